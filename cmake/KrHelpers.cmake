@@ -1,0 +1,77 @@
+# Shared build helpers for the project's own targets.
+
+# Warnings for the project's own code; the tree is kept free of them.
+function(kr_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+endfunction()
+
+# Environment every test runs in, so a bare ctest run is headless too.
+set(KR_TEST_ENVIRONMENT
+  QT_QPA_PLATFORM=offscreen
+  ALSOFT_DRIVERS=null
+  LIBGL_ALWAYS_SOFTWARE=1
+  TZ=UTC)
+
+# kr_add_library(name [TEST_ONLY] SOURCES... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDE dir...])
+# A library that is not TEST_ONLY is linked into krtoolset.
+function(kr_add_library name)
+  cmake_parse_arguments(ARG "TEST_ONLY" "" "SOURCES;PUBLIC_LIBS;PRIVATE_LIBS;INCLUDE" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  if(NOT ARG_TEST_ONLY)
+    set_property(GLOBAL APPEND PROPERTY KR_TOOLSET_LIBS ${name})
+  endif()
+  kr_warnings(${name})
+  if(ARG_INCLUDE)
+    target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
+  endif()
+  target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+endfunction()
+
+# kr_add_tests(name LABEL label SOURCES... LIBS...)
+# One GoogleTest executable, discovered at test time and labelled by area.
+function(kr_add_tests name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  kr_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(NOT ARG_LIBS MATCHES "GTest::gtest_main|plat_testkit_main|test_support_main")
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${KR_TEST_ENVIRONMENT}")
+endfunction()
+
+# kr_add_benchmark(name SOURCES... LIBS...): built with everything, run only by `make bench`.
+function(kr_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT TARGET benchmark::benchmark)
+    return()
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  kr_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY KR_BENCHMARKS ${name})
+endfunction()
+
+# Adds every direct subdirectory that has a CMakeLists.txt; `first` ones come first.
+function(kr_add_subdirectories)
+  cmake_parse_arguments(ARG "" "" "FIRST" ${ARGN})
+  foreach(dir IN LISTS ARG_FIRST)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+  file(GLOB children RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(dir IN LISTS children)
+    if(dir IN_LIST ARG_FIRST)
+      continue()
+    endif()
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${dir} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
