@@ -1,0 +1,24 @@
+// Private-profile (ini) files: one engine for every ini reader and writer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat::sys {
+
+// Value of `key` in `section` (names ignore case, first match wins), trimmed,
+// one enclosing pair of quotes removed, at most `maxChars` characters.
+// False when the key is missing (out = def without trailing blanks) or empty.
+bool ProfileRead(std::string_view file, std::string_view section, std::string_view key,
+                 std::string& out, std::string_view def = "", size_t maxChars = 255);
+// Replaces the key in place, or adds it at the end of its section, or adds the
+// section at the end of the file, or creates the file. Null `value` deletes
+// the key. Every other byte stays; written through a temporary file.
+bool ProfileWrite(std::string_view file, std::string_view section, std::string_view key,
+                  const std::string* value);
+bool ProfileEraseSection(std::string_view file, std::string_view section);
+std::vector<std::string> ProfileKeys(std::string_view file, std::string_view section);
+std::vector<std::string> ProfileSections(std::string_view file);
+
+}  // namespace plat::sys
