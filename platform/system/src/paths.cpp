@@ -1,9 +1,295 @@
 #include "plat/sys/paths.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "paths_internal.h"
+#include "plat/sys/codepage.h"
+#include "plat/sys/error.h"
+#include "plat/sys/platformfile.h"
+
 namespace plat::sys {
 
-std::string NormalizePath(std::string_view path) { return std::string(path); }
-std::string ToHost(std::string_view path) { return std::string(path); }
-std::string FromHost(std::string_view hostPath) { return std::string(hostPath); }
+namespace detail {
+
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+char UpperDrive(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c; }
+
+// Windows drops trailing dots and blanks from every name.
+std::string_view StripTrailingDotsAndBlanks(std::string_view name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.remove_suffix(1);
+    return name;
+}
+
+// A folder listing validated against the folder's identity and change stamps.
+struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t mtimeNs = 0;
+    off_t size = 0;
+    std::vector<std::string> names;  // host names in byte order
+};
+
+std::mutex gListingMutex;
+std::map<std::string, Listing> gListings;
+constexpr size_t kMaxCachedListings = 256;
+
+int64_t MtimeNs(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+}
+
+bool ReadListing(const std::string& hostDir, const struct stat& st, Listing& out) {
+    DIR* dir = opendir(hostDir.c_str());
+    if (!dir) return false;
+    out = Listing{};
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
+    out.mtimeNs = MtimeNs(st);
+    out.size = st.st_size;
+    while (dirent* entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        if (name == "." || name == "..") continue;
+        out.names.emplace_back(name);
+    }
+    closedir(dir);
+    std::sort(out.names.begin(), out.names.end());
+    return true;
+}
+
+// First entry of `hostDir` equal to `ansiName` after ANSI folding, in byte order.
+// A cached listing is trusted only for a hit that still exists; a miss always
+// reads the folder again, so a name created a moment ago is never duplicated.
+bool FindFoldedEntry(const std::string& hostDir, std::string_view ansiName, std::string& hostNameOut) {
+    struct stat st {};
+    if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    const std::string wanted = AnsiUpperCase(ansiName);
+    const auto search = [&](const Listing& listing) {
+        for (const std::string& name : listing.names) {
+            if (AnsiUpperCase(HostToAnsi(name)) == wanted) {
+                hostNameOut = name;
+                return true;
+            }
+        }
+        return false;
+    };
+    std::lock_guard lock(gListingMutex);
+    auto it = gListings.find(hostDir);
+    if (it != gListings.end()) {
+        const Listing& cached = it->second;
+        const bool valid = cached.device == st.st_dev && cached.inode == st.st_ino &&
+                           cached.mtimeNs == MtimeNs(st) && cached.size == st.st_size;
+        if (valid && search(cached)) {
+            struct stat entry {};
+            if (lstat((hostDir + "/" + hostNameOut).c_str(), &entry) == 0) return true;
+        }
+    }
+    Listing fresh;
+    if (!ReadListing(hostDir, st, fresh)) return false;
+    const bool found = search(fresh);
+    if (gListings.size() >= kMaxCachedListings) gListings.clear();
+    gListings[hostDir] = std::move(fresh);
+    return found;
+}
+
+std::string JoinHost(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+}  // namespace
+
+void InvalidateListing(const std::string& hostDirectory) {
+    std::lock_guard lock(gListingMutex);
+    gListings.erase(hostDirectory);
+}
+
+bool IsRefusedName(std::string_view component) {
+    for (char ch : component) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' || c == '*') return true;
+    }
+    return false;
+}
+
+bool NormalizeInto(std::string_view path, char& drive, std::string& windowsOut, std::string* restOut) {
+    std::string base;
+    std::string_view rest;
+    if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':') {
+        drive = UpperDrive(path[0]);
+        rest = path.substr(2);
+        if (!rest.empty() && !IsSeparator(rest.front())) {
+            // "D:name" is relative to the current directory when D is its drive.
+            const std::string current = CurrentDirectory();
+            if (!current.empty() && UpperDrive(current[0]) == drive) base = current.substr(2);
+        }
+    } else if (!path.empty() && IsSeparator(path.front())) {
+        const std::string current = CurrentDirectory();
+        drive = current.empty() ? 'Z' : UpperDrive(current[0]);
+        rest = path;
+    } else {
+        const std::string current = CurrentDirectory();
+        drive = current.empty() ? 'Z' : UpperDrive(current[0]);
+        if (current.size() > 2) base = current.substr(2);
+        rest = path;
+    }
+
+    std::vector<std::string> components;
+    const auto addComponents = [&](std::string_view text) {
+        size_t i = 0;
+        while (i < text.size()) {
+            while (i < text.size() && IsSeparator(text[i])) ++i;
+            size_t j = i;
+            while (j < text.size() && !IsSeparator(text[j])) ++j;
+            std::string_view name = text.substr(i, j - i);
+            i = j;
+            if (name.empty() || name == ".") continue;
+            if (name == "..") {
+                if (!components.empty()) components.pop_back();
+                continue;
+            }
+            name = StripTrailingDotsAndBlanks(name);
+            if (name.empty()) continue;
+            if (IsRefusedName(name)) return false;
+            components.emplace_back(name);
+        }
+        return true;
+    };
+    if (!addComponents(base) || !addComponents(rest)) {
+        SetLastError(kErrorInvalidName);
+        return false;
+    }
+    windowsOut.assign(1, drive);
+    windowsOut += ":\\";
+    std::string joined;
+    for (size_t k = 0; k < components.size(); ++k) {
+        if (k) joined += '\\';
+        joined += components[k];
+    }
+    windowsOut += joined;
+    if (restOut) *restOut = joined;
+    return true;
+}
+
+bool Resolve(std::string_view path, ResolvedPath& out) {
+    char drive = 'Z';
+    std::string normal;
+    std::string rest;
+    if (!NormalizeInto(path, drive, normal, &rest)) return false;
+    const std::optional<std::string> root = DriveRoot(drive);
+    if (!root) {
+        SetLastError(kErrorPathNotFound);
+        return false;
+    }
+    out = ResolvedPath{};
+    out.host = *root;
+    out.windows.assign(1, drive);
+    out.windows += ":\\";
+    struct stat st {};
+    bool existing = stat(out.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    bool parentIsFolder = existing;
+    size_t count = 0;
+    size_t start = 0;
+    while (start <= rest.size() && !rest.empty()) {
+        size_t end = rest.find('\\', start);
+        if (end == std::string::npos) end = rest.size();
+        const std::string ansiName = rest.substr(start, end - start);
+        const bool last = end == rest.size();
+        parentIsFolder = existing;
+        std::string hostName = AnsiToHost(ansiName);
+        std::string windowsName = ansiName;
+        if (existing) {
+            struct stat entry {};
+            if (lstat(JoinHost(out.host, hostName).c_str(), &entry) != 0) {
+                std::string found;
+                if (FindFoldedEntry(out.host, ansiName, found)) {
+                    hostName = found;
+                    windowsName = HostToAnsi(found);
+                } else {
+                    existing = false;
+                }
+            }
+        }
+        out.host = JoinHost(out.host, hostName);
+        if (count++) out.windows += '\\';
+        out.windows += windowsName;
+        if (existing && !last) existing = stat(out.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        start = end + 1;
+        if (last) break;
+    }
+    out.exists = existing;
+    out.parentExists = parentIsFolder;
+    if (rest.empty()) {
+        out.parentExists = false;
+        out.exists = existing;
+    }
+    return true;
+}
+
+uint32_t ErrorFromErrno(int error) {
+    switch (error) {
+        case ENOENT: return kErrorFileNotFound;
+        case ENOTDIR: return kErrorPathNotFound;
+        case EACCES:
+        case EPERM:
+        case EISDIR:
+        case EROFS: return kErrorAccessDenied;
+        case EEXIST: return kErrorAlreadyExists;
+        case ENOTEMPTY: return kErrorDirNotEmpty;
+        case ENOSPC: return kErrorDiskFull;
+        case ENAMETOOLONG: return kErrorInvalidName;
+        case EBUSY:
+        case ETXTBSY: return kErrorSharingViolation;
+        default: return kErrorAccessDenied;
+    }
+}
+
+}  // namespace detail
+
+std::string NormalizePath(std::string_view path) {
+    char drive = 'Z';
+    std::string out;
+    if (!detail::NormalizeInto(path, drive, out)) return {};
+    return out;
+}
+
+std::string ToHost(std::string_view path) {
+    detail::ResolvedPath resolved;
+    if (!detail::Resolve(path, resolved)) return {};
+    return resolved.host;
+}
+
+std::string FromHost(std::string_view hostPath) {
+    std::string absolute;
+    if (hostPath.empty() || hostPath.front() != '/') {
+        char buffer[4096];
+        if (getcwd(buffer, sizeof buffer)) absolute = buffer;
+        absolute += '/';
+    }
+    absolute += hostPath;
+    std::string out = "Z:";
+    const std::string ansi = HostToAnsi(absolute);
+    for (char c : ansi) {
+        const char mapped = c == '/' ? '\\' : c;
+        if (mapped == '\\' && !out.empty() && out.back() == '\\') continue;
+        out += mapped;
+    }
+    char drive = 'Z';
+    std::string normal;
+    if (detail::NormalizeInto(out, drive, normal)) return normal;
+    if (out.size() > 3 && out.back() == '\\') out.pop_back();
+    return out;
+}
 
 }  // namespace plat::sys

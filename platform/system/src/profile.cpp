@@ -1,15 +1,384 @@
 #include "plat/sys/profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "paths_internal.h"
+#include "plat/sys/codepage.h"
+#include "plat/sys/error.h"
+#include "profile_internal.h"
+
 namespace plat::sys {
 
-bool ProfileRead(std::string_view, std::string_view, std::string_view, std::string& out,
-                 std::string_view def, size_t) {
-    out = std::string(def);
+namespace {
+
+enum class LineKind { Other, Section, Key };
+
+// One line of the raw text: [start, contentEnd) is the text, [contentEnd, end) the line end.
+struct Line {
+    size_t start = 0;
+    size_t contentEnd = 0;
+    size_t end = 0;
+    LineKind kind = LineKind::Other;
+    std::string_view name;   // section or key name, trimmed
+    std::string_view value;  // key value, trimmed
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+std::string_view TrimTrailing(std::string_view text) {
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+size_t BomLength(std::string_view text) {
+    return text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+}
+
+std::vector<Line> ParseLines(std::string_view text) {
+    std::vector<Line> lines;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        Line line;
+        line.start = pos;
+        size_t contentStart = pos == 0 ? BomLength(text) : pos;
+        size_t end = contentStart;
+        while (end < text.size() && text[end] != '\r' && text[end] != '\n') ++end;
+        line.contentEnd = end;
+        if (end < text.size()) end += (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1;
+        line.end = end;
+        const std::string_view content = Trim(text.substr(contentStart, line.contentEnd - contentStart));
+        if (!content.empty() && content.front() == '[') {
+            line.kind = LineKind::Section;
+            std::string_view name = content.substr(1);
+            if (const size_t close = name.find(']'); close != std::string_view::npos) name = name.substr(0, close);
+            line.name = Trim(name);
+        } else if (!content.empty() && content.front() != ';') {
+            if (const size_t equals = content.find('='); equals != std::string_view::npos) {
+                line.kind = LineKind::Key;
+                line.name = Trim(content.substr(0, equals));
+                line.value = Trim(content.substr(equals + 1));
+            }
+        }
+        lines.push_back(line);
+        pos = end;
+    }
+    return lines;
+}
+
+// Index of the first header named `section`, or npos.
+size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind == LineKind::Section && AnsiSameText(lines[i].name, section)) return i;
+    }
+    return std::string::npos;
+}
+
+// One past the last line of the section whose header is at `header`.
+size_t SectionEnd(const std::vector<Line>& lines, size_t header) {
+    size_t i = header + 1;
+    while (i < lines.size() && lines[i].kind != LineKind::Section) ++i;
+    return i;
+}
+
+size_t FindKey(const std::vector<Line>& lines, size_t header, std::string_view key) {
+    const size_t end = SectionEnd(lines, header);
+    for (size_t i = header + 1; i < end; ++i) {
+        if (lines[i].kind == LineKind::Key && AnsiSameText(lines[i].name, key)) return i;
+    }
+    return std::string::npos;
+}
+
+std::string_view Unquote(std::string_view value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The line end the file already uses; CR LF for a file without one.
+std::string_view FileLineEnd(std::string_view text, const std::vector<Line>& lines) {
+    if (lines.empty() || lines.front().contentEnd == lines.front().end) return "\r\n";
+    return text.substr(lines.front().contentEnd, lines.front().end - lines.front().contentEnd);
+}
+
+// Parsed-file cache, validated by identity and change stamps. The engine's
+// mutex also makes each read-modify-write whole within the process.
+struct CachedFile {
+    dev_t device = 0;
+    ino_t inode = 0;
+    int64_t mtimeNs = 0;
+    off_t size = 0;
+    std::string text;
+};
+
+std::mutex gProfileMutex;
+std::map<std::string, CachedFile> gProfileCache;
+constexpr size_t kMaxCachedFiles = 64;
+
+int64_t MtimeNs(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+}
+
+// Contents of a file, nullopt when it cannot be read. Caller holds the mutex.
+std::optional<std::string> LoadLocked(const std::string& host) {
+    struct stat st {};
+    if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    auto it = gProfileCache.find(host);
+    if (it != gProfileCache.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+        it->second.mtimeNs == MtimeNs(st) && it->second.size == st.st_size) {
+        return it->second.text;
+    }
+    const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    struct stat after {};
+    const bool stamped = fstat(fd, &after) == 0;
+    close(fd);
+    if (stamped) {
+        if (gProfileCache.size() >= kMaxCachedFiles) gProfileCache.clear();
+        gProfileCache[host] = CachedFile{after.st_dev, after.st_ino, MtimeNs(after), after.st_size, text};
+    }
+    return text;
+}
+
+bool WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        text.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// Replaces the file's contents through a temporary file in the same folder and
+// a rename, so a failed write leaves the old file whole. Caller holds the mutex.
+bool StoreLocked(const std::string& host, const std::string& text) {
+    std::string target = host;
+    mode_t mode = 0;
+    struct stat st {};
+    if (lstat(host.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode)) {
+            // Write through a link to the file it names, keeping the link.
+            if (char* real = realpath(host.c_str(), nullptr)) {
+                target = real;
+                std::free(real);
+            }
+            if (stat(target.c_str(), &st) != 0) st.st_mode = 0;
+        }
+        if (access(target.c_str(), W_OK) != 0) {
+            SetLastError(kErrorAccessDenied);
+            return false;
+        }
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    std::string temp = (slash == std::string::npos ? std::string() : folder) + ".profile-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        return false;
+    }
+    bool ok = WriteAll(fd, text) && fchmod(fd, mode) == 0 && fsync(fd) == 0;
+    const int savedErrno = errno;
+    ok = close(fd) == 0 && ok;
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) ok = false;
+    if (!ok) {
+        SetLastError(detail::ErrorFromErrno(savedErrno ? savedErrno : errno));
+        unlink(temp.c_str());
+        gProfileCache.erase(target);
+        return false;
+    }
+    if (stat(target.c_str(), &st) == 0) {
+        gProfileCache[target] = CachedFile{st.st_dev, st.st_ino, MtimeNs(st), st.st_size, text};
+    }
+    detail::InvalidateListing(folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder);
+    return true;
+}
+
+// Host path of a profile file to read; empty when it cannot exist.
+std::string HostForRead(std::string_view file) {
+    detail::ResolvedPath resolved;
+    if (!detail::Resolve(file, resolved)) return {};
+    return resolved.host;
+}
+
+// Host path of a profile file to write: its folder must exist.
+std::string HostForWrite(std::string_view file) {
+    detail::ResolvedPath resolved;
+    if (!detail::Resolve(file, resolved)) return {};
+    if (!resolved.exists && !resolved.parentExists) {
+        SetLastError(kErrorPathNotFound);
+        return {};
+    }
+    return resolved.host;
+}
+
+}  // namespace
+
+namespace detail {
+
+bool ProfileReadHost(const std::string& hostPath, std::string_view section, std::string_view key,
+                     std::string& out, std::string_view def, size_t maxChars) {
+    std::lock_guard lock(gProfileMutex);
+    const std::optional<std::string> text = LoadLocked(hostPath);
+    if (text) {
+        const std::vector<Line> lines = ParseLines(*text);
+        const size_t header = FindSection(lines, section);
+        const size_t line = header == std::string::npos ? header : FindKey(lines, header, key);
+        if (line != std::string::npos) {
+            std::string_view value = Unquote(lines[line].value);
+            if (value.size() > maxChars) value = value.substr(0, maxChars);
+            out.assign(value);
+            return !value.empty();
+        }
+    }
+    std::string_view fallback = TrimTrailing(def);
+    if (fallback.size() > maxChars) fallback = fallback.substr(0, maxChars);
+    out.assign(fallback);
+    if (!text) SetLastError(kErrorFileNotFound);
     return false;
 }
-bool ProfileWrite(std::string_view, std::string_view, std::string_view, const std::string*) { return false; }
-bool ProfileEraseSection(std::string_view, std::string_view) { return false; }
-std::vector<std::string> ProfileKeys(std::string_view, std::string_view) { return {}; }
-std::vector<std::string> ProfileSections(std::string_view) { return {}; }
+
+}  // namespace detail
+
+bool ProfileRead(std::string_view file, std::string_view section, std::string_view key, std::string& out,
+                 std::string_view def, size_t maxChars) {
+    const std::string host = HostForRead(file);
+    if (host.empty()) {
+        std::string_view fallback = TrimTrailing(def);
+        out.assign(fallback.substr(0, std::min(fallback.size(), maxChars)));
+        return false;
+    }
+    return detail::ProfileReadHost(host, section, key, out, def, maxChars);
+}
+
+bool ProfileWrite(std::string_view file, std::string_view section, std::string_view key, const std::string* value) {
+    const std::string host = HostForWrite(file);
+    if (host.empty()) return false;
+    std::lock_guard lock(gProfileMutex);
+    const std::optional<std::string> existing = LoadLocked(host);
+    struct stat st {};
+    if (!existing && stat(host.c_str(), &st) == 0) {
+        SetLastError(kErrorAccessDenied);  // a folder or an unreadable file
+        return false;
+    }
+    if (!existing) {
+        if (!value) return true;
+        std::string text = "[" + std::string(section) + "]\r\n" + std::string(key) + "=" + *value + "\r\n";
+        return StoreLocked(host, text);
+    }
+    std::string text = *existing;
+    const std::vector<Line> lines = ParseLines(text);
+    const std::string lineEnd(FileLineEnd(text, lines));
+    const size_t header = FindSection(lines, section);
+    if (header == std::string::npos) {
+        if (!value) return true;
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += lineEnd;
+        text += "[" + std::string(section) + "]" + lineEnd + std::string(key) + "=" + *value + lineEnd;
+        return StoreLocked(host, text);
+    }
+    const size_t found = FindKey(lines, header, key);
+    if (found != std::string::npos) {
+        const Line& line = lines[found];
+        if (value) {
+            const size_t contentStart = line.start == 0 ? BomLength(text) : line.start;
+            text.replace(contentStart, line.contentEnd - contentStart, std::string(line.name) + "=" + *value);
+        } else {
+            text.erase(line.start, line.end - line.start);
+        }
+        return StoreLocked(host, text);
+    }
+    if (!value) return true;
+    // A new key follows the section's last key line, or its header.
+    size_t after = header;
+    const size_t end = SectionEnd(lines, header);
+    for (size_t i = header + 1; i < end; ++i) {
+        if (lines[i].kind == LineKind::Key) after = i;
+    }
+    const Line& anchor = lines[after];
+    std::string insert;
+    if (anchor.contentEnd == anchor.end) insert += lineEnd;  // the anchor ends the file without a line end
+    insert += std::string(key) + "=" + *value + lineEnd;
+    text.insert(anchor.end, insert);
+    return StoreLocked(host, text);
+}
+
+bool ProfileEraseSection(std::string_view file, std::string_view section) {
+    const std::string host = HostForWrite(file);
+    if (host.empty()) return false;
+    std::lock_guard lock(gProfileMutex);
+    const std::optional<std::string> existing = LoadLocked(host);
+    if (!existing) return true;
+    std::string text = *existing;
+    const std::vector<Line> lines = ParseLines(text);
+    const size_t header = FindSection(lines, section);
+    if (header == std::string::npos) return true;
+    const size_t end = SectionEnd(lines, header);
+    const size_t from = lines[header].start == 0 ? BomLength(text) : lines[header].start;
+    const size_t to = end < lines.size() ? lines[end].start : text.size();
+    text.erase(from, to - from);
+    return StoreLocked(host, text);
+}
+
+std::vector<std::string> ProfileKeys(std::string_view file, std::string_view section) {
+    std::vector<std::string> keys;
+    const std::string host = HostForRead(file);
+    if (host.empty()) return keys;
+    std::lock_guard lock(gProfileMutex);
+    const std::optional<std::string> text = LoadLocked(host);
+    if (!text) return keys;
+    const std::vector<Line> lines = ParseLines(*text);
+    const size_t header = FindSection(lines, section);
+    if (header == std::string::npos) return keys;
+    const size_t end = SectionEnd(lines, header);
+    for (size_t i = header + 1; i < end; ++i) {
+        if (lines[i].kind == LineKind::Key) keys.emplace_back(lines[i].name);
+    }
+    return keys;
+}
+
+std::vector<std::string> ProfileSections(std::string_view file) {
+    std::vector<std::string> sections;
+    const std::string host = HostForRead(file);
+    if (host.empty()) return sections;
+    std::lock_guard lock(gProfileMutex);
+    const std::optional<std::string> text = LoadLocked(host);
+    if (!text) return sections;
+    for (const Line& line : ParseLines(*text)) {
+        if (line.kind == LineKind::Section) sections.emplace_back(line.name);
+    }
+    return sections;
+}
 
 }  // namespace plat::sys
