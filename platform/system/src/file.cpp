@@ -1,37 +1,514 @@
 #include "plat/sys/file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "paths_internal.h"
+#include "plat/sys/codepage.h"
+#include "plat/sys/error.h"
+#include "plat/sys/format.h"
+#include "plat/sys/paths.h"
+
 namespace plat::sys {
 
+namespace {
+
+// Sharing is two open-file-description locks on bytes past any real file end:
+// A marks openers that deny writing, B marks writers.
+constexpr off_t kLockByteA = std::numeric_limits<off_t>::max() - 2;
+constexpr off_t kLockByteB = std::numeric_limits<off_t>::max() - 1;
+
+// True when another open file description holds a lock on `byte` that would
+// conflict with one of `type` (F_WRLCK: any lock; F_RDLCK: a write lock).
+bool LockHeldElsewhere(int fd, off_t byte, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    if (fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+    return lock.l_type != F_UNLCK;
+}
+
+bool TakeLock(int fd, off_t byte, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool AcquireShare(int fd, bool writer, Share share) {
+    switch (share) {
+        case Share::Exclusive:
+        case Share::DenyRead:
+            return TakeLock(fd, kLockByteA, F_WRLCK) && TakeLock(fd, kLockByteB, F_WRLCK);
+        case Share::DenyWrite:
+            if (LockHeldElsewhere(fd, kLockByteB, F_WRLCK)) return false;
+            if (writer) return TakeLock(fd, kLockByteA, F_WRLCK) && TakeLock(fd, kLockByteB, F_RDLCK);
+            return TakeLock(fd, kLockByteA, F_RDLCK);
+        case Share::DenyNone:
+            if (writer) return !LockHeldElsewhere(fd, kLockByteA, F_WRLCK) && TakeLock(fd, kLockByteB, F_RDLCK);
+            return !LockHeldElsewhere(fd, kLockByteB, F_RDLCK);
+    }
+    return false;
+}
+
+struct OpenMode {
+    int flags = 0;
+    const char* stdioMode = "r";
+    bool writer = false;
+    bool truncate = false;
+    bool text = true;
+};
+
+bool ParseMode(std::string_view mode, OpenMode& out) {
+    if (mode.empty()) return false;
+    const bool plus = mode.find('+') != std::string_view::npos;
+    out.text = mode.find('b') == std::string_view::npos;
+    switch (mode.front()) {
+        case 'r':
+            out.flags = plus ? O_RDWR : O_RDONLY;
+            out.stdioMode = plus ? "r+" : "r";
+            out.writer = plus;
+            break;
+        case 'w':
+            out.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT;
+            out.stdioMode = plus ? "r+" : "w";
+            out.writer = true;
+            out.truncate = true;
+            break;
+        case 'a':
+            out.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+            out.stdioMode = plus ? "a+" : "a";
+            out.writer = true;
+            break;
+        default: return false;
+    }
+    for (char c : mode.substr(1)) {
+        if (c != '+' && c != 'b' && c != 't') return false;
+    }
+    return true;
+}
+
+uint32_t MissingError(const detail::ResolvedPath& resolved) {
+    return resolved.parentExists ? kErrorFileNotFound : kErrorPathNotFound;
+}
+
+std::string LastComponent(const std::string& windows) {
+    const size_t slash = windows.rfind('\\');
+    return slash == std::string::npos ? windows : windows.substr(slash + 1);
+}
+
+std::string HostParent(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    if (slash == std::string::npos || slash == 0) return "/";
+    return host.substr(0, slash);
+}
+
+bool ResolveExisting(std::string_view path, detail::ResolvedPath& resolved) {
+    if (!detail::Resolve(path, resolved)) return false;
+    if (!resolved.exists) {
+        SetLastError(MissingError(resolved));
+        return false;
+    }
+    return true;
+}
+
+int64_t MtimeNs(const struct stat& st) {
+    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
+
 struct File::Impl {
+    FILE* stream = nullptr;
+    bool text = true;
     std::string path;
+
+    size_t ReadText(unsigned char* out, size_t bytes) {
+        size_t n = 0;
+        while (n < bytes) {
+            int c = getc(stream);
+            if (c == EOF) break;
+            if (c == '\r') {
+                const int next = getc(stream);
+                if (next == '\n') {
+                    c = '\n';
+                } else if (next != EOF) {
+                    ungetc(next, stream);
+                }
+            }
+            out[n++] = static_cast<unsigned char>(c);
+        }
+        return n;
+    }
+
+    // Bytes of `data` written, "\n" going out as "\r\n".
+    size_t WriteText(const char* data, size_t bytes) {
+        size_t done = 0;
+        while (done < bytes) {
+            const char* newline = static_cast<const char*>(memchr(data + done, '\n', bytes - done));
+            const size_t run = newline ? static_cast<size_t>(newline - (data + done)) : bytes - done;
+            if (run && fwrite(data + done, 1, run, stream) != run) return done;
+            done += run;
+            if (!newline) break;
+            if (fwrite("\r\n", 1, 2, stream) != 2) return done;
+            ++done;
+        }
+        return done;
+    }
 };
 
 File::File(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
-File::~File() = default;
-std::unique_ptr<File> File::Open(std::string_view, std::string_view, Share) { return nullptr; }
-size_t File::Read(void*, size_t, size_t) { return 0; }
-size_t File::Write(const void*, size_t, size_t) { return 0; }
-int File::Seek(int64_t, int) { return -1; }
-int64_t File::Tell() { return -1; }
-char* File::GetS(char*, int) { return nullptr; }
-int File::Printf(const char*, ...) { return -1; }
-int File::Flush() { return -1; }
-bool File::Eof() const { return true; }
-int File::Close() { return -1; }
+
+File::~File() { Close(); }
+
+std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, Share share) {
+    OpenMode parsed;
+    if (!ParseMode(mode, parsed)) {
+        SetLastError(kErrorInvalidParameter);
+        return nullptr;
+    }
+    detail::ResolvedPath resolved;
+    if (!detail::Resolve(path, resolved)) return nullptr;
+    if (!resolved.exists && (!parsed.writer || (parsed.flags & O_CREAT) == 0 || !resolved.parentExists)) {
+        SetLastError(MissingError(resolved));
+        return nullptr;
+    }
+    struct stat st {};
+    if (resolved.exists && stat(resolved.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        SetLastError(kErrorAccessDenied);
+        return nullptr;
+    }
+    const int fd = open(resolved.host.c_str(), parsed.flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        return nullptr;
+    }
+    // Truncation waits for the sharing check, so a refused open destroys nothing.
+    if (!AcquireShare(fd, parsed.writer, share)) {
+        close(fd);
+        SetLastError(kErrorSharingViolation);
+        return nullptr;
+    }
+    if (parsed.truncate && ftruncate(fd, 0) != 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        close(fd);
+        return nullptr;
+    }
+    FILE* stream = fdopen(fd, parsed.stdioMode);
+    if (!stream) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        close(fd);
+        return nullptr;
+    }
+    if (!resolved.exists) detail::InvalidateListing(HostParent(resolved.host));
+    auto impl = std::make_unique<Impl>();
+    impl->stream = stream;
+    impl->text = parsed.text;
+    impl->path = resolved.windows;
+    return std::unique_ptr<File>(new File(std::move(impl)));
+}
+
+size_t File::Read(void* buffer, size_t itemSize, size_t count) {
+    if (!impl_->stream || !buffer || itemSize == 0 || count == 0) return 0;
+    if (count > std::numeric_limits<size_t>::max() / itemSize) count = std::numeric_limits<size_t>::max() / itemSize;
+    if (!impl_->text) return fread(buffer, itemSize, count, impl_->stream);
+    return impl_->ReadText(static_cast<unsigned char*>(buffer), itemSize * count) / itemSize;
+}
+
+size_t File::Write(const void* buffer, size_t itemSize, size_t count) {
+    if (!impl_->stream || !buffer || itemSize == 0 || count == 0) return 0;
+    if (count > std::numeric_limits<size_t>::max() / itemSize) return 0;
+    if (!impl_->text) return fwrite(buffer, itemSize, count, impl_->stream);
+    return impl_->WriteText(static_cast<const char*>(buffer), itemSize * count) / itemSize;
+}
+
+int File::Seek(int64_t offset, int origin) {
+    if (!impl_->stream) return -1;
+    if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) return -1;
+    return fseeko(impl_->stream, static_cast<off_t>(offset), origin) == 0 ? 0 : -1;
+}
+
+int64_t File::Tell() {
+    if (!impl_->stream) return -1;
+    return static_cast<int64_t>(ftello(impl_->stream));
+}
+
+char* File::GetS(char* buffer, int size) {
+    if (!impl_->stream || !buffer || size <= 0) return nullptr;
+    if (!impl_->text) return fgets(buffer, size, impl_->stream);
+    int n = 0;
+    while (n < size - 1) {
+        unsigned char c = 0;
+        if (impl_->ReadText(&c, 1) != 1) break;
+        buffer[n++] = static_cast<char>(c);
+        if (c == '\n') break;
+    }
+    if (n == 0 && size > 1) return nullptr;
+    buffer[n] = '\0';
+    return buffer;
+}
+
+int File::Printf(const char* format, ...) {
+    if (!impl_->stream || !format) return -1;
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatAnsiV(format, args);
+    va_end(args);
+    if (Write(text.data(), 1, text.size()) != text.size()) return -1;
+    return static_cast<int>(text.size());
+}
+
+int File::Flush() {
+    if (!impl_->stream) return EOF;
+    return fflush(impl_->stream) == 0 ? 0 : EOF;
+}
+
+bool File::Eof() const { return !impl_->stream || feof(impl_->stream) != 0; }
+
+int File::Close() {
+    if (!impl_->stream) return EOF;
+    const int result = fclose(impl_->stream);
+    impl_->stream = nullptr;
+    return result == 0 ? 0 : EOF;
+}
+
 const std::string& File::Path() const { return impl_->path; }
 
-bool FileExists(std::string_view) { return false; }
-bool DirectoryExists(std::string_view) { return false; }
-bool DeleteFile(std::string_view) { return false; }
-bool MoveFile(std::string_view, std::string_view) { return false; }
-bool CopyFile(std::string_view, std::string_view, bool) { return false; }
-bool CreateDirectory(std::string_view) { return false; }
-bool ForceDirectories(std::string_view) { return false; }
-bool RemoveDirectory(std::string_view) { return false; }
-uint32_t GetFileAttributes(std::string_view) { return kInvalidAttributes; }
-bool SetFileAttributes(std::string_view, uint32_t) { return false; }
-int64_t FileSize(std::string_view) { return -1; }
-std::optional<int64_t> LastWriteTime(std::string_view) { return std::nullopt; }
-int64_t DiskFreeBytes(std::string_view) { return -1; }
+bool FileExists(std::string_view path) {
+    detail::ResolvedPath resolved;
+    struct stat st {};
+    return detail::Resolve(path, resolved) && resolved.exists && stat(resolved.host.c_str(), &st) == 0 &&
+           !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(std::string_view path) {
+    detail::ResolvedPath resolved;
+    struct stat st {};
+    return detail::Resolve(path, resolved) && resolved.exists && stat(resolved.host.c_str(), &st) == 0 &&
+           S_ISDIR(st.st_mode);
+}
+
+bool DeleteFile(std::string_view path) {
+    detail::ResolvedPath resolved;
+    if (!ResolveExisting(path, resolved)) return false;
+    struct stat st {};
+    if (lstat(resolved.host.c_str(), &st) != 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        return false;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+        if (S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0) {
+            SetLastError(kErrorAccessDenied);
+            return false;
+        }
+        const int fd = open(resolved.host.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            const bool inUse = LockHeldElsewhere(fd, kLockByteA, F_WRLCK) || LockHeldElsewhere(fd, kLockByteB, F_WRLCK);
+            close(fd);
+            if (inUse) {
+                SetLastError(kErrorSharingViolation);
+                return false;
+            }
+        }
+    }
+    if (unlink(resolved.host.c_str()) != 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        return false;
+    }
+    detail::InvalidateListing(HostParent(resolved.host));
+    return true;
+}
+
+bool MoveFile(std::string_view from, std::string_view to) {
+    detail::ResolvedPath source;
+    detail::ResolvedPath target;
+    if (!ResolveExisting(from, source) || !detail::Resolve(to, target)) return false;
+    std::string targetHost = target.host;
+    if (target.exists) {
+        struct stat a {};
+        struct stat b {};
+        const bool same = lstat(source.host.c_str(), &a) == 0 && lstat(target.host.c_str(), &b) == 0 &&
+                          a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+        if (!same) {
+            SetLastError(kErrorAlreadyExists);
+            return false;
+        }
+        // Only the case changes: rename to the name as given.
+        targetHost = HostParent(target.host) + "/" + AnsiToHost(LastComponent(NormalizePath(to)));
+    } else if (!target.parentExists) {
+        SetLastError(kErrorPathNotFound);
+        return false;
+    }
+    if (rename(source.host.c_str(), targetHost.c_str()) != 0) {
+        SetLastError(errno == EXDEV ? kErrorNotSameDevice : detail::ErrorFromErrno(errno));
+        return false;
+    }
+    detail::InvalidateListing(HostParent(source.host));
+    detail::InvalidateListing(HostParent(targetHost));
+    return true;
+}
+
+bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
+    detail::ResolvedPath source;
+    detail::ResolvedPath target;
+    if (!ResolveExisting(from, source) || !detail::Resolve(to, target)) return false;
+    struct stat st {};
+    if (stat(source.host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    if (target.exists && failIfExists) {
+        SetLastError(kErrorFileExists);
+        return false;
+    }
+    if (!target.exists && !target.parentExists) {
+        SetLastError(kErrorPathNotFound);
+        return false;
+    }
+    auto input = File::Open(source.windows, "rb");
+    if (!input) return false;
+    auto output = File::Open(target.windows, "wb");
+    if (!output) return false;
+    char buffer[65536];
+    for (;;) {
+        const size_t n = input->Read(buffer, 1, sizeof buffer);
+        if (n == 0) break;
+        if (output->Write(buffer, 1, n) != n) {
+            SetLastError(kErrorDiskFull);
+            return false;
+        }
+    }
+    if (output->Close() != 0) {
+        SetLastError(kErrorDiskFull);
+        return false;
+    }
+    chmod(target.host.c_str(), st.st_mode & 07777);
+    return true;
+}
+
+bool CreateDirectory(std::string_view path) {
+    detail::ResolvedPath resolved;
+    if (!detail::Resolve(path, resolved)) return false;
+    if (resolved.exists) {
+        SetLastError(kErrorAlreadyExists);
+        return false;
+    }
+    if (!resolved.parentExists) {
+        SetLastError(kErrorPathNotFound);
+        return false;
+    }
+    if (mkdir(resolved.host.c_str(), 0777) != 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        return false;
+    }
+    detail::InvalidateListing(HostParent(resolved.host));
+    return true;
+}
+
+bool ForceDirectories(std::string_view path) {
+    const std::string normal = NormalizePath(path);
+    if (normal.empty()) return false;
+    // Every prefix "X:\a", "X:\a\b", ... is made in turn.
+    for (size_t i = 3; i <= normal.size(); ++i) {
+        if (i != normal.size() && normal[i] != '\\') continue;
+        const std::string prefix = normal.substr(0, i);
+        if (DirectoryExists(prefix)) continue;
+        if (!CreateDirectory(prefix)) return false;
+    }
+    return DirectoryExists(normal);
+}
+
+bool RemoveDirectory(std::string_view path) {
+    detail::ResolvedPath resolved;
+    if (!ResolveExisting(path, resolved)) return false;
+    if (rmdir(resolved.host.c_str()) != 0) {
+        SetLastError(errno == ENOTDIR ? kErrorAccessDenied : detail::ErrorFromErrno(errno));
+        return false;
+    }
+    detail::InvalidateListing(HostParent(resolved.host));
+    return true;
+}
+
+uint32_t GetFileAttributes(std::string_view path) {
+    detail::ResolvedPath resolved;
+    if (!ResolveExisting(path, resolved)) return kInvalidAttributes;
+    struct stat st {};
+    if (stat(resolved.host.c_str(), &st) != 0 && lstat(resolved.host.c_str(), &st) != 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        return kInvalidAttributes;
+    }
+    uint32_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : kAttrArchive;
+    if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+    const std::string name = LastComponent(resolved.windows);
+    if (!name.empty() && name.front() == '.') attributes |= kAttrHidden;
+    return attributes;
+}
+
+bool SetFileAttributes(std::string_view path, uint32_t attributes) {
+    detail::ResolvedPath resolved;
+    if (!ResolveExisting(path, resolved)) return false;
+    struct stat st {};
+    if (stat(resolved.host.c_str(), &st) != 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        return false;
+    }
+    mode_t mode = st.st_mode & 07777;
+    mode = (attributes & kAttrReadOnly) ? (mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)) : (mode | S_IWUSR);
+    if (chmod(resolved.host.c_str(), mode) != 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        return false;
+    }
+    return true;
+}
+
+int64_t FileSize(std::string_view path) {
+    detail::ResolvedPath resolved;
+    if (!ResolveExisting(path, resolved)) return -1;
+    struct stat st {};
+    if (stat(resolved.host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+        SetLastError(kErrorAccessDenied);
+        return -1;
+    }
+    return static_cast<int64_t>(st.st_size);
+}
+
+std::optional<int64_t> LastWriteTime(std::string_view path) {
+    detail::ResolvedPath resolved;
+    if (!ResolveExisting(path, resolved)) return std::nullopt;
+    struct stat st {};
+    if (stat(resolved.host.c_str(), &st) != 0) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        return std::nullopt;
+    }
+    return MtimeNs(st);
+}
+
+int64_t DiskFreeBytes(std::string_view path) {
+    detail::ResolvedPath resolved;
+    if (!detail::Resolve(path, resolved)) return -1;
+    std::string host = resolved.host;
+    struct statvfs fs {};
+    // The nearest existing folder answers for a path not made yet.
+    while (statvfs(host.c_str(), &fs) != 0) {
+        if (host == "/") {
+            SetLastError(detail::ErrorFromErrno(errno));
+            return -1;
+        }
+        host = HostParent(host);
+    }
+    return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+}
 
 }  // namespace plat::sys
