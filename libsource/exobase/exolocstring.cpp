@@ -1,0 +1,176 @@
+#include "exobase/exolocstring.h"
+
+#include <new>
+
+#include "exobase/exolinkedlist.h"
+
+namespace {
+
+CExoLocStringTalkTable* g_locStringTalkTable = nullptr;  // not owned
+
+}  // namespace
+
+void SetLocStringTalkTable(CExoLocStringTalkTable* talkTable) { g_locStringTalkTable = talkTable; }
+CExoLocStringTalkTable* GetLocStringTalkTable() { return g_locStringTalkTable; }
+
+struct CExoLocStringEntry {
+    int32_t id;  // language * 2 + gender
+    CExoString text;
+};
+
+class CExoLocStringInternal {
+public:
+    ~CExoLocStringInternal() { Clear(); }
+
+    CExoLocStringEntry* Find(int32_t id) const {
+        for (CExoLinkedListPosition position = entries.GetHeadPos(); position; position = position->pNext) {
+            auto* entry = static_cast<CExoLocStringEntry*>(position->pObject);
+            if (entry->id == id) return entry;
+        }
+        return nullptr;
+    }
+
+    CExoLocStringEntry* At(int32_t index) const {
+        int32_t n = 0;
+        for (CExoLinkedListPosition position = entries.GetHeadPos(); position; position = position->pNext) {
+            if (n++ == index) return static_cast<CExoLocStringEntry*>(position->pObject);
+        }
+        return nullptr;
+    }
+
+    void Remove(int32_t id) {
+        for (CExoLinkedListPosition position = entries.GetHeadPos(); position; position = position->pNext) {
+            if (static_cast<CExoLocStringEntry*>(position->pObject)->id == id) {
+                delete entries.Remove(position);
+                --count;
+                return;
+            }
+        }
+    }
+
+    void Clear() {
+        while (!entries.IsEmpty()) delete entries.RemoveHead();
+        count = 0;
+    }
+
+    CExoLinkedList<CExoLocStringEntry> entries;  // owns the entries
+    int32_t count = 0;
+};
+
+namespace {
+
+int32_t EntryId(int32_t language, uint8_t gender) { return language * 2 + (language == 0 ? 0 : gender); }
+
+}  // namespace
+
+CExoLocString::CExoLocString() : m_pcExoLocStringInternal(new CExoLocStringInternal) {}
+
+CExoLocString::CExoLocString(const CExoLocString& other) : CExoLocString() { *this = other; }
+
+CExoLocString& CExoLocString::operator=(const CExoLocString& other) {
+    if (this == &other) return *this;
+    StrRef = other.StrRef;
+    m_pcExoLocStringInternal->Clear();
+    for (CExoLinkedListPosition position = other.m_pcExoLocStringInternal->entries.GetHeadPos(); position;
+         position = position->pNext) {
+        auto* source = static_cast<CExoLocStringEntry*>(position->pObject);
+        auto* copy = new (std::nothrow) CExoLocStringEntry{source->id, source->text};
+        if (!copy) break;  // keep the entries copied so far
+        m_pcExoLocStringInternal->entries.AddTail(copy);
+        ++m_pcExoLocStringInternal->count;
+    }
+    return *this;
+}
+
+CExoLocString::~CExoLocString() { delete m_pcExoLocStringInternal; }
+
+bool CExoLocString::AddString(int32_t language, const CExoString& text, uint8_t gender) {
+    int32_t id = EntryId(language, gender);
+    if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(id)) {
+        entry->text = text;
+        return true;
+    }
+    auto* entry = new (std::nothrow) CExoLocStringEntry{id, text};
+    if (!entry) return false;
+    m_pcExoLocStringInternal->entries.AddTail(entry);
+    ++m_pcExoLocStringInternal->count;
+    return true;
+}
+
+bool CExoLocString::GetString(int32_t language, CExoString& text, uint8_t gender) const {
+    CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(EntryId(language, gender));
+    if (!entry) return false;
+    text = entry->text;
+    return true;
+}
+
+bool CExoLocString::GetText(int32_t language, CExoString& text, uint8_t gender, bool useFallbacks) const {
+    const uint8_t ownGender = language != 0 ? gender : 0;
+    if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(language * 2 + ownGender)) {
+        text = entry->text;
+        return true;
+    }
+    const uint8_t otherGender = gender != 1 ? 1 : 0;
+    if (useFallbacks && language != 0) {
+        if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(language * 2 + otherGender)) {
+            text = entry->text;
+            return true;
+        }
+    }
+    if (!g_locStringTalkTable) return false;
+    // The talk table keeps this gender for every later lookup.
+    g_locStringTalkTable->SetCurrentGender(ownGender);
+    CExoString fetched;
+    if (!g_locStringTalkTable->FetchText(StrRef, fetched)) return false;
+    text = fetched;
+    if (useFallbacks && text.IsEmpty()) {
+        CExoLocStringEntry* fallback = m_pcExoLocStringInternal->Find(0);
+        for (int32_t candidate = 1; !fallback && candidate <= 4; ++candidate)
+            fallback = m_pcExoLocStringInternal->Find(candidate * 2 + gender);
+        for (int32_t candidate = 1; !fallback && candidate <= 4; ++candidate)
+            fallback = m_pcExoLocStringInternal->Find(candidate * 2 + otherGender);
+        if (fallback) text = fallback->text;
+    }
+    return true;
+}
+
+int32_t CExoLocString::GetStringCount() const { return m_pcExoLocStringInternal->count; }
+
+bool CExoLocString::GetStringByIndex(int32_t index, int32_t& language, CExoString& text, uint8_t& gender) const {
+    if (index < 0 || index >= m_pcExoLocStringInternal->count) return false;
+    CExoLocStringEntry* entry = m_pcExoLocStringInternal->At(index);
+    language = entry->id / 2;
+    gender = uint8_t(entry->id & 1);
+    text = entry->text;
+    return true;
+}
+
+int32_t CExoLocString::GetStringLength(int32_t index) const {
+    if (index < 0 || index >= m_pcExoLocStringInternal->count) return 0;
+    return m_pcExoLocStringInternal->At(index)->text.GetLength();
+}
+
+void CExoLocString::RemoveString(int32_t language, uint8_t gender) {
+    m_pcExoLocStringInternal->Remove(EntryId(language, gender));
+}
+
+void CExoLocString::RemoveString(int32_t language) {
+    m_pcExoLocStringInternal->Remove(language * 2);
+    if (language != 0) m_pcExoLocStringInternal->Remove(language * 2 + 1);
+}
+
+void CExoLocString::Clear() { m_pcExoLocStringInternal->Clear(); }
+
+bool CExoLocString::operator==(const CExoLocString& other) const {
+    if (StrRef != other.StrRef || GetStringCount() != other.GetStringCount()) return false;
+    for (CExoLinkedListPosition position = m_pcExoLocStringInternal->entries.GetHeadPos(); position;
+         position = position->pNext) {
+        auto* entry = static_cast<CExoLocStringEntry*>(position->pObject);
+        CExoString shown;
+        other.GetText(entry->id / 2, shown, uint8_t(entry->id & 1), true);
+        if (shown != entry->text) return false;
+    }
+    return true;
+}
+
+bool CExoLocString::operator!=(const CExoLocString& other) const { return !(*this == other); }

@@ -1,0 +1,73 @@
+#pragma once
+// Little-endian field access and the fixed layout of GFF files, shared by the reader and the writer.
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace gff {
+
+inline uint32_t ReadU32LE(const uint8_t* p) {
+  uint32_t value;
+  std::memcpy(&value, p, 4);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  return value;
+}
+
+inline void WriteU32LE(uint8_t* p, uint32_t value) {
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  std::memcpy(p, &value, 4);
+}
+
+// Header: file type, version, then six (offset, count or size) pairs.
+constexpr uint32_t kHeaderSize = 56;
+constexpr uint32_t kFileTypeOffset = 0;
+constexpr uint32_t kVersionOffset = 4;
+constexpr uint32_t kStructOffset = 8;
+constexpr uint32_t kStructCount = 12;
+constexpr uint32_t kFieldOffset = 16;
+constexpr uint32_t kFieldCount = 20;
+constexpr uint32_t kLabelOffset = 24;
+constexpr uint32_t kLabelCount = 28;
+constexpr uint32_t kFieldDataOffset = 32;
+constexpr uint32_t kFieldDataSize = 36;
+constexpr uint32_t kFieldIndicesOffset = 40;
+constexpr uint32_t kFieldIndicesSize = 44;
+constexpr uint32_t kListIndicesOffset = 48;
+constexpr uint32_t kListIndicesSize = 52;
+
+constexpr uint32_t kStructRecordSize = 12;  // id, data, field count
+constexpr uint32_t kFieldRecordSize = 12;   // type, label index, data
+constexpr uint32_t kLabelSize = 16;
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+// Field type ids.
+enum : uint32_t {
+  kTypeByte = 0,
+  kTypeChar = 1,
+  kTypeWord = 2,
+  kTypeShort = 3,
+  kTypeDword = 4,
+  kTypeInt = 5,
+  kTypeDword64 = 6,
+  kTypeInt64 = 7,
+  kTypeFloat = 8,
+  kTypeDouble = 9,
+  kTypeExoString = 10,
+  kTypeResRef = 11,
+  kTypeLocString = 12,
+  kTypeBinary = 13,
+  kTypeStruct = 14,
+  kTypeList = 15,
+};
+
+// Copies a label into the 16-byte form stored in the file: cut to 16, NUL-padded.
+inline void PackLabel(const char* label, uint8_t out[16]) {
+  std::memset(out, 0, 16);
+  for (int i = 0; i < 16 && label[i] != '\0'; ++i) out[i] = static_cast<uint8_t>(label[i]);
+}
+
+// True when [offset, offset + length) lies inside a block of `size` bytes; computed in 64 bits.
+inline bool Fits(uint64_t offset, uint64_t length, uint64_t size) { return offset + length <= size; }
+
+}  // namespace gff

@@ -1,0 +1,22 @@
+#pragma once
+// File output of the GFF writer, with a seam through which tests make writes come up short.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CExoFile;
+
+namespace gff {
+
+// Writes `size` bytes; returns the bytes written (fewer when the hook, or the disk, cuts the write).
+uint32_t GffWriteBytes(CExoFile& file, const void* bytes, uint32_t size);
+
+// Moves `from` over `to`, replacing an existing file in one step.
+bool ReplaceFile(const std::string& from, const std::string& to);
+
+// Test seam: when set, the hook gets the running count of section writes (from 0) and returns how
+// many of the requested bytes that write may put out; null restores normal writes.
+using WriteLimitHook = size_t (*)(int writeNumber, size_t requested);
+void SetWriteLimitHookForTesting(WriteLimitHook hook);
+
+}  // namespace gff
