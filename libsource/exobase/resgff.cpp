@@ -1,0 +1,417 @@
+#include "exobase/resgff.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "exobase/exoresman.h"
+#include "exobase/gffformat_internal.h"
+
+using namespace gff;
+
+CResGFF::CResGFF() = default;
+
+CResGFF::CResGFF(uint16_t type, const char* fileType, const CResRef& resRef) {
+  if (fileType) {
+    for (int i = 0; i < 4 && fileType[i] != '\0'; ++i) m_szFileType[i] = fileType[i];
+  }
+  SetCallerOwned(true);
+  if (g_pExoResMan) g_pExoResMan->SetResObject(resRef, type, this);
+  if (Demand()) {
+    m_bDemanded = true;
+  } else if (g_pExoResMan) {
+    g_pExoResMan->ReleaseResObject(this);
+  }
+}
+
+CResGFF::~CResGFF() {
+  if (m_bViewing || m_bDemanded) ReleaseBinding();
+  DropView();
+  FreeOwned();
+}
+
+// Gives up the demand and the object reference the constructor took.
+void CResGFF::ReleaseBinding() {
+  if (!m_bDemanded) return;
+  m_bDemanded = false;
+  DropView();
+  Release();
+  if (g_pExoResMan) g_pExoResMan->ReleaseResObject(this);
+}
+
+uint32_t CResGFF::HeaderValue(uint32_t offset) const { return ReadU32LE(m_pHeader + offset); }
+
+void CResGFF::SetHeaderValue(uint32_t offset, uint32_t value) { WriteU32LE(m_pHeader + offset, value); }
+
+// ---- after-read hook and the bounds check ----
+
+bool CResGFF::CheckBounds(const uint8_t* data, uint32_t size) const {
+  (void)data;
+  if (size < kHeaderSize) return false;
+  struct Section {
+    uint32_t offsetField;
+    uint32_t countField;
+    uint32_t recordSize;
+  };
+  static const Section kSections[] = {
+      {kStructOffset, kStructCount, kStructRecordSize},    {kFieldOffset, kFieldCount, kFieldRecordSize},
+      {kLabelOffset, kLabelCount, kLabelSize},             {kFieldDataOffset, kFieldDataSize, 1},
+      {kFieldIndicesOffset, kFieldIndicesSize, 1},         {kListIndicesOffset, kListIndicesSize, 1},
+  };
+  for (const Section& section : kSections) {
+    const uint64_t offset = ReadU32LE(data + section.offsetField);
+    const uint64_t count = ReadU32LE(data + section.countField);
+    if (count != 0 && !Fits(offset, count * section.recordSize, size)) return false;
+  }
+  return true;
+}
+
+void CResGFF::SetUpView(uint8_t* data) {
+  m_pHeader = data;
+  auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
+    return HeaderValue(countField) != 0 ? data + HeaderValue(offsetField) : nullptr;
+  };
+  m_pStructs = sectionAt(kStructOffset, kStructCount);
+  m_pFields = sectionAt(kFieldOffset, kFieldCount);
+  m_pLabels = sectionAt(kLabelOffset, kLabelCount);
+  m_pFieldData = sectionAt(kFieldDataOffset, kFieldDataSize);
+  m_pFieldIndices = sectionAt(kFieldIndicesOffset, kFieldIndicesSize);
+  m_pListIndices = sectionAt(kListIndicesOffset, kListIndicesSize);
+  m_nStructCapacity = m_nFieldCapacity = m_nLabelCapacity = 0;
+  m_nFieldDataCapacity = m_nFieldIndicesCapacity = m_nListIndicesCapacity = 0;
+  m_nFieldIndicesLeftBehind = m_nListIndicesLeftBehind = 0;
+  m_bViewing = true;
+  m_bLoaded = true;
+}
+
+void CResGFF::DropView() {
+  if (!m_bViewing) return;
+  m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
+  m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
+  m_bViewing = false;
+  m_bLoaded = false;
+}
+
+void CResGFF::FreeOwned() {
+  if (m_bViewing) return;
+  std::free(m_pHeader);
+  std::free(m_pStructs);
+  std::free(m_pFields);
+  std::free(m_pLabels);
+  std::free(m_pFieldData);
+  std::free(m_pFieldIndices);
+  std::free(m_pListIndices);
+  m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
+  m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
+  m_nStructCapacity = m_nFieldCapacity = m_nLabelCapacity = 0;
+  m_nFieldDataCapacity = m_nFieldIndicesCapacity = m_nListIndicesCapacity = 0;
+  m_nFieldIndicesLeftBehind = m_nListIndicesLeftBehind = 0;
+  m_bLoaded = false;
+}
+
+bool CResGFF::AfterRead() {
+  uint8_t* data = static_cast<uint8_t*>(CRes::GetData());
+  const uint32_t size = CRes::GetSize();
+  if (!data) return false;
+  DropView();
+  FreeOwned();
+  if (size >= 4 && std::memcmp(data, "BIC ", 4) == 0) {
+    if (!ValidateBic(data, size)) {
+      DropView();
+      return false;
+    }
+    return true;
+  }
+  if (!CheckBounds(data, size)) return false;
+  SetUpView(data);
+  return true;
+}
+
+bool CResGFF::BeforeFree() {
+  DropView();
+  return true;
+}
+
+// ---- record access ----
+
+bool CResGFF::StructRecord(uint32_t structIndex, uint32_t& id, uint32_t& data, uint32_t& fieldCount) const {
+  if (!m_pHeader || !m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
+  const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+  id = ReadU32LE(record);
+  data = ReadU32LE(record + 4);
+  fieldCount = ReadU32LE(record + 8);
+  return true;
+}
+
+bool CResGFF::FieldIndexOf(uint32_t structIndex, uint32_t n, uint32_t& fieldIndex) const {
+  uint32_t id, data, count;
+  if (!StructRecord(structIndex, id, data, count) || n >= count) return false;
+  if (count == 1) {
+    fieldIndex = data;
+  } else {
+    const uint64_t slot = static_cast<uint64_t>(data) + 4ull * n;
+    if (!m_pFieldIndices || !Fits(slot, 4, HeaderValue(kFieldIndicesSize))) return false;
+    fieldIndex = ReadU32LE(m_pFieldIndices + slot);
+  }
+  return fieldIndex < HeaderValue(kFieldCount);
+}
+
+bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
+  if (!m_pHeader || !m_pFields || fieldIndex >= HeaderValue(kFieldCount)) return false;
+  const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
+  field.index = fieldIndex;
+  field.type = ReadU32LE(record);
+  field.data = ReadU32LE(record + 8);
+  return true;
+}
+
+// The first field of the struct whose 16-byte label equals the label cut to 16 and NUL-padded.
+// A field with a label index outside the label section, or a broken field reference, ends the search.
+bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
+  if (!pStruct || !label || !m_pHeader) return false;
+  uint32_t id, data, count;
+  if (!StructRecord(pStruct->m_nStructIndex, id, data, count)) return false;
+  uint8_t wanted[16];
+  PackLabel(label, wanted);
+  const uint32_t labelCount = HeaderValue(kLabelCount);
+  for (uint32_t n = 0; n < count; ++n) {
+    uint32_t fieldIndex;
+    if (!FieldIndexOf(pStruct->m_nStructIndex, n, fieldIndex)) return false;
+    const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
+    const uint32_t labelIndex = ReadU32LE(record + 4);
+    if (labelIndex >= labelCount || !m_pLabels) return false;
+    if (std::memcmp(m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, wanted, 16) == 0)
+      return FieldRecord(fieldIndex, field);
+  }
+  return false;
+}
+
+bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
+                              FieldRef& field) const {
+  return FindField(pStruct, label, field) && field.type == type;
+}
+
+// The value at `offset` in the field data and the bytes it may use from there.
+bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const {
+  const uint32_t size = HeaderValue(kFieldDataSize);
+  if (!m_pFieldData || offset >= size) return false;
+  value = m_pFieldData + offset;
+  room = size - offset;
+  return true;
+}
+
+// ---- structure queries ----
+
+bool CResGFF::GetTopLevelStruct(CResStruct* pStruct) {
+  if (!pStruct) return false;
+  pStruct->m_nStructIndex = 0;
+  return true;
+}
+
+uint32_t CResGFF::GetStructID(const CResStruct* pStruct) {
+  uint32_t id, data, count;
+  if (!pStruct || !StructRecord(pStruct->m_nStructIndex, id, data, count)) return kNone;
+  return id;
+}
+
+uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
+  uint32_t id, data, count;
+  if (!pStruct || !StructRecord(pStruct->m_nStructIndex, id, data, count)) return kNone;
+  return count;
+}
+
+uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
+  if (!pStruct) return kNone;
+  FieldRef field;
+  if (label) return FindField(pStruct, label, field) ? field.type : kNone;
+  uint32_t index;
+  if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
+  return field.type;
+}
+
+const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
+  uint32_t index;
+  if (!pStruct || !FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
+  const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
+  if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
+  std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, 16);
+  m_szLabelBuffer[16] = '\0';
+  return m_szLabelBuffer;
+}
+
+// ---- simple values: the data word holds the value ----
+
+uint8_t CResGFF::GetByte(const CResStruct* pStruct, const char* label, bool& found, uint8_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, kTypeByte, field);
+  return found ? static_cast<uint8_t>(field.data) : defaultValue;
+}
+
+uint16_t CResGFF::GetWord(const CResStruct* pStruct, const char* label, bool& found, uint16_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, kTypeWord, field);
+  return found ? static_cast<uint16_t>(field.data) : defaultValue;
+}
+
+int16_t CResGFF::GetShort(const CResStruct* pStruct, const char* label, bool& found, int16_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, kTypeShort, field);
+  return found ? static_cast<int16_t>(static_cast<uint16_t>(field.data)) : defaultValue;
+}
+
+uint32_t CResGFF::GetDword(const CResStruct* pStruct, const char* label, bool& found, uint32_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, kTypeDword, field);
+  return found ? field.data : defaultValue;
+}
+
+int32_t CResGFF::GetInt(const CResStruct* pStruct, const char* label, bool& found, int32_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, kTypeInt, field);
+  return found ? static_cast<int32_t>(field.data) : defaultValue;
+}
+
+float CResGFF::GetFloat(const CResStruct* pStruct, const char* label, bool& found, float defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, kTypeFloat, field);
+  if (!found) return defaultValue;
+  float value;
+  std::memcpy(&value, &field.data, 4);
+  return value;
+}
+
+// ---- values in the field data ----
+
+CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
+                           const CResRef& defaultValue) {
+  found = false;
+  FieldRef field;
+  const uint8_t* value;
+  uint64_t room;
+  if (!FindFieldOfType(pStruct, label, kTypeResRef, field) || !FieldDataRoom(field.data, value, room))
+    return defaultValue;
+  const uint32_t length = value[0];
+  if (length > 16 || !Fits(1, length, room)) return defaultValue;
+  found = true;
+  return CResRef(reinterpret_cast<const char*>(value + 1), static_cast<unsigned char>(length));
+}
+
+CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,
+                              const CExoString& defaultValue) {
+  found = false;
+  FieldRef field;
+  const uint8_t* value;
+  uint64_t room;
+  if (!FindFieldOfType(pStruct, label, kTypeExoString, field) || !FieldDataRoom(field.data, value, room) ||
+      room < 4)
+    return defaultValue;
+  const uint32_t length = ReadU32LE(value);
+  if (!Fits(4, length, room)) return defaultValue;
+  found = true;
+  // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
+  return length == 0 ? CExoString() : CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
+}
+
+CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found,
+                                    const CExoLocString& defaultValue) {
+  found = false;
+  FieldRef field;
+  const uint8_t* value;
+  uint64_t room;
+  if (!FindFieldOfType(pStruct, label, kTypeLocString, field) || !FieldDataRoom(field.data, value, room) ||
+      room < 4)
+    return defaultValue;
+  const uint32_t declared = ReadU32LE(value);
+  if (declared < 8 || !Fits(4, declared, room)) return defaultValue;
+  const uint8_t* cursor = value + 12;
+  uint64_t left = declared - 8;
+  const uint32_t stringCount = ReadU32LE(value + 8);
+  CExoLocString result;
+  result.StrRef = ReadU32LE(value + 4);
+  for (uint32_t n = 0; n < stringCount; ++n) {
+    if (left < 8) return defaultValue;
+    const uint32_t id = ReadU32LE(cursor);
+    const uint32_t length = ReadU32LE(cursor + 4);
+    if (length > left - 8) return defaultValue;
+    CExoString text = length == 0 ? CExoString()
+                                  : CExoString(reinterpret_cast<const char*>(cursor + 8), static_cast<int>(length));
+    result.AddString(static_cast<int>(id / 2), text, static_cast<uint8_t>(id % 2));
+    cursor += 8 + static_cast<size_t>(length);
+    left -= 8 + static_cast<uint64_t>(length);
+  }
+  if (left != 0) return defaultValue;
+  found = true;
+  return result;
+}
+
+void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t bufferSize, const char* label,
+                       bool& found, void* defaultValue) {
+  found = false;
+  FieldRef field;
+  const uint8_t* value;
+  uint64_t room;
+  if (!buffer || !FindFieldOfType(pStruct, label, kTypeBinary, field) ||
+      !FieldDataRoom(field.data, value, room) || room < 4)
+    return defaultValue;
+  const uint32_t length = ReadU32LE(value);
+  if (!Fits(4, length, room)) return defaultValue;
+  const uint32_t copied = length < bufferSize ? length : bufferSize;
+  if (copied) std::memcpy(buffer, value + 4, copied);
+  found = true;
+  return buffer;
+}
+
+// ---- structs and lists ----
+
+bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, const char* label) {
+  FieldRef field;
+  if (!pChild || !FindFieldOfType(pStruct, label, kTypeStruct, field)) return false;
+  pChild->m_nStructIndex = field.data;
+  return true;
+}
+
+bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
+  if (!pList) return false;
+  char label[17];
+  std::memcpy(label, pList->m_szLabel, 16);
+  label[16] = '\0';
+  CResStruct owner;
+  owner.m_nStructIndex = pList->m_nStructIndex;
+  if (!FindFieldOfType(&owner, label, kTypeList, field)) return false;
+  if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
+  count = ReadU32LE(m_pListIndices + field.data);
+  return true;
+}
+
+bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
+  if (!pList || !pStruct || !label) return false;
+  CResList candidate;
+  candidate.m_nStructIndex = pStruct->m_nStructIndex;
+  PackLabel(label, reinterpret_cast<uint8_t*>(candidate.m_szLabel));
+  FieldRef field;
+  uint32_t count;
+  if (!FindList(&candidate, field, count)) return false;
+  *pList = candidate;
+  return true;
+}
+
+// A count that claims more elements than the list indices hold reads as an empty list, so callers
+// that walk 0..count never loop over elements that cannot exist.
+uint32_t CResGFF::GetListCount(const CResList* pList) {
+  FieldRef field;
+  uint32_t count;
+  if (!FindList(pList, field, count)) return 0;
+  if (!Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, HeaderValue(kListIndicesSize))) return 0;
+  return count;
+}
+
+bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList, uint32_t index) {
+  FieldRef field;
+  uint32_t count;
+  if (!pElement || !FindList(pList, field, count) || index >= count) return false;
+  const uint64_t slot = static_cast<uint64_t>(field.data) + 4ull * (static_cast<uint64_t>(index) + 1);
+  if (!Fits(slot, 4, HeaderValue(kListIndicesSize))) return false;
+  const uint32_t structIndex = ReadU32LE(m_pListIndices + slot);
+  if (structIndex >= HeaderValue(kStructCount)) return false;
+  pElement->m_nStructIndex = structIndex;
+  return true;
+}

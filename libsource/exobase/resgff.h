@@ -1,0 +1,177 @@
+#pragma once
+// GFF resources: a tree of structs whose fields are typed values, structs and lists of structs.
+// One object reads a file in place (a view of the resource's bytes) and also builds and writes one.
+#include <cstdint>
+
+#include "exobase/exolocstring.h"
+#include "exobase/exostring.h"
+#include "exobase/res.h"
+
+// A struct handle: the struct's index in the struct section; the top-level struct is 0.
+struct CResStruct {
+  uint32_t m_nStructIndex = 0xFFFFFFFF;
+};
+
+// A list handle: the owning struct and the list field's label (NUL-padded, not terminated at 16).
+// The list is looked up again by its label at every use, so the handle survives reallocation.
+struct CResList {
+  uint32_t m_nStructIndex = 0xFFFFFFFF;
+  char m_szLabel[16] = {};
+};
+
+class CResGFF : public CRes {
+ public:
+  // GFF field type ids.
+  enum FieldType : uint32_t {
+    FIELD_BYTE = 0,
+    FIELD_WORD = 2,
+    FIELD_SHORT = 3,
+    FIELD_DWORD = 4,
+    FIELD_INT = 5,
+    FIELD_FLOAT = 8,
+    FIELD_CEXOSTRING = 10,
+    FIELD_RESREF = 11,
+    FIELD_CEXOLOCSTRING = 12,
+    FIELD_BINARY = 13,
+    FIELD_STRUCT = 14,
+    FIELD_LIST = 15,
+  };
+
+  // An empty GFF to be built with CreateFile.
+  CResGFF();
+  // Binds to the resource (resRef, type) and demands it; test IsLoaded before reading.
+  // The file type is recorded only; the file's own type is not compared with it.
+  CResGFF(uint16_t type, const char* fileType, const CResRef& resRef);
+  ~CResGFF() override;
+
+  CResGFF(const CResGFF&) = delete;
+  CResGFF& operator=(const CResGFF&) = delete;
+
+  bool IsLoaded() const { return m_bLoaded; }
+
+  // Reading. A null handle or label gives the result for a missing field.
+  bool GetTopLevelStruct(CResStruct* pStruct);
+  uint32_t GetStructID(const CResStruct* pStruct);
+  uint32_t GetFieldCount(const CResStruct* pStruct);
+  // By label when one is given, else by field index within the struct; 0xFFFFFFFF when absent.
+  uint32_t GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex = 0);
+  // A terminated copy of the label, valid until the next call; null when absent.
+  const char* GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex);
+
+  uint8_t GetByte(const CResStruct* pStruct, const char* label, bool& found, uint8_t defaultValue = 0);
+  uint16_t GetWord(const CResStruct* pStruct, const char* label, bool& found, uint16_t defaultValue = 0);
+  int16_t GetShort(const CResStruct* pStruct, const char* label, bool& found, int16_t defaultValue = 0);
+  uint32_t GetDword(const CResStruct* pStruct, const char* label, bool& found, uint32_t defaultValue = 0);
+  int32_t GetInt(const CResStruct* pStruct, const char* label, bool& found, int32_t defaultValue = 0);
+  float GetFloat(const CResStruct* pStruct, const char* label, bool& found, float defaultValue = 0.0f);
+  CResRef GetResRef(const CResStruct* pStruct, const char* label, bool& found,
+                    const CResRef& defaultValue = CResRef());
+  CExoString GetString(const CResStruct* pStruct, const char* label, bool& found,
+                       const CExoString& defaultValue = CExoString());
+  CExoLocString GetLocString(const CResStruct* pStruct, const char* label, bool& found,
+                             const CExoLocString& defaultValue = CExoLocString());
+  // Copies min(bufferSize, stored length) bytes and returns the buffer; else returns defaultValue.
+  void* GetData(const CResStruct* pStruct, void* buffer, uint32_t bufferSize, const char* label, bool& found,
+                void* defaultValue = nullptr);
+
+  bool GetStruct(CResStruct* pChild, const CResStruct* pStruct, const char* label);
+  bool GetList(CResList* pList, const CResStruct* pStruct, const char* label);
+  uint32_t GetListCount(const CResList* pList);
+  bool GetListElement(CResStruct* pElement, const CResList* pList, uint32_t index);
+
+  // Writing. Every adding operation first turns a view into owned copies.
+  bool CreateFile(CResStruct* pTopLevel, const char* fileType, const char* version);
+  bool AddStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId);
+  bool AddList(CResList* pList, const CResStruct* pStruct, const char* label);
+  bool AddListElement(CResStruct* pElement, const CResList* pList, uint32_t structId);
+  bool SetByte(const CResStruct* pStruct, uint8_t value, const char* label);
+  bool SetWord(const CResStruct* pStruct, uint16_t value, const char* label);
+  bool SetShort(const CResStruct* pStruct, int16_t value, const char* label);
+  bool SetDword(const CResStruct* pStruct, uint32_t value, const char* label);
+  bool SetInt(const CResStruct* pStruct, int32_t value, const char* label);
+  bool SetFloat(const CResStruct* pStruct, float value, const char* label);
+  bool SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label);
+  bool SetString(const CResStruct* pStruct, const CExoString& value, const char* label);
+  bool SetLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label);
+  bool SetData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label);
+
+  // Writes to the file of an alias name ("WORKTEMP:door01") and resource type, or to a full path.
+  // The bytes go to a temporary file beside the target, which replaces the target only when every
+  // section was written whole; on failure the target is left as it was.
+  bool WriteFile(const CExoString& aliasName, uint16_t resourceType);
+  bool WriteFile(const char* path);
+
+ protected:
+  bool AfterRead() override;
+  bool BeforeFree() override;
+
+ private:
+  struct FieldRef {
+    uint32_t index;
+    uint32_t type;
+    uint32_t data;
+  };
+
+  // Reader helpers; all bounds are checked against the current sections.
+  uint32_t HeaderValue(uint32_t offset) const;
+  void SetHeaderValue(uint32_t offset, uint32_t value);
+  bool StructRecord(uint32_t structIndex, uint32_t& id, uint32_t& data, uint32_t& fieldCount) const;
+  bool FieldIndexOf(uint32_t structIndex, uint32_t n, uint32_t& fieldIndex) const;
+  bool FieldRecord(uint32_t fieldIndex, FieldRef& field) const;
+  bool FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const;
+  bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
+  bool FindList(const CResList* pList, FieldRef& field, uint32_t& count) const;
+  bool CheckBounds(const uint8_t* data, uint32_t size) const;
+  bool ValidateBic(const uint8_t* data, uint32_t size);
+  void SetUpView(uint8_t* data);
+  void DropView();
+  void FreeOwned();
+
+  // Writer helpers.
+  bool MakeOwnedCopies();
+  void ReleaseBinding();
+  bool ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t count,
+                      uint32_t recordSize);
+  bool ReserveBlock(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t used,
+                    uint32_t blockStart, uint32_t oldSize, uint32_t newSize, uint32_t& newStart);
+  void PlaceBlock(uint8_t* section, uint32_t sizeHeaderOffset, uint32_t* leftBehind, uint32_t blockStart,
+                  uint32_t oldSize, uint32_t newSize, uint32_t newStart);
+  bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
+  bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
+                uint32_t& fieldIndex);
+  bool AddFieldWithData(const CResStruct* pStruct, const char* label, uint32_t type, const uint8_t* bytes,
+                        uint32_t length);
+  void Compact();
+  bool WriteSections(class CResGFFSink& sink);
+  bool WriteToPath(const CExoString& path);
+
+  uint32_t m_nStructGrowth = 110;
+  uint32_t m_nFieldGrowth = 646;
+  uint32_t m_nLabelGrowth = 98;
+  uint32_t m_nFieldDataGrowth = 1836;
+  uint32_t m_nFieldIndicesGrowth = 4052;
+  uint32_t m_nListIndicesGrowth = 4052;
+
+  uint8_t* m_pHeader = nullptr;  // into the resource's data when viewing, else owned
+  uint8_t* m_pStructs = nullptr;
+  uint32_t m_nStructCapacity = 0;
+  uint8_t* m_pFields = nullptr;
+  uint32_t m_nFieldCapacity = 0;
+  uint8_t* m_pLabels = nullptr;
+  uint32_t m_nLabelCapacity = 0;
+  uint8_t* m_pFieldData = nullptr;
+  uint32_t m_nFieldDataCapacity = 0;
+  uint8_t* m_pFieldIndices = nullptr;
+  uint32_t m_nFieldIndicesCapacity = 0;
+  uint32_t m_nFieldIndicesLeftBehind = 0;
+  uint8_t* m_pListIndices = nullptr;
+  uint32_t m_nListIndicesCapacity = 0;
+  uint32_t m_nListIndicesLeftBehind = 0;
+
+  char m_szLabelBuffer[17] = {};
+  char m_szFileType[4] = {};
+  bool m_bViewing = false;
+  bool m_bLoaded = false;
+  bool m_bDemanded = false;
+};

@@ -1,0 +1,609 @@
+// Building GFF files: sections live in growable owned buffers; blocks of field indices and list
+// indices that must grow move to the end of their section, and compaction squeezes out the gaps.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "exobase/exobase.h"
+#include "exobase/gffformat_internal.h"
+#include "exobase/resgff.h"
+#include "exobase/resgff_internal.h"
+#include "exobase/exoaliaslist.h"
+#include "exobase/exofile.h"
+#include "plat/sys/file.h"
+#include "plat/sys/paths.h"
+
+using namespace gff;
+
+namespace {
+
+constexpr uint32_t kInitialStructCapacity = 110;
+constexpr uint32_t kInitialFieldCapacity = 646;
+constexpr uint32_t kInitialLabelCapacity = 98;
+constexpr uint32_t kInitialFieldDataCapacity = 1836;
+constexpr uint32_t kInitialFieldIndicesCapacity = 4052;
+constexpr uint32_t kInitialListIndicesCapacity = 4052;
+
+// Growth steps double at every growth; past this they stop doubling so sums stay in 32 bits.
+constexpr uint32_t kMaxGrowthStep = 0x10000000;
+
+void DoubleGrowth(uint32_t& growth) { growth = growth >= kMaxGrowthStep ? kMaxGrowthStep : growth * 2; }
+
+// A copy of `size` bytes in a buffer of `capacity` bytes (at least one byte).
+uint8_t* CopyInto(const uint8_t* source, uint64_t size, uint64_t capacity) {
+  uint8_t* buffer = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
+  if (buffer && source && size) std::memcpy(buffer, source, size);
+  return buffer;
+}
+
+}  // namespace
+
+// ---- turning a view into owned copies ----
+
+bool CResGFF::MakeOwnedCopies() {
+  if (m_pHeader && !m_bViewing) return true;
+
+  uint64_t structs = 0, fields = 0, labels = 0, fieldData = 0, fieldIndices = 0, listIndices = 0;
+  uint64_t structCap = kInitialStructCapacity, fieldCap = kInitialFieldCapacity, labelCap = kInitialLabelCapacity;
+  uint64_t fieldDataCap = kInitialFieldDataCapacity, fieldIndicesCap = kInitialFieldIndicesCapacity;
+  uint64_t listIndicesCap = kInitialListIndicesCapacity;
+  if (m_pHeader) {
+    structs = HeaderValue(kStructCount);
+    fields = HeaderValue(kFieldCount);
+    labels = HeaderValue(kLabelCount);
+    fieldData = HeaderValue(kFieldDataSize);
+    fieldIndices = HeaderValue(kFieldIndicesSize);
+    listIndices = HeaderValue(kListIndicesSize);
+    structCap = structs + m_nStructGrowth;
+    fieldCap = fields + m_nFieldGrowth;
+    labelCap = labels + m_nLabelGrowth;
+    fieldDataCap = fieldData + m_nFieldDataGrowth;
+    fieldIndicesCap = fieldIndices + m_nFieldIndicesGrowth;
+    listIndicesCap = listIndices + m_nListIndicesGrowth;
+    if (structCap > 0xFFFFFFFF || fieldCap > 0xFFFFFFFF || labelCap > 0xFFFFFFFF || fieldDataCap > 0xFFFFFFFF ||
+        fieldIndicesCap > 0xFFFFFFFF || listIndicesCap > 0xFFFFFFFF)
+      return false;
+  }
+
+  uint8_t* header = static_cast<uint8_t*>(std::calloc(1, kHeaderSize));
+  uint8_t* newStructs = CopyInto(m_pStructs, structs * kStructRecordSize, structCap * kStructRecordSize);
+  uint8_t* newFields = CopyInto(m_pFields, fields * kFieldRecordSize, fieldCap * kFieldRecordSize);
+  uint8_t* newLabels = CopyInto(m_pLabels, labels * kLabelSize, labelCap * kLabelSize);
+  uint8_t* newFieldData = CopyInto(m_pFieldData, fieldData, fieldDataCap);
+  uint8_t* newFieldIndices = CopyInto(m_pFieldIndices, fieldIndices, fieldIndicesCap);
+  uint8_t* newListIndices = CopyInto(m_pListIndices, listIndices, listIndicesCap);
+  if (!header || !newStructs || !newFields || !newLabels || !newFieldData || !newFieldIndices || !newListIndices) {
+    std::free(header);
+    std::free(newStructs);
+    std::free(newFields);
+    std::free(newLabels);
+    std::free(newFieldData);
+    std::free(newFieldIndices);
+    std::free(newListIndices);
+    return false;
+  }
+  if (m_pHeader) std::memcpy(header, m_pHeader, kHeaderSize);
+
+  if (m_bViewing) {
+    if (m_bDemanded) ReleaseBinding();
+    DropView();
+  } else {
+    FreeOwned();
+  }
+  m_pHeader = header;
+  m_pStructs = newStructs;
+  m_nStructCapacity = static_cast<uint32_t>(structCap);
+  m_pFields = newFields;
+  m_nFieldCapacity = static_cast<uint32_t>(fieldCap);
+  m_pLabels = newLabels;
+  m_nLabelCapacity = static_cast<uint32_t>(labelCap);
+  m_pFieldData = newFieldData;
+  m_nFieldDataCapacity = static_cast<uint32_t>(fieldDataCap);
+  m_pFieldIndices = newFieldIndices;
+  m_nFieldIndicesCapacity = static_cast<uint32_t>(fieldIndicesCap);
+  m_nFieldIndicesLeftBehind = 0;
+  m_pListIndices = newListIndices;
+  m_nListIndicesCapacity = static_cast<uint32_t>(listIndicesCap);
+  m_nListIndicesLeftBehind = 0;
+  m_bLoaded = true;
+  return true;
+}
+
+// ---- section growth ----
+
+// Room for one more record; grows by the step (which then doubles) when the section is full.
+bool CResGFF::ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t count,
+                             uint32_t recordSize) {
+  if (count < capacity) return true;
+  const uint64_t newCapacity = static_cast<uint64_t>(count) + growth;
+  if (newCapacity > 0xFFFFFFFF) return false;
+  uint8_t* grown = static_cast<uint8_t*>(std::realloc(section, newCapacity * recordSize));
+  if (!grown) return false;
+  section = grown;
+  capacity = static_cast<uint32_t>(newCapacity);
+  DoubleGrowth(growth);
+  return true;
+}
+
+// Capacity for a block that is new (oldSize 0, blockStart = used) or grows from oldSize to newSize.
+// The block grows in place when it is the last one; otherwise its new place is the section's end.
+bool CResGFF::ReserveBlock(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t used,
+                           uint32_t blockStart, uint32_t oldSize, uint32_t newSize, uint32_t& newStart) {
+  const bool inPlace = static_cast<uint64_t>(blockStart) + oldSize == used;
+  newStart = inPlace ? blockStart : used;
+  const uint64_t newUsed = static_cast<uint64_t>(newStart) + newSize;
+  if (newUsed > 0xFFFFFFFF) return false;
+  if (newUsed < capacity) return true;
+  const uint64_t newCapacity = newUsed + growth;
+  if (newCapacity > 0xFFFFFFFF) return false;
+  uint8_t* grown = static_cast<uint8_t*>(std::realloc(section, newCapacity));
+  if (!grown) return false;
+  section = grown;
+  capacity = static_cast<uint32_t>(newCapacity);
+  DoubleGrowth(growth);
+  return true;
+}
+
+// Commits a reserved block: moves the old bytes when the block left its place.
+void CResGFF::PlaceBlock(uint8_t* section, uint32_t sizeHeaderOffset, uint32_t* leftBehind, uint32_t blockStart,
+                         uint32_t oldSize, uint32_t newSize, uint32_t newStart) {
+  if (newStart != blockStart && oldSize) {
+    std::memcpy(section + newStart, section + blockStart, oldSize);
+    if (leftBehind) *leftBehind += oldSize;
+  }
+  SetHeaderValue(sizeHeaderOffset, newStart + newSize);
+}
+
+// ---- structs and fields ----
+
+bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
+  const uint32_t count = HeaderValue(kStructCount);
+  if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, count, kStructRecordSize)) return false;
+  uint8_t* record = m_pStructs + static_cast<size_t>(count) * kStructRecordSize;
+  WriteU32LE(record, structId);
+  WriteU32LE(record + 4, kNone);
+  WriteU32LE(record + 8, 0);
+  SetHeaderValue(kStructCount, count + 1);
+  structIndex = count;
+  return true;
+}
+
+// Adds a field to a struct. All memory is reserved before anything changes, so a failure leaves the
+// file as it was (a section that grew stays grown).
+bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
+                       uint32_t& fieldIndex) {
+  if (!pStruct || !label || !m_pHeader) return false;
+  if (!MakeOwnedCopies()) return false;
+  uint32_t id, structData, structFields;
+  if (!StructRecord(pStruct->m_nStructIndex, id, structData, structFields)) return false;
+  if (structFields == 0xFFFFFFFF) return false;
+
+  const uint32_t fieldCount = HeaderValue(kFieldCount);
+  if (fieldCount == 0xFFFFFFFF) return false;
+  if (!ReserveRecords(m_pFields, m_nFieldCapacity, m_nFieldGrowth, fieldCount, kFieldRecordSize)) return false;
+
+  uint8_t packed[16];
+  PackLabel(label, packed);
+  const uint32_t labelCount = HeaderValue(kLabelCount);
+  uint32_t labelIndex = labelCount;
+  for (uint32_t n = labelCount; n-- > 0;) {
+    if (std::memcmp(m_pLabels + static_cast<size_t>(n) * kLabelSize, packed, 16) == 0) {
+      labelIndex = n;
+      break;
+    }
+  }
+  if (labelIndex == labelCount &&
+      !ReserveRecords(m_pLabels, m_nLabelCapacity, m_nLabelGrowth, labelCount, kLabelSize))
+    return false;
+
+  const uint32_t used = HeaderValue(kFieldIndicesSize);
+  uint32_t blockStart = used, oldSize = 0, newSize = 0, newStart = 0;
+  if (structFields >= 1) {
+    if (structFields == 1) {
+      newSize = 8;
+    } else {
+      blockStart = structData;
+      oldSize = structFields * 4;
+      newSize = oldSize + 4;
+      if (static_cast<uint64_t>(structFields) * 4 + 4 > 0xFFFFFFFF || !Fits(blockStart, oldSize, used)) return false;
+    }
+    if (!ReserveBlock(m_pFieldIndices, m_nFieldIndicesCapacity, m_nFieldIndicesGrowth, used, blockStart, oldSize,
+                      newSize, newStart))
+      return false;
+  }
+
+  // Commit.
+  uint8_t* record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
+  WriteU32LE(record, type);
+  WriteU32LE(record + 4, labelIndex);
+  WriteU32LE(record + 8, data);
+  SetHeaderValue(kFieldCount, fieldCount + 1);
+  if (labelIndex == labelCount) {
+    std::memcpy(m_pLabels + static_cast<size_t>(labelCount) * kLabelSize, packed, 16);
+    SetHeaderValue(kLabelCount, labelCount + 1);
+  }
+  uint8_t* structRecord = m_pStructs + static_cast<size_t>(pStruct->m_nStructIndex) * kStructRecordSize;
+  if (structFields == 0) {
+    WriteU32LE(structRecord + 4, fieldCount);
+  } else {
+    PlaceBlock(m_pFieldIndices, kFieldIndicesSize, &m_nFieldIndicesLeftBehind, blockStart, oldSize, newSize,
+               newStart);
+    if (structFields == 1) WriteU32LE(m_pFieldIndices + newStart, structData);
+    WriteU32LE(m_pFieldIndices + newStart + newSize - 4, fieldCount);
+    WriteU32LE(structRecord + 4, newStart);
+  }
+  WriteU32LE(structRecord + 8, structFields + 1);
+  fieldIndex = fieldCount;
+  return true;
+}
+
+// Adds a field whose value is a new block at the end of the field data.
+bool CResGFF::AddFieldWithData(const CResStruct* pStruct, const char* label, uint32_t type, const uint8_t* bytes,
+                               uint32_t length) {
+  if (!pStruct || !label || !m_pHeader) return false;
+  if (!MakeOwnedCopies()) return false;
+  const uint32_t used = HeaderValue(kFieldDataSize);
+  uint32_t start;
+  if (!ReserveBlock(m_pFieldData, m_nFieldDataCapacity, m_nFieldDataGrowth, used, used, 0, length, start))
+    return false;
+  uint32_t fieldIndex;
+  if (!AddField(pStruct, label, type, start, fieldIndex)) return false;
+  if (length) std::memcpy(m_pFieldData + start, bytes, length);
+  PlaceBlock(m_pFieldData, kFieldDataSize, nullptr, start, 0, length, start);
+  return true;
+}
+
+bool CResGFF::CreateFile(CResStruct* pTopLevel, const char* fileType, const char* version) {
+  (void)version;  // every file is written as "V3.2"
+  if (!pTopLevel || !fileType || std::strlen(fileType) < 4) return false;
+  if (m_bViewing) {
+    if (m_bDemanded) ReleaseBinding();
+    DropView();
+  }
+  if (!MakeOwnedCopies()) return false;
+  std::memcpy(m_pHeader + kFileTypeOffset, fileType, 4);
+  std::memcpy(m_pHeader + kVersionOffset, "V3.2", 4);
+  uint32_t index;
+  if (!AddStructRecord(kNone, index)) return false;
+  pTopLevel->m_nStructIndex = index;
+  return true;
+}
+
+bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId) {
+  if (!pChild || !pParent || !label || !m_pHeader) return false;
+  if (!MakeOwnedCopies()) return false;
+  const uint32_t structCount = HeaderValue(kStructCount);
+  if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
+  uint32_t fieldIndex, structIndex;
+  if (!AddField(pParent, label, kTypeStruct, structCount, fieldIndex)) return false;
+  AddStructRecord(structId, structIndex);
+  pChild->m_nStructIndex = structIndex;
+  return true;
+}
+
+bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* label) {
+  if (!pList || !pStruct || !label || !m_pHeader) return false;
+  if (!MakeOwnedCopies()) return false;
+  const uint32_t used = HeaderValue(kListIndicesSize);
+  uint32_t start;
+  if (!ReserveBlock(m_pListIndices, m_nListIndicesCapacity, m_nListIndicesGrowth, used, used, 0, 4, start))
+    return false;
+  uint32_t fieldIndex;
+  if (!AddField(pStruct, label, kTypeList, start, fieldIndex)) return false;
+  WriteU32LE(m_pListIndices + start, 0);
+  PlaceBlock(m_pListIndices, kListIndicesSize, nullptr, start, 0, 4, start);
+  pList->m_nStructIndex = pStruct->m_nStructIndex;
+  PackLabel(label, reinterpret_cast<uint8_t*>(pList->m_szLabel));
+  return true;
+}
+
+bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32_t structId) {
+  if (!pElement || !pList || !m_pHeader) return false;
+  if (!MakeOwnedCopies()) return false;
+  FieldRef field;
+  uint32_t count;
+  if (!FindList(pList, field, count)) return false;
+  const uint32_t used = HeaderValue(kListIndicesSize);
+  const uint64_t oldSize = 4 + 4ull * count;
+  if (!Fits(field.data, oldSize, used) || oldSize + 4 > 0xFFFFFFFF) return false;
+  const uint32_t structCount = HeaderValue(kStructCount);
+  if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
+  uint32_t newStart;
+  if (!ReserveBlock(m_pListIndices, m_nListIndicesCapacity, m_nListIndicesGrowth, used, field.data,
+                    static_cast<uint32_t>(oldSize), static_cast<uint32_t>(oldSize + 4), newStart))
+    return false;
+  PlaceBlock(m_pListIndices, kListIndicesSize, &m_nListIndicesLeftBehind, field.data,
+             static_cast<uint32_t>(oldSize), static_cast<uint32_t>(oldSize + 4), newStart);
+  WriteU32LE(m_pFields + static_cast<size_t>(field.index) * kFieldRecordSize + 8, newStart);
+  uint32_t structIndex;
+  AddStructRecord(structId, structIndex);
+  WriteU32LE(m_pListIndices + newStart, count + 1);
+  WriteU32LE(m_pListIndices + newStart + oldSize, structIndex);
+  pElement->m_nStructIndex = structIndex;
+  return true;
+}
+
+// ---- values ----
+
+bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {
+  uint32_t index;
+  return AddField(pStruct, label, kTypeByte, value, index);
+}
+
+bool CResGFF::SetWord(const CResStruct* pStruct, uint16_t value, const char* label) {
+  uint32_t index;
+  return AddField(pStruct, label, kTypeWord, value, index);
+}
+
+bool CResGFF::SetShort(const CResStruct* pStruct, int16_t value, const char* label) {
+  uint32_t index;
+  return AddField(pStruct, label, kTypeShort, static_cast<uint32_t>(static_cast<int32_t>(value)), index);
+}
+
+bool CResGFF::SetDword(const CResStruct* pStruct, uint32_t value, const char* label) {
+  uint32_t index;
+  return AddField(pStruct, label, kTypeDword, value, index);
+}
+
+bool CResGFF::SetInt(const CResStruct* pStruct, int32_t value, const char* label) {
+  uint32_t index;
+  return AddField(pStruct, label, kTypeInt, static_cast<uint32_t>(value), index);
+}
+
+bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label) {
+  uint32_t bits, index;
+  std::memcpy(&bits, &value, 4);
+  return AddField(pStruct, label, kTypeFloat, bits, index);
+}
+
+bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
+  uint8_t bytes[17];
+  const int length = value.GetLength();
+  bytes[0] = static_cast<uint8_t>(length);
+  for (int i = 0; i < length; ++i) {
+    const char c = value.Text()[i];
+    bytes[1 + i] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  }
+  return AddFieldWithData(pStruct, label, kTypeResRef, bytes, static_cast<uint32_t>(1 + length));
+}
+
+bool CResGFF::SetString(const CResStruct* pStruct, const CExoString& value, const char* label) {
+  const uint32_t length = static_cast<uint32_t>(value.GetLength());
+  std::string bytes(4 + static_cast<size_t>(length), '\0');
+  WriteU32LE(reinterpret_cast<uint8_t*>(bytes.data()), length);
+  if (length) std::memcpy(bytes.data() + 4, value.Text(), length);
+  return AddFieldWithData(pStruct, label, kTypeExoString, reinterpret_cast<const uint8_t*>(bytes.data()),
+                          static_cast<uint32_t>(bytes.size()));
+}
+
+bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label) {
+  if (!data && length) return false;
+  if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
+  std::string bytes(4 + static_cast<size_t>(length), '\0');
+  WriteU32LE(reinterpret_cast<uint8_t*>(bytes.data()), length);
+  if (length) std::memcpy(bytes.data() + 4, data, length);
+  return AddFieldWithData(pStruct, label, kTypeBinary, reinterpret_cast<const uint8_t*>(bytes.data()),
+                          static_cast<uint32_t>(bytes.size()));
+}
+
+// Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
+bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
+  const int32_t count = value.GetStringCount();
+  std::string bytes(12, '\0');
+  bool allTaken = true;
+  for (int32_t n = 0; n < count; ++n) {
+    int32_t language = 0;
+    uint8_t gender = 0;
+    CExoString text;
+    uint32_t id = 0xFFFFFFFE;
+    uint32_t length = 0;
+    if (value.GetStringByIndex(n, language, text, gender)) {
+      id = static_cast<uint32_t>(language) * 2 + gender;
+      length = static_cast<uint32_t>(text.GetLength());
+    } else {
+      allTaken = false;
+    }
+    uint8_t head[8];
+    WriteU32LE(head, id);
+    WriteU32LE(head + 4, length);
+    bytes.append(reinterpret_cast<const char*>(head), 8);
+    bytes.append(text.Text(), length);
+  }
+  if (bytes.size() > 0xFFFFFFFF) return false;
+  uint8_t* head = reinterpret_cast<uint8_t*>(bytes.data());
+  WriteU32LE(head, static_cast<uint32_t>(bytes.size() - 4));
+  WriteU32LE(head + 4, value.StrRef);
+  WriteU32LE(head + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
+  if (!AddFieldWithData(pStruct, label, kTypeLocString, head, static_cast<uint32_t>(bytes.size()))) return false;
+  return allTaken;
+}
+
+// ---- compaction and writing ----
+
+void CResGFF::Compact() {
+  if (m_nFieldIndicesLeftBehind == 0 && m_nListIndicesLeftBehind == 0) return;
+  if (!m_pHeader || !m_pStructs || !m_pFields || !m_pFieldIndices || !m_pListIndices) return;
+  const uint32_t structCount = HeaderValue(kStructCount);
+  const uint32_t fieldCount = HeaderValue(kFieldCount);
+  const uint64_t fileSize = kHeaderSize + 12ull * structCount + 12ull * fieldCount +
+                            16ull * HeaderValue(kLabelCount) + HeaderValue(kFieldDataSize) +
+                            HeaderValue(kFieldIndicesSize) + HeaderValue(kListIndicesSize);
+  const uint64_t leftBehind = static_cast<uint64_t>(m_nFieldIndicesLeftBehind) + m_nListIndicesLeftBehind;
+  if (leftBehind * 100 / fileSize < 1) return;
+
+  const uint32_t fieldIndicesSize = HeaderValue(kFieldIndicesSize);
+  if (m_nFieldIndicesLeftBehind == fieldIndicesSize) {
+    SetHeaderValue(kFieldIndicesSize, 0);
+    m_nFieldIndicesLeftBehind = 0;
+  } else if (uint8_t* packed = static_cast<uint8_t*>(std::malloc(m_nFieldIndicesCapacity ? m_nFieldIndicesCapacity : 1))) {
+    uint32_t position = 0;
+    for (uint32_t s = 0; s < structCount; ++s) {
+      uint8_t* record = m_pStructs + static_cast<size_t>(s) * kStructRecordSize;
+      const uint32_t count = ReadU32LE(record + 8);
+      if (count < 2) continue;
+      const uint32_t start = ReadU32LE(record + 4);
+      const uint64_t length = 4ull * count;
+      if (!Fits(start, length, fieldIndicesSize)) {
+        WriteU32LE(record + 4, kNone);
+        WriteU32LE(record + 8, 0);
+        continue;
+      }
+      std::memcpy(packed + position, m_pFieldIndices + start, length);
+      WriteU32LE(record + 4, position);
+      position += static_cast<uint32_t>(length);
+    }
+    std::free(m_pFieldIndices);
+    m_pFieldIndices = packed;
+    SetHeaderValue(kFieldIndicesSize, position);
+    m_nFieldIndicesLeftBehind = 0;
+  }
+
+  const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
+  if (m_nListIndicesLeftBehind == listIndicesSize) {
+    SetHeaderValue(kListIndicesSize, 0);
+    m_nListIndicesLeftBehind = 0;
+  } else if (uint8_t* packed = static_cast<uint8_t*>(std::malloc(m_nListIndicesCapacity ? m_nListIndicesCapacity : 1))) {
+    uint32_t position = 0;
+    for (uint32_t f = 0; f < fieldCount; ++f) {
+      uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
+      if (ReadU32LE(record) != kTypeList) continue;
+      const uint32_t start = ReadU32LE(record + 8);
+      if (!Fits(start, 4, listIndicesSize)) {
+        WriteU32LE(record + 8, kNone);
+        continue;
+      }
+      const uint64_t length = 4 + 4ull * ReadU32LE(m_pListIndices + start);
+      if (!Fits(start, length, listIndicesSize)) {
+        WriteU32LE(record + 8, kNone);
+        continue;
+      }
+      std::memcpy(packed + position, m_pListIndices + start, length);
+      WriteU32LE(record + 8, position);
+      position += static_cast<uint32_t>(length);
+    }
+    std::free(m_pListIndices);
+    m_pListIndices = packed;
+    SetHeaderValue(kListIndicesSize, position);
+    m_nListIndicesLeftBehind = 0;
+  }
+}
+
+bool CResGFF::WriteFile(const CExoString& aliasName, uint16_t resourceType) {
+  if (!m_pHeader || !g_pExoBase || !g_pExoBase->Aliases) return false;
+  const CExoString path = g_pExoBase->Aliases->ResolveFileName(aliasName, resourceType);
+  if (path.IsEmpty()) return false;
+  return WriteToPath(path);
+}
+
+bool CResGFF::WriteFile(const char* path) {
+  if (!path || !*path) return false;
+  return WriteToPath(CExoString(path));
+}
+
+namespace {
+
+// The temporary file beside the target: the target's extension becomes "~" + extension, so its first
+// three characters name no resource type and no directory rescan lists it.
+std::string TemporaryPathFor(const std::string& target) {
+  const size_t separator = target.find_last_of("\\/");
+  const size_t dot = target.find_last_of('.');
+  if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+    return target + ".~";
+  return target.substr(0, dot) + ".~" + target.substr(dot + 1);
+}
+
+}  // namespace
+
+bool CResGFF::WriteToPath(const CExoString& path) {
+  if (!m_pHeader) return false;
+  if (!MakeOwnedCopies()) return false;
+  Compact();
+
+  const uint32_t structCount = HeaderValue(kStructCount);
+  const uint32_t fieldCount = HeaderValue(kFieldCount);
+  const uint32_t labelCount = HeaderValue(kLabelCount);
+  const uint64_t structOffset = kHeaderSize;
+  const uint64_t fieldOffset = structOffset + 12ull * structCount;
+  const uint64_t labelOffset = fieldOffset + 12ull * fieldCount;
+  const uint64_t fieldDataOffset = labelOffset + 16ull * labelCount;
+  const uint64_t fieldIndicesOffset = fieldDataOffset + HeaderValue(kFieldDataSize);
+  const uint64_t listIndicesOffset = fieldIndicesOffset + HeaderValue(kFieldIndicesSize);
+  if (listIndicesOffset + HeaderValue(kListIndicesSize) > 0xFFFFFFFF) return false;
+  std::memcpy(m_pHeader + kVersionOffset, "V3.2", 4);
+  SetHeaderValue(kStructOffset, static_cast<uint32_t>(structOffset));
+  SetHeaderValue(kFieldOffset, static_cast<uint32_t>(fieldOffset));
+  SetHeaderValue(kLabelOffset, static_cast<uint32_t>(labelOffset));
+  SetHeaderValue(kFieldDataOffset, static_cast<uint32_t>(fieldDataOffset));
+  SetHeaderValue(kFieldIndicesOffset, static_cast<uint32_t>(fieldIndicesOffset));
+  SetHeaderValue(kListIndicesOffset, static_cast<uint32_t>(listIndicesOffset));
+
+  struct Section {
+    const uint8_t* bytes;
+    uint64_t size;
+  };
+  const Section sections[] = {
+      {m_pHeader, kHeaderSize},
+      {m_pStructs, 12ull * structCount},
+      {m_pFields, 12ull * fieldCount},
+      {m_pLabels, 16ull * labelCount},
+      {m_pFieldData, HeaderValue(kFieldDataSize)},
+      {m_pFieldIndices, HeaderValue(kFieldIndicesSize)},
+      {m_pListIndices, HeaderValue(kListIndicesSize)},
+  };
+
+  const std::string target = path.Text();
+  // A read-only target stays as it is, as when it could not be opened for writing.
+  const uint32_t attributes = plat::sys::GetFileAttributes(target);
+  if (attributes != plat::sys::kInvalidAttributes && (attributes & plat::sys::kAttrReadOnly)) return false;
+  const std::string temporary = TemporaryPathFor(target);
+  bool whole;
+  {
+    CExoFile file(CExoString(temporary.c_str()), CExoString("wb"));
+    if (!file.IsOpened()) return false;
+    whole = true;
+    for (const Section& section : sections) {
+      if (section.size == 0) continue;
+      if (GffWriteBytes(file, section.bytes, static_cast<uint32_t>(section.size)) != section.size) {
+        whole = false;
+        break;
+      }
+    }
+    if (whole && !file.Flush()) whole = false;
+  }
+  if (whole) whole = ReplaceFile(temporary, target);
+  if (!whole) plat::sys::DeleteFile(temporary);
+  return whole;
+}
+
+// ---- file output ----
+
+namespace gff {
+namespace {
+WriteLimitHook g_writeLimitHook = nullptr;
+int g_writeNumber = 0;
+}  // namespace
+
+void SetWriteLimitHookForTesting(WriteLimitHook hook) {
+  g_writeLimitHook = hook;
+  g_writeNumber = 0;
+}
+
+uint32_t GffWriteBytes(CExoFile& file, const void* bytes, uint32_t size) {
+  uint32_t allowed = size;
+  if (g_writeLimitHook) {
+    const size_t limit = g_writeLimitHook(g_writeNumber++, size);
+    if (limit < allowed) allowed = static_cast<uint32_t>(limit);
+  }
+  const uint32_t written = allowed ? file.Write(bytes, 1, allowed) : 0;
+  return written;
+}
+
+bool ReplaceFile(const std::string& from, const std::string& to) {
+  const std::string hostFrom = plat::sys::ToHost(from);
+  const std::string hostTo = plat::sys::ToHost(to);
+  if (hostFrom.empty() || hostTo.empty()) return false;
+  return std::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
+}
+
+}  // namespace gff

@@ -1,0 +1,69 @@
+#include "support/tlkwriter.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace krtest {
+namespace {
+
+void PutU32(std::vector<uint8_t>& out, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void PutFourChars(std::vector<uint8_t>& out, size_t at, const std::string& text) {
+  for (size_t i = 0; i < 4; ++i) out[at + i] = i < text.size() ? static_cast<uint8_t>(text[i]) : ' ';
+}
+
+}  // namespace
+
+uint32_t TlkEntrySize(const std::string& version) { return version == "V3.0" ? 40u : 36u; }
+
+std::vector<uint8_t> BuildTlk(const TlkFileSpec& spec) {
+  const uint32_t kHeaderSize = 20;
+  const uint32_t entrySize = TlkEntrySize(spec.version);
+  const uint32_t count = static_cast<uint32_t>(spec.entries.size());
+  const uint32_t stringDataOffset = kHeaderSize + count * entrySize;
+
+  std::vector<uint8_t> out(stringDataOffset, 0);
+  PutFourChars(out, 0, spec.signature);
+  PutFourChars(out, 4, spec.version);
+  PutU32(out, 8, spec.languageId);
+  PutU32(out, 12, spec.overrideEntryCount ? spec.entryCount : count);
+  PutU32(out, 16, stringDataOffset);
+
+  uint32_t textOffset = 0;
+  for (uint32_t n = 0; n < count; ++n) {
+    const TlkEntrySpec& entry = spec.entries[n];
+    const size_t at = kHeaderSize + static_cast<size_t>(n) * entrySize;
+    PutU32(out, at, entry.flags);
+    for (size_t i = 0; i < 16 && i < entry.soundName.size(); ++i)
+      out[at + 4 + i] = static_cast<uint8_t>(entry.soundName[i]);
+    const uint32_t length = static_cast<uint32_t>(entry.text.size());
+    PutU32(out, at + 28, entry.rawTextPlacement ? entry.rawTextOffset : textOffset);
+    PutU32(out, at + 32, entry.rawTextPlacement ? entry.rawTextLength : length);
+    if (entrySize == 40) {
+      uint32_t bits;
+      std::memcpy(&bits, &entry.soundLength, 4);
+      PutU32(out, at + 36, bits);
+    }
+    out.insert(out.end(), entry.text.begin(), entry.text.end());
+    textOffset += length;
+  }
+  return out;
+}
+
+bool WriteBytesToFile(const std::string& hostPath, const std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(hostPath.c_str(), "wb");
+  if (!file) return false;
+  const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
+  const bool closed = std::fclose(file) == 0;
+  return closed && written == bytes.size();
+}
+
+bool WriteTlkPair(const std::string& hostFolder, const std::string& name, const TlkFileSpec& masculine,
+                  const TlkFileSpec* feminine) {
+  if (!WriteBytesToFile(hostFolder + "/" + name + ".tlk", BuildTlk(masculine))) return false;
+  return !feminine || WriteBytesToFile(hostFolder + "/" + name + "f.tlk", BuildTlk(*feminine));
+}
+
+}  // namespace krtest
