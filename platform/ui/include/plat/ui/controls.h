@@ -1,0 +1,267 @@
+// The control tree: TControl, TWinControl, focus, keyboard order and layout.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/rtl/classes.h"
+#include "plat/ui/graphics.h"
+#include "plat/ui/types.h"
+
+namespace plat::ui {
+
+class TWinControl;
+class TCustomForm;
+class TPopupMenu;
+class TBasicAction;
+struct ControlView;  // the Qt side of a control, private to the layer
+
+// How the layout treats a flow child.
+enum class FlowKind { Other, Label, Button, Check, Edit, Stretch, Container, UpDown };
+
+class TControl : public rtl::TComponent {
+    PLAT_CLASS(TControl, rtl::TComponent)
+public:
+    explicit TControl(TComponent* owner);
+    ~TControl() override;
+
+    TWinControl* Parent() const { return parent_; }
+    virtual void SetParent(TWinControl* parent);
+    // The form this control is on (itself for a form); null when parentless.
+    TCustomForm* ParentForm() const;
+
+    UString Caption() const { return caption_; }
+    void SetCaption(const UString& caption);
+    // Edits and combos keep their text here too.
+    virtual UString Text() const { return caption_; }
+    virtual void SetText(const UString& text) { SetCaption(text); }
+    UString Hint() const { return hint_; }
+    void SetHint(const UString& hint);
+    bool ShowHint() const { return showHint_; }
+    void SetShowHint(bool show) { showHint_ = show; }
+
+    bool Visible() const { return visible_; }
+    virtual void SetVisible(bool visible);
+    void Show() { SetVisible(true); }
+    void Hide() { SetVisible(false); }
+    bool Enabled() const { return enabled_; }
+    virtual void SetEnabled(bool enabled);
+    // Visible with every parent visible (forms: shown).
+    bool Showing() const;
+    // Enabled with every parent enabled: input is accepted.
+    bool EnabledChain() const;
+
+    // Reading geometry lays out first.
+    int Left() const;
+    int Top() const;
+    int Width() const;
+    int Height() const;
+    int ClientWidth() const;
+    int ClientHeight() const;
+    TRect BoundsRect() const;
+    // The last laid-out bounds, without laying out.
+    TRect BoundsRectNoLayout() const { return Bounds(left_, top_, width_, height_); }
+    TRect ClientRect() const;
+    void SetLeft(int v);
+    void SetTop(int v);
+    void SetWidth(int v);
+    void SetHeight(int v);
+    void SetBounds(int left, int top, int width, int height);
+    virtual void SetClientWidth(int v) { SetWidth(v); }
+    virtual void SetClientHeight(int v) { SetHeight(v); }
+    TPoint ClientToScreen(TPoint p) const;
+    TAlign Align() const { return align_; }
+    void SetAlign(TAlign align);
+    TAnchors Anchors() const { return anchors_; }
+    void SetAnchors(TAnchors anchors);
+    // Continue the previous flow row instead of starting a new one.
+    bool FlowJoin() const { return flowJoin_; }
+    void SetFlowJoin(bool join);
+    bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool autoSize);
+
+    TFont& Font() { return font_; }
+    const TFont& Font() const { return font_; }
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TCursor Cursor() const { return cursor_; }
+    void SetCursor(TCursor cursor) { cursor_ = cursor; }
+    TPopupMenu* PopupMenu() const { return popupMenu_; }
+    void SetPopupMenu(TPopupMenu* menu);
+    TBasicAction* Action() const { return action_; }
+    void SetAction(TBasicAction* action);
+    int HelpContext() const { return helpContext_; }
+    void SetHelpContext(int context) { helpContext_ = context; }
+
+    // Fires OnClick, or the linked action.
+    virtual void Click();
+    intptr_t Perform(uint32_t msg, uintptr_t wparam, intptr_t lparam);
+    void BringToFront();
+    void Invalidate();
+    void Repaint() { Invalidate(); }
+    void Update() {}
+
+    // User entry points: the widgets and the test driver come in here.
+    virtual void UserClick();
+    virtual void UserDblClick();
+    void UserMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void UserMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void UserMouseMove(TShiftState shift, int x, int y);
+    // The pointer rests on the control: its long hint becomes the application's.
+    void UserHover();
+
+    // Called by the linked action when its properties change.
+    virtual void ActionChanged();
+
+    TNotifyEvent OnClick, OnDblClick, OnResize;
+    TMouseEvent OnMouseDown, OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
+    // Layout interface.
+    virtual FlowKind Flow() const { return FlowKind::Other; }
+    // Size the control wants; `availableWidth` matters to wrapping text.
+    virtual TSize NaturalSize(int availableWidth) const;
+    bool ExplicitLeft() const { return explicitPos_; }
+    bool ExplicitWidth() const { return explicitWidth_; }
+    bool ExplicitHeight() const { return explicitHeight_; }
+    // Places the control without making the geometry explicit.
+    void PlaceByLayout(const TRect& r);
+    void RequestLayout();
+
+    ControlView* View() const { return view_.get(); }
+    void SetView(std::unique_ptr<ControlView> view);
+    // Pushes the whole state to the widget.
+    virtual void SyncView();
+
+protected:
+    void BeforeDestruction() override;
+    void Notification(TComponent* component, rtl::TOperation operation) override;
+    virtual void WndProc(TMessage& message);
+    virtual void CaptionChanged() {}
+    virtual void VisibleChanged();
+    void EnsureLayout() const;
+    void FireResize();
+
+    TWinControl* parent_ = nullptr;  // not owned; the parent frees its children
+    UString caption_;
+    UString hint_;
+    bool visible_ = true;
+    bool enabled_ = true;
+    bool showHint_ = true;
+    bool autoSize_ = false;
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+    bool explicitPos_ = false, explicitWidth_ = false, explicitHeight_ = false;
+    bool anchorsCaptured_ = false;
+    int anchorRight_ = 0, anchorBottom_ = 0;
+    TAlign align_ = alNone;
+    TAnchors anchors_ = akLeft | akTop;
+    bool flowJoin_ = false;
+    TFont font_;
+    TColor color_ = clBtnFace;
+    TCursor cursor_ = crDefault;
+    TPopupMenu* popupMenu_ = nullptr;  // not owned
+    TBasicAction* action_ = nullptr;   // not owned
+    int helpContext_ = 0;
+    bool mouseDown_ = false;
+
+private:
+    friend class TWinControl;
+    friend class TPageControl;
+    friend struct LayoutEngine;
+    std::unique_ptr<ControlView> view_;
+};
+
+class TGraphicControl : public TControl {
+    PLAT_CLASS(TGraphicControl, TControl)
+public:
+    explicit TGraphicControl(TComponent* owner) : TControl(owner) {}
+};
+
+class TWinControl : public TControl {
+    PLAT_CLASS(TWinControl, TControl)
+public:
+    explicit TWinControl(TComponent* owner);
+    ~TWinControl() override;
+
+    int ControlCount() const { return static_cast<int>(controls_.size()); }
+    TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
+    TWinControl* Handle() { return this; }
+    bool HandleAllocated() const { return true; }
+
+    void SetFocus();
+    bool Focused() const;
+    bool CanFocus() const;
+    bool TabStop() const { return tabStop_; }
+    void SetTabStop(bool tabStop) { tabStop_ = tabStop; }
+    int TabOrder() const;
+    void SetTabOrder(int order);
+    // Windowed children in tab order.
+    const std::vector<TWinControl*>& TabList() const { return tabList_; }
+    // Lays the children out now.
+    void Realign();
+    // Inner area that aligned and flow children share.
+    virtual TRect LayoutArea() const;
+    TSize NaturalSize(int availableWidth) const override;
+    FlowKind Flow() const override { return FlowKind::Container; }
+    // A control that handles Enter itself, before the default button.
+    void SetWantReturn(bool want) { wantReturn_ = want; }
+    virtual unsigned WantedKeys() const;
+
+    // User entry points for the keyboard. Return true when the key was taken.
+    bool UserKeyDown(uint16_t& key, TShiftState shift);
+    void UserKeyPress(char16_t& key);
+    void UserKeyUp(uint16_t& key, TShiftState shift);
+    // The widget got the input focus.
+    void UserFocus();
+
+    TNotifyEvent OnEnter, OnExit;
+    TKeyEvent OnKeyDown, OnKeyUp;
+    TKeyPressEvent OnKeyPress;
+
+    void SyncView() override;
+
+protected:
+    friend class TControl;
+    friend class TCustomForm;
+    friend struct LayoutEngine;
+    // The control's own handling after the handlers (step 5 of the keyboard order).
+    virtual void KeyDownDefault(uint16_t& key, TShiftState shift) { (void)key; (void)shift; }
+    virtual void KeyPressDefault(char16_t& key) { (void)key; }
+    virtual void KeyUpDefault(uint16_t& key, TShiftState shift) { (void)key; (void)shift; }
+    virtual void DoEnter() { rtl::Fire(OnEnter, this); }
+    virtual void DoExit() { rtl::Fire(OnExit, this); }
+    void InsertControl(TControl* control);
+    void RemoveControl(TControl* control);
+    void VisibleChanged() override;
+
+    std::vector<TControl*> controls_;  // children in creation order; freed with this
+    std::vector<TWinControl*> tabList_;
+    bool tabStop_ = true;
+    bool wantReturn_ = false;
+    bool layoutDirty_ = true;
+    bool inLayout_ = false;
+};
+
+// Owner-drawn controls; painting and scrolling come with the canvas.
+class TCustomControl : public TWinControl {
+    PLAT_CLASS(TCustomControl, TWinControl)
+public:
+    explicit TCustomControl(TComponent* owner);
+    virtual void Paint() {}
+};
+
+// Creates a control of type T owned by `owner`, placed on `parent`, named `name`.
+template <class T, class... Args>
+T* New(TComponent* owner, TWinControl* parent, std::string_view name = {}, Args&&... args) {
+    T* control = new T(owner, std::forward<Args>(args)...);
+    if (!name.empty()) control->SetName(name);
+    if (parent) control->SetParent(parent);
+    return control;
+}
+
+// Runs `body`; an exception goes to Application->HandleException and stops there.
+void SafeCall(const std::function<void()>& body);
+
+}  // namespace plat::ui

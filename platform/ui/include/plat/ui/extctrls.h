@@ -1,0 +1,119 @@
+// Panels, bevels, shapes, images and timers.
+#pragma once
+#include <cstdint>
+
+#include "plat/ui/controls.h"
+
+namespace plat::ui {
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+class TPanel : public TCustomControl {
+    PLAT_CLASS(TPanel, TCustomControl)
+public:
+    explicit TPanel(TComponent* owner);
+    TBevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(TBevelCut b);
+    TBevelCut BevelInner() const { return bevelInner_; }
+    void SetBevelInner(TBevelCut b);
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int w);
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a) { alignment_ = a; SyncView(); }
+    TRect LayoutArea() const override;
+    TSize NaturalSize(int availableWidth) const override;
+    void SyncView() override;
+
+protected:
+    void CaptionChanged() override { SyncView(); }
+
+private:
+    TBevelCut bevelOuter_ = bvRaised;
+    TBevelCut bevelInner_ = bvNone;
+    int borderWidth_ = 0;
+    TAlignment alignment_ = taCenter;
+};
+
+enum TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum TBevelStyle { bsLowered, bsRaised };
+
+class TBevel : public TGraphicControl {
+    PLAT_CLASS(TBevel, TGraphicControl)
+public:
+    explicit TBevel(TComponent* owner);
+    TBevelShape Shape() const { return shape_; }
+    void SetShape(TBevelShape s) { shape_ = s; SyncView(); }
+    TBevelStyle Style() const { return style_; }
+    void SetStyle(TBevelStyle s) { style_ = s; SyncView(); }
+    TSize NaturalSize(int availableWidth) const override;
+    void SyncView() override;
+
+private:
+    TBevelShape shape_ = bsBox;
+    TBevelStyle style_ = bsLowered;
+};
+
+enum TShapeType { stRectangle, stSquare, stRoundRect, stRoundSquare, stEllipse, stCircle };
+
+class TShape : public TGraphicControl {
+    PLAT_CLASS(TShape, TGraphicControl)
+public:
+    explicit TShape(TComponent* owner);
+    TShapeType Shape() const { return shape_; }
+    void SetShape(TShapeType s) { shape_ = s; SyncView(); }
+    TPen& Pen() { return pen_; }
+    TBrush& Brush() { return brush_; }
+    // Call after changing Pen or Brush.
+    void Changed() { SyncView(); }
+    TSize NaturalSize(int availableWidth) const override;
+    void SyncView() override;
+
+private:
+    TShapeType shape_ = stRectangle;
+    TPen pen_;
+    TBrush brush_;
+};
+
+class TImage : public TGraphicControl {
+    PLAT_CLASS(TImage, TGraphicControl)
+public:
+    explicit TImage(TComponent* owner);
+    ~TImage() override;
+    TPicture& Picture() { return *picture_; }
+    bool Stretch() const { return stretch_; }
+    void SetStretch(bool s) { stretch_ = s; SyncView(); }
+    bool Center() const { return center_; }
+    void SetCenter(bool c) { center_ = c; SyncView(); }
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool t) { transparent_ = t; SyncView(); }
+    // Picture size, else 100 x 100.
+    TSize NaturalSize(int availableWidth) const override;
+    void SyncView() override;
+
+private:
+    std::unique_ptr<TPicture> picture_;
+    bool stretch_ = false, center_ = false, transparent_ = false;
+};
+
+// Runs from the message loop on the system clock, so a fake clock drives it.
+class TTimer : public rtl::TComponent {
+    PLAT_CLASS(TTimer, rtl::TComponent)
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+    bool Enabled() const { return enabled_; }
+    // Restarts the count.
+    void SetEnabled(bool enabled);
+    uint32_t Interval() const { return interval_; }
+    void SetInterval(uint32_t ms);
+    // Called by the loop: fires OnTimer when the interval has passed.
+    void Poll(uint32_t nowTicks);
+    TNotifyEvent OnTimer;
+
+private:
+    bool enabled_ = true;
+    uint32_t interval_ = 1000;
+    uint32_t start_ = 0;
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,160 @@
+// Fonts, pens, brushes, plain-image bitmaps and pictures.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/rtl/classes.h"
+#include "plat/ui/types.h"
+
+namespace plat::ui {
+
+using TFontStyles = uint8_t;
+inline constexpr TFontStyles fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8;
+
+class TFont : public rtl::TPersistent {
+    PLAT_CLASS(TFont, rtl::TPersistent)
+public:
+    TFont();
+    const UString& Name() const { return name_; }
+    void SetName(const UString& name);
+    int Size() const { return size_; }
+    void SetSize(int points);
+    // -Size*96/72 pixels.
+    int Height() const;
+    void SetHeight(int height);
+    TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    TFontStyles Style() const { return style_; }
+    void SetStyle(TFontStyles style);
+    // Stored only: the text is always shown through the ANSI code page.
+    uint8_t Charset() const { return charset_; }
+    void SetCharset(uint8_t charset);
+    void Assign(const rtl::TPersistent& source) override;
+    bool operator==(const TFont& other) const;
+
+    TNotifyEvent OnChange;
+
+private:
+    void Changed();
+    UString name_ = u"Liberation Sans";
+    int size_ = 8;
+    TColor color_ = clWindowText;
+    TFontStyles style_ = 0;
+    uint8_t charset_ = 1;
+};
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+enum TBrushStyle { bsSolid, bsClear };
+
+class TPen : public rtl::TPersistent {
+    PLAT_CLASS(TPen, rtl::TPersistent)
+public:
+    TColor Color = clBlack;
+    int Width = 1;
+    TPenStyle Style = psSolid;
+};
+
+class TBrush : public rtl::TPersistent {
+    PLAT_CLASS(TBrush, rtl::TPersistent)
+public:
+    TColor Color = clWhite;
+    TBrushStyle Style = bsSolid;
+};
+
+class TGraphic : public rtl::TPersistent {
+    PLAT_CLASS(TGraphic, rtl::TPersistent)
+public:
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual bool Empty() const { return Width() == 0 || Height() == 0; }
+};
+
+enum TPixelFormat { pfDevice, pf24bit, pf32bit };
+
+class TCanvas;
+
+// A plain image: 32-bit pixels, top row first. New areas of a resize are white.
+class TBitmap : public TGraphic {
+    PLAT_CLASS(TBitmap, TGraphic)
+public:
+    TBitmap();
+    ~TBitmap() override;
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    void SetWidth(int w) { SetSize(w, height_); }
+    void SetHeight(int h) { SetSize(width_, h); }
+    // Keeps the top-left pixels.
+    void SetSize(int w, int h);
+    TPixelFormat PixelFormat() const { return pixelFormat_; }
+    void SetPixelFormat(TPixelFormat format) { pixelFormat_ = format; }
+    bool Transparent() const { return transparent_; }
+    void SetTransparent(bool t) { transparent_ = t; }
+    TColor TransparentColor() const;
+    TColor Pixel(int x, int y) const;  // clNone outside
+    void SetPixel(int x, int y, TColor color);
+    void Fill(TColor color);
+    // 0xAARRGGBB, width*height, top row first.
+    const std::vector<uint32_t>& Pixels() const { return pixels_; }
+    std::vector<uint32_t>& Pixels() { return pixels_; }
+    // BMP (or any image Qt reads). False on failure.
+    bool LoadFromFile(std::string_view path);
+    bool SaveToFile(std::string_view path) const;
+    TCanvas& Canvas();
+    void Assign(const rtl::TPersistent& source) override;
+
+private:
+    int width_ = 0, height_ = 0;
+    TPixelFormat pixelFormat_ = pfDevice;
+    bool transparent_ = false;
+    std::vector<uint32_t> pixels_;
+    std::unique_ptr<TCanvas> canvas_;
+};
+
+// Drawing onto a bitmap with GDI pixel rules (no anti-aliasing, exclusive right/bottom).
+class TCanvas : public rtl::TPersistent {
+    PLAT_CLASS(TCanvas, rtl::TPersistent)
+public:
+    explicit TCanvas(TBitmap* target) : target_(target) {}
+    TFont& Font() { return font_; }
+    TPen& Pen() { return pen_; }
+    TBrush& Brush() { return brush_; }
+    TPoint PenPos() const { return penPos_; }
+    void MoveTo(int x, int y) { penPos_ = {x, y}; }
+    void LineTo(int x, int y);  // leaves out the end pixel
+    void FillRect(const TRect& r);
+    void Rectangle(const TRect& r);
+    void Draw(int x, int y, const TBitmap& graphic);
+    TColor Pixel(int x, int y) const { return target_ ? target_->Pixel(x, y) : clNone; }
+    void SetPixel(int x, int y, TColor c) { if (target_) target_->SetPixel(x, y, c); }
+
+private:
+    TBitmap* target_;  // not owned
+    TFont font_;
+    TPen pen_;
+    TBrush brush_;
+    TPoint penPos_;
+};
+
+class TPicture : public rtl::TPersistent {
+    PLAT_CLASS(TPicture, rtl::TPersistent)
+public:
+    TPicture();
+    ~TPicture() override;
+    TBitmap& Bitmap() { return *bitmap_; }
+    const TBitmap& Bitmap() const { return *bitmap_; }
+    int Width() const { return bitmap_->Width(); }
+    int Height() const { return bitmap_->Height(); }
+    bool LoadFromFile(std::string_view path);
+    void Assign(const rtl::TPersistent& source) override;
+    void Changed() { rtl::Fire(OnChange, this); }
+    TNotifyEvent OnChange;
+
+private:
+    std::unique_ptr<TBitmap> bitmap_;
+};
+
+}  // namespace plat::ui

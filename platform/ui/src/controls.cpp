@@ -1,0 +1,709 @@
+#include "plat/ui/controls.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <algorithm>
+
+#include "plat/rtl/exceptions.h"
+#include "plat/ui/actnlist.h"
+#include "plat/ui/forms.h"
+#include "plat/ui/menus.h"
+#include "plat/ui/stdctrls.h"
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+namespace {
+int g_qtCallbackDepth = 0;
+}
+
+int QtCallbackDepth() { return g_qtCallbackDepth; }
+
+UString ShortHint(const UString& hint) {
+    size_t bar = hint.find(u'|');
+    return bar == UString::npos ? hint : hint.substr(0, bar);
+}
+
+UString LongHint(const UString& hint) {
+    size_t bar = hint.find(u'|');
+    return bar == UString::npos ? hint : hint.substr(bar + 1);
+}
+
+QString CaptionToQt(const UString& caption) { return ToQt(caption); }
+
+UString DisplayCaption(const UString& caption) {
+    UString out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&') out += u'&', ++i;
+            continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+void SafeCall(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (...) {
+        if (Application)
+            Application->HandleException();
+        else
+            throw;
+    }
+}
+
+void FromQt(ControlView* view, const std::function<void()>& body, bool needsInput) {
+    if (!view || !view->control) return;
+    TControl* control = view->control;
+    if (needsInput) {
+        if (!control->EnabledChain()) return;
+        if (Application && !Application->FormAcceptsInput(control->ParentForm())) return;
+    }
+    ++g_qtCallbackDepth;
+    SafeCall(body);
+    --g_qtCallbackDepth;
+}
+
+ControlView::ControlView(TControl* c, QWidget* w) : widget(w), container(w), control(c) {
+    events = new ControlEvents(c, w);
+    w->installEventFilter(events);
+}
+
+ControlView::~ControlView() {
+    if (events) events->Detach();
+    control = nullptr;
+    if (widget) {
+        widget->hide();
+        widget->deleteLater();
+    }
+}
+
+QWidget* WidgetOf(const TControl* control) {
+    return control && control->View() ? control->View()->widget.data() : nullptr;
+}
+
+QWidget* ContainerOf(const TControl* control) {
+    return control && control->View() ? control->View()->container.data() : nullptr;
+}
+
+void AttachView(TControl* control, QWidget* widget) {
+    control->SetView(std::make_unique<ControlView>(control, widget));
+}
+
+// ---- TControl ----
+
+TControl::TControl(TComponent* owner) : TComponent(owner) {}
+
+TControl::~TControl() {
+    if (action_) action_->UnregisterClient(this);
+    if (parent_) parent_->RemoveControl(this);
+    view_.reset();
+}
+
+void TControl::BeforeDestruction() {
+    TComponent::BeforeDestruction();
+}
+
+void TControl::Notification(TComponent* component, rtl::TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == rtl::opRemove) {
+        if (component == popupMenu_) popupMenu_ = nullptr;
+        if (component == action_) action_ = nullptr;
+    }
+}
+
+void TControl::SetView(std::unique_ptr<ControlView> view) {
+    view_ = std::move(view);
+    SyncView();
+}
+
+void TControl::SetParent(TWinControl* parent) {
+    if (parent == parent_) return;
+    if (parent_) {
+        parent_->RequestLayout();
+        parent_->RemoveControl(this);
+    }
+    parent_ = parent;
+    if (parent_) parent_->InsertControl(this);
+    if (QWidget* w = WidgetOf(this)) {
+        w->setParent(parent_ ? ContainerOf(parent_) : nullptr);
+        w->setVisible(visible_ && parent_);
+    }
+    RequestLayout();
+}
+
+TCustomForm* TControl::ParentForm() const {
+    const TControl* c = this;
+    while (c) {
+        if (c->Is<TCustomForm>()) return static_cast<TCustomForm*>(const_cast<TControl*>(c));
+        c = c->parent_;
+    }
+    return nullptr;
+}
+
+void TControl::SetCaption(const UString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    CaptionChanged();
+}
+
+void TControl::SetHint(const UString& hint) {
+    if (hint == hint_) return;
+    hint_ = hint;
+    if (QWidget* w = WidgetOf(this)) w->setToolTip(ToQt(ShortHint(hint_)));
+}
+
+void TControl::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    VisibleChanged();
+    RequestLayout();
+}
+
+void TControl::VisibleChanged() {
+    if (QWidget* w = WidgetOf(this)) w->setVisible(visible_ && parent_);
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == enabled_) return;
+    enabled_ = enabled;
+    if (QWidget* w = WidgetOf(this)) w->setEnabled(enabled_);
+}
+
+bool TControl::Showing() const {
+    for (const TControl* c = this; c; c = c->parent_) {
+        if (!c->visible_) return false;
+        if (c->Is<TCustomForm>()) return static_cast<const TCustomForm*>(c)->Visible();
+        if (!c->parent_) return false;  // parentless controls never show
+    }
+    return false;
+}
+
+bool TControl::EnabledChain() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (!c->enabled_) return false;
+    return true;
+}
+
+void TControl::EnsureLayout() const {
+    const TControl* root = this;
+    while (root->parent_) root = root->parent_;
+    if (auto* form = dynamic_cast<const TCustomForm*>(root)) {
+        if (form->layoutDirty_ && !form->inLayout_) const_cast<TCustomForm*>(form)->PrepareShow();
+    } else if (auto* wc = dynamic_cast<const TWinControl*>(root)) {
+        if (wc->layoutDirty_ && !wc->inLayout_) const_cast<TWinControl*>(wc)->Realign();
+    }
+}
+
+int TControl::Left() const { EnsureLayout(); return left_; }
+int TControl::Top() const { EnsureLayout(); return top_; }
+int TControl::Width() const { EnsureLayout(); return width_; }
+int TControl::Height() const { EnsureLayout(); return height_; }
+int TControl::ClientWidth() const { return ClientRect().Width(); }
+int TControl::ClientHeight() const { return ClientRect().Height(); }
+TRect TControl::BoundsRect() const { EnsureLayout(); return Bounds(left_, top_, width_, height_); }
+TRect TControl::ClientRect() const { EnsureLayout(); return Rect(0, 0, width_, height_); }
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+    EnsureLayout();
+    for (const TControl* c = this; c; c = c->parent_) {
+        p.X += c->left_;
+        p.Y += c->top_;
+    }
+    return p;
+}
+
+static void PushGeometry(TControl* c, int l, int t, int w, int h) {
+    if (QWidget* widget = WidgetOf(c)) {
+        if (widget->isWindow())
+            widget->resize(std::max(w, 1), std::max(h, 1));
+        else
+            widget->setGeometry(l, t, std::max(w, 0), std::max(h, 0));
+    }
+}
+
+void TControl::FireResize() {
+    TCustomForm* form = ParentForm();
+    if (form && form->Visible()) rtl::Fire(OnResize, this);
+}
+
+void TControl::PlaceByLayout(const TRect& r) {
+    int oldW = width_, oldH = height_;
+    if (!explicitPos_) {
+        left_ = r.Left;
+        top_ = r.Top;
+    }
+    if (!explicitWidth_ || align_ == alTop || align_ == alBottom || align_ == alClient) width_ = r.Width();
+    if (!explicitHeight_ || align_ == alLeft || align_ == alRight || align_ == alClient) height_ = r.Height();
+    if (align_ != alNone) {
+        left_ = r.Left;
+        top_ = r.Top;
+    }
+    PushGeometry(this, left_, top_, width_, height_);
+    if (oldW != width_ || oldH != height_) FireResize();
+}
+
+void TControl::SetLeft(int v) { EnsureLayout(); SetBounds(v, top_, width_, height_); }
+void TControl::SetTop(int v) { EnsureLayout(); SetBounds(left_, v, width_, height_); }
+
+void TControl::SetWidth(int v) {
+    EnsureLayout();
+    explicitWidth_ = true;
+    if (v == width_) return;
+    width_ = v;
+    PushGeometry(this, left_, top_, width_, height_);
+    FireResize();
+    RequestLayout();
+}
+
+void TControl::SetHeight(int v) {
+    EnsureLayout();
+    explicitHeight_ = true;
+    if (v == height_) return;
+    height_ = v;
+    PushGeometry(this, left_, top_, width_, height_);
+    FireResize();
+    RequestLayout();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    bool resized = width != width_ || height != height_;
+    explicitPos_ = explicitWidth_ = explicitHeight_ = true;
+    left_ = left;
+    top_ = top;
+    width_ = width;
+    height_ = height;
+    PushGeometry(this, left_, top_, width_, height_);
+    if (resized) FireResize();
+    RequestLayout();
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == align_) return;
+    align_ = align;
+    RequestLayout();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+    anchors_ = anchors;
+    anchorsCaptured_ = false;
+    RequestLayout();
+}
+
+void TControl::SetFlowJoin(bool join) {
+    if (join == flowJoin_) return;
+    flowJoin_ = join;
+    RequestLayout();
+}
+
+void TControl::SetAutoSize(bool autoSize) {
+    if (autoSize == autoSize_) return;
+    autoSize_ = autoSize;
+    RequestLayout();
+}
+
+void TControl::SetColor(TColor color) {
+    if (color == color_) return;
+    color_ = color;
+    SyncView();
+}
+
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+    if (popupMenu_ == menu) return;
+    if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
+    popupMenu_ = menu;
+    if (menu) menu->FreeNotification(this);
+}
+
+void TControl::SetAction(TBasicAction* action) {
+    if (action_ == action) return;
+    if (action_) action_->UnregisterClient(this);
+    action_ = action;
+    if (action_) {
+        action_->RegisterClient(this);
+        ActionChanged();
+    }
+}
+
+void TControl::ActionChanged() {
+    auto* a = dynamic_cast<TAction*>(action_);
+    if (!a) return;
+    SetCaption(a->Caption());
+    SetHint(a->Hint());
+    SetEnabled(a->Enabled());
+    SetVisible(a->Visible());
+    if (auto* cb = dynamic_cast<TCheckBox*>(this)) {
+        if (cb->Checked() != a->Checked()) cb->SetChecked(a->Checked());
+    }
+}
+
+void TControl::Click() {
+    if (action_ && !rtl::TComponent::Destroying()) {
+        action_->ExecuteFrom(this);
+        return;
+    }
+    rtl::Fire(OnClick, this);
+}
+
+void TControl::UserClick() {
+    if (!EnabledChain() || !Showing()) return;
+    Click();
+}
+
+void TControl::UserDblClick() {
+    if (!EnabledChain() || !Showing()) return;
+    rtl::Fire(OnDblClick, this);
+}
+
+void TControl::UserMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (!EnabledChain()) return;
+    mouseDown_ = true;
+    rtl::Fire(OnMouseDown, this, button, shift, x, y);
+}
+
+void TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (!EnabledChain()) return;
+    mouseDown_ = false;
+    TPopupMenu* menu = popupMenu_;
+    rtl::Fire(OnMouseUp, this, button, shift, x, y);
+    if (button == mbRight && menu && menu->AutoPopup()) {
+        menu->SetPopupComponent(this);
+        TPoint p = ClientToScreen({x, y});
+        menu->Popup(p.X, p.Y);
+    }
+}
+
+void TControl::UserMouseMove(TShiftState shift, int x, int y) { rtl::Fire(OnMouseMove, this, shift, x, y); }
+
+void TControl::UserHover() {
+    if (Application) Application->SetHint(LongHint(hint_));
+}
+
+intptr_t TControl::Perform(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+    TMessage m{msg, wparam, lparam, 0};
+    WndProc(m);
+    return m.Result;
+}
+
+void TControl::WndProc(TMessage& message) { (void)message; }
+
+void TControl::BringToFront() {
+    if (QWidget* w = WidgetOf(this)) {
+        w->raise();
+        if (w->isWindow()) w->activateWindow();
+    }
+}
+
+void TControl::Invalidate() {
+    if (QWidget* w = WidgetOf(this)) w->update();
+}
+
+TSize TControl::NaturalSize(int availableWidth) const {
+    (void)availableWidth;
+    return {explicitWidth_ ? width_ : 65, explicitHeight_ ? height_ : 21};
+}
+
+void TControl::RequestLayout() {
+    TControl* root = this;
+    while (root->parent_) root = root->parent_;
+    auto* wc = dynamic_cast<TWinControl*>(root);
+    if (!wc || wc->inLayout_) return;
+    bool wasDirty = wc->layoutDirty_;
+    wc->layoutDirty_ = true;
+    // A visible window lays itself out again on the next pass of the loop.
+    auto* form = dynamic_cast<TCustomForm*>(wc);
+    if (!wasDirty && form && form->Visible() && Application) {
+        QPointer<QWidget> guard = WidgetOf(form);
+        Application->Post([form, guard] {
+            if (guard && form->layoutDirty_) form->PrepareShow();
+        });
+    }
+}
+
+void TControl::SyncView() {
+    QWidget* w = WidgetOf(this);
+    if (!w) return;
+    w->setToolTip(ToQt(ShortHint(hint_)));
+    w->setEnabled(enabled_);
+    w->setFont(ToQtFont(font_));
+    if (!w->isWindow()) w->setVisible(visible_ && parent_);
+}
+
+// ---- TWinControl ----
+
+TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
+
+TWinControl::~TWinControl() {
+    if (TCustomForm* form = ParentForm(); form && form != static_cast<TControl*>(this) && form->ActiveControl() == this)
+        form->activeControl_ = nullptr;
+    while (!controls_.empty()) {
+        TControl* child = controls_.back();
+        child->Free();  // removes itself from controls_
+        if (!controls_.empty() && controls_.back() == child) controls_.pop_back();
+    }
+}
+
+void TWinControl::InsertControl(TControl* control) {
+    controls_.push_back(control);
+    if (auto* wc = dynamic_cast<TWinControl*>(control)) tabList_.push_back(wc);
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+    controls_.erase(std::remove(controls_.begin(), controls_.end(), control), controls_.end());
+    tabList_.erase(std::remove(tabList_.begin(), tabList_.end(), control), tabList_.end());
+    if (TCustomForm* form = ParentForm()) {
+        if (form->activeControl_ == control) form->activeControl_ = nullptr;
+    }
+    RequestLayout();
+}
+
+void TWinControl::VisibleChanged() {
+    TControl::VisibleChanged();
+    if (!visible_) {
+        TCustomForm* form = ParentForm();
+        if (form && form != static_cast<TControl*>(this) && form->activeControl_) {
+            for (TControl* c = form->activeControl_; c; c = c->Parent())
+                if (c == this) {
+                    form->activeControl_ = nullptr;
+                    break;
+                }
+        }
+    }
+}
+
+int TWinControl::TabOrder() const {
+    if (!parent_) return -1;
+    auto& list = parent_->tabList_;
+    auto it = std::find(list.begin(), list.end(), this);
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int order) {
+    if (!parent_) return;
+    auto& list = parent_->tabList_;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    order = std::clamp(order, 0, static_cast<int>(list.size()));
+    list.insert(list.begin() + order, this);
+}
+
+bool TWinControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->parent_) {
+        if (!c->enabled_ || !c->visible_) return false;
+    }
+    return true;
+}
+
+void TWinControl::SetFocus() {
+    TCustomForm* form = ParentForm();
+    if (!CanFocus()) throw rtl::EInvalidOperation(u"Cannot focus a disabled or invisible window");
+    if (form && form != static_cast<TControl*>(this)) {
+        form->SetActiveControl(this);
+    } else if (form) {
+        form->BringToFront();
+    }
+}
+
+bool TWinControl::Focused() const {
+    TCustomForm* form = ParentForm();
+    return form && form->ActiveControl() == this;
+}
+
+void TWinControl::UserFocus() {
+    TCustomForm* form = ParentForm();
+    if (form && form != static_cast<TControl*>(this) && CanFocus()) form->SetActiveControl(this);
+}
+
+unsigned TWinControl::WantedKeys() const { return wantReturn_ ? DLGC_WANTRETURN : 0; }
+
+bool TWinControl::UserKeyDown(uint16_t& key, TShiftState shift) {
+    if (!EnabledChain()) return true;
+    if (TCustomForm* form = ParentForm()) return form->DispatchKeyDown(this, key, shift);
+    rtl::Fire(OnKeyDown, this, key, shift);
+    if (key) KeyDownDefault(key, shift);
+    return key == 0;
+}
+
+void TWinControl::UserKeyPress(char16_t& key) {
+    if (!EnabledChain()) return;
+    TCustomForm* form = ParentForm();
+    if (form && form->KeyPreview() && form != static_cast<TControl*>(this)) rtl::Fire(form->OnKeyPress, form, key);
+    if (key) rtl::Fire(OnKeyPress, this, key);
+    if (key) KeyPressDefault(key);
+}
+
+void TWinControl::UserKeyUp(uint16_t& key, TShiftState shift) {
+    if (!EnabledChain()) return;
+    TCustomForm* form = ParentForm();
+    if (form && form->KeyPreview() && form != static_cast<TControl*>(this)) rtl::Fire(form->OnKeyUp, form, key, shift);
+    if (key) rtl::Fire(OnKeyUp, this, key, shift);
+    if (key) KeyUpDefault(key, shift);
+}
+
+void TWinControl::Realign() {
+    if (inLayout_) return;
+    inLayout_ = true;
+    layoutDirty_ = false;
+    if (!parent_ && !Is<TCustomForm>()) {
+        // A parentless container takes its natural size unless code set one.
+        TSize natural = NaturalSize(explicitWidth_ ? width_ : 320);
+        if (!explicitWidth_) width_ = natural.cx;
+        if (!explicitHeight_) height_ = natural.cy;
+    }
+    LayoutEngine::Layout(this);
+    inLayout_ = false;
+}
+
+TRect TWinControl::LayoutArea() const { return Rect(0, 0, width_, height_); }
+
+TSize TWinControl::NaturalSize(int availableWidth) const {
+    TRect area = LayoutArea();
+    int insetW = width_ - area.Width();
+    int insetH = height_ - area.Height();
+    int w = explicitWidth_ ? width_ : std::min(availableWidth, LayoutEngine::ContentWidth(this) + insetW);
+    if (w <= 0) w = availableWidth;
+    int h = explicitHeight_ ? height_ : LayoutEngine::ContentHeight(this, w - insetW) + insetH;
+    return {w, h};
+}
+
+void TWinControl::SyncView() { TControl::SyncView(); }
+
+TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
+
+// ---- Qt input routing ----
+
+uint16_t VirtualKeyOf(int k) {
+    switch (k) {
+        case Qt::Key_Backspace: return VK_BACK;
+        case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
+        case Qt::Key_Return: case Qt::Key_Enter: return VK_RETURN;
+        case Qt::Key_Shift: return VK_SHIFT;
+        case Qt::Key_Control: return VK_CONTROL;
+        case Qt::Key_Alt: return VK_MENU;
+        case Qt::Key_Escape: return VK_ESCAPE;
+        case Qt::Key_Space: return VK_SPACE;
+        case Qt::Key_PageUp: return VK_PRIOR;
+        case Qt::Key_PageDown: return VK_NEXT;
+        case Qt::Key_End: return VK_END;
+        case Qt::Key_Home: return VK_HOME;
+        case Qt::Key_Left: return VK_LEFT;
+        case Qt::Key_Up: return VK_UP;
+        case Qt::Key_Right: return VK_RIGHT;
+        case Qt::Key_Down: return VK_DOWN;
+        case Qt::Key_Insert: return VK_INSERT;
+        case Qt::Key_Delete: return VK_DELETE;
+        default: break;
+    }
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<uint16_t>(VK_F1 + (k - Qt::Key_F1));
+    if ((k >= Qt::Key_0 && k <= Qt::Key_9) || (k >= Qt::Key_A && k <= Qt::Key_Z)) return static_cast<uint16_t>(k);
+    return 0;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers m, Qt::MouseButtons b) {
+    TShiftState s = 0;
+    if (m & Qt::ShiftModifier) s |= ssShift;
+    if (m & Qt::ControlModifier) s |= ssCtrl;
+    if (m & Qt::AltModifier) s |= ssAlt;
+    if (b & Qt::LeftButton) s |= ssLeft;
+    if (b & Qt::RightButton) s |= ssRight;
+    if (b & Qt::MiddleButton) s |= ssMiddle;
+    return s;
+}
+
+static TMouseButton ButtonOf(Qt::MouseButton b) {
+    return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
+}
+
+bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
+    if (!control_ || watched != parent()) return false;
+    ControlView* view = control_->View();
+    auto* wc = dynamic_cast<TWinControl*>(control_);
+    switch (event->type()) {
+        case QEvent::KeyPress: {
+            if (!wc) return false;
+            auto* ke = static_cast<QKeyEvent*>(event);
+            bool eat = true;
+            FromQt(view, [&] {
+                uint16_t vk = VirtualKeyOf(ke->key());
+                TShiftState shift = ShiftOf(ke->modifiers());
+                bool taken = vk ? wc->UserKeyDown(vk, shift) : false;
+                if (taken) return;
+                QString text = ke->text();
+                bool chars = !text.isEmpty() && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+                if (chars) {
+                    for (QChar qc : text) {
+                        char16_t ch = qc.unicode();
+                        if (ch == 127) continue;
+                        wc->UserKeyPress(ch);
+                    }
+                    return;
+                }
+                eat = !passNavigationKeys;
+            });
+            return eat;
+        }
+        case QEvent::KeyRelease: {
+            if (!wc) return false;
+            auto* ke = static_cast<QKeyEvent*>(event);
+            FromQt(view, [&] {
+                uint16_t vk = VirtualKeyOf(ke->key());
+                if (vk) wc->UserKeyUp(vk, ShiftOf(ke->modifiers()));
+            });
+            return true;
+        }
+        case QEvent::ShortcutOverride:
+            event->accept();  // every key comes to KeyPress, where the keyboard order runs
+            return true;
+        case QEvent::FocusIn:
+            if (wc) FromQt(view, [&] { wc->UserFocus(); });
+            return false;
+        case QEvent::Enter:
+            FromQt(view, [&] { control_->UserHover(); }, false);
+            return false;
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QPoint p = me->position().toPoint();
+            FromQt(view, [&] {
+                control_->UserMouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+            });
+            return !wc;  // graphic controls have no widget behaviour of their own
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QPoint p = me->position().toPoint();
+            TControl* c = control_;
+            FromQt(view, [&] {
+                c->UserMouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+                if (!wc && me->button() == Qt::LeftButton) c->UserClick();
+            });
+            return !wc;
+        }
+        case QEvent::MouseButtonDblClick:
+            FromQt(view, [&] { control_->UserDblClick(); });
+            return !wc;
+        case QEvent::ContextMenu:
+            return true;  // right clicks arrive through UserMouseUp
+        case QEvent::Close:
+            if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+                event->ignore();
+                FromQt(view, [&] { form->UserClose(); });
+                return true;
+            }
+            return false;
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+            if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+                bool active = event->type() == QEvent::WindowActivate;
+                FromQt(view, [&] { form->UserActivate(active); }, false);
+            }
+            return false;
+        default:
+            return false;
+    }
+}
+
+}  // namespace plat::ui

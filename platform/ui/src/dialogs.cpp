@@ -1,0 +1,289 @@
+#include "plat/ui/dialogs.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "plat/rtl/sysutils.h"
+#include "plat/sys/directory.h"
+#include "plat/sys/paths.h"
+#include "plat/ui/forms.h"
+#include "plat/ui/menus.h"
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+std::vector<int> MessageBoxButtons(unsigned flags) {
+    switch (flags & 0xF) {
+        case MB_OKCANCEL: return {IDOK, IDCANCEL};
+        case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+        case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO: return {IDYES, IDNO};
+        case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+        default: return {IDOK};
+    }
+}
+
+int MessageBoxEscapeResult(unsigned flags) {
+    auto buttons = MessageBoxButtons(flags);
+    if (std::find(buttons.begin(), buttons.end(), IDCANCEL) != buttons.end()) return IDCANCEL;
+    if (buttons.size() == 1 && buttons[0] == IDOK) return IDOK;
+    return 0;
+}
+
+int MessageBoxSafeResult(unsigned flags) {
+    auto buttons = MessageBoxButtons(flags);
+    for (int id : {IDCANCEL, IDNO, IDOK})
+        if (std::find(buttons.begin(), buttons.end(), id) != buttons.end()) return id;
+    return buttons.front();
+}
+
+namespace {
+
+const char16_t* ButtonText(int id) {
+    switch (id) {
+        case IDOK: return u"OK";
+        case IDCANCEL: return u"Cancel";
+        case IDABORT: return u"&Abort";
+        case IDRETRY: return u"&Retry";
+        case IDIGNORE: return u"&Ignore";
+        case IDYES: return u"&Yes";
+        case IDNO: return u"&No";
+        default: return u"";
+    }
+}
+
+QWidget* WindowOf(TWinControl* owner) {
+    TCustomForm* form = owner ? owner->ParentForm() : (Application ? Application->MainForm() : nullptr);
+    QWidget* w = WidgetOf(form);
+    return w && w->isVisible() ? w : nullptr;
+}
+
+// Converts "desc|mask;mask|..." to Qt's "desc (mask mask);;...".
+QStringList QtFilters(const UString& filter) {
+    QStringList parts = ToQt(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString masks = parts[i + 1];
+        masks.replace(';', ' ');
+        out << QString("%1 (%2)").arg(parts[i], masks);
+    }
+    return out;
+}
+
+class QtModalHost : public ModalHost {
+public:
+    int MessageBox(TWinControl* owner, const UString& text, const UString& caption, unsigned flags) override {
+        QMessageBox box(WindowOf(owner));
+        box.setWindowTitle(ToQt(caption));
+        box.setText(ToQt(text));
+        switch (flags & 0xF0) {
+            case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+            case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+            case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+            case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+            default: break;
+        }
+        std::vector<int> ids = MessageBoxButtons(flags);
+        std::vector<QPushButton*> buttons;
+        for (int id : ids) buttons.push_back(box.addButton(ToQt(ButtonText(id)), QMessageBox::ActionRole));
+        size_t defaultIndex = std::min<size_t>((flags >> 8) & 0xF, ids.size() - 1);
+        box.setDefaultButton(buttons[defaultIndex]);
+        int escape = MessageBoxEscapeResult(flags);
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (ids[i] == escape) box.setEscapeButton(buttons[i]);
+        box.exec();
+        for (size_t i = 0; i < ids.size(); ++i)
+            if (box.clickedButton() == buttons[i]) return ids[i];
+        return escape ? escape : MessageBoxSafeResult(flags);
+    }
+
+    int MessageDlg(const UString& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
+        QMessageBox box(WindowOf(nullptr));
+        box.setText(ToQt(text));
+        static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
+                                                  QMessageBox::Question, QMessageBox::NoIcon};
+        box.setIcon(icons[type]);
+        struct B { TMsgDlgButtons bit; const char16_t* text; int result; };
+        static const B all[] = {{mbYes, u"&Yes", mrYes}, {mbNo, u"&No", mrNo}, {mbOK, u"OK", mrOk},
+                                {mbCancel, u"Cancel", mrCancel}, {mbAbort, u"&Abort", mrAbort}, {mbRetry, u"&Retry", mrRetry},
+                                {mbIgnore, u"&Ignore", mrIgnore}, {mbAll, u"&All", mrAll}, {mbNoToAll, u"N&o to All", mrNoToAll},
+                                {mbYesToAll, u"Yes to &All", mrYesToAll}};
+        std::vector<std::pair<QPushButton*, int>> made;
+        for (const B& b : all)
+            if (buttons & b.bit) made.push_back({box.addButton(ToQt(b.text), QMessageBox::ActionRole), b.result});
+        if (made.empty()) made.push_back({box.addButton("OK", QMessageBox::ActionRole), mrOk});
+        box.setDefaultButton(made.front().first);
+        box.exec();
+        for (auto& [button, result] : made)
+            if (box.clickedButton() == button) return result;
+        return mrCancel;
+    }
+
+    bool InputQuery(const UString& caption, const UString& prompt, UString& value) override {
+        bool ok = false;
+        QString v = QInputDialog::getText(WindowOf(nullptr), ToQt(caption), ToQt(prompt), QLineEdit::Normal, ToQt(value), &ok);
+        if (ok) value = FromQt(v);
+        return ok;
+    }
+
+    void RunModalForm(TCustomForm& form) override {
+        while (!form.ModalFinished()) Application->HandleMessage();
+    }
+
+    bool FileDialog(TOpenDialog& d) override {
+        QFileDialog dialog(WindowOf(nullptr), ToQt(d.Title()));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(d.IsSave() ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (d.IsSave()) dialog.setFileMode(QFileDialog::AnyFile);
+        else dialog.setFileMode(d.Options() & ofAllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !(d.Options() & ofOverwritePrompt));
+        QStringList filters = QtFilters(d.Filter());
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            int fi = std::clamp(d.FilterIndex(), 1, static_cast<int>(filters.size())) - 1;
+            dialog.selectNameFilter(filters[fi]);
+        }
+        dialog.setDefaultSuffix(ToQt(d.DefaultExt()));
+        std::string dir = d.InitialDir().empty() ? sys::GetCurrentDirectory() : d.InitialDir();
+        dialog.setDirectory(QString::fromStdString(sys::ToHost(dir)));
+        if (!d.FileName().empty()) dialog.selectFile(QString::fromStdString(sys::ToHost(d.FileName())));
+        if (dialog.exec() != QDialog::Accepted) return false;
+        std::vector<std::string> files;
+        for (const QString& f : dialog.selectedFiles()) files.push_back(sys::FromHost(f.toStdString()));
+        d.Accept(files, static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1);
+        return !files.empty();
+    }
+
+    bool ColorDialog(TColorDialog& d) override {
+        QColor c = QColorDialog::getColor(ToQtColor(d.Color()), WindowOf(nullptr));
+        if (!c.isValid()) return false;
+        d.SetColor(FromQtColor(c));
+        return true;
+    }
+
+    bool FontDialog(TFontDialog& d) override {
+        bool ok = false;
+        QFont f = QFontDialog::getFont(&ok, ToQtFont(d.Font()), WindowOf(nullptr));
+        if (!ok) return false;
+        d.Font().SetName(FromQt(f.family()));
+        d.Font().SetSize(f.pointSize() > 0 ? f.pointSize() : (f.pixelSize() * 72 + 48) / 96);
+        d.Font().SetStyle((f.bold() ? fsBold : 0) | (f.italic() ? fsItalic : 0) | (f.underline() ? fsUnderline : 0));
+        return true;
+    }
+
+    bool BrowseForFolder(const UString& title, std::string& folder) override {
+        QString start = QString::fromStdString(sys::ToHost(folder.empty() ? sys::GetCurrentDirectory() : folder));
+        QString chosen = QFileDialog::getExistingDirectory(WindowOf(nullptr), ToQt(title), start,
+                                                           QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
+        if (chosen.isEmpty()) return false;
+        folder = sys::FromHost(chosen.toStdString());
+        return true;
+    }
+
+    TMenuItem* Popup(TPopupMenu& menu, int x, int y) override {
+        QMenu qmenu;
+        std::map<QAction*, TMenuItem*> map;
+        std::function<void(QMenu*, TMenuItem*)> build = [&](QMenu* into, TMenuItem* parent) {
+            for (int i = 0; i < parent->Count(); ++i) {
+                TMenuItem* item = parent->Items(i);
+                if (!item->Visible()) continue;
+                if (item->IsLine()) { into->addSeparator(); continue; }
+                if (item->Count() > 0) {
+                    QMenu* sub = into->addMenu(ToQt(item->Caption()));
+                    sub->setEnabled(item->Enabled());
+                    build(sub, item);
+                    continue;
+                }
+                QAction* a = into->addAction(ToQt(item->Caption()));
+                a->setEnabled(item->Enabled());
+                a->setCheckable(item->Checked());
+                a->setChecked(item->Checked());
+                map[a] = item;
+            }
+        };
+        build(&qmenu, menu.Items());
+        QAction* chosen = qmenu.exec(QPoint(x, y));
+        auto it = map.find(chosen);
+        return it == map.end() ? nullptr : it->second;
+    }
+};
+
+QtModalHost& QtHost() {
+    static QtModalHost host;
+    return host;
+}
+
+ModalHost* g_host = nullptr;
+
+}  // namespace
+
+ModalHost& CurrentModalHost() { return g_host ? *g_host : QtHost(); }
+
+ModalHost* SetModalHost(ModalHost* host) {
+    ModalHost* previous = g_host;
+    g_host = host;
+    return previous;
+}
+
+int MessageBox(TWinControl* owner, const UString& text, const UString* caption, unsigned flags) {
+    return CurrentModalHost().MessageBox(owner, text, caption ? *caption : UString(u"Error"), flags);
+}
+
+int MessageBox(TWinControl* owner, const UString& text, const UString& caption, unsigned flags) {
+    return MessageBox(owner, text, &caption, flags);
+}
+
+void ShowMessage(const UString& text) {
+    UString title = Application ? Application->Title() : UString();
+    MessageBox(nullptr, text, title, MB_OK);
+}
+
+int MessageDlg(const UString& text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext) {
+    (void)helpContext;
+    return CurrentModalHost().MessageDlg(text, type, buttons);
+}
+
+bool InputQuery(const UString& caption, const UString& prompt, UString& value) {
+    return CurrentModalHost().InputQuery(caption, prompt, value);
+}
+
+UString InputBox(const UString& caption, const UString& prompt, const UString& def) {
+    UString value = def;
+    return InputQuery(caption, prompt, value) ? value : def;
+}
+
+std::string BrowseForFolder(const UString& title, const std::string& initialFolder) {
+    std::string folder = initialFolder;
+    return CurrentModalHost().BrowseForFolder(title, folder) ? folder : std::string();
+}
+
+// ---- Dialog components ----
+
+TOpenDialog::TOpenDialog(TComponent* owner) : TCommonDialog(owner), files_(std::make_unique<rtl::TStringList>()) {}
+TOpenDialog::~TOpenDialog() = default;
+
+void TOpenDialog::Accept(const std::vector<std::string>& files, int filterIndex) {
+    files_->Clear();
+    for (const std::string& f : files) files_->Add(rtl::ToUString(f));
+    if (!files.empty()) fileName_ = files.front();
+    if (filterIndex > 0) filterIndex_ = filterIndex;
+}
+
+bool TOpenDialog::Execute() {
+    if (!CurrentModalHost().FileDialog(*this)) return false;
+    if (!(options_ & ofNoChangeDir) && !fileName_.empty()) sys::SetCurrentDirectory(rtl::ExtractFileDir(fileName_));
+    return true;
+}
+
+TColorDialog::TColorDialog(TComponent* owner) : TCommonDialog(owner), customColors_(std::make_unique<rtl::TStringList>()) {}
+TColorDialog::~TColorDialog() = default;
+
+bool TColorDialog::Execute() { return CurrentModalHost().ColorDialog(*this); }
+bool TFontDialog::Execute() { return CurrentModalHost().FontDialog(*this); }
+
+}  // namespace plat::ui

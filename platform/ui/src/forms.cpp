@@ -1,0 +1,727 @@
+#include "plat/ui/forms.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <clocale>
+#include <mutex>
+
+#include "plat/rtl/sysutils.h"
+#include "plat/sys/clock.h"
+#include "plat/ui/actnlist.h"
+#include "plat/ui/dialogs.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/menus.h"
+#include "plat/ui/stdctrls.h"
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+
+QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent);  // menus.cpp
+
+void Beep() { QApplication::beep(); }
+
+// ---- TScrollBox / TFrame ----
+
+TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
+    auto* frame = new QFrame();
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    AttachView(this, frame);
+}
+
+TFrame::TFrame(TComponent* owner) : TScrollingWinControl(owner) {
+    AttachView(this, new QWidget());
+}
+
+// ---- TCustomForm ----
+
+namespace {
+constexpr int kMenuBarHeight = 20;
+std::mutex g_postMutex;
+}
+
+TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner) {
+    visible_ = false;
+    auto* w = new QWidget(nullptr, Qt::Window);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, ToQtColor(clBtnFace));
+    w->setPalette(pal);
+    AttachView(this, w);
+    if (Screen) Screen->AddForm(this);
+}
+
+TCustomForm::~TCustomForm() {
+    if (Screen) Screen->RemoveForm(this);
+    if (Application) {
+        Application->PopModal(this);
+        if (Application->MainForm() == this) Application->SetMainForm(nullptr);
+    }
+}
+
+void TCustomForm::BeforeDestruction() {
+    if (shown_) SetShowing(false);
+    rtl::Fire(OnDestroy, this);
+    TScrollingWinControl::BeforeDestruction();
+}
+
+void TCustomForm::Notification(TComponent* component, rtl::TOperation operation) {
+    TScrollingWinControl::Notification(component, operation);
+    if (operation == rtl::opRemove && component == menu_) menu_ = nullptr;
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu) {
+    if (menu_ == menu) return;
+    menu_ = menu;
+    if (menu) menu->FreeNotification(this);
+    if (QWidget* w = WidgetOf(this)) {
+        if (auto* old = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
+        if (menu) MenuBarOf(menu, w)->show();
+    }
+    RequestLayout();
+}
+
+TRect TCustomForm::LayoutArea() const {
+    return Rect(0, menu_ ? kMenuBarHeight : 0, width_, height_);
+}
+
+TSize TCustomForm::NaturalSize(int availableWidth) const {
+    (void)availableWidth;
+    int w = explicitWidth_ ? width_ : std::max(320, LayoutEngine::ContentWidth(this));
+    int top = menu_ ? kMenuBarHeight : 0;
+    int h = explicitHeight_ ? height_ : std::max(120, LayoutEngine::ContentHeight(this, w) + top);
+    return {w, h};
+}
+
+void TCustomForm::SetClientWidth(int v) { SetWidth(v); }
+void TCustomForm::SetClientHeight(int v) { SetHeight(v); }
+
+void TCustomForm::PrepareShow() {
+    if (inLayout_) return;
+    inLayout_ = true;
+    layoutDirty_ = false;
+    TSize size = NaturalSize(0);
+    width_ = size.cx;
+    height_ = size.cy;
+    if (QWidget* w = WidgetOf(this)) {
+        w->resize(std::max(width_, 1), std::max(height_, 1));
+        if (auto* bar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))
+            bar->setGeometry(0, 0, width_, kMenuBarHeight);
+    }
+    LayoutEngine::Layout(this);
+    inLayout_ = false;
+}
+
+void TCustomForm::SyncView() {
+    TScrollingWinControl::SyncView();
+    QWidget* w = WidgetOf(this);
+    if (!w) return;
+    w->setWindowTitle(ToQt(DisplayCaption(caption_)));
+    Qt::WindowFlags flags = Qt::Window;
+    if (borderStyle_ == bsDialog) flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) flags = Qt::Tool;
+    if (borderStyle_ == bsNone) flags = Qt::Window | Qt::FramelessWindowHint;
+    if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (w->windowFlags() != flags) {
+        bool wasVisible = w->isVisible();
+        w->setWindowFlags(flags);
+        if (wasVisible) w->show();
+    }
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
+    if (style == borderStyle_) return;
+    borderStyle_ = style;
+    SyncView();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle style) {
+    if (style == formStyle_) return;
+    formStyle_ = style;
+    SyncView();
+}
+
+bool TCustomForm::Active() const { return active_; }
+
+void TCustomForm::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    SetShowing(visible);
+}
+
+void TCustomForm::Show() {
+    SetVisible(true);
+    BringToFront();
+}
+
+void TCustomForm::Hide() { SetVisible(false); }
+
+void TCustomForm::SetShowing(bool showing) {
+    QWidget* w = WidgetOf(this);
+    if (showing) {
+        if (shown_) return;
+        PrepareShow();
+        if (w && !placed_) {
+            placed_ = true;
+            QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                            : QRect(0, 0, 1920, 1080);
+            QRect ref = screen;
+            TCustomForm* main = Application ? Application->MainForm() : nullptr;
+            auto* ownerForm = dynamic_cast<TCustomForm*>(Owner());
+            if (position_ == poMainFormCenter && main && main != this && WidgetOf(main))
+                ref = WidgetOf(main)->geometry();
+            if (position_ == poOwnerFormCenter && ownerForm && WidgetOf(ownerForm)) ref = WidgetOf(ownerForm)->geometry();
+            if (position_ == poDesigned && explicitPos_)
+                w->move(left_, top_);
+            else if (position_ != poDesigned)
+                w->move(ref.center().x() - width_ / 2, ref.center().y() - height_ / 2);
+        }
+        shown_ = true;
+        if (w) w->show();
+        DoShow();
+        if (!activeControl_) SelectNext(nullptr, true);
+        if (activeControl_ && WidgetOf(activeControl_)) WidgetOf(activeControl_)->setFocus();
+        UserActivate(true);
+        if (!firstShowDone_) {
+            firstShowDone_ = true;
+            // The first OnResize runs after OnShow, with the window visible.
+            QPointer<QWidget> guard = w;
+            if (Application)
+                Application->Post([this, guard] {
+                    if (guard && shown_) rtl::Fire(OnResize, this);
+                });
+        }
+    } else {
+        if (!shown_) return;
+        shown_ = false;
+        if (w) w->hide();
+        if (active_) UserActivate(false);
+        DoHide();
+    }
+}
+
+void TCustomForm::UserActivate(bool active) {
+    if (active == active_) return;
+    if (active && Screen) {
+        TCustomForm* previous = Screen->ActiveForm();
+        if (previous && previous != this) previous->UserActivate(false);
+        Screen->SetActiveForm(this);
+    }
+    active_ = active;
+    if (!active && Screen && Screen->ActiveForm() == this) Screen->SetActiveForm(nullptr);
+    rtl::Fire(active ? OnActivate : OnDeactivate, this);
+}
+
+bool TCustomForm::CloseQuery() {
+    bool can = true;
+    rtl::Fire(OnCloseQuery, this, can);
+    return can;
+}
+
+void TCustomForm::CheckModalClose() {
+    if (!modal_ || modalFinished_ || modalResult_ == mrNone) return;
+    if (!CloseQuery()) {
+        modalResult_ = mrNone;
+        return;
+    }
+    TCloseAction action = caHide;
+    rtl::Fire(OnClose, this, action);
+    if (action == caNone) {
+        modalResult_ = mrNone;
+        return;
+    }
+    modalFinished_ = true;
+    if (action == caFree) Release();
+}
+
+void TCustomForm::Close() {
+    if (modal_) {
+        if (modalResult_ == mrNone) modalResult_ = mrCancel;
+        return;
+    }
+    if (!CloseQuery()) return;
+    TCloseAction action = Application && Application->MainForm() == this ? caFree : caHide;
+    rtl::Fire(OnClose, this, action);
+    if (action == caNone) return;
+    if (Application && Application->MainForm() == this) {
+        Hide();
+        Application->Terminate();
+        return;
+    }
+    if (action == caHide || action == caMinimize) Hide();
+    if (action == caFree) {
+        Hide();
+        Release();
+    }
+}
+
+void TCustomForm::UserClose() {
+    if (Application && !Application->FormAcceptsInput(this)) return;
+    Close();
+}
+
+void TCustomForm::WndProc(TMessage& message) {
+    if (message.Msg == WM_CLOSE) {
+        Close();
+        return;
+    }
+    TScrollingWinControl::WndProc(message);
+}
+
+int TCustomForm::ShowModal() {
+    if (modal_ || shown_) throw rtl::EInvalidOperation(u"Cannot make a visible window modal");
+    modalResult_ = mrNone;
+    modalFinished_ = false;
+    modal_ = true;
+    Application->DisableTaskWindows(this);
+    Application->PushModal(this);
+    struct Restore {
+        TCustomForm* form;
+        ~Restore() {
+            Application->PopModal(form);
+            Application->EnableTaskWindows();
+            form->modal_ = false;
+            form->SetShowing(false);
+            form->visible_ = false;
+        }
+    } restore{this};
+    SetVisible(true);
+    CurrentModalHost().RunModalForm(*this);
+    return modalResult_;
+}
+
+void TCustomForm::Release() {
+    if (!Application) return;
+    QPointer<QWidget> guard = WidgetOf(this);
+    Application->Post([this, guard] {
+        if (guard) Free();
+    });
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+    if (control == activeControl_) return;
+    TWinControl* old = activeControl_;
+    activeControl_ = control;
+    if (old) old->DoExit();
+    // OnExit may have moved the focus elsewhere.
+    if (activeControl_ != control) return;
+    if (control) {
+        control->DoEnter();
+        if (QWidget* w = WidgetOf(control); w && shown_) {
+            QSignalBlocker block(w);
+            w->setFocus(Qt::OtherFocusReason);
+        }
+    }
+}
+
+static void CollectTabStops(TWinControl* container, std::vector<TWinControl*>& out) {
+    for (TWinControl* c : container->TabList()) {
+        if (!c->Visible() || !c->Enabled()) continue;
+        bool isContainer = c->ControlCount() > 0 && !c->Is<TRadioGroup>() ? true : false;
+        if (c->TabStop() && !isContainer) out.push_back(c);
+        if (c->ControlCount() > 0) CollectTabStops(c, out);
+    }
+}
+
+void TCustomForm::SelectNext(TWinControl* current, bool forward) {
+    std::vector<TWinControl*> stops;
+    CollectTabStops(this, stops);
+    // Only the checked radio button of a group is a stop, unless none is checked.
+    std::vector<TWinControl*> filtered;
+    for (TWinControl* c : stops) {
+        if (auto* rb = dynamic_cast<TRadioButton*>(c); rb && !rb->Checked() && rb != current) {
+            bool anyChecked = false;
+            for (int i = 0; i < rb->Parent()->ControlCount(); ++i)
+                if (auto* peer = dynamic_cast<TRadioButton*>(rb->Parent()->Controls(i)); peer && peer->Checked())
+                    anyChecked = true;
+            if (anyChecked) continue;
+        }
+        filtered.push_back(c);
+    }
+    if (filtered.empty()) return;
+    auto it = std::find(filtered.begin(), filtered.end(), current);
+    TWinControl* next;
+    if (it == filtered.end())
+        next = forward ? filtered.front() : filtered.back();
+    else if (forward)
+        next = (it + 1 == filtered.end()) ? filtered.front() : *(it + 1);
+    else
+        next = (it == filtered.begin()) ? filtered.back() : *(it - 1);
+    SetActiveControl(next);
+}
+
+static TButton* FindButton(TWinControl* container, bool wantDefault) {
+    for (int i = 0; i < container->ControlCount(); ++i) {
+        TControl* c = container->Controls(i);
+        if (auto* b = dynamic_cast<TButton*>(c)) {
+            if ((wantDefault ? b->Default() : b->Cancel()) && b->EnabledChain() && b->Showing()) return b;
+        }
+        if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->Visible())
+            if (TButton* b = FindButton(wc, wantDefault)) return b;
+    }
+    return nullptr;
+}
+
+TButton* TCustomForm::DefaultButton() const { return FindButton(const_cast<TCustomForm*>(this), true); }
+TButton* TCustomForm::CancelButton() const { return FindButton(const_cast<TCustomForm*>(this), false); }
+
+void TCustomForm::CollectActionLists(TComponent* root, std::vector<TActionList*>& out) const {
+    for (int i = 0; i < root->ComponentCount(); ++i) {
+        TComponent* c = root->Components(i);
+        if (auto* list = dynamic_cast<TActionList*>(c)) out.push_back(list);
+        else if (c->Is<TFrame>()) CollectActionLists(c, out);
+    }
+}
+
+bool TCustomForm::IsShortCut(uint16_t key, TShiftState shift) {
+    bool handled = false;
+    rtl::Fire(OnShortCut, key, shift, handled);
+    if (handled) return true;
+    if (menu_ && menu_->IsShortCut(key, shift)) return true;
+    std::vector<TActionList*> lists;
+    CollectActionLists(this, lists);
+    for (TActionList* list : lists)
+        if (list->IsShortCut(key, shift)) return true;
+    return false;
+}
+
+void TCustomForm::UpdateActions() {
+    std::vector<TActionList*> lists;
+    CollectActionLists(this, lists);
+    for (TActionList* list : lists) list->UpdateActions();
+}
+
+bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftState shift) {
+    QPointer<QWidget> guard = WidgetOf(control);
+    // 1. Shortcuts.
+    if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE && key != VK_SHIFT && key != VK_CONTROL &&
+        key != VK_MENU && IsShortCut(key, shift)) {
+        key = 0;
+        return true;
+    }
+    // 2. Dialog keys the control does not want.
+    unsigned wanted = control->WantedKeys();
+    if (key == VK_TAB && !(wanted & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && !(shift & (ssCtrl | ssAlt))) {
+        SelectNext(control, !(shift & ssShift));
+        key = 0;
+        return true;
+    }
+    if (key == VK_RETURN && !(wanted & (DLGC_WANTALLKEYS | DLGC_WANTRETURN))) {
+        TButton* target = dynamic_cast<TButton*>(control);
+        if (!target) target = DefaultButton();
+        if (target && target->EnabledChain() && target->Showing()) {
+            key = 0;
+            target->Click();
+            return true;
+        }
+    }
+    if (key == VK_ESCAPE && !(wanted & DLGC_WANTALLKEYS)) {
+        if (TButton* cancel = CancelButton()) {
+            key = 0;
+            cancel->Click();
+            return true;
+        }
+    }
+    if (key == VK_F1) {
+        int context = 0;
+        for (TControl* c = control; c && !context; c = c->Parent()) context = c->HelpContext();
+        if (context && Application && Application->OnHelp) {
+            bool callHelp = true;
+            auto help = Application->OnHelp;
+            help(1, context, callHelp);
+            key = 0;
+            return true;
+        }
+    }
+    // 3. The form previews the key.
+    if (keyPreview_ && control != static_cast<TWinControl*>(this)) {
+        rtl::Fire(OnKeyDown, this, key, shift);
+        if (!key) return true;
+    }
+    // 4. The control's handler, 5. its own handling.
+    if (!guard && WidgetOf(control) == nullptr) return true;
+    rtl::Fire(control->OnKeyDown, control, key, shift);
+    if (!key) return true;
+    control->KeyDownDefault(key, shift);
+    return key == 0;
+}
+
+// ---- TApplication ----
+
+namespace {
+int g_fallbackArgc = 1;
+char g_fallbackName[] = "krtoolset";
+char* g_fallbackArgv[] = {g_fallbackName, nullptr};
+}
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
+    if (!QApplication::instance()) {
+        if (argc <= 0 || !argv) new QApplication(g_fallbackArgc, g_fallbackArgv);
+        else new QApplication(argc, argv);
+        ownsQtApp_ = true;
+    }
+    // QApplication sets the process locale; numbers stay in the C locale.
+    std::setlocale(LC_NUMERIC, "C");
+    QApplication::setQuitOnLastWindowClosed(false);
+    Application = this;
+    if (!Screen) Screen = new TScreen();
+}
+
+TApplication::~TApplication() {
+    // Forms first, while the application still answers their calls.
+    DestroyComponents();
+    posted_.clear();
+    if (Screen) {
+        TScreen* s = Screen;
+        Screen = nullptr;
+        s->Free();
+    }
+    Application = nullptr;
+    if (ownsQtApp_) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete QApplication::instance();
+    }
+}
+
+void TApplication::Run() {
+    if (mainForm_ && !mainForm_->Visible()) mainForm_->Show();
+    while (!terminated_) HandleMessage();
+}
+
+void TApplication::Terminate() { terminated_ = true; }
+
+void TApplication::Post(std::function<void()> work) {
+    {
+        std::lock_guard<std::mutex> lock(g_postMutex);
+        posted_.push_back(std::move(work));
+    }
+    if (QThread::currentThread() != QCoreApplication::instance()->thread() && QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
+        QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())->wakeUp();
+}
+
+void TApplication::PostMessage(TControl* target, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
+    QPointer<QWidget> guard = WidgetOf(target);
+    Post([target, guard, msg, wparam, lparam] {
+        if (guard) target->Perform(msg, wparam, lparam);  // a destroyed control drops it
+    });
+}
+
+bool TApplication::RunPosted() {
+    bool any = false;
+    for (int budget = 10000; budget > 0; --budget) {
+        std::function<void()> work;
+        {
+            std::lock_guard<std::mutex> lock(g_postMutex);
+            if (posted_.empty()) break;
+            work = std::move(posted_.front());
+            posted_.pop_front();
+        }
+        any = true;
+        SafeCall(work);
+    }
+    return any;
+}
+
+void TApplication::RegisterTimer(TTimer* timer) {
+    if (std::find(timers_.begin(), timers_.end(), timer) == timers_.end()) timers_.push_back(timer);
+}
+
+void TApplication::UnregisterTimer(TTimer* timer) {
+    timers_.erase(std::remove(timers_.begin(), timers_.end(), timer), timers_.end());
+}
+
+void TApplication::RunTimers() {
+    uint32_t now = sys::GetTickCount();
+    std::vector<TTimer*> timers = timers_;
+    for (TTimer* t : timers)
+        if (std::find(timers_.begin(), timers_.end(), t) != timers_.end()) SafeCall([&] { t->Poll(now); });
+}
+
+void TApplication::PopModal(TCustomForm* form) {
+    modalForms_.erase(std::remove(modalForms_.begin(), modalForms_.end(), form), modalForms_.end());
+}
+
+void TApplication::CheckModalForms() {
+    if (modalForms_.empty()) return;
+    TCustomForm* top = modalForms_.back();
+    SafeCall([&] { top->CheckModalClose(); });
+}
+
+void TApplication::ProcessMessages() {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    for (int round = 0; round < 100; ++round) {
+        bool any = false;
+        if (dispatcher) any |= dispatcher->processEvents(QEventLoop::AllEvents);
+        any |= RunPosted();
+        RunTimers();
+        CheckModalForms();
+        if (QtCallbackDepth() == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (!any) break;
+    }
+}
+
+void TApplication::HandleMessage() {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    bool any = dispatcher && dispatcher->processEvents(QEventLoop::AllEvents);
+    any |= RunPosted();
+    RunTimers();
+    CheckModalForms();
+    if (QtCallbackDepth() == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (any) return;
+    uint32_t now = sys::GetTickCount();
+    if (!idleRepeat_ || now != lastIdleTick_) {
+        lastIdleTick_ = now;
+        Idle();
+    }
+    if (!idleRepeat_ && dispatcher && !terminated_ && (modalForms_.empty() || !modalForms_.back()->ModalFinished())) {
+        // Sleep until input arrives, waking regularly for timers and posted work.
+        QTimer wake;
+        wake.setSingleShot(true);
+        wake.start(timers_.empty() ? 250 : 10);
+        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+}
+
+void TApplication::Idle() {
+    if (Screen)
+        for (int i = 0; i < Screen->FormCount(); ++i) {
+            TCustomForm* form = Screen->Forms(i);
+            if (form->Visible()) SafeCall([&] { form->UpdateActions(); });
+        }
+    bool done = true;
+    SafeCall([&] { rtl::Fire(OnIdle, this, done); });
+    idleRepeat_ = !done;
+}
+
+void TApplication::HandleException(TObject* sender) {
+    try {
+        throw;
+    } catch (const rtl::EAbort&) {
+        // silent
+    } catch (const rtl::Exception& e) {
+        if (OnException) {
+            auto handler = OnException;
+            handler(sender ? sender : this, e);
+        } else {
+            ShowException(e);
+        }
+    } catch (const std::exception& e) {
+        rtl::Exception wrapped(rtl::FromUtf8(e.what()));
+        if (OnException) {
+            auto handler = OnException;
+            handler(sender ? sender : this, wrapped);
+        } else {
+            ShowException(wrapped);
+        }
+    } catch (...) {
+        ShowException(rtl::Exception(u"Unknown exception"));
+    }
+}
+
+void TApplication::ShowException(const rtl::Exception& e) {
+    UString text = e.Message();
+    if (!text.empty() && text.back() > u'.') text += u'.';
+    MessageBox(text, title_.empty() ? UString(u"Error") : title_, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const UString& text, const UString& caption, unsigned flags) {
+    return ui::MessageBox(mainForm_, text, caption, flags);
+}
+
+void TApplication::SetHint(const UString& hint) {
+    hint_ = hint;
+    rtl::Fire(OnHint, this);
+}
+
+void TApplication::UserSetActive(bool active) {
+    if (active == active_) return;
+    active_ = active;
+    rtl::Fire(active ? OnActivate : OnDeactivate, this);
+}
+
+void TApplication::BringToFront() {
+    if (mainForm_) mainForm_->BringToFront();
+}
+
+void TApplication::DisableTaskWindows(TCustomForm* except) {
+    ++taskDisableCount_;
+    inputEnabledForms_.push_back(except);
+}
+
+void TApplication::EnableTaskWindows() {
+    if (taskDisableCount_ == 0) return;
+    --taskDisableCount_;
+    inputEnabledForms_.pop_back();
+}
+
+bool TApplication::FormAcceptsInput(const TCustomForm* form) const {
+    if (taskDisableCount_ == 0 || !form) return true;
+    // Only the innermost exception (and the forms it owns) take input.
+    const TCustomForm* allowed = inputEnabledForms_.back();
+    for (const TComponent* c = form; c; c = c->Owner())
+        if (c == allowed) return true;
+    return false;
+}
+
+// ---- TScreen ----
+
+TScreen::TScreen() : TComponent(nullptr) {}
+
+void TScreen::SetCursor(TCursor cursor) {
+    if (cursor == cursor_) return;
+    bool hadOverride = cursor_ != crDefault;
+    cursor_ = cursor;
+    if (hadOverride) QGuiApplication::restoreOverrideCursor();
+    if (cursor != crDefault) {
+        Qt::CursorShape shape = Qt::ArrowCursor;
+        switch (cursor) {
+            case crHourGlass: case crSQLWait: shape = Qt::WaitCursor; break;
+            case crAppStart: shape = Qt::BusyCursor; break;
+            case crIBeam: shape = Qt::IBeamCursor; break;
+            case crCross: shape = Qt::CrossCursor; break;
+            case crHandPoint: shape = Qt::PointingHandCursor; break;
+            case crSizeAll: shape = Qt::SizeAllCursor; break;
+            case crSizeWE: case crHSplit: shape = Qt::SizeHorCursor; break;
+            case crSizeNS: case crVSplit: shape = Qt::SizeVerCursor; break;
+            case crNo: case crNoDrop: shape = Qt::ForbiddenCursor; break;
+            case crDrag: case crMultiDrag: shape = Qt::DragMoveCursor; break;
+            case crNone: shape = Qt::BlankCursor; break;
+            default: break;
+        }
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+    }
+}
+
+TCustomForm* TScreen::ActiveForm() const { return activeForm_; }
+
+TWinControl* TScreen::ActiveControl() const { return activeForm_ ? activeForm_->ActiveControl() : nullptr; }
+
+int TScreen::Width() const {
+    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().width() : 1920;
+}
+
+int TScreen::Height() const {
+    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 1080;
+}
+
+void TScreen::AddForm(TCustomForm* form) { forms_.push_back(form); }
+
+void TScreen::RemoveForm(TCustomForm* form) {
+    forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+    if (activeForm_ == form) activeForm_ = nullptr;
+}
+
+void TScreen::SetActiveForm(TCustomForm* form) { activeForm_ = form; }
+
+}  // namespace plat::ui

@@ -1,0 +1,235 @@
+#include "plat/ui/graphics.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+
+#include "plat/rtl/sysutils.h"
+#include "plat/sys/paths.h"
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+TColor ColorToRGB(TColor color) {
+    if ((color & int32_t(0xFF000000)) != int32_t(0x80000000)) return color & 0x00FFFFFF;
+    switch (color) {
+        case clBtnFace: return RGB(240, 240, 240);
+        case clWindow: case clHighlightText: case clBtnHighlight: return RGB(255, 255, 255);
+        case clWindowText: case clInfoText: case clBtnText: return RGB(0, 0, 0);
+        case clHighlight: return RGB(0, 120, 215);
+        case clInfoBk: return RGB(255, 255, 225);
+        case clBtnShadow: return RGB(160, 160, 160);
+        case cl3DLight: return RGB(227, 227, 227);
+        case cl3DDkShadow: return RGB(105, 105, 105);
+        case clInactiveBorder: return RGB(244, 247, 252);
+        case clGrayText: return RGB(109, 109, 109);
+        default: return RGB(240, 240, 240);
+    }
+}
+
+QColor ToQtColor(TColor color) {
+    TColor c = ColorToRGB(color);
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+TColor FromQtColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+
+static QString FamilyFor(const UString& name) {
+    QString n = ToQt(name);
+    if (n.compare("Arial", Qt::CaseInsensitive) == 0 || n.compare("MS Sans Serif", Qt::CaseInsensitive) == 0 ||
+        n.compare("Tahoma", Qt::CaseInsensitive) == 0 || n.compare("Microsoft Sans Serif", Qt::CaseInsensitive) == 0 ||
+        n.compare("Segoe UI", Qt::CaseInsensitive) == 0)
+        return "Liberation Sans";
+    if (n.compare("Courier New", Qt::CaseInsensitive) == 0 || n.compare("Courier", Qt::CaseInsensitive) == 0)
+        return "Liberation Mono";
+    if (n.compare("Times New Roman", Qt::CaseInsensitive) == 0) return "Liberation Serif";
+    return n;
+}
+
+QFont ToQtFont(const TFont& font) {
+    QFont f(FamilyFor(font.Name()));
+    f.setPixelSize(std::max(1, (font.Size() * 96 + 36) / 72));
+    f.setBold(font.Style() & fsBold);
+    f.setItalic(font.Style() & fsItalic);
+    f.setUnderline(font.Style() & fsUnderline);
+    f.setStrikeOut(font.Style() & fsStrikeOut);
+    f.setStyleStrategy(QFont::NoAntialias);
+    return f;
+}
+
+int TextWidth(const TFont& font, const UString& text) {
+    return QFontMetrics(ToQtFont(font)).horizontalAdvance(ToQt(DisplayCaption(text)));
+}
+
+int TextHeight(const TFont& font) { return QFontMetrics(ToQtFont(font)).height(); }
+
+int WrappedTextHeight(const TFont& font, const UString& text, int width) {
+    if (text.empty()) return TextHeight(font);
+    QRect r = QFontMetrics(ToQtFont(font))
+                  .boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, ToQt(DisplayCaption(text)));
+    return std::max(r.height(), TextHeight(font));
+}
+
+// ---- TFont ----
+
+TFont::TFont() = default;
+void TFont::Changed() { rtl::Fire(OnChange, this); }
+void TFont::SetName(const UString& name) { if (name != name_) { name_ = name; Changed(); } }
+void TFont::SetSize(int points) { if (points != size_) { size_ = points; Changed(); } }
+int TFont::Height() const { return -(size_ * 96 + 36) / 72; }
+void TFont::SetHeight(int height) { SetSize((std::abs(height) * 72 + 48) / 96); }
+void TFont::SetColor(TColor color) { if (color != color_) { color_ = color; Changed(); } }
+void TFont::SetStyle(TFontStyles style) { if (style != style_) { style_ = style; Changed(); } }
+void TFont::SetCharset(uint8_t charset) { if (charset != charset_) { charset_ = charset; Changed(); } }
+
+void TFont::Assign(const rtl::TPersistent& source) {
+    auto* f = dynamic_cast<const TFont*>(&source);
+    if (!f || f == this) return;
+    name_ = f->name_;
+    size_ = f->size_;
+    color_ = f->color_;
+    style_ = f->style_;
+    charset_ = f->charset_;
+    Changed();
+}
+
+bool TFont::operator==(const TFont& o) const {
+    return name_ == o.name_ && size_ == o.size_ && color_ == o.color_ && style_ == o.style_ && charset_ == o.charset_;
+}
+
+// ---- TBitmap ----
+
+static uint32_t ToArgb(TColor c) {
+    c = ColorToRGB(c);
+    return 0xFF000000u | (uint32_t(c & 0xFF) << 16) | (uint32_t(c) & 0xFF00) | ((uint32_t(c) >> 16) & 0xFF);
+}
+static TColor FromArgb(uint32_t p) { return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF); }
+
+TBitmap::TBitmap() = default;
+TBitmap::~TBitmap() = default;
+
+void TBitmap::SetSize(int w, int h) {
+    w = std::max(w, 0);
+    h = std::max(h, 0);
+    if (w == width_ && h == height_) return;
+    std::vector<uint32_t> next(static_cast<size_t>(w) * static_cast<size_t>(h), 0xFFFFFFFFu);
+    for (int y = 0; y < std::min(h, height_); ++y)
+        for (int x = 0; x < std::min(w, width_); ++x)
+            next[static_cast<size_t>(y) * w + x] = pixels_[static_cast<size_t>(y) * width_ + x];
+    pixels_.swap(next);
+    width_ = w;
+    height_ = h;
+}
+
+TColor TBitmap::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return clNone;
+    return FromArgb(pixels_[static_cast<size_t>(y) * width_ + x]);
+}
+
+void TBitmap::SetPixel(int x, int y, TColor color) {
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+    pixels_[static_cast<size_t>(y) * width_ + x] = ToArgb(color);
+}
+
+TColor TBitmap::TransparentColor() const { return height_ > 0 ? Pixel(0, height_ - 1) : clNone; }
+
+void TBitmap::Fill(TColor color) { std::fill(pixels_.begin(), pixels_.end(), ToArgb(color)); }
+
+bool TBitmap::LoadFromFile(std::string_view path) {
+    QImage image;
+    if (!image.load(QString::fromStdString(sys::ToHost(path)))) return false;
+    image = image.convertToFormat(QImage::Format_ARGB32);
+    width_ = image.width();
+    height_ = image.height();
+    pixels_.assign(static_cast<size_t>(width_) * height_, 0);
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), width_, &pixels_[static_cast<size_t>(y) * width_]);
+    return true;
+}
+
+bool TBitmap::SaveToFile(std::string_view path) const {
+    QImage image(width_, height_, QImage::Format_ARGB32);
+    for (int y = 0; y < height_; ++y)
+        std::copy_n(&pixels_[static_cast<size_t>(y) * width_], width_, reinterpret_cast<uint32_t*>(image.scanLine(y)));
+    return image.save(QString::fromStdString(sys::ToHost(path)), "BMP");
+}
+
+TCanvas& TBitmap::Canvas() {
+    if (!canvas_) canvas_ = std::make_unique<TCanvas>(this);
+    return *canvas_;
+}
+
+void TBitmap::Assign(const rtl::TPersistent& source) {
+    auto* b = dynamic_cast<const TBitmap*>(&source);
+    if (!b || b == this) return;
+    width_ = b->width_;
+    height_ = b->height_;
+    pixels_ = b->pixels_;
+    pixelFormat_ = b->pixelFormat_;
+    transparent_ = b->transparent_;
+}
+
+// ---- TCanvas ----
+
+void TCanvas::FillRect(const TRect& r) {
+    if (!target_ || brush_.Style == bsClear) return;
+    for (int y = std::max(r.Top, 0); y < std::min(r.Bottom, target_->Height()); ++y)
+        for (int x = std::max(r.Left, 0); x < std::min(r.Right, target_->Width()); ++x)
+            target_->SetPixel(x, y, brush_.Color);
+}
+
+void TCanvas::LineTo(int x, int y) {
+    // Bresenham from PenPos, end pixel left out.
+    int x0 = penPos_.X, y0 = penPos_.Y;
+    int dx = std::abs(x - x0), dy = -std::abs(y - y0);
+    int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1, err = dx + dy;
+    while (!(x0 == x && y0 == y)) {
+        if (pen_.Style != psClear) SetPixel(x0, y0, pen_.Color);
+        int e2 = 2 * err;
+        if (e2 >= dy) { err += dy; x0 += sx; }
+        if (e2 <= dx) { err += dx; y0 += sy; }
+    }
+    penPos_ = {x, y};
+}
+
+void TCanvas::Rectangle(const TRect& r) {
+    FillRect(Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1));
+    if (pen_.Style == psClear) return;
+    for (int x = r.Left; x < r.Right; ++x) { SetPixel(x, r.Top, pen_.Color); SetPixel(x, r.Bottom - 1, pen_.Color); }
+    for (int y = r.Top; y < r.Bottom; ++y) { SetPixel(r.Left, y, pen_.Color); SetPixel(r.Right - 1, y, pen_.Color); }
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& g) {
+    if (!target_) return;
+    TColor transparent = g.Transparent() ? g.TransparentColor() : clNone;
+    for (int sy = 0; sy < g.Height(); ++sy)
+        for (int sx = 0; sx < g.Width(); ++sx) {
+            uint32_t p = g.Pixels()[static_cast<size_t>(sy) * g.Width() + sx];
+            if ((p >> 24) == 0) continue;
+            TColor c = g.Pixel(sx, sy);
+            if (c == transparent) continue;
+            target_->SetPixel(x + sx, y + sy, c);
+        }
+}
+
+// ---- TPicture ----
+
+TPicture::TPicture() : bitmap_(std::make_unique<TBitmap>()) {}
+TPicture::~TPicture() = default;
+
+bool TPicture::LoadFromFile(std::string_view path) {
+    bool ok = bitmap_->LoadFromFile(path);
+    Changed();
+    return ok;
+}
+
+void TPicture::Assign(const rtl::TPersistent& source) {
+    if (auto* p = dynamic_cast<const TPicture*>(&source))
+        bitmap_->Assign(*p->bitmap_);
+    else if (auto* b = dynamic_cast<const TBitmap*>(&source))
+        bitmap_->Assign(*b);
+    Changed();
+}
+
+}  // namespace plat::ui

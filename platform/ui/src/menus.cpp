@@ -1,0 +1,261 @@
+#include "plat/ui/menus.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+
+#include "plat/ui/actnlist.h"
+#include "plat/ui/dialogs.h"
+#include "plat/ui/forms.h"
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+TShortCut ShortCut(uint16_t key, TShiftState shift) {
+    TShortCut s = key & 0xFF;
+    if (shift & ssShift) s |= scShift;
+    if (shift & ssCtrl) s |= scCtrl;
+    if (shift & ssAlt) s |= scAlt;
+    return s;
+}
+
+void ShortCutToKey(TShortCut s, uint16_t& key, TShiftState& shift) {
+    key = s & 0xFF;
+    shift = 0;
+    if (s & scShift) shift |= ssShift;
+    if (s & scCtrl) shift |= ssCtrl;
+    if (s & scAlt) shift |= ssAlt;
+}
+
+UString ShortCutToText(TShortCut s) {
+    if (!s) return {};
+    UString out;
+    if (s & scCtrl) out += u"Ctrl+";
+    if (s & scShift) out += u"Shift+";
+    if (s & scAlt) out += u"Alt+";
+    uint16_t key = s & 0xFF;
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) out += static_cast<char16_t>(key);
+    else if (key >= VK_F1 && key <= VK_F12) out += u"F" + UString(key - VK_F1 >= 9 ? u"1" : u"") + static_cast<char16_t>(u'0' + (key - VK_F1 + 1) % 10);
+    else if (key == VK_DELETE) out += u"Del";
+    else if (key == VK_INSERT) out += u"Ins";
+    else if (key == VK_RETURN) out += u"Enter";
+    else if (key == VK_ESCAPE) out += u"Esc";
+    else out += u"?";
+    return out;
+}
+
+struct TMenuItem::ViewRef {
+    QPointer<QAction> action;
+    QPointer<QMenu> submenu;
+};
+
+TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), view_(std::make_unique<ViewRef>()) {}
+
+TMenuItem::~TMenuItem() {
+    if (action_) action_->UnregisterClient(this);
+    // Sub-items go with their parent.
+    while (!items_.empty()) {
+        TMenuItem* child = items_.back();
+        items_.pop_back();
+        child->parent_ = nullptr;
+        child->Free();
+    }
+    if (parent_) parent_->Remove(this);
+    if (view_->action) view_->action->deleteLater();
+    if (view_->submenu) view_->submenu->deleteLater();
+}
+
+void TMenuItem::Notification(TComponent* component, rtl::TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == rtl::opRemove && component == action_) action_ = nullptr;
+}
+
+void TMenuItem::SetCaption(const UString& caption) {
+    if (caption == caption_) return;
+    caption_ = caption;
+    SyncView();
+}
+
+void TMenuItem::SetChecked(bool checked) {
+    if (checked == checked_) return;
+    checked_ = checked;
+    if (checked && radioItem_ && parent_)
+        for (TMenuItem* peer : parent_->items_)
+            if (peer != this && peer->radioItem_ && peer->groupIndex_ == groupIndex_ && peer->checked_) {
+                peer->checked_ = false;
+                peer->SyncView();
+            }
+    SyncView();
+}
+
+void TMenuItem::SetEnabled(bool e) { if (e != enabled_) { enabled_ = e; SyncView(); } }
+void TMenuItem::SetVisible(bool v) { if (v != visible_) { visible_ = v; SyncView(); } }
+void TMenuItem::SetShortCut(TShortCut s) { shortCut_ = s; SyncView(); }
+
+void TMenuItem::SetAction(TBasicAction* action) {
+    if (action == action_) return;
+    if (action_) action_->UnregisterClient(this);
+    action_ = action;
+    if (action_) {
+        action_->RegisterClient(this);
+        ActionChanged();
+    }
+}
+
+void TMenuItem::ActionChanged() {
+    auto* a = dynamic_cast<TAction*>(action_);
+    if (!a) return;
+    caption_ = a->Caption();
+    hint_ = a->Hint();
+    enabled_ = a->Enabled();
+    visible_ = a->Visible();
+    checked_ = a->Checked();
+    shortCut_ = a->ShortCut();
+    SyncView();
+}
+
+int TMenuItem::MenuIndex() const { return parent_ ? parent_->IndexOf(this) : -1; }
+
+void TMenuItem::Add(TMenuItem* item) { Insert(Count(), item); }
+
+void TMenuItem::Insert(int index, TMenuItem* item) {
+    if (!item) return;
+    if (item->parent_) item->parent_->Remove(item);
+    index = std::clamp(index, 0, Count());
+    items_.insert(items_.begin() + index, item);
+    item->parent_ = this;
+    item->SyncView();
+    SyncView();
+}
+
+void TMenuItem::Remove(TMenuItem* item) {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    if (it == items_.end()) return;
+    items_.erase(it);
+    item->parent_ = nullptr;
+    if (view_->submenu && item->view_->action) view_->submenu->removeAction(item->view_->action);
+}
+
+void TMenuItem::Delete(int index) {
+    TMenuItem* item = Items(index);
+    Remove(item);
+    item->Free();
+}
+
+void TMenuItem::Clear() {
+    while (!items_.empty()) Delete(Count() - 1);
+}
+
+int TMenuItem::IndexOf(const TMenuItem* item) const {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+TMenuItem* TMenuItem::Find(const UString& caption) const {
+    for (TMenuItem* i : items_)
+        if (DisplayCaption(i->caption_) == DisplayCaption(caption)) return i;
+    return nullptr;
+}
+
+TMenuItem* TMenuItem::FindShortCut(TShortCut s) {
+    for (TMenuItem* i : items_) {
+        if (!i->visible_) continue;
+        if (i->shortCut_ == s && i->enabled_) return i;
+        if (TMenuItem* found = i->FindShortCut(s)) return found;
+    }
+    return nullptr;
+}
+
+TMenu* TMenuItem::GetParentMenu() const {
+    const TMenuItem* i = this;
+    while (i->parent_) i = i->parent_;
+    return i->menu_;
+}
+
+void TMenuItem::Click() {
+    if (action_) {
+        action_->ExecuteFrom(this);
+        return;
+    }
+    rtl::Fire(OnClick, this);
+}
+
+void TMenuItem::UserChoose() {
+    for (const TMenuItem* i = this; i && i->parent_; i = i->parent_)
+        if (!i->enabled_ || !i->visible_) return;
+    if (autoCheck_) SetChecked(!checked_);
+    Click();
+}
+
+void TMenuItem::UserOpen() {
+    if (enabled_) rtl::Fire(OnClick, this);
+}
+
+void TMenuItem::SyncView() {
+    if (!parent_) return;  // root items have no action of their own
+    ViewRef& v = *view_;
+    if (!v.action) {
+        v.action = new QAction();
+        QObject::connect(v.action, &QAction::triggered, v.action, [this] { SafeCall([this] { UserChoose(); }); });
+    }
+    QAction* a = v.action;
+    QSignalBlocker block(a);
+    a->setSeparator(IsLine());
+    a->setText(ToQt(caption_));
+    a->setEnabled(enabled_);
+    a->setVisible(visible_);
+    a->setCheckable(checked_ || autoCheck_ || radioItem_);
+    a->setChecked(checked_);
+    a->setStatusTip(ToQt(LongHint(hint_)));
+    if (!items_.empty()) {
+        if (!v.submenu) {
+            v.submenu = new QMenu();
+            QObject::connect(v.submenu, &QMenu::aboutToShow, v.submenu, [this] { SafeCall([this] { UserOpen(); }); });
+        }
+        a->setMenu(v.submenu);
+        for (TMenuItem* child : items_) {
+            child->SyncView();
+            if (child->view_->action && !v.submenu->actions().contains(child->view_->action))
+                v.submenu->addAction(child->view_->action);
+        }
+    }
+    if (parent_->view_->submenu && !parent_->view_->submenu->actions().contains(a))
+        parent_->view_->submenu->addAction(a);
+}
+
+// ---- TMenu ----
+
+TMenu::TMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) {
+    items_->menu_ = this;
+    items_->view_->submenu = new QMenu();
+}
+
+TMenu::~TMenu() {
+    items_->Free();
+}
+
+bool TMenu::IsShortCut(uint16_t key, TShiftState shift) {
+    TMenuItem* item = items_->FindShortCut(ShortCut(key, shift));
+    if (!item) return false;
+    item->UserChoose();
+    return true;
+}
+
+// The menu bar of a main menu, built from its items.
+QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent) {
+    auto* bar = new QMenuBar(parent);
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+        TMenuItem* item = menu->Items()->Items(i);
+        item->SyncView();
+        if (item->View()->action) bar->addAction(item->View()->action);
+    }
+    return bar;
+}
+
+void TPopupMenu::Popup(int x, int y) {
+    rtl::Fire(OnPopup, this);
+    if (TMenuItem* chosen = CurrentModalHost().Popup(*this, x, y)) chosen->UserChoose();
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,1133 @@
+#include "plat/ui/stdctrls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "plat/rtl/exceptions.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/ui/forms.h"
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+template <class W> W* WidgetAs(const TControl* c) { return static_cast<W*>(WidgetOf(c)); }
+
+// ---- TListItems ----
+
+void TListItems::Check(int index) const {
+    if (index < 0 || index >= Count())
+        throw rtl::EStringListError(u"List index out of bounds (" + rtl::IntToStr(index) + u")");
+}
+
+UString TListItems::Get(int index) const {
+    Check(index);
+    return items_[static_cast<size_t>(index)].text;
+}
+
+void TListItems::Put(int index, const UString& text) {
+    Check(index);
+    items_[static_cast<size_t>(index)].text = text;
+    listener_(Change::Replaced, index);
+}
+
+void* TListItems::GetObject(int index) const {
+    Check(index);
+    return items_[static_cast<size_t>(index)].object;
+}
+
+void TListItems::PutObject(int index, void* object) {
+    Check(index);
+    items_[static_cast<size_t>(index)].object = object;
+    listener_(Change::Object, index);
+}
+
+void TListItems::Insert(int index, const UString& text) {
+    if (index < 0 || index > Count())
+        throw rtl::EStringListError(u"List index out of bounds (" + rtl::IntToStr(index) + u")");
+    items_.insert(items_.begin() + index, Item{text, nullptr});
+    listener_(Change::Inserted, index);
+}
+
+int TListItems::Add(const UString& text) {
+    int index = Count();
+    if (sorted_) {
+        // After equal items, so equal texts keep their order.
+        index = 0;
+        while (index < Count() && rtl::AnsiCompareText(items_[static_cast<size_t>(index)].text, text) <= 0) ++index;
+    }
+    items_.insert(items_.begin() + index, Item{text, nullptr});
+    listener_(Change::Inserted, index);
+    return index;
+}
+
+void TListItems::Delete(int index) {
+    Check(index);
+    items_.erase(items_.begin() + index);
+    listener_(Change::Deleted, index);
+}
+
+void TListItems::Clear() {
+    items_.clear();
+    listener_(Change::Cleared, -1);
+}
+
+void TListItems::SetSorted(bool sorted) {
+    if (sorted == sorted_) return;
+    sorted_ = sorted;
+    if (!sorted) return;
+    std::stable_sort(items_.begin(), items_.end(),
+                     [](const Item& a, const Item& b) { return rtl::AnsiCompareText(a.text, b.text) < 0; });
+    listener_(Change::Cleared, -2);
+}
+
+// ---- Labels ----
+
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
+    autoSize_ = true;
+    auto* label = new QLabel();
+    label->setTextFormat(Qt::PlainText);
+    AttachView(this, label);
+}
+
+void TCustomLabel::SetWordWrap(bool wrap) {
+    if (wrap == wordWrap_) return;
+    wordWrap_ = wrap;
+    SyncView();
+    RequestLayout();
+}
+
+void TCustomLabel::SetAlignment(TAlignment a) {
+    alignment_ = a;
+    SyncView();
+}
+
+void TCustomLabel::CaptionChanged() {
+    SyncView();
+    RequestLayout();
+}
+
+TSize TCustomLabel::NaturalSize(int availableWidth) const {
+    int w = TextWidth(font_, caption_);
+    if (wordWrap_) {
+        int wrapWidth = explicitWidth_ ? width_ : (availableWidth > 0 ? availableWidth : std::max(w, 1));
+        return {std::min(w, wrapWidth), WrappedTextHeight(font_, caption_, wrapWidth)};
+    }
+    return {w, TextHeight(font_)};
+}
+
+void TCustomLabel::SyncView() {
+    TGraphicControl::SyncView();
+    auto* label = WidgetAs<QLabel>(this);
+    if (!label) return;
+    label->setText(ToQt(DisplayCaption(caption_)));
+    label->setWordWrap(wordWrap_);
+    Qt::Alignment a = alignment_ == taCenter ? Qt::AlignHCenter : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
+    label->setAlignment(a | (wordWrap_ ? Qt::AlignTop : Qt::AlignVCenter));
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, ToQtColor(font_.Color()));
+    label->setPalette(pal);
+}
+
+TStaticText::TStaticText(TComponent* owner) : TWinControl(owner) {
+    tabStop_ = false;
+    auto* label = new QLabel();
+    label->setTextFormat(Qt::PlainText);
+    AttachView(this, label);
+}
+
+TSize TStaticText::NaturalSize(int) const { return {TextWidth(font_, caption_) + 4, TextHeight(font_) + 4}; }
+
+void TStaticText::SyncView() {
+    TWinControl::SyncView();
+    if (auto* label = WidgetAs<QLabel>(this)) label->setText(ToQt(DisplayCaption(caption_)));
+}
+
+// ---- Buttons ----
+
+TButton::TButton(TComponent* owner) : TButtonControl(owner) {
+    auto* button = new QPushButton();
+    button->setAutoDefault(false);
+    AttachView(this, button);
+    QObject::connect(button, &QPushButton::clicked, button, [this, v = View()] { FromQt(v, [this] { UserClick(); }); });
+}
+
+void TButton::SetDefault(bool d) {
+    default_ = d;
+    SyncView();
+}
+
+void TButton::Click() {
+    if (modalResult_ != mrNone)
+        if (TCustomForm* form = ParentForm()) form->SetModalResult(modalResult_);
+    TButtonControl::Click();
+}
+
+void TButton::UserClick() {
+    if (!EnabledChain() || !Showing()) return;
+    if (CanFocus() && !Focused()) SetFocus();
+    Click();
+}
+
+void TButton::KeyUpDefault(uint16_t& key, TShiftState shift) {
+    (void)shift;
+    if (key == VK_SPACE) {
+        key = 0;
+        Click();
+    }
+}
+
+TSize TButton::NaturalSize(int) const { return {std::max(75, TextWidth(font_, caption_) + 20), 25}; }
+
+void TButton::SyncView() {
+    TButtonControl::SyncView();
+    auto* button = WidgetAs<QPushButton>(this);
+    if (!button) return;
+    button->setText(CaptionToQt(caption_));
+    button->setDefault(default_);
+}
+
+TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
+
+void TBitBtn::SetKind(TBitBtnKind kind) {
+    kind_ = kind;
+    static const TModalResult results[] = {mrNone, mrOk, mrCancel, mrNone, mrYes, mrNo, mrNone, mrAbort, mrRetry, mrIgnore, mrAll};
+    modalResult_ = results[kind];
+    if (kind == bkOK || kind == bkYes) default_ = true;
+    if (kind == bkCancel || kind == bkNo) cancel_ = true;
+    static const char16_t* captions[] = {u"", u"OK", u"Cancel", u"&Help", u"&Yes", u"&No", u"&Close", u"Abort", u"&Retry", u"&Ignore", u"&All"};
+    if (caption_.empty()) SetCaption(captions[kind]);
+    SyncView();
+}
+
+TSpeedButton::TSpeedButton(TComponent* owner) : TGraphicControl(owner) {
+    auto* button = new QToolButton();
+    button->setCheckable(false);
+    button->setFocusPolicy(Qt::NoFocus);
+    AttachView(this, button);
+}
+
+void TSpeedButton::SetDown(bool down) {
+    if (down == down_) return;
+    if (!down && groupIndex_ != 0 && !allowAllUp_) {
+        bool another = false;
+        if (parent_)
+            for (int i = 0; i < parent_->ControlCount(); ++i)
+                if (auto* sb = dynamic_cast<TSpeedButton*>(parent_->Controls(i)); sb && sb != this && sb->groupIndex_ == groupIndex_ && sb->down_)
+                    another = true;
+        if (!another) return;  // one of the group stays down
+    }
+    down_ = down;
+    if (down && groupIndex_ != 0 && parent_)
+        for (int i = 0; i < parent_->ControlCount(); ++i)
+            if (auto* sb = dynamic_cast<TSpeedButton*>(parent_->Controls(i)); sb && sb != this && sb->groupIndex_ == groupIndex_ && sb->down_) {
+                sb->down_ = false;
+                sb->SyncView();
+            }
+    SyncView();
+}
+
+void TSpeedButton::UserClick() {
+    if (!EnabledChain() || !Showing()) return;
+    if (groupIndex_ != 0) {
+        if (!down_) SetDown(true);
+        else if (allowAllUp_) SetDown(false);
+    }
+    Click();
+}
+
+TSize TSpeedButton::NaturalSize(int) const {
+    int w = caption_.empty() ? 23 : std::max(23, TextWidth(font_, caption_) + 12);
+    return {w, 22};
+}
+
+void TSpeedButton::SyncView() {
+    TGraphicControl::SyncView();
+    auto* button = WidgetAs<QToolButton>(this);
+    if (!button) return;
+    button->setText(ToQt(DisplayCaption(caption_)));
+    button->setAutoRaise(flat_);
+    button->setCheckable(groupIndex_ != 0 || down_);
+    QSignalBlocker block(button);
+    button->setChecked(down_);
+}
+
+// ---- Check and radio boxes ----
+
+TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) {
+    auto* box = new QCheckBox();
+    AttachView(this, box);
+    QObject::connect(box, &QCheckBox::clicked, box, [this, v = View()] {
+        FromQt(v, [this] { UserClick(); });
+        SyncView();  // the widget toggled itself; our state decides
+    });
+}
+
+void TCheckBox::SetState(TCheckBoxState state) {
+    if (state == state_) return;
+    state_ = state;
+    SyncView();
+    Click();
+}
+
+void TCheckBox::UserClick() {
+    if (!EnabledChain() || !Showing()) return;
+    if (CanFocus() && !Focused()) SetFocus();
+    TCheckBoxState next = state_ == cbUnchecked ? cbChecked
+                          : state_ == cbChecked ? (allowGrayed_ ? cbGrayed : cbUnchecked)
+                                                : cbUnchecked;
+    state_ = next;
+    SyncView();
+    Click();
+}
+
+void TCheckBox::KeyUpDefault(uint16_t& key, TShiftState) {
+    if (key == VK_SPACE) {
+        key = 0;
+        UserClick();
+    }
+}
+
+TSize TCheckBox::NaturalSize(int) const { return {TextWidth(font_, caption_) + 24, 17}; }
+
+void TCheckBox::SyncView() {
+    TButtonControl::SyncView();
+    auto* box = WidgetAs<QCheckBox>(this);
+    if (!box) return;
+    QSignalBlocker block(box);
+    box->setText(CaptionToQt(caption_));
+    box->setTristate(allowGrayed_ || state_ == cbGrayed);
+    box->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
+    auto* radio = new QRadioButton();
+    radio->setAutoExclusive(false);
+    AttachView(this, radio);
+    QObject::connect(radio, &QRadioButton::clicked, radio, [this, v = View()] {
+        FromQt(v, [this] { UserClick(); });
+        SyncView();
+    });
+}
+
+void TRadioButton::SetChecked(bool checked) {
+    if (checked == checked_) return;
+    checked_ = checked;
+    SyncView();
+    if (!checked) return;
+    if (parent_)
+        for (int i = 0; i < parent_->ControlCount(); ++i)
+            if (auto* peer = dynamic_cast<TRadioButton*>(parent_->Controls(i)); peer && peer != this && peer->checked_) {
+                peer->checked_ = false;
+                peer->SyncView();
+            }
+    Click();
+}
+
+void TRadioButton::UserClick() {
+    if (!EnabledChain() || !Showing()) return;
+    if (CanFocus() && !Focused()) SetFocus();
+    if (!checked_) SetChecked(true);
+}
+
+TSize TRadioButton::NaturalSize(int) const { return {TextWidth(font_, caption_) + 24, 17}; }
+
+void TRadioButton::SyncView() {
+    TButtonControl::SyncView();
+    auto* radio = WidgetAs<QRadioButton>(this);
+    if (!radio) return;
+    QSignalBlocker block(radio);
+    radio->setText(CaptionToQt(caption_));
+    radio->setChecked(checked_);
+}
+
+// ---- Edits ----
+
+static void WireLineEdit(TCustomEdit* edit, QLineEdit* line);
+
+// A memo replaces this view with its own.
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
+    color_ = clWindow;
+    auto* line = new QLineEdit();
+    AttachView(this, line);
+    WireLineEdit(this, line);
+}
+
+UString TCustomEdit::ApplyCharCase(const UString& text) const {
+    if (charCase_ == ecUpperCase) return rtl::AnsiUpperCase(text);
+    if (charCase_ == ecLowerCase) return rtl::AnsiLowerCase(text);
+    return text;
+}
+
+void TCustomEdit::SetText(const UString& text) {
+    UString t = ApplyCharCase(text);
+    if (t == text_) return;
+    text_ = t;
+    modified_ = false;
+    selStart_ = 0;
+    selLength_ = 0;
+    SyncView();
+    Change();
+}
+
+void TCustomEdit::UserReplaceText(const UString& text) {
+    if (readOnly_) {
+        SyncView();
+        return;
+    }
+    UString t = ApplyCharCase(text);
+    if (t == text_) return;
+    text_ = t;
+    modified_ = true;
+    selStart_ = std::min<int>(selStart_, static_cast<int>(text_.size()));
+    SyncView();
+    Change();
+}
+
+void TCustomEdit::UserInsertText(const UString& text) {
+    if (readOnly_) return;
+    int start = std::clamp(selStart_, 0, static_cast<int>(text_.size()));
+    int len = std::clamp(selLength_, 0, static_cast<int>(text_.size()) - start);
+    UString insert = text;
+    if (maxLength_ > 0) {
+        int room = maxLength_ - (static_cast<int>(text_.size()) - len);
+        if (room <= 0) return;
+        if (static_cast<int>(insert.size()) > room) insert.resize(static_cast<size_t>(room));
+    }
+    UString next = text_.substr(0, static_cast<size_t>(start)) + insert + text_.substr(static_cast<size_t>(start + len));
+    selStart_ = start + static_cast<int>(insert.size());
+    selLength_ = 0;
+    UserReplaceText(next);
+}
+
+void TCustomEdit::UserSetSelection(int start, int length) {
+    selStart_ = std::clamp(start, 0, static_cast<int>(text_.size()));
+    selLength_ = std::clamp(length, 0, static_cast<int>(text_.size()) - selStart_);
+}
+
+void TCustomEdit::KeyPressDefault(char16_t& key) {
+    if (key == u'\b') {
+        if (readOnly_) return;
+        if (selLength_ > 0) {
+            UserInsertText(UString());
+        } else if (selStart_ > 0) {
+            selStart_ -= 1;
+            selLength_ = 1;
+            UserInsertText(UString());
+        }
+        return;
+    }
+    if (key < u' ') return;
+    UserInsertText(UString(1, key));
+}
+
+void TCustomEdit::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    (void)shift;
+    int n = static_cast<int>(text_.size());
+    switch (key) {
+        case VK_DELETE:
+            if (readOnly_) return;
+            if (selLength_ == 0 && selStart_ < n) selLength_ = 1;
+            UserInsertText(UString());
+            break;
+        case VK_LEFT: UserSetSelection(selStart_ - 1, 0); break;
+        case VK_RIGHT: UserSetSelection(selStart_ + 1, 0); break;
+        case VK_HOME: UserSetSelection(0, 0); break;
+        case VK_END: UserSetSelection(n, 0); break;
+        default: return;
+    }
+    SyncView();
+}
+
+void TCustomEdit::SetReadOnly(bool r) {
+    readOnly_ = r;
+    SyncView();
+}
+
+void TCustomEdit::SetCharCase(TEditCharCase c) {
+    if (c == charCase_) return;
+    charCase_ = c;
+    UString t = ApplyCharCase(text_);
+    if (t != text_) {
+        text_ = t;
+        SyncView();
+        Change();
+    }
+}
+
+void TCustomEdit::SetPasswordChar(char16_t c) {
+    passwordChar_ = c;
+    SyncView();
+}
+
+void TCustomEdit::SetSelStart(int s) {
+    UserSetSelection(s, 0);
+    SyncView();
+}
+
+void TCustomEdit::SetSelLength(int n) {
+    UserSetSelection(selStart_, n);
+    SyncView();
+}
+
+UString TCustomEdit::SelText() const {
+    return text_.substr(static_cast<size_t>(std::min<int>(selStart_, static_cast<int>(text_.size()))),
+                        static_cast<size_t>(selLength_));
+}
+
+void TCustomEdit::SelectAll() {
+    UserSetSelection(0, static_cast<int>(text_.size()));
+    SyncView();
+}
+
+void TCustomEdit::ClearSelection() {
+    if (selLength_ > 0) UserInsertText(UString());
+}
+
+TSize TCustomEdit::NaturalSize(int) const { return {121, 21}; }
+
+void TCustomEdit::SyncView() {
+    TWinControl::SyncView();
+    auto* edit = dynamic_cast<QLineEdit*>(WidgetOf(this));
+    if (!edit) return;
+    QSignalBlocker block(edit);
+    QString t = ToQt(text_);
+    if (edit->text() != t) edit->setText(t);
+    edit->setReadOnly(readOnly_);
+    edit->setEchoMode(passwordChar_ ? QLineEdit::Password : QLineEdit::Normal);
+    if (selLength_ > 0) edit->setSelection(selStart_, selLength_);
+    else edit->setCursorPosition(selStart_);
+}
+
+static void WireLineEdit(TCustomEdit* edit, QLineEdit* line) {
+    ControlView* v = edit->View();
+    v->events->passNavigationKeys = true;
+    QObject::connect(line, &QLineEdit::textEdited, line, [edit, v, line](const QString& text) {
+        FromQt(v, [&] {
+            edit->UserSetSelection(line->cursorPosition(), 0);
+            edit->UserReplaceText(FromQt(text));
+        });
+    });
+    QObject::connect(line, &QLineEdit::selectionChanged, line, [edit, v, line] {
+        FromQt(v, [&] {
+            if (line->hasSelectedText()) edit->UserSetSelection(line->selectionStart(), static_cast<int>(line->selectedText().size()));
+        }, false);
+    });
+    QObject::connect(line, &QLineEdit::cursorPositionChanged, line, [edit, v, line](int, int pos) {
+        FromQt(v, [&] { if (!line->hasSelectedText()) edit->UserSetSelection(pos, 0); }, false);
+    });
+}
+
+// ---- TMaskEdit ----
+
+void TMaskEdit::SetEditMask(const UString& mask) {
+    editMask_ = mask;
+    maskBody_ = mask;
+    saveLiterals_ = true;
+    blank_ = u'_';
+    size_t semi = mask.find(u';');
+    if (semi != UString::npos) {
+        maskBody_ = mask.substr(0, semi);
+        UString rest = mask.substr(semi + 1);
+        if (!rest.empty()) saveLiterals_ = rest[0] != u'0';
+        size_t semi2 = rest.find(u';');
+        if (semi2 != UString::npos && semi2 + 1 < rest.size()) blank_ = rest[semi2 + 1];
+    }
+}
+
+bool TMaskEdit::Accepts(size_t pos, char16_t& c) const {
+    // Walk the mask to the pos-th input position, tracking case conversion.
+    int caseMode = 0;
+    size_t inputPos = 0;
+    for (size_t i = 0; i < maskBody_.size(); ++i) {
+        char16_t m = maskBody_[i];
+        if (m == u'>') { caseMode = 1; continue; }
+        if (m == u'<') { caseMode = (i + 1 < maskBody_.size() && maskBody_[i + 1] == u'>') ? (++i, 0) : -1; continue; }
+        if (m == u'!') continue;
+        bool literal = m == u'\\';
+        if (literal) { ++i; if (i >= maskBody_.size()) break; m = maskBody_[i]; }
+        if (inputPos++ != pos) continue;
+        auto isDigit = [](char16_t ch) { return ch >= u'0' && ch <= u'9'; };
+        auto isAlpha = [](char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || ch >= 0xC0; };
+        bool ok = true;
+        switch (literal ? u'\0' : m) {
+            case u'0': case u'9': ok = isDigit(c) || (m == u'9' && c == u' '); break;
+            case u'#': ok = isDigit(c) || c == u'+' || c == u'-' || c == u' '; break;
+            case u'L': case u'l': ok = isAlpha(c); break;
+            case u'A': case u'a': ok = isAlpha(c) || isDigit(c); break;
+            case u'C': case u'c': ok = true; break;
+            default: ok = c == m; break;  // literal
+        }
+        if (ok && caseMode == 1 && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        if (ok && caseMode == -1 && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        return ok;
+    }
+    return maskBody_.empty();
+}
+
+void TMaskEdit::UserReplaceText(const UString& text) {
+    if (maskBody_.empty()) {
+        TCustomEdit::UserReplaceText(text);
+        return;
+    }
+    UString accepted;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char16_t c = text[i];
+        if (c == blank_) { accepted += c; continue; }
+        if (!Accepts(i, c)) {
+            SyncView();
+            return;  // the keystroke is refused
+        }
+        accepted += c;
+    }
+    TCustomEdit::UserReplaceText(accepted);
+}
+
+bool TMaskEdit::ValidateEdit() const {
+    for (size_t i = 0; i < text_.size(); ++i) {
+        char16_t c = text_[i];
+        if (!Accepts(i, c)) return false;
+    }
+    return true;
+}
+
+// ---- TMemo ----
+
+TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
+    lines_ = std::make_unique<TListItems>([this](TListItems::Change, int) { LinesChanged(); });
+    auto* edit = new QPlainTextEdit();
+    AttachView(this, edit);
+    ControlView* v = View();
+    v->events->passNavigationKeys = true;
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this, v, edit] {
+        FromQt(v, [&] { UserReplaceText(rtl::StringReplaceAll(FromQt(edit->toPlainText()), u"\n", u"\r\n")); });
+    });
+}
+
+TMemo::~TMemo() = default;
+
+UString TMemo::Text() const { return lines_->Text(); }
+
+void TMemo::SetText(const UString& text) {
+    if (text == Text()) return;
+    settingText_ = true;
+    lines_->SetText(text);
+    settingText_ = false;
+    modified_ = false;
+    selStart_ = selLength_ = 0;
+    SyncView();
+    Change();
+}
+
+void TMemo::UserReplaceText(const UString& text) {
+    if (readOnly_ || text == Text()) return;
+    settingText_ = true;
+    lines_->SetText(text);
+    settingText_ = false;
+    modified_ = true;
+    SyncView();
+    Change();
+}
+
+void TMemo::LinesChanged() {
+    if (settingText_ || lines_->UpdateCount() > 0) return;
+    SyncView();
+    Change();
+}
+
+void TMemo::KeyPressDefault(char16_t& key) {
+    if (key == u'\r') {
+        if (!wantReturns_ || readOnly_) return;
+        UString t = Text();
+        if (t.size() >= 2 && t.substr(t.size() - 2) == u"\r\n") t.resize(t.size() - 2);
+        UserReplaceText(t + u"\r\n\r\n");
+        return;
+    }
+    if (key == u'\t' && !wantTabs_) return;
+    if (key == u'\b') {
+        UString t = Text();
+        if (t.size() >= 2 && t.substr(t.size() - 2) == u"\r\n") t.resize(t.size() - 2);
+        if (!t.empty()) t.pop_back();
+        UserReplaceText(t);
+        return;
+    }
+    if (key < u' ' && key != u'\t') return;
+    UString t = Text();
+    if (t.size() >= 2 && t.substr(t.size() - 2) == u"\r\n") t.resize(t.size() - 2);
+    UserReplaceText(t + UString(1, key));
+}
+
+unsigned TMemo::WantedKeys() const {
+    unsigned k = DLGC_WANTARROWS | DLGC_WANTCHARS;
+    if (wantReturns_) k |= DLGC_WANTRETURN;
+    if (wantTabs_) k |= DLGC_WANTTAB;
+    return k;
+}
+
+void TMemo::SetWordWrap(bool w) {
+    wordWrap_ = w;
+    SyncView();
+}
+
+void TMemo::SetScrollBars(TScrollStyle s) {
+    scrollBars_ = s;
+    SyncView();
+}
+
+TSize TMemo::NaturalSize(int) const { return {185, 89}; }
+
+void TMemo::SyncView() {
+    TWinControl::SyncView();
+    auto* edit = dynamic_cast<QPlainTextEdit*>(WidgetOf(this));
+    if (!edit) return;
+    QSignalBlocker block(edit);
+    UString t = Text();
+    if (t.size() >= 2 && t.substr(t.size() - 2) == u"\r\n") t.resize(t.size() - 2);
+    QString q = ToQt(rtl::StringReplaceAll(t, u"\r\n", u"\n"));
+    if (edit->toPlainText() != q) {
+        edit->setPlainText(q);
+        edit->moveCursor(QTextCursor::End);
+    }
+    edit->setReadOnly(readOnly_);
+    edit->setLineWrapMode(wordWrap_ ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    bool v = scrollBars_ == ssVertical || scrollBars_ == ssBoth, h = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
+    edit->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    edit->setHorizontalScrollBarPolicy(h ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+// ---- TComboBox ----
+
+TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
+    color_ = clWindow;
+    items_ = std::make_unique<TListItems>([this](TListItems::Change c, int i) { ItemsChanged(c, i); });
+    auto* combo = new QComboBox();
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setCompleter(nullptr);
+    AttachView(this, combo);
+    ControlView* v = View();
+    QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [this, v](int index) {
+        FromQt(v, [&] { UserPick(index); });
+        SyncView();
+    });
+    if (combo->lineEdit()) {
+        combo->lineEdit()->installEventFilter(v->events);
+        v->events->passNavigationKeys = true;
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this, v](const QString& text) {
+            FromQt(v, [&] { UserReplaceText(FromQt(text)); });
+        });
+    }
+}
+
+TComboBox::~TComboBox() = default;
+
+void TComboBox::ItemsChanged(TListItems::Change change, int index) {
+    switch (change) {
+        case TListItems::Change::Cleared:
+            if (index == -1) {
+                itemIndex_ = -1;
+                text_.clear();
+            }
+            break;
+        case TListItems::Change::Deleted:
+            if (index == itemIndex_) itemIndex_ = -1;
+            else if (index < itemIndex_) --itemIndex_;
+            break;
+        case TListItems::Change::Inserted:
+            if (index <= itemIndex_ && itemIndex_ >= 0) ++itemIndex_;
+            break;
+        default: break;
+    }
+    SyncView();
+}
+
+void TComboBox::SetItemIndex(int index) {
+    if (index < -1 || index >= items_->Count()) index = -1;
+    if (index == itemIndex_ && (index < 0 || text_ == items_->Get(index))) return;
+    itemIndex_ = index;
+    text_ = index >= 0 ? items_->Get(index) : UString();
+    SyncView();
+}
+
+void TComboBox::SetText(const UString& text) {
+    if (text == text_) return;
+    text_ = text;
+    int found = -1;
+    for (int i = 0; i < items_->Count(); ++i)
+        if (items_->Get(i) == text) { found = i; break; }
+    if (style_ == csDropDownList && found < 0) text_.clear();
+    itemIndex_ = found;
+    SyncView();
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style) {
+    style_ = style;
+    SyncView();
+}
+
+void TComboBox::SetSorted(bool sorted) { items_->SetSorted(sorted); }
+
+void TComboBox::Clear() {
+    items_->Clear();
+}
+
+void TComboBox::UserPick(int index) {
+    if (!EnabledChain() || !Showing()) return;
+    if (index < 0 || index >= items_->Count()) return;
+    if (CanFocus() && !Focused()) SetFocus();
+    itemIndex_ = index;
+    text_ = items_->Get(index);
+    SyncView();
+    rtl::Fire(TControl::OnClick, this);
+    if (OnSelect) rtl::Fire(OnSelect, this);
+    else rtl::Fire(OnChange, this);
+}
+
+void TComboBox::UserReplaceText(const UString& text) {
+    if (style_ == csDropDownList || text == text_) return;
+    text_ = maxLength_ > 0 && static_cast<int>(text.size()) > maxLength_ ? text.substr(0, static_cast<size_t>(maxLength_)) : text;
+    itemIndex_ = -1;
+    for (int i = 0; i < items_->Count(); ++i)
+        if (items_->Get(i) == text_) { itemIndex_ = i; break; }
+    SyncView();
+    rtl::Fire(OnChange, this);
+}
+
+void TComboBox::KeyDownDefault(uint16_t& key, TShiftState) {
+    if (key != VK_UP && key != VK_DOWN) return;
+    int next = itemIndex_ + (key == VK_DOWN ? 1 : -1);
+    if (next >= 0 && next < items_->Count()) UserPick(next);
+    key = 0;
+}
+
+void TComboBox::KeyPressDefault(char16_t& key) {
+    if (style_ == csDropDownList || key < u' ') {
+        if (key == u'\b' && style_ != csDropDownList && !text_.empty()) UserReplaceText(text_.substr(0, text_.size() - 1));
+        return;
+    }
+    UserReplaceText(text_ + UString(1, key));
+}
+
+TSize TComboBox::NaturalSize(int) const { return {145, 21}; }
+
+void TComboBox::SyncView() {
+    TWinControl::SyncView();
+    auto* combo = WidgetAs<QComboBox>(this);
+    if (!combo) return;
+    QSignalBlocker block(combo);
+    bool editable = style_ == csDropDown || style_ == csSimple;
+    if (combo->isEditable() != editable) {
+        combo->setEditable(editable);
+        if (editable && combo->lineEdit()) {
+            combo->lineEdit()->installEventFilter(View()->events);
+            ControlView* v = View();
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this, v](const QString& text) {
+                FromQt(v, [&] { UserReplaceText(FromQt(text)); });
+            });
+        }
+    }
+    bool same = combo->count() == items_->Count();
+    for (int i = 0; same && i < items_->Count(); ++i) same = combo->itemText(i) == ToQt(items_->Get(i));
+    if (!same) {
+        combo->clear();
+        for (int i = 0; i < items_->Count(); ++i) combo->addItem(ToQt(items_->Get(i)));
+    }
+    combo->setCurrentIndex(itemIndex_);
+    if (editable && combo->lineEdit()) {
+        QSignalBlocker blockEdit(combo->lineEdit());
+        if (combo->lineEdit()->text() != ToQt(text_)) combo->lineEdit()->setText(ToQt(text_));
+    }
+    combo->setMaxVisibleItems(std::max(1, dropDownCount_));
+}
+
+// ---- List boxes ----
+
+TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
+    color_ = clWindow;
+    items_ = std::make_unique<TListItems>([this](TListItems::Change c, int i) { ItemsChanged(c, i); });
+    auto* list = new QListWidget();
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    AttachView(this, list);
+    ControlView* v = View();
+    QObject::connect(list, &QListWidget::itemPressed, list, [this, v, list](QListWidgetItem* item) {
+        int row = list->row(item);
+        TShiftState shift = ShiftOf(QApplication::keyboardModifiers());
+        QPoint pos = list->viewport()->mapFromGlobal(QCursor::pos());
+        bool onBox = dynamic_cast<TCheckListBox*>(this) && pos.x() >= 0 && pos.x() < 18;
+        FromQt(v, [&] {
+            if (onBox) static_cast<TCheckListBox*>(this)->UserToggleCheck(row);
+            else UserSelect(row, shift);
+        });
+        SyncView();
+    });
+}
+
+TCustomListBox::~TCustomListBox() = default;
+
+void TCustomListBox::ItemsChanged(TListItems::Change change, int index) {
+    switch (change) {
+        case TListItems::Change::Cleared:
+            selected_.assign(static_cast<size_t>(items_->Count()), 0);
+            state_.assign(static_cast<size_t>(items_->Count()), 0);
+            itemEnabled_.assign(static_cast<size_t>(items_->Count()), 1);
+            itemIndex_ = -1;
+            break;
+        case TListItems::Change::Inserted:
+            selected_.insert(selected_.begin() + index, 0);
+            state_.insert(state_.begin() + index, 0);
+            itemEnabled_.insert(itemEnabled_.begin() + index, 1);
+            if (itemIndex_ >= index) ++itemIndex_;
+            break;
+        case TListItems::Change::Deleted:
+            selected_.erase(selected_.begin() + index);
+            state_.erase(state_.begin() + index);
+            itemEnabled_.erase(itemEnabled_.begin() + index);
+            if (itemIndex_ == index) itemIndex_ = -1;
+            else if (itemIndex_ > index) --itemIndex_;
+            break;
+        default: break;
+    }
+    SyncView();
+}
+
+void TCustomListBox::SetItemIndex(int index) {
+    if (index < -1 || index >= items_->Count()) index = -1;
+    if (index == itemIndex_) return;
+    itemIndex_ = index;
+    if (!multiSelect_) {
+        std::fill(selected_.begin(), selected_.end(), 0);
+        if (index >= 0) selected_[static_cast<size_t>(index)] = 1;
+    }
+    SyncView();
+}
+
+bool TCustomListBox::Selected(int index) const {
+    if (index < 0 || index >= items_->Count()) throw rtl::EListError(u"List index out of bounds");
+    return multiSelect_ ? selected_[static_cast<size_t>(index)] != 0 : index == itemIndex_;
+}
+
+void TCustomListBox::SetSelected(int index, bool selected) {
+    if (index < 0 || index >= items_->Count()) throw rtl::EListError(u"List index out of bounds");
+    if (!multiSelect_) {
+        SetItemIndex(selected ? index : (index == itemIndex_ ? -1 : itemIndex_));
+        return;
+    }
+    selected_[static_cast<size_t>(index)] = selected;
+    SyncView();
+}
+
+int TCustomListBox::SelCount() const {
+    if (!multiSelect_) return -1;
+    return static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
+}
+
+void TCustomListBox::SetMultiSelect(bool m) {
+    multiSelect_ = m;
+    std::fill(selected_.begin(), selected_.end(), 0);
+    if (itemIndex_ >= 0) selected_[static_cast<size_t>(itemIndex_)] = 1;
+    SyncView();
+}
+
+void TCustomListBox::SetSorted(bool sorted) { items_->SetSorted(sorted); }
+
+void TCustomListBox::ClearSelection() {
+    std::fill(selected_.begin(), selected_.end(), 0);
+    if (!multiSelect_) itemIndex_ = -1;
+    SyncView();
+}
+
+void TCustomListBox::SelectAll() {
+    if (!multiSelect_) return;
+    std::fill(selected_.begin(), selected_.end(), 1);
+    SyncView();
+}
+
+int TCustomListBox::ItemAtPos(TPoint p, bool existing) const {
+    int index = topIndex_ + p.Y / ItemHeight();
+    if (index < items_->Count() && p.Y >= 0) return index;
+    return existing ? -1 : items_->Count();
+}
+
+TRect TCustomListBox::ItemRect(int index) const {
+    int y = (index - topIndex_) * ItemHeight();
+    return Rect(0, y, Width(), y + ItemHeight());
+}
+
+void TCustomListBox::UserSelect(int index, TShiftState shift) {
+    if (!EnabledChain() || !Showing()) return;
+    if (index < 0 || index >= items_->Count()) return;
+    if (CanFocus() && !Focused()) SetFocus();
+    if (multiSelect_) {
+        if ((shift & ssShift) && extendedSelect_ && anchor_ >= 0) {
+            std::fill(selected_.begin(), selected_.end(), 0);
+            for (int i = std::min(anchor_, index); i <= std::max(anchor_, index); ++i) selected_[static_cast<size_t>(i)] = 1;
+        } else if ((shift & ssCtrl) || !extendedSelect_) {
+            selected_[static_cast<size_t>(index)] ^= 1;
+            anchor_ = index;
+        } else {
+            std::fill(selected_.begin(), selected_.end(), 0);
+            selected_[static_cast<size_t>(index)] = 1;
+            anchor_ = index;
+        }
+        itemIndex_ = index;
+    } else {
+        itemIndex_ = index;
+        std::fill(selected_.begin(), selected_.end(), 0);
+        selected_[static_cast<size_t>(index)] = 1;
+    }
+    SyncView();
+    rtl::Fire(OnClick, this);
+}
+
+void TCustomListBox::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    int next = itemIndex_;
+    switch (key) {
+        case VK_DOWN: next = itemIndex_ + 1; break;
+        case VK_UP: next = itemIndex_ - 1; break;
+        case VK_HOME: next = 0; break;
+        case VK_END: next = items_->Count() - 1; break;
+        default: return;
+    }
+    key = 0;
+    if (next >= 0 && next < items_->Count() && next != itemIndex_) UserSelect(next, shift & ssShift);
+}
+
+TSize TCustomListBox::NaturalSize(int) const { return {121, 97}; }
+
+void TCustomListBox::SyncView() {
+    TWinControl::SyncView();
+    auto* list = WidgetAs<QListWidget>(this);
+    if (!list) return;
+    QSignalBlocker block(list);
+    bool same = list->count() == items_->Count();
+    for (int i = 0; same && i < items_->Count(); ++i) same = list->item(i)->text() == ToQt(items_->Get(i));
+    if (!same) {
+        list->clear();
+        for (int i = 0; i < items_->Count(); ++i) list->addItem(ToQt(items_->Get(i)));
+    }
+    list->setSelectionMode(multiSelect_ ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    bool checks = dynamic_cast<TCheckListBox*>(this) != nullptr;
+    for (int i = 0; i < list->count(); ++i) {
+        QListWidgetItem* item = list->item(i);
+        item->setSelected(multiSelect_ ? selected_[static_cast<size_t>(i)] != 0 : i == itemIndex_);
+        if (checks) {
+            uint8_t s = state_[static_cast<size_t>(i)];
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+        }
+    }
+    if (itemIndex_ >= 0) list->setCurrentRow(itemIndex_, QItemSelectionModel::NoUpdate);
+}
+
+TCheckBoxState TCheckListBox::State(int index) const {
+    if (index < 0 || index >= items_->Count()) throw rtl::EListError(u"List index out of bounds");
+    return static_cast<TCheckBoxState>(state_[static_cast<size_t>(index)]);
+}
+
+void TCheckListBox::SetState(int index, TCheckBoxState state) {
+    if (index < 0 || index >= items_->Count()) throw rtl::EListError(u"List index out of bounds");
+    state_[static_cast<size_t>(index)] = static_cast<uint8_t>(state);
+    SyncView();
+}
+
+bool TCheckListBox::ItemEnabled(int index) const { return itemEnabled_.at(static_cast<size_t>(index)) != 0; }
+
+void TCheckListBox::SetItemEnabled(int index, bool enabled) {
+    itemEnabled_.at(static_cast<size_t>(index)) = enabled;
+    SyncView();
+}
+
+void TCheckListBox::UserToggleCheck(int index) {
+    if (!EnabledChain() || !Showing() || index < 0 || index >= items_->Count() || !ItemEnabled(index)) return;
+    uint8_t& s = state_[static_cast<size_t>(index)];
+    s = s == cbUnchecked ? cbChecked : (s == cbChecked && allowGrayed_) ? cbGrayed : cbUnchecked;
+    SyncView();
+    rtl::Fire(OnClickCheck, this);  // at press
+    UserSelect(index, 0);           // OnClick at release
+}
+
+void TCheckListBox::KeyUpDefault(uint16_t& key, TShiftState) {
+    if (key == VK_SPACE && itemIndex_ >= 0) {
+        key = 0;
+        UserToggleCheck(itemIndex_);
+    }
+}
+
+void TCheckListBox::SyncView() { TCustomListBox::SyncView(); }
+
+// ---- Group boxes ----
+
+TCustomGroupBox::TCustomGroupBox(TComponent* owner) : TWinControl(owner) {
+    tabStop_ = false;
+    AttachView(this, new QGroupBox());
+}
+
+TRect TCustomGroupBox::LayoutArea() const { return Rect(2, 12, width_ - 2, height_ - 2); }
+
+void TCustomGroupBox::SyncView() {
+    TWinControl::SyncView();
+    if (auto* box = WidgetAs<QGroupBox>(this)) box->setTitle(ToQt(DisplayCaption(caption_)));
+}
+
+TRadioGroup::TRadioGroup(TComponent* owner) : TCustomGroupBox(owner) {
+    items_ = std::make_unique<TListItems>([this](TListItems::Change, int) { ItemsChanged(); });
+}
+
+TRadioGroup::~TRadioGroup() {
+    buttons_.clear();  // freed as children
+}
+
+void TRadioGroup::ItemsChanged() {
+    rebuilding_ = true;
+    for (TRadioButton* b : buttons_) b->Free();
+    buttons_.clear();
+    for (int i = 0; i < items_->Count(); ++i) {
+        auto* b = new TRadioButton(nullptr);
+        b->SetCaption(items_->Get(i));
+        b->SetParent(this);
+        b->OnClick = [this, i](TObject*) {
+            if (!rebuilding_ && itemIndex_ != i) {
+                itemIndex_ = i;
+                rtl::Fire(TControl::OnClick, this);
+            }
+        };
+        buttons_.push_back(b);
+    }
+    if (itemIndex_ >= items_->Count()) itemIndex_ = -1;
+    if (itemIndex_ >= 0) buttons_[static_cast<size_t>(itemIndex_)]->SetChecked(true);
+    rebuilding_ = false;
+    RequestLayout();
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+    if (index < -1 || index >= items_->Count()) index = -1;
+    if (index == itemIndex_) return;
+    itemIndex_ = index;
+    rebuilding_ = true;
+    for (size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->SetChecked(static_cast<int>(i) == index);
+    rebuilding_ = false;
+    rtl::Fire(TControl::OnClick, this);
+}
+
+void TRadioGroup::SetColumns(int c) {
+    columns_ = std::max(1, c);
+    RequestLayout();
+}
+
+TRadioButton* TRadioGroup::Buttons(int index) const { return buttons_.at(static_cast<size_t>(index)); }
+
+void TRadioGroup::UserPick(int index) {
+    if (index < 0 || index >= static_cast<int>(buttons_.size())) return;
+    buttons_[static_cast<size_t>(index)]->UserClick();
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,80 @@
+// Private to the layer: the Qt side of controls and the conversions to Qt types.
+#pragma once
+#include <QFont>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "plat/ui/controls.h"
+#include "plat/ui/forms.h"
+
+namespace plat::ui {
+
+inline QString ToQt(const UString& s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+inline UString FromQt(const QString& s) {
+    return UString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+// The part of a hint before '|'.
+UString ShortHint(const UString& hint);
+UString LongHint(const UString& hint);
+// Caption with '&' as the mnemonic marker, for Qt ('&&' kept).
+QString CaptionToQt(const UString& caption);
+// Caption as it is displayed: '&' markers removed.
+UString DisplayCaption(const UString& caption);
+
+QFont ToQtFont(const TFont& font);
+QColor ToQtColor(TColor color);
+TColor FromQtColor(const QColor& color);
+int TextWidth(const TFont& font, const UString& text);
+int TextHeight(const TFont& font);
+int WrappedTextHeight(const TFont& font, const UString& text, int width);
+
+// Routes a widget's input to the control's user entry points.
+class ControlEvents : public QObject {
+public:
+    explicit ControlEvents(TControl* control, QObject* parent) : QObject(parent), control_(control) {}
+    void Detach() { control_ = nullptr; }
+    TControl* Control() const { return control_; }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Let unhandled non-character keys through to the widget (edits' caret movement).
+    bool passNavigationKeys = false;
+
+private:
+    TControl* control_;  // null once the control is gone
+};
+
+struct ControlView {
+    ControlView(TControl* control, QWidget* widget);
+    ~ControlView();
+    QPointer<QWidget> widget;
+    // Where children's widgets go; the widget itself unless a frame holds an inner area.
+    QPointer<QWidget> container;
+    ControlEvents* events = nullptr;  // child of the widget
+    TControl* control;                // not owned
+};
+
+// Runs a Qt-side callback for a control: exceptions go to HandleException,
+// nothing happens once the control is gone or its form does not take input.
+void FromQt(ControlView* view, const std::function<void()>& body, bool needsInput = true);
+// Nesting depth of Qt callbacks; deferred deletes wait until it is 0.
+int QtCallbackDepth();
+
+// Virtual key of a Qt key event, and the shift state of modifiers.
+uint16_t VirtualKeyOf(int qtKey);
+TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
+
+// Creates the view of a control: the widget goes under the parent's container.
+void AttachView(TControl* control, QWidget* widget);
+QWidget* WidgetOf(const TControl* control);
+QWidget* ContainerOf(const TControl* control);
+
+struct LayoutEngine {
+    static void Layout(TWinControl* container);
+    static int ContentHeight(const TWinControl* container, int width);
+    static int ContentWidth(const TWinControl* container);
+};
+
+}  // namespace plat::ui
