@@ -1,0 +1,371 @@
+// The lexer: one character and one look-ahead per call, tokens handed on as they end.
+#include "compiler/scriptcompiler_internal.h"
+
+namespace {
+
+// States of tokens in progress beyond the ScriptLexState ones (numbers match the tokens).
+constexpr int32_t kLexInteger = kTokenInteger;
+constexpr int32_t kLexFloat = kTokenFloat;
+constexpr int32_t kLexString = kTokenString;
+constexpr int32_t kLexHex = kTokenHexInteger;
+constexpr int32_t kLexAfterLess = kTokenShiftLeft;
+constexpr int32_t kLexAfterGreater = kTokenShiftRight;
+constexpr int32_t kLexAfterTwoGreater = kTokenUnsignedShiftRight;
+
+bool IsLetter(int32_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+}  // namespace
+
+int32_t CScriptCompilerInternal::StoreCharacter(int32_t c) {
+    if (m_tokenLength >= kTokenTextSize - 1) {
+        return kScriptErrorTokenTooLong;
+    }
+    m_tokenText[m_tokenLength++] = static_cast<char>(c);
+    m_tokenText[m_tokenLength] = '\0';
+    return 0;
+}
+
+int32_t CScriptCompilerInternal::HandOnToken(int32_t kind) {
+    m_tokenKind = kind;
+    return FinishToken();
+}
+
+int32_t CScriptCompilerInternal::FinishToken() {
+    m_tokenText[m_tokenLength] = '\0';
+    int32_t result = 0;
+    if (m_tokenSink) {
+        result = m_tokenSink(m_tokenKind, TokenString());
+    } else if (m_specificationMode) {
+        result = ReadSpecificationToken();
+    } else {
+        result = ParseToken();
+    }
+    if (result < 0) {
+        return result;
+    }
+    if (static_cast<int32_t>(m_fileNames.size()) >= kFileNameTableSize) {
+        return kScriptErrorTooManyFiles;
+    }
+    m_tokenKind = kLexIdle;
+    m_tokenLength = 0;
+    m_tokenText[0] = '\0';
+    return 0;
+}
+
+int32_t CScriptCompilerInternal::ClassifyName(const std::string& name, int32_t* constantSlot) const {
+    if (constantSlot != nullptr) {
+        *constantSlot = -1;
+    }
+    const int32_t slot = FindIdentifier(name);
+    if (slot < 0) {
+        if (!name.empty() && name[0] == '#') {
+            return kScriptErrorUnknownDirective;
+        }
+        return kTokenIdentifier;
+    }
+    const CScriptCompilerHashSlot& found = m_hash[static_cast<size_t>(slot)];
+    if (found.kind == kHashKeyword) {
+        return m_keywords[static_cast<size_t>(found.index)].token;
+    }
+    if (found.kind == kHashEngineStructure) {
+        return kTokenEngineStructure0 + found.index;
+    }
+    const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(found.index)];
+    if (entry.kind == 1) {
+        return entry.type;
+    }
+    if (constantSlot != nullptr) {
+        *constantSlot = found.index;
+    }
+    switch (entry.type) {
+    case kIdTypeInt: return kTokenInteger;
+    case kIdTypeFloat: return kTokenFloat;
+    case kIdTypeString: return kTokenString;
+    default: return kTokenVectorValue;
+    }
+}
+
+int32_t CScriptCompilerInternal::ClassifyIdentifier() {
+    int32_t constant = -1;
+    const int32_t kind = ClassifyName(TokenString(), &constant);
+    if (kind < 0) {
+        return kind;
+    }
+    if (constant >= 0) {
+        // A constant's name is replaced by its value text.
+        const std::string& value = m_identifiers[static_cast<size_t>(constant)].valueText;
+        const size_t length = value.size() < kTokenTextSize - 1 ? value.size() : kTokenTextSize - 1;
+        value.copy(m_tokenText, length);
+        m_tokenLength = static_cast<int32_t>(length);
+        m_tokenText[m_tokenLength] = '\0';
+    }
+    m_tokenKind = kind;
+    return 0;
+}
+
+int32_t CScriptCompilerInternal::FinishIdentifier() {
+    const int32_t result = ClassifyIdentifier();
+    if (result < 0) {
+        return result;
+    }
+    return FinishToken();
+}
+
+int32_t CScriptCompilerInternal::LexCharacter(int32_t c, int32_t lookAhead) {
+    int32_t& state = m_tokenKind;
+
+    // 1. End of text: whatever is still being read is dropped.
+    if (c == -1) {
+        m_tokenLength = 0;
+        return HandOnToken(kTokenEndOfFile);
+    }
+
+    // 2. Comments.
+    if (state == kLexLineComment) {
+        if (c == '\n') {
+            state = kLexIdle;
+        }
+        return 0;
+    }
+    if (state == kLexBlockComment) {
+        if (c == '*') {
+            m_tokenLength = 1;
+        } else if (c == '/' && m_tokenLength == 1) {
+            state = kLexIdle;
+            m_tokenLength = 0;
+        } else {
+            m_tokenLength = 0;
+        }
+        return 0;
+    }
+
+    // 3. Strings.
+    if (state == kLexString) {
+        if (c == '\n') {
+            return kScriptErrorLineFeedInString;
+        }
+        if (c == '"') {
+            return FinishToken();
+        }
+        if (c == '\\') {
+            if (lookAhead == 'n' || lookAhead == '\\' || lookAhead == '"') {
+                const int32_t result = StoreCharacter(lookAhead == 'n' ? '\n' : lookAhead);
+                return result < 0 ? result : 1;
+            }
+            return 0;
+        }
+        return StoreCharacter(c);
+    }
+
+    // 4. Digits continue numbers and identifiers.
+    if (c >= '0' && c <= '9') {
+        if (state == kLexIdle) {
+            state = kLexInteger;
+            m_tokenLength = 0;
+        }
+        if (state == kLexInteger || state == kLexFloat || state == kLexIdentifier || state == kLexHex) {
+            return StoreCharacter(c);
+        }
+        return kScriptErrorUnexpectedCharacter;
+    }
+
+    // 5. The point.
+    if (c == '.') {
+        if (state == kLexInteger) {
+            state = kLexFloat;
+            return StoreCharacter(c);
+        }
+        if (state == kLexIdentifier) {
+            const int32_t result = FinishIdentifier();
+            if (result < 0) {
+                return result;
+            }
+            return HandOnToken(kTokenPoint);
+        }
+        if (state == kLexIdle) {
+            return HandOnToken(kTokenPoint);
+        }
+        return kScriptErrorUnexpectedCharacter;
+    }
+
+    // 6. "0x" starts a hexadecimal number.
+    if ((c == 'x' || c == 'X') && state == kLexInteger && m_tokenLength == 1 && m_tokenText[0] == '0') {
+        state = kLexHex;
+        return StoreCharacter(c);
+    }
+
+    // 7. Anything else ends a decimal number; "f" after a float is its suffix.
+    if (state == kLexInteger || state == kLexFloat) {
+        const bool floatSuffix = state == kLexFloat && c == 'f';
+        const int32_t result = FinishToken();
+        if (result < 0 || floatSuffix) {
+            return result;
+        }
+    }
+
+    // 8. Letters.
+    if (IsLetter(c)) {
+        if (state == kLexIdle) {
+            state = kLexIdentifier;
+            m_tokenLength = 0;
+            return StoreCharacter(c);
+        }
+        if (state == kLexHex) {
+            if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) {
+                return StoreCharacter(c >= 'A' && c <= 'F' ? c - 'A' + 'a' : c);
+            }
+            return kScriptErrorUnexpectedCharacter;
+        }
+        if (state == kLexIdentifier) {
+            return StoreCharacter(c);
+        }
+        return kScriptErrorUnexpectedCharacter;
+    }
+
+    // 9. Everything else first ends a pending identifier or hexadecimal number.
+    if (state == kLexIdentifier) {
+        const int32_t result = FinishIdentifier();
+        if (result < 0) {
+            return result;
+        }
+    } else if (state == kLexHex) {
+        const int32_t result = FinishToken();
+        if (result < 0) {
+            return result;
+        }
+    }
+
+    const bool shiftPending = state == kLexAfterLess || state == kLexAfterGreater || state == kLexAfterTwoGreater;
+    if (c == ' ' || c == '\n' || c == '\t') {
+        return 0;
+    }
+    if (c == '"') {
+        if (state != kLexIdle) {
+            return kScriptErrorUnexpectedCharacter;
+        }
+        state = kLexString;
+        m_tokenLength = 0;
+        return 0;
+    }
+    if (c == '#') {
+        if (state != kLexIdle) {
+            return kScriptErrorUnexpectedCharacter;
+        }
+        state = kLexIdentifier;
+        m_tokenLength = 0;
+        return StoreCharacter(c);
+    }
+
+    // Operators of one or two characters, handed on from the idle state only.
+    auto single = [&](int32_t kind) {
+        if (state != kLexIdle) {
+            return static_cast<int32_t>(kScriptErrorUnexpectedCharacter);
+        }
+        return HandOnToken(kind);
+    };
+    auto pair = [&](int32_t kind) -> int32_t {
+        if (state != kLexIdle) {
+            return kScriptErrorUnexpectedCharacter;
+        }
+        const int32_t result = HandOnToken(kind);
+        return result < 0 ? result : 1;
+    };
+    if (c != '<' && c != '>' && shiftPending) {
+        return kScriptErrorUnexpectedCharacter;
+    }
+    switch (c) {
+    case '{': return single(kTokenOpenBrace);
+    case '}': return single(kTokenCloseBrace);
+    case '(': return single(kTokenOpenParenthesis);
+    case ')': return single(kTokenCloseParenthesis);
+    case '[': return single(kTokenOpenBracket);
+    case ']': return single(kTokenCloseBracket);
+    case ';': return single(kTokenSemicolon);
+    case ',': return single(kTokenComma);
+    case '~': return single(kTokenComplement);
+    case '?': return single(kTokenQuestion);
+    case ':': return single(kTokenColon);
+    case '/':
+        if (lookAhead == '*') {
+            state = kLexBlockComment;
+            m_tokenLength = 0;
+            return 1;
+        }
+        if (lookAhead == '/') {
+            state = kLexLineComment;
+            return 1;
+        }
+        return lookAhead == '=' ? pair(kTokenDivideAssign) : single(kTokenDivide);
+    case '*': return lookAhead == '=' ? pair(kTokenMultiplyAssign) : single(kTokenMultiply);
+    case '%': return lookAhead == '=' ? pair(kTokenModulusAssign) : single(kTokenModulus);
+    case '^': return lookAhead == '=' ? pair(kTokenExclusiveOrAssign) : single(kTokenExclusiveOr);
+    case '=': return lookAhead == '=' ? pair(kTokenEqual) : single(kTokenAssign);
+    case '!': return lookAhead == '=' ? pair(kTokenNotEqual) : single(kTokenNot);
+    case '+':
+        if (lookAhead == '=') return pair(kTokenPlusAssign);
+        if (lookAhead == '+') return pair(kTokenIncrement);
+        return single(kTokenPlus);
+    case '-':
+        if (lookAhead == '=') return pair(kTokenMinusAssign);
+        if (lookAhead == '-') return pair(kTokenDecrement);
+        return single(kTokenMinus);
+    case '&':
+        if (lookAhead == '&') return pair(kTokenLogicalAnd);
+        if (lookAhead == '=') return pair(kTokenAndAssign);
+        return single(kTokenBitwiseAnd);
+    case '|':
+        if (lookAhead == '|') return pair(kTokenLogicalOr);
+        if (lookAhead == '=') return pair(kTokenOrAssign);
+        return single(kTokenBitwiseOr);
+    case '<':
+        if (state == kLexAfterLess) {
+            if (lookAhead == '=') {
+                const int32_t result = HandOnToken(kTokenShiftLeftAssign);
+                return result < 0 ? result : 1;
+            }
+            return HandOnToken(kTokenShiftLeft);
+        }
+        if (state != kLexIdle) {
+            return kScriptErrorUnexpectedCharacter;
+        }
+        if (lookAhead == '=') return pair(kTokenLessOrEqual);
+        if (lookAhead == '<') {
+            state = kLexAfterLess;
+            return 0;
+        }
+        return single(kTokenLess);
+    case '>':
+        if (state == kLexAfterTwoGreater) {
+            if (lookAhead == '=') {
+                const int32_t result = HandOnToken(kTokenUnsignedShiftRightAssign);
+                return result < 0 ? result : 1;
+            }
+            return HandOnToken(kTokenUnsignedShiftRight);
+        }
+        if (state == kLexAfterGreater) {
+            if (lookAhead == '>') {
+                state = kLexAfterTwoGreater;
+                return 0;
+            }
+            if (lookAhead == '=') {
+                const int32_t result = HandOnToken(kTokenShiftRightAssign);
+                return result < 0 ? result : 1;
+            }
+            return HandOnToken(kTokenShiftRight);
+        }
+        if (state != kLexIdle) {
+            return kScriptErrorUnexpectedCharacter;
+        }
+        if (lookAhead == '=') return pair(kTokenGreaterOrEqual);
+        if (lookAhead == '>') {
+            state = kLexAfterGreater;
+            return 0;
+        }
+        return single(kTokenGreater);
+    default:
+        // Carriage return, "@", "$", quotes, backslash, control and high bytes.
+        return 0;
+    }
+}

@@ -1,0 +1,237 @@
+// The parser's explicit stack of rule states, the node pool and tree helpers.
+#include <utility>
+
+#include "compiler/scriptcompiler_internal.h"
+
+void CScriptParseTreeNode::Clear() {
+    kind = 0;
+    text.clear();
+    text.shrink_to_fit();
+    intValue = 0;
+    scratch[0] = scratch[1] = scratch[2] = 0;
+    floatValue = 0.0f;
+    vector[0] = vector[1] = vector[2] = 0.0f;
+    fileIndex = -1;
+    line = 0;
+    column = 0;
+    left = nullptr;
+    right = nullptr;
+    resultType = 0;
+    resultStructureName.clear();
+    resultStructureName.shrink_to_fit();
+    stackLevel = 0;
+}
+
+CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
+    if (m_nextFree < 0) {
+        // The current block is used up (or none is taken yet): take the next one.
+        if (m_nodesThisCompile > 0) {
+            ++m_currentBlock;
+        }
+        if (m_currentBlock >= m_blocks.size()) {
+            m_blocks.push_back(std::make_unique<CScriptParseTreeNodeBlock>());
+            m_currentBlock = m_blocks.size() - 1;
+        }
+        for (CScriptParseTreeNode& node : m_blocks[m_currentBlock]->nodes) {
+            node.Clear();
+        }
+        m_nextFree = kNodesPerBlock - 1;
+    }
+    ++m_nodesThisCompile;
+    return &m_blocks[m_currentBlock]->nodes[m_nextFree--];
+}
+
+void CScriptParseTreeNodePool::Rewind() {
+    m_currentBlock = 0;
+    m_nextFree = -1;
+    m_nodesThisCompile = 0;
+}
+
+void CScriptCompilerInternal::PushState(int32_t rule, int32_t alternative, int32_t step,
+                                        CScriptParseTreeNode* node1) {
+    if (m_parseStackTop + 1 >= static_cast<int32_t>(m_parseStack.size())) {
+        m_parseStack.resize(m_parseStack.size() * 2);
+    }
+    ScriptParseStackEntry& entry = m_parseStack[++m_parseStackTop];
+    entry.rule = static_cast<int16_t>(rule);
+    entry.alternative = static_cast<int16_t>(alternative);
+    entry.step = step;
+    entry.node1 = node1;
+    entry.node2 = nullptr;
+}
+
+bool CScriptCompilerInternal::PopState(ScriptParseStackEntry* entry) {
+    if (m_parseStackTop < 0) {
+        return false;
+    }
+    *entry = m_parseStack[m_parseStackTop--];
+    return true;
+}
+
+void CScriptCompilerInternal::PassUp(CScriptParseTreeNode* node) {
+    if (m_parseStackTop >= 0) {
+        m_parseStack[m_parseStackTop].node2 = node;
+    }
+}
+
+int32_t CScriptCompilerInternal::ParseToken() {
+    for (;;) {
+        ScriptParseStackEntry entry;
+        if (!PopState(&entry)) {
+            return kScriptErrorStackEmpty;
+        }
+        const int32_t result = entry.rule <= 14 ? RunStatementRule(entry) : RunExpressionRule(entry);
+        if (result < 0) {
+            // The popped entry's nodes are still reachable for the abort.
+            if (m_parseStackTop + 1 < static_cast<int32_t>(m_parseStack.size())) {
+                PushState(entry.rule, entry.alternative, entry.step, entry.node1);
+                m_parseStack[m_parseStackTop].node2 = entry.node2;
+            }
+            return result;
+        }
+        // Limits on stack entries and nodes keep hostile sources to bounded memory.
+        if (static_cast<size_t>(m_parseStackTop + 1) > m_parseStackLimit || m_nodePool.OverLimit()) {
+            return kScriptErrorSyntax;
+        }
+        if (result == 0) {
+            return 0;
+        }
+    }
+}
+
+CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptParseTreeNode* left,
+                                                       CScriptParseTreeNode* right) {
+    CScriptParseTreeNode* node = m_nodePool.Allocate();
+    node->kind = kind;
+    node->left = left;
+    node->right = right;
+    node->line = m_line;
+    node->column = m_column;
+    const std::string& fileName = m_includeStack[m_includeDepth > 0 ? m_includeDepth - 1 : 0].name;
+    int32_t index = -1;
+    if (m_lastFileNameIndex >= 0 && m_fileNames[static_cast<size_t>(m_lastFileNameIndex)] == fileName) {
+        index = m_lastFileNameIndex;
+    } else {
+        for (size_t i = 0; i < m_fileNames.size(); ++i) {
+            const std::string& known = m_fileNames[i];
+            bool equal = known.size() == fileName.size();
+            for (size_t c = 0; equal && c < known.size(); ++c) {
+                equal = std::tolower(static_cast<unsigned char>(known[c])) ==
+                        std::tolower(static_cast<unsigned char>(fileName[c]));
+            }
+            if (equal) {
+                index = static_cast<int32_t>(i);
+                break;
+            }
+        }
+        // A full table is reported by the lexer when this token ends.
+        if (index < 0 && static_cast<int32_t>(m_fileNames.size()) < kFileNameTableSize) {
+            m_fileNames.push_back(fileName);
+            index = static_cast<int32_t>(m_fileNames.size() - 1);
+        }
+        m_lastFileNameIndex = index;
+    }
+    node->fileIndex = index;
+    return node;
+}
+
+CScriptParseTreeNode* CScriptCompilerInternal::CopySubtree(CScriptParseTreeNode* node) {
+    if (node == nullptr) {
+        return nullptr;
+    }
+    // Explicit stack of (source, copy) pairs: trees can be far deeper than the call stack.
+    CScriptParseTreeNode* root = nullptr;
+    std::vector<std::pair<CScriptParseTreeNode*, CScriptParseTreeNode**>> work;
+    work.emplace_back(node, &root);
+    while (!work.empty()) {
+        auto [source, slot] = work.back();
+        work.pop_back();
+        if (m_nodePool.OverLimit()) {
+            break;  // the parse fails with the limit error after this rule
+        }
+        CScriptParseTreeNode* copy = m_nodePool.Allocate();
+        *copy = *source;
+        copy->left = nullptr;
+        copy->right = nullptr;
+        *slot = copy;
+        if (source->left != nullptr) {
+            work.emplace_back(source->left, &copy->left);
+        }
+        if (source->right != nullptr) {
+            work.emplace_back(source->right, &copy->right);
+        }
+    }
+    return root;
+}
+
+void CScriptCompilerInternal::FreeTree(CScriptParseTreeNode* node) {
+    if (node == nullptr) {
+        return;
+    }
+    // Cleared nodes have no children, so a node reached twice ends the walk there.
+    std::vector<CScriptParseTreeNode*> work;
+    work.push_back(node);
+    while (!work.empty()) {
+        CScriptParseTreeNode* current = work.back();
+        work.pop_back();
+        if (current->left != nullptr) {
+            work.push_back(current->left);
+        }
+        if (current->right != nullptr) {
+            work.push_back(current->right);
+        }
+        ResetNode(current);
+    }
+}
+
+int32_t CScriptCompilerInternal::AppendGlobal(CScriptParseTreeNode* declaration) {
+    if (m_globalSection == nullptr) {
+        m_globalSection = NewNode(kGlobalSection, nullptr, nullptr);
+    }
+    CScriptParseTreeNode* cell = NewNode(kStatementCell, declaration, nullptr);
+    cell->line = declaration->line;
+    if (m_lastGlobalCell == nullptr) {
+        m_globalSection->right = cell;
+    } else {
+        m_lastGlobalCell->right = cell;
+    }
+    m_lastGlobalCell = cell;
+    return 0;
+}
+
+CScriptParseTreeNode* CScriptCompilerInternal::WrapStatement(CScriptParseTreeNode* statement) {
+    if (statement != nullptr &&
+        (statement->kind == kCompoundStatement || statement->kind == kIfStatement ||
+         statement->kind == kWhileStatement || statement->kind == kDoStatement ||
+         statement->kind == kSwitchStatement || statement->kind == kForStatement)) {
+        return NewNode(kCompoundStatementCell, statement, nullptr);
+    }
+    CScriptParseTreeNode* cell = NewNode(kStatementCell, statement, nullptr);
+    if (statement != nullptr) {
+        cell->line = statement->line;
+    }
+    return cell;
+}
+
+bool CScriptCompilerInternal::IsNotAssignable(const CScriptParseTreeNode* node) const {
+    if (node == nullptr) {
+        return true;
+    }
+    if (node->kind == kIdentifier) {
+        return false;
+    }
+    if (node->kind != kFieldAccess) {
+        return true;
+    }
+    for (const CScriptParseTreeNode* object = node->left; object != nullptr; object = object->left) {
+        if (object->kind == kIdentifier) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t CScriptCompilerInternal::RecordUndefinedName(const CScriptParseTreeNode* node) {
+    m_undefinedName = node->text;
+    return kScriptErrorUndefinedName;
+}
