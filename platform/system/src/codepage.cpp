@@ -69,10 +69,11 @@ struct SingleBytePage {
     std::array<unsigned char, 256> upper{};
     std::array<unsigned char, 256> lower{};
 
+    // `high` lists bytes 0x80 onwards; the bytes after it map to the same code point.
     template <size_t N>
     explicit SingleBytePage(const std::array<char16_t, N>& high) {
         for (int b = 0; b < 256; ++b) toUnicode[b] = static_cast<char16_t>(b);
-        const int first = 256 - static_cast<int>(N);
+        constexpr int first = 0x80;
         for (size_t i = 0; i < N; ++i) {
             const char16_t u = high[i];
             toUnicode[first + i] = u == kUndefined ? static_cast<char16_t>(first + i) : u;
@@ -260,19 +261,41 @@ const SingleBytePage* SinglePage(int cp) {
     return &Page1252();
 }
 
-int FoldedCompare(std::string_view a, std::string_view b) {
+unsigned char AsciiUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
+unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; }
+
+bool IsLeadByte(int cp, unsigned char c) {
+    if (cp == 932) return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return c >= 0x81 && c <= 0xFE;
+}
+
+// ASCII folding on a double-byte page; trail bytes (which may look like ASCII
+// letters) are left alone so characters are not corrupted.
+std::string FoldDoubleByte(std::string_view text, int cp, bool upper) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const auto c = static_cast<unsigned char>(out[i]);
+        if (IsLeadByte(cp, c)) {
+            ++i;
+            continue;
+        }
+        out[i] = static_cast<char>(upper ? AsciiUpper(c) : AsciiLower(c));
+    }
+    return out;
+}
+
+int ByteCompare(std::string_view a, std::string_view b) {
     const size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char x = AnsiUpperChar(static_cast<unsigned char>(a[i]));
-        const unsigned char y = AnsiUpperChar(static_cast<unsigned char>(b[i]));
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
         if (x != y) return x < y ? -1 : 1;
     }
     if (a.size() == b.size()) return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 
-unsigned char AsciiUpper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 0x20 : c; }
-unsigned char AsciiLower(unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 0x20 : c; }
+int FoldedCompare(std::string_view a, std::string_view b) { return ByteCompare(AnsiUpperCase(a), AnsiUpperCase(b)); }
 
 }  // namespace
 
@@ -361,7 +384,9 @@ unsigned char AnsiUpperChar(unsigned char c) {
 }
 
 std::string AnsiUpperCase(std::string_view text) {
-    const SingleBytePage* page = SinglePage(AnsiCodePage());
+    const int cp = AnsiCodePage();
+    if (IsDoubleBytePage(cp)) return FoldDoubleByte(text, cp, true);
+    const SingleBytePage* page = SinglePage(cp);
     std::string out(text);
     for (char& c : out) {
         const auto b = static_cast<unsigned char>(c);
@@ -371,7 +396,9 @@ std::string AnsiUpperCase(std::string_view text) {
 }
 
 std::string AnsiLowerCase(std::string_view text) {
-    const SingleBytePage* page = SinglePage(AnsiCodePage());
+    const int cp = AnsiCodePage();
+    if (IsDoubleBytePage(cp)) return FoldDoubleByte(text, cp, false);
+    const SingleBytePage* page = SinglePage(cp);
     std::string out(text);
     for (char& c : out) {
         const auto b = static_cast<unsigned char>(c);
