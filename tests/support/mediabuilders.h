@@ -1,0 +1,78 @@
+#pragma once
+
+// Byte builders for TGA, BMP and WAV data and LTR letter tables, written from the
+// formats' layouts.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace support {
+
+void AppendU16LE(std::vector<uint8_t>& out, uint16_t value);
+void AppendU32LE(std::vector<uint8_t>& out, uint32_t value);
+void AppendF32LE(std::vector<uint8_t>& out, float value);
+void AppendBytes(std::vector<uint8_t>& out, const std::string& bytes);
+
+// An 18-byte TGA header followed by id bytes, colour-map bytes and pixel (or packed) bytes.
+struct TgaSpec {
+  uint8_t imageType = 2;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint8_t depth = 24;
+  std::vector<uint8_t> id;
+  uint16_t colourMapLength = 0;
+  uint8_t colourMapEntryBits = 0;
+  std::vector<uint8_t> colourMap;
+  std::vector<uint8_t> pixels;
+  uint8_t descriptor = 0;
+};
+std::vector<uint8_t> BuildTga(const TgaSpec& spec);
+
+// "BM" file header and a 40-byte info header, then palette and pixel bytes as given.
+struct BmpSpec {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t bitCount = 8;
+  uint32_t compression = 0;
+  uint32_t usedColours = 0;
+  uint32_t pixelOffset = 0;  // 0: right after the palette
+  std::vector<uint8_t> palette;
+  std::vector<uint8_t> pixels;
+};
+std::vector<uint8_t> BuildBmp(const BmpSpec& spec);
+
+// One RIFF chunk: id, 32-bit size, body and, for an odd size, one pad byte.
+struct RiffChunk {
+  std::string id;
+  std::vector<uint8_t> body;
+  bool pad = true;
+};
+// "RIFF", a size (computed when riffSize is negative), the form type, then the chunks.
+std::vector<uint8_t> BuildRiff(const std::string& form, const std::vector<RiffChunk>& chunks,
+                               int64_t riffSize = -1);
+// A PCM fmt body of 16 bytes, or 18 with the extra size.
+std::vector<uint8_t> WaveFormatBody(uint16_t formatTag, uint16_t channels, uint32_t rate,
+                                    uint16_t bits, bool withExtraSize);
+
+// LTR letter tables: "LTR V1.0", N, then every table in the file order. Tables start at 0
+// (no letter for any fraction); set cumulative values with the setters.
+class LtrWriter {
+ public:
+  explicit LtrWriter(int letterCount);
+  // kind 0 start, 1 middle, 2 end.
+  void SetSingle(int kind, int letter, float value);
+  void SetPair(int kind, int after, int letter, float value);
+  void SetTriple(int kind, int first, int second, int letter, float value);
+  // Makes `letter` the only choice of a table (value 1.0 from that letter on).
+  void ForceSingle(int kind, int letter);
+  void ForcePair(int kind, int after, int letter);
+  void ForceTriple(int kind, int first, int second, int letter);
+  std::vector<uint8_t> Bytes() const;
+
+ private:
+  int n_;
+  std::vector<float> singles_[3], pairs_[3], triples_[3];
+};
+
+}  // namespace support
