@@ -44,6 +44,13 @@ bool TakeLock(int fd, off_t byte, short type) {
     lock.l_whence = SEEK_SET;
     lock.l_start = byte;
     lock.l_len = 1;
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EBADF) return false;
+    // A file the user may not write is open read-only: its opener can only
+    // take read locks, and a read lock marks the byte just as well.
+    if (type != F_WRLCK) return false;
+    if (LockHeldElsewhere(fd, byte, F_WRLCK)) return false;
+    lock.l_type = F_RDLCK;
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
@@ -190,7 +197,12 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
         SetLastError(kErrorAccessDenied);
         return nullptr;
     }
-    const int fd = open(resolved.host.c_str(), parsed.flags | O_CLOEXEC, 0666);
+    // Locks need a descriptor open for the kind of lock taken, so the file is
+    // opened for reading and writing whenever the user may do both; the
+    // stream's own mode still limits what the caller can do.
+    int fd = open(resolved.host.c_str(), (parsed.flags & ~O_ACCMODE) | O_RDWR | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
+        fd = open(resolved.host.c_str(), parsed.flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetLastError(detail::ErrorFromErrno(errno));
         return nullptr;

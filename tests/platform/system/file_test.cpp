@@ -1,0 +1,235 @@
+#include "plat/sys/file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "plat/sys/error.h"
+#include "system_fixture.h"
+
+namespace plat::sys {
+namespace {
+
+using testing::SystemTest;
+
+class FileTest : public SystemTest {};
+
+TEST_F(FileTest, OpensExistingFilesIgnoringCase) {
+    WriteHostFile("Override/Chair.2DA", "2DA V2.0");
+    auto file = File::Open(Win("override\\chair.2da"), "rb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Path(), Win("Override\\Chair.2DA"));
+    char buffer[16] = {};
+    EXPECT_EQ(file->Read(buffer, 1, sizeof buffer), 8u);
+    EXPECT_STREQ(buffer, "2DA V2.0");
+    EXPECT_TRUE(file->Eof());
+}
+
+TEST_F(FileTest, CreatingReusesAnEntryThatDiffersOnlyInCase) {
+    WriteHostFile("Modules/Module.IFO", "old");
+    auto file = File::Open(Win("MODULES/module.ifo"), "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Write("new", 1, 3), 3u);
+    ASSERT_EQ(file->Close(), 0);
+    EXPECT_EQ(HostNames("Modules"), std::vector<std::string>{"Module.IFO"});
+    EXPECT_EQ(ReadHostFile("Modules/Module.IFO"), "new");
+
+    // A new name keeps the case given, below the existing folder's own case.
+    ASSERT_NE(File::Open(Win("modules\\NewFile.Txt"), "w"), nullptr);
+    EXPECT_EQ(HostNames("Modules"), (std::vector<std::string>{"Module.IFO", "NewFile.Txt"}));
+}
+
+TEST_F(FileTest, ReportsWhyAnOpenFails) {
+    MakeHostFolder("dir");
+    WriteHostFile("present.txt", "x");
+    struct Case {
+        std::string path;
+        const char* mode;
+        uint32_t error;
+    };
+    const Case cases[] = {
+        {Win("missing.txt"), "rb", kErrorFileNotFound},
+        {Win("nodir\\x.txt"), "rb", kErrorPathNotFound},
+        {Win("nodir\\x.txt"), "wb", kErrorPathNotFound},
+        {Win("dir"), "rb", kErrorAccessDenied},
+        {Win("bad|name"), "wb", kErrorInvalidName},
+        {Win("present.txt"), "q", kErrorInvalidParameter},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(File::Open(c.path, c.mode), nullptr) << c.path;
+        EXPECT_EQ(LastError(), c.error) << c.path;
+    }
+}
+
+TEST_F(FileTest, TextModeWritesAndReadsCrLf) {
+    {
+        auto file = File::Open(Win("text.txt"), "w");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(file->Write("a\nb", 1, 3), 3u);
+        EXPECT_EQ(file->Printf("%d\n", 42), 3);
+    }
+    EXPECT_EQ(ReadHostFile("text.txt"), "a\r\nb42\r\n");
+
+    WriteHostFile("mixed.txt", "one\r\ntwo\rthree\n");
+    auto file = File::Open(Win("mixed.txt"), "r");
+    ASSERT_NE(file, nullptr);
+    char line[32];
+    ASSERT_NE(file->GetS(line, sizeof line), nullptr);
+    EXPECT_STREQ(line, "one\n");
+    ASSERT_NE(file->GetS(line, sizeof line), nullptr);
+    EXPECT_STREQ(line, "two\rthree\n");
+    EXPECT_EQ(file->GetS(line, sizeof line), nullptr);
+
+    auto binary = File::Open(Win("mixed.txt"), "rb");
+    ASSERT_NE(binary, nullptr);
+    ASSERT_NE(binary->GetS(line, sizeof line), nullptr);
+    EXPECT_STREQ(line, "one\r\n");
+}
+
+TEST_F(FileTest, SeeksTellsAndAppends) {
+    WriteHostFile("data.bin", "0123456789");
+    auto file = File::Open(Win("data.bin"), "r+b");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Seek(0, SEEK_END), 0);
+    EXPECT_EQ(file->Tell(), 10);
+    EXPECT_EQ(file->Seek(4, SEEK_SET), 0);
+    EXPECT_EQ(file->Write("xy", 1, 2), 2u);
+    EXPECT_EQ(file->Seek(-1, SEEK_SET), -1);
+    EXPECT_EQ(file->Seek(0, 7), -1);
+    EXPECT_EQ(file->Flush(), 0);
+    EXPECT_EQ(ReadHostFile("data.bin"), "0123xy6789");
+    file.reset();
+
+    auto append = File::Open(Win("data.bin"), "ab");
+    ASSERT_NE(append, nullptr);
+    EXPECT_EQ(append->Write("!", 1, 1), 1u);
+    EXPECT_EQ(append->Close(), 0);
+    EXPECT_EQ(append->Close(), EOF);
+    EXPECT_EQ(append->Write("?", 1, 1), 0u);
+    EXPECT_EQ(ReadHostFile("data.bin"), "0123xy6789!");
+}
+
+// Whether a second open is allowed while a first one is held.
+TEST_F(FileTest, SharingModesConflictLikeWindows) {
+    struct Case {
+        const char* firstMode;
+        Share firstShare;
+        const char* secondMode;
+        Share secondShare;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"rb", Share::DenyNone, "rb", Share::DenyNone, true},
+        {"rb", Share::DenyNone, "r+b", Share::DenyNone, true},
+        {"r+b", Share::DenyNone, "r+b", Share::DenyNone, true},
+        {"rb", Share::DenyWrite, "rb", Share::DenyWrite, true},
+        {"rb", Share::DenyWrite, "r+b", Share::DenyNone, false},
+        {"r+b", Share::DenyNone, "rb", Share::DenyWrite, false},
+        {"r+b", Share::DenyWrite, "rb", Share::DenyNone, true},
+        {"r+b", Share::DenyWrite, "r+b", Share::DenyNone, false},
+        {"rb", Share::DenyNone, "r+b", Share::Exclusive, true},
+        {"r+b", Share::Exclusive, "rb", Share::DenyNone, false},
+        {"r+b", Share::Exclusive, "rb", Share::DenyWrite, false},
+        {"r+b", Share::DenyNone, "r+b", Share::Exclusive, false},
+    };
+    WriteHostFile("shared.bin", "keep");
+    for (const Case& c : cases) {
+        auto first = File::Open(Win("shared.bin"), c.firstMode, c.firstShare);
+        ASSERT_NE(first, nullptr);
+        SetLastError(0);
+        auto second = File::Open(Win("shared.bin"), c.secondMode, c.secondShare);
+        EXPECT_EQ(second != nullptr, c.allowed) << c.firstMode << int(c.firstShare) << " then " << c.secondMode
+                                                << int(c.secondShare);
+        if (!c.allowed) {
+            EXPECT_EQ(LastError(), kErrorSharingViolation);
+        }
+    }
+    // A refused "w" open truncates nothing.
+    auto holder = File::Open(Win("shared.bin"), "rb", Share::DenyWrite);
+    EXPECT_EQ(File::Open(Win("shared.bin"), "wb"), nullptr);
+    EXPECT_EQ(ReadHostFile("shared.bin"), "keep");
+}
+
+TEST_F(FileTest, DeleteFailsOnReadOnlyAndHeldFiles) {
+    WriteHostFile("ro.txt", "x");
+    ASSERT_TRUE(SetFileAttributes(Win("ro.txt"), kAttrReadOnly));
+    EXPECT_EQ(GetFileAttributes(Win("RO.TXT")), kAttrReadOnly | kAttrArchive);
+    EXPECT_FALSE(DeleteFile(Win("ro.txt")));
+    EXPECT_EQ(LastError(), kErrorAccessDenied);
+    ASSERT_TRUE(SetFileAttributes(Win("ro.txt"), kAttrNormal));
+
+    WriteHostFile("held.txt", "x");
+    {
+        auto writer = File::Open(Win("held.txt"), "ab");
+        ASSERT_NE(writer, nullptr);
+        EXPECT_FALSE(DeleteFile(Win("held.txt")));
+        EXPECT_EQ(LastError(), kErrorSharingViolation);
+    }
+    {
+        auto reader = File::Open(Win("held.txt"), "rb");
+        EXPECT_TRUE(DeleteFile(Win("HELD.txt")));  // a plain reader does not hold it
+    }
+    EXPECT_FALSE(FileExists(Win("held.txt")));
+    EXPECT_FALSE(DeleteFile(Win("held.txt")));
+    EXPECT_EQ(LastError(), kErrorFileNotFound);
+}
+
+TEST_F(FileTest, MoveRefusesAnExistingTargetUnlessOnlyTheCaseChanges) {
+    WriteHostFile("a.txt", "a");
+    WriteHostFile("b.txt", "b");
+    EXPECT_FALSE(MoveFile(Win("a.txt"), Win("B.TXT")));
+    EXPECT_EQ(LastError(), kErrorAlreadyExists);
+    EXPECT_TRUE(MoveFile(Win("a.txt"), Win("A.Txt")));
+    EXPECT_EQ(HostNames(), (std::vector<std::string>{"A.Txt", "b.txt"}));
+    EXPECT_EQ(ReadHostFile("A.Txt"), "a");
+    EXPECT_TRUE(MoveFile(Win("a.txt"), Win("sub.txt")));
+    EXPECT_EQ(ReadHostFile("sub.txt"), "a");
+    EXPECT_FALSE(MoveFile(Win("missing"), Win("x")));
+    EXPECT_EQ(LastError(), kErrorFileNotFound);
+
+    EXPECT_TRUE(CopyFile(Win("B.txt"), Win("c.txt"), true));
+    EXPECT_EQ(ReadHostFile("c.txt"), "b");
+    EXPECT_FALSE(CopyFile(Win("b.txt"), Win("C.TXT"), true));
+    EXPECT_EQ(LastError(), kErrorFileExists);
+    EXPECT_TRUE(CopyFile(Win("sub.txt"), Win("C.TXT"), false));
+    EXPECT_EQ(ReadHostFile("c.txt"), "a");
+}
+
+TEST_F(FileTest, DirectoriesAreCreatedOneLevelAtATime) {
+    MakeHostFolder("Logs");
+    EXPECT_FALSE(CreateDirectory(Win("logs")));
+    EXPECT_EQ(LastError(), kErrorAlreadyExists);
+    EXPECT_FALSE(CreateDirectory(Win("a\\b")));
+    EXPECT_EQ(LastError(), kErrorPathNotFound);
+    EXPECT_TRUE(CreateDirectory(Win("LOGS\\Sub")));
+    EXPECT_TRUE(DirectoryExists(Win("logs\\sub")));
+    EXPECT_FALSE(FileExists(Win("logs\\sub")));
+    EXPECT_EQ(GetFileAttributes(Win("logs\\sub")), kAttrDirectory);
+
+    EXPECT_TRUE(ForceDirectories(Win("LOGS\\x\\y\\z")));
+    EXPECT_TRUE(ForceDirectories(Win("logs\\x")));
+    EXPECT_EQ(HostNames("Logs"), (std::vector<std::string>{"Sub", "x"}));
+
+    EXPECT_FALSE(RemoveDirectory(Win("logs\\x")));
+    EXPECT_EQ(LastError(), kErrorDirNotEmpty);
+    EXPECT_TRUE(RemoveDirectory(Win("logs\\x\\Y\\z")));
+    EXPECT_FALSE(DirectoryExists(Win("logs\\x\\y\\z")));
+}
+
+TEST_F(FileTest, ReportsSizesTimesAndAttributes) {
+    WriteHostFile("five.bin", "12345");
+    WriteHostFile(".hidden", "");
+    EXPECT_EQ(FileSize(Win("FIVE.BIN")), 5);
+    EXPECT_EQ(FileSize(Win("none")), -1);
+    EXPECT_TRUE(LastWriteTime(Win("five.bin")).has_value());
+    EXPECT_FALSE(LastWriteTime(Win("none")).has_value());
+    EXPECT_EQ(GetFileAttributes(Win(".hidden")), kAttrHidden | kAttrArchive);
+    EXPECT_EQ(GetFileAttributes(Win("none")), kInvalidAttributes);
+    EXPECT_GE(DiskFreeBytes(Win("not\\yet\\made")), 0);
+}
+
+}  // namespace
+}  // namespace plat::sys
