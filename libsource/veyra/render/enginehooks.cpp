@@ -1,0 +1,27 @@
+#include "veyra/render/enginehooks.h"
+
+VeyShadowFlags VeyShadows;
+
+namespace {
+const VeyCurrentSceneView* g_currentScene = nullptr;
+}
+
+VeyEngineHooks& VeyHooks() {
+    static VeyEngineHooks hooks;
+    return hooks;
+}
+
+void VeyCreateMasterPalette() {
+    if (VeyHooks().createMasterPalette != nullptr) VeyHooks().createMasterPalette();
+}
+
+void VeyTextureShutdown() {
+    if (VeyHooks().textureShutdown != nullptr) VeyHooks().textureShutdown();
+}
+
+void VeyDeleteAllFonts() {
+    if (VeyHooks().deleteAllFonts != nullptr) VeyHooks().deleteAllFonts();
+}
+
+void VeySetCurrentScene(const VeyCurrentSceneView* scene) { g_currentScene = scene; }
+const VeyCurrentSceneView* VeyGetCurrentScene() { return g_currentScene; }
