@@ -1,6 +1,7 @@
 // CExoArrayList: a growable array of values constructed in place.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <new>
 #include <utility>
