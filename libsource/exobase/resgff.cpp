@@ -394,20 +394,23 @@ bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* la
   return true;
 }
 
-// A count that claims more elements than the list indices hold reads as an empty list, so callers
+// A list whose count claims more elements than the list indices hold reads as empty, so callers
 // that walk 0..count never loop over elements that cannot exist.
+bool CResGFF::FindWholeList(const CResList* pList, FieldRef& field, uint32_t& count) const {
+  if (!FindList(pList, field, count)) return false;
+  return Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, HeaderValue(kListIndicesSize));
+}
+
 uint32_t CResGFF::GetListCount(const CResList* pList) {
   FieldRef field;
   uint32_t count;
-  if (!FindList(pList, field, count)) return 0;
-  if (!Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, HeaderValue(kListIndicesSize))) return 0;
-  return count;
+  return FindWholeList(pList, field, count) ? count : 0;
 }
 
 bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList, uint32_t index) {
   FieldRef field;
   uint32_t count;
-  if (!pElement || !FindList(pList, field, count) || index >= count) return false;
+  if (!pElement || !FindWholeList(pList, field, count) || index >= count) return false;
   const uint64_t slot = static_cast<uint64_t>(field.data) + 4ull * (static_cast<uint64_t>(index) + 1);
   if (!Fits(slot, 4, HeaderValue(kListIndicesSize))) return false;
   const uint32_t structIndex = ReadU32LE(m_pListIndices + slot);

@@ -101,8 +101,9 @@ class CResGFF : public CRes {
   bool WriteFile(const CExoString& aliasName, uint16_t resourceType);
   bool WriteFile(const char* path);
 
- protected:
+  // Sets up the view over the resource's bytes ("BIC " files are validated in full first).
   bool AfterRead() override;
+  // Drops the view before the data is freed.
   bool BeforeFree() override;
 
  private:
@@ -122,6 +123,7 @@ class CResGFF : public CRes {
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
   bool FindList(const CResList* pList, FieldRef& field, uint32_t& count) const;
+  bool FindWholeList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   bool CheckBounds(const uint8_t* data, uint32_t size) const;
   bool ValidateBic(const uint8_t* data, uint32_t size);
   void SetUpView(uint8_t* data);

@@ -1,0 +1,411 @@
+// Reading GFF files laid out by hand: lookups, exact types, value bounds, lists and corruptions.
+#include "exobase/resgff.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "support/gffimage.h"
+#include "support/scratchfolder.h"
+
+namespace {
+
+using krtest::AppendU32;
+using krtest::GffFromBytes;
+using krtest::GffImage;
+
+constexpr uint32_t kTypeByte = 0, kTypeWord = 2, kTypeShort = 3, kTypeDword = 4, kTypeInt = 5, kTypeFloat = 8;
+constexpr uint32_t kTypeString = 10, kTypeResRef = 11, kTypeLocString = 12, kTypeBinary = 13, kTypeStruct = 14,
+                   kTypeList = 15;
+
+// One struct holding one INT field "Value" = -5, written out byte by byte.
+const uint8_t kOneFieldFile[] = {
+    'U', 'T', 'C', ' ', 'V', '3', '.', '2',
+    56, 0, 0, 0, 1, 0, 0, 0,      // structs at 56, 1
+    68, 0, 0, 0, 1, 0, 0, 0,      // fields at 68, 1
+    80, 0, 0, 0, 1, 0, 0, 0,      // labels at 80, 1
+    96, 0, 0, 0, 0, 0, 0, 0,      // field data at 96, 0 bytes
+    96, 0, 0, 0, 0, 0, 0, 0,      // field indices
+    96, 0, 0, 0, 0, 0, 0, 0,      // list indices
+    0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1, 0, 0, 0,     // struct: id -1, field 0, 1 field
+    5, 0, 0, 0, 0, 0, 0, 0, 0xFB, 0xFF, 0xFF, 0xFF,     // field: INT, label 0, -5
+    'V', 'a', 'l', 'u', 'e', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+};
+
+std::vector<uint8_t> OneFieldBytes() { return {std::begin(kOneFieldFile), std::end(kOneFieldFile)}; }
+
+TEST(GffReader, ReadsAStructWithOneField) {
+  GffFromBytes file(OneFieldBytes());
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& gff = file.Gff();
+  CResStruct top;
+  ASSERT_TRUE(gff.GetTopLevelStruct(&top));
+  EXPECT_EQ(top.m_nStructIndex, 0u);
+  EXPECT_EQ(gff.GetStructID(&top), 0xFFFFFFFFu);
+  EXPECT_EQ(gff.GetFieldCount(&top), 1u);
+  EXPECT_STREQ(gff.GetFieldLabel(&top, 0), "Value");
+  EXPECT_EQ(gff.GetFieldLabel(&top, 1), nullptr);
+  EXPECT_EQ(gff.GetFieldType(&top, "Value"), kTypeInt);
+  EXPECT_EQ(gff.GetFieldType(&top, nullptr, 0), kTypeInt);
+  EXPECT_EQ(gff.GetFieldType(&top, "Other"), 0xFFFFFFFFu);
+
+  bool found = false;
+  EXPECT_EQ(gff.GetInt(&top, "Value", found, 7), -5);
+  EXPECT_TRUE(found);
+  // Labels are case-sensitive, types exact: an INT is not a DWORD.
+  EXPECT_EQ(gff.GetInt(&top, "value", found, 7), 7);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(gff.GetDword(&top, "Value", found, 9u), 9u);
+  EXPECT_FALSE(found);
+  // Null handles and labels read as missing fields.
+  EXPECT_EQ(gff.GetInt(nullptr, "Value", found, 3), 3);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(gff.GetInt(&top, nullptr, found, 3), 3);
+  EXPECT_FALSE(found);
+  CResStruct bad;
+  bad.m_nStructIndex = 1;
+  EXPECT_EQ(gff.GetStructID(&bad), 0xFFFFFFFFu);
+  EXPECT_EQ(gff.GetFieldCount(&bad), 0xFFFFFFFFu);
+}
+
+TEST(GffReader, FindsFieldsThroughFieldIndicesAndTheFirstLabelWins) {
+  GffImage image;
+  const uint32_t a = image.Label("A"), b = image.Label("B"), longLabel = image.Label("ABCDEFGHIJKLMNOP");
+  image.fields = {{kTypeByte, a, 1}, {kTypeByte, b, 2}, {kTypeByte, a, 3}, {kTypeWord, longLabel, 4}};
+  const uint32_t block = GffImage::Words(image.fieldIndices, {0, 1, 2, 3});
+  image.structs = {{0xFFFFFFFF, block, 4}};
+  GffFromBytes file(image.Bytes());
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& gff = file.Gff();
+  CResStruct top;
+  gff.GetTopLevelStruct(&top);
+  bool found;
+  EXPECT_EQ(gff.GetByte(&top, "A", found), 1);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(gff.GetByte(&top, "B", found), 2);
+  EXPECT_TRUE(found);
+  // A label is cut to 16 characters; a stored label of 16 has no terminator.
+  EXPECT_EQ(gff.GetWord(&top, "ABCDEFGHIJKLMNOPQRS", found), 4);
+  EXPECT_TRUE(found);
+  EXPECT_STREQ(gff.GetFieldLabel(&top, 3), "ABCDEFGHIJKLMNOP");
+  EXPECT_EQ(gff.GetFieldType(&top, nullptr, 2), kTypeByte);
+}
+
+TEST(GffReader, GettersNeedTheExactType) {
+  GffImage image;
+  const uint32_t types[] = {kTypeByte, kTypeWord, kTypeShort, kTypeDword, kTypeInt, kTypeFloat};
+  const char* labels[] = {"Byte", "Word", "Short", "Dword", "Int", "Float"};
+  float half = 0.5f;
+  uint32_t halfBits;
+  std::memcpy(&halfBits, &half, 4);
+  const uint32_t values[] = {0xAB, 0xBEEF, 0xFFFE, 0xDEADBEEF, 0xFFFFFFF0, halfBits};
+  std::vector<uint32_t> indices;
+  for (uint32_t n = 0; n < 6; ++n) {
+    image.fields.push_back({types[n], image.Label(labels[n]), values[n]});
+    indices.push_back(n);
+  }
+  image.structs = {{0, GffImage::Words(image.fieldIndices, indices), 6}};
+  GffFromBytes file(image.Bytes());
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& gff = file.Gff();
+  CResStruct top;
+  gff.GetTopLevelStruct(&top);
+
+  for (uint32_t n = 0; n < 6; ++n) {
+    SCOPED_TRACE(labels[n]);
+    bool found[6];
+    const uint8_t byteValue = gff.GetByte(&top, labels[n], found[0], 1);
+    const uint16_t wordValue = gff.GetWord(&top, labels[n], found[1], 1);
+    const int16_t shortValue = gff.GetShort(&top, labels[n], found[2], 1);
+    const uint32_t dwordValue = gff.GetDword(&top, labels[n], found[3], 1);
+    const int32_t intValue = gff.GetInt(&top, labels[n], found[4], 1);
+    const float floatValue = gff.GetFloat(&top, labels[n], found[5], 1.0f);
+    for (uint32_t g = 0; g < 6; ++g) EXPECT_EQ(found[g], g == n) << "getter " << g;
+    if (n == 0) EXPECT_EQ(byteValue, 0xAB);
+    if (n == 1) EXPECT_EQ(wordValue, 0xBEEF);
+    if (n == 2) EXPECT_EQ(shortValue, -2);
+    if (n == 3) EXPECT_EQ(dwordValue, 0xDEADBEEFu);
+    if (n == 4) EXPECT_EQ(intValue, -16);
+    if (n == 5) EXPECT_EQ(floatValue, 0.5f);
+    if (n != 0) EXPECT_EQ(byteValue, 1);
+    if (n != 5) EXPECT_EQ(floatValue, 1.0f);
+  }
+}
+
+// A struct with one field of each value type stored in the field data.
+struct ValueFile {
+  GffImage image;
+  ValueFile() {
+    std::vector<uint32_t> indices;
+    auto add = [&](uint32_t type, const char* label, uint32_t data) {
+      indices.push_back(static_cast<uint32_t>(image.fields.size()));
+      image.fields.push_back({type, image.Label(label), data});
+    };
+    add(kTypeString, "Name", image.DataU32Prefixed("Hello"));
+    add(kTypeResRef, "Ref", image.Data({6, 'D', 'o', 'o', 'r', '_', 'A'}));
+    add(kTypeBinary, "Blob", image.DataU32Prefixed(std::string("\x01\x02\x03\x04\x05", 5)));
+    // CExoLocString: size, StrRef 42, 2 strings: (id 2, "Door") and (id 3, "Porte").
+    std::vector<uint8_t> loc;
+    AppendU32(loc, 8 + (8 + 4) + (8 + 5));
+    AppendU32(loc, 42);
+    AppendU32(loc, 2);
+    AppendU32(loc, 2);
+    AppendU32(loc, 4);
+    loc.insert(loc.end(), {'D', 'o', 'o', 'r'});
+    AppendU32(loc, 3);
+    AppendU32(loc, 5);
+    loc.insert(loc.end(), {'P', 'o', 'r', 't', 'e'});
+    add(kTypeLocString, "Loc", image.Data(loc));
+    image.structs = {{0, GffImage::Words(image.fieldIndices, indices), static_cast<uint32_t>(indices.size())}};
+  }
+};
+
+TEST(GffReader, ReadsValuesFromTheFieldData) {
+  ValueFile values;
+  GffFromBytes file(values.image.Bytes());
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& gff = file.Gff();
+  CResStruct top;
+  gff.GetTopLevelStruct(&top);
+  bool found;
+  EXPECT_EQ(gff.GetString(&top, "Name", found, CExoString("x")), CExoString("Hello"));
+  EXPECT_TRUE(found);
+  EXPECT_EQ(CExoString(gff.GetResRef(&top, "Ref", found)), CExoString("Door_A"));
+  EXPECT_TRUE(found);
+  const CExoLocString loc = gff.GetLocString(&top, "Loc", found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(loc.StrRef, 42u);
+  ASSERT_EQ(loc.GetStringCount(), 2);
+  CExoString text;
+  EXPECT_TRUE(loc.GetString(1, text, 0));
+  EXPECT_EQ(text, CExoString("Door"));
+  EXPECT_TRUE(loc.GetString(1, text, 1));
+  EXPECT_EQ(text, CExoString("Porte"));
+
+  // GetData copies at most the buffer and still reports found.
+  uint8_t small[3] = {0, 0, 0xEE};
+  EXPECT_EQ(gff.GetData(&top, small, 2, "Blob", found, nullptr), small);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(small[0], 1);
+  EXPECT_EQ(small[1], 2);
+  EXPECT_EQ(small[2], 0xEE);
+  uint8_t large[8] = {};
+  EXPECT_EQ(gff.GetData(&top, large, 8, "Blob", found, nullptr), large);
+  EXPECT_EQ(large[4], 5);
+  EXPECT_EQ(large[5], 0);
+  int marker;
+  EXPECT_EQ(gff.GetData(&top, large, 8, "Name", found, &marker), &marker);
+  EXPECT_FALSE(found);
+}
+
+// Value data that does not add up gives the default and found = false.
+TEST(GffReader, RejectsValueDataThatDoesNotFit) {
+  struct Case {
+    const char* name;
+    uint32_t type;
+    std::vector<uint8_t> data;
+  };
+  auto u32 = [](std::initializer_list<uint32_t> words) {
+    std::vector<uint8_t> out;
+    for (uint32_t w : words) AppendU32(out, w);
+    return out;
+  };
+  auto concat = [](std::vector<uint8_t> a, const std::vector<uint8_t>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"string length past the data", kTypeString, concat(u32({10}), {'a', 'b'})},
+      {"string length overflowing 32 bits", kTypeString, concat(u32({0xFFFFFFFF}), {'a'})},
+      {"string without room for its length", kTypeString, {1, 0}},
+      {"resref longer than 16", kTypeResRef, concat({17}, std::vector<uint8_t>(17, 'a'))},
+      {"resref past the data", kTypeResRef, {5, 'a', 'b'}},
+      {"binary past the data", kTypeBinary, concat(u32({4}), {1})},
+      {"locstring with 2 bytes unused", kTypeLocString, concat(u32({8 + 8 + 1 + 2, 1, 1, 0, 1}), {'x', 0, 0})},
+      {"locstring size below 8", kTypeLocString, u32({4, 1, 0})},
+      {"locstring size past the data", kTypeLocString, u32({100, 1, 0})},
+      {"locstring text past its size", kTypeLocString, concat(u32({8 + 8 + 1, 1, 1, 0, 5}), {'x'})},
+      {"locstring count past its size", kTypeLocString, u32({8, 1, 3})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GffImage image;
+    image.fields = {{c.type, image.Label("F"), image.Data(c.data)}};
+    image.structs = {{0, 0, 1}};
+    GffFromBytes file(image.Bytes());
+    ASSERT_TRUE(file.Loaded());
+    CResStruct top;
+    file.Gff().GetTopLevelStruct(&top);
+    bool found = true;
+    if (c.type == kTypeString) {
+      EXPECT_EQ(file.Gff().GetString(&top, "F", found, CExoString("def")), CExoString("def"));
+    } else if (c.type == kTypeResRef) {
+      EXPECT_EQ(CExoString(file.Gff().GetResRef(&top, "F", found, CResRef("def"))), CExoString("def"));
+    } else if (c.type == kTypeBinary) {
+      uint8_t buffer[8];
+      EXPECT_EQ(file.Gff().GetData(&top, buffer, 8, "F", found, nullptr), nullptr);
+    } else {
+      CExoLocString fallback;
+      fallback.StrRef = 77;
+      EXPECT_EQ(file.Gff().GetLocString(&top, "F", found, fallback).StrRef, 77u);
+    }
+    EXPECT_FALSE(found);
+  }
+}
+
+TEST(GffReader, ReadsStructsAndLists) {
+  GffImage image;
+  const uint32_t child = image.Label("Child"), items = image.Label("Items"), tag = image.Label("Tag");
+  const uint32_t list = GffImage::Words(image.listIndices, {2, 2, 3});
+  const uint32_t broken = GffImage::Words(image.listIndices, {1, 9});  // element refers to no struct
+  const uint32_t brokenLabel = image.Label("Broken");
+  image.fields = {{kTypeStruct, child, 1}, {kTypeList, items, list}, {kTypeByte, tag, 10},
+                  {kTypeByte, tag, 20}, {kTypeByte, tag, 30}, {kTypeList, brokenLabel, broken}};
+  image.structs = {{0xFFFFFFFF, GffImage::Words(image.fieldIndices, {0, 1, 5}), 3},
+                   {7, 2, 1}, {8, 3, 1}, {9, 4, 1}};
+  GffFromBytes file(image.Bytes());
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& gff = file.Gff();
+  CResStruct top, element;
+  gff.GetTopLevelStruct(&top);
+  bool found;
+
+  CResStruct childStruct;
+  ASSERT_TRUE(gff.GetStruct(&childStruct, &top, "Child"));
+  EXPECT_EQ(gff.GetStructID(&childStruct), 7u);
+  EXPECT_EQ(gff.GetByte(&childStruct, "Tag", found), 10);
+  EXPECT_FALSE(gff.GetStruct(&childStruct, &top, "Items"));
+
+  CResList handle;
+  ASSERT_TRUE(gff.GetList(&handle, &top, "Items"));
+  EXPECT_FALSE(gff.GetList(&handle, &top, "Child"));
+  ASSERT_TRUE(gff.GetList(&handle, &top, "Items"));
+  EXPECT_EQ(gff.GetListCount(&handle), 2u);
+  ASSERT_TRUE(gff.GetListElement(&element, &handle, 1));
+  EXPECT_EQ(gff.GetStructID(&element), 9u);
+  EXPECT_EQ(gff.GetByte(&element, "Tag", found), 30);
+  EXPECT_FALSE(gff.GetListElement(&element, &handle, 2));
+
+  CResList brokenHandle;
+  ASSERT_TRUE(gff.GetList(&brokenHandle, &top, "Broken"));
+  EXPECT_EQ(gff.GetListCount(&brokenHandle), 1u);
+  EXPECT_FALSE(gff.GetListElement(&element, &brokenHandle, 0));
+  EXPECT_EQ(gff.GetListCount(nullptr), 0u);
+}
+
+TEST(GffReader, LoadsWhateverFileTypeAndVersionOutsideCharacterFiles) {
+  std::vector<uint8_t> bytes = OneFieldBytes();
+  std::memcpy(bytes.data(), "XYZ V9.9", 8);
+  GffFromBytes file(bytes);
+  EXPECT_TRUE(file.Loaded());
+}
+
+TEST(GffReader, SectionsMayComeInAnyOrder) {
+  // The label section placed before the structs: offsets are followed, not assumed.
+  std::vector<uint8_t> bytes = OneFieldBytes();
+  std::vector<uint8_t> moved(bytes.begin(), bytes.begin() + 56);
+  moved.insert(moved.end(), bytes.begin() + 80, bytes.begin() + 96);  // label at 56
+  moved.insert(moved.end(), bytes.begin() + 56, bytes.begin() + 80);  // struct at 72, field at 84
+  krtest::PutU32(moved, GffImage::kLabelOffset, 56);
+  krtest::PutU32(moved, GffImage::kStructOffset, 72);
+  krtest::PutU32(moved, GffImage::kFieldOffset, 84);
+  GffFromBytes file(moved);
+  ASSERT_TRUE(file.Loaded());
+  CResStruct top;
+  file.Gff().GetTopLevelStruct(&top);
+  bool found;
+  EXPECT_EQ(file.Gff().GetInt(&top, "Value", found), -5);
+  EXPECT_TRUE(found);
+}
+
+// Files that must not load, and files that load but whose broken parts read as missing.
+TEST(GffReader, RefusesSectionsOutsideTheData) {
+  struct Case {
+    const char* name;
+    size_t headerField;
+    uint32_t value;
+  };
+  const Case cases[] = {
+      {"structs past the end", GffImage::kStructOffset, 90},
+      {"struct count overflowing 32 bits", GffImage::kStructCount, 0x15555556},
+      {"fields past the end", GffImage::kFieldCount, 3},
+      {"field offset far out", GffImage::kFieldOffset, 0xFFFFFFF0},
+      {"labels past the end", GffImage::kLabelCount, 2},
+      {"label count overflowing 32 bits", GffImage::kLabelCount, 0x10000001},
+      {"field data past the end", GffImage::kFieldDataSize, 1},
+      {"field indices past the end", GffImage::kFieldIndicesSize, 4},
+      {"list indices past the end", GffImage::kListIndicesSize, 0xFFFFFFFF},
+      {"list indices offset far out", GffImage::kListIndicesOffset, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> bytes = OneFieldBytes();
+    if (c.headerField == GffImage::kListIndicesOffset) krtest::PutU32(bytes, GffImage::kListIndicesSize, 4);
+    krtest::PutU32(bytes, c.headerField, c.value);
+    GffFromBytes file(bytes);
+    EXPECT_FALSE(file.Loaded());
+    EXPECT_FALSE(file.Gff().IsLoaded());
+    CResStruct top;
+    file.Gff().GetTopLevelStruct(&top);
+    bool found = true;
+    EXPECT_EQ(file.Gff().GetInt(&top, "Value", found, 1), 1);
+    EXPECT_FALSE(found);
+  }
+  for (size_t size : {0u, 1u, 55u}) {
+    std::vector<uint8_t> bytes = OneFieldBytes();
+    bytes.resize(size);
+    GffFromBytes file(bytes);
+    EXPECT_FALSE(file.Loaded()) << size;
+  }
+  // An empty section may have any offset.
+  std::vector<uint8_t> bytes = OneFieldBytes();
+  krtest::PutU32(bytes, GffImage::kFieldDataOffset, 0xFFFFFFFF);
+  EXPECT_TRUE(GffFromBytes(bytes).Loaded());
+}
+
+TEST(GffReader, BrokenReferencesReadAsMissing) {
+  struct Case {
+    const char* name;
+    std::vector<std::array<uint32_t, 3>> structs;
+    std::vector<std::array<uint32_t, 3>> fields;
+    std::vector<uint32_t> fieldIndices;
+    std::vector<uint32_t> listIndices;
+  };
+  const Case cases[] = {
+      {"field index past the fields", {{0, 5, 1}}, {{kTypeByte, 0, 1}}, {}, {}},
+      {"label index past the labels", {{0, 0, 1}}, {{kTypeByte, 9, 1}}, {}, {}},
+      {"field indices slot past the section", {{0, 8, 2}}, {{kTypeByte, 0, 1}}, {0, 0}, {}},
+      {"field count far beyond the indices", {{0, 4, 0xFFFFFFFF}}, {{kTypeByte, 0, 1}}, {0}, {}},
+      {"type above 15", {{0, 0, 1}}, {{16, 0, 1}}, {}, {}},
+      {"type without an accessor", {{0, 0, 1}}, {{1, 0, 1}}, {}, {}},
+      {"list offset past the list indices", {{0, 0, 1}}, {{kTypeList, 0, 8}}, {}, {0}},
+      {"list count past the list indices", {{0, 0, 1}}, {{kTypeList, 0, 0}}, {}, {0x40000000, 0}},
+      {"struct field to a missing struct", {{0, 0, 1}}, {{kTypeStruct, 0, 3}}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GffImage image;
+    image.Label("F");
+    image.structs = c.structs;
+    image.fields = c.fields;
+    GffImage::Words(image.fieldIndices, c.fieldIndices);
+    GffImage::Words(image.listIndices, c.listIndices);
+    GffFromBytes file(image.Bytes());
+    ASSERT_TRUE(file.Loaded());
+    CResGFF& gff = file.Gff();
+    CResStruct top, element;
+    gff.GetTopLevelStruct(&top);
+    bool found = true;
+    EXPECT_EQ(gff.GetByte(&top, "F", found, 99), 99);
+    EXPECT_FALSE(found);
+    CResList list;
+    if (gff.GetList(&list, &top, "F")) {
+      EXPECT_EQ(gff.GetListCount(&list), 0u);
+      EXPECT_FALSE(gff.GetListElement(&element, &list, 0));
+    }
+    CResStruct child;
+    if (gff.GetStruct(&child, &top, "F")) EXPECT_EQ(gff.GetFieldCount(&child), 0xFFFFFFFFu);
+  }
+}
+
+}  // namespace

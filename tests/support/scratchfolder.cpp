@@ -1,0 +1,85 @@
+#include "support/scratchfolder.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "exobase/exoaliaslist.h"
+#include "plat/sys/paths.h"
+
+namespace krtest {
+
+ScratchFolder::ScratchFolder() {
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/krtest-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data())) m_hostPath = buffer.data();
+  m_path = plat::sys::FromHost(m_hostPath);
+  m_restore = std::make_unique<plat::sys::ScopedCurrentDirectory>(m_path);
+}
+
+ScratchFolder::~ScratchFolder() {
+  m_restore.reset();
+  if (!m_hostPath.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_hostPath, ignored);
+  }
+}
+
+std::string ScratchFolder::MakeSubfolder(const std::string& name) const {
+  const std::string path = m_hostPath + "/" + name;
+  std::error_code ignored;
+  std::filesystem::create_directories(path, ignored);
+  return path;
+}
+
+BaseServices::BaseServices(const ScratchFolder& folder) {
+  m_base = std::make_unique<CExoBase>(CExoString(folder.Path().c_str()));
+  g_pExoBase = m_base.get();
+  m_resMan = std::make_unique<CExoResMan>();
+  g_pExoResMan = m_resMan.get();
+}
+
+BaseServices::~BaseServices() {
+  m_resMan.reset();
+  g_pExoResMan = nullptr;
+  m_base.reset();
+  g_pExoBase = nullptr;
+}
+
+std::string BaseServices::AddFolderAlias(const std::string& alias, const std::string& hostFolder) {
+  m_base->Aliases->AddAlias(CExoString(alias.c_str()), CExoString(plat::sys::FromHost(hostFolder).c_str()));
+  return alias + ":";
+}
+
+bool BaseServices::AddResourceFolder(const std::string& alias, const std::string& hostFolder) {
+  const std::string name = AddFolderAlias(alias, hostFolder);
+  return m_resMan->AddResourceDirectory(CExoString(name.c_str()));
+}
+
+std::vector<uint8_t> ReadHostFile(const std::string& hostPath) {
+  std::vector<uint8_t> bytes;
+  FILE* file = std::fopen(hostPath.c_str(), "rb");
+  if (!file) return bytes;
+  uint8_t chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+  std::fclose(file);
+  return bytes;
+}
+
+GffFromBytes::GffFromBytes(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {
+  m_gff.m_pData = m_bytes.empty() ? nullptr : m_bytes.data();
+  m_gff.m_nSize = static_cast<uint32_t>(m_bytes.size());
+  m_loaded = m_gff.AfterRead();
+}
+
+GffFromBytes::~GffFromBytes() {
+  // The bytes are ours, not the resource manager's: detach them before the resource frees its data.
+  m_gff.BeforeFree();
+  m_gff.m_pData = nullptr;
+  m_gff.m_nSize = 0;
+}
+
+}  // namespace krtest
