@@ -356,6 +356,8 @@ public:
     int32_t m_tokenKind = 0;
     int32_t m_tokenLength = 0;
     char m_tokenText[kTokenTextSize] = {};
+    // Receives the parsed program just before code generation (tests and tools).
+    std::function<void(CScriptParseTreeNode* program)> m_programObserver;
     // Test hook: when set, tokens go here instead of the parser or specification reader.
     std::function<int32_t(int32_t kind, const std::string& text)> m_tokenSink;
 

@@ -140,6 +140,9 @@ int32_t CScriptCompilerInternal::CompileFile(const std::string& name) {
     // result in the end-of-file guard's entry on top of the stack.
     CScriptParseTreeNode* program = m_parseStackTop >= 0 ? m_parseStack[m_parseStackTop].node2 : nullptr;
     m_program = program;
+    if (m_programObserver) {
+        m_programObserver(program);
+    }
     return RunBackEnd(program);
 }
 
