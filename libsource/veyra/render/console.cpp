@@ -327,17 +327,12 @@ void ConsoleFunc::Register(const char* entryName, funcholderbase* entryHolder, C
     // A cut name would be another entry: refuse it, like a full table.
     if (length > static_cast<size_t>(kMaxNameLength) || g_count >= kConsoleTableSize) return;
     std::memcpy(name, entryName, length + 1);
-    // Carry the new entry through the table, swapping it past every name that
-    // orders after it; an equal name stays in front.
-    ConsoleFunc* carried = this;
-    for (int i = 0; i < g_count; ++i) {
-        if (CompareNames(carried->name, g_table[i]->name) < 0) {
-            ConsoleFunc* displaced = g_table[i];
-            g_table[i] = carried;
-            carried = displaced;
-        }
-    }
-    g_table[g_count++] = carried;
+    // Sorted place: after every stored name that orders before or equal to it.
+    int place = 0;
+    while (place < g_count && CompareNames(g_table[place]->name, name) <= 0) ++place;
+    std::memmove(&g_table[place + 1], &g_table[place], sizeof(g_table[0]) * static_cast<size_t>(g_count - place));
+    g_table[place] = this;
+    ++g_count;
     registered_ = true;
 }
 

@@ -183,6 +183,18 @@ bool HasRequiredEntryPoints() {
 
 void ResetForTesting() {
     State& state = GetState();
+    // Bring GL to the state the emptied caches describe.
+    if (glUseProgram != nullptr) {
+        glUseProgram(0);
+        for (GLuint location = 0; location < kLocationCount; ++location) glDisableVertexAttribArray(location);
+        for (int unit = kTextureUnitCount - 1; unit >= 0; --unit) {
+            glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+            glBindTexture(GL_TEXTURE_2D, 0);
+            glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
     ResetCaches(state);
     for (MatrixStack& stack : state.stacks) {
         stack.saved.clear();
