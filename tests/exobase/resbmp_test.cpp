@@ -15,7 +15,7 @@ using support::BuildBmp;
 
 bool LoadBytes(CRes& res, const std::vector<uint8_t>& bytes) {
   auto* buffer = static_cast<uint8_t*>(::operator new(bytes.size() + 1));
-  std::memcpy(buffer, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
   res.m_pData = buffer;
   res.m_nSize = static_cast<uint32_t>(bytes.size());
   return res.AfterRead();

@@ -18,7 +18,7 @@ using support::TgaSpec;
 bool LoadBytes(CRes& res, const std::vector<uint8_t>& bytes) {
   const size_t spare = res.m_bRoomAfter ? CRes::kRoomAfterBytes : 0;
   auto* buffer = static_cast<uint8_t*>(::operator new(bytes.size() + spare));
-  std::memcpy(buffer, bytes.data(), bytes.size());
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
   std::memset(buffer + bytes.size(), 0, spare);
   res.m_pData = buffer;
   res.m_nSize = static_cast<uint32_t>(bytes.size());
