@@ -86,7 +86,7 @@ TEST(ResWaveTest, ChunkWalk) {
   } cases[] = {
       {"fmt of 18 bytes and fact", BuildRiff("WAVE", {{"fmt ", fmt18}, {"fact", {7, 1, 0, 0}},
                                                       {"data", {1, 2, 3}}}),
-       2, 32, 3, 12 + 26 + 12 + 8},
+       2, 32, 3, 12 + 26 + 12 + 8, 263},
       {"odd chunk padded", BuildRiff("WAVE", {{"fmt ", fmt16}, {"junk", {9, 9, 9}},
                                               {"data", {5, 6}}}),
        1, 0, 2, 12 + 24 + 12 + 8, 0},
@@ -98,7 +98,6 @@ TEST(ResWaveTest, ChunkWalk) {
       {"RIFF size ends before data", BuildRiff("WAVE", {{"fmt ", fmt16}, {"data", {5, 6}}}, 4 + 24),
        1, 0, 0, 0, 0},
   };
-  cases[0].fact = 263;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Parsed p = Parse(c.bytes);
