@@ -1,0 +1,186 @@
+#include "plat/sys/profile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "plat/sys/error.h"
+#include "system_fixture.h"
+
+namespace plat::sys {
+namespace {
+
+using testing::SystemTest;
+
+class ProfileTest : public SystemTest {
+protected:
+    bool Write(const std::string& section, const std::string& key, const std::string& value) {
+        return ProfileWrite(Win("krv.ini"), section, key, &value);
+    }
+};
+
+const char kSample[] =
+    "; user settings\r\n"
+    "[Alias]\r\n"
+    "HD0 = Z:\\home\\ann\\Korvessa\\\r\n"
+    "  Modules=\"Z:\\mods\"  \r\n"
+    "; a comment = not a key\r\n"
+    "empty=\r\n"
+    "\r\n"
+    "[Display Options]\r\n"
+    "Language=de\r\n"
+    "[alias]\r\n"
+    "HD0=second section\r\n";
+
+TEST_F(ProfileTest, ReadsValuesTrimmedAndUnquoted) {
+    WriteHostFile("krv.ini", kSample);
+    struct Case {
+        const char* section;
+        const char* key;
+        bool found;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Alias", "HD0", true, "Z:\\home\\ann\\Korvessa\\"},
+        {"ALIAS", "hd0", true, "Z:\\home\\ann\\Korvessa\\"},  // first section and key win
+        {"Alias", "MODULES", true, "Z:\\mods"},
+        {"Alias", "empty", false, ""},
+        {"Alias", "; a comment", false, "dflt"},
+        {"Alias", "Language", false, "dflt"},
+        {"display options", "language", true, "de"},
+        {"Missing", "HD0", false, "dflt"},
+    };
+    for (const Case& c : cases) {
+        std::string out = "junk";
+        EXPECT_EQ(ProfileRead(Win("KRV.INI"), c.section, c.key, out, "dflt  "), c.found) << c.key;
+        EXPECT_EQ(out, c.found || std::string(c.value).empty() ? c.value : "dflt") << c.key;
+    }
+    EXPECT_EQ(ProfileSections(Win("krv.ini")), (std::vector<std::string>{"Alias", "Display Options", "alias"}));
+    EXPECT_EQ(ProfileKeys(Win("krv.ini"), "alias"), (std::vector<std::string>{"HD0", "Modules", "empty"}));
+}
+
+TEST_F(ProfileTest, ReadsAwkwardFiles) {
+    const std::string longValue(300, 'v');
+    WriteHostFile("odd.ini",
+                  "\xEF\xBB\xBF" "[One]\n"
+                  "k1=lf\r"
+                  "k2=cr only\r\n"
+                  "junk line without equals\n"
+                  "quote='single'\n"
+                  "half=\"open\n"
+                  "long=" + longValue + "\n"
+                  "[Two\n"
+                  "k=no bracket\n"
+                  "[Last]\n"
+                  "end=no final line end");
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"One", "k1", "lf"},           {"One", "k2", "cr only"},  {"One", "quote", "single"},
+        {"One", "half", "\"open"},     {"One", "long", longValue.substr(0, 255)},
+        {"Two", "k", "no bracket"},    {"Last", "end", "no final line end"},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        EXPECT_TRUE(ProfileRead(Win("odd.ini"), c.section, c.key, out)) << c.key;
+        EXPECT_EQ(out, c.value) << c.key;
+    }
+    std::string out;
+    EXPECT_TRUE(ProfileRead(Win("odd.ini"), "One", "long", out, "", 2047));
+    EXPECT_EQ(out, longValue);
+    EXPECT_FALSE(ProfileRead(Win("none.ini"), "One", "k1", out, "x"));
+    EXPECT_EQ(out, "x");
+    WriteHostFile("empty.ini", "");
+    EXPECT_FALSE(ProfileRead(Win("empty.ini"), "One", "k1", out));
+}
+
+TEST_F(ProfileTest, WritesKeepEveryOtherByte) {
+    WriteHostFile("krv.ini", kSample);
+    ASSERT_TRUE(Write("alias", "hd0", "D:\\Game"));        // in place, existing spelling
+    ASSERT_TRUE(Write("Alias", "SAVES", "Z:\\saves"));     // after the section's last key
+    ASSERT_TRUE(Write("Display Options", "Gamma", "1"));   // section that is not last
+    ASSERT_TRUE(Write("New", "Key", "value"));             // new section at the end
+    EXPECT_EQ(ReadHostFile("krv.ini"),
+              "; user settings\r\n"
+              "[Alias]\r\n"
+              "HD0=D:\\Game\r\n"
+              "  Modules=\"Z:\\mods\"  \r\n"
+              "; a comment = not a key\r\n"
+              "empty=\r\n"
+              "SAVES=Z:\\saves\r\n"
+              "\r\n"
+              "[Display Options]\r\n"
+              "Language=de\r\n"
+              "Gamma=1\r\n"
+              "[alias]\r\n"
+              "HD0=second section\r\n"
+              "[New]\r\n"
+              "Key=value\r\n");
+}
+
+TEST_F(ProfileTest, NewLinesFollowTheFilesLineEnds) {
+    WriteHostFile("krv.ini", "[A]\nx=1");
+    ASSERT_TRUE(Write("A", "y", "2"));
+    ASSERT_TRUE(Write("B", "z", "3"));
+    EXPECT_EQ(ReadHostFile("krv.ini"), "[A]\nx=1\ny=2\n[B]\nz=3\n");
+
+    WriteHostFile("krv.ini", "[A]");
+    ASSERT_TRUE(Write("A", "k", "v"));
+    EXPECT_EQ(ReadHostFile("krv.ini"), "[A]\r\nk=v\r\n");
+}
+
+TEST_F(ProfileTest, CreatesAMissingFileWithItsSection) {
+    ASSERT_TRUE(Write("Alias", "HD0", "Z:\\u\\"));
+    EXPECT_EQ(ReadHostFile("krv.ini"), "[Alias]\r\nHD0=Z:\\u\\\r\n");
+    std::string out;
+    EXPECT_TRUE(ProfileRead(Win("krv.ini"), "Alias", "HD0", out));
+    EXPECT_EQ(out, "Z:\\u\\");
+    const std::string value = "x";
+    SetLastError(0);
+    EXPECT_FALSE(ProfileWrite(Win("nofolder\\krv.ini"), "A", "k", &value));
+    EXPECT_EQ(LastError(), kErrorPathNotFound);
+}
+
+TEST_F(ProfileTest, DeletesKeysAndErasesSections) {
+    WriteHostFile("krv.ini", "[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n[C]\r\nw=4\r\n");
+    ASSERT_TRUE(ProfileWrite(Win("krv.ini"), "a", "X", nullptr));
+    ASSERT_TRUE(ProfileWrite(Win("krv.ini"), "a", "missing", nullptr));
+    ASSERT_TRUE(ProfileEraseSection(Win("krv.ini"), "b"));
+    ASSERT_TRUE(ProfileEraseSection(Win("krv.ini"), "none"));
+    EXPECT_EQ(ReadHostFile("krv.ini"), "[A]\r\ny=2\r\n[C]\r\nw=4\r\n");
+}
+
+TEST_F(ProfileTest, SeesChangesMadeBehindItsBack) {
+    WriteHostFile("krv.ini", "[A]\r\nx=1\r\n");
+    std::string out;
+    ASSERT_TRUE(ProfileRead(Win("krv.ini"), "A", "x", out));
+    EXPECT_EQ(out, "1");
+    WriteHostFile("krv.ini", "[A]\r\nx=22\r\n");
+    ASSERT_TRUE(ProfileRead(Win("krv.ini"), "A", "x", out));
+    EXPECT_EQ(out, "22");
+}
+
+TEST_F(ProfileTest, AFailedWriteLeavesTheFileWhole) {
+    WriteHostFile("krv.ini", "[A]\r\nx=1\r\n");
+    ASSERT_EQ(chmod(Host("krv.ini").c_str(), 0444), 0);
+    if (access(Host("krv.ini").c_str(), W_OK) == 0) GTEST_SKIP() << "running with privileges that ignore modes";
+    SetLastError(0);
+    EXPECT_FALSE(Write("A", "x", "2"));
+    EXPECT_EQ(LastError(), kErrorAccessDenied);
+    EXPECT_EQ(ReadHostFile("krv.ini"), "[A]\r\nx=1\r\n");
+}
+
+TEST_F(ProfileTest, AWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
+    WriteHostFile("krv.ini", "[A]\r\nx=1\r\n");
+    ASSERT_EQ(chmod(Host("krv.ini").c_str(), 0640), 0);
+    EXPECT_TRUE(Write("A", "x", "2"));
+    struct stat st {};
+    ASSERT_EQ(stat(Host("krv.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(HostNames(), std::vector<std::string>{"krv.ini"});
+}
+
+}  // namespace
+}  // namespace plat::sys
