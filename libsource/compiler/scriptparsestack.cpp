@@ -80,7 +80,8 @@ int32_t CScriptCompilerInternal::ParseToken() {
         if (!PopState(&entry)) {
             return kScriptErrorStackEmpty;
         }
-        const int32_t result = entry.rule <= 14 ? RunStatementRule(entry) : RunExpressionRule(entry);
+        const bool statementRule = entry.rule <= 10 || entry.rule == 13 || entry.rule == 14;
+        const int32_t result = statementRule ? RunStatementRule(entry) : RunExpressionRule(entry);
         if (result < 0) {
             // The popped entry's nodes are still reachable for the abort.
             if (m_parseStackTop + 1 < static_cast<int32_t>(m_parseStack.size())) {
