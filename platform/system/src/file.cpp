@@ -193,7 +193,10 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
         return nullptr;
     }
     struct stat st {};
-    if (resolved.exists && stat(resolved.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    // A folder cannot be opened, and read-only (no owner write bit) refuses
+    // writers even when the host would let this user write.
+    if (resolved.exists && stat(resolved.host.c_str(), &st) == 0 &&
+        (S_ISDIR(st.st_mode) || (parsed.writer && (st.st_mode & S_IWUSR) == 0))) {
         SetLastError(kErrorAccessDenied);
         return nullptr;
     }

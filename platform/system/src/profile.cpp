@@ -191,7 +191,8 @@ bool StoreLocked(const std::string& host, const std::string& text) {
             }
             if (stat(target.c_str(), &st) != 0) st.st_mode = 0;
         }
-        if (access(target.c_str(), W_OK) != 0) {
+        // Read-only is the missing owner write bit, whoever runs the program.
+        if ((st.st_mode & S_IWUSR) == 0 || access(target.c_str(), W_OK) != 0) {
             SetLastError(kErrorAccessDenied);
             return false;
         }

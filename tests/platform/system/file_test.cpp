@@ -159,6 +159,9 @@ TEST_F(FileTest, DeleteFailsOnReadOnlyAndHeldFiles) {
     EXPECT_EQ(GetFileAttributes(Win("RO.TXT")), kAttrReadOnly | kAttrArchive);
     EXPECT_FALSE(DeleteFile(Win("ro.txt")));
     EXPECT_EQ(LastError(), kErrorAccessDenied);
+    EXPECT_EQ(File::Open(Win("ro.txt"), "ab"), nullptr);
+    EXPECT_EQ(LastError(), kErrorAccessDenied);
+    EXPECT_NE(File::Open(Win("ro.txt"), "rb"), nullptr);
     ASSERT_TRUE(SetFileAttributes(Win("ro.txt"), kAttrNormal));
 
     WriteHostFile("held.txt", "x");

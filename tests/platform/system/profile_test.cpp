@@ -165,7 +165,6 @@ TEST_F(ProfileTest, SeesChangesMadeBehindItsBack) {
 TEST_F(ProfileTest, AFailedWriteLeavesTheFileWhole) {
     WriteHostFile("krv.ini", "[A]\r\nx=1\r\n");
     ASSERT_EQ(chmod(Host("krv.ini").c_str(), 0444), 0);
-    if (access(Host("krv.ini").c_str(), W_OK) == 0) GTEST_SKIP() << "running with privileges that ignore modes";
     SetLastError(0);
     EXPECT_FALSE(Write("A", "x", "2"));
     EXPECT_EQ(LastError(), kErrorAccessDenied);

@@ -1,0 +1,53 @@
+#include "plat/sys/sysinfo.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace plat::sys {
+namespace {
+
+TEST(SysInfoTest, RecordIsLittleEndianFieldByField) {
+    SystemInfo info;
+    info.processorArchitecture = 0x0109;
+    info.reserved = 0x0203;
+    info.pageSize = 0x00001000;
+    info.minimumApplicationAddress = 0x00010000;
+    info.maximumApplicationAddress = 0x7FFEFFFF;
+    info.activeProcessorMask = 0x0000000F;
+    info.numberOfProcessors = 4;
+    info.processorType = 8664;
+    info.allocationGranularity = 0x10000;
+    info.processorLevel = 6;
+    info.processorRevision = 0x9E0A;
+    const std::array<uint8_t, 36> expected = {
+        0x09, 0x01, 0x03, 0x02, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00,
+        0xFF, 0xFF, 0xFE, 0x7F, 0x0F, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,
+        0xD8, 0x21, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 0x0A, 0x9E};
+    EXPECT_EQ(info.Bytes(), expected);
+}
+
+TEST(SysInfoTest, DescribesThisMachine) {
+    const SystemInfo info = GetSystemInfo();
+    EXPECT_GT(info.pageSize, 0u);
+    EXPECT_GE(info.numberOfProcessors, 1u);
+    EXPECT_EQ(info.numberOfProcessors, ProcessorCount());
+    EXPECT_GT(PhysicalMemoryBytes(), 0u);
+    EXPECT_LE(AvailableMemoryBytes(), PhysicalMemoryBytes());
+}
+
+TEST(SysInfoTest, RandomBytesFillTheWholeBuffer) {
+    uint8_t first[128];
+    uint8_t second[128];
+    std::memset(first, 0, sizeof first);
+    std::memset(second, 0, sizeof second);
+    ASSERT_TRUE(RandomBytes(first, sizeof first));
+    ASSERT_TRUE(RandomBytes(second, sizeof second));
+    // Two 1024-bit draws are equal, or all zero, with negligible probability.
+    EXPECT_NE(std::memcmp(first, second, sizeof first), 0);
+    EXPECT_NE(std::memcmp(first + 120, "\0\0\0\0\0\0\0\0", 8), 0);
+    EXPECT_TRUE(RandomBytes(first, 0));
+}
+
+}  // namespace
+}  // namespace plat::sys
