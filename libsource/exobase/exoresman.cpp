@@ -150,7 +150,8 @@ bool CExoResMan::RenumberSources(uint32_t sourceKind, uint32_t& nextNumber) {
     uint32_t n = 1;
     for (CExoLinkedListPosition pos = list->GetTailPos(); pos != nullptr;) {
         CExoLinkedListPosition current = pos;
-        CExoKeyTable* table = list->GetPrev(pos);
+        CExoKeyTable* table = list->GetAtPos(pos);
+        list->GetPrev(pos);
         if (n >= m_nTableNumberLimit) {
             if (g_pExoBase != nullptr && g_pExoBase->Log) {
                 CExoDebug& log = *g_pExoBase->Log;
@@ -161,9 +162,11 @@ bool CExoResMan::RenumberSources(uint32_t sourceKind, uint32_t& nextNumber) {
             return false;
         }
         if (n < (table->m_nTableId & kTableNumberMask)) {
-            table->DestroyTable();
-            const CExoString name = table->m_sName;
-            if (!table->LoadTable(sourceKind, name, KindBits(sourceKind) | n, true)) {
+            // Reloaded under the new id as a rebuild, so that bound objects
+            // move to their new entries instead of being unbound.
+            table->m_nTableId = KindBits(sourceKind) | n;
+            if (!table->RebuildTable()) {
+                table->DestroyTable();
                 list->Remove(current);
                 delete table;
                 continue;
@@ -380,7 +383,8 @@ bool CExoResMan::TrimReleasedList() {
     bool anything = false;
     for (CExoLinkedListPosition pos = m_lReleased.GetHeadPos(); pos != nullptr && freed < kTrimPassBytes;) {
         CExoLinkedListPosition current = pos;
-        CRes* res = m_lReleased.GetNext(pos);
+        CRes* res = m_lReleased.GetAtPos(pos);
+        m_lReleased.GetNext(pos);
         if (res->m_nFlags & CRes::kFlagBeingRead) continue;
         m_lReleased.Remove(current);
         res->m_pReleasedPosition = nullptr;
