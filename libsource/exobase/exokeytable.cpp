@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "exobase/exoaliaslist.h"
 #include "exobase/exoarraylist.h"
 #include "exobase/exobase.h"
 #include "exobase/exofile.h"
@@ -348,7 +349,10 @@ bool CExoKeyTable::LoadKeyFiles(bool takeOver) {
 
 bool CExoKeyTable::LoadDirectory(bool takeOver) {
     CExoArrayList<CExoString> files;
-    if (g_pExoBase != nullptr) g_pExoBase->GetDirectoryContents(files, m_sName, 0xFFFF, false, false);
+    // An unknown alias names no folder at all (not the root of the drive).
+    if (g_pExoBase != nullptr && g_pExoBase->Aliases &&
+        !g_pExoBase->Aliases->ResolveFileName(m_sName, 0xFFFF).IsEmpty())
+        g_pExoBase->GetDirectoryContents(files, m_sName, 0xFFFF, false, false);
     AllocateEntries(2 * uint64_t(files.GetCount()) + 1);
     if (m_pEntries == nullptr) return false;
     for (int32_t i = 0; i < files.GetCount(); ++i) {
