@@ -3,21 +3,10 @@
 #include <cstdio>
 
 #include "compiler/scriptcompiler_internal.h"
+#include "compiler/scriptresourceservices.h"
 #include "plat/sys/random.h"
 
 namespace {
-
-// Services of a compiler that has been given none: no sources, no messages, no log.
-class NoScriptCompilerServices final : public IScriptCompilerServices {
-public:
-    int32_t LoadSource(int32_t, const std::string&, const uint8_t**, uint32_t*) override {
-        return kScriptErrorNoSource;
-    }
-    void ReleaseSource(int32_t) override {}
-    std::string FetchMessage(uint32_t) override { return std::string(); }
-    void WriteLog(const std::string&) override {}
-    void FlushLog() override {}
-};
 
 std::string LowerCase(const std::string& text) {
     std::string lower = text;
@@ -32,7 +21,7 @@ std::string LowerCase(const std::string& text) {
 }  // namespace
 
 CScriptCompilerInternal::CScriptCompilerInternal(CScriptCompiler* owner)
-    : m_owner(owner), m_defaultServices(std::make_unique<NoScriptCompilerServices>()) {
+    : m_owner(owner), m_defaultServices(std::make_unique<CScriptCompilerResourceServices>()) {
     m_services = m_defaultServices.get();
     for (uint32_t& seed : m_hashSeeds) {
         seed = static_cast<uint32_t>(plat::sys::CrtRand());
@@ -291,19 +280,29 @@ CScriptCompiler::CScriptCompiler() : m_pInternal(std::make_unique<CScriptCompile
 
 CScriptCompiler::~CScriptCompiler() = default;
 
-void CScriptCompiler::SetIdentifierSpecification(const std::string& name) {
-    m_pInternal->SetIdentifierSpecification(name);
+namespace {
+std::string ToString(const CExoString& text) { return std::string(text.Text(), static_cast<size_t>(text.GetLength())); }
+}  // namespace
+
+void CScriptCompiler::SetIdentifierSpecification(const CExoString& name) {
+    m_pInternal->SetIdentifierSpecification(ToString(name));
 }
-void CScriptCompiler::SetOutputAlias(const std::string& alias) { m_pInternal->m_outputAlias = alias; }
+void CScriptCompiler::SetOutputAlias(const CExoString& alias) { m_pInternal->m_outputAlias = ToString(alias); }
 void CScriptCompiler::SetGenerateDebugInfo(int32_t generate) { m_pInternal->m_generateDebugInfo = generate; }
 void CScriptCompiler::SetTextOutput(int32_t textOutput) { m_pInternal->m_textOutput = textOutput; }
 void CScriptCompiler::SetCompileConditional(int32_t conditional) {
     m_pInternal->m_compileConditional = conditional;
 }
 void CScriptCompiler::SetPerFileCleanup(int32_t cleanup) { m_pInternal->m_perFileCleanup = cleanup; }
-int32_t CScriptCompiler::CompileFile(const std::string& name) { return m_pInternal->CompileFile(name); }
+int32_t CScriptCompiler::CompileFile(const CExoString& name) { return m_pInternal->CompileFile(ToString(name)); }
 void CScriptCompiler::FinishBatch() { m_pInternal->FinishBatch(); }
-const std::string& CScriptCompiler::GetLastErrorText() const { return m_pInternal->m_lastErrorText; }
+CExoString CScriptCompiler::GetLastErrorText() const {
+    const std::string& text = m_pInternal->m_lastErrorText;
+    return CExoString(text.c_str(), static_cast<int>(text.size()));
+}
+void CScriptCompiler::SetTalkTable(CTlkTable* table) {
+    static_cast<CScriptCompilerResourceServices*>(m_pInternal->m_defaultServices.get())->m_pTalkTable = table;
+}
 void CScriptCompiler::SetServices(IScriptCompilerServices* services) {
     m_pInternal->m_services = services != nullptr ? services : m_pInternal->m_defaultServices.get();
 }

@@ -50,7 +50,7 @@ TEST(ScriptDriver, FollowsIncludes) {
             test.workspace.Write(name, text);
         }
         EXPECT_EQ(test.compiler.CompileFile("test"), c.result) << c.name;
-        EXPECT_EQ(test.compiler.GetLastErrorText(), c.errorText) << c.name;
+        EXPECT_EQ(test.ErrorText(), c.errorText) << c.name;
         // Each error text is logged once, and nothing else is.
         EXPECT_EQ(test.workspace.Log().size(), c.errorText.empty() ? 0u : 1u) << c.name;
         EXPECT_EQ(test.internal().m_includeDepth, 0) << c.name;
@@ -67,7 +67,7 @@ TEST(ScriptDriver, ReadsEveryFileOncePerCompile) {
     test.workspace.Write("h12", "void H() {}");
     test.workspace.Write("a", "void A1(); void A2();");
     ASSERT_EQ(test.Compile("#include \"h0\"\nvoid T1();\n#include \"a\"\n#include \"a\"\nvoid T2();"), 0)
-        << test.compiler.GetLastErrorText();
+        << test.ErrorText();
     for (int i = 0; i <= 12; ++i) {
         EXPECT_EQ(test.workspace.ReadCount("h" + std::to_string(i)), 1) << i;
     }
@@ -89,13 +89,13 @@ TEST(ScriptDriver, FileNameTableHoldsAtMost128Names) {
         source += "#include \"n" + std::to_string(i) + "\"\n";
     }
     EXPECT_EQ(test.Compile(source), -1);
-    EXPECT_NE(test.compiler.GetLastErrorText().find("message 605"), std::string::npos);
+    EXPECT_NE(test.ErrorText().find("message 605"), std::string::npos);
 }
 
 TEST(ScriptDriver, MissingOutermostFileHasNoText) {
     ScriptTestCompiler test;
     EXPECT_EQ(test.compiler.CompileFile("absent"), -603);
-    EXPECT_EQ(test.compiler.GetLastErrorText(), "");
+    EXPECT_EQ(test.ErrorText(), "");
     EXPECT_TRUE(test.workspace.Log().empty());
 }
 
@@ -116,10 +116,10 @@ TEST(ScriptDriver, FormatsErrorTexts) {
     };
     for (const FormatCase& c : cases) {
         EXPECT_EQ(internal.FormatErrorText(-566, c.name, c.line, "msg"), -566);
-        EXPECT_EQ(test.compiler.GetLastErrorText(), c.text);
+        EXPECT_EQ(test.ErrorText(), c.text);
     }
     EXPECT_EQ(internal.FormatErrorText(-1, "other", 1, "ignored"), -1);
-    EXPECT_EQ(test.compiler.GetLastErrorText(), "%s%n.kss(1): msg\n");
+    EXPECT_EQ(test.ErrorText(), "%s%n.kss(1): msg\n");
     EXPECT_EQ(test.workspace.Log().size(), 5u);
 }
 
@@ -129,9 +129,9 @@ TEST(ScriptDriver, StaysUsableAfterFailures) {
     EXPECT_GT(specificationEntries, 0);
     EXPECT_EQ(test.Compile("const int K = 1; void F(); void main() { F( }"), -1);
     EXPECT_EQ(test.Compile("void main() { K(); }"), -1);  // K is gone
-    EXPECT_EQ(test.compiler.GetLastErrorText(), "test.kss(1): message 622 (K)\n");
+    EXPECT_EQ(test.ErrorText(), "test.kss(1): message 622 (K)\n");
     EXPECT_EQ(test.Compile("const int K = 1; void main() { int k = K; }"), 0);
-    EXPECT_EQ(test.compiler.GetLastErrorText(), "");
+    EXPECT_EQ(test.ErrorText(), "");
     EXPECT_EQ(test.internal().m_identifierCount, specificationEntries);
     EXPECT_EQ(test.Compile("\xef\xbb\xbfvoid main() { Speak(\"\xff\"); }\r\n"), 0);
 }
@@ -139,14 +139,14 @@ TEST(ScriptDriver, StaysUsableAfterFailures) {
 TEST(ScriptDriver, CountsLinesByLineFeeds) {
     ScriptTestCompiler test;
     EXPECT_EQ(test.Compile("void main()\r\n{\r\n\r\n  x y;\r\n}"), -1);
-    EXPECT_EQ(test.compiler.GetLastErrorText(), "test.kss(4): message 573\n");
+    EXPECT_EQ(test.ErrorText(), "test.kss(4): message 573\n");
 }
 
 TEST(ScriptDriver, ReportsSpecificationFailuresInTheErrorText) {
     ScriptTestCompiler test(nullptr);
     test.workspace.Write("badspec", "int A = 1;\nint B = 2;\nint C = \"x\";\nint D = 4;");
     test.compiler.SetIdentifierSpecification("badspec");
-    EXPECT_EQ(test.compiler.GetLastErrorText(), "badspec.kss(3): message 580\n");
+    EXPECT_EQ(test.ErrorText(), "badspec.kss(3): message 580\n");
     // The entries read before the error stay.
     EXPECT_EQ(test.internal().m_specificationCount, 3);
     EXPECT_GE(test.internal().FindIdentifier("B"), 0);
@@ -157,7 +157,7 @@ TEST(ScriptDriver, ReportsSpecificationFailuresInTheErrorText) {
     unnamed.SetServices(&test.workspace);
     test.workspace.Write("plain", "void main() {}");
     EXPECT_EQ(unnamed.CompileFile("plain"), -1);
-    EXPECT_EQ(unnamed.GetLastErrorText(), ".kss(1): message 603\n");
+    EXPECT_EQ(std::string(unnamed.GetLastErrorText().Text()), ".kss(1): message 603\n");
 }
 
 }  // namespace

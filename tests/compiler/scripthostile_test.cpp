@@ -10,7 +10,7 @@ TEST(Probe, Trees) {
         std::string src = line;
         for (size_t p; (p = src.find("\\n")) != std::string::npos;) src.replace(p, 2, "\n");
         auto [tree, result] = scripttest::ParseToTree(test, src);
-        printf("SRC %s\n => %d %s\n   %s", line.c_str(), result, tree.c_str(), test.compiler.GetLastErrorText().c_str());
+        printf("SRC %s\n => %d %s\n   %s", line.c_str(), result, tree.c_str(), test.ErrorText().c_str());
         printf("\n");
     }
 }

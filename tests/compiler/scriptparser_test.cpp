@@ -65,7 +65,7 @@ TEST(ScriptParser, BuildsTheParseTree) {
     for (const TreeCase& c : cases) {
         ScriptTestCompiler test;
         const auto [tree, result] = ParseToTree(test, c.source);
-        EXPECT_EQ(result, 0) << c.source << "\n" << test.compiler.GetLastErrorText();
+        EXPECT_EQ(result, 0) << c.source << "\n" << test.ErrorText();
         EXPECT_EQ(tree, c.tree) << c.source;
     }
 }
@@ -149,7 +149,7 @@ TEST(ScriptParser, ReportsEachErrorAtItsLine) {
     for (const ErrorCase& c : cases) {
         ScriptTestCompiler test;
         EXPECT_EQ(test.Compile(c.source), -1) << c.source;
-        EXPECT_EQ(test.compiler.GetLastErrorText(), c.errorText) << c.source;
+        EXPECT_EQ(test.ErrorText(), c.errorText) << c.source;
     }
 }
 
@@ -159,12 +159,12 @@ TEST(ScriptParser, FunctionDeclarationsMeetTheirDefinitions) {
     ASSERT_EQ(test.Compile("void G(int a); void G(int b); void G(int c) {}\n"
                            "void H(float f = -2.5, int i = -3, string s = \"x\", vector v = [1.0], object o = OBJECT_SELF);\n"
                            "void main() { H(); }"), 0)
-        << test.compiler.GetLastErrorText();
+        << test.ErrorText();
     // Script functions and constants are gone after the compile.
     EXPECT_EQ(test.internal().m_identifierCount, test.internal().m_specificationCount);
     EXPECT_EQ(test.internal().FindIdentifier("G"), -622);
     EXPECT_EQ(test.Compile("void main() { G(1); }"), -1);
-    EXPECT_EQ(test.compiler.GetLastErrorText(), "test.kss(1): message 622 (G)\n");
+    EXPECT_EQ(test.ErrorText(), "test.kss(1): message 622 (G)\n");
 }
 
 TEST(ScriptParser, RecordsDefaultsOfScriptFunctions) {
@@ -207,7 +207,7 @@ TEST(ScriptParser, ScriptFunctionsAreLimitedToThirtyTwoParameters) {
     }
     ScriptTestCompiler test;
     EXPECT_EQ(test.Compile("void F(" + parameters + ");"), -1);
-    EXPECT_EQ(test.compiler.GetLastErrorText(), "test.kss(1): message 4835\n");
+    EXPECT_EQ(test.ErrorText(), "test.kss(1): message 4835\n");
     const size_t lastComma = parameters.rfind(',');
     EXPECT_EQ(test.Compile("void F(" + parameters.substr(0, lastComma) + ");"), 0);
 }

@@ -53,6 +53,7 @@ struct ScriptTestCompiler {
     ScriptWorkspace workspace;
     CScriptCompiler compiler;
     CScriptCompilerInternal& internal() { return compiler.Internal(); }
+    std::string ErrorText() const { return compiler.GetLastErrorText().Text(); }
     // Writes "test.kss" and compiles it.
     int32_t Compile(const std::string& source);
 };
