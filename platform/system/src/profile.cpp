@@ -370,9 +370,13 @@ std::vector<std::string> ProfileKeys(std::string_view file, std::string_view sec
 }
 
 std::vector<std::string> ProfileSections(std::string_view file) {
-    std::vector<std::string> sections;
     const std::string host = HostForRead(file);
-    if (host.empty()) return sections;
+    if (host.empty()) return {};
+    return detail::ProfileSectionsHost(host);
+}
+
+std::vector<std::string> detail::ProfileSectionsHost(const std::string& host) {
+    std::vector<std::string> sections;
     std::lock_guard lock(gProfileMutex);
     const std::optional<std::string> text = LoadLocked(host);
     if (!text) return sections;
