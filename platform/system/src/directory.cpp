@@ -21,7 +21,10 @@ struct LogicalDirectory {
 };
 
 std::mutex gDirectoryMutex;
-LogicalDirectory gDirectory;
+LogicalDirectory& Logical() {
+    static LogicalDirectory directory;
+    return directory;
+}
 
 std::string HostWorkingDirectory() {
     std::string buffer(4096, '\0');
@@ -53,13 +56,13 @@ namespace detail {
 std::string CurrentDirectory() {
     const std::string host = HostWorkingDirectory();
     std::lock_guard lock(gDirectoryMutex);
-    if (gDirectory.windows.empty() || (!host.empty() && host != gDirectory.host)) {
-        gDirectory.host = host;
-        gDirectory.windows.clear();
+    if (Logical().windows.empty() || (!host.empty() && host != Logical().host)) {
+        Logical().host = host;
+        Logical().windows.clear();
         // Absolute host text: FromHost does not come back here.
-        if (!host.empty()) gDirectory.windows = FromHost(host);
+        if (!host.empty()) Logical().windows = FromHost(host);
     }
-    return gDirectory.windows.empty() ? std::string("Z:\\") : gDirectory.windows;
+    return Logical().windows.empty() ? std::string("Z:\\") : Logical().windows;
 }
 
 }  // namespace detail
@@ -83,8 +86,8 @@ bool SetCurrentDirectory(std::string_view path) {
         SetLastError(detail::ErrorFromErrno(errno));
         return false;
     }
-    gDirectory.windows = resolved.windows;
-    gDirectory.host = HostWorkingDirectory();
+    Logical().windows = resolved.windows;
+    Logical().host = HostWorkingDirectory();
     return true;
 }
 

@@ -42,8 +42,12 @@ struct Listing {
     std::vector<std::string> names;  // host names in byte order
 };
 
+// Built on first use, so callers running before main find them ready.
 std::mutex gListingMutex;
-std::map<std::string, Listing> gListings;
+std::map<std::string, Listing>& Listings() {
+    static std::map<std::string, Listing> listings;
+    return listings;
+}
 constexpr size_t kMaxCachedListings = 256;
 
 int64_t MtimeNs(const struct stat& st) {
@@ -85,8 +89,9 @@ bool FindFoldedEntry(const std::string& hostDir, std::string_view ansiName, std:
         return false;
     };
     std::lock_guard lock(gListingMutex);
-    auto it = gListings.find(hostDir);
-    if (it != gListings.end()) {
+    std::map<std::string, Listing>& listings = Listings();
+    auto it = listings.find(hostDir);
+    if (it != listings.end()) {
         const Listing& cached = it->second;
         const bool valid = cached.device == st.st_dev && cached.inode == st.st_ino &&
                            cached.mtimeNs == MtimeNs(st) && cached.size == st.st_size;
@@ -98,8 +103,8 @@ bool FindFoldedEntry(const std::string& hostDir, std::string_view ansiName, std:
     Listing fresh;
     if (!ReadListing(hostDir, st, fresh)) return false;
     const bool found = search(fresh);
-    if (gListings.size() >= kMaxCachedListings) gListings.clear();
-    gListings[hostDir] = std::move(fresh);
+    if (listings.size() >= kMaxCachedListings) listings.clear();
+    listings[hostDir] = std::move(fresh);
     return found;
 }
 
@@ -112,7 +117,7 @@ std::string JoinHost(const std::string& dir, const std::string& name) {
 
 void InvalidateListing(const std::string& hostDirectory) {
     std::lock_guard lock(gListingMutex);
-    gListings.erase(hostDirectory);
+    Listings().erase(hostDirectory);
 }
 
 bool IsRefusedName(std::string_view component) {

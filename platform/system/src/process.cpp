@@ -24,8 +24,14 @@ namespace plat::sys {
 namespace {
 
 std::mutex gHookMutex;
-SpawnHook gSpawnHook;
-ShellOpener gShellOpener;
+struct Hooks {
+    SpawnHook spawn;
+    ShellOpener opener;
+};
+Hooks& InstalledHooks() {
+    static Hooks hooks;
+    return hooks;
+}
 
 bool IsWindowsAbsolute(std::string_view text) {
     return text.size() >= 3 && text[1] == ':' && (text[2] == '\\' || text[2] == '/') &&
@@ -69,12 +75,12 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
 
 void SetSpawnHook(SpawnHook hook) {
     std::lock_guard lock(gHookMutex);
-    gSpawnHook = std::move(hook);
+    InstalledHooks().spawn = std::move(hook);
 }
 
 void SetShellOpener(ShellOpener opener) {
     std::lock_guard lock(gHookMutex);
-    gShellOpener = std::move(opener);
+    InstalledHooks().opener = std::move(opener);
 }
 
 bool SpawnDetached(std::string_view program, const std::vector<std::string>& argv) {
@@ -82,7 +88,7 @@ bool SpawnDetached(std::string_view program, const std::vector<std::string>& arg
     SpawnHook hook;
     {
         std::lock_guard lock(gHookMutex);
-        hook = gSpawnHook;
+        hook = InstalledHooks().spawn;
     }
     if (hook) return hook(host, argv);
     if (!IsExecutableFile(host)) {
@@ -125,7 +131,7 @@ bool ShellOpen(std::string_view target) {
     ShellOpener opener;
     {
         std::lock_guard lock(gHookMutex);
-        opener = gShellOpener;
+        opener = InstalledHooks().opener;
     }
     if (opener) return opener(url);
     return SpawnDetached("/usr/bin/xdg-open", {"xdg-open", url});

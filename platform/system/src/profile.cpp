@@ -126,7 +126,11 @@ struct CachedFile {
 };
 
 std::mutex gProfileMutex;
-std::map<std::string, CachedFile> gProfileCache;
+// Built on first use, so callers running before main find it ready.
+std::map<std::string, CachedFile>& ProfileCache() {
+    static std::map<std::string, CachedFile> cache;
+    return cache;
+}
 constexpr size_t kMaxCachedFiles = 64;
 
 int64_t MtimeNs(const struct stat& st) {
@@ -137,8 +141,8 @@ int64_t MtimeNs(const struct stat& st) {
 std::optional<std::string> LoadLocked(const std::string& host) {
     struct stat st {};
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    auto it = gProfileCache.find(host);
-    if (it != gProfileCache.end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
+    auto it = ProfileCache().find(host);
+    if (it != ProfileCache().end() && it->second.device == st.st_dev && it->second.inode == st.st_ino &&
         it->second.mtimeNs == MtimeNs(st) && it->second.size == st.st_size) {
         return it->second.text;
     }
@@ -160,8 +164,8 @@ std::optional<std::string> LoadLocked(const std::string& host) {
     const bool stamped = fstat(fd, &after) == 0;
     close(fd);
     if (stamped) {
-        if (gProfileCache.size() >= kMaxCachedFiles) gProfileCache.clear();
-        gProfileCache[host] = CachedFile{after.st_dev, after.st_ino, MtimeNs(after), after.st_size, text};
+        if (ProfileCache().size() >= kMaxCachedFiles) ProfileCache().clear();
+        ProfileCache()[host] = CachedFile{after.st_dev, after.st_ino, MtimeNs(after), after.st_size, text};
     }
     return text;
 }
@@ -217,11 +221,11 @@ bool StoreLocked(const std::string& host, const std::string& text) {
     if (!ok) {
         SetLastError(detail::ErrorFromErrno(savedErrno ? savedErrno : errno));
         unlink(temp.c_str());
-        gProfileCache.erase(target);
+        ProfileCache().erase(target);
         return false;
     }
     if (stat(target.c_str(), &st) == 0) {
-        gProfileCache[target] = CachedFile{st.st_dev, st.st_ino, MtimeNs(st), st.st_size, text};
+        ProfileCache()[target] = CachedFile{st.st_dev, st.st_ino, MtimeNs(st), st.st_size, text};
     }
     detail::InvalidateListing(folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder);
     return true;
