@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <mutex>
 
 namespace plat::sys {
@@ -300,6 +301,11 @@ int FoldedCompare(std::string_view a, std::string_view b) { return ByteCompare(A
 }  // namespace
 
 void SetAnsiCodePage(int codePage) {
+    if (const char* forced = std::getenv("KRTOOLSET_CODEPAGE"); forced && *forced) {
+        char* end = nullptr;
+        const long value = std::strtol(forced, &end, 10);
+        if (*end == '\0' && value > 0 && value < 65536) codePage = static_cast<int>(value);
+    }
     switch (codePage) {
         case 1250:
         case 932:

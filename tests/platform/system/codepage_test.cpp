@@ -68,6 +68,11 @@ TEST_F(CodePageTest, CodePageFollowsTheTalkTableLanguage) {
     for (auto [language, page] : cases) EXPECT_EQ(CodePageForLanguage(language), page) << language;
     SetAnsiCodePage(437);
     EXPECT_EQ(AnsiCodePage(), 1252);
+    {
+        testing::ScopedEnv forced("KRTOOLSET_CODEPAGE", "1250");
+        SetAnsiCodePage(932);
+        EXPECT_EQ(AnsiCodePage(), 1250);
+    }
 }
 
 TEST_F(CodePageTest, CaseFoldingCoversThePageLetters) {

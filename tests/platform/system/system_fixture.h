@@ -54,6 +54,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         platformIni_.emplace("KRTOOLSET_PLATFORM_INI", root_ + "/no-platform.ini");
+        codePageOverride_.emplace("KRTOOLSET_CODEPAGE", std::nullopt);
         SetAnsiCodePage(1252);
     }
 
@@ -61,6 +62,7 @@ protected:
         SetAnsiCodePage(1252);
         ASSERT_TRUE(SetCurrentDirectory(FromHost(savedHostDirectory_.string())));
         platformIni_.reset();
+        codePageOverride_.reset();
         std::error_code ignored;
         std::filesystem::permissions(root_, std::filesystem::perms::owner_all, ignored);
         for (auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored))
@@ -106,6 +108,7 @@ protected:
     std::string root_;
     std::filesystem::path savedHostDirectory_;
     std::optional<ScopedEnv> platformIni_;
+    std::optional<ScopedEnv> codePageOverride_;
 };
 
 }  // namespace plat::sys::testing

@@ -8,7 +8,7 @@
 namespace plat::sys {
 
 // Process-wide ANSI code page: 1252 (default), 1250, 932, 936, 949 or 950.
-// Unknown pages fall back to 1252.
+// Unknown pages fall back to 1252. $KRTOOLSET_CODEPAGE, when set, replaces `codePage`.
 void SetAnsiCodePage(int codePage);
 int AnsiCodePage();
 // Code page of a talk-table language id: 0-4 and others 1252, 5 1250,
