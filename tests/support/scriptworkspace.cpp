@@ -130,11 +130,11 @@ void ScriptWorkspace::ReleaseSource(int32_t slot) { m_loaded.erase(slot); }
 std::string ScriptWorkspace::FetchMessage(uint32_t strRef) { return "message " + std::to_string(strRef); }
 
 ScriptTestCompiler::ScriptTestCompiler(const char* specification) {
+    compiler.SetServices(&workspace);
     if (specification != nullptr) {
         workspace.Write("krscript", specification);
+        compiler.SetIdentifierSpecification("krscript");
     }
-    compiler.SetServices(&workspace);
-    compiler.SetIdentifierSpecification("krscript");
 }
 
 int32_t ScriptTestCompiler::Compile(const std::string& source) {
