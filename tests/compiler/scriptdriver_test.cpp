@@ -161,3 +161,17 @@ TEST(ScriptDriver, ReportsSpecificationFailuresInTheErrorText) {
 }
 
 }  // namespace
+
+#include "support/scriptgenerator.h"
+
+namespace {
+
+TEST(ScriptGenerator, WritesAScriptThatParses) {
+    scripttest::ScriptTestCompiler test;
+    const scripttest::GeneratedScript script = scripttest::GenerateLargeScript(
+        [&](const std::string& name, const std::string& text) { test.workspace.Write(name, text); }, 40, 25);
+    EXPECT_EQ(script.files, 41);
+    EXPECT_EQ(test.compiler.CompileFile(CExoString(script.mainName.c_str())), 0) << test.ErrorText();
+}
+
+}  // namespace
