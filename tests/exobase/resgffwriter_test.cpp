@@ -1,0 +1,382 @@
+// Building and writing GFF files: exact bytes of small files, round trips, block moves and
+// compaction, list handles, extending a read file, and a failing write that keeps the old file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "exobase/exoresman.h"
+#include "exobase/resgff.h"
+#include "exobase/resgff_internal.h"
+#include "support/gffimage.h"
+#include "support/scratchfolder.h"
+#include "support/tlkwriter.h"
+
+namespace {
+
+using krtest::GetU32;
+using krtest::GffFromBytes;
+using krtest::ReadHostFile;
+
+class GffWriter : public ::testing::Test {
+ protected:
+  void TearDown() override { gff::SetWriteLimitHookForTesting(nullptr); }
+
+  std::string WindowsPath(const std::string& name) const { return folder.Path() + "\\" + name; }
+  std::string HostPath(const std::string& name) const { return folder.HostPath() + "/" + name; }
+
+  // Writes the GFF to a file in the scratch folder and returns the file's bytes.
+  std::vector<uint8_t> WriteAndRead(CResGFF& gff, const std::string& name = "out.utc") {
+    EXPECT_TRUE(gff.WriteFile(WindowsPath(name).c_str()));
+    return ReadHostFile(HostPath(name));
+  }
+
+  std::vector<std::string> FolderEntries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.HostPath()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  krtest::ScratchFolder folder;
+  krtest::BaseServices services{folder};
+};
+
+std::vector<uint8_t> Words(std::initializer_list<uint32_t> words) {
+  std::vector<uint8_t> out;
+  for (uint32_t w : words) krtest::AppendU32(out, w);
+  return out;
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+std::vector<uint8_t> Label(const char* text) {
+  std::vector<uint8_t> out(16, 0);
+  std::memcpy(out.data(), text, std::strlen(text));
+  return out;
+}
+
+const std::vector<uint8_t> kUtcV32 = {'U', 'T', 'C', ' ', 'V', '3', '.', '2'};
+
+TEST_F(GffWriter, WritesAnEmptyFileAsHeaderAndOneStruct) {
+  CResGFF gff;
+  CResStruct top;
+  ASSERT_TRUE(gff.CreateFile(&top, "UTC ", "V2.0"));
+  EXPECT_EQ(top.m_nStructIndex, 0u);
+  const std::vector<uint8_t> expected =
+      Concat({kUtcV32, Words({56, 1, 68, 0, 68, 0, 68, 0, 68, 0, 68, 0}), Words({0xFFFFFFFF, 0xFFFFFFFF, 0})});
+  EXPECT_EQ(WriteAndRead(gff), expected);
+}
+
+TEST_F(GffWriter, OneFieldUsesTheStructDataAndTwoFieldsABlock) {
+  CResGFF gff;
+  CResStruct top;
+  ASSERT_TRUE(gff.CreateFile(&top, "UTC ", "V3.2"));
+  ASSERT_TRUE(gff.SetByte(&top, 7, "A"));
+  const std::vector<uint8_t> one = Concat({kUtcV32, Words({56, 1, 68, 1, 80, 1, 96, 0, 96, 0, 96, 0}),
+                                           Words({0xFFFFFFFF, 0, 1}), Words({0, 0, 7}), Label("A")});
+  EXPECT_EQ(WriteAndRead(gff), one);
+
+  ASSERT_TRUE(gff.SetShort(&top, -2, "B"));
+  const std::vector<uint8_t> two =
+      Concat({kUtcV32, Words({56, 1, 68, 2, 92, 2, 124, 0, 124, 8, 132, 0}), Words({0xFFFFFFFF, 0, 2}),
+              Words({0, 0, 7, 3, 1, 0xFFFFFFFE}), Label("A"), Label("B"), Words({0, 1})});
+  EXPECT_EQ(WriteAndRead(gff), two);
+}
+
+TEST_F(GffWriter, LaysOutValuesListsAndLowerCasedResRefs) {
+  CResGFF gff;
+  CResStruct top, element;
+  CResList list;
+  ASSERT_TRUE(gff.CreateFile(&top, "UTC ", "V3.2"));
+  ASSERT_TRUE(gff.SetResRef(&top, CResRef("Door_A"), "R"));
+  ASSERT_TRUE(gff.AddList(&list, &top, "L"));
+  ASSERT_TRUE(gff.AddListElement(&element, &list, 5));
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  const std::vector<uint8_t> expected =
+      Concat({kUtcV32, Words({56, 2, 80, 2, 104, 2, 136, 7, 143, 8, 151, 8}),
+              Words({0xFFFFFFFF, 0, 2, 5, 0xFFFFFFFF, 0}), Words({11, 0, 0, 15, 1, 0}), Label("R"), Label("L"),
+              {6, 'd', 'o', 'o', 'r', '_', 'a'}, Words({0, 1}), Words({1, 1})});
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST_F(GffWriter, RoundTripsEveryFieldType) {
+  CResGFF gff;
+  CResStruct top, child, element;
+  CResList list;
+  ASSERT_TRUE(gff.CreateFile(&top, "UTI ", "V3.2"));
+  CExoLocString loc;
+  loc.StrRef = 1234;
+  loc.AddString(0, CExoString("Sword"));
+  loc.AddString(2, CExoString("Epee"), 1);
+  const uint8_t blob[] = {0, 1, 2, 250};
+  ASSERT_TRUE(gff.SetByte(&top, 200, "Byte"));
+  ASSERT_TRUE(gff.SetWord(&top, 60000, "Word"));
+  ASSERT_TRUE(gff.SetShort(&top, -300, "Short"));
+  ASSERT_TRUE(gff.SetDword(&top, 0xFEDCBA98, "Dword"));
+  ASSERT_TRUE(gff.SetInt(&top, -70000, "Int"));
+  ASSERT_TRUE(gff.SetFloat(&top, -1.25f, "Float"));
+  ASSERT_TRUE(gff.SetString(&top, CExoString("text with spaces"), "String"));
+  ASSERT_TRUE(gff.SetString(&top, CExoString(), "Empty"));
+  ASSERT_TRUE(gff.SetResRef(&top, CResRef("ABCDEFGHIJKLMNOP"), "ResRef"));
+  ASSERT_TRUE(gff.SetLocString(&top, loc, "Loc"));
+  ASSERT_TRUE(gff.SetData(&top, blob, sizeof blob, "Blob"));
+  ASSERT_TRUE(gff.AddStruct(&child, &top, "Child", 77));
+  ASSERT_TRUE(gff.SetByte(&child, 1, "Inner"));
+  ASSERT_TRUE(gff.AddList(&list, &top, "List"));
+  ASSERT_TRUE(gff.AddListElement(&element, &list, 3));
+  ASSERT_TRUE(gff.SetInt(&element, 42, "InList"));
+
+  GffFromBytes file(WriteAndRead(gff));
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& read = file.Gff();
+  read.GetTopLevelStruct(&top);
+  bool found;
+  EXPECT_EQ(read.GetByte(&top, "Byte", found), 200);
+  EXPECT_EQ(read.GetWord(&top, "Word", found), 60000);
+  EXPECT_EQ(read.GetShort(&top, "Short", found), -300);
+  EXPECT_EQ(read.GetDword(&top, "Dword", found), 0xFEDCBA98u);
+  EXPECT_EQ(read.GetInt(&top, "Int", found), -70000);
+  EXPECT_EQ(read.GetFloat(&top, "Float", found), -1.25f);
+  EXPECT_EQ(read.GetString(&top, "String", found), CExoString("text with spaces"));
+  EXPECT_EQ(read.GetString(&top, "Empty", found, CExoString("x")), CExoString());
+  EXPECT_TRUE(found);
+  EXPECT_EQ(CExoString(read.GetResRef(&top, "ResRef", found)), CExoString("abcdefghijklmnop"));
+  const CExoLocString readLoc = read.GetLocString(&top, "Loc", found);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(readLoc.StrRef, 1234u);
+  CExoString text;
+  EXPECT_TRUE(readLoc.GetString(0, text));
+  EXPECT_EQ(text, CExoString("Sword"));
+  EXPECT_TRUE(readLoc.GetString(2, text, 1));
+  EXPECT_EQ(text, CExoString("Epee"));
+  uint8_t readBlob[4] = {};
+  read.GetData(&top, readBlob, 4, "Blob", found, nullptr);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(std::memcmp(readBlob, blob, 4), 0);
+  ASSERT_TRUE(read.GetStruct(&child, &top, "Child"));
+  EXPECT_EQ(read.GetStructID(&child), 77u);
+  EXPECT_EQ(read.GetByte(&child, "Inner", found), 1);
+  ASSERT_TRUE(read.GetList(&list, &top, "List"));
+  ASSERT_EQ(read.GetListCount(&list), 1u);
+  ASSERT_TRUE(read.GetListElement(&element, &list, 0));
+  EXPECT_EQ(read.GetStructID(&element), 3u);
+  EXPECT_EQ(read.GetInt(&element, "InList", found), 42);
+}
+
+TEST_F(GffWriter, RepeatedLabelsAddFieldsAndShareOneLabel) {
+  CResGFF gff;
+  CResStruct top;
+  gff.CreateFile(&top, "UTC ", "V3.2");
+  ASSERT_TRUE(gff.SetInt(&top, 1, "Same"));
+  ASSERT_TRUE(gff.SetInt(&top, 2, "Same"));
+  EXPECT_EQ(gff.GetFieldCount(&top), 2u);
+  bool found;
+  EXPECT_EQ(gff.GetInt(&top, "Same", found), 1);
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  EXPECT_EQ(GetU32(bytes, 20), 2u);  // fields
+  EXPECT_EQ(GetU32(bytes, 28), 1u);  // labels
+}
+
+// Blocks that must grow while another block is last move to the end; compaction at 1 % of the file
+// squeezes the gaps out when writing.
+TEST_F(GffWriter, MovedBlocksAreCompactedFromOnePercent) {
+  struct Case {
+    uint32_t dataBytes;
+    uint32_t expectedFieldIndices;
+  };
+  const Case cases[] = {{4, 20}, {8000, 28}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dataBytes);
+    CResGFF gff;
+    CResStruct top, child;
+    gff.CreateFile(&top, "UTC ", "V3.2");
+    const std::vector<uint8_t> data(c.dataBytes, 0x5A);
+    ASSERT_TRUE(gff.AddStruct(&child, &top, "C", 1));
+    ASSERT_TRUE(gff.SetData(&child, data.data(), c.dataBytes, "D"));
+    ASSERT_TRUE(gff.SetByte(&top, 1, "T1"));   // top's block at 0
+    ASSERT_TRUE(gff.SetByte(&child, 2, "X1"));  // child's block at 8
+    ASSERT_TRUE(gff.SetByte(&top, 3, "T2"));   // top's block moves to 16, 8 bytes left behind
+    const std::vector<uint8_t> bytes = WriteAndRead(gff);
+    EXPECT_EQ(GetU32(bytes, 44), c.expectedFieldIndices);
+    GffFromBytes file(bytes);
+    ASSERT_TRUE(file.Loaded());
+    file.Gff().GetTopLevelStruct(&top);
+    bool found;
+    EXPECT_EQ(file.Gff().GetByte(&top, "T2", found), 3);
+    ASSERT_TRUE(file.Gff().GetStruct(&child, &top, "C"));
+    EXPECT_EQ(file.Gff().GetByte(&child, "X1", found), 2);
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST_F(GffWriter, AlternateGrowthMovesBlocksAndLeavesNoGapsAfterWriting) {
+  CResGFF gff;
+  CResStruct top, child;
+  gff.CreateFile(&top, "UTC ", "V3.2");
+  gff.AddStruct(&child, &top, "C", 1);
+  for (int n = 0; n < 20; ++n) {
+    const std::string label = "F" + std::to_string(n);
+    ASSERT_TRUE(gff.SetInt(&top, n, label.c_str()));
+    ASSERT_TRUE(gff.SetInt(&child, 100 + n, label.c_str()));
+  }
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  EXPECT_EQ(GetU32(bytes, 44), 4u * (21 + 20));
+  GffFromBytes file(bytes);
+  ASSERT_TRUE(file.Loaded());
+  file.Gff().GetTopLevelStruct(&top);
+  ASSERT_TRUE(file.Gff().GetStruct(&child, &top, "C"));
+  for (int n = 0; n < 20; ++n) {
+    const std::string label = "F" + std::to_string(n);
+    bool found;
+    EXPECT_EQ(file.Gff().GetInt(&top, label.c_str(), found), n);
+    EXPECT_EQ(file.Gff().GetInt(&child, label.c_str(), found), 100 + n);
+  }
+}
+
+TEST_F(GffWriter, ListHandlesSurviveReallocation) {
+  CResGFF gff;
+  CResStruct top, element;
+  CResList first, second;
+  gff.CreateFile(&top, "GIT ", "V3.2");
+  ASSERT_TRUE(gff.AddList(&first, &top, "First"));
+  ASSERT_TRUE(gff.AddList(&second, &top, "Second"));
+  const uint32_t kElements = 300;  // well past the initial struct and list-index capacities
+  for (uint32_t n = 0; n < kElements; ++n) {
+    ASSERT_TRUE(gff.AddListElement(&element, &first, n));
+    ASSERT_TRUE(gff.SetDword(&element, n * 3, "V"));
+    ASSERT_TRUE(gff.AddListElement(&element, &second, 1000 + n));
+  }
+  EXPECT_EQ(gff.GetListCount(&first), kElements);
+  EXPECT_EQ(gff.GetListCount(&second), kElements);
+  GffFromBytes file(WriteAndRead(gff, "out.git"));
+  ASSERT_TRUE(file.Loaded());
+  file.Gff().GetTopLevelStruct(&top);
+  ASSERT_TRUE(file.Gff().GetList(&first, &top, "First"));
+  ASSERT_TRUE(file.Gff().GetList(&second, &top, "Second"));
+  ASSERT_EQ(file.Gff().GetListCount(&first), kElements);
+  for (uint32_t n = 0; n < kElements; ++n) {
+    bool found;
+    ASSERT_TRUE(file.Gff().GetListElement(&element, &first, n));
+    EXPECT_EQ(file.Gff().GetStructID(&element), n);
+    EXPECT_EQ(file.Gff().GetDword(&element, "V", found), n * 3);
+    ASSERT_TRUE(file.Gff().GetListElement(&element, &second, n));
+    EXPECT_EQ(file.Gff().GetStructID(&element), 1000 + n);
+  }
+}
+
+TEST_F(GffWriter, ExtendsAFileThatWasRead) {
+  GffFromBytes source(krtest::GffImage{
+      "IFO ", "V3.2", {{0xFFFFFFFF, 0, 1}}, {{5, 0, 0xFFFFFFFB}}, {"Value"}, {}, {}, {}}.Bytes());
+  ASSERT_TRUE(source.Loaded());
+  CResGFF& gff = source.Gff();
+  CResStruct top;
+  gff.GetTopLevelStruct(&top);
+  ASSERT_TRUE(gff.SetByte(&top, 9, "Added"));
+  bool found;
+  EXPECT_EQ(gff.GetInt(&top, "Value", found), -5);  // reads now see the copies
+  EXPECT_EQ(gff.GetByte(&top, "Added", found), 9);
+  GffFromBytes file(WriteAndRead(gff, "module.ifo"));
+  ASSERT_TRUE(file.Loaded());
+  file.Gff().GetTopLevelStruct(&top);
+  EXPECT_EQ(file.Gff().GetInt(&top, "Value", found), -5);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(file.Gff().GetByte(&top, "Added", found), 9);
+  EXPECT_TRUE(found);
+}
+
+TEST_F(GffWriter, CreateFileRules) {
+  CResGFF gff;
+  CResStruct top;
+  EXPECT_FALSE(gff.CreateFile(&top, "UT", "V3.2"));
+  EXPECT_FALSE(gff.CreateFile(&top, "UTC", "V3.2"));
+  EXPECT_FALSE(gff.WriteFile(WindowsPath("never.utc").c_str()));  // nothing read, nothing started
+  EXPECT_FALSE(gff.SetByte(&top, 1, "A"));
+  ASSERT_TRUE(gff.CreateFile(&top, "UTCXY", "V1.0"));
+  CResStruct second;
+  ASSERT_TRUE(gff.CreateFile(&second, "ITP ", "V3.2"));
+  EXPECT_EQ(second.m_nStructIndex, 1u);
+  EXPECT_EQ(gff.GetStructID(&second), 0xFFFFFFFFu);
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  ASSERT_GE(bytes.size(), 56u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "ITP V3.2");
+  EXPECT_EQ(GetU32(bytes, 12), 2u);
+}
+
+TEST_F(GffWriter, WritesToAnAliasFileName) {
+  services.AddFolderAlias("WORKTEMP", folder.HostPath());
+  CResGFF gff;
+  CResStruct top;
+  gff.CreateFile(&top, "UTD ", "V3.2");
+  gff.SetByte(&top, 1, "A");
+  ASSERT_TRUE(gff.WriteFile(CExoString("WORKTEMP:door01"), 2042));
+  EXPECT_EQ(ReadHostFile(HostPath("door01.utd")).size(), 96u);
+  EXPECT_FALSE(gff.WriteFile(CExoString("NOSUCHALIAS:door01"), 2042));
+}
+
+// A write that comes up short leaves the old file as it was and no temporary file behind.
+TEST_F(GffWriter, AFailedWriteKeepsTheOldFile) {
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  ASSERT_TRUE(krtest::WriteBytesToFile(HostPath("keep.utc"), old));
+  CResGFF gff;
+  CResStruct top;
+  gff.CreateFile(&top, "UTC ", "V3.2");
+  gff.SetString(&top, CExoString("new content"), "S");
+  for (int failingWrite = 0; failingWrite < 5; ++failingWrite) {
+    SCOPED_TRACE(failingWrite);
+    static int s_failingWrite;
+    s_failingWrite = failingWrite;
+    gff::SetWriteLimitHookForTesting(
+        [](int writeNumber, size_t requested) -> size_t { return writeNumber == s_failingWrite ? requested / 2 : requested; });
+    EXPECT_FALSE(gff.WriteFile(WindowsPath("keep.utc").c_str()));
+    EXPECT_EQ(ReadHostFile(HostPath("keep.utc")), old);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.utc"});
+  }
+  gff::SetWriteLimitHookForTesting(nullptr);
+  ASSERT_TRUE(gff.WriteFile(WindowsPath("keep.utc").c_str()));
+  EXPECT_NE(ReadHostFile(HostPath("keep.utc")), old);
+  EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.utc"});
+}
+
+TEST_F(GffWriter, ReadsThroughTheResourceManager) {
+  const std::string data = folder.MakeSubfolder("override");
+  {
+    CResGFF gff;
+    CResStruct top;
+    gff.CreateFile(&top, "UTP ", "V3.2");
+    gff.SetWord(&top, 513, "Appearance");
+    ASSERT_TRUE(gff.WriteFile((folder.Path() + "\\override\\chest.utp").c_str()));
+  }
+  ASSERT_TRUE(services.AddResourceFolder("OVERRIDE", data));
+  auto first = std::make_unique<CResGFF>(2044, "UTC ", CResRef("chest"));  // file type not compared
+  ASSERT_TRUE(first->IsLoaded());
+  CResStruct top;
+  first->GetTopLevelStruct(&top);
+  bool found;
+  EXPECT_EQ(first->GetWord(&top, "Appearance", found), 513);
+  // The name is bound to the first object while it lives.
+  CResGFF second(2044, "UTP ", CResRef("chest"));
+  EXPECT_FALSE(second.IsLoaded());
+  CResGFF missing(2044, "UTP ", CResRef("nothere"));
+  EXPECT_FALSE(missing.IsLoaded());
+
+  // Turning the view into a writer gives up the demand; trimming then frees the data but never the
+  // object, which keeps its copies.
+  ASSERT_TRUE(first->SetByte(&top, 1, "Open"));
+  services.ResMan().DumpAll();
+  while (services.ResMan().TrimReleasedList()) {
+  }
+  EXPECT_EQ(first->GetWord(&top, "Appearance", found), 513);
+  EXPECT_TRUE(first->IsLoaded());
+  first.reset();
+  CResGFF third(2044, "UTP ", CResRef("chest"));
+  EXPECT_TRUE(third.IsLoaded());
+}
+
+}  // namespace
