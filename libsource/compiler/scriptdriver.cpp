@@ -4,6 +4,7 @@
 
 #include "compiler/scriptcompiler_internal.h"
 #include "compiler/scriptresourceservices.h"
+#include "exobase/exoresman.h"
 #include "plat/sys/random.h"
 
 namespace {
@@ -271,7 +272,12 @@ int32_t CScriptCompilerInternal::ReportNamedError(const std::string& name, int32
 }
 
 void CScriptCompilerInternal::FinishBatch() {
-    // The code, debug and layout buffers belong to code generation; nothing is held here.
+    // Files written during the batch become resources. The code, debug and layout
+    // buffers belong to code generation, which frees them here once it exists.
+    if (g_pExoResMan != nullptr) {
+        const std::string directory = m_outputAlias + ":";
+        g_pExoResMan->RefreshResourceDirectory(CExoString(directory.c_str(), static_cast<int>(directory.size())));
+    }
 }
 
 // --- CScriptCompiler ---

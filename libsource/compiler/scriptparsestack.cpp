@@ -84,10 +84,8 @@ int32_t CScriptCompilerInternal::ParseToken() {
         const int32_t result = statementRule ? RunStatementRule(entry) : RunExpressionRule(entry);
         if (result < 0) {
             // The popped entry's nodes are still reachable for the abort.
-            if (m_parseStackTop + 1 < static_cast<int32_t>(m_parseStack.size())) {
-                PushState(entry.rule, entry.alternative, entry.step, entry.node1);
-                m_parseStack[m_parseStackTop].node2 = entry.node2;
-            }
+            PushState(entry.rule, entry.alternative, entry.step, entry.node1);
+            m_parseStack[m_parseStackTop].node2 = entry.node2;
             return result;
         }
         // Limits on stack entries and nodes keep hostile sources to bounded memory.
