@@ -105,6 +105,8 @@ uint16_t CExoBase::TypeOfExtension(const CExoString& extension) const {
 bool CExoBase::GetDirectoryContents(CExoArrayList<CExoString>& list, const CExoString& directory,
                                     uint16_t type, bool folders, bool sorted) const {
     CExoString folder = Aliases->ResolveFileName(directory, kResTypeInvalid);
+    // An unknown alias names no folder; "\*.*" alone would list the drive root.
+    if (folder.IsEmpty()) return false;
     const CExoString& typeExtension = ExtensionOfType(type);
     CExoString filter = (typeExtension.IsEmpty() || folders) ? CExoString("*") : typeExtension;
     CExoString pattern;
