@@ -51,6 +51,11 @@ public:
     bool ModalFinished() const { return modalFinished_; }
     // The message loop's check of a non-zero ModalResult: OnCloseQuery, OnClose, hide.
     void CheckModalClose();
+    // Ends a modal run without the close checks (the test kit's safe unwinding).
+    void AbortModal(TModalResult result) {
+        modalResult_ = result;
+        modalFinished_ = true;
+    }
 
     TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle style);

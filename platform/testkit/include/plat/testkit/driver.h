@@ -1,0 +1,67 @@
+// Acts on forms as a user would, through the same entry points as the widgets.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plat/ui/comctrls.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/forms.h"
+#include "plat/ui/menus.h"
+#include "plat/ui/stdctrls.h"
+
+namespace plat::testkit {
+
+using ui::TShiftState;
+using ui::UString;
+
+// A captured image of a control: 0xAARRGGBB, top row first.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    // clNone outside.
+    ui::TColor Pixel(int x, int y) const;
+};
+
+// Every action fails the test (naming the control) when the control is
+// disabled or not showing, and then does nothing. After each action pending
+// messages are processed.
+class Driver {
+public:
+    void Click(ui::TControl* control);
+    void DoubleClick(ui::TControl* control);
+    void Focus(ui::TWinControl* control);
+    // Key down, key press (when the key has a character), key up.
+    void Key(ui::TWinControl* control, uint16_t key, TShiftState shift = 0);
+    void Tab(ui::TWinControl* from, bool forward = true);
+    // Per character: OnKeyDown, OnKeyPress, the edit's change, OnKeyUp.
+    void Type(ui::TWinControl* control, const UString& text);
+    // Replaces the whole text as a paste over a select-all would.
+    void Paste(ui::TCustomEdit* edit, const UString& text);
+    void Pick(ui::TComboBox* combo, int index);
+    void Select(ui::TCustomListBox* list, int index, TShiftState shift = 0);
+    void Check(ui::TCheckListBox* list, int index);
+    void Choose(ui::TMenuItem* item);
+    void SelectTab(ui::TPageControl* pages, ui::TTabSheet* sheet);
+    void Spin(ui::TUpDown* upDown, ui::TUDBtnType button);
+    void Slide(ui::TTrackBar* bar, int position);
+    void Pick(ui::TRadioGroup* group, int index);
+    void ContextMenu(ui::TControl* control, int x = 2, int y = 2);
+    void Hover(ui::TControl* control);
+    void CloseWindow(ui::TCustomForm* form);
+    // One idle pass (actions update, OnIdle).
+    void Idle();
+    void ProcessMessages();
+    // Moves the fake clock and runs due timers.
+    void AdvanceTime(uint32_t ms);
+    // Saves a PNG to $KRT_SCREENSHOT_DIR (default <build>/screenshots/) as
+    // <Suite>.<Test>.<name>.png; returns the path.
+    std::string Screenshot(ui::TWinControl* control, std::string_view name);
+    Image Grab(ui::TWinControl* control);
+
+    // False (and the test fails) when a user could not act on the control now.
+    bool CanAct(const ui::TControl* control, const char* action);
+};
+
+}  // namespace plat::testkit

@@ -1,0 +1,28 @@
+// Test doubles of the clock, installed for every test by plat_testkit_main.
+#pragma once
+#include <cstdint>
+
+#include "plat/sys/clock.h"
+
+namespace plat::testkit {
+
+// Time that moves only when a test says so. Starts at one hour after boot on
+// 2020-01-01 00:00 UTC.
+class FakeClock : public sys::ClockSource {
+public:
+    uint64_t MonotonicNs() override { return monotonicNs_; }
+    int64_t WallNs() override { return wallNs_; }
+    void Advance(uint32_t ms) {
+        monotonicNs_ += uint64_t(ms) * 1000000u;
+        wallNs_ += int64_t(ms) * 1000000;
+    }
+
+private:
+    uint64_t monotonicNs_ = 3600ull * 1000000000ull;
+    int64_t wallNs_ = 1577836800ll * 1000000000ll;
+};
+
+// The clock installed by the test main.
+FakeClock& Clock();
+
+}  // namespace plat::testkit

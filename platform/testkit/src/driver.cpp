@@ -1,0 +1,312 @@
+#include "plat/testkit/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+
+#include "plat/rtl/sysutils.h"
+#include "plat/testkit/fakes.h"
+#include "plat/ui/dialogs.h"
+#include "ui_internal.h"
+
+namespace plat::testkit {
+
+using namespace plat::ui;
+
+ui::TColor Image::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return clNone;
+    uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+static std::string Describe(const TControl* c) {
+    std::string s = c->ClassName();
+    if (!c->Name().empty()) s += " \"" + c->Name() + "\"";
+    return s;
+}
+
+bool Driver::CanAct(const TControl* control, const char* action) {
+    if (!control) {
+        ADD_FAILURE() << action << ": no control";
+        return false;
+    }
+    if (!control->Showing()) {
+        ADD_FAILURE() << action << ": " << Describe(control) << " is not showing";
+        return false;
+    }
+    if (!control->EnabledChain()) {
+        ADD_FAILURE() << action << ": " << Describe(control) << " is disabled";
+        return false;
+    }
+    if (Application && !Application->FormAcceptsInput(control->ParentForm())) {
+        ADD_FAILURE() << action << ": the window of " << Describe(control) << " does not take input now";
+        return false;
+    }
+    return true;
+}
+
+void Driver::ProcessMessages() {
+    if (Application) Application->ProcessMessages();
+}
+
+void Driver::Click(TControl* control) {
+    if (!CanAct(control, "Click")) return;
+    SafeCall([&] {
+        control->UserMouseDown(mbLeft, ssLeft, 2, 2);
+        control->UserMouseUp(mbLeft, 0, 2, 2);
+        control->UserClick();
+    });
+    ProcessMessages();
+}
+
+void Driver::DoubleClick(TControl* control) {
+    if (!CanAct(control, "DoubleClick")) return;
+    SafeCall([&] {
+        control->UserClick();
+        control->UserDblClick();
+    });
+    ProcessMessages();
+}
+
+void Driver::Focus(TWinControl* control) {
+    if (!CanAct(control, "Focus")) return;
+    SafeCall([&] { control->UserFocus(); });
+    ProcessMessages();
+}
+
+static char16_t CharOfKey(uint16_t key, TShiftState shift) {
+    if (key >= 'A' && key <= 'Z') return (shift & ssShift) ? key : static_cast<char16_t>(key + 32);
+    if (key >= '0' && key <= '9') return key;
+    switch (key) {
+        case VK_RETURN: return u'\r';
+        case VK_ESCAPE: return 27;
+        case VK_BACK: return 8;
+        case VK_TAB: return u'\t';
+        case VK_SPACE: return u' ';
+        default: return 0;
+    }
+}
+
+static uint16_t KeyOfChar(char16_t c, TShiftState& shift) {
+    shift = 0;
+    if (c >= u'a' && c <= u'z') return static_cast<uint16_t>(c - 32);
+    if (c >= u'A' && c <= u'Z') { shift = ssShift; return c; }
+    if (c >= u'0' && c <= u'9') return c;
+    switch (c) {
+        case u' ': return VK_SPACE;
+        case u'\r': return VK_RETURN;
+        case u'\t': return VK_TAB;
+        case u'\b': return VK_BACK;
+        case u'.': return 0xBE;
+        case u',': return 0xBC;
+        case u'-': return 0xBD;
+        case u'=': return 0xBB;
+        case u'/': return 0xBF;
+        case u';': return 0xBA;
+        case u'\'': return 0xDE;
+        case u'[': return 0xDB;
+        case u']': return 0xDD;
+        case u'\\': return 0xDC;
+        case u'`': return 0xC0;
+        default: break;
+    }
+    static const char16_t shifted[] = u")!@#$%^&*(";
+    for (int i = 0; i < 10; ++i)
+        if (c == shifted[i]) { shift = ssShift; return static_cast<uint16_t>('0' + i); }
+    shift = ssShift;
+    return 0xE5;  // a character with no key of its own
+}
+
+void Driver::Key(TWinControl* control, uint16_t key, TShiftState shift) {
+    if (!CanAct(control, "Key")) return;
+    SafeCall([&] {
+        uint16_t k = key;
+        bool taken = control->UserKeyDown(k, shift);
+        if (!taken) {
+            char16_t ch = CharOfKey(key, shift);
+            if (ch && !(shift & (ssCtrl | ssAlt))) control->UserKeyPress(ch);
+        }
+        uint16_t up = key;
+        if (WidgetOf(control)) control->UserKeyUp(up, shift);
+    });
+    ProcessMessages();
+}
+
+void Driver::Tab(TWinControl* from, bool forward) { Key(from, VK_TAB, forward ? 0 : ssShift); }
+
+void Driver::Type(TWinControl* control, const UString& text) {
+    if (!CanAct(control, "Type")) return;
+    for (char16_t c : text) {
+        TShiftState shift;
+        uint16_t key = KeyOfChar(c, shift);
+        QPointer<QWidget> alive = WidgetOf(control);
+        SafeCall([&] {
+            uint16_t k = key;
+            if (!control->UserKeyDown(k, shift) && alive) {
+                char16_t ch = c;
+                control->UserKeyPress(ch);
+            }
+            uint16_t up = key;
+            if (alive) control->UserKeyUp(up, shift);
+        });
+        ProcessMessages();
+        if (!alive) return;
+    }
+}
+
+void Driver::Paste(TCustomEdit* edit, const UString& text) {
+    if (!CanAct(edit, "Paste")) return;
+    SafeCall([&] { edit->UserReplaceText(text); });
+    ProcessMessages();
+}
+
+void Driver::Pick(TComboBox* combo, int index) {
+    if (!CanAct(combo, "Pick")) return;
+    if (index < 0 || index >= combo->Items().Count()) {
+        ADD_FAILURE() << "Pick: " << Describe(combo) << " has no item " << index;
+        return;
+    }
+    SafeCall([&] { combo->UserPick(index); });
+    ProcessMessages();
+}
+
+void Driver::Select(TCustomListBox* list, int index, TShiftState shift) {
+    if (!CanAct(list, "Select")) return;
+    if (index < 0 || index >= list->Items().Count()) {
+        ADD_FAILURE() << "Select: " << Describe(list) << " has no item " << index;
+        return;
+    }
+    SafeCall([&] { list->UserSelect(index, shift); });
+    ProcessMessages();
+}
+
+void Driver::Check(TCheckListBox* list, int index) {
+    if (!CanAct(list, "Check")) return;
+    SafeCall([&] { list->UserToggleCheck(index); });
+    ProcessMessages();
+}
+
+void Driver::Choose(TMenuItem* item) {
+    if (!item || !item->Enabled() || !item->Visible()) {
+        ADD_FAILURE() << "Choose: menu item " << (item ? item->Name() : std::string("(none)")) << " is disabled or hidden";
+        return;
+    }
+    SafeCall([&] {
+        for (TMenuItem* p = item->Parent(); p && p->Parent(); p = p->Parent()) p->UserOpen();
+        item->UserChoose();
+    });
+    ProcessMessages();
+}
+
+void Driver::SelectTab(TPageControl* pages, TTabSheet* sheet) {
+    if (!CanAct(pages, "SelectTab")) return;
+    if (!sheet || sheet->PageControl() != pages || !sheet->TabVisible()) {
+        ADD_FAILURE() << "SelectTab: the tab is not visible on " << Describe(pages);
+        return;
+    }
+    SafeCall([&] { pages->UserSelectTab(sheet); });
+    ProcessMessages();
+}
+
+void Driver::Spin(TUpDown* upDown, TUDBtnType button) {
+    if (!CanAct(upDown, "Spin")) return;
+    SafeCall([&] { upDown->UserClickArrow(button); });
+    ProcessMessages();
+}
+
+void Driver::Slide(TTrackBar* bar, int position) {
+    if (!CanAct(bar, "Slide")) return;
+    SafeCall([&] { bar->UserSetPosition(position); });
+    ProcessMessages();
+}
+
+void Driver::Pick(TRadioGroup* group, int index) {
+    if (!CanAct(group, "Pick")) return;
+    SafeCall([&] { group->UserPick(index); });
+    ProcessMessages();
+}
+
+void Driver::ContextMenu(TControl* control, int x, int y) {
+    if (!CanAct(control, "ContextMenu")) return;
+    SafeCall([&] {
+        control->UserMouseDown(mbRight, ssRight, x, y);
+        control->UserMouseUp(mbRight, 0, x, y);
+    });
+    ProcessMessages();
+}
+
+void Driver::Hover(TControl* control) {
+    if (!control || !control->Showing()) {
+        ADD_FAILURE() << "Hover: the control is not showing";
+        return;
+    }
+    SafeCall([&] { control->UserHover(); });
+    ProcessMessages();
+}
+
+void Driver::CloseWindow(TCustomForm* form) {
+    if (!form || !form->Visible()) {
+        ADD_FAILURE() << "CloseWindow: the form is not showing";
+        return;
+    }
+    SafeCall([&] { form->UserClose(); });
+    ProcessMessages();
+}
+
+void Driver::Idle() {
+    ProcessMessages();
+    if (Application) Application->Idle();
+    ProcessMessages();
+}
+
+void Driver::AdvanceTime(uint32_t ms) {
+    // In steps, so a timer due several times fires each time.
+    while (ms > 0) {
+        uint32_t step = std::min<uint32_t>(ms, 10);
+        Clock().Advance(step);
+        ms -= step;
+        ProcessMessages();
+    }
+}
+
+static QImage GrabImage(TWinControl* control) {
+    if (!control) return {};
+    (void)control->Width();  // lays out
+    if (Application) Application->ProcessMessages();
+    QWidget* w = WidgetOf(control);
+    if (!w) return {};
+    return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+Image Driver::Grab(TWinControl* control) {
+    QImage q = GrabImage(control);
+    Image image;
+    image.width = q.width();
+    image.height = q.height();
+    image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(reinterpret_cast<const uint32_t*>(q.constScanLine(y)), image.width,
+                    &image.pixels[static_cast<size_t>(y) * image.width]);
+    return image;
+}
+
+std::string Driver::Screenshot(TWinControl* control, std::string_view name) {
+    QImage q = GrabImage(control);
+    const char* env = std::getenv("KRT_SCREENSHOT_DIR");
+    std::filesystem::path dir = env && *env ? env : KRT_DEFAULT_SCREENSHOT_DIR;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string file = info ? std::string(info->test_suite_name()) + "." + info->name() + "." : std::string();
+    file += std::string(name) + ".png";
+    for (char& c : file)
+        if (c == '/') c = '_';
+    std::string path = (dir / file).string();
+    if (q.isNull() || !q.save(QString::fromStdString(path), "PNG")) ADD_FAILURE() << "Screenshot could not be saved to " << path;
+    return path;
+}
+
+}  // namespace plat::testkit
