@@ -1,5 +1,7 @@
 #include "compiler/scriptsourcefile.h"
 
+#include "exobase/exoresman.h"
+
 bool CResKSS::AfterRead() {
     if (m_bServiced) {
         return true;
@@ -25,8 +27,17 @@ int32_t CScriptSourceFile::LoadSource(const CExoString& name, const uint8_t** da
     SetResRef(CResRef(name));
     CResKSS* res = GetRes();
     if (res == nullptr || res->Demand() == nullptr) {
+        // An empty file has no data to demand, yet it is a source: an empty text.
+        static const uint8_t kEmptyText[1] = {0};
+        const bool exists = res != nullptr && res->GetSize() == 0 && g_pExoResMan != nullptr &&
+                            g_pExoResMan->Exists(GetResRef(), kResType);
         SetResRef(CResRef());
-        return -603;
+        if (!exists) {
+            return -603;
+        }
+        *data = kEmptyText;
+        *size = 0;
+        return 0;
     }
     m_bDemanded = true;
     *data = res->GetKSSDataPtr();

@@ -75,6 +75,9 @@ TEST_F(ScriptResourceTest, CompilesWithTheBuiltInServices) {
     EXPECT_EQ(compiler.CompileFile(CExoString("badder")), -1);
     EXPECT_STREQ(compiler.GetLastErrorText().Text(), "badder.kss(1): \n");
     EXPECT_EQ(compiler.CompileFile(CExoString("missing")), -603);
+    // An empty source is a source: it parses to an empty program.
+    Write("empty", "");
+    EXPECT_EQ(compiler.CompileFile(CExoString("empty")), 0);
 }
 
 }  // namespace
