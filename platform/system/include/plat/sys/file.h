@@ -11,6 +11,7 @@
 
 namespace plat::sys {
 
+// DenyRead is served as Exclusive. Two opens in one process conflict too.
 enum class Share { DenyNone, DenyWrite, DenyRead, Exclusive };
 
 inline constexpr uint32_t kAttrReadOnly = 1;
