@@ -9,9 +9,12 @@
 
 namespace glcodes {
 
+// Marks a code without a value; 0 cannot, since GL_ZERO and GL_POINTS are 0.
+inline constexpr GLenum kNoValue = 0xFFFFFFFFu;
+
 template <size_t N>
 bool Translate(const GLenum (&table)[N], int code, GLenum& out) {
-    if (code < 0 || static_cast<size_t>(code) >= N || table[code] == 0) return false;
+    if (code < 0 || static_cast<size_t>(code) >= N || table[code] == kNoValue) return false;
     out = table[code];
     return true;
 }
@@ -54,12 +57,14 @@ inline constexpr GLenum kTextureTarget[] = {GL_TEXTURE_2D,
                                             GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
 inline constexpr GLenum kFramebufferTarget[] = {GL_DRAW_FRAMEBUFFER, GL_READ_FRAMEBUFFER, GL_FRAMEBUFFER};
 // Code 0 has no value.
-inline constexpr GLenum kTextureParameterValue[] = {0,          GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
+inline constexpr GLenum kTextureParameterValue[] = {kNoValue,          GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE,
                                                     GL_REPEAT,  GL_NEAREST,       GL_LINEAR,
                                                     GL_LINEAR_MIPMAP_LINEAR,      GL_NEAREST_MIPMAP_NEAREST};
 // Codes 2 and 5 are flags of the render layer, not GL capabilities.
-inline constexpr GLenum kCapability[] = {GL_BLEND, GL_ALPHA_TEST, 0, GL_CULL_FACE, 0, 0, 0, 0, 0, 0,
-                                         GL_STENCIL_TEST, GL_DEPTH_TEST, 0, 0, 0, 0, 0, 0, 0, GL_MULTISAMPLE};
+inline constexpr GLenum kCapability[] = {
+    GL_BLEND,        GL_ALPHA_TEST,   kNoValue, GL_CULL_FACE, kNoValue, kNoValue, kNoValue,
+    kNoValue,        kNoValue,        kNoValue, GL_STENCIL_TEST, GL_DEPTH_TEST, kNoValue, kNoValue,
+    kNoValue,        kNoValue,        kNoValue, kNoValue, kNoValue, GL_MULTISAMPLE};
 inline constexpr int kCapabilityFog = 2;
 inline constexpr int kCapabilityLighting = 5;
 
