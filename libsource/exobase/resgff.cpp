@@ -360,6 +360,19 @@ void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t bufferS
   return buffer;
 }
 
+uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bool& found) {
+  found = false;
+  FieldRef field;
+  const uint8_t* value;
+  uint64_t room;
+  if (!FindFieldOfType(pStruct, label, kTypeBinary, field) || !FieldDataRoom(field.data, value, room) || room < 4)
+    return 0;
+  const uint32_t length = ReadU32LE(value);
+  if (!Fits(4, length, room)) return 0;
+  found = true;
+  return length;
+}
+
 // ---- structs and lists ----
 
 bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, const char* label) {

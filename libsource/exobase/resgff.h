@@ -74,6 +74,9 @@ class CResGFF : public CRes {
   void* GetData(const CResStruct* pStruct, void* buffer, uint32_t bufferSize, const char* label, bool& found,
                 void* defaultValue = nullptr);
 
+  // The stored length of a binary field, for callers that size their buffer first.
+  uint32_t GetDataLength(const CResStruct* pStruct, const char* label, bool& found);
+
   bool GetStruct(CResStruct* pChild, const CResStruct* pStruct, const char* label);
   bool GetList(CResList* pList, const CResStruct* pStruct, const char* label);
   uint32_t GetListCount(const CResList* pList);

@@ -75,6 +75,12 @@ GffFromBytes::GffFromBytes(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes
   m_loaded = m_gff.AfterRead();
 }
 
+GffFromBytes::GffFromBytes(const uint8_t* data, size_t size) {
+  m_gff.m_pData = const_cast<uint8_t*>(data);
+  m_gff.m_nSize = static_cast<uint32_t>(size);
+  m_loaded = m_gff.AfterRead();
+}
+
 GffFromBytes::~GffFromBytes() {
   // The bytes are ours, not the resource manager's: detach them before the resource frees its data.
   m_gff.BeforeFree();

@@ -61,6 +61,8 @@ std::vector<uint8_t> ReadHostFile(const std::string& hostPath);
 class GffFromBytes {
  public:
   explicit GffFromBytes(std::vector<uint8_t> bytes);
+  // Views bytes that stay the caller's and must outlive this object; nothing is copied.
+  GffFromBytes(const uint8_t* data, size_t size);
   ~GffFromBytes();
   GffFromBytes(const GffFromBytes&) = delete;
   GffFromBytes& operator=(const GffFromBytes&) = delete;

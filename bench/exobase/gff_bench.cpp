@@ -1,0 +1,162 @@
+// GFF throughput over a generated file of a few megabytes (nested structs and lists, every field
+// type), each benchmark reporting bytes per second so the three stand side by side.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "exobase/resgff.h"
+#include "support/scratchfolder.h"
+
+namespace {
+
+constexpr uint32_t kElements = 12000;
+
+// The benchmark tree: a top-level list of elements, each with every value type, a nested struct
+// and an inner list.
+void BuildTree(CResGFF& gff) {
+  CResStruct top, element, child, inner;
+  CResList items, innerList;
+  gff.CreateFile(&top, "GIT ", "V3.2");
+  gff.SetString(&top, CExoString("benchmark"), "Name");
+  gff.AddList(&items, &top, "Items");
+  CExoLocString name;
+  name.StrRef = 100;
+  name.AddString(0, CExoString("A placed object"));
+  name.AddString(1, CExoString("Un objet"), 1);
+  const uint8_t blob[24] = {1, 2, 3, 4, 5, 6, 7, 8};
+  for (uint32_t n = 0; n < kElements; ++n) {
+    gff.AddListElement(&element, &items, n);
+    gff.SetByte(&element, static_cast<uint8_t>(n), "Byte");
+    gff.SetWord(&element, static_cast<uint16_t>(n), "Word");
+    gff.SetShort(&element, static_cast<int16_t>(-static_cast<int32_t>(n & 0x7FFF)), "Short");
+    gff.SetDword(&element, n * 7, "Dword");
+    gff.SetInt(&element, -static_cast<int32_t>(n), "Int");
+    gff.SetFloat(&element, static_cast<float>(n) * 0.5f, "Float");
+    gff.SetString(&element, CExoString("a tag of some length"), "Tag");
+    gff.SetResRef(&element, CResRef("template_01"), "TemplateResRef");
+    gff.SetLocString(&element, name, "LocName");
+    gff.SetData(&element, blob, sizeof blob, "Blob");
+    gff.AddStruct(&child, &element, "Position", 7);
+    gff.SetFloat(&child, 1.0f, "X");
+    gff.SetFloat(&child, 2.0f, "Y");
+    gff.AddList(&innerList, &element, "Inner");
+    for (int i = 0; i < 2; ++i) {
+      gff.AddListElement(&inner, &innerList, 1);
+      gff.SetDword(&inner, static_cast<uint32_t>(i), "Slot");
+    }
+  }
+}
+
+// Visits every field of every struct through its getter; a struct already on the path is not
+// entered again. Returns a checksum so the work is not optimised away.
+class Walker {
+ public:
+  explicit Walker(CResGFF& gff) : m_gff(gff) {}
+
+  uint64_t Walk(CResStruct handle) {
+    for (uint32_t onPath : m_path)
+      if (onPath == handle.m_nStructIndex) return 1;
+    m_path.push_back(handle.m_nStructIndex);
+    uint64_t sum = 0;
+    const uint32_t count = m_gff.GetFieldCount(&handle);
+    for (uint32_t n = 0; n < count && count != 0xFFFFFFFF; ++n) {
+      const char* label = m_gff.GetFieldLabel(&handle, n);
+      if (!label) break;
+      char copy[17];
+      std::memcpy(copy, label, 17);
+      bool found;
+      switch (m_gff.GetFieldType(&handle, nullptr, n)) {
+        case CResGFF::FIELD_BYTE: sum += m_gff.GetByte(&handle, copy, found); break;
+        case CResGFF::FIELD_WORD: sum += m_gff.GetWord(&handle, copy, found); break;
+        case CResGFF::FIELD_SHORT: sum += static_cast<uint16_t>(m_gff.GetShort(&handle, copy, found)); break;
+        case CResGFF::FIELD_DWORD: sum += m_gff.GetDword(&handle, copy, found); break;
+        case CResGFF::FIELD_INT: sum += static_cast<uint32_t>(m_gff.GetInt(&handle, copy, found)); break;
+        case CResGFF::FIELD_FLOAT: sum += static_cast<uint64_t>(m_gff.GetFloat(&handle, copy, found)); break;
+        case CResGFF::FIELD_CEXOSTRING: sum += m_gff.GetString(&handle, copy, found).GetLength(); break;
+        case CResGFF::FIELD_RESREF: sum += m_gff.GetResRef(&handle, copy, found).GetLength(); break;
+        case CResGFF::FIELD_CEXOLOCSTRING: sum += m_gff.GetLocString(&handle, copy, found).GetStringCount(); break;
+        case CResGFF::FIELD_BINARY: {
+          uint8_t buffer[32];
+          m_gff.GetData(&handle, buffer, sizeof buffer, copy, found, nullptr);
+          sum += buffer[0];
+          break;
+        }
+        case CResGFF::FIELD_STRUCT: {
+          CResStruct child;
+          if (m_gff.GetStruct(&child, &handle, copy)) sum += Walk(child);
+          break;
+        }
+        case CResGFF::FIELD_LIST: {
+          CResList list;
+          if (!m_gff.GetList(&list, &handle, copy)) break;
+          const uint32_t elements = m_gff.GetListCount(&list);
+          for (uint32_t i = 0; i < elements; ++i) {
+            CResStruct element;
+            if (m_gff.GetListElement(&element, &list, i)) sum += Walk(element);
+          }
+          break;
+        }
+        default: break;
+      }
+    }
+    m_path.pop_back();
+    return sum;
+  }
+
+ private:
+  CResGFF& m_gff;
+  std::vector<uint32_t> m_path;
+};
+
+// The generated file's bytes, built once.
+const std::vector<uint8_t>& FileBytes() {
+  static const std::vector<uint8_t> bytes = [] {
+    krtest::ScratchFolder folder;
+    krtest::BaseServices services(folder);
+    CResGFF gff;
+    BuildTree(gff);
+    gff.WriteFile((folder.Path() + "\\bench.git").c_str());
+    return krtest::ReadHostFile(folder.HostPath() + "/bench.git");
+  }();
+  return bytes;
+}
+
+void BM_GffReadAndWalk(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = FileBytes();
+  for (auto _ : state) {
+    krtest::GffFromBytes file(bytes.data(), bytes.size());
+    CResStruct top;
+    file.Gff().GetTopLevelStruct(&top);
+    benchmark::DoNotOptimize(Walker(file.Gff()).Walk(top));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_GffReadAndWalk)->Unit(benchmark::kMillisecond);
+
+void BM_GffBuildAndWrite(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = FileBytes();
+  krtest::ScratchFolder folder;
+  krtest::BaseServices services(folder);
+  const std::string path = folder.Path() + "\\bench.git";
+  for (auto _ : state) {
+    CResGFF gff;
+    BuildTree(gff);
+    benchmark::DoNotOptimize(gff.WriteFile(path.c_str()));
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_GffBuildAndWrite)->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyBaseline(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = FileBytes();
+  std::vector<uint8_t> target(bytes.size());
+  for (auto _ : state) {
+    std::memcpy(target.data(), bytes.data(), bytes.size());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,126 @@
+// Runs krdump on generated files and checks a few lines of its output and its exit status.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include "exobase/resgff.h"
+#include "support/scratchfolder.h"
+#include "support/tlkwriter.h"
+
+namespace {
+
+struct ProbeRun {
+  int status;
+  std::string output;
+};
+
+ProbeRun RunKrdump(const std::string& arguments) {
+  const std::string command = std::string(KRDUMP_PATH) + " " + arguments + " 2>&1";
+  ProbeRun run{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+class Krdump : public ::testing::Test {
+ protected:
+  std::string Host(const std::string& name) const { return folder.HostPath() + "/" + name; }
+  krtest::ScratchFolder folder;
+};
+
+TEST_F(Krdump, PrintsAGffTree) {
+  {
+    krtest::BaseServices services(folder);
+    CResGFF gff;
+    CResStruct top, child, element;
+    CResList list;
+    gff.CreateFile(&top, "UTP ", "V3.2");
+    gff.SetWord(&top, 513, "Appearance");
+    CExoLocString name;
+    name.StrRef = 12;
+    name.AddString(0, CExoString("Chest"));
+    gff.SetLocString(&top, name, "LocName");
+    const uint8_t blob[] = {0xDE, 0xAD};
+    gff.SetData(&top, blob, 2, "Blob");
+    gff.AddStruct(&child, &top, "Lock", 4);
+    gff.SetResRef(&child, CResRef("Key_01"), "KeyName");
+    gff.AddList(&list, &top, "ItemList");
+    gff.AddListElement(&element, &list, 0);
+    gff.SetInt(&element, -3, "Count");
+    ASSERT_TRUE(gff.WriteFile((folder.Path() + "\\chest.utp").c_str()));
+  }
+  const ProbeRun run = RunKrdump("gff " + Host("chest.utp"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* line : {"struct 0 id 4294967295, 5 fields", "Appearance (WORD): 513",
+                           "LocName (CExoLocString): StrRef 12, 1 strings", "language 0 gender 0: \"Chest\"",
+                           "Blob (binary): 2 bytes DE AD", "KeyName (ResRef): \"key_01\"",
+                           "ItemList (list): 1 elements", "Count (INT): -3"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+}
+
+TEST_F(Krdump, MarksAStructThatRepeatsOnItsPath) {
+  // Struct 1 holds a struct field pointing back at itself.
+  std::vector<uint8_t> bytes = {'U', 'T', 'C', ' ', 'V', '3', '.', '2'};
+  for (uint32_t v : {56u, 2u, 80u, 2u, 104u, 1u, 120u, 0u, 120u, 0u, 120u, 0u, 0u, 0u, 1u, 9u, 1u, 1u, 14u, 0u, 1u,
+                     14u, 0u, 1u})
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  bytes.insert(bytes.end(), {'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+  ASSERT_TRUE(krtest::WriteBytesToFile(Host("loop.utc"), bytes));
+  const ProbeRun run = RunKrdump("gff " + Host("loop.utc"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("struct 1 repeats on its path"), std::string::npos) << run.output;
+}
+
+TEST_F(Krdump, PrintsA2daTableAndOneCell) {
+  const std::string text = "2DA V2.0\nLabel Cost\n0 Sword 10\n1 **** 0x20\n";
+  ASSERT_TRUE(krtest::WriteBytesToFile(Host("items.2da"), {text.begin(), text.end()}));
+  ProbeRun run = RunKrdump("2da " + Host("items.2da"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("columns: label cost"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("1 [1]: **** \"0x20\""), std::string::npos) << run.output;
+  run = RunKrdump("2da " + Host("items.2da") + " 0 Cost");
+  EXPECT_NE(run.output.find("\"10\" (found: true)"), std::string::npos) << run.output;
+  run = RunKrdump("2da " + Host("items.2da") + " 5 0");
+  EXPECT_NE(run.output.find("(found: false)"), std::string::npos) << run.output;
+}
+
+TEST_F(Krdump, PrintsATalkTableEntry) {
+  krtest::TlkFileSpec spec;
+  spec.entries = {{0x7, "Hello there", "vo_hello", 2.5f}};
+  ASSERT_TRUE(krtest::WriteTlkPair(folder.HostPath(), "dialog", spec, nullptr));
+  ProbeRun run = RunKrdump("tlk " + Host("dialog.tlk") + " 0 --gender 1");
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* line : {"text: \"Hello there\"", "sound: \"vo_hello\"", "sound length: 2.5", "result: true"})
+    EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+  run = RunKrdump("tlk " + Host("dialog.tlk") + " 7");
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("result: false"), std::string::npos) << run.output;
+}
+
+TEST_F(Krdump, FailsClearlyOnBadInput) {
+  ASSERT_TRUE(krtest::WriteBytesToFile(Host("broken.utc"), {'U', 'T', 'C', ' ', 'V', '3'}));
+  ASSERT_TRUE(krtest::WriteBytesToFile(Host("broken.2da"), {'2', 'D', 'A'}));
+  ASSERT_TRUE(krtest::WriteBytesToFile(Host("broken.tlk"), {'T', 'L', 'K'}));
+  const std::string cases[] = {
+      "gff " + Host("broken.utc"), "2da " + Host("broken.2da"), "tlk " + Host("broken.tlk") + " 0",
+      "gff " + Host("missing.utc"), "gff " + Host("averyveryverylongname.utc"), "nothing " + Host("broken.utc"),
+      "tlk " + Host("broken.tlk") + " notanumber",
+  };
+  for (const std::string& arguments : cases) {
+    SCOPED_TRACE(arguments);
+    const ProbeRun run = RunKrdump(arguments);
+    EXPECT_GT(run.status, 0);
+    EXPECT_FALSE(run.output.empty());
+  }
+  EXPECT_NE(RunKrdump("gff " + Host("averyveryverylongname.utc")).output.find("16 characters"), std::string::npos);
+}
+
+}  // namespace
