@@ -1,4 +1,10 @@
 // State and operations of the compiler behind CScriptCompiler.
+//
+// The front end (driver, specification reader, lexer, parser) fills the identifier table
+// and builds the parse tree; code generation takes over in RunBackEnd (scriptbackend.cpp).
+// Identifier entries below m_specificationCount are the specification's engine actions
+// and constants; entries from there up to m_identifierCount are the script's own and are
+// removed by DeleteScriptIdentifiers at the end of every compile.
 #pragma once
 
 #include <array>
@@ -246,7 +252,9 @@ public:
     // lexer's negative result (not yet reported).
     int32_t RunLexer(const uint8_t* text, uint32_t size);
 
-    // Back end seam: everything after a successful parse of the outermost file.
+    // Back end seam: everything after a successful parse of the outermost file. RunBackEnd
+    // gets the program list; the global-variable section is m_globalSection. Both end in
+    // EndCompile, whose result is the compile's.
     int32_t RunBackEnd(CScriptParseTreeNode* program);
     int32_t EndCompile(int32_t result, CScriptParseTreeNode* program);
     void ClearLabelsAndReferences();

@@ -74,11 +74,14 @@ TEST(ScriptDriver, ReadsEveryFileOncePerCompile) {
     EXPECT_EQ(test.workspace.ReadCount("a"), 1);
 
     // The included declarations stand where the #include stood.
-    const auto [tree, result] = ParseToTree(test, "void T1();\n#include \"a\"\nvoid T2();");
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(tree,
-              "prog(func(sig(ret:T1(void))) prog(func(sig(ret:A1(void))) prog(func(sig(ret:A2(void))) "
-              "prog(func(sig(ret:T2(void)))))))");
+    test.workspace.Write("blank", "// nothing\n");
+    const char* const expected =
+        "prog(func(sig(ret:T1(void))) prog(func(sig(ret:A1(void))) prog(func(sig(ret:A2(void))) "
+        "prog(func(sig(ret:T2(void)))))))";
+    EXPECT_EQ(ParseToTree(test, "void T1();\n#include \"a\"\nvoid T2();"), std::make_pair(std::string(expected), 0));
+    EXPECT_EQ(ParseToTree(test, "#include \"blank\"\n#include \"blank\"\nvoid T1();\n#include \"a\"\n"
+                                "#include \"A\"\nvoid T2();\n#include \"blank\""),
+              std::make_pair(std::string(expected), 0));
 }
 
 TEST(ScriptDriver, FileNameTableHoldsAtMost128Names) {
