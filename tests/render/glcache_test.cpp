@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -174,6 +175,45 @@ TEST_F(GLCacheTest, IndexedDrawRestoresUnitsAndProgramMode) {
     EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
     glActiveTexture(GL_TEXTURE0);
     glDeleteTextures(1, &texture);
+}
+
+}  // namespace
+
+namespace {
+
+class IndexedDrawTest : public GLCacheTest {};
+
+TEST_F(IndexedDrawTest, UseNewZeroForcesProgramModeOne) {
+    const float positions[9] = {};
+    const uint16_t indices[3] = {0, 1, 2};
+    const int positionBuffer = veyBufferCreate(0, sizeof positions, 0, 0, nullptr);
+    std::memcpy(veyBufferLock(positionBuffer, 0, 0, 0), positions, sizeof positions);
+    veyBufferUnlock(positionBuffer);
+    const int indexBuffer = veyBufferCreate(1, sizeof indices, 0, 0, nullptr);
+    std::memcpy(veyBufferLock(indexBuffer, 0, 0, 0), indices, sizeof indices);
+    veyBufferUnlock(indexBuffer);
+    veyEnableVertexArray(7);
+    veyPositionPointer(12, positionBuffer);
+    struct Case {
+        const char* setting;
+        int expectedMode;
+    };
+    for (const Case& c : {Case{"usenew 1", 2}, Case{"usenew 0", 1}}) {
+        VeyConsoleExecute(c.setting);
+        veySetProgramMode(2);
+        veyDrawElements(3, 3, 0, indexBuffer);
+        EXPECT_EQ(rendertest::Programs().lastElementsMode, c.expectedMode) << c.setting;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(IndexedDrawTest, DefaultLightSwitchesLightZero) {
+    VeyDefaultLightOn();
+    EXPECT_EQ(VeyGetDefaultLightState(), 1);
+    EXPECT_TRUE(GLRender::GetState().lights[0].enabled);
+    VeyDefaultLightOff();
+    EXPECT_EQ(VeyGetDefaultLightState(), 0);
+    EXPECT_FALSE(GLRender::GetState().lights[0].enabled);
 }
 
 }  // namespace

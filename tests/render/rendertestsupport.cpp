@@ -78,6 +78,7 @@ void TestPrograms::UseBuiltinProgram(int id) {
 
 ShaderProgram* TestPrograms::ChooseElementsProgram(unsigned* matrices) {
     const GLRender::State& state = GLRender::GetState();
+    lastElementsMode = state.programMode;
     for (int array = 0; array < GLRender::kVertexArrayCount; ++array)
         if (state.vertexArrayEnabled[array] != (array == 7)) return nullptr;
     UseBuiltinProgram(0);

@@ -37,6 +37,7 @@ public:
     ShaderProgram* ChooseElementsProgram(unsigned* matrices) override;
 
     int builds = 0;
+    int lastElementsMode = 0;  // the program mode seen by the last indexed draw
     int uses[GLRender::kBuiltinProgramCount] = {};
 
 private:
