@@ -203,6 +203,10 @@ TSize TPageControl::NaturalSize(int availableWidth) const {
     return {w, h};
 }
 
+void TPageControl::GeometryChanged() {
+    if (QTabBar* bar = TabBarOf(this)) bar->setGeometry(0, 0, width_, kTabBarHeight);
+}
+
 void TPageControl::SyncView() {
     TWinControl::SyncView();
     QTabBar* bar = TabBarOf(this);

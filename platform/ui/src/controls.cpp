@@ -100,6 +100,7 @@ void AttachView(TControl* control, QWidget* widget) {
 TControl::TControl(TComponent* owner) : TComponent(owner) {}
 
 TControl::~TControl() {
+    if (Application) Application->CancelPosted(this);
     if (action_) action_->UnregisterClient(this);
     if (parent_) parent_->RemoveControl(this);
     view_.reset();
@@ -218,13 +219,14 @@ TPoint TControl::ClientToScreen(TPoint p) const {
     return p;
 }
 
-static void PushGeometry(TControl* c, int l, int t, int w, int h) {
+void PushGeometry(TControl* c, int l, int t, int w, int h) {
     if (QWidget* widget = WidgetOf(c)) {
         if (widget->isWindow())
             widget->resize(std::max(w, 1), std::max(h, 1));
         else
             widget->setGeometry(l, t, std::max(w, 0), std::max(h, 0));
     }
+    c->GeometryChanged();
 }
 
 void TControl::FireResize() {
@@ -418,10 +420,9 @@ void TControl::RequestLayout() {
     // A visible window lays itself out again on the next pass of the loop.
     auto* form = dynamic_cast<TCustomForm*>(wc);
     if (!wasDirty && form && form->Visible() && Application) {
-        QPointer<QWidget> guard = WidgetOf(form);
-        Application->Post([form, guard] {
-            if (guard && form->layoutDirty_) form->PrepareShow();
-        });
+        Application->Post([form] {
+            if (form->layoutDirty_) form->PrepareShow();
+        }, form);
     }
 }
 

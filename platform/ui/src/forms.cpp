@@ -196,11 +196,10 @@ void TCustomForm::SetShowing(bool showing) {
         if (!firstShowDone_) {
             firstShowDone_ = true;
             // The first OnResize runs after OnShow, with the window visible.
-            QPointer<QWidget> guard = w;
             if (Application)
-                Application->Post([this, guard] {
-                    if (guard && shown_) rtl::Fire(OnResize, this);
-                });
+                Application->Post([this] {
+                    if (shown_) rtl::Fire(OnResize, this);
+                }, this);
         }
     } else {
         if (!shown_) return;
@@ -303,10 +302,7 @@ int TCustomForm::ShowModal() {
 
 void TCustomForm::Release() {
     if (!Application) return;
-    QPointer<QWidget> guard = WidgetOf(this);
-    Application->Post([this, guard] {
-        if (guard) Free();
-    });
+    Application->Post([this] { Free(); }, this);
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {
@@ -501,20 +497,24 @@ void TApplication::Run() {
 
 void TApplication::Terminate() { terminated_ = true; }
 
-void TApplication::Post(std::function<void()> work) {
+void TApplication::Post(std::function<void()> work, const void* target) {
     {
         std::lock_guard<std::mutex> lock(g_postMutex);
-        posted_.push_back(std::move(work));
+        posted_.push_back(PostedWork{target, std::move(work)});
     }
     if (QThread::currentThread() != QCoreApplication::instance()->thread() && QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
         QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread())->wakeUp();
 }
 
+void TApplication::CancelPosted(const void* target) {
+    std::lock_guard<std::mutex> lock(g_postMutex);
+    for (PostedWork& p : posted_)
+        if (p.target == target) p.work = nullptr;
+}
+
 void TApplication::PostMessage(TControl* target, uint32_t msg, uintptr_t wparam, intptr_t lparam) {
-    QPointer<QWidget> guard = WidgetOf(target);
-    Post([target, guard, msg, wparam, lparam] {
-        if (guard) target->Perform(msg, wparam, lparam);  // a destroyed control drops it
-    });
+    // A destroyed control drops it.
+    Post([target, msg, wparam, lparam] { target->Perform(msg, wparam, lparam); }, target);
 }
 
 bool TApplication::RunPosted() {
@@ -524,11 +524,11 @@ bool TApplication::RunPosted() {
         {
             std::lock_guard<std::mutex> lock(g_postMutex);
             if (posted_.empty()) break;
-            work = std::move(posted_.front());
+            work = std::move(posted_.front().work);
             posted_.pop_front();
         }
         any = true;
-        SafeCall(work);
+        if (work) SafeCall(work);
     }
     return any;
 }

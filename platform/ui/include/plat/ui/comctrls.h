@@ -67,6 +67,9 @@ public:
 protected:
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
 
+public:
+    void GeometryChanged() override;
+
 private:
     friend class TTabSheet;
     void AddPage(TTabSheet* page);

@@ -129,6 +129,8 @@ public:
     // Places the control without making the geometry explicit.
     void PlaceByLayout(const TRect& r);
     void RequestLayout();
+    // The bounds changed (by layout or code); the widget has its new geometry.
+    virtual void GeometryChanged() {}
 
     ControlView* View() const { return view_.get(); }
     void SetView(std::unique_ptr<ControlView> view);

@@ -196,7 +196,9 @@ public:
     void Restore() {}
 
     // Messages posted for the loop; run in order by ProcessMessages.
-    void Post(std::function<void()> work);
+    // With a target, the work is dropped if the target is destroyed first.
+    void Post(std::function<void()> work, const void* target = nullptr);
+    void CancelPosted(const void* target);
     void PostMessage(TControl* target, uint32_t msg, uintptr_t wparam, intptr_t lparam);
 
     TIdleEvent OnIdle;
@@ -229,7 +231,11 @@ private:
     TCustomForm* mainForm_ = nullptr;  // owned as a component
     UString title_;
     UString hint_;
-    std::deque<std::function<void()>> posted_;
+    struct PostedWork {
+        const void* target;
+        std::function<void()> work;
+    };
+    std::deque<PostedWork> posted_;
     std::vector<class TTimer*> timers_;
     std::vector<TCustomForm*> modalForms_;
     std::vector<TCustomForm*> inputEnabledForms_;

@@ -1,0 +1,135 @@
+// Modal forms and boxes answered from the script.
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+
+#include "plat/testkit/uitest.h"
+#include "plat/ui/dialogs.h"
+#include "plat/ui/stdctrls.h"
+
+namespace {
+
+using namespace plat::ui;
+using plat::testkit::Driver;
+using plat::testkit::Match;
+using plat::testkit::ModalScript;
+
+class TdlgAsk : public TForm {
+    PLAT_CLASS(TdlgAsk, TForm)
+public:
+    explicit TdlgAsk(TComponent* owner) : TForm(owner) {
+        SetName("dlgAsk");
+        SetCaption(u"Ask");
+        bOK = New<TButton>(this, this, "bOK");
+        bOK->SetCaption(u"OK");
+        bOK->SetModalResult(mrOk);
+        bOK->SetDefault(true);
+        bCancel = New<TButton>(this, this, "bCancel");
+        bCancel->SetCaption(u"Cancel");
+        bCancel->SetModalResult(mrCancel);
+        bCancel->SetCancel(true);
+        bNested = New<TButton>(this, this, "bNested");
+        bNested->SetCaption(u"More...");
+        bNested->OnClick = [this](TObject*) {
+            auto* inner = new TdlgAsk(this);
+            inner->SetCaption(u"Inner");
+            innerResult = inner->ShowModal();
+            inner->Free();
+        };
+    }
+    TButton *bOK, *bCancel, *bNested;
+    int innerResult = -1;
+};
+
+class ModalTest : public plat::testkit::UiTest {};
+
+TEST_F(ModalTest, ScriptedFormsNestAndReturnTheirResult) {
+    ModalScript script;
+    script.Form("TdlgAsk", Match::Exact(u"Ask"), [](TForm& form, Driver& d) {
+        auto& dlg = static_cast<TdlgAsk&>(form);
+        d.Click(dlg.bNested);
+        d.Click(dlg.bOK);
+    });
+    script.Form("dlgAsk", Match::Exact(u"Inner"), [](TForm& form, Driver& d) {
+        d.Click(static_cast<TdlgAsk&>(form).bCancel);
+    });
+    auto* dlg = new TdlgAsk(Application);
+    EXPECT_EQ(dlg->ShowModal(), mrOk);
+    EXPECT_EQ(dlg->innerResult, mrCancel);
+    EXPECT_FALSE(dlg->Visible());
+    dlg->Free();
+    ASSERT_EQ(script.Log().size(), 2u);
+    EXPECT_EQ(script.Log()[1].caption, u"Inner");
+}
+
+TEST_F(ModalTest, RefusedCloseQueryResetsModalResult) {
+    auto* dlg = new TdlgAsk(Application);
+    int queries = 0;
+    dlg->OnCloseQuery = [&](TObject*, bool& can) { can = ++queries > 1; };
+    ModalScript script;
+    script.Form("TdlgAsk", Match::Any(), [&](TForm& form, Driver& d) {
+        d.Click(dlg->bOK);
+        EXPECT_TRUE(form.Visible());
+        EXPECT_EQ(form.ModalResult(), mrNone);
+        d.Click(dlg->bOK);
+    });
+    EXPECT_EQ(dlg->ShowModal(), mrOk);
+    EXPECT_EQ(queries, 2);
+    dlg->Free();
+}
+
+TEST_F(ModalTest, ModalResultOutsideShowModalDoesNothing) {
+    auto* dlg = new TdlgAsk(Application);
+    dlg->Show();
+    driver.Click(dlg->bOK);
+    EXPECT_TRUE(dlg->Visible());
+    dlg->Hide();
+    dlg->Free();
+}
+
+TEST_F(ModalTest, BoxesMatchTextCaptionAndFlags) {
+    ModalScript script;
+    script.Box(Match::Contains(u"Save"), Match::Exact(u"Question"), IDNO, MB_YESNOCANCEL | MB_ICONQUESTION);
+    script.Input(Match::Any(), Match::Exact(u"Name:"), UString(u"Ann"));
+    script.Dlg(Match::Any(), mrYesToAll);
+    EXPECT_EQ(MessageBox(nullptr, u"Save changes?", u"Question", MB_YESNOCANCEL | MB_ICONQUESTION), IDNO);
+    UString value = u"x";
+    EXPECT_TRUE(InputQuery(u"Who", u"Name:", value));
+    EXPECT_EQ(value, u"Ann");
+    EXPECT_EQ(MessageDlg(u"Replace?", mtConfirmation, mbYes | mbYesToAll), mrYesToAll);
+}
+
+TEST_F(ModalTest, UnexpectedBoxFailsNamingItAndIsAnsweredSafely) {
+    struct Case { unsigned flags; int safe; };
+    for (const Case& c : {Case{MB_YESNOCANCEL, IDCANCEL}, Case{MB_YESNO, IDNO}, Case{MB_OK, IDOK}}) {
+        int answer = 0;
+        EXPECT_NONFATAL_FAILURE(answer = MessageBox(nullptr, u"Delete everything?", u"Warn", c.flags),
+                                "Delete everything?");
+        EXPECT_EQ(answer, c.safe);
+    }
+}
+
+TEST_F(ModalTest, UnexpectedFormFailsAndIsCancelled) {
+    auto* dlg = new TdlgAsk(Application);
+    int result = -1;
+    EXPECT_NONFATAL_FAILURE(result = dlg->ShowModal(), "TdlgAsk");
+    EXPECT_EQ(result, mrCancel);
+    dlg->Free();
+}
+
+TEST_F(ModalTest, UnusedEntryFailsWhenTheScriptEnds) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ModalScript script;
+            script.Box(Match::Exact(u"never shown"), Match::Any(), IDOK);
+        },
+        "never shown");
+}
+
+TEST_F(ModalTest, FormLeftOpenFails) {
+    auto* dlg = new TdlgAsk(Application);
+    dlg->Show();
+    EXPECT_NONFATAL_FAILURE(plat::testkit::CheckNoFormsLeftOpen(), "left open");
+    dlg->Free();
+}
+
+}  // namespace
