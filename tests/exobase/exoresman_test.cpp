@@ -95,6 +95,19 @@ TEST_F(ResManagerTest, SearchOrderAcrossKeyFilesFoldersAndHak) {
     EXPECT_FALSE(resman->Exists(CResRef("nothing"), kType2da));
 }
 
+TEST_F(ResManagerTest, NoTakeOverFromSourcesSearchedEarlier) {
+    WriteHak("user/hak/first.hak", {{"door", kType2da, BytesOf("hak")}});
+    WriteLoose("user/override/door.2da", "override");
+    ASSERT_TRUE(resman->AddEncapsulatedResourceFile("HAK:first"));
+    Holder holder{CResRef("door")};
+    ASSERT_EQ(Read(holder.m_pRes), "hak");
+    CKeyTableEntry* entry = holder.m_pRes->m_pKeyEntry;
+    ASSERT_TRUE(resman->AddResourceDirectory("OVERRIDE:"));
+    EXPECT_EQ(holder.m_pRes->m_pKeyEntry, entry);
+    EXPECT_NE(holder.m_pRes->GetData(), nullptr);  // not dumped either
+    EXPECT_EQ(Read(holder.m_pRes), "hak");
+}
+
 TEST_F(ResManagerTest, LastAddedFolderWins) {
     WriteLoose("install/override/x.2da", "install");
     WriteLoose("user/override/x.2da", "user");
