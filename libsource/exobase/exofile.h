@@ -12,8 +12,9 @@ class CExoFileInternal;
 
 class CExoFile {
 public:
-    // Stream file at the alias file name resolved with `type`; `mode` is a C
-    // mode string ("rb", "wb", "w").
+    // Stream file at the alias file name resolved with `type` through the
+    // aliases of g_pExoBase (none installed: not opened); `mode` is a C mode
+    // string ("rb", "wb", "w").
     CExoFile(const CExoString& fileName, uint16_t type, const CExoString& mode);
     // Stream file at a full path.
     CExoFile(const CExoString& fullPath, const CExoString& mode);
