@@ -46,12 +46,12 @@ TEST(ArchiveWriter, VltFileBytes) {
 }
 
 TEST(ArchiveWriter, EncapsulatedFileBytes) {
-    krtest::ErfSpec spec;
-    spec.signature = "HAK ";
-    spec.version = "V1.1";
-    spec.descriptions = {{1, "hi"}};
-    spec.entries = {{"m", 2014, {'z'}}};
-    const Bytes written = krtest::WriteEncapsulatedFile(spec);
+    krtest::ErfContents contents;
+    contents.signature = "HAK ";
+    contents.version = "V1.1";
+    contents.descriptions = {{1, "hi"}};
+    contents.entries = {{"m", 2014, {'z'}}};
+    const Bytes written = krtest::WriteEncapsulatedFile(contents);
     Bytes expected = {
         'H', 'A', 'K', ' ', 'V', '1', '.', '1',
         1, 0, 0, 0,    // description strings

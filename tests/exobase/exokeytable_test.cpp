@@ -16,10 +16,10 @@
 
 namespace {
 
-using krtest::ArchiveSpec;
+using krtest::ArchiveContents;
 using krtest::Bytes;
 using krtest::BytesOf;
-using krtest::ErfSpec;
+using krtest::ErfContents;
 
 constexpr uint16_t kType2da = 2017;
 constexpr uint16_t kTypeTga = 3;
@@ -59,11 +59,11 @@ TEST(KeyTableHash, MatchesIndependentValues) {
 
 class KeyTableTest : public krtest::ResManTest {
 protected:
-    ErfSpec Erf(const std::string& signature, std::vector<krtest::ErfEntry> entries) {
-        ErfSpec spec;
-        spec.signature = signature;
-        spec.entries = std::move(entries);
-        return spec;
+    ErfContents Erf(const std::string& signature, std::vector<krtest::ErfEntry> entries) {
+        ErfContents contents;
+        contents.signature = signature;
+        contents.entries = std::move(entries);
+        return contents;
     }
     void WriteBaseKey(const std::string& name = "door", const std::string& bytes = "base door") {
         WriteKeySet("install/data/krv_base.key", {{"data\\krv_a.vlt", {{name, kType2da, BytesOf(bytes)}}}});
@@ -303,9 +303,9 @@ TEST_F(KeyTableTest, EncapsulatedKindsSignaturesAndVersions) {
     int n = 0;
     for (const Case& c : cases) {
         const std::string base = "f" + std::to_string(n++);
-        ErfSpec spec = Erf(c.signature, {{"door", kType2da, BytesOf("hak door")}});
-        spec.version = c.version;
-        WriteEncapsulated("user/modules/" + base + "." + c.extension, spec);
+        ErfContents contents = Erf(c.signature, {{"door", kType2da, BytesOf("hak door")}});
+        contents.version = c.version;
+        WriteEncapsulated("user/modules/" + base + "." + c.extension, contents);
         CExoKeyTable table;
         const bool loaded = table.LoadTable(kResSourceEncapsulated, ("MODULES:" + base).c_str(), 0x4000001, false);
         EXPECT_EQ(loaded, c.loads) << c.extension << " " << c.signature << " " << c.version;

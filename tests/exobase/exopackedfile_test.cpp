@@ -93,10 +93,10 @@ TEST_F(PackedFileTest, VltEntriesAndReferenceCountedOpening) {
 
 TEST_F(PackedFileTest, EncapsulatedVersionsReadAlike) {
     for (const char* version : {"V1.0", "V1.1"}) {
-        krtest::ErfSpec spec;
-        spec.version = version;
-        spec.entries = {{"a", kType2da, BytesOf("alpha")}, {"b", kType2da, BytesOf("be")}};
-        WriteEncapsulated("user/modules/v.erf", spec);
+        krtest::ErfContents contents;
+        contents.version = version;
+        contents.entries = {{"a", kType2da, BytesOf("alpha")}, {"b", kType2da, BytesOf("be")}};
+        WriteEncapsulated("user/modules/v.erf", contents);
         CExoEncapsulatedFile reader;
         reader.m_sName = "MODULES:v";
         ASSERT_TRUE(reader.LoadHeader(CExoEncapsulatedFile::kKindErf)) << version;
@@ -115,11 +115,11 @@ TEST_F(PackedFileTest, EncapsulatedVersionsReadAlike) {
 }
 
 TEST_F(PackedFileTest, DescriptionsByLanguage) {
-    krtest::ErfSpec spec;
-    spec.signature = "MOD ";
-    spec.descriptions = {{0, "English"}, {1, "Francais"}};
-    spec.entries = {{"module", 2014, BytesOf("x")}};
-    WriteEncapsulated("user/modules/d.mod", spec);
+    krtest::ErfContents contents;
+    contents.signature = "MOD ";
+    contents.descriptions = {{0, "English"}, {1, "Francais"}};
+    contents.entries = {{"module", 2014, BytesOf("x")}};
+    WriteEncapsulated("user/modules/d.mod", contents);
     CExoEncapsulatedFile reader;
     reader.m_sName = "MODULES:d";
     ASSERT_TRUE(reader.LoadHeader(CExoEncapsulatedFile::kKindModule));
@@ -134,10 +134,10 @@ TEST_F(PackedFileTest, DescriptionsByLanguage) {
 }
 
 TEST_F(PackedFileTest, DescriptionRunningPastItsBlockKeepsEarlierStrings) {
-    krtest::ErfSpec spec;
-    spec.descriptions = {{0, "first"}, {1, "second"}};
-    spec.entries = {{"a", kType2da, BytesOf("x")}};
-    Bytes bytes = krtest::WriteEncapsulatedFile(spec);
+    krtest::ErfContents contents;
+    contents.descriptions = {{0, "first"}, {1, "second"}};
+    contents.entries = {{"a", kType2da, BytesOf("x")}};
+    Bytes bytes = krtest::WriteEncapsulatedFile(contents);
     krtest::PatchU32(bytes, 12, 8 + 5 + 8 + 3);  // the block ends inside "second"
     temp.WriteFile("user/modules/p.erf", bytes);
     CExoEncapsulatedFile reader;
@@ -154,9 +154,9 @@ TEST_F(PackedFileTest, DescriptionRunningPastItsBlockKeepsEarlierStrings) {
 }
 
 TEST_F(PackedFileTest, ResourceListPastTheEndFailsTheHeader) {
-    krtest::ErfSpec spec;
-    spec.entries = {{"a", kType2da, BytesOf("x")}};
-    Bytes bytes = krtest::WriteEncapsulatedFile(spec);
+    krtest::ErfContents contents;
+    contents.entries = {{"a", kType2da, BytesOf("x")}};
+    Bytes bytes = krtest::WriteEncapsulatedFile(contents);
     krtest::PatchU32(bytes, 28, static_cast<uint32_t>(bytes.size()) - 4);
     temp.WriteFile("user/modules/r.erf", bytes);
     CExoEncapsulatedFile reader;

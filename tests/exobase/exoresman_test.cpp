@@ -48,10 +48,10 @@ std::vector<std::string> Names(CExoStringList* list) {
 class ResManagerTest : public krtest::ResManTest {
 protected:
     void WriteHak(const std::string& file, std::vector<krtest::ErfEntry> entries) {
-        krtest::ErfSpec spec;
-        spec.signature = "HAK ";
-        spec.entries = std::move(entries);
-        WriteEncapsulated(file, spec);
+        krtest::ErfContents contents;
+        contents.signature = "HAK ";
+        contents.entries = std::move(entries);
+        WriteEncapsulated(file, contents);
     }
 };
 
@@ -308,14 +308,14 @@ TEST_F(ResManagerTest, DumpAllFreesReleasedAndMarksDemanded) {
 
 TEST_F(ResManagerTest, EncapsulatedFileOfMoreThan16384EntriesReadsEveryEntry) {
     constexpr uint32_t kCount = 16384 + 40;
-    krtest::ErfSpec spec;
-    spec.signature = "HAK ";
+    krtest::ErfContents contents;
+    contents.signature = "HAK ";
     for (uint32_t i = 0; i < kCount; ++i) {
         Bytes bytes;
         krtest::AppendU32(bytes, i);
-        spec.entries.push_back({"e" + std::to_string(i), kType2da, bytes});
+        contents.entries.push_back({"e" + std::to_string(i), kType2da, bytes});
     }
-    WriteEncapsulated("user/hak/big.hak", spec);
+    WriteEncapsulated("user/hak/big.hak", contents);
     ASSERT_TRUE(resman->AddEncapsulatedResourceFile("HAK:big"));
     auto owned = std::make_unique<CRes>();
     for (uint32_t i = 0; i < kCount; ++i) {

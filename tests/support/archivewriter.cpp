@@ -81,7 +81,7 @@ Bytes WriteVltFile(const std::vector<VltResource>& resources) {
     return out;
 }
 
-KeySetFiles BuildKeySet(const std::vector<ArchiveSpec>& archives) {
+KeySetFiles BuildKeySet(const std::vector<ArchiveContents>& archives) {
     KeySetFiles files;
     std::vector<KeyArchiveRecord> records;
     std::vector<KeyRecord> keys;
@@ -101,23 +101,23 @@ KeySetFiles BuildKeySet(const std::vector<ArchiveSpec>& archives) {
     return files;
 }
 
-Bytes WriteEncapsulatedFile(const ErfSpec& spec) {
+Bytes WriteEncapsulatedFile(const ErfContents& contents) {
     Bytes descriptions;
-    for (const auto& [language, text] : spec.descriptions) {
+    for (const auto& [language, text] : contents.descriptions) {
         AppendU32(descriptions, language);
         AppendU32(descriptions, static_cast<uint32_t>(text.size()));
         AppendText(descriptions, text);
     }
-    const uint32_t count = static_cast<uint32_t>(spec.entries.size());
+    const uint32_t count = static_cast<uint32_t>(contents.entries.size());
     const uint32_t descriptionOffset = kErfHeaderSize;
     const uint32_t keyListOffset = descriptionOffset + static_cast<uint32_t>(descriptions.size());
     const uint32_t resourceListOffset = keyListOffset + 24 * count;
     uint32_t dataOffset = resourceListOffset + 8 * count;
 
     Bytes out;
-    AppendPadded(out, spec.signature, 4);
-    AppendPadded(out, spec.version, 4);
-    AppendU32(out, static_cast<uint32_t>(spec.descriptions.size()));
+    AppendPadded(out, contents.signature, 4);
+    AppendPadded(out, contents.version, 4);
+    AppendU32(out, static_cast<uint32_t>(contents.descriptions.size()));
     AppendU32(out, static_cast<uint32_t>(descriptions.size()));
     AppendU32(out, count);
     AppendU32(out, descriptionOffset);
@@ -126,17 +126,17 @@ Bytes WriteEncapsulatedFile(const ErfSpec& spec) {
     out.resize(kErfHeaderSize, 0);
     out.insert(out.end(), descriptions.begin(), descriptions.end());
     for (uint32_t i = 0; i < count; ++i) {
-        AppendPadded(out, spec.entries[i].name, 16);
+        AppendPadded(out, contents.entries[i].name, 16);
         AppendU32(out, i);
-        AppendU16(out, spec.entries[i].type);
+        AppendU16(out, contents.entries[i].type);
         AppendU16(out, 0);
     }
     for (uint32_t i = 0; i < count; ++i) {
         AppendU32(out, dataOffset);
-        AppendU32(out, static_cast<uint32_t>(spec.entries[i].bytes.size()));
-        dataOffset += static_cast<uint32_t>(spec.entries[i].bytes.size());
+        AppendU32(out, static_cast<uint32_t>(contents.entries[i].bytes.size()));
+        dataOffset += static_cast<uint32_t>(contents.entries[i].bytes.size());
     }
-    for (const auto& entry : spec.entries) out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
+    for (const auto& entry : contents.entries) out.insert(out.end(), entry.bytes.begin(), entry.bytes.end());
     return out;
 }
 

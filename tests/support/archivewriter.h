@@ -58,7 +58,7 @@ struct ArchiveEntry {
     uint16_t type = 0;
     Bytes bytes;
 };
-struct ArchiveSpec {
+struct ArchiveContents {
     std::string fileName;  // as listed in the key file, for example "data\\krv_a.vlt"
     std::vector<ArchiveEntry> entries;
 };
@@ -67,7 +67,7 @@ struct KeySetFiles {
     std::vector<std::pair<std::string, Bytes>> archives;  // listed file name, VLT bytes
 };
 // The key file lists the archives in order; each entry becomes one key.
-KeySetFiles BuildKeySet(const std::vector<ArchiveSpec>& archives);
+KeySetFiles BuildKeySet(const std::vector<ArchiveContents>& archives);
 
 // ---- Encapsulated files ---------------------------------------------------
 
@@ -76,7 +76,7 @@ struct ErfEntry {
     uint16_t type = 0;
     Bytes bytes;
 };
-struct ErfSpec {
+struct ErfContents {
     std::string signature = "ERF ";  // "ERF ", "HAK " or "MOD "
     std::string version = "V1.0";    // "V1.0" or "V1.1"
     std::vector<std::pair<uint32_t, std::string>> descriptions;  // language id, text
@@ -84,7 +84,7 @@ struct ErfSpec {
 };
 // 160-byte header, description block, key list, resource list, then the
 // resource bytes. The resource id of entry n is n.
-Bytes WriteEncapsulatedFile(const ErfSpec& spec);
+Bytes WriteEncapsulatedFile(const ErfContents& contents);
 
 // Offsets within a file written by WriteEncapsulatedFile, for tests that alter it.
 inline constexpr size_t kErfHeaderSize = 160;

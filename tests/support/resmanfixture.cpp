@@ -33,15 +33,15 @@ void ResManTest::TearDown() {
     ExoBaseTest::TearDown();
 }
 
-void ResManTest::WriteKeySet(const std::string& keyFile, const std::vector<ArchiveSpec>& archives,
+void ResManTest::WriteKeySet(const std::string& keyFile, const std::vector<ArchiveContents>& archives,
                              const std::string& archiveRoot) {
     KeySetFiles files = BuildKeySet(archives);
     temp.WriteFile(keyFile, files.key);
     for (const auto& [name, bytes] : files.archives) temp.WriteFile(archiveRoot + "/" + name, bytes);
 }
 
-void ResManTest::WriteEncapsulated(const std::string& file, const ErfSpec& spec) {
-    temp.WriteFile(file, WriteEncapsulatedFile(spec));
+void ResManTest::WriteEncapsulated(const std::string& file, const ErfContents& contents) {
+    temp.WriteFile(file, WriteEncapsulatedFile(contents));
 }
 
 void ResManTest::WriteLoose(const std::string& file, const std::string& bytes) { temp.WriteFile(file, bytes); }

@@ -31,10 +31,10 @@ protected:
     // Writes the key file `keyFile` (relative to the temporary folder, with
     // extension) and its archives below `archiveRoot`, where each archive's
     // listed name ("data\\x.vlt") is taken relative to that folder.
-    void WriteKeySet(const std::string& keyFile, const std::vector<ArchiveSpec>& archives,
+    void WriteKeySet(const std::string& keyFile, const std::vector<ArchiveContents>& archives,
                      const std::string& archiveRoot = "install");
     // Writes an encapsulated file (relative to the temporary folder).
-    void WriteEncapsulated(const std::string& file, const ErfSpec& spec);
+    void WriteEncapsulated(const std::string& file, const ErfContents& contents);
     // Writes a loose file (relative to the temporary folder).
     void WriteLoose(const std::string& file, const std::string& bytes);
 
