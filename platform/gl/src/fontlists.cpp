@@ -16,12 +16,12 @@
 
 namespace plat::gl {
 
-bool UseFontBitmaps(const FontSpec& spec, uint32_t first, uint32_t count, uint32_t base) {
+bool UseFontBitmaps(const FontSpec& request, uint32_t first, uint32_t count, uint32_t base) {
     if (qGuiApp == nullptr || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
-    QFont font(QString::fromStdString(spec.family));
-    font.setPixelSize(spec.pixelHeight > 0 ? spec.pixelHeight : 16);
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    QFont font(QString::fromStdString(request.family));
+    font.setPixelSize(request.pixelHeight > 0 ? request.pixelHeight : 16);
+    font.setBold(request.bold);
+    font.setItalic(request.italic);
     font.setStyleStrategy(QFont::NoAntialias);
     const QFontMetrics metrics(font);
     const int height = metrics.height();

@@ -122,13 +122,13 @@ void Sides(const std::vector<Contour>& contours, double depth) {
 
 }  // namespace
 
-bool UseFontOutlines(const FontSpec& spec, uint32_t first, uint32_t count, uint32_t base, float deviation,
+bool UseFontOutlines(const FontSpec& request, uint32_t first, uint32_t count, uint32_t base, float deviation,
                      float extrusion, OutlineFormat format, GlyphMetrics* metrics) {
     if (qGuiApp == nullptr || eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
-    QFont font(QString::fromStdString(spec.family));
+    QFont font(QString::fromStdString(request.family));
     font.setPixelSize(static_cast<int>(kOutlinePixels));
-    font.setBold(spec.bold);
-    font.setItalic(spec.italic);
+    font.setBold(request.bold);
+    font.setItalic(request.italic);
     const QFontMetricsF fontMetrics(font);
     const double tolerance = deviation > 0 ? deviation : 1.0 / kOutlinePixels;
     GLUtesselator* tess = gluNewTess();
