@@ -205,6 +205,12 @@ void LayoutEngine::Layout(TWinControl* container) {
             if (!c->ExplicitWidth()) c->width_ = n.cx;
             if (!c->ExplicitHeight()) c->height_ = n.cy;
         }
+        // An auto-sized label follows its text (a wrapping one keeps its width).
+        if (auto* label = dynamic_cast<TCustomLabel*>(c); label && label->AutoSize()) {
+            TSize n = label->NaturalSize(c->width_);
+            if (!label->WordWrap()) c->width_ = n.cx;
+            c->height_ = n.cy;
+        }
         if (!c->anchorsCaptured_) {
             c->anchorRight_ = client.Width() - (c->left_ + c->width_);
             c->anchorBottom_ = client.Height() - (c->top_ + c->height_);

@@ -1092,6 +1092,7 @@ void TRadioGroup::ItemsChanged() {
     buttons_.clear();
     for (int i = 0; i < items_->Count(); ++i) {
         auto* b = new TRadioButton(nullptr);
+        b->SetTag(-1);  // the group's items are the program's texts, never localised
         b->SetCaption(items_->Get(i));
         b->SetParent(this);
         b->OnClick = [this, i](TObject*) {

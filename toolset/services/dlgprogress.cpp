@@ -1,0 +1,141 @@
+#include "services/dlgprogress.h"
+
+#include <cmath>
+
+#include "plat/rtl/sysutils.h"
+#include "services/localize.h"
+#include "services/tlkstrings.h"
+#include "services/toolsetglobals.h"
+
+using namespace plat::ui;
+
+namespace {
+
+const LocalizationEntry kProgressTable[] = {
+    {0, 0, 0},
+    {7791, -1, -1},   // the program's title: the form, the task label, the bars
+    {10338, -1, -1},  // the status label
+    {67, -1, -1},     // Cancel
+};
+
+TPanel* MakeBand(TdlgProgress* form, const char* name) {
+    auto* panel = New<TPanel>(form, form, name);
+    panel->SetAlign(alTop);
+    panel->SetBevelOuter(bvNone);
+    panel->SetTag(-1);
+    return panel;
+}
+
+}  // namespace
+
+TdlgProgress::TdlgProgress(plat::rtl::TComponent* owner, bool showTaskPanel) : TForm(owner) {
+    SetName("dlgProgress");
+    SetCaption(u"Progress");
+    SetTag(1);
+    SetBorderStyle(bsDialog);
+    SetBorderIcons(0);
+    SetPosition(poMainFormCenter);
+    SetClientWidth(360);
+    pTask = MakeBand(this, "pTask");
+    lTask = New<TLabel>(this, pTask, "lTask");
+    lTask->SetTag(1);
+    pbTask = New<TProgressBar>(this, pTask, "pbTask");
+    pProgress = MakeBand(this, "pProgress");
+    lProgress = New<TLabel>(this, pProgress, "lProgress");
+    lProgress->SetTag(2);
+    pbTotalProgress = New<TProgressBar>(this, pProgress, "pbTotalProgress");
+    pButtons = MakeBand(this, "pButtons");
+    pButtons->SetAlign(alBottom);
+    bCancel = New<TButton>(this, pButtons, "bCancel");
+    bCancel->SetTag(3);
+    bCancel->SetCancel(true);
+    bCancel->OnClick = [this](plat::rtl::TObject* s) { bCancelClick(s); };
+    OnShow = [this](plat::rtl::TObject* s) { FormShow(s); };
+    OnHide = [this](plat::rtl::TObject* s) { FormHide(s); };
+    OnDeactivate = [this](plat::rtl::TObject* s) { FormDeactivate(s); };
+
+    Cancelled = false;
+    SavedOwnerWindow = ToolsetGlobals.OwnerWindow;
+    pButtons->Hide();
+    LocalizeControls(this, kProgressTable);
+    if (!showTaskPanel) pTask->Hide();
+    TaskCount = 1;
+    CurrentTask = 1;
+}
+
+TdlgProgress::~TdlgProgress() { GiveBackOwnerWindow(); }
+
+void TdlgProgress::BeforeDestruction() {
+    // Destroyed while shown: hiding gives the owner role and the input back.
+    TForm::BeforeDestruction();
+    GiveBackOwnerWindow();
+}
+
+void TdlgProgress::GiveBackOwnerWindow() {
+    // Only while the role is still ours: a later owner is not overwritten.
+    if (ToolsetGlobals.OwnerWindow == this) ToolsetGlobals.OwnerWindow = SavedOwnerWindow;
+    if (busy_) {
+        busy_ = false;
+        if (Application) Application->EnableTaskWindows();
+    }
+}
+
+void TdlgProgress::ShowCancel(bool show) { pButtons->SetVisible(show); }
+
+void TdlgProgress::SetTaskRange(int min, int max) {
+    pbTask->SetMin(min);
+    pbTask->SetMax(max);
+}
+
+void TdlgProgress::SetTaskPosition(int position) {
+    pbTask->SetPosition(position);
+    UpdateTotal();
+}
+
+void TdlgProgress::StepTask() { SetTaskPosition(pbTask->Position() + 1); }
+
+void TdlgProgress::UpdateTotal() {
+    pbTotalProgress->SetMax(TaskCount * 100);
+    pbTotalProgress->SetPosition(CurrentTask * 100 - 100);
+    int range = pbTask->Max() - pbTask->Min();
+    double fraction = range == 0 ? 0.0 : double(pbTask->Position() - pbTask->Min()) / double(range);
+    pbTotalProgress->SetPosition(pbTotalProgress->Position() + static_cast<int>(std::trunc(fraction * 100.0)));
+}
+
+void TdlgProgress::SetTaskText(const CExoString& text) { lTask->SetCaption(plat::rtl::ToUString(text.Text() ? text.Text() : "")); }
+
+void TdlgProgress::SetStatusText(const CExoString& text) {
+    lProgress->SetCaption(plat::rtl::ToUString(text.Text() ? text.Text() : ""));
+}
+
+void TdlgProgress::SetTitle(const CExoString& text) {
+    CExoString title = FormatTlkString(7791);
+    std::string caption = std::string(title.Text() ? title.Text() : "") + ": " + (text.Text() ? text.Text() : "");
+    SetCaption(plat::rtl::ToUString(caption));
+}
+
+void TdlgProgress::FormShow(plat::rtl::TObject*) {
+    SavedOwnerWindow = ToolsetGlobals.OwnerWindow;
+    ToolsetGlobals.OwnerWindow = this;
+    Cancelled = false;
+    bCancel->SetEnabled(true);
+    // The other windows take no input while the operation pumps messages.
+    if (!busy_ && Application) {
+        busy_ = true;
+        Application->DisableTaskWindows(this);
+    }
+}
+
+void TdlgProgress::FormHide(plat::rtl::TObject*) { GiveBackOwnerWindow(); }
+
+void TdlgProgress::FormDeactivate(plat::rtl::TObject*) {
+    if (!Visible() || !Application) return;
+    Application->Post([this] {
+        if (Visible()) BringToFront();
+    }, this);
+}
+
+void TdlgProgress::bCancelClick(plat::rtl::TObject*) {
+    bCancel->SetEnabled(false);
+    Cancelled = true;
+}

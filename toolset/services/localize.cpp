@@ -1,0 +1,67 @@
+#include "services/localize.h"
+
+#include "plat/rtl/sysutils.h"
+#include "plat/ui/actnlist.h"
+#include "plat/ui/forms.h"
+#include "plat/ui/menus.h"
+#include "services/tlkstrings.h"
+
+using namespace plat::ui;
+
+namespace {
+
+UString Tlk(int32_t strRef) {
+    CExoString text = GetTlkString(static_cast<uint32_t>(strRef));
+    return plat::rtl::ToUString(text.Text() ? text.Text() : "");
+}
+
+UString HintOf(const LocalizationEntry& row) { return Tlk(row.ShortHintStrRef) + u"|" + Tlk(row.LongHintStrRef); }
+
+void LocalizeControl(TControl* control, const LocalizationEntry* table) {
+    if (control->Tag() == -1) return;
+    if (control->Tag() == 0) control->SetTag(1);
+    const LocalizationEntry& row = table[control->Tag()];
+    control->Font().SetCharset(FontCharset);
+    control->SetText(Tlk(row.CaptionStrRef));
+    control->SetHint(HintOf(row));
+}
+
+void LocalizeMenuItem(TMenuItem* item, const LocalizationEntry* table) {
+    if (item->Tag() == -1) return;
+    if (item->Tag() == 0) item->SetTag(1);
+    if (item->Caption() == u"-") return;  // a separator keeps its caption and sub-items
+    const LocalizationEntry& row = table[item->Tag()];
+    item->SetCaption(Tlk(row.CaptionStrRef));
+    item->SetHint(HintOf(row));
+    for (int i = 0; i < item->Count(); ++i) LocalizeMenuItem(item->Items(i), table);
+}
+
+void LocalizeAction(TAction* action, const LocalizationEntry* table) {
+    if (action->Tag() == 0) action->SetTag(1);
+    if (action->Tag() < 0) return;
+    const LocalizationEntry& row = table[action->Tag()];
+    action->SetCaption(Tlk(row.CaptionStrRef));
+    action->SetHint(HintOf(row));
+}
+
+}  // namespace
+
+void LocalizeControls(TWinControl* root, const LocalizationEntry* table) {
+    if (!root || !table) return;
+    LocalizeControl(root, table);
+    for (int i = 0; i < root->ControlCount(); ++i) {
+        TControl* child = root->Controls(i);
+        if (!child || child->Is<TFrame>()) continue;
+        if (auto* windowed = dynamic_cast<TWinControl*>(child)) LocalizeControls(windowed, table);
+        LocalizeControl(child, table);
+    }
+    for (int i = 0; i < root->ComponentCount(); ++i) {
+        plat::rtl::TComponent* component = root->Components(i);
+        if (auto* menu = dynamic_cast<TMenu*>(component)) {
+            for (int k = 0; k < menu->Items()->Count(); ++k) LocalizeMenuItem(menu->Items()->Items(k), table);
+        } else if (auto* list = dynamic_cast<TActionList*>(component)) {
+            for (int k = 0; k < list->ActionCount(); ++k)
+                if (auto* action = dynamic_cast<TAction*>(list->Actions(k))) LocalizeAction(action, table);
+        }
+    }
+}

@@ -1,0 +1,3 @@
+#include "services/toolsetglobals.h"
+
+TToolsetGlobals ToolsetGlobals;
