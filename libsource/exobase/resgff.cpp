@@ -8,7 +8,7 @@
 
 using namespace gff;
 
-CResGFF::CResGFF() = default;
+CResGFF::CResGFF() { SetCallerOwned(true); }
 
 CResGFF::CResGFF(uint16_t type, const char* fileType, const CResRef& resRef) {
   if (fileType) {

@@ -9,20 +9,20 @@
 
 namespace {
 
-using krtest::TlkEntrySpec;
-using krtest::TlkFileSpec;
+using krtest::TlkEntryContent;
+using krtest::TlkFileContent;
 
-TlkFileSpec Table(const std::string& version, const std::string& prefix, uint32_t language = 0) {
-  TlkFileSpec spec;
-  spec.version = version;
-  spec.languageId = language;
-  spec.entries = {
+TlkFileContent Table(const std::string& version, const std::string& prefix, uint32_t language = 0) {
+  TlkFileContent content;
+  content.version = version;
+  content.languageId = language;
+  content.entries = {
       {0x7, prefix + "zero", "snd_zero", 1.5f},
       {0x1, prefix + "one", "", 0.0f},
       {0x2, "", "onlysound", 0.0f},
       {0x1, "", "", 0.0f},  // text flag with length 0
   };
-  return spec;
+  return content;
 }
 
 class TalkTable : public ::testing::Test {
@@ -38,9 +38,9 @@ class TalkTable : public ::testing::Test {
 };
 
 TEST_F(TalkTable, FetchesOverFlagsGendersAndTheCustomBit) {
-  const TlkFileSpec masculine = Table("V3.0", "m-", 3), feminine = Table("V3.0", "f-");
+  const TlkFileContent masculine = Table("V3.0", "m-", 3), feminine = Table("V3.0", "f-");
   ASSERT_TRUE(krtest::WriteTlkPair(data, "dialog", masculine, &feminine));
-  TlkFileSpec custom = Table("V3.1", "c-");  // 36-byte entries, no sound lengths
+  TlkFileContent custom = Table("V3.1", "c-");  // 36-byte entries, no sound lengths
   custom.entries.resize(2);
   ASSERT_TRUE(krtest::WriteTlkPair(data, "custom", custom, nullptr));
 
@@ -94,7 +94,7 @@ TEST_F(TalkTable, FetchesOverFlagsGendersAndTheCustomBit) {
 }
 
 TEST_F(TalkTable, FeminineFetchOfAMissingEntryReadsTheMasculineText) {
-  TlkFileSpec masculine = Table("V3.0", "m-"), feminine = Table("V3.0", "f-");
+  TlkFileContent masculine = Table("V3.0", "m-"), feminine = Table("V3.0", "f-");
   feminine.entries.resize(1);
   ASSERT_TRUE(krtest::WriteTlkPair(data, "dialog", masculine, &feminine));
   CTlkTable table;
@@ -112,9 +112,9 @@ TEST_F(TalkTable, OpeningPairs) {
   EXPECT_EQ(table.GetLanguageID(), 0u);
 
   // A bad masculine header fails; a bad feminine header closes the whole pair.
-  TlkFileSpec bad = Table("V3.0", "b-");
+  TlkFileContent bad = Table("V3.0", "b-");
   bad.signature = "TLX ";
-  const TlkFileSpec good = Table("V3.0", "g-", 4);
+  const TlkFileContent good = Table("V3.0", "g-", 4);
   ASSERT_TRUE(krtest::WriteTlkPair(data, "badmale", bad, nullptr));
   EXPECT_FALSE(table.OpenFile(CExoString("HD0:badmale")));
   ASSERT_TRUE(krtest::WriteTlkPair(data, "badfemale", good, &bad));
@@ -149,14 +149,14 @@ TEST_F(TalkTable, ATalkTableFoundByTheResourceManagerWins) {
 
 // Entry counts, offsets and lengths that point outside the file fail without reading past it.
 TEST_F(TalkTable, RefusesReferencesOutsideTheFile) {
-  TlkFileSpec spec = Table("V3.0", "x-");
-  spec.entries[1].rawTextPlacement = true;
-  spec.entries[1].rawTextOffset = 2;
-  spec.entries[1].rawTextLength = 0x7FFFFFF0;  // starts inside, runs far past the end
-  spec.entries[2] = {0x1, "", "", 0, true, 0xFFFFFF00, 4};  // starts past the end
-  spec.overrideEntryCount = true;
-  spec.entryCount = 0x10000000;  // claims far more entries than the file holds
-  ASSERT_TRUE(krtest::WriteTlkPair(data, "broken", spec, nullptr));
+  TlkFileContent content = Table("V3.0", "x-");
+  content.entries[1].rawTextPlacement = true;
+  content.entries[1].rawTextOffset = 2;
+  content.entries[1].rawTextLength = 0x7FFFFFF0;  // starts inside, runs far past the end
+  content.entries[2] = {0x1, "", "", 0, true, 0xFFFFFF00, 4};  // starts past the end
+  content.overrideEntryCount = true;
+  content.entryCount = 0x10000000;  // claims far more entries than the file holds
+  ASSERT_TRUE(krtest::WriteTlkPair(data, "broken", content, nullptr));
   CTlkTable table;
   ASSERT_TRUE(table.OpenFile(CExoString("HD0:broken")));
   const uint32_t refs[] = {1, 2, 4, 0x00FFFFF0};

@@ -18,22 +18,22 @@ void PutFourChars(std::vector<uint8_t>& out, size_t at, const std::string& text)
 
 uint32_t TlkEntrySize(const std::string& version) { return version == "V3.0" ? 40u : 36u; }
 
-std::vector<uint8_t> BuildTlk(const TlkFileSpec& spec) {
+std::vector<uint8_t> BuildTlk(const TlkFileContent& content) {
   const uint32_t kHeaderSize = 20;
-  const uint32_t entrySize = TlkEntrySize(spec.version);
-  const uint32_t count = static_cast<uint32_t>(spec.entries.size());
+  const uint32_t entrySize = TlkEntrySize(content.version);
+  const uint32_t count = static_cast<uint32_t>(content.entries.size());
   const uint32_t stringDataOffset = kHeaderSize + count * entrySize;
 
   std::vector<uint8_t> out(stringDataOffset, 0);
-  PutFourChars(out, 0, spec.signature);
-  PutFourChars(out, 4, spec.version);
-  PutU32(out, 8, spec.languageId);
-  PutU32(out, 12, spec.overrideEntryCount ? spec.entryCount : count);
+  PutFourChars(out, 0, content.signature);
+  PutFourChars(out, 4, content.version);
+  PutU32(out, 8, content.languageId);
+  PutU32(out, 12, content.overrideEntryCount ? content.entryCount : count);
   PutU32(out, 16, stringDataOffset);
 
   uint32_t textOffset = 0;
   for (uint32_t n = 0; n < count; ++n) {
-    const TlkEntrySpec& entry = spec.entries[n];
+    const TlkEntryContent& entry = content.entries[n];
     const size_t at = kHeaderSize + static_cast<size_t>(n) * entrySize;
     PutU32(out, at, entry.flags);
     for (size_t i = 0; i < 16 && i < entry.soundName.size(); ++i)
@@ -60,8 +60,8 @@ bool WriteBytesToFile(const std::string& hostPath, const std::vector<uint8_t>& b
   return closed && written == bytes.size();
 }
 
-bool WriteTlkPair(const std::string& hostFolder, const std::string& name, const TlkFileSpec& masculine,
-                  const TlkFileSpec* feminine) {
+bool WriteTlkPair(const std::string& hostFolder, const std::string& name, const TlkFileContent& masculine,
+                  const TlkFileContent* feminine) {
   if (!WriteBytesToFile(hostFolder + "/" + name + ".tlk", BuildTlk(masculine))) return false;
   return !feminine || WriteBytesToFile(hostFolder + "/" + name + "f.tlk", BuildTlk(*feminine));
 }

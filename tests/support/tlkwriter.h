@@ -6,7 +6,7 @@
 
 namespace krtest {
 
-struct TlkEntrySpec {
+struct TlkEntryContent {
   uint32_t flags = 0x1;           // 0x1 text, 0x2 sound name, 0x4 sound length
   std::string text;
   std::string soundName;          // at most 16 characters are stored
@@ -17,11 +17,11 @@ struct TlkEntrySpec {
   uint32_t rawTextLength = 0;
 };
 
-struct TlkFileSpec {
+struct TlkFileContent {
   std::string version = "V3.0";   // "V3.0" gives 40-byte entries, anything else 36-byte entries
   std::string signature = "TLK ";
   uint32_t languageId = 0;
-  std::vector<TlkEntrySpec> entries;
+  std::vector<TlkEntryContent> entries;
   // When set, the header's entry count is this instead of the number of entries.
   bool overrideEntryCount = false;
   uint32_t entryCount = 0;
@@ -31,13 +31,13 @@ struct TlkFileSpec {
 uint32_t TlkEntrySize(const std::string& version);
 
 // The whole file as bytes.
-std::vector<uint8_t> BuildTlk(const TlkFileSpec& spec);
+std::vector<uint8_t> BuildTlk(const TlkFileContent& content);
 
 // Writes bytes to a host path; false when the file cannot be written whole.
 bool WriteBytesToFile(const std::string& hostPath, const std::vector<uint8_t>& bytes);
 
 // Writes `<folder>/<name>.tlk` and, when `feminine` is given, `<folder>/<name>f.tlk`.
-bool WriteTlkPair(const std::string& hostFolder, const std::string& name, const TlkFileSpec& masculine,
-                  const TlkFileSpec* feminine);
+bool WriteTlkPair(const std::string& hostFolder, const std::string& name, const TlkFileContent& masculine,
+                  const TlkFileContent* feminine);
 
 }  // namespace krtest

@@ -93,9 +93,9 @@ TEST_F(Krdump, PrintsA2daTableAndOneCell) {
 }
 
 TEST_F(Krdump, PrintsATalkTableEntry) {
-  krtest::TlkFileSpec spec;
-  spec.entries = {{0x7, "Hello there", "vo_hello", 2.5f}};
-  ASSERT_TRUE(krtest::WriteTlkPair(folder.HostPath(), "dialog", spec, nullptr));
+  krtest::TlkFileContent content;
+  content.entries = {{0x7, "Hello there", "vo_hello", 2.5f}};
+  ASSERT_TRUE(krtest::WriteTlkPair(folder.HostPath(), "dialog", content, nullptr));
   ProbeRun run = RunKrdump("tlk " + Host("dialog.tlk") + " 0 --gender 1");
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* line : {"text: \"Hello there\"", "sound: \"vo_hello\"", "sound length: 2.5", "result: true"})
