@@ -21,9 +21,9 @@ protected:
         ASSERT_TRUE(services.AddResourceFolder("SCRIPTS", scripts));
         Write("krscript", scripttest::kTestSpecification);
         // Each StrRef up to 700 has a text naming it; later ones have none.
-        krtest::TlkFileSpec spec;
+        krtest::TlkFileContent spec;
         for (int i = 0; i <= 700; ++i) {
-            krtest::TlkEntrySpec entry;
+            krtest::TlkEntryContent entry;
             entry.text = "text " + std::to_string(i);
             spec.entries.push_back(entry);
         }
