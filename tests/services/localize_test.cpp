@@ -1,0 +1,111 @@
+// Localisation of a form with a frame, menus and actions from a fixture talk table.
+#include <gtest/gtest.h>
+
+#include "plat/rtl/sysutils.h"
+#include "plat/ui/actnlist.h"
+#include "plat/ui/menus.h"
+#include "plat/ui/stdctrls.h"
+#include "servicesfixture.h"
+#include "services/localize.h"
+#include "services/tlkstrings.h"
+
+namespace {
+
+using namespace plat::ui;
+
+const LocalizationEntry kTable[] = {
+    {0, 0, 0}, {10, -1, -1}, {11, 12, 13}, {14, -1, -1},
+};
+
+class TfraInner : public TFrame {
+    PLAT_CLASS(TfraInner, TFrame)
+public:
+    explicit TfraInner(TComponent* owner) : TFrame(owner) {
+        lInner = New<TLabel>(this, this, "lInner");
+        lInner->SetCaption(u"own text");
+        lInner->SetTag(2);
+    }
+    TLabel* lInner;
+};
+
+class LocalizeTest : public krtest::ServicesTest {
+protected:
+    void SetUp() override {
+        ServicesTest::SetUp();
+        OpenTalkTable({{10, "Title"}, {11, "Caption"}, {12, "Short"}, {13, "Long"}, {14, "Third"}});
+    }
+};
+
+TEST_F(LocalizeTest, FormTreeFramesMenusAndActions) {
+    FontCharset = 238;
+    auto* form = new TForm(nullptr);
+    form->SetTag(1);
+    auto* panel = New<TPanel>(form, form, "pMain");
+    panel->SetTag(-1);
+    panel->SetCaption(u"keep");
+    auto* label = New<TLabel>(form, panel, "lName");  // inside a Tag -1 container: still localised
+    label->SetTag(2);
+    auto* zero = New<TButton>(form, form, "bZero");    // Tag 0 takes row 1
+    auto* frame = New<TfraInner>(form, form, "fraInner");
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetTag(3);
+    menu->Items()->Add(file);
+    auto* line = new TMenuItem(form);
+    line->SetCaption(u"-");
+    line->SetTag(2);
+    file->Add(line);
+    auto* fixed = new TMenuItem(form);
+    fixed->SetTag(-1);
+    fixed->SetCaption(u"fixed");
+    file->Add(fixed);
+    auto* underFixed = new TMenuItem(form);
+    underFixed->SetTag(2);
+    underFixed->SetCaption(u"sub");
+    fixed->Add(underFixed);
+    auto* list = new TActionList(form);
+    auto* action = new TAction(form);
+    action->SetTag(2);
+    action->SetActionList(list);
+    auto* negative = new TAction(form);
+    negative->SetTag(-5);
+    negative->SetCaption(u"neg");
+    negative->SetActionList(list);
+
+    LocalizeControls(form, kTable);
+
+    EXPECT_EQ(form->Caption(), u"Title");
+    EXPECT_EQ(panel->Caption(), u"keep");
+    EXPECT_EQ(label->Caption(), u"Caption");
+    EXPECT_EQ(label->Hint(), u"Short|Long");
+    EXPECT_EQ(label->Font().Charset(), 238);
+    EXPECT_EQ(zero->Caption(), u"Title");
+    EXPECT_EQ(zero->Tag(), 1);
+    EXPECT_EQ(zero->Hint(), u"|");
+    EXPECT_EQ(frame->lInner->Caption(), u"own text");
+    EXPECT_EQ(file->Caption(), u"Third");
+    EXPECT_EQ(line->Caption(), u"-");
+    EXPECT_EQ(fixed->Caption(), u"fixed");
+    EXPECT_EQ(underFixed->Caption(), u"sub");
+    EXPECT_EQ(action->Caption(), u"Caption");
+    EXPECT_EQ(action->Hint(), u"Short|Long");
+    EXPECT_EQ(negative->Caption(), u"neg");
+    // A second run gives the same result.
+    LocalizeControls(form, kTable);
+    EXPECT_EQ(zero->Caption(), u"Title");
+    form->Free();
+    FontCharset = 1;
+}
+
+TEST_F(LocalizeTest, HostileTalkTableTextsShowAsText) {
+    OpenTalkTable({{10, "%s%n%d\x01\x81" + std::string(5000, 'x')}});
+    auto* form = new TForm(nullptr);
+    form->SetTag(1);
+    LocalizeControls(form, kTable);
+    EXPECT_EQ(form->Caption().size(), 5008u);
+    EXPECT_EQ(form->Caption().substr(0, 6), u"%s%n%d");
+    EXPECT_EQ(form->Caption()[7], u'\u0081');  // an undefined byte round-trips
+    form->Free();
+}
+
+}  // namespace
