@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include <cstdlib>
+
 #include "plat/gl/context.h"
 
 namespace plat::gl {
@@ -112,6 +114,9 @@ TEST(FontListsTest, OutlineListsTessellateWithHolesAndAdvance) {
 }  // namespace plat::gl
 
 int main(int argc, char** argv) {
+    // Headless even when run outside ctest (test discovery runs the binary without the test environment).
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     QGuiApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
