@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -230,6 +231,43 @@ int32_t ParseScriptInteger(const char* text, size_t length);
 int32_t ParseScriptHexInteger(const char* text, size_t length);
 float ParseScriptFloat(const char* text, size_t length);
 
+// Code generation: one named variable on the compile-time stack.
+struct CScriptCompilerVarStackEntry {
+    std::string name;
+    int32_t type = 0;  // node type code (29 int ... 54 structure, 63 + n engine structure)
+    int32_t scope = 0;
+    int32_t offset = 0;  // bytes from the bottom of the stack
+    std::string structureName;
+};
+
+// A code position registered under a kind and ids, found by references at link time.
+struct ScriptLabel {
+    int32_t kind = 0, id = 0, secondId = 0, position = 0, next = -1;
+};
+
+// An operand to fill at link time with the distance to a matching label.
+struct ScriptReference {
+    int32_t kind = 0, id = 0, secondId = 0, position = 0;
+};
+
+enum ScriptLabelKind : int32_t {
+    kLabelFunctionEntry = 1, kLabelFunctionExit = 2, kLabelBreak = 3, kLabelContinue = 4,
+    kLabelCase = 5, kLabelDefault = 6,
+};
+
+// Node type codes of code generation (the type keywords' token kinds).
+enum ScriptValueType : int32_t {
+    kTypeInt = 29, kTypeFloat = 30, kTypeString = 31, kTypeObject = 32, kTypeAction = 47,
+    kTypeVoid = 53, kTypeStructure = 54, kTypeEngineStructure0 = 63,
+};
+
+inline constexpr int32_t kMaxStructures = 256;
+inline constexpr int32_t kMaxStructureFields = 4096;
+inline constexpr int32_t kMaxStructureSize = 65535;
+inline constexpr int32_t kCodeHeaderSize = 13;
+inline constexpr int32_t kListingHeaderSize = 20;
+inline constexpr int32_t kMaxDebugFiles = 128;
+
 class CScriptCompilerInternal {
 public:
     explicit CScriptCompilerInternal(CScriptCompiler* owner);
@@ -258,6 +296,100 @@ public:
     int32_t RunBackEnd(CScriptParseTreeNode* program);
     int32_t EndCompile(int32_t result, CScriptParseTreeNode* program);
     void ClearLabelsAndReferences();
+
+    // --- code generation (encoder, tree walk, linker, debug records) ---
+    // Encoder and listing.
+    bool EnsureCodeRoom(size_t bytes);
+    void FreeCodeBuffer();
+    void PutByte(uint8_t value);
+    void PutInt16(uint32_t value);
+    void PutInt32(uint32_t value);
+    void PrintText(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void PrintListingAddress();
+    void BeginInstruction(uint8_t opcode, uint8_t type);
+    void EmitSimple(uint8_t opcode, uint8_t type, const char* mnemonic);
+    void EmitStackCopy(uint8_t opcode, int32_t offset, uint32_t size);
+    void EmitConstInt(int32_t value);
+    void EmitConstFloat(float value);
+    void EmitConstString(const std::string& text);
+    void EmitConstObject(int32_t value);
+    void EmitAction(uint32_t number, uint32_t argumentCount);
+    void EmitOperator(uint8_t opcode, uint8_t type, uint32_t structureSize);
+    void EmitMoveStack(int32_t adjustment);
+    // A jump or call; returns the operand's buffer position (binary mode), -1 in a listing.
+    int32_t EmitJump(uint8_t opcode, int32_t distance, const std::string& target);
+    void EmitDestruct(uint32_t total, uint32_t keptOffset, uint32_t keptSize);
+    void EmitIncrement(uint8_t opcode, int32_t offset);
+    void EmitStoreState(uint32_t globalsSize, uint32_t stackSize);
+    void EmitReturn(bool shortForm);
+    void PrintLabel(const char* format, int32_t id);
+    void PatchJumpHere(int32_t operandPosition);
+    void StoreBigEndian32(int32_t position, uint32_t value);
+
+    // Tree walk and stack model.
+    int32_t GenerateCode(CScriptParseTreeNode* root);
+    int32_t PreVisitNode(CScriptParseTreeNode* node);
+    int32_t InVisitNode(CScriptParseTreeNode* node);
+    int32_t PostVisitNode(CScriptParseTreeNode* node);
+    int32_t PostVisitExpression(CScriptParseTreeNode* node);
+    int32_t ReportNodeError(int32_t code, const CScriptParseTreeNode* node);
+    int32_t GetIdentifierIndex(const std::string& name) const;
+    int32_t FindStructure(const std::string& name) const;
+    int32_t GetStructureSize(const std::string& name) const;
+    int32_t FindStructureField(const std::string& structureName, const std::string& fieldName) const;
+    int32_t SlotCount(int32_t type, const std::string& structureName) const;
+    int32_t ReserveStackSpace(int32_t type, const std::string& structureName, bool emit);
+    void ReserveStructureSpace(int32_t structureIndex, bool emit);
+    void PushTypeSlot(uint8_t kcsType);
+    void PopSlots(int32_t count) { m_typeDepth -= count; }
+    uint8_t TopSlot(int32_t below = 0) const { return m_typeStack[static_cast<size_t>(m_typeDepth - 1 - below)]; }
+    int32_t FindVariable(const std::string& name) const;
+    int32_t DeclareVariable(const std::string& name, int32_t type, const std::string& structureName,
+                            int32_t offset);
+    void PopVariable();
+    bool IsGlobalSeenFromFunction(int32_t offset) const;
+    int32_t CallPreVisit(CScriptParseTreeNode* node);
+    int32_t CallPostVisit(CScriptParseTreeNode* node);
+    int32_t DeclarationPostVisit(CScriptParseTreeNode* node);
+    int32_t FinishStructureDefinition(CScriptParseTreeNode* node);
+    int32_t GenerateSwitchDispatch(CScriptParseTreeNode* node);
+    bool AlwaysReturns(const CScriptParseTreeNode* node) const;
+    int32_t FunctionPreVisit(CScriptParseTreeNode* node);
+    int32_t FunctionPostVisit(CScriptParseTreeNode* node);
+    int32_t ReturnPostVisit(CScriptParseTreeNode* node);
+    int32_t GlobalSectionPreVisit(CScriptParseTreeNode* node);
+    int32_t GlobalSectionPostVisit(CScriptParseTreeNode* node);
+    int32_t AddBackEndIdentifier(const std::string& name);
+    void PrintVariableType(const char* prefix, int32_t type, const std::string& structureName);
+
+    // Layout, linking and output.
+    void BeginCode();
+    int32_t GenerateLoader();
+    CScriptParseTreeNode* AttachGlobals(CScriptParseTreeNode* program);
+    void AddLabel(int32_t position, int32_t kind, int32_t id, int32_t secondId);
+    void AddReference(int32_t position, int32_t kind, int32_t id, int32_t secondId);
+    std::string GetLinkName(int32_t id, int32_t secondId) const;
+    int32_t LayoutFunctions();
+    int32_t PlaceFunction(const std::string& name);
+    int32_t ResolveReferences();
+    void ReorderFunctions();
+    void FinishHeader();
+    int32_t WriteOutputFile(const std::string& resref, uint16_t type, const char* mode, const uint8_t* data,
+                            size_t size);
+    int32_t WriteCodeFile(const std::string& resref);
+    bool IsSafeOutputName(const std::string& name) const;
+
+    // Debug records and the KDB file.
+    void BeginLineRecord(int32_t fileIndex, int32_t line, int32_t position);
+    void EndLineRecord(int32_t fileIndex, int32_t line, int32_t position);
+    void BeginNodeLine(const CScriptParseTreeNode* node);
+    void EndNodeLine(const CScriptParseTreeNode* node);
+    void AddVariableInRecord(int32_t variableIndex, int32_t depth, int32_t base);
+    void AddVariableOutRecord(int32_t variableIndex, int32_t depth, int32_t base);
+    void RelocateDebugRecords();
+    int32_t WriteDebugFile(const std::string& resref);
+    std::string GetDebugTypeName(int32_t type, const std::string& structureName) const;
+    void ClearDebugRecords();
 
     // Identifier hash and tables.
     uint32_t HashText(const char* text, size_t length) const;
@@ -377,4 +509,54 @@ public:
     CScriptParseTreeNode* m_globalSection = nullptr;
     CScriptParseTreeNode* m_lastGlobalCell = nullptr;
     CScriptParseTreeNode* m_program = nullptr;  // set after a parse, before the back end
+
+    // --- code generation state ---
+    std::vector<uint8_t> m_code;       // size() is the capacity
+    int32_t m_codeLength = 0;          // bytes of code, or characters of listing
+    int32_t m_codePosition = 13;       // binary offset of the next instruction, in both modes
+    std::vector<uint8_t> m_layoutBuffer;
+    int32_t m_newCodeLength = 0;
+    std::vector<uint8_t> m_typeStack;  // one KCS type byte per slot; grows
+    int32_t m_typeDepth = 0;
+    int32_t m_declaredType = 2;
+    std::string m_declaredStructureName;
+    std::vector<CScriptCompilerVarStackEntry> m_variables;
+    std::unordered_map<std::string, std::vector<int32_t>> m_variablesByName;  // indices, rising
+    int32_t m_scopeDepth = 0;
+    int32_t m_structureState = 0;
+    int32_t m_currentStructureFirstField = 0;
+    bool m_inGlobalSection = false;
+    bool m_hadGlobalSection = false;
+    int32_t m_persistentVariables = 0;
+    int32_t m_globalsSize = 0;
+    bool m_assignmentTarget = false;
+    bool m_fieldNameContext = false;
+    bool m_insideFunction = false;
+    std::string m_functionName;
+    int32_t m_functionIndex = -1;
+    int32_t m_functionReturnType = 0;
+    std::string m_functionReturnStructure;
+    int32_t m_functionBodyLevel = 0;
+    // Loop and switch context. Ids are a per-compile serial (0: none); listing ids are the
+    // listing length at the construct's start.
+    int32_t m_serial = 0;
+    int32_t m_loopId = 0, m_loopListingId = 0, m_loopDepth = 0;
+    int32_t m_switchNesting = 0;
+    int32_t m_switchId = 0, m_switchListingId = 0, m_switchDepth = 0;
+    std::vector<ScriptLabel> m_labels;
+    std::array<int32_t, 512> m_labelHeads{};
+    std::array<int32_t, 512> m_labelTails{};
+    std::vector<ScriptReference> m_references;
+    int32_t m_loaderIndex = -1;
+    int32_t m_globalsIndex = -1;
+    // Debug records.
+    int32_t m_currentLine = -1, m_currentLineFile = -1, m_currentLineCount = 0, m_currentLineStart = 0;
+    std::vector<std::string> m_debugFiles;
+    struct LineRecord { int32_t file, line, start, end; bool relocated; };
+    struct VariableRecord { int32_t type; std::string name, structureName; int32_t location, start, end; bool relocated; };
+    std::vector<LineRecord> m_lineRecords;
+    std::vector<VariableRecord> m_variableRecords;
+    std::vector<int32_t> m_relocatedLines, m_relocatedVariables;
+    std::unordered_map<std::string, std::vector<int32_t>> m_openVariableRecords;  // by name
+    std::string m_debugText;
 };

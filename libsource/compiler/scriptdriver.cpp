@@ -272,8 +272,10 @@ int32_t CScriptCompilerInternal::ReportNamedError(const std::string& name, int32
 }
 
 void CScriptCompilerInternal::FinishBatch() {
-    // Files written during the batch become resources. The code, debug and layout
-    // buffers belong to code generation, which frees them here once it exists.
+    // Files written during the batch become resources; the buffers kept for the batch go.
+    FreeCodeBuffer();
+    std::vector<uint8_t>().swap(m_layoutBuffer);
+    std::string().swap(m_debugText);
     if (g_pExoResMan != nullptr) {
         const std::string directory = m_outputAlias + ":";
         g_pExoResMan->RefreshResourceDirectory(CExoString(directory.c_str(), static_cast<int>(directory.size())));

@@ -66,7 +66,7 @@ TEST(ScriptDriver, ReadsEveryFileOncePerCompile) {
     }
     test.workspace.Write("h12", "void H() {}");
     test.workspace.Write("a", "void A1(); void A2();");
-    ASSERT_EQ(test.Compile("#include \"h0\"\nvoid T1();\n#include \"a\"\n#include \"a\"\nvoid T2();"), 0)
+    ASSERT_EQ(test.Compile("#include \"h0\"\nvoid T1();\n#include \"a\"\n#include \"a\"\nvoid T2();\nvoid main() {}"), 0)
         << test.ErrorText();
     for (int i = 0; i <= 12; ++i) {
         EXPECT_EQ(test.workspace.ReadCount("h" + std::to_string(i)), 1) << i;

@@ -44,7 +44,7 @@ TEST(ScriptHostileInput, EndsInACodeOrSuccess) {
         {"prefix chain", "void main() { int x = " + Repeat("-", 1000) + "1; }", -1, "test.kss(1): message 566\n"},
         {"many statements", "void main() { int x; " + Repeat("x++;\n", 200000) + "}", 0, ""},
         {"long sum", "void main() { int x = 0" + Repeat(" + 1", 100000) + "; }", 0, ""},
-        {"deep field target", "void main() { vector v; v" + Repeat(".x", 100000) + " += 1.0; }", 0, ""},
+        {"deep field target", "void main() { vector v; v" + Repeat(".x", 100000) + " += 1.0; }", -1, "test.kss(1): message 612\n"},
     };
     for (const HostileCase& c : cases) {
         ScriptTestCompiler test;

@@ -45,7 +45,7 @@ TEST(ScriptIdentifierHash, CollidingNamesResolveToThemselves) {
     // specification name is still found although slots on its path were emptied.
     std::string script;
     for (int i = 0; i < 200; ++i) {
-        script += "void F" + std::to_string(1000 + i) + "();\n";
+        script += "void F" + std::to_string(1000 + i) + "() {}\n";
     }
     ASSERT_EQ(test.Compile(script + "void main() { F1199(); }"), 0) << test.ErrorText();
     for (int i = 0; i < 300; ++i) {

@@ -158,7 +158,8 @@ TEST(ScriptParser, FunctionDeclarationsMeetTheirDefinitions) {
     // Prototypes may repeat; the definition completes them; defaults are recorded.
     ASSERT_EQ(test.Compile("void G(int a); void G(int b); void G(int c) {}\n"
                            "void H(float f = -2.5, int i = -3, string s = \"x\", vector v = [1.0], object o = OBJECT_SELF);\n"
-                           "void main() { H(); }"), 0)
+                           "void main() { H(); }\n"
+                           "void H(float f = -2.5, int i = -3, string s = \"x\", vector v = [1.0], object o = OBJECT_SELF) {}"), 0)
         << test.ErrorText();
     // Script functions and constants are gone after the compile.
     EXPECT_EQ(test.internal().m_identifierCount, test.internal().m_specificationCount);
@@ -179,7 +180,7 @@ TEST(ScriptParser, RecordsDefaultsOfScriptFunctions) {
         seen = &copy;
     };
     ASSERT_EQ(test.Compile("void H(int a, float f = -2.5, int i = -3, string s = \"x\", vector v = [1.0, 2.0],"
-                           " object o = OBJECT_INVALID);"), 0);
+                           " object o = OBJECT_INVALID); void main() {}"), 0);
     ASSERT_NE(seen, nullptr);
     EXPECT_EQ(copy.kind, 1);
     EXPECT_EQ(copy.type, kIdTypeVoid);
@@ -209,7 +210,7 @@ TEST(ScriptParser, ScriptFunctionsAreLimitedToThirtyTwoParameters) {
     EXPECT_EQ(test.Compile("void F(" + parameters + ");"), -1);
     EXPECT_EQ(test.ErrorText(), "test.kss(1): message 4835\n");
     const size_t lastComma = parameters.rfind(',');
-    EXPECT_EQ(test.Compile("void F(" + parameters.substr(0, lastComma) + ");"), 0);
+    EXPECT_EQ(test.Compile("void F(" + parameters.substr(0, lastComma) + "); void main() {}"), 0);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ protected:
         }
         ASSERT_TRUE(krtest::WriteTlkPair(texts, "dialog", spec, nullptr));
         services.AddFolderAlias("TEXTS", texts);
+        services.AddFolderAlias("OVERRIDE", folder.MakeSubfolder("out"));
         ASSERT_TRUE(talkTable.OpenFile(CExoString("TEXTS:dialog")));
     }
     void Write(const std::string& name, const std::string& text) {
@@ -75,9 +76,9 @@ TEST_F(ScriptResourceTest, CompilesWithTheBuiltInServices) {
     EXPECT_EQ(compiler.CompileFile(CExoString("badder")), -1);
     EXPECT_STREQ(compiler.GetLastErrorText().Text(), "badder.kss(1): \n");
     EXPECT_EQ(compiler.CompileFile(CExoString("missing")), -603);
-    // An empty source is a source: it parses to an empty program.
+    // An empty source is a source: it parses to an empty program, which lacks "main".
     Write("empty", "");
-    EXPECT_EQ(compiler.CompileFile(CExoString("empty")), 0);
+    EXPECT_EQ(compiler.CompileFile(CExoString("empty")), -623);
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sys/stat.h>
+
+#include "exobase/exoaliaslist.h"
+#include "exobase/exobase.h"
+#include "plat/sys/paths.h"
 
 namespace scripttest {
 
@@ -65,25 +70,39 @@ ScriptWorkspace::ScriptWorkspace() {
     if (!m_folder.empty() && chdir(m_folder.c_str()) != 0) {
         m_folder.clear();
     }
+    if (!m_folder.empty()) {
+        mkdir(OutputFolder().c_str(), 0755);
+        if (g_pExoBase == nullptr) {
+            m_base = std::make_unique<CExoBase>(CExoString(plat::sys::FromHost(m_folder).c_str()));
+            g_pExoBase = m_base.get();
+        }
+        g_pExoBase->Aliases->AddAlias("OVERRIDE", plat::sys::FromHost(OutputFolder()).c_str());
+    }
 }
 
 ScriptWorkspace::~ScriptWorkspace() {
+    if (m_base != nullptr) {
+        g_pExoBase = nullptr;
+        m_base.reset();
+    }
     if (!m_previousDirectory.empty() && chdir(m_previousDirectory.c_str()) != 0) {
         std::perror("chdir");
     }
     if (m_folder.empty()) {
         return;
     }
-    if (DIR* dir = opendir(m_folder.c_str())) {
-        while (dirent* item = readdir(dir)) {
-            const std::string file = item->d_name;
-            if (file != "." && file != "..") {
-                std::remove((m_folder + "/" + file).c_str());
+    for (const std::string& folder : {OutputFolder(), m_folder}) {
+        if (DIR* dir = opendir(folder.c_str())) {
+            while (dirent* item = readdir(dir)) {
+                const std::string file = item->d_name;
+                if (file != "." && file != "..") {
+                    std::remove((folder + "/" + file).c_str());
+                }
             }
+            closedir(dir);
         }
-        closedir(dir);
+        rmdir(folder.c_str());
     }
-    rmdir(m_folder.c_str());
 }
 
 void ScriptWorkspace::Write(const std::string& name, const std::string& text) {
@@ -140,6 +159,11 @@ ScriptTestCompiler::ScriptTestCompiler(const char* specification) {
 int32_t ScriptTestCompiler::Compile(const std::string& source) {
     workspace.Write("test", source);
     return compiler.CompileFile("test");
+}
+
+std::string ReadOutput(const ScriptWorkspace& workspace, const std::string& fileName) {
+    std::ifstream in(workspace.OutputFolder() + "/" + fileName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 namespace {
@@ -315,9 +339,14 @@ std::pair<std::string, int32_t> ParseToTree(ScriptTestCompiler& test, const std:
         }
         tree += PrintTree(program);
     };
+    bool parsed = false;
+    internal.m_programObserver = [&, print = internal.m_programObserver](CScriptParseTreeNode* program) {
+        parsed = true;
+        print(program);
+    };
     const int32_t result = test.Compile(source);
     internal.m_programObserver = nullptr;
-    return {tree, result};
+    return {tree, parsed ? 0 : result};
 }
 
 }  // namespace scripttest

@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include <memory>
+
 #include "compiler/scriptcompiler.h"
 #include "compiler/scriptcompiler_internal.h"
+#include "exobase/exobase.h"
 
 namespace scripttest {
 
@@ -28,6 +31,9 @@ public:
     ScriptWorkspace& operator=(const ScriptWorkspace&) = delete;
 
     const std::string& Folder() const { return m_folder; }
+    // Host path of the "out" subfolder, the output alias "OVERRIDE" of compiles. The
+    // workspace installs its own base library for the alias unless one is installed.
+    std::string OutputFolder() const { return m_folder + "/out"; }
     void Write(const std::string& name, const std::string& text);
     // Reads of the source of that name (lower case) since the workspace was made.
     int32_t ReadCount(const std::string& name) const;
@@ -45,6 +51,7 @@ private:
     std::map<int32_t, std::vector<uint8_t>> m_loaded;
     std::map<std::string, int32_t> m_reads;
     std::vector<std::string> m_log;
+    std::unique_ptr<CExoBase> m_base;
 };
 
 // A compiler wired to a workspace that holds the test specification as "krscript".
@@ -58,6 +65,9 @@ struct ScriptTestCompiler {
     int32_t Compile(const std::string& source);
 };
 
+// Bytes of a file of the output folder; empty when it is missing.
+std::string ReadOutput(const ScriptWorkspace& workspace, const std::string& fileName);
+
 // The tree as text: a node is its kind's short name, then ":" and its text or value when it
 // has one, then its children in parentheses ("-" for a missing left child).
 std::string PrintTree(const CScriptParseTreeNode* node);
@@ -68,6 +78,7 @@ std::pair<std::string, int32_t> LexTokens(CScriptCompilerInternal& compiler, con
 
 // The parse tree of a source compiled in the workspace: the program list with the
 // global-variable section in front ("globals(...) program..."), captured before clean-up.
+// The result is the parse's: 0 once the tree was handed to code generation.
 std::pair<std::string, int32_t> ParseToTree(ScriptTestCompiler& test, const std::string& source);
 
 }  // namespace scripttest

@@ -1,0 +1,289 @@
+// Debug records (line ranges, variable live ranges) and the KDB debug file.
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+#include "compiler/scriptcompiler_internal.h"
+
+namespace {
+
+constexpr uint16_t kResourceTypeDebug = 2064;
+
+// Appends printf-style text to a growable string, so no record can outgrow the buffer.
+void Append(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Append(std::string& text, const char* format, ...) {
+    char local[256];
+    va_list arguments;
+    va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(local, sizeof(local), format, copy);
+    va_end(copy);
+    if (length >= 0 && static_cast<size_t>(length) < sizeof(local)) {
+        text.append(local, static_cast<size_t>(length));
+    } else if (length > 0) {
+        const size_t start = text.size();
+        text.resize(start + static_cast<size_t>(length) + 1);
+        std::vsnprintf(&text[start], static_cast<size_t>(length) + 1, format, arguments);
+        text.resize(start + static_cast<size_t>(length));
+    }
+    va_end(arguments);
+}
+
+}  // namespace
+
+void CScriptCompilerInternal::ClearDebugRecords() {
+    m_currentLine = -1;
+    m_currentLineFile = -1;
+    m_currentLineCount = 0;
+    m_currentLineStart = 0;
+    m_debugFiles.clear();
+    m_lineRecords.clear();
+    m_variableRecords.clear();
+    m_relocatedLines.clear();
+    m_relocatedVariables.clear();
+    m_openVariableRecords.clear();
+}
+
+void CScriptCompilerInternal::BeginNodeLine(const CScriptParseTreeNode* node) {
+    if (m_generateDebugInfo) {
+        BeginLineRecord(node->fileIndex, node->line, m_codePosition);
+    }
+}
+
+void CScriptCompilerInternal::EndNodeLine(const CScriptParseTreeNode* node) {
+    if (m_generateDebugInfo) {
+        EndLineRecord(node->fileIndex, node->line, m_codePosition);
+    }
+}
+
+void CScriptCompilerInternal::BeginLineRecord(int32_t fileIndex, int32_t line, int32_t position) {
+    if (m_textOutput) {
+        PrintText("Line %05d Starts Here\n", line);
+    }
+    if (line == m_currentLine && fileIndex == m_currentLineFile) {
+        ++m_currentLineCount;
+        return;
+    }
+    m_currentLine = line;
+    m_currentLineFile = fileIndex;
+    m_currentLineCount = 1;
+    m_currentLineStart = position;
+}
+
+void CScriptCompilerInternal::EndLineRecord(int32_t fileIndex, int32_t line, int32_t position) {
+    if (m_textOutput) {
+        PrintText("Line %05d Ends Here\n", line);
+    }
+    if (line != m_currentLine || fileIndex != m_currentLineFile) {
+        m_currentLine = -1;
+        m_currentLineFile = -1;
+        m_currentLineCount = 0;
+        return;
+    }
+    if (m_currentLineCount >= 2) {
+        --m_currentLineCount;
+        return;
+    }
+    if (fileIndex < 0 || fileIndex >= static_cast<int32_t>(m_fileNames.size())) {
+        return;
+    }
+    const std::string& name = m_fileNames[static_cast<size_t>(fileIndex)];
+    int32_t table = -1;
+    for (size_t i = 0; i < m_debugFiles.size(); ++i) {
+        if (m_debugFiles[i] == name) {
+            table = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    if (table < 0) {
+        if (m_debugFiles.size() >= static_cast<size_t>(kMaxDebugFiles)) {
+            return;
+        }
+        m_debugFiles.push_back(name);
+        table = static_cast<int32_t>(m_debugFiles.size()) - 1;
+    }
+    m_lineRecords.push_back({table, line, m_currentLineStart, position, false});
+}
+
+void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t depth, int32_t base) {
+    const CScriptCompilerVarStackEntry& variable = m_variables[static_cast<size_t>(variableIndex)];
+    const int32_t location = depth * 4 - base;
+    if (m_textOutput) {
+        PrintText("Var In! %s at %08x:Loc %05d\n", variable.name.c_str(), static_cast<uint32_t>(m_codePosition), location);
+        PrintVariableType("", variable.type, variable.structureName);
+    }
+    if (m_generateDebugInfo) {
+        m_variableRecords.push_back({variable.type, variable.name,
+                                     variable.type == kTypeStructure ? variable.structureName : std::string(), location,
+                                     m_codePosition, -1, false});
+        m_openVariableRecords[variable.name].push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
+    }
+}
+
+void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_t depth, int32_t base) {
+    const CScriptCompilerVarStackEntry& variable = m_variables[static_cast<size_t>(variableIndex)];
+    const int32_t location = depth * 4 - base;
+    if (m_textOutput) {
+        PrintText("Var Out %s at %08x:Loc %05d\n", variable.name.c_str(), static_cast<uint32_t>(m_codePosition), location);
+    }
+    if (!m_generateDebugInfo) {
+        return;
+    }
+    const std::string structureName = variable.type == kTypeStructure ? variable.structureName : std::string();
+    // Open records are indexed by name; the latest matching one is closed.
+    std::vector<int32_t>& open = m_openVariableRecords[variable.name];
+    for (size_t i = open.size(); i-- > 0;) {
+        VariableRecord& record = m_variableRecords[static_cast<size_t>(open[i])];
+        if (record.type == variable.type && record.location == location && record.structureName == structureName) {
+            record.end = m_codePosition;
+            open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
+    m_variableRecords.push_back({variable.type, variable.name, structureName, location, -1, m_codePosition, false});
+}
+
+void CScriptCompilerInternal::RelocateDebugRecords() {
+    m_relocatedLines.clear();
+    m_relocatedVariables.clear();
+    // Records indexed by their position, so each function takes its range by search.
+    std::vector<int32_t> lines(m_lineRecords.size());
+    for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<int32_t>(i);
+    std::stable_sort(lines.begin(), lines.end(), [&](int32_t a, int32_t b) {
+        return m_lineRecords[static_cast<size_t>(a)].start < m_lineRecords[static_cast<size_t>(b)].start;
+    });
+    auto variableKey = [&](int32_t index) {
+        const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
+        return record.start != -1 ? record.start : record.end;
+    };
+    std::vector<int32_t> variables(m_variableRecords.size());
+    for (size_t i = 0; i < variables.size(); ++i) variables[i] = static_cast<int32_t>(i);
+    std::stable_sort(variables.begin(), variables.end(),
+                     [&](int32_t a, int32_t b) { return variableKey(a) < variableKey(b); });
+    std::unordered_map<int32_t, int32_t> byNewStart;
+    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+        if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
+            byNewStart.emplace(entry.newCodeStart, i);
+        }
+    }
+    int32_t position = kCodeHeaderSize;
+    std::vector<int32_t> chosen;
+    while (true) {
+        const auto found = byNewStart.find(position);
+        if (found == byNewStart.end()) {
+            break;
+        }
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(found->second)];
+        const int32_t shift = entry.newCodeStart - entry.codeStart;
+        chosen.clear();
+        auto first = std::lower_bound(lines.begin(), lines.end(), entry.codeStart, [&](int32_t index, int32_t value) {
+            return m_lineRecords[static_cast<size_t>(index)].start < value;
+        });
+        for (auto at = first; at != lines.end() && m_lineRecords[static_cast<size_t>(*at)].start < entry.codeEnd; ++at) {
+            if (!m_lineRecords[static_cast<size_t>(*at)].relocated) chosen.push_back(*at);
+        }
+        std::sort(chosen.begin(), chosen.end());
+        for (const int32_t index : chosen) {
+            LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
+            record.start += shift;
+            record.end += shift;
+            record.relocated = true;
+            m_relocatedLines.push_back(index);
+        }
+        chosen.clear();
+        auto firstVariable = std::lower_bound(variables.begin(), variables.end(), entry.codeStart,
+                                              [&](int32_t index, int32_t value) { return variableKey(index) < value; });
+        for (auto at = firstVariable; at != variables.end() && variableKey(*at) < entry.codeEnd; ++at) {
+            if (!m_variableRecords[static_cast<size_t>(*at)].relocated) chosen.push_back(*at);
+        }
+        std::sort(chosen.begin(), chosen.end());
+        for (const int32_t index : chosen) {
+            VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
+            if (record.start != -1) record.start += shift;
+            if (record.end != -1) record.end += shift;
+            record.relocated = true;
+            m_relocatedVariables.push_back(index);
+        }
+        position = entry.newCodeEnd;
+    }
+}
+
+std::string CScriptCompilerInternal::GetDebugTypeName(int32_t type, const std::string& structureName) const {
+    char text[16];
+    switch (type) {
+    case kTypeInt: case kIdTypeInt: return "i";
+    case kTypeFloat: case kIdTypeFloat: return "f";
+    case kTypeString: case kIdTypeString: return "s";
+    case kTypeObject: case kIdTypeObject: return "o";
+    case kTypeVoid: case kIdTypeVoid: return "v";
+    case kTypeStructure: case kIdTypeStructure:
+        std::snprintf(text, sizeof(text), "t%04d", FindStructure(structureName));
+        return text;
+    default: break;
+    }
+    if (type >= kTypeEngineStructure0 && type < kTypeEngineStructure0 + kEngineStructureSlots) {
+        std::snprintf(text, sizeof(text), "e%01d", type - kTypeEngineStructure0);
+        return text;
+    }
+    if (type >= kIdTypeEngineStructure0 && type < kIdTypeEngineStructure0 + kEngineStructureSlots) {
+        std::snprintf(text, sizeof(text), "e%01d", type - kIdTypeEngineStructure0);
+        return text;
+    }
+    return "?";
+}
+
+int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
+    if (!m_generateDebugInfo) {
+        return 0;
+    }
+    std::string& text = m_debugText;
+    text.clear();
+    text += "KDB V1.0\n";
+    Append(text, "%07d %07d %07d %07d %07d\n", static_cast<int>(m_debugFiles.size()), m_structureCount,
+           m_identifierCount - m_specificationCount, static_cast<int>(m_relocatedVariables.size()),
+           static_cast<int>(m_relocatedLines.size()));
+    const std::string& compiled = m_includeStack[0].name;
+    for (size_t i = 0; i < m_debugFiles.size(); ++i) {
+        Append(text, "%c%02d %s\n", m_debugFiles[i] == compiled ? 'N' : 'n', static_cast<int>(i), m_debugFiles[i].c_str());
+    }
+    for (int32_t s = 0; s < m_structureCount; ++s) {
+        const CScriptCompilerStructureEntry& structure = m_structures[static_cast<size_t>(s)];
+        Append(text, "s %02d %s\n", structure.lastField - structure.firstField + 1, structure.name.c_str());
+        for (int32_t f = structure.firstField; f <= structure.lastField; ++f) {
+            const CScriptCompilerStructureFieldEntry& field = m_structureFields[static_cast<size_t>(f)];
+            Append(text, "sf %s %s\n", GetDebugTypeName(field.type, field.structureName).c_str(), field.name.c_str());
+        }
+    }
+    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+        Append(text, "f %08x %08x %03d %s %s\n", static_cast<uint32_t>(entry.newCodeStart),
+               static_cast<uint32_t>(entry.newCodeEnd), entry.parameterCount,
+               GetDebugTypeName(entry.type, entry.structureName).c_str(), entry.name.c_str());
+        for (int32_t p = 0; p < entry.parameterCount; ++p) {
+            Append(text, "fp %s\n",
+                   GetDebugTypeName(entry.parameterTypes[static_cast<size_t>(p)],
+                                    entry.parameterStructureNames[static_cast<size_t>(p)]).c_str());
+        }
+    }
+    for (const int32_t index : m_relocatedVariables) {
+        const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
+        Append(text, "v %08x %08x %08x %s %s\n", static_cast<uint32_t>(record.start), static_cast<uint32_t>(record.end),
+               static_cast<uint32_t>(record.location), GetDebugTypeName(record.type, record.structureName).c_str(),
+               record.name.c_str());
+    }
+    for (const int32_t index : m_relocatedLines) {
+        const LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
+        Append(text, "l%02d %07d %08x %08x\n", record.file, record.line, static_cast<uint32_t>(record.start),
+               static_cast<uint32_t>(record.end));
+    }
+    const int32_t result = WriteOutputFile(resref, kResourceTypeDebug, "w",
+                                           reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    if (m_perFileCleanup) {
+        std::string().swap(m_debugText);
+    } else {
+        text.clear();
+    }
+    return result;
+}

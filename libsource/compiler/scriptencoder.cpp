@@ -1,0 +1,320 @@
+// Byte code encoder and text listing: every instruction is either stored as KCS bytes
+// (operands big-endian, written byte by byte) or printed as its listing line.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "compiler/scriptcompiler_internal.h"
+
+namespace {
+constexpr size_t kCodeBufferStep = 0x80000;
+}  // namespace
+
+bool CScriptCompilerInternal::EnsureCodeRoom(size_t bytes) {
+    // Every emission makes its own room, so no single visit can overrun the buffer.
+    const size_t needed = static_cast<size_t>(m_codeLength) + bytes + 1;
+    if (needed <= m_code.size()) {
+        return true;
+    }
+    size_t capacity = m_code.empty() ? kCodeBufferStep : m_code.size();
+    while (capacity < needed) {
+        capacity *= 2;
+    }
+    m_code.resize(capacity);
+    return true;
+}
+
+void CScriptCompilerInternal::FreeCodeBuffer() {
+    std::vector<uint8_t>().swap(m_code);
+    m_codeLength = 0;
+}
+
+void CScriptCompilerInternal::PutByte(uint8_t value) {
+    EnsureCodeRoom(1);
+    m_code[static_cast<size_t>(m_codeLength++)] = value;
+}
+
+void CScriptCompilerInternal::PutInt16(uint32_t value) {
+    PutByte(static_cast<uint8_t>(value >> 8));
+    PutByte(static_cast<uint8_t>(value));
+}
+
+void CScriptCompilerInternal::PutInt32(uint32_t value) {
+    PutByte(static_cast<uint8_t>(value >> 24));
+    PutByte(static_cast<uint8_t>(value >> 16));
+    PutByte(static_cast<uint8_t>(value >> 8));
+    PutByte(static_cast<uint8_t>(value));
+}
+
+void CScriptCompilerInternal::StoreBigEndian32(int32_t position, uint32_t value) {
+    uint8_t* at = m_code.data() + position;
+    at[0] = static_cast<uint8_t>(value >> 24);
+    at[1] = static_cast<uint8_t>(value >> 16);
+    at[2] = static_cast<uint8_t>(value >> 8);
+    at[3] = static_cast<uint8_t>(value);
+}
+
+void CScriptCompilerInternal::PrintText(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length > 0) {
+        EnsureCodeRoom(static_cast<size_t>(length) + 1);
+        std::vsnprintf(reinterpret_cast<char*>(m_code.data() + m_codeLength), static_cast<size_t>(length) + 1,
+                       format, arguments);
+        m_codeLength += length;
+    }
+    va_end(arguments);
+}
+
+void CScriptCompilerInternal::PrintListingAddress() {
+    PrintText("  %08x   ", static_cast<uint32_t>(m_codePosition));
+}
+
+void CScriptCompilerInternal::PrintLabel(const char* format, int32_t id) {
+    if (m_textOutput) {
+        PrintText(format, static_cast<uint32_t>(id));
+    }
+}
+
+void CScriptCompilerInternal::BeginInstruction(uint8_t opcode, uint8_t type) {
+    PutByte(opcode);
+    PutByte(type);
+}
+
+void CScriptCompilerInternal::EmitSimple(uint8_t opcode, uint8_t type, const char* mnemonic) {
+    if (m_textOutput) {
+        PrintListingAddress();
+        PrintText("%s\n", mnemonic);
+    } else {
+        BeginInstruction(opcode, type);
+    }
+    m_codePosition += 2;
+}
+
+void CScriptCompilerInternal::EmitStackCopy(uint8_t opcode, int32_t offset, uint32_t size) {
+    if (m_textOutput) {
+        const char* name = opcode == 0x01 ? "CPDOWNSP" : opcode == 0x03 ? "CPTOPSP" : opcode == 0x26 ? "CPDOWNBP" : "CPTOPBP";
+        PrintListingAddress();
+        PrintText("%s %08x,%04x\n", name, static_cast<uint32_t>(offset), size & 0xFFFFu);
+    } else {
+        BeginInstruction(opcode, 0x01);
+        PutInt32(static_cast<uint32_t>(offset));
+        PutInt16(size);
+    }
+    m_codePosition += 8;
+}
+
+void CScriptCompilerInternal::EmitConstInt(int32_t value) {
+    if (m_textOutput) {
+        PrintListingAddress();
+        PrintText("CONSTI %08x\n", static_cast<uint32_t>(value));
+    } else {
+        BeginInstruction(0x04, 0x03);
+        PutInt32(static_cast<uint32_t>(value));
+    }
+    m_codePosition += 6;
+}
+
+void CScriptCompilerInternal::EmitConstFloat(float value) {
+    if (m_textOutput) {
+        PrintListingAddress();
+        PrintText("CONSTF %19.9f\n", static_cast<double>(value));
+    } else {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        BeginInstruction(0x04, 0x04);
+        PutInt32(bits);
+    }
+    m_codePosition += 6;
+}
+
+void CScriptCompilerInternal::EmitConstString(const std::string& text) {
+    const uint32_t length = static_cast<uint32_t>(text.size()) & 0xFFFFu;
+    if (m_textOutput) {
+        PrintListingAddress();
+        PrintText("CONSTS %04x %s\n", length, text.c_str());
+    } else {
+        BeginInstruction(0x04, 0x05);
+        PutInt16(length);
+        EnsureCodeRoom(length);
+        std::memcpy(m_code.data() + m_codeLength, text.data(), length);
+        m_codeLength += static_cast<int32_t>(length);
+    }
+    m_codePosition += 4 + static_cast<int32_t>(length);
+}
+
+void CScriptCompilerInternal::EmitConstObject(int32_t value) {
+    if (m_textOutput) {
+        PrintListingAddress();
+        PrintText("CONSTO %08x\n", static_cast<uint32_t>(value));
+    } else {
+        BeginInstruction(0x04, 0x06);
+        PutInt32(static_cast<uint32_t>(value));
+    }
+    m_codePosition += 6;
+}
+
+void CScriptCompilerInternal::EmitAction(uint32_t number, uint32_t argumentCount) {
+    if (m_textOutput) {
+        PrintListingAddress();
+        PrintText("ACTION %04x %02x\n", number & 0xFFFFu, argumentCount & 0xFFu);
+    } else {
+        BeginInstruction(0x05, 0x00);
+        PutInt16(number);
+        PutByte(static_cast<uint8_t>(argumentCount));
+    }
+    m_codePosition += 5;
+}
+
+namespace {
+
+const char* OperatorName(uint8_t opcode) {
+    switch (opcode) {
+    case 0x06: return "LOGAND";
+    case 0x07: return "LOGOR";
+    case 0x08: return "INCOR";
+    case 0x09: return "EXCOR";
+    case 0x0A: return "BOOLAND";
+    case 0x0B: return "EQUAL";
+    case 0x0C: return "NEQUAL";
+    case 0x0D: return "GEQ";
+    case 0x0E: return "GT";
+    case 0x0F: return "LT";
+    case 0x10: return "LEQ";
+    case 0x11: return "SHLEFT";
+    case 0x12: return "SHRIGHT";
+    case 0x13: return "USHRIGHT";
+    case 0x14: return "ADD";
+    case 0x15: return "SUB";
+    case 0x16: return "MUL";
+    case 0x17: return "DIV";
+    case 0x18: return "MOD";
+    case 0x19: return "NEG";
+    case 0x1A: return "COMP";
+    case 0x22: return "NOT";
+    default: return "?";
+    }
+}
+
+// The operand suffix of a listing line ("II", "FV", "P2P2", ...).
+std::string OperandSuffix(uint8_t type) {
+    switch (type) {
+    case 0x03: return "I";
+    case 0x04: return "F";
+    case 0x20: return "II";
+    case 0x21: return "FF";
+    case 0x22: return "OO";
+    case 0x23: return "SS";
+    case 0x25: return "IF";
+    case 0x26: return "FI";
+    case 0x3A: return "VV";
+    case 0x3B: return "VF";
+    case 0x3C: return "FV";
+    default: break;
+    }
+    if (type >= 0x30 && type <= 0x39) {
+        const char digit = static_cast<char>('0' + (type - 0x30));
+        return std::string("P") + digit + "P" + digit;
+    }
+    return "";
+}
+
+}  // namespace
+
+void CScriptCompilerInternal::EmitOperator(uint8_t opcode, uint8_t type, uint32_t structureSize) {
+    const int32_t size = type == 0x24 ? 4 : 2;
+    if (m_textOutput) {
+        PrintListingAddress();
+        if (type == 0x24) {
+            PrintText("%sTT %04x\n", OperatorName(opcode), structureSize & 0xFFFFu);
+        } else if (opcode == 0x11 || opcode == 0x12) {
+            PrintText("%s\n", OperatorName(opcode));
+        } else {
+            PrintText("%s%s\n", OperatorName(opcode), OperandSuffix(type).c_str());
+        }
+    } else {
+        BeginInstruction(opcode, type);
+        if (type == 0x24) {
+            PutInt16(structureSize);
+        }
+    }
+    m_codePosition += size;
+}
+
+void CScriptCompilerInternal::EmitMoveStack(int32_t adjustment) {
+    if (m_textOutput) {
+        PrintListingAddress();
+        PrintText("MOVSP %08x\n", static_cast<uint32_t>(adjustment));
+    } else {
+        BeginInstruction(0x1B, 0x00);
+        PutInt32(static_cast<uint32_t>(adjustment));
+    }
+    m_codePosition += 6;
+}
+
+int32_t CScriptCompilerInternal::EmitJump(uint8_t opcode, int32_t distance, const std::string& target) {
+    int32_t operand = -1;
+    if (m_textOutput) {
+        const char* name = opcode == 0x1D ? "JMP" : opcode == 0x1E ? "JSR" : opcode == 0x1F ? "JZ" : "JNZ";
+        PrintListingAddress();
+        PrintText("%s %s\n", name, target.c_str());
+    } else {
+        BeginInstruction(opcode, 0x00);
+        operand = m_codeLength;
+        PutInt32(static_cast<uint32_t>(distance));
+    }
+    m_codePosition += 6;
+    return operand;
+}
+
+void CScriptCompilerInternal::PatchJumpHere(int32_t operandPosition) {
+    // The distance counts from the jumping instruction's first byte, two before its operand.
+    if (!m_textOutput && operandPosition >= 0) {
+        StoreBigEndian32(operandPosition, static_cast<uint32_t>(m_codeLength - (operandPosition - 2)));
+    }
+}
+
+void CScriptCompilerInternal::EmitDestruct(uint32_t total, uint32_t keptOffset, uint32_t keptSize) {
+    if (m_textOutput) {
+        PrintListingAddress();
+        PrintText("DESTRUCT %04x,%04x,%04x\n", total & 0xFFFFu, keptOffset & 0xFFFFu, keptSize & 0xFFFFu);
+    } else {
+        BeginInstruction(0x21, 0x01);
+        PutInt16(total);
+        PutInt16(keptOffset);
+        PutInt16(keptSize);
+    }
+    m_codePosition += 8;
+}
+
+void CScriptCompilerInternal::EmitIncrement(uint8_t opcode, int32_t offset) {
+    if (m_textOutput) {
+        const char* name = opcode == 0x24 ? "INCISP" : opcode == 0x23 ? "DECISP" : opcode == 0x29 ? "INCIBP" : "DECIBP";
+        PrintListingAddress();
+        PrintText("%s %08x\n", name, static_cast<uint32_t>(offset));
+    } else {
+        BeginInstruction(opcode, 0x03);
+        PutInt32(static_cast<uint32_t>(offset));
+    }
+    m_codePosition += 6;
+}
+
+void CScriptCompilerInternal::EmitStoreState(uint32_t globalsSize, uint32_t stackSize) {
+    if (m_textOutput) {
+        PrintListingAddress();
+        PrintText("STORE_STATE %08x %08x %08x\n", 0x10u, globalsSize, stackSize);
+    } else {
+        BeginInstruction(0x2C, 0x10);
+        PutInt32(globalsSize);
+        PutInt32(stackSize);
+    }
+    m_codePosition += 10;
+}
+
+void CScriptCompilerInternal::EmitReturn(bool shortForm) {
+    EmitSimple(0x20, 0x00, shortForm ? "RETN" : "RET");
+}

@@ -1,0 +1,412 @@
+// Layout, linking and output: the code buffer's start, the loader, labels and references,
+// dropping unreachable functions, filling operands and writing the KCS file.
+//
+// Code generation starts in RunBackEnd with the program list of a successful parse
+// (see scriptparsetree_internal.h for its shape) and the global-variable section in
+// m_globalSection. Whatever it does, it ends with EndCompile, which frees the trees and
+// removes the script's identifiers so the next compile starts from the specification's.
+#include <algorithm>
+#include <cstring>
+
+#include "compiler/scriptcompiler_internal.h"
+#include "exobase/exofile.h"
+#include "exobase/exoresman.h"
+#include "plat/sys/file.h"
+
+namespace {
+
+constexpr uint16_t kResourceTypeCode = 2010;
+constexpr size_t kRecordStep = 8192;
+
+std::string EntryFunctionName(int32_t conditional) { return conditional ? "StartingConditional" : "main"; }
+
+}  // namespace
+
+void CScriptCompilerInternal::BeginCode() {
+    EnsureCodeRoom(kListingHeaderSize);
+    std::memcpy(m_code.data(), "KCS V1.0", 8);
+    m_codeLength = m_textOutput ? kListingHeaderSize : kCodeHeaderSize;
+    m_codePosition = kCodeHeaderSize;
+    m_typeDepth = 0;
+    m_declaredType = 2;
+    m_declaredStructureName.clear();
+    m_variables.clear();
+    m_variablesByName.clear();
+    m_scopeDepth = 0;
+    m_structureState = 0;
+    m_inGlobalSection = false;
+    m_hadGlobalSection = false;
+    m_persistentVariables = 0;
+    m_globalsSize = 0;
+    m_assignmentTarget = false;
+    m_fieldNameContext = false;
+    m_insideFunction = false;
+    m_functionIndex = -1;
+    m_serial = 0;
+    m_loopId = m_loopListingId = m_loopDepth = 0;
+    m_switchNesting = m_switchId = m_switchListingId = m_switchDepth = 0;
+    m_loaderIndex = m_globalsIndex = -1;
+    ClearLabelsAndReferences();
+    ClearDebugRecords();
+}
+
+int32_t CScriptCompilerInternal::GenerateLoader() {
+    const std::string entryName = EntryFunctionName(m_compileConditional);
+    const int32_t entryIndex = GetIdentifierIndex(entryName);
+    if (m_compileConditional) {
+        if (entryIndex < 0) return -5182;
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(entryIndex)];
+        if (entry.type != kIdTypeInt) return -5183;
+        if (entry.parameterCount != 0) return -5184;
+    } else {
+        if (entryIndex < 0) return -623;
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(entryIndex)];
+        if (entry.type != kIdTypeVoid) return -624;
+        if (entry.parameterCount != 0) return -625;
+    }
+    const int32_t index = AddBackEndIdentifier("#loader");
+    if (index < 0) {
+        return index;
+    }
+    m_loaderIndex = index;
+    if (m_compileConditional) {
+        m_identifiers[static_cast<size_t>(index)].type = kIdTypeInt;
+        ++m_scopeDepth;
+        const int32_t variable = DeclareVariable("#retval", kTypeInt, std::string(), 0);
+        ++m_persistentVariables;
+        EmitSimple(0x02, 0x03, "RSADDI");
+        AddVariableInRecord(variable, 0, 0);
+    }
+    const bool hasGlobals = m_globalSection != nullptr && m_globalSection->right != nullptr;
+    const int32_t operand = EmitJump(0x1E, 0, hasGlobals ? "FE_#globals" : "FE_" + entryName);
+    if (operand >= 0) {
+        AddReference(operand, kLabelFunctionEntry, 0, hasGlobals ? 1 : 2);
+    }
+    EmitReturn(true);
+    m_identifiers[static_cast<size_t>(index)].codeEnd = m_codePosition;
+    return 0;
+}
+
+CScriptParseTreeNode* CScriptCompilerInternal::AttachGlobals(CScriptParseTreeNode* program) {
+    if (m_globalSection == nullptr) {
+        return program;
+    }
+    return NewNode(kProgramCell, m_globalSection, program);
+}
+
+void CScriptCompilerInternal::AddLabel(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
+    if (m_labels.size() == m_labels.capacity()) {
+        m_labels.reserve(m_labels.size() + kRecordStep);
+    }
+    const int32_t index = static_cast<int32_t>(m_labels.size());
+    m_labels.push_back({kind, id, secondId, position, -1});
+    const size_t head = static_cast<uint32_t>(id) & 0x1FFu;
+    if (m_labelHeads[head] < 0) {
+        m_labelHeads[head] = index;
+    } else {
+        m_labels[static_cast<size_t>(m_labelTails[head])].next = index;
+    }
+    m_labelTails[head] = index;
+}
+
+void CScriptCompilerInternal::AddReference(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
+    if (m_references.size() == m_references.capacity()) {
+        m_references.reserve(m_references.size() + kRecordStep);
+    }
+    m_references.push_back({kind, id, secondId, position});
+}
+
+void CScriptCompilerInternal::ClearLabelsAndReferences() {
+    std::vector<ScriptLabel>().swap(m_labels);
+    std::vector<ScriptReference>().swap(m_references);
+    m_labelHeads.fill(-1);
+    m_labelTails.fill(-1);
+}
+
+std::string CScriptCompilerInternal::GetLinkName(int32_t id, int32_t secondId) const {
+    if (id != 0 && secondId == 0) {
+        return id < m_identifierCount ? m_identifiers[static_cast<size_t>(id)].name : std::string();
+    }
+    if (id == 0 && secondId == 1) {
+        return "#globals";
+    }
+    if (id == 0 && secondId == 2) {
+        return EntryFunctionName(m_compileConditional);
+    }
+    return std::string();
+}
+
+int32_t CScriptCompilerInternal::LayoutFunctions() {
+    if (m_textOutput) {
+        for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+            CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+            if (entry.codeStart >= 0) {
+                entry.newCodeStart = entry.codeStart;
+                entry.newCodeEnd = entry.codeEnd;
+            }
+        }
+        m_newCodeLength = m_codeLength;
+        return 0;
+    }
+    m_newCodeLength = kCodeHeaderSize;
+    return PlaceFunction("#loader");
+}
+
+int32_t CScriptCompilerInternal::PlaceFunction(const std::string& rootName) {
+    // Depth first in first-call order, on a heap stack. References are recorded in code
+    // order, so a function's calls are one sorted range of the reference list.
+    struct Frame {
+        size_t next;
+        size_t end;
+    };
+    std::vector<Frame> frames;
+    auto place = [&](const std::string& name) -> int32_t {
+        const int32_t index = GetIdentifierIndex(name);
+        if (index < 0) {
+            return ReportNamedError(name, index, 0);
+        }
+        CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(index)];
+        if (entry.newCodeStart >= 0) {
+            return 0;
+        }
+        const int32_t length = entry.codeStart >= 0 && entry.codeEnd >= entry.codeStart ? entry.codeEnd - entry.codeStart : 0;
+        entry.newCodeStart = m_newCodeLength;
+        entry.newCodeEnd = m_newCodeLength + length;
+        m_newCodeLength += length;
+        if (length > 0) {
+            const auto byPosition = [](const ScriptReference& reference, int32_t position) {
+                return reference.position < position;
+            };
+            const auto first = std::lower_bound(m_references.begin(), m_references.end(), entry.codeStart, byPosition);
+            const auto last = std::lower_bound(first, m_references.end(), entry.codeEnd, byPosition);
+            frames.push_back({static_cast<size_t>(first - m_references.begin()),
+                              static_cast<size_t>(last - m_references.begin())});
+        }
+        return 0;
+    };
+    int32_t result = place(rootName);
+    while (result >= 0 && !frames.empty()) {
+        Frame& frame = frames.back();
+        while (frame.next < frame.end && m_references[frame.next].kind != kLabelFunctionEntry) {
+            ++frame.next;
+        }
+        if (frame.next >= frame.end) {
+            frames.pop_back();
+            continue;
+        }
+        const ScriptReference& reference = m_references[frame.next++];
+        result = place(GetLinkName(reference.id, reference.secondId));
+    }
+    return result < 0 ? kScriptErrorAlreadyReported : 0;
+}
+
+int32_t CScriptCompilerInternal::ResolveReferences() {
+    // Functions sorted by start, searched by position.
+    std::vector<int32_t> functions;
+    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+        if (entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
+            functions.push_back(i);
+        }
+    }
+    std::sort(functions.begin(), functions.end(), [&](int32_t a, int32_t b) {
+        return m_identifiers[static_cast<size_t>(a)].codeStart < m_identifiers[static_cast<size_t>(b)].codeStart;
+    });
+    auto holder = [&](int32_t position) -> int32_t {
+        auto after = std::upper_bound(functions.begin(), functions.end(), position, [&](int32_t value, int32_t index) {
+            return value < m_identifiers[static_cast<size_t>(index)].codeStart;
+        });
+        if (after == functions.begin()) {
+            return -1;
+        }
+        const int32_t index = *(after - 1);
+        return position < m_identifiers[static_cast<size_t>(index)].codeEnd ? index : -1;
+    };
+    auto unresolved = [&](int32_t id, int32_t secondId) -> int32_t {
+        const std::string name = GetLinkName(id, secondId);
+        if (name.empty()) {
+            return ReportNodeError(-566, nullptr);
+        }
+        return ReportNamedError(name, kScriptErrorUndefinedName, 0);
+    };
+    for (const ScriptReference& reference : m_references) {
+        const int32_t function = holder(reference.position);
+        if (function < 0) {
+            return ReportNodeError(-566, nullptr);
+        }
+        const CScriptCompilerIdListEntry& source = m_identifiers[static_cast<size_t>(function)];
+        if (source.newCodeStart < 0) {
+            continue;
+        }
+        const int32_t newOperand = reference.position + (source.newCodeStart - source.codeStart);
+        const ScriptLabel* label = nullptr;
+        for (int32_t at = m_labelHeads[static_cast<uint32_t>(reference.id) & 0x1FFu]; at >= 0;
+             at = m_labels[static_cast<size_t>(at)].next) {
+            const ScriptLabel& candidate = m_labels[static_cast<size_t>(at)];
+            if (candidate.id == reference.id && candidate.secondId == reference.secondId &&
+                candidate.kind == reference.kind) {
+                label = &candidate;
+                break;
+            }
+        }
+        if (label == nullptr) {
+            return unresolved(reference.id, reference.secondId);
+        }
+        int32_t target = function;
+        if (reference.kind == kLabelFunctionEntry || reference.kind == kLabelFunctionExit) {
+            if (reference.secondId != 0 || reference.id == 0) {
+                const std::string name = GetLinkName(reference.id, reference.secondId);
+                target = name.empty() ? -1 : GetIdentifierIndex(name);
+                if (target < 0) {
+                    return unresolved(reference.id, reference.secondId);
+                }
+            } else {
+                target = reference.id;
+            }
+        }
+        const CScriptCompilerIdListEntry& targetEntry = m_identifiers[static_cast<size_t>(target)];
+        const int32_t distance =
+            targetEntry.newCodeStart + (label->position - targetEntry.codeStart) - (newOperand - 2);
+        StoreBigEndian32(reference.position, static_cast<uint32_t>(distance));
+    }
+    return 0;
+}
+
+void CScriptCompilerInternal::ReorderFunctions() {
+    const size_t length = static_cast<size_t>(m_newCodeLength);
+    if (m_layoutBuffer.size() < length) {
+        m_layoutBuffer.assign(length * 2, 0);
+    } else {
+        std::fill(m_layoutBuffer.begin(), m_layoutBuffer.end(), 0);
+    }
+    std::memcpy(m_layoutBuffer.data(), m_code.data(), kCodeHeaderSize);
+    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+        if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
+            std::memcpy(m_layoutBuffer.data() + entry.newCodeStart, m_code.data() + entry.codeStart,
+                        static_cast<size_t>(entry.codeEnd - entry.codeStart));
+        }
+    }
+    EnsureCodeRoom(length > static_cast<size_t>(m_codeLength) ? length - static_cast<size_t>(m_codeLength) : 0);
+    std::memcpy(m_code.data(), m_layoutBuffer.data(), length);
+    m_codeLength = m_newCodeLength;
+}
+
+void CScriptCompilerInternal::FinishHeader() {
+    if (m_textOutput) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "T %08x\n", static_cast<uint32_t>(m_codeLength));
+        std::memcpy(m_code.data() + 8, text, 11);
+        m_code[19] = '\n';
+    } else {
+        m_code[8] = 0x42;
+        StoreBigEndian32(9, static_cast<uint32_t>(m_codeLength));
+    }
+}
+
+bool CScriptCompilerInternal::IsSafeOutputName(const std::string& name) const {
+    // The name becomes part of "alias:name": separators would leave the output folder.
+    if (name.empty()) {
+        return false;
+    }
+    for (const char c : name) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || c == ':' || byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint16_t type, const char* mode,
+                                                 const uint8_t* data, size_t size) {
+    if (!IsSafeOutputName(resref)) {
+        return -4836;
+    }
+    const std::string fileName = m_outputAlias + ":" + resref;
+    std::string writtenPath;
+    bool complete = false;
+    {
+        CExoFile file(CExoString(fileName.c_str(), static_cast<int>(fileName.size())), type, CExoString(mode));
+        if (!file.IsOpened()) {
+            return -4836;
+        }
+        const uint32_t written = size == 0 ? 0 : file.Write(data, 1, static_cast<uint32_t>(size));
+        complete = written == size && file.Flush();
+        writtenPath = file.GetFileName().Text();
+    }
+    if (!complete) {
+        // A truncated file must not be taken for a compiled script.
+        plat::sys::DeleteFile(writtenPath);
+        return -4836;
+    }
+    if (m_perFileCleanup && g_pExoResMan != nullptr) {
+        const std::string directory = m_outputAlias + ":";
+        g_pExoResMan->RefreshResourceDirectory(CExoString(directory.c_str(), static_cast<int>(directory.size())));
+    }
+    return 0;
+}
+
+int32_t CScriptCompilerInternal::WriteCodeFile(const std::string& resref) {
+    const int32_t result =
+        WriteOutputFile(resref, kResourceTypeCode, m_textOutput ? "w" : "wb", m_code.data(), static_cast<size_t>(m_codeLength));
+    if (result == 0 && m_perFileCleanup) {
+        FreeCodeBuffer();
+    }
+    return result;
+}
+
+int32_t CScriptCompilerInternal::RunBackEnd(CScriptParseTreeNode* program) {
+    const std::string name = m_includeStack[0].name;
+    BeginCode();
+    int32_t result = GenerateLoader();
+    if (result < 0) {
+        ReportNodeError(result, nullptr);
+        if (result == kScriptErrorTableFull) {
+            result = kScriptErrorAlreadyReported;
+        }
+        return EndCompile(result, program);
+    }
+    result = GenerateCode(AttachGlobals(program));
+    if (result >= 0) {
+        if (m_textOutput) {
+            result = LayoutFunctions();
+            if (result >= 0) result = ResolveReferences();
+            if (result >= 0) RelocateDebugRecords();
+        } else {
+            result = LayoutFunctions();
+            if (result >= 0) result = ResolveReferences();
+            if (result >= 0) {
+                RelocateDebugRecords();
+                ReorderFunctions();
+            }
+        }
+    }
+    if (result >= 0) {
+        result = WriteDebugFile(name);
+    }
+    result = EndCompile(result < 0 ? result : 0, program);
+    if (result == 0) {
+        FinishHeader();
+        result = WriteCodeFile(name);
+    }
+    return result;
+}
+
+int32_t CScriptCompilerInternal::EndCompile(int32_t result, CScriptParseTreeNode* program) {
+    FreeTree(program);
+    FreeTree(m_globalSection);
+    m_globalSection = nullptr;
+    m_lastGlobalCell = nullptr;
+    m_program = nullptr;
+    if (result < 0) {
+        if (m_perFileCleanup) {
+            FreeCodeBuffer();
+        } else {
+            m_codeLength = 0;
+        }
+    }
+    DeleteScriptIdentifiers();
+    ClearLabelsAndReferences();
+    return result;
+}
