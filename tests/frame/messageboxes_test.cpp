@@ -128,6 +128,7 @@ TEST_F(MessageBoxesTest, LongWarningTextGrowsTheDialogAndKeepsTheButtonsBelow) {
         script.Form("TdlgWarning", Match::Any(), [&](TForm& form, Driver& d) {
             auto& dlg = static_cast<TdlgWarning&>(form);
             height = form.Height();
+            if (height > 200) d.Screenshot(&dlg, "long");
             EXPECT_GE(dlg.bOk->Top(), dlg.lWarning->Top() + dlg.lWarning->Height());
             EXPECT_LE(dlg.bOk->Top() + dlg.bOk->Height(), form.ClientHeight());
             d.Key(dlg.bOk, VK_RETURN);

@@ -113,6 +113,7 @@ TEST_F(ProgressTest, ShownDialogOwnsBoxesBlocksOtherWindowsAndCancelIsPolled) {
         driver.ProcessMessages();
     }
     EXPECT_EQ(steps, 2);
+    driver.Screenshot(dlg, "cancelled");
     EXPECT_FALSE(dlg->bCancel->Enabled());
     dlg->Hide();
     EXPECT_EQ(ToolsetGlobals.OwnerWindow, main);

@@ -43,6 +43,7 @@ TEST_F(TokenSelectorTest, PickATokenAndSeeItsSortedExamples) {
     std::string token = Run([&](TdlgTokenSelector& dlg, Driver& d) {
         ASSERT_EQ(dlg.lbTokens->Items().Count(), 2);
         d.Select(dlg.lbTokens, 0);
+        d.Screenshot(&dlg, "standard");
         for (int i = 0; i < dlg.lbExamples->Items().Count(); ++i) examples.push_back(dlg.lbExamples->Items()[i]);
         d.Click(dlg.bOK);
     });

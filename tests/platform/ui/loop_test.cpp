@@ -1,0 +1,114 @@
+// The message loop: timers on the fake clock, idle with actions, posted messages, Release.
+#include <gtest/gtest.h>
+
+#include "plat/testkit/uitest.h"
+#include "plat/ui/actnlist.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/imglist.h"
+#include "plat/ui/stdctrls.h"
+#include "ui_internal.h"
+
+namespace {
+
+using namespace plat::ui;
+
+class LoopTest : public plat::testkit::UiTest {};
+
+TEST_F(LoopTest, TimersRunOnTheFakeClock) {
+    struct Case { uint32_t interval; uint32_t advance; int fired; };
+    for (const Case& c : {Case{100, 99, 0}, Case{100, 100, 1}, Case{100, 350, 3}, Case{0, 1000, 0}}) {
+        TTimer timer(nullptr);
+        timer.SetInterval(c.interval);
+        int fired = 0;
+        timer.OnTimer = [&](TObject*) { ++fired; };
+        driver.AdvanceTime(c.advance);
+        EXPECT_EQ(fired, c.fired) << c.interval << " " << c.advance;
+    }
+    TTimer timer(nullptr);
+    timer.SetInterval(100);
+    int fired = 0;
+    timer.OnTimer = [&](TObject*) { ++fired; };
+    driver.AdvanceTime(60);
+    timer.SetEnabled(true);  // restarts the count
+    driver.AdvanceTime(60);
+    EXPECT_EQ(fired, 0);
+    driver.AdvanceTime(40);
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(LoopTest, IdleUpdatesActionsOfVisibleFormsThenRunsOnIdle) {
+    auto* form = new TForm(Application);
+    auto* list = new TActionList(form);
+    auto* action = new TAction(form);
+    action->SetActionList(list);
+    int updates = 0;
+    action->OnUpdate = [&](TObject*) { ++updates; };
+    bool sawDone = false;
+    auto saved = Application->OnIdle;
+    Application->OnIdle = [&](TObject*, bool& done) { sawDone = done; };
+    driver.Idle();
+    EXPECT_EQ(updates, 0);  // the form is hidden
+    form->Show();
+    driver.Idle();
+    EXPECT_EQ(updates, 1);
+    EXPECT_TRUE(sawDone);
+    Application->OnIdle = saved;
+    form->Hide();
+    form->Free();
+}
+
+TEST_F(LoopTest, PostedCloseClosesAndReleaseFreesLater) {
+    auto* form = new TForm(Application);
+    form->SetName("frmPosted");
+    form->Show();
+    Application->PostMessage(form, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(form->Visible());
+    driver.ProcessMessages();
+    EXPECT_FALSE(form->Visible());
+    form->Release();
+    EXPECT_NE(Application->FindComponent("frmPosted"), nullptr);
+    driver.ProcessMessages();
+    EXPECT_EQ(Application->FindComponent("frmPosted"), nullptr);
+    // A message to a destroyed control is dropped.
+    auto* other = new TForm(Application);
+    Application->PostMessage(other, WM_CLOSE, 0, 0);
+    other->Free();
+    driver.ProcessMessages();
+}
+
+TEST_F(LoopTest, HintsSplitIntoToolTipAndApplicationHint) {
+    auto* form = new TForm(Application);
+    auto* button = New<TButton>(form, form, "bHint");
+    button->SetHint(u"Short|The long help");
+    std::vector<UString> seen;
+    auto saved = Application->OnHint;
+    Application->OnHint = [&](TObject*) { seen.push_back(Application->Hint()); };
+    form->Show();
+    driver.Hover(button);
+    EXPECT_NE(std::find(seen.begin(), seen.end(), u"The long help"), seen.end());
+    EXPECT_EQ(plat::ui::ShortHint(button->Hint()), u"Short");
+    Application->OnHint = saved;
+    form->Hide();
+    form->Free();
+}
+
+TEST_F(LoopTest, ImageListStoresFitsAndDrawsWithTransparency) {
+    TImageList images(nullptr);
+    images.SetWidth(4);
+    images.SetHeight(4);
+    TBitmap source;
+    source.SetSize(6, 2);
+    source.Fill(clRed);
+    source.SetPixel(1, 0, clFuchsia);
+    EXPECT_EQ(images.AddMasked(source, clFuchsia), 0);
+    TBitmap target;
+    target.SetSize(8, 8);
+    target.Fill(clBlue);
+    images.Draw(target.Canvas(), 2, 2, 0);
+    EXPECT_EQ(target.Pixel(2, 2), clRed);
+    EXPECT_EQ(target.Pixel(3, 2), clBlue);   // masked
+    EXPECT_EQ(target.Pixel(2, 4), clWhite);  // padded area of the fitted image is white
+    EXPECT_EQ(target.Pixel(6, 2), clBlue);   // cut to the list's width
+}
+
+}  // namespace
