@@ -470,6 +470,9 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     // QApplication sets the process locale; numbers stay in the C locale.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [this](Qt::ApplicationState state) {
+        SafeCall([&] { UserSetActive(state == Qt::ApplicationActive); });
+    });
     Application = this;
     if (!Screen) Screen = new TScreen();
 }
