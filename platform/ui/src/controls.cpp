@@ -529,11 +529,18 @@ bool TWinControl::UserKeyDown(uint16_t& key, TShiftState shift) {
     return key == 0;
 }
 
-void TWinControl::UserKeyPress(char16_t& key) {
-    if (!EnabledChain()) return;
+void TWinControl::UserKeyPressHandlers(char16_t& key) {
+    if (!EnabledChain()) {
+        key = 0;
+        return;
+    }
     TCustomForm* form = ParentForm();
     if (form && form->KeyPreview() && form != static_cast<TControl*>(this)) rtl::Fire(form->OnKeyPress, form, key);
     if (key) rtl::Fire(OnKeyPress, this, key);
+}
+
+void TWinControl::UserKeyPress(char16_t& key) {
+    UserKeyPressHandlers(key);
     if (key) KeyPressDefault(key);
 }
 
@@ -620,7 +627,8 @@ static TMouseButton ButtonOf(Qt::MouseButton b) {
 }
 
 bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
-    if (!control_ || watched != parent()) return false;
+    (void)watched;
+    if (!control_) return false;
     ControlView* view = control_->View();
     auto* wc = dynamic_cast<TWinControl*>(control_);
     switch (event->type()) {
@@ -635,6 +643,16 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
                 if (taken) return;
                 QString text = ke->text();
                 bool chars = !text.isEmpty() && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+                if (chars && qtInsertsText) {
+                    // The widget inserts the text itself, unless a handler swallowed it.
+                    for (QChar qc : text) {
+                        char16_t ch = qc.unicode();
+                        wc->UserKeyPressHandlers(ch);
+                        if (!ch) return;
+                    }
+                    eat = false;
+                    return;
+                }
                 if (chars) {
                     for (QChar qc : text) {
                         char16_t ch = qc.unicode();

@@ -608,6 +608,7 @@ TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
     AttachView(this, edit);
     ControlView* v = View();
     v->events->passNavigationKeys = true;
+    v->events->qtInsertsText = true;
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this, v, edit] {
         FromQt(v, [&] { UserReplaceText(rtl::StringReplaceAll(FromQt(edit->toPlainText()), u"\n", u"\r\n")); });
     });
@@ -722,6 +723,7 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
     if (combo->lineEdit()) {
         combo->lineEdit()->installEventFilter(v->events);
         v->events->passNavigationKeys = true;
+        v->events->qtInsertsText = true;
         QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this, v](const QString& text) {
             FromQt(v, [&] { UserReplaceText(FromQt(text)); });
         });

@@ -41,6 +41,8 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Let unhandled non-character keys through to the widget (edits' caret movement).
     bool passNavigationKeys = false;
+    // Typed characters go to the widget after OnKeyPress (memos, combo edits).
+    bool qtInsertsText = false;
 
 private:
     TControl* control_;  // null once the control is gone

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -40,6 +41,23 @@ TEST_F(WiringTest, QtClicksAndKeysFireOurEventsAndCodeChangesFireNoQtSignals) {
     button->SetEnabled(false);
     QTest::keyClick(line, Qt::Key_Return);
     EXPECT_EQ(clicks, 2);
+    // A memo's widget inserts typed text at its caret; our model follows.
+    auto* memo = New<TMemo>(form, form, "mNotes");
+    memo->SetText(u"ac");
+    int memoChanges = 0;
+    memo->OnChange = [&](TObject*) { ++memoChanges; };
+    memo->OnKeyPress = [](TObject*, char16_t& key) {
+        if (key == u'x') key = 0;  // swallowed by the handler
+    };
+    driver.ProcessMessages();
+    auto* text = static_cast<QPlainTextEdit*>(WidgetOf(memo));
+    QTextCursor cursor = text->textCursor();
+    cursor.setPosition(1);
+    text->setTextCursor(cursor);
+    QTest::keyClicks(text, "bx");
+    EXPECT_EQ(memo->Text(), u"abc\r\n");
+    EXPECT_EQ(memoChanges, 1);
+    EXPECT_TRUE(memo->Modified());
     form->Hide();
     form->Free();
 }

@@ -214,6 +214,9 @@ public:
     // User entry points for the keyboard. Return true when the key was taken.
     bool UserKeyDown(uint16_t& key, TShiftState shift);
     void UserKeyPress(char16_t& key);
+    // OnKeyPress of the form (with KeyPreview) and the control, without the
+    // control's own handling: for widgets that insert typed text themselves.
+    void UserKeyPressHandlers(char16_t& key);
     void UserKeyUp(uint16_t& key, TShiftState shift);
     // The widget got the input focus.
     void UserFocus();
