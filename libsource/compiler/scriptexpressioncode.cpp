@@ -504,6 +504,17 @@ int32_t CScriptCompilerInternal::PreVisitNode(CScriptParseTreeNode* node) {
     }
     case kCall:
         return CallPreVisit(node);
+    case kConditionalBranches: {
+        if (m_typeDepth < 1 || TopSlot() != 0x03) {
+            return ReportNodeError(-619, node);
+        }
+        PopSlots(1);
+        node->scratch[2] = m_codeLength;
+        char target[32];
+        std::snprintf(target, sizeof(target), "_CH1_%08x", static_cast<uint32_t>(node->scratch[2]));
+        node->scratch[0] = EmitJump(0x1F, 0, target);
+        return 0;
+    }
     case kIntegerCondition:
     case kValueExpression:
         node->stackLevel = m_typeDepth;
