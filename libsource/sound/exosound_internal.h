@@ -48,7 +48,7 @@ public:
     static constexpr uint8_t kListPlaying = 1;
     static constexpr uint8_t kListWaiting = 2;
 
-    // Reads the priority groups and starts the streaming thread; Init opens the device.
+    // Reads the priority groups; Init opens the device and starts the streaming thread.
     CExoSoundInternal();
     // Shuts down when still initialised; stops and joins the streaming thread.
     ~CExoSoundInternal();
@@ -134,6 +134,7 @@ public:
 
 private:
     void ReadPriorityGroups();
+    void OpenDevice(uint8_t voices2D, uint8_t voices3D, const CExoString& providerName);
     CExoSoundVoice* FindVoice(CExoSoundVoice* slots, int count, uint8_t group);
     void StopForVoiceLoss(CExoSoundSourceInternal* source);
     void FreeVoices(CExoSoundVoice*& slots, uint8_t count);

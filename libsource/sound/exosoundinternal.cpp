@@ -59,7 +59,6 @@ CExoSoundInternal::CExoSoundInternal() {
     for (CPriorityGroup& group : m_aDefaultGroups) group.m_nPriority = 255;
     ReadPriorityGroups();
     m_pStreamThread = std::make_unique<CExoSoundStreamThread>(this);
-    if (s_bStartStreamThread.load()) m_pStreamThread->Start();
 }
 
 CExoSoundInternal::~CExoSoundInternal() {
@@ -98,7 +97,13 @@ void CExoSoundInternal::ReadPriorityGroups() {
     }
 }
 
-void CExoSoundInternal::Init(uint8_t voices2D, uint8_t voices3D, const CExoString&) {
+void CExoSoundInternal::Init(uint8_t voices2D, uint8_t voices3D, const CExoString& providerName) {
+    OpenDevice(voices2D, voices3D, providerName);
+    // Started once the state it reads is set; without a device it serves nothing.
+    if (s_bStartStreamThread.load()) m_pStreamThread->Start();
+}
+
+void CExoSoundInternal::OpenDevice(uint8_t voices2D, uint8_t voices3D, const CExoString&) {
     m_sProviderName = CExoString();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (device == nullptr) return;

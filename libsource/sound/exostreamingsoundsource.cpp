@@ -72,12 +72,13 @@ void CExoStreamingSoundSourceInternal::DetachFromSystem() {
 }
 
 int32_t CExoStreamingSoundSourceInternal::Play(const CResRef& name, uint16_t kind) {
+    // Off the thread first: the kind decides how the thread fills.
+    Stop();
     m_cResRef = name;
     m_nKind = kind;
     if (m_pSystem == nullptr) return 0;
     const bool music = kind == kKindMusic;
     const CExoString given = name.CopyToString();
-    Stop();
     if (!IsPlainName(given)) return 0;
     Load(ResolveStreamPath(music ? "MUSICINSTALL:%s" : "AMBIENTINSTALL:%s", given.LowerCase(), kind));
     bool hasSource;
@@ -129,10 +130,14 @@ void CExoStreamingSoundSourceInternal::SetLooping(int32_t looping) {
 }
 
 void CExoStreamingSoundSourceInternal::SetVolume(uint8_t volume, bool applyOnly) {
-    if (!applyOnly) m_nVolume = std::min<uint8_t>(volume, 127);
-    if (m_pSystem == nullptr || !m_pSystem->m_bInitialised) return;
+    if (m_pSystem == nullptr) {
+        if (!applyOnly) m_nVolume = std::min<uint8_t>(volume, 127);
+        return;
+    }
+    // The thread reads the volume when it rebuilds the source.
     CExoStreamLock lock(m_pSystem->m_pStreamThread->m_cLock);
-    if (m_nSource == 0) return;
+    if (!applyOnly) m_nVolume = std::min<uint8_t>(volume, 127);
+    if (!m_pSystem->m_bInitialised || m_nSource == 0) return;
     const float category = m_nKind == kKindMusic ? m_pSystem->m_fMusicVolume.load() : m_pSystem->m_fSoundFXVolume.load();
     alSourcef(m_nSource, AL_GAIN, m_nVolume * category / 127.0f);
     m_pSystem->CheckALError();

@@ -58,7 +58,7 @@ public:
     CResRef m_cResRef;
     CExoString m_sPath;
     std::atomic<int32_t> m_bLooping{0};
-    uint8_t m_nVolume = 127;
+    uint8_t m_nVolume = 127;  // under the stream-list lock once attached
     CExoSoundInternal* m_pSystem;  // not owned; null once detached
     CExoLinkedListPosition m_pSystemListPosition = nullptr;
     CExoLinkedListPosition m_pThreadListPosition = nullptr;  // under the stream-list lock
