@@ -4,6 +4,10 @@
 
 #include "plat/testkit/uitest.h"
 #include "plat/ui/dialogs.h"
+#include "plat/sys/codepage.h"
+#include "plat/sys/directory.h"
+#include "plat/sys/file.h"
+#include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
 
 namespace {
@@ -130,6 +134,44 @@ TEST_F(ModalTest, FormLeftOpenFails) {
     dlg->Show();
     EXPECT_NONFATAL_FAILURE(plat::testkit::CheckNoFormsLeftOpen(), "left open");
     dlg->Free();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ModalTest, PopupMenusAndFileDialogsGoThroughTheScript) {
+    auto* form = new TForm(Application);
+    auto* list = New<TListBox>(form, form, "lbItems");
+    auto* menu = new TPopupMenu(form);
+    menu->SetName("pmItems");
+    auto* remove = new TMenuItem(form);
+    remove->SetName("miRemove");
+    remove->SetCaption(u"&Remove");
+    bool removed = false;
+    remove->OnClick = [&](TObject*) { removed = menu->PopupComponent() == list; };
+    menu->Items()->Add(remove);
+    list->SetPopupMenu(menu);
+    form->Show();
+
+    std::string folder = TestFolder() + "\\sub";
+    plat::sys::ForceDirectories(folder);
+    auto* open = new TOpenDialog(form);
+    open->SetTitle(u"Open Module");
+    ModalScript script;
+    script.Popup("pmItems", "miRemove");
+    script.File(Match::Exact(u"Open Module"), folder + "\\a.mod");
+    script.File(Match::Any(), TestFolder() + "\\b.mod");
+    driver.ContextMenu(list);
+    EXPECT_TRUE(removed);
+    EXPECT_TRUE(open->Execute());
+    EXPECT_EQ(open->FileName(), folder + "\\a.mod");
+    EXPECT_TRUE(plat::sys::SameText(plat::sys::GetCurrentDirectory(), folder));  // the chosen folder
+    open->SetOptions(open->Options() | ofNoChangeDir);
+    EXPECT_TRUE(open->Execute());
+    EXPECT_TRUE(plat::sys::SameText(plat::sys::GetCurrentDirectory(), folder));
+    form->Hide();
+    form->Free();
 }
 
 }  // namespace
