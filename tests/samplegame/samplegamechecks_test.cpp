@@ -1,0 +1,98 @@
+// The builder on copies of the sample's sources: an intact copy builds the same bytes as the
+// build did, and each kind of broken source fails the build naming its file and line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "samplegamefixture.h"
+#include "support/scratchfolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SampleBuilder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sources = folder.HostPath() + "/sources";
+        fs::copy(KR_SAMPLEGAME_SOURCES, sources, fs::copy_options::recursive);
+    }
+
+    // Runs the builder into "<scratch>/out"; its error output lands in `errors`.
+    int Build() {
+        const std::string command = std::string("'") + KR_SAMPLEGAME_BUILDER + "' '" + sources + "' '" +
+                                    folder.HostPath() + "/out' 2> '" + folder.HostPath() + "/errors.txt'";
+        const int status = std::system(command.c_str());
+        errors = krtest::ReadTextFile(folder.HostPath() + "/errors.txt");
+        return status;
+    }
+
+    void Replace(const std::string& file, const std::string& from, const std::string& to) {
+        std::string text = krtest::ReadTextFile(sources + "/" + file);
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from << " not in " << file;
+        text.replace(at, from.size(), to);
+        std::ofstream(sources + "/" + file, std::ios::binary | std::ios::trunc) << text;
+    }
+
+    krtest::ScratchFolder folder;
+    std::string sources;
+    std::string errors;
+};
+
+TEST_F(SampleBuilder, IntactCopyBuildsTheSameBytes) {
+    ASSERT_EQ(Build(), 0) << errors;
+    for (const char* file : {"samplegame/data/krv_base.key", "samplegame/data/base_2da.vlt",
+                             "samplegame/data/base_gui.vlt", "samplegame/data/dialog.tlk",
+                             "sampleuser/patch/samplepatch.erf"}) {
+        const std::string built = krtest::ReadTextFile(fs::path(KR_SAMPLEGAME_DIR).parent_path().string() + "/" + file);
+        EXPECT_FALSE(built.empty()) << file;
+        EXPECT_TRUE(built == krtest::ReadTextFile(folder.HostPath() + "/out/" + file)) << file;
+    }
+}
+
+TEST_F(SampleBuilder, BrokenSourcesFailWithFileAndLine) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* message;  // expected in the error output
+    };
+    const Case cases[] = {
+        {"2DA without its header", "2da/gender.2da", "2DA V2.0\n", "", "2da/gender.2da:1: error: a 2DA begins"},
+        {"row with a missing cell", "2da/creaturesize.2da", "1 TINY    2", "1 TINY", "2da/creaturesize.2da:5: error: row has 1 cells"},
+        {"resref over 16 characters", "gff/blueprints/kr_wp_note.gfft", "TemplateResRef RESREF kr_wp_note",
+         "TemplateResRef RESREF kr_wp_note_far_too_long", "kr_wp_note.gfft:4: error: resref"},
+        {"file name over 16 characters", "2da/precedence_ovr.2da", "key", "key",  // renamed below
+         "is empty or over 16 characters"},
+        {"duplicate name and type in one archive", "2da/visualeffects.2da", "Sample_Glow", "Sample_Glow",
+         "is already in samplegame/data/base_2da.vlt"},
+        {"reference to a missing blueprint", "2da/doortypes.2da", "kr_door_tsample", "kr_door_gone",
+         "2da/doortypes.2da:5: error: TemplateResRef names missing 'kr_door_gone.utd'"},
+        {"reference to a missing item", "gff/blueprints/kr_chest001.gfft", "InventoryRes RESREF kr_amulet001",
+         "InventoryRes RESREF kr_nothing", "kr_chest001.gfft:29: error: InventoryRes names missing 'kr_nothing.uti'"},
+        {"unknown GFF text type", "gff/blueprints/kr_store001.gfft", "Tag CEXOSTRING", "Tag TEXT",
+         "kr_store001.gfft:4: error: unknown GFF type 'TEXT'"},
+        {"StrRef without text", "2da/waypoint.2da", "90521", "90999", "2da/waypoint.2da:5: error: StrRef 90999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(sources);
+        fs::copy(KR_SAMPLEGAME_SOURCES, sources, fs::copy_options::recursive);
+        Replace(c.file, c.from, c.to);
+        const std::string name = c.name;
+        if (name == "file name over 16 characters")
+            fs::rename(sources + "/" + c.file, sources + "/2da/precedence_override.2da");
+        if (name == "duplicate name and type in one archive")
+            fs::copy_file(sources + "/" + c.file, sources + "/2da/VisualEffects.2da");
+        EXPECT_NE(Build(), 0);
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
+        EXPECT_FALSE(fs::exists(folder.HostPath() + "/out/samplegame/data/krv_base.key"));
+    }
+}
+
+}  // namespace
