@@ -69,7 +69,7 @@ TEST(ScriptCodeGeneration, RejectsIllTypedScriptsAtTheirLines) {
         {"void main() {\n vector v; v.w = 1.0; }", -1, "test.kss(2): message 614\n"},
         {"void main() {\n int x; x = 1.0; }", -1, "test.kss(2): message 618\n"},
         {"void main() {\n do ; while (1.0); }", -1, "test.kss(2): message 584\n"},
-        {"void main() {\n int i; for (i = 0.5; i < 2; i++) { } }", -1, "test.kss(2): message 584\n"},
+        {"void main() {\n float f; for (f = 0.5; 1; ) { } }", -1, "test.kss(2): message 584\n"},
         {"void main() {\n return 1; }", -1, "test.kss(2): message 620\n"},
         {"int F() {\n return; }\nvoid main() { F(); }", -1, "test.kss(2): message 620\n"},
         {"int F() {\n if (1) return 1; }\nvoid main() { F(); }", -1, "test.kss(1): message 621\n"},
