@@ -78,12 +78,12 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
     bar->setDrawBase(true);
     bar->setExpanding(false);
     AttachView(this, w);
-    ControlView* v = View();
+    ViewLink v = LinkOf(this);
     QObject::connect(bar, &QTabBar::tabBarClicked, bar, [this, v](int index) {
         FromQt(v, [&] {
             if (index >= 0 && index < PageCount()) UserSelectTab(Pages(index));
         });
-        SyncView();
+        if (Alive(v)) SyncView();
     });
 }
 
@@ -242,7 +242,7 @@ TUpDown::TUpDown(TComponent* owner) : TWinControl(owner) {
         layout->addWidget(b);
     }
     AttachView(this, w);
-    ControlView* v = View();
+    ViewLink v = LinkOf(this);
     QObject::connect(up, &QToolButton::clicked, w, [this, v] { FromQt(v, [this] { UserClickArrow(btNext); }); });
     QObject::connect(down, &QToolButton::clicked, w, [this, v] { FromQt(v, [this] { UserClickArrow(btPrev); }); });
 }
@@ -312,7 +312,7 @@ TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
     auto* slider = new QSlider(Qt::Horizontal);
     slider->setTickPosition(QSlider::TicksBelow);
     AttachView(this, slider);
-    ControlView* v = View();
+    ViewLink v = LinkOf(this);
     QObject::connect(slider, &QSlider::actionTriggered, slider, [this, v, slider](int) {
         FromQt(v, [&] { UserSetPosition(slider->sliderPosition()); });
     });

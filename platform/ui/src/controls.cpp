@@ -69,6 +69,11 @@ void FromQt(ControlView* view, const std::function<void()>& body, bool needsInpu
     --g_qtCallbackDepth;
 }
 
+void FromQt(const ViewLink& link, const std::function<void()>& body, bool needsInput) {
+    if (!Alive(link)) return;
+    FromQt(link->Control()->View(), body, needsInput);
+}
+
 ControlView::ControlView(TControl* c, QWidget* w) : widget(w), container(w), control(c) {
     events = new ControlEvents(c, w);
     w->installEventFilter(events);

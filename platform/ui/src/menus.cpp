@@ -62,8 +62,15 @@ TMenuItem::~TMenuItem() {
         child->Free();
     }
     if (parent_) parent_->Remove(this);
-    if (view_->action) view_->action->deleteLater();
-    if (view_->submenu) view_->submenu->deleteLater();
+    // No signal of the dying Qt objects may reach this item.
+    if (view_->action) {
+        QObject::disconnect(view_->action, nullptr, nullptr, nullptr);
+        view_->action->deleteLater();
+    }
+    if (view_->submenu) {
+        QObject::disconnect(view_->submenu, nullptr, nullptr, nullptr);
+        view_->submenu->deleteLater();
+    }
 }
 
 void TMenuItem::Notification(TComponent* component, rtl::TOperation operation) {

@@ -158,7 +158,7 @@ TButton::TButton(TComponent* owner) : TButtonControl(owner) {
     auto* button = new QPushButton();
     button->setAutoDefault(false);
     AttachView(this, button);
-    QObject::connect(button, &QPushButton::clicked, button, [this, v = View()] { FromQt(v, [this] { UserClick(); }); });
+    QObject::connect(button, &QPushButton::clicked, button, [this, v = LinkOf(this)] { FromQt(v, [this] { UserClick(); }); });
 }
 
 void TButton::SetDefault(bool d) {
@@ -266,9 +266,9 @@ void TSpeedButton::SyncView() {
 TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) {
     auto* box = new QCheckBox();
     AttachView(this, box);
-    QObject::connect(box, &QCheckBox::clicked, box, [this, v = View()] {
+    QObject::connect(box, &QCheckBox::clicked, box, [this, v = LinkOf(this)] {
         FromQt(v, [this] { UserClick(); });
-        SyncView();  // the widget toggled itself; our state decides
+        if (Alive(v)) SyncView();  // the widget toggled itself; our state decides
     });
 }
 
@@ -313,9 +313,9 @@ TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
     auto* radio = new QRadioButton();
     radio->setAutoExclusive(false);
     AttachView(this, radio);
-    QObject::connect(radio, &QRadioButton::clicked, radio, [this, v = View()] {
+    QObject::connect(radio, &QRadioButton::clicked, radio, [this, v = LinkOf(this)] {
         FromQt(v, [this] { UserClick(); });
-        SyncView();
+        if (Alive(v)) SyncView();
     });
 }
 
@@ -509,8 +509,8 @@ void TCustomEdit::SyncView() {
 }
 
 static void WireLineEdit(TCustomEdit* edit, QLineEdit* line) {
-    ControlView* v = edit->View();
-    v->events->passNavigationKeys = true;
+    ViewLink v = LinkOf(edit);
+    v->passNavigationKeys = true;
     QObject::connect(line, &QLineEdit::textEdited, line, [edit, v, line](const QString& text) {
         FromQt(v, [&] {
             edit->UserSetSelection(line->cursorPosition(), 0);
@@ -606,9 +606,9 @@ TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
     lines_ = std::make_unique<TListItems>([this](TListItems::Change, int) { LinesChanged(); });
     auto* edit = new QPlainTextEdit();
     AttachView(this, edit);
-    ControlView* v = View();
-    v->events->passNavigationKeys = true;
-    v->events->qtInsertsText = true;
+    ViewLink v = LinkOf(this);
+    v->passNavigationKeys = true;
+    v->qtInsertsText = true;
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this, v, edit] {
         FromQt(v, [&] { UserReplaceText(rtl::StringReplaceAll(FromQt(edit->toPlainText()), u"\n", u"\r\n")); });
     });
@@ -715,15 +715,15 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCompleter(nullptr);
     AttachView(this, combo);
-    ControlView* v = View();
+    ViewLink v = LinkOf(this);
     QObject::connect(combo, QOverload<int>::of(&QComboBox::activated), combo, [this, v](int index) {
         FromQt(v, [&] { UserPick(index); });
-        SyncView();
+        if (Alive(v)) SyncView();
     });
     if (combo->lineEdit()) {
-        combo->lineEdit()->installEventFilter(v->events);
-        v->events->passNavigationKeys = true;
-        v->events->qtInsertsText = true;
+        combo->lineEdit()->installEventFilter(v);
+        v->passNavigationKeys = true;
+        v->qtInsertsText = true;
         QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this, v](const QString& text) {
             FromQt(v, [&] { UserReplaceText(FromQt(text)); });
         });
@@ -830,8 +830,8 @@ void TComboBox::SyncView() {
     if (combo->isEditable() != editable) {
         combo->setEditable(editable);
         if (editable && combo->lineEdit()) {
-            combo->lineEdit()->installEventFilter(View()->events);
-            ControlView* v = View();
+            combo->lineEdit()->installEventFilter(LinkOf(this));
+            ViewLink v = LinkOf(this);
             QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this, v](const QString& text) {
                 FromQt(v, [&] { UserReplaceText(FromQt(text)); });
             });
@@ -859,7 +859,7 @@ TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
     auto* list = new QListWidget();
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     AttachView(this, list);
-    ControlView* v = View();
+    ViewLink v = LinkOf(this);
     QObject::connect(list, &QListWidget::itemPressed, list, [this, v, list](QListWidgetItem* item) {
         int row = list->row(item);
         TShiftState shift = ShiftOf(QApplication::keyboardModifiers());
@@ -869,7 +869,7 @@ TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
             if (onBox) static_cast<TCheckListBox*>(this)->UserToggleCheck(row);
             else UserSelect(row, shift);
         });
-        SyncView();
+        if (Alive(v)) SyncView();
     });
 }
 

@@ -58,6 +58,12 @@ struct ControlView {
     TControl* control;                // not owned
 };
 
+// A Qt-side handle on a control that turns null once the control or its widget is gone.
+using ViewLink = QPointer<ControlEvents>;
+inline ViewLink LinkOf(const TControl* c) { return c && c->View() ? ViewLink(c->View()->events) : ViewLink(); }
+inline bool Alive(const ViewLink& link) { return link && link->Control(); }
+void FromQt(const ViewLink& link, const std::function<void()>& body, bool needsInput = true);
+
 // Runs a Qt-side callback for a control: exceptions go to HandleException,
 // nothing happens once the control is gone or its form does not take input.
 void FromQt(ControlView* view, const std::function<void()>& body, bool needsInput = true);

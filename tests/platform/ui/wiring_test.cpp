@@ -62,4 +62,22 @@ TEST_F(WiringTest, QtClicksAndKeysFireOurEventsAndCodeChangesFireNoQtSignals) {
     form->Free();
 }
 
+TEST_F(WiringTest, AQtClickWhoseHandlerFreesTheControlIsSafe) {
+    auto* form = new TForm(Application);
+    auto* check = New<TCheckBox>(form, form, "xbGone");
+    bool ran = false;
+    check->OnClick = [&](TObject* sender) {
+        ran = true;
+        static_cast<TCheckBox*>(sender)->Free();
+    };
+    form->Show();
+    driver.ProcessMessages();
+    QTest::mouseClick(WidgetOf(check), Qt::LeftButton, {}, QPoint(8, 8));
+    driver.ProcessMessages();
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(form->FindComponent("xbGone"), nullptr);
+    form->Hide();
+    form->Free();
+}
+
 }  // namespace
