@@ -1,6 +1,8 @@
 // The message loop: timers on the fake clock, idle with actions, posted messages, Release.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "plat/testkit/uitest.h"
 #include "plat/ui/actnlist.h"
 #include "plat/ui/extctrls.h"
@@ -109,6 +111,23 @@ TEST_F(LoopTest, ImageListStoresFitsAndDrawsWithTransparency) {
     EXPECT_EQ(target.Pixel(3, 2), clBlue);   // masked
     EXPECT_EQ(target.Pixel(2, 4), clWhite);  // padded area of the fitted image is white
     EXPECT_EQ(target.Pixel(6, 2), clBlue);   // cut to the list's width
+}
+
+TEST_F(LoopTest, FixedSystemColoursFontsAndCNumbers) {
+    struct Case { TColor color; TColor rgb; };
+    for (const Case& c : {Case{clBtnFace, RGB(240, 240, 240)}, Case{clHighlight, RGB(0, 120, 215)},
+                          Case{clInfoBk, RGB(255, 255, 225)}, Case{clWindowText, RGB(0, 0, 0)}, Case{clRed, clRed}})
+        EXPECT_EQ(ColorToRGB(c.color), c.rgb);
+    TFont font;
+    EXPECT_EQ(font.Name(), u"Liberation Sans");
+    EXPECT_EQ(font.Size(), 8);
+    EXPECT_EQ(font.Height(), -11);
+    font.SetCharset(238);  // stored only
+    EXPECT_EQ(font.Charset(), 238);
+    EXPECT_EQ(Screen->PixelsPerInch(), 96);
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
+    EXPECT_STREQ(buffer, "1.5");  // the test main and TApplication keep LC_NUMERIC at "C"
 }
 
 }  // namespace
