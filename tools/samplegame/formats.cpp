@@ -168,7 +168,7 @@ Bytes WriteTga(const Image& image, TgaKind kind) {
     out.U8(0);  // no image id
     out.U8(0);  // no colour map
     out.U8(grey ? 3 : runLength ? 10 : 2);
-    out.Padded("", 5);  // colour map specification
+    out.Padded("", 5);  // colour map fields
     out.U16(0);         // x origin
     out.U16(0);         // y origin
     out.U16(static_cast<uint16_t>(image.width));
