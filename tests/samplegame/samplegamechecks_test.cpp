@@ -75,6 +75,8 @@ TEST_F(SampleBuilder, BrokenSourcesFailWithFileAndLine) {
          "2da/doortypes.2da:5: error: TemplateResRef names missing 'kr_door_gone.utd'"},
         {"reference to a missing item", "gff/blueprints/kr_chest001.gfft", "InventoryRes RESREF kr_amulet001",
          "InventoryRes RESREF kr_nothing", "kr_chest001.gfft:29: error: InventoryRes names missing 'kr_nothing.uti'"},
+        {"row number past the end of its table", "2da/metamagic.2da", "Still    90206 5", "Still    90206 99",
+         "2da/metamagic.2da:10: error: FeatRequired '99' is not a row of feat"},
         {"unknown GFF text type", "gff/blueprints/kr_store001.gfft", "Tag CEXOSTRING", "Tag TEXT",
          "kr_store001.gfft:4: error: unknown GFF type 'TEXT'"},
         {"StrRef without text", "2da/waypoint.2da", "90521", "90999", "2da/waypoint.2da:5: error: StrRef 90999"},

@@ -101,7 +101,7 @@ struct CheckRule {
     std::string kind;  // ref, strref, gffref
     std::string table;
     std::string column;
-    std::string extension;
+    std::string extension;  // the target table of a row check
     Origin origin;
 };
 
@@ -339,7 +339,8 @@ private:
         }
     }
 
-    // Lines "ref <table> <column> <extension>", "strref <table> <column>", "gffref <label> <extension>".
+    // Lines "ref <table> <column> <extension>", "row <table> <column> <target table>",
+    // "strref <table> <column>", "gffref <label> <extension>".
     void ReadChecks() {
         const std::string name = Display("checks.txt");
         std::string text;
@@ -354,7 +355,7 @@ private:
             for (std::string token; fields >> token;) t.push_back(token);
             if (t.empty() || t[0][0] == '#') continue;
             const Origin origin{name, number};
-            if (t[0] == "ref" && t.size() == 4) checks_.push_back({t[0], t[1], t[2], t[3], origin});
+            if ((t[0] == "ref" || t[0] == "row") && t.size() == 4) checks_.push_back({t[0], t[1], t[2], t[3], origin});
             else if (t[0] == "strref" && t.size() == 3) checks_.push_back({t[0], t[1], t[2], "", origin});
             else if (t[0] == "gffref" && t.size() == 3) checks_.push_back({t[0], "", t[1], t[2], origin});
             else diagnostics_.Error(name, number, "unknown check");
@@ -419,7 +420,16 @@ private:
                 const std::string& cell = table.rows[row][static_cast<size_t>(column)];
                 if (cell == "****") continue;
                 const int line = table.rowLines[row];
-                if (rule.kind == "ref") {
+                if (rule.kind == "row") {
+                    const auto target = tables_.find(Lower(rule.extension));
+                    int32_t index = -1;
+                    const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), index);
+                    if (target == tables_.end())
+                        diagnostics_.Error(rule.origin.file, rule.origin.line, "no table '" + rule.extension + "'");
+                    else if (error != std::errc() || end != cell.data() + cell.size() || index < 0 ||
+                             static_cast<size_t>(index) >= target->second.second.rows.size())
+                        diagnostics_.Error(file, line, rule.column + " '" + cell + "' is not a row of " + rule.extension);
+                } else if (rule.kind == "ref") {
                     if (cell.size() > kMaxResRefLength)
                         diagnostics_.Error(file, line, "resref '" + cell + "' is over 16 characters");
                     else if (type < 0 || !Present(cell, static_cast<uint16_t>(type)))
