@@ -64,9 +64,27 @@ void BM_ReadAndLex(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadAndLex)->Unit(benchmark::kMillisecond);
 
-// Reading, lexing and parsing the script with its includes.
+// Reading, lexing and parsing the script with its includes. Compiled as a condition
+// script, whose entry point it lacks, the compile ends right after the parse.
 void BM_ReadLexAndParse(benchmark::State& state) {
     LargeScript large;
+    large.test.compiler.SetCompileConditional(1);
+    const CExoString name(large.script.mainName.c_str());
+    for (auto _ : state) {
+        if (large.test.compiler.CompileFile(name) != -5182) {
+            state.SkipWithError("parse failed");
+            return;
+        }
+    }
+    SetRates(state, large.script);
+}
+BENCHMARK(BM_ReadLexAndParse)->Unit(benchmark::kMillisecond);
+
+// The whole compile as the editors run it: code generation, linking, the KCS file and,
+// with the argument 1, the KDB file.
+void BM_FullCompile(benchmark::State& state) {
+    LargeScript large;
+    large.test.compiler.SetGenerateDebugInfo(static_cast<int32_t>(state.range(0)));
     const CExoString name(large.script.mainName.c_str());
     for (auto _ : state) {
         if (large.test.compiler.CompileFile(name) != 0) {
@@ -76,6 +94,6 @@ void BM_ReadLexAndParse(benchmark::State& state) {
     }
     SetRates(state, large.script);
 }
-BENCHMARK(BM_ReadLexAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullCompile)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,10 +1,12 @@
 // Compiled scripts run in the test interpreter: results, stack use and engine calls.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "support/kcsinterpreter.h"
+#include "support/scriptgenerator.h"
 #include "support/scriptworkspace.h"
 
 namespace {
@@ -150,6 +152,29 @@ TEST(ScriptExecution, AConditionsResultReachesTheLoader) {
         EXPECT_EQ(result.stackSize, 1u) << source;
         EXPECT_EQ(result.loaderResult, 5) << source;
     }
+}
+
+TEST(ScriptExecution, TheGeneratedLargeScriptCompilesRunsAndDoesNotDependOnTheSeeds) {
+    std::string code[2], debug[2];
+    for (int round = 0; round < 2; ++round) {
+        ScriptTestCompiler test;
+        std::array<uint32_t, 256> seeds{};
+        for (size_t i = 0; i < seeds.size(); ++i) {
+            seeds[i] = round == 0 ? static_cast<uint32_t>(i * 2654435761u) : static_cast<uint32_t>(7 + i);
+        }
+        test.internal().SetHashSeeds(seeds);
+        const scripttest::GeneratedScript script = scripttest::GenerateLargeScript(
+            [&](const std::string& name, const std::string& text) { test.workspace.Write(name, text); }, 4, 10);
+        ASSERT_EQ(test.compiler.CompileFile(script.mainName.c_str()), 0) << test.ErrorText();
+        code[round] = ReadOutput(test.workspace, script.mainName + ".kcs");
+        debug[round] = ReadOutput(test.workspace, script.mainName + ".kdb");
+    }
+    EXPECT_EQ(code[0], code[1]);
+    EXPECT_EQ(debug[0], debug[1]);
+    KcsInterpreter machine(std::vector<uint8_t>(code[0].begin(), code[0].end()));
+    EXPECT_TRUE(machine.Run()) << machine.Error();
+    EXPECT_FALSE(machine.Calls().empty());
+    EXPECT_TRUE(machine.Stack().empty());
 }
 
 }  // namespace
