@@ -1,0 +1,66 @@
+// Runs krcompile on a fixture folder: exit status, output files and error lines.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "support/scratchfolder.h"
+#include "support/scriptworkspace.h"
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string output;
+};
+
+ToolRun RunKrcompile(const std::string& arguments) {
+    const std::string command = std::string(KRCOMPILE_PATH) + " " + arguments + " 2>&1";
+    ToolRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(Krcompile, CompilesAFolderAndReportsFailures) {
+    krtest::ScratchFolder folder;
+    const std::string source = folder.MakeSubfolder("src");
+    const std::string out = folder.MakeSubfolder("out");
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(source + "/" + name, std::ios::binary) << text;
+    };
+    write("krscript.kss", scripttest::kTestSpecification);
+    write("good.kss", "void main() { Speak(\"hi\", 1.0); }\n");
+    write("cond.kss", "int StartingConditional() { return 1; }\n");
+    write("bad.kss", "void main() {\n  int x = \"a\";\n}\n");
+    const std::string common = "--spec " + source + "/krscript.kss --out " + out + " " + source;
+
+    ToolRun run = RunKrcompile(common + " good");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(access((out + "/good.kcs").c_str(), F_OK), 0);
+    EXPECT_EQ(access((out + "/good.kdb").c_str(), F_OK), 0);
+
+    run = RunKrcompile(common + " cond");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("cond: result -623"), std::string::npos) << run.output;
+    run = RunKrcompile("--retry --no-debug " + common + " cond");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(access((out + "/cond.kdb").c_str(), F_OK), -1);
+
+    run = RunKrcompile(common + " good bad");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("bad.kss(2): error 618\nbad: result -1\n"), std::string::npos) << run.output;
+
+    EXPECT_EQ(RunKrcompile(source).status, 2);
+}
+
+}  // namespace
