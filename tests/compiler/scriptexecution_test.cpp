@@ -140,6 +140,10 @@ TEST(ScriptExecution, RunsCompiledScripts) {
         EXPECT_TRUE(result.ran) << c.name << ": " << result.error;
         EXPECT_EQ(result.calls, c.calls) << c.name;
         EXPECT_EQ(result.stackSize, 0u) << c.name;
+        // The same script compiles as a listing.
+        ScriptTestCompiler listing;
+        listing.compiler.SetTextOutput(1);
+        EXPECT_EQ(listing.Compile(c.source), 0) << c.name << "\n" << listing.ErrorText();
     }
 }
 
@@ -170,6 +174,7 @@ TEST(ScriptExecution, TheGeneratedLargeScriptCompilesRunsAndDoesNotDependOnTheSe
         debug[round] = ReadOutput(test.workspace, script.mainName + ".kdb");
     }
     EXPECT_EQ(code[0], code[1]);
+    EXPECT_FALSE(debug[0].empty());
     EXPECT_EQ(debug[0], debug[1]);
     KcsInterpreter machine(std::vector<uint8_t>(code[0].begin(), code[0].end()));
     EXPECT_TRUE(machine.Run()) << machine.Error();

@@ -5,6 +5,7 @@
 
 #include <csignal>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,28 @@ TEST(ScriptOutput, TextOutputReplacesTheBinaryAndDebugOffWritesNoKdb) {
     EXPECT_EQ(listing.substr(0, 9), "KCS V1.0T");
     EXPECT_EQ(listing.find("Line "), std::string::npos);
     EXPECT_FALSE(Exists(test, "test.kdb"));
+}
+
+TEST(ScriptOutput, ReplacesAFileWhoseNameDiffersInCase) {
+    ScriptTestCompiler test;
+    test.compiler.SetGenerateDebugInfo(0);
+    std::ofstream(test.workspace.OutputFolder() + "/TEST.kcs", std::ios::binary) << "stale";
+    ASSERT_EQ(test.Compile("void main() {}"), 0);
+    EXPECT_EQ(ReadOutput(test.workspace, "TEST.kcs").substr(0, 9), "KCS V1.0B");
+    EXPECT_FALSE(Exists(test, "test.kcs"));
+}
+
+TEST(ScriptOutput, FailsWhenTheLoaderFindsTheIdentifierTableFull) {
+    ScriptTestCompiler test;
+    ASSERT_EQ(test.Compile("void main() {}"), 0);
+    const int32_t free = kIdentifierTableSize - test.internal().m_specificationCount;
+    std::string source;
+    for (int32_t i = 0; i < free - 1; ++i) {
+        source += "void F" + std::to_string(i) + "();\n";
+    }
+    EXPECT_EQ(test.Compile(source + "void main() {}"), -1);
+    EXPECT_EQ(test.ErrorText(), "test.kss: message 577\n");
+    EXPECT_EQ(test.Compile("void main() {}"), 0);
 }
 
 TEST(ScriptOutput, FailsWhenTheOutputCannotBeWritten) {
