@@ -272,4 +272,22 @@ TEST(ScriptOutput, DebugFileDescribesTheScript) {
     EXPECT_FALSE(kdb.lines.empty());
 }
 
+TEST(ScriptOutput, DebugFileOfATinyScript) {
+    ScriptTestCompiler test;
+    ASSERT_EQ(test.Compile("void main()\n{\n  int x = 1;\n}\n"), 0) << test.ErrorText();
+    EXPECT_EQ(ReadText(test, "test.kdb"),
+              "KDB V1.0\n"
+              "0000001 0000001 0000002 0000001 0000002\n"
+              "N00 test\n"
+              "s 03 vector\n"
+              "sf f x\n"
+              "sf f y\n"
+              "sf f z\n"
+              "f 00000015 00000033 000 v main\n"
+              "f 0000000d 00000015 000 v #loader\n"
+              "v 00000017 0000002b 00000000 i x\n"
+              "l00 0000003 00000015 0000002b\n"
+              "l00 0000004 00000031 00000033\n");
+}
+
 }  // namespace
