@@ -155,13 +155,14 @@ private:
             if (kind == "key") {
                 if (!keyFile_.empty()) diagnostics_.Error(manifestName, number, "a second key file");
                 keyFile_ = tokens[1];
-                keyOrigin_ = origin;
             } else if (kind == "vlt" || kind == "dir" || kind == "erf" || kind == "hak" || kind == "mod") {
                 OutputGroup group{kind, tokens[1], {}, origin};
                 for (const std::string& input : inputs) CollectInput(input, origin, group.resources);
                 groups_.push_back(std::move(group));
             } else if (kind == "tlk") {
-                talkTables_.push_back({tokens[1], inputs, origin});
+                // One talk table: its entries are gathered from every listed source.
+                if (!talkTables_.empty()) diagnostics_.Error(manifestName, number, "a second talk table");
+                talkTables_.push_back({tokens[1], origin});
                 ReadTalkSources(inputs, origin);
             } else if (kind == "text") {
                 if (inputs.size() != 1) diagnostics_.Error(manifestName, number, "a text output takes one source");
@@ -523,7 +524,6 @@ private:
     };
     struct TalkOutput {
         std::string output;
-        std::vector<std::string> inputs;
         Origin origin;
     };
     struct TextOutput {
@@ -536,7 +536,6 @@ private:
     fs::path output_;
     Diagnostics diagnostics_;
     std::string keyFile_;
-    Origin keyOrigin_;
     std::vector<OutputGroup> groups_;
     std::vector<TalkOutput> talkTables_;
     std::vector<TextOutput> textFiles_;
