@@ -52,7 +52,9 @@ std::mutex g_postMutex;
 
 TCustomForm::TCustomForm(TComponent* owner) : TScrollingWinControl(owner) {
     visible_ = false;
-    auto* w = new QWidget(nullptr, Qt::Window);
+    // A form owned by another form is its transient window, so it stays above it.
+    auto* ownerForm = dynamic_cast<TCustomForm*>(owner);
+    auto* w = new QWidget(ownerForm ? WidgetOf(ownerForm) : nullptr, Qt::Window);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->setAutoFillBackground(true);
     QPalette pal = w->palette();
