@@ -337,6 +337,32 @@ TEST_F(VoiceTest, LoopingPositionalSourceWaitsWhileOutOfRange) {
     EXPECT_EQ(source->GetIsPlaying(), 1);
 }
 
+TEST_F(VoiceTest, GroupCountsFollowAGroupChangeWhilePlaying) {
+    auto source = NewSource(4);
+    source->Play();
+    source->SetPriorityGroup(5);
+    EXPECT_EQ(Internal().GetGroup(4).m_nPlaying, 0);
+    EXPECT_EQ(Internal().GetGroup(5).m_nPlaying, 1);
+    source->Stop();
+    EXPECT_EQ(Internal().GetGroup(5).m_nPlaying, 0);
+}
+
+TEST_F(VoiceTest, SourceWithoutAVoiceIsListedOnceUntilTheNextUpdate) {
+    // Three 16-bit channels decode, but no buffer format takes them.
+    WriteResource("three.wav", support::SilentPcmWave(3, 8000, 16, 8000));
+    CExoSoundSource source(CResRef("three"));
+    source.SetPriorityGroup(4);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        EXPECT_EQ(source.Play(), 1000u);
+        EXPECT_EQ(VoiceSource(source), 0u);
+        EXPECT_EQ(Internal().m_lPlaying.Count(), 1u);
+        EXPECT_EQ(Internal().GetGroup(4).m_nPlaying, 1);
+    }
+    sound->Update();
+    EXPECT_EQ(Internal().m_lPlaying.Count(), 0u);
+    EXPECT_EQ(Internal().GetGroup(4).m_nPlaying, 0);
+}
+
 TEST_F(VoiceTest, ShutdownDetachesSourcesStillRegistered) {
     auto playing = NewSource(4);
     auto waiting = NewSource(4, true);

@@ -255,6 +255,15 @@ TEST_F(StreamTest, ReconnectionRebuildsStreamsAndFreesVoices) {
     EXPECT_EQ(looping.GetIsPlaying(), 1);
 }
 
+TEST_F(StreamTest, NoSourceWhileTheDeviceIsNotReady) {
+    temp.WriteFile("install/music/song.smu", support::SmuFile(20));
+    Internal().m_bDeviceReady = 0;
+    CExoStreamingSoundSource music;
+    EXPECT_EQ(music.Play(CResRef("song"), kMusic), 0);
+    EXPECT_EQ(Of(music).m_nSource, 0u);
+    EXPECT_TRUE(Internal().m_pStreamThread->m_lStreams.IsEmpty());
+}
+
 TEST_F(StreamTest, ShutdownDetachesStreams) {
     temp.WriteFile("install/music/song.smu", support::SmuFile(20));
     CExoStreamingSoundSource music;
