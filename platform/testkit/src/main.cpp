@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     plat::sys::SetClockSource(&plat::testkit::Clock());
     auto* app = new plat::ui::TApplication(argc, argv);
+    plat::testkit::InstallStrictShell();
     int result;
     {
         // Boxes no test scripted fail the test that opened them.

@@ -5,6 +5,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
+#include "plat/sys/process.h"
 #include "plat/ui/forms.h"
 
 namespace plat::testkit {
@@ -13,6 +14,30 @@ FakeClock& Clock() {
     static FakeClock clock;
     return clock;
 }
+
+void InstallStrictShell() {
+    sys::SetShellOpener([](const std::string& url) {
+        ADD_FAILURE() << "Unexpected ShellOpen of " << url << " (no ShellRecorder)";
+        return false;
+    });
+    sys::SetSpawnHook([](const std::string& program, const std::vector<std::string>&) {
+        ADD_FAILURE() << "Unexpected start of " << program << " (no ShellRecorder)";
+        return false;
+    });
+}
+
+ShellRecorder::ShellRecorder() {
+    sys::SetShellOpener([this](const std::string& url) {
+        opened_.push_back(url);
+        return succeed;
+    });
+    sys::SetSpawnHook([this](const std::string& program, const std::vector<std::string>& argv) {
+        spawned_.push_back(Spawn{program, argv});
+        return succeed;
+    });
+}
+
+ShellRecorder::~ShellRecorder() { InstallStrictShell(); }
 
 int CheckNoFormsLeftOpen() {
     int open = 0;

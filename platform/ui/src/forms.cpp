@@ -3,6 +3,8 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCursor>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -15,6 +17,7 @@
 
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/clock.h"
+#include "plat/sys/process.h"
 #include "plat/ui/actnlist.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/extctrls.h"
@@ -477,6 +480,8 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     });
     Application = this;
     if (!Screen) Screen = new TScreen();
+    // Documents and URLs open through Qt's opener.
+    sys::SetShellOpener([](const std::string& url) { return QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); });
 }
 
 TApplication::~TApplication() {
@@ -489,6 +494,7 @@ TApplication::~TApplication() {
         s->Free();
     }
     Application = nullptr;
+    sys::SetShellOpener(nullptr);
     if (ownsQtApp_) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete QApplication::instance();

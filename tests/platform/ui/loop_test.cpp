@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "plat/sys/process.h"
+#include "plat/testkit/fakes.h"
 #include "plat/testkit/uitest.h"
 #include "plat/ui/actnlist.h"
 #include "plat/ui/extctrls.h"
@@ -128,6 +130,15 @@ TEST_F(LoopTest, FixedSystemColoursFontsAndCNumbers) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%.1f", 1.5);
     EXPECT_STREQ(buffer, "1.5");  // the test main and TApplication keep LC_NUMERIC at "C"
+}
+
+TEST_F(LoopTest, ShellRecorderCapturesOpenedUrls) {
+    plat::testkit::ShellRecorder shell;
+    EXPECT_TRUE(plat::sys::ShellOpen("https://example.org/help#topic"));
+    ASSERT_EQ(shell.Opened().size(), 1u);
+    EXPECT_NE(shell.Opened()[0].find("example.org/help"), std::string::npos);
+    EXPECT_FALSE(plat::sys::ShellOpen("ftp://example.org/x"));  // refused before any opener
+    EXPECT_EQ(shell.Opened().size(), 1u);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Test doubles of the clock, installed for every test by plat_testkit_main.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "plat/sys/clock.h"
 
@@ -24,5 +26,30 @@ private:
 
 // The clock installed by the test main.
 FakeClock& Clock();
+
+// Captures ShellOpen and program starts (LaunchGame, SpawnDetached) while
+// alive. Outside a recorder, the test main makes either one fail the test.
+class ShellRecorder {
+public:
+    struct Spawn {
+        std::string program;  // host form
+        std::vector<std::string> argv;
+    };
+    ShellRecorder();
+    ~ShellRecorder();
+    ShellRecorder(const ShellRecorder&) = delete;
+    ShellRecorder& operator=(const ShellRecorder&) = delete;
+    const std::vector<std::string>& Opened() const { return opened_; }
+    const std::vector<Spawn>& Spawned() const { return spawned_; }
+    // What the recorded calls report.
+    bool succeed = true;
+
+private:
+    std::vector<std::string> opened_;
+    std::vector<Spawn> spawned_;
+};
+
+// Installs the failing opener and spawn hook used outside recorders.
+void InstallStrictShell();
 
 }  // namespace plat::testkit
