@@ -1,0 +1,222 @@
+// Code generation: the tree walk, error reports and the compile-time stack model (type
+// stack, variable stack, structure sizes).
+#include <cstdio>
+
+#include "compiler/scriptcompiler_internal.h"
+
+namespace {
+
+// The RSADD mnemonic of a KCS slot type.
+void RsaddMnemonic(uint8_t kcsType, char* text, size_t size) {
+    switch (kcsType) {
+    case 0x03: std::snprintf(text, size, "RSADDI"); break;
+    case 0x04: std::snprintf(text, size, "RSADDF"); break;
+    case 0x05: std::snprintf(text, size, "RSADDS"); break;
+    case 0x06: std::snprintf(text, size, "RSADDO"); break;
+    default: std::snprintf(text, size, "RSADDP%1d", kcsType - 0x10); break;
+    }
+}
+
+}  // namespace
+
+// The KCS slot type of a scalar type code, 0 for anything else.
+static uint8_t ScalarSlotType(int32_t type) {
+    switch (type) {
+    case kTypeInt: return 0x03;
+    case kTypeFloat: return 0x04;
+    case kTypeString: return 0x05;
+    case kTypeObject: return 0x06;
+    default: break;
+    }
+    if (type >= kTypeEngineStructure0 && type < kTypeEngineStructure0 + kEngineStructureSlots) {
+        return static_cast<uint8_t>(0x10 + (type - kTypeEngineStructure0));
+    }
+    return 0;
+}
+
+int32_t CScriptCompilerInternal::ReportNodeError(int32_t code, const CScriptParseTreeNode* node) {
+    std::string file = m_includeStack[0].name;
+    int32_t line = 0;
+    if (node != nullptr) {
+        if (node->fileIndex >= 0 && node->fileIndex < static_cast<int32_t>(m_fileNames.size())) {
+            file = m_fileNames[static_cast<size_t>(node->fileIndex)];
+        }
+        line = node->line;
+    }
+    FormatErrorText(code, file, line, FetchMessage(code));
+    return kScriptErrorAlreadyReported;
+}
+
+int32_t CScriptCompilerInternal::GetIdentifierIndex(const std::string& name) const {
+    const int32_t slot = FindIdentifier(name);
+    if (slot < 0) {
+        return kScriptErrorUndefinedName;
+    }
+    return m_hash[static_cast<size_t>(slot)].index;
+}
+
+int32_t CScriptCompilerInternal::FindStructure(const std::string& name) const {
+    for (int32_t i = 0; i < m_structureCount; ++i) {
+        if (m_structures[static_cast<size_t>(i)].name == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int32_t CScriptCompilerInternal::GetStructureSize(const std::string& name) const {
+    const int32_t index = FindStructure(name);
+    return index < 0 ? 0 : m_structures[static_cast<size_t>(index)].size;
+}
+
+int32_t CScriptCompilerInternal::FindStructureField(const std::string& structureName,
+                                                    const std::string& fieldName) const {
+    const int32_t index = FindStructure(structureName);
+    if (index < 0) {
+        return -611;
+    }
+    const CScriptCompilerStructureEntry& structure = m_structures[static_cast<size_t>(index)];
+    for (int32_t field = structure.firstField; field <= structure.lastField; ++field) {
+        if (m_structureFields[static_cast<size_t>(field)].name == fieldName) {
+            return field;
+        }
+    }
+    return -614;
+}
+
+int32_t CScriptCompilerInternal::SlotCount(int32_t type, const std::string& structureName) const {
+    if (ScalarSlotType(type) != 0) {
+        return 1;
+    }
+    if (type == kTypeStructure) {
+        return GetStructureSize(structureName) / 4;
+    }
+    return 0;
+}
+
+void CScriptCompilerInternal::PushTypeSlot(uint8_t kcsType) {
+    if (static_cast<size_t>(m_typeDepth) >= m_typeStack.size()) {
+        m_typeStack.resize(m_typeStack.empty() ? 1024 : m_typeStack.size() * 2);
+    }
+    m_typeStack[static_cast<size_t>(m_typeDepth++)] = kcsType;
+}
+
+void CScriptCompilerInternal::ReserveStructureSpace(int32_t structureIndex, bool emit) {
+    // Nested structures are expanded in place; their depth is bounded by the table's size.
+    const CScriptCompilerStructureEntry& structure = m_structures[static_cast<size_t>(structureIndex)];
+    for (int32_t field = structure.firstField; field <= structure.lastField; ++field) {
+        const CScriptCompilerStructureFieldEntry& entry = m_structureFields[static_cast<size_t>(field)];
+        if (entry.type == kTypeStructure) {
+            const int32_t nested = FindStructure(entry.structureName);
+            if (nested >= 0) {
+                ReserveStructureSpace(nested, emit);
+            }
+        } else {
+            ReserveStackSpace(entry.type, entry.structureName, emit);
+        }
+    }
+}
+
+int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, const std::string& structureName, bool emit) {
+    const uint8_t slot = ScalarSlotType(type);
+    if (slot != 0) {
+        PushTypeSlot(slot);
+        if (emit) {
+            char mnemonic[16];
+            RsaddMnemonic(slot, mnemonic, sizeof(mnemonic));
+            EmitSimple(0x02, slot, mnemonic);
+        }
+        return 1;
+    }
+    if (type == kTypeStructure) {
+        const int32_t index = FindStructure(structureName);
+        if (index >= 0) {
+            ReserveStructureSpace(index, emit);
+            return m_structures[static_cast<size_t>(index)].size / 4;
+        }
+    }
+    return 0;
+}
+
+int32_t CScriptCompilerInternal::FindVariable(const std::string& name) const {
+    const auto found = m_variablesByName.find(name);
+    if (found == m_variablesByName.end() || found->second.empty()) {
+        return -1;
+    }
+    return found->second.back();
+}
+
+int32_t CScriptCompilerInternal::DeclareVariable(const std::string& name, int32_t type,
+                                                 const std::string& structureName, int32_t offset) {
+    CScriptCompilerVarStackEntry entry;
+    entry.name = name;
+    entry.type = type;
+    entry.scope = m_scopeDepth;
+    entry.offset = offset;
+    entry.structureName = structureName;
+    m_variables.push_back(std::move(entry));
+    const int32_t index = static_cast<int32_t>(m_variables.size()) - 1;
+    m_variablesByName[name].push_back(index);
+    return index;
+}
+
+void CScriptCompilerInternal::PopVariable() {
+    const CScriptCompilerVarStackEntry& top = m_variables.back();
+    auto found = m_variablesByName.find(top.name);
+    if (found != m_variablesByName.end() && !found->second.empty()) {
+        found->second.pop_back();
+    }
+    m_variables.pop_back();
+}
+
+bool CScriptCompilerInternal::IsGlobalSeenFromFunction(int32_t offset) const {
+    return offset < m_globalsSize && !m_inGlobalSection;
+}
+
+int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
+    // Pre-, in- and post-visit in depth-first order on a heap stack, so that no tree is
+    // too deep for the native stack.
+    struct Frame {
+        CScriptParseTreeNode* node;
+        int32_t stage;
+    };
+    std::vector<Frame> frames;
+    if (root != nullptr) {
+        frames.push_back({root, 0});
+    }
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        CScriptParseTreeNode* node = frame.node;
+        if (frame.stage == 0) {
+            const int32_t result = PreVisitNode(node);
+            if (result < 0) {
+                return result;
+            }
+            if (result > 0) {
+                frames.pop_back();
+                continue;
+            }
+            frame.stage = 1;
+            if (node->left != nullptr) {
+                frames.push_back({node->left, 0});
+            }
+        } else if (frame.stage == 1) {
+            const int32_t result = InVisitNode(node);
+            if (result < 0) {
+                return result;
+            }
+            frame.stage = 2;
+            if (node->right != nullptr) {
+                frames.push_back({node->right, 0});
+            }
+        } else {
+            const int32_t result = PostVisitNode(node);
+            if (result < 0) {
+                return result;
+            }
+            frames.pop_back();
+        }
+    }
+    return 0;
+}
+
