@@ -341,7 +341,8 @@ public:
     int32_t ReserveStackSpace(int32_t type, const std::string& structureName, bool emit);
     void ReserveStructureSpace(int32_t structureIndex, bool emit);
     void PushTypeSlot(uint8_t kcsType);
-    void PopSlots(int32_t count) { m_typeDepth -= count; }
+    // Never below the bottom, so no later push can land outside the type stack.
+    void PopSlots(int32_t count) { m_typeDepth = count > m_typeDepth ? 0 : m_typeDepth - count; }
     uint8_t TopSlot(int32_t below = 0) const { return m_typeStack[static_cast<size_t>(m_typeDepth - 1 - below)]; }
     int32_t FindVariable(const std::string& name) const;
     int32_t DeclareVariable(const std::string& name, int32_t type, const std::string& structureName,

@@ -31,6 +31,23 @@ TEST(ScriptCodeGeneration, WritesTheLoaderAndMain) {
     EXPECT_EQ(Bytes(ReadOutput(test.workspace, "test.kcs")), expected);
 }
 
+TEST(ScriptCodeGeneration, AConditionsLoaderReservesItsResult) {
+    ScriptTestCompiler test;
+    test.compiler.SetGenerateDebugInfo(0);
+    test.compiler.SetCompileConditional(1);
+    ASSERT_EQ(test.Compile("int StartingConditional() { return 1; }"), 0) << test.ErrorText();
+    const std::vector<uint8_t> code = Bytes(ReadOutput(test.workspace, "test.kcs"));
+    const std::vector<uint8_t> loader = {0x02, 0x03, 0x1E, 0x00, 0x00, 0x00, 0x00, 0x08, 0x20, 0x00};
+    ASSERT_GE(code.size(), 23u);
+    EXPECT_EQ(std::vector<uint8_t>(code.begin() + 13, code.begin() + 23), loader);
+    // StartingConditional: CONSTI 1; CPDOWNSP into #retval; MOVSP; JMP to its exit; the
+    // statement's own drop of the value (not reached); RET.
+    const std::vector<uint8_t> body = {0x04, 0x03, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0xFF, 0xFF, 0xFF, 0xF8, 0x00,
+                                       0x04, 0x1B, 0x00, 0xFF, 0xFF, 0xFF, 0xFC, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x0C,
+                                       0x1B, 0x00, 0xFF, 0xFF, 0xFF, 0xFC, 0x20, 0x00};
+    EXPECT_EQ(std::vector<uint8_t>(code.begin() + 23, code.end()), body);
+}
+
 }  // namespace
 
 namespace {
