@@ -27,10 +27,11 @@ function(kr_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# kr_add_tests(name LABEL label SOURCES... LIBS...)
-# One GoogleTest executable, discovered at test time and labelled by area.
+# kr_add_tests(name LABEL label SOURCES... LIBS... [ENVIRONMENT var=value...])
+# One GoogleTest executable, discovered at test time and labelled by area. Its tests run with
+# KR_TEST_ENVIRONMENT followed by the given ENVIRONMENT entries (later entries win).
 function(kr_add_tests name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   kr_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
@@ -41,7 +42,16 @@ function(kr_add_tests name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${KR_TEST_ENVIRONMENT}")
+    PROPERTIES LABELS ${ARG_LABEL})
+  # gtest_discover_tests keeps only the first entry of a list-valued property, so the
+  # environment is set by a script that ctest reads after the discovered tests.
+  set(environment ${KR_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(WRITE ${script}
+    "foreach(test IN LISTS ${name}_TESTS)\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${environment}\")\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # kr_add_benchmark(name SOURCES... LIBS...): built with everything, run only by `make bench`.
