@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <algorithm>
 
+#include "plat/rtl/exceptions.h"
 #include "plat/sys/clock.h"
 #include "plat/ui/forms.h"
 #include "ui_internal.h"
@@ -49,6 +50,23 @@ protected:
         if (type == stEllipse || type == stCircle) p.drawEllipse(r);
         else if (type == stRoundRect || type == stRoundSquare) p.drawRoundedRect(r, 8, 8);
         else p.drawRect(r);
+    }
+};
+
+// Shows what the paint box's OnPaint drew.
+class PaintBoxWidget : public QWidget {
+public:
+    TPaintBox* box = nullptr;  // not owned; the view dies with the box
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!box) return;
+        ControlView* view = box->View();
+        const TBitmap* drawn = nullptr;
+        FromQt(view, [&] { drawn = &box->PaintNow(); }, false);
+        if (!drawn || drawn->Empty()) return;
+        QImage image(reinterpret_cast<const uchar*>(drawn->Pixels().data()), drawn->Width(), drawn->Height(),
+                     drawn->Width() * 4, QImage::Format_ARGB32);
+        QPainter(this).drawImage(0, 0, image);
     }
 };
 
@@ -129,6 +147,38 @@ void TShape::SyncView() {
     w->brush = ToQtColor(brush_.Color);
     w->clearBrush = brush_.Style == bsClear;
     w->update();
+}
+
+TPaintBox::TPaintBox(TComponent* owner) : TGraphicControl(owner), surface_(std::make_unique<TBitmap>()) {
+    auto* w = new PaintBoxWidget();
+    w->box = this;
+    AttachView(this, w);
+}
+
+TPaintBox::~TPaintBox() {
+    if (auto* w = static_cast<PaintBoxWidget*>(WidgetOf(this))) w->box = nullptr;
+}
+
+TCanvas& TPaintBox::Canvas() {
+    if (!painting_) throw rtl::Exception(u"Canvas does not allow drawing");
+    return surface_->Canvas();
+}
+
+const TBitmap& TPaintBox::PaintNow() {
+    surface_->SetSize(std::max(ClientWidth(), 0), std::max(ClientHeight(), 0));
+    surface_->Fill(color_);
+    TCanvas& canvas = surface_->Canvas();
+    canvas.Font().Assign(font_);
+    canvas.Brush().Color = color_;
+    canvas.Brush().Style = bsSolid;
+    canvas.Pen().Color = clBlack;
+    canvas.Pen().Width = 1;
+    canvas.Pen().Style = psSolid;
+    canvas.MoveTo(0, 0);
+    painting_ = true;
+    struct Reset { bool& flag; ~Reset() { flag = false; } } reset{painting_};
+    rtl::Fire(OnPaint, this);
+    return *surface_;
 }
 
 TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_unique<TPicture>()) {

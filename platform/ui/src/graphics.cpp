@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
+#include <QPolygon>
 #include <algorithm>
 #include <cstdlib>
 
@@ -210,6 +212,116 @@ void TCanvas::Draw(int x, int y, const TBitmap& g) {
             TColor c = g.Pixel(sx, sy);
             if (c == transparent) continue;
             target_->SetPixel(x + sx, y + sy, c);
+        }
+}
+
+void TCanvas::FrameRect(const TRect& r) {
+    if (!target_ || r.Right <= r.Left || r.Bottom <= r.Top) return;
+    for (int x = r.Left; x < r.Right; ++x) { SetPixel(x, r.Top, brush_.Color); SetPixel(x, r.Bottom - 1, brush_.Color); }
+    for (int y = r.Top; y < r.Bottom; ++y) { SetPixel(r.Left, y, brush_.Color); SetPixel(r.Right - 1, y, brush_.Color); }
+}
+
+namespace {
+
+// A QImage over the bitmap's own pixels, so Qt draws straight into them.
+QImage ImageOver(TBitmap& bitmap) {
+    return QImage(reinterpret_cast<uchar*>(bitmap.Pixels().data()), bitmap.Width(), bitmap.Height(),
+                  bitmap.Width() * 4, QImage::Format_ARGB32);
+}
+
+// Pen and brush as GDI draws them: aliased, a clear pen or brush draws nothing.
+void SetUpPainter(QPainter& painter, const TPen& pen, const TBrush& brush) {
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    if (pen.Style == psClear) {
+        painter.setPen(Qt::NoPen);
+    } else {
+        static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
+        QPen qpen(ToQtColor(pen.Color), pen.Width <= 1 ? 0 : pen.Width, styles[pen.Style]);
+        painter.setPen(qpen);
+    }
+    painter.setBrush(brush.Style == bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQtColor(brush.Color)));
+}
+
+QPolygon ToQtPolygon(const std::vector<TPoint>& points) {
+    QPolygon polygon;
+    for (const TPoint& p : points) polygon << QPoint(p.X, p.Y);
+    return polygon;
+}
+
+}  // namespace
+
+void TCanvas::Ellipse(const TRect& r) {
+    if (!target_ || target_->Empty() || r.Right - r.Left < 2 || r.Bottom - r.Top < 2) return;
+    QImage image = ImageOver(*target_);
+    QPainter painter(&image);
+    SetUpPainter(painter, pen_, brush_);
+    painter.drawEllipse(QRect(r.Left, r.Top, r.Right - r.Left - 1, r.Bottom - r.Top - 1));
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+    if (!target_ || target_->Empty() || points.empty()) return;
+    QImage image = ImageOver(*target_);
+    QPainter painter(&image);
+    SetUpPainter(painter, pen_, brush_);
+    painter.drawPolygon(ToQtPolygon(points));
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+    if (points.empty()) return;
+    MoveTo(points[0].X, points[0].Y);
+    for (size_t i = 1; i < points.size(); ++i) LineTo(points[i].X, points[i].Y);
+}
+
+int TCanvas::TextWidth(const UString& text) const {
+    return QFontMetrics(ToQtFont(font_)).horizontalAdvance(ToQt(text));
+}
+
+int TCanvas::TextHeight(const UString&) const { return QFontMetrics(ToQtFont(font_)).height(); }
+
+void TCanvas::TextRect(const TRect& clip, int x, int y, const UString& text) {
+    if (!target_ || target_->Empty()) return;
+    FillRect(clip);
+    QImage image = ImageOver(*target_);
+    QPainter painter(&image);
+    painter.setClipRect(QRect(clip.Left, clip.Top, clip.Right - clip.Left, clip.Bottom - clip.Top));
+    QFont font = ToQtFont(font_);
+    painter.setFont(font);
+    painter.setPen(ToQtColor(font_.Color()));
+    painter.drawText(x, y + QFontMetrics(font).ascent(), ToQt(text));
+}
+
+void TCanvas::TextOut(int x, int y, const UString& text) {
+    int width = TextWidth(text);
+    TextRect(Rect(x, y, x + width, y + TextHeight(text)), x, y, text);
+    penPos_ = {x + width, y};
+}
+
+void TCanvas::StretchDraw(const TRect& dest, const TBitmap& g) {
+    int w = dest.Right - dest.Left, h = dest.Bottom - dest.Top;
+    if (!target_ || g.Empty() || w <= 0 || h <= 0) return;
+    TColor transparent = g.Transparent() ? g.TransparentColor() : clNone;
+    for (int dy = 0; dy < h; ++dy)
+        for (int dx = 0; dx < w; ++dx) {
+            int sx = static_cast<int>(int64_t(dx) * g.Width() / w), sy = static_cast<int>(int64_t(dy) * g.Height() / h);
+            if ((g.Pixels()[static_cast<size_t>(sy) * g.Width() + sx] >> 24) == 0) continue;
+            TColor c = g.Pixel(sx, sy);
+            if (c == transparent) continue;
+            target_->SetPixel(dest.Left + dx, dest.Top + dy, c);
+        }
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect) {
+    int w = dest.Right - dest.Left, h = dest.Bottom - dest.Top;
+    int sw = sourceRect.Right - sourceRect.Left, sh = sourceRect.Bottom - sourceRect.Top;
+    if (!target_ || !source.target_ || w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+    // Through a copy, so overlapping copies within one canvas read the old pixels.
+    TBitmap from;
+    from.Assign(*source.target_);
+    for (int dy = 0; dy < h; ++dy)
+        for (int dx = 0; dx < w; ++dx) {
+            TColor c = from.Pixel(sourceRect.Left + static_cast<int>(int64_t(dx) * sw / w),
+                                  sourceRect.Top + static_cast<int>(int64_t(dy) * sh / h));
+            if (c != clNone) target_->SetPixel(dest.Left + dx, dest.Top + dy, c);
         }
 }
 

@@ -95,6 +95,24 @@ private:
     bool stretch_ = false, center_ = false, transparent_ = false;
 };
 
+// Draws through OnPaint. Canvas() is valid only while OnPaint runs; the
+// painting goes into a bitmap of the client size, which the widget shows.
+class TPaintBox : public TGraphicControl {
+    PLAT_CLASS(TPaintBox, TGraphicControl)
+public:
+    explicit TPaintBox(TComponent* owner);
+    ~TPaintBox() override;
+    TCanvas& Canvas();
+    // Fills the client area with Color, runs OnPaint and returns the result.
+    const TBitmap& PaintNow();
+    TSize NaturalSize(int availableWidth) const override { (void)availableWidth; return {105, 105}; }
+    TNotifyEvent OnPaint;
+
+private:
+    std::unique_ptr<TBitmap> surface_;
+    bool painting_ = false;
+};
+
 // Runs from the message loop on the system clock, so a fake clock drives it.
 class TTimer : public rtl::TComponent {
     PLAT_CLASS(TTimer, rtl::TComponent)

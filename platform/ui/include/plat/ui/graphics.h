@@ -126,10 +126,30 @@ public:
     void MoveTo(int x, int y) { penPos_ = {x, y}; }
     void LineTo(int x, int y);  // leaves out the end pixel
     void FillRect(const TRect& r);
+    // A one-pixel border in the brush colour.
+    void FrameRect(const TRect& r);
     void Rectangle(const TRect& r);
+    void Rectangle(int l, int t, int r, int b) { Rectangle(Rect(l, t, r, b)); }
+    // Outlined with the pen and filled with the brush inside [L, R-1] x [T, B-1].
+    void Ellipse(const TRect& r);
+    void Polygon(const std::vector<TPoint>& points);
+    void Polyline(const std::vector<TPoint>& points);
+    // Top-left of the text at (x, y); fills behind it unless the brush is clear;
+    // PenPos moves to (x + width, y).
+    void TextOut(int x, int y, const UString& text);
+    // Fills `clip` (unless the brush is clear) and draws the text at (x, y), cut to `clip`.
+    void TextRect(const TRect& clip, int x, int y, const UString& text);
+    int TextWidth(const UString& text) const;
+    int TextHeight(const UString& text) const;
+    TSize TextExtent(const UString& text) const { return {TextWidth(text), TextHeight(text)}; }
     void Draw(int x, int y, const TBitmap& graphic);
+    // Nearest-pixel scaling of the whole graphic into `dest`; transparency as Draw.
+    void StretchDraw(const TRect& dest, const TBitmap& graphic);
+    // Copies `sourceRect` of `source` into `dest`, scaling to fit.
+    void CopyRect(const TRect& dest, TCanvas& source, const TRect& sourceRect);
     TColor Pixel(int x, int y) const { return target_ ? target_->Pixel(x, y) : clNone; }
     void SetPixel(int x, int y, TColor c) { if (target_) target_->SetPixel(x, y, c); }
+    TBitmap* Target() const { return target_; }
 
 private:
     TBitmap* target_;  // not owned

@@ -1,0 +1,150 @@
+// Canvas drawing with GDI pixel rules, text measuring, bitmaps and the paint box.
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+
+#include "plat/testkit/uitest.h"
+#include "ui_internal.h"
+
+namespace {
+
+using namespace plat::ui;
+
+class CanvasTest : public plat::testkit::UiTest {};
+
+TBitmap& WhiteBitmap(TBitmap& bitmap, int w, int h) {
+    bitmap.SetSize(w, h);
+    bitmap.Fill(clWhite);
+    return bitmap;
+}
+
+TEST_F(CanvasTest, TextMeasuresLikeTheFontMetrics) {
+    TBitmap bitmap;
+    TCanvas& canvas = WhiteBitmap(bitmap, 10, 10).Canvas();
+    struct Case { const char16_t* font; int size; TFontStyles style; const char16_t* text; };
+    const Case cases[] = {{u"Arial", 8, 0, u"Select All"}, {u"Courier New", 10, 0, u"mmm iii"},
+                          {u"Liberation Sans", 12, fsBold, u"Wide TEXT"}, {u"Arial", 8, 0, u""}};
+    for (const Case& c : cases) {
+        canvas.Font().SetName(c.font);
+        canvas.Font().SetSize(c.size);
+        canvas.Font().SetStyle(c.style);
+        QFontMetrics metrics(ToQtFont(canvas.Font()));
+        EXPECT_EQ(canvas.TextWidth(c.text), metrics.horizontalAdvance(ToQt(c.text))) << ToQt(c.text).toStdString();
+        EXPECT_EQ(canvas.TextHeight(c.text), metrics.height());
+    }
+    canvas.Font().SetName(u"Courier New");
+    EXPECT_EQ(canvas.TextWidth(u"mmm"), canvas.TextWidth(u"iii"));  // fixed pitch
+}
+
+TEST_F(CanvasTest, TextOutFillsBehindItsTextAndMovesThePen) {
+    TBitmap bitmap;
+    TCanvas& canvas = WhiteBitmap(bitmap, 120, 40).Canvas();
+    canvas.Brush().Color = clYellow;
+    canvas.Font().SetColor(clBlue);
+    canvas.TextOut(5, 6, u"Hello");
+    int width = canvas.TextWidth(u"Hello"), height = canvas.TextHeight(u"Hello");
+    EXPECT_EQ(canvas.PenPos(), (TPoint{5 + width, 6}));
+    EXPECT_EQ(bitmap.Pixel(5, 6), clYellow);              // top-left corner of the background
+    EXPECT_EQ(bitmap.Pixel(5 + width, 6), clWhite);       // right edge exclusive
+    EXPECT_EQ(bitmap.Pixel(5, 6 + height), clWhite);
+    int blue = 0;
+    for (int y = 6; y < 6 + height; ++y)
+        for (int x = 5; x < 5 + width; ++x) blue += bitmap.Pixel(x, y) == clBlue;
+    EXPECT_GT(blue, 10);
+    // A clear brush leaves the background alone.
+    WhiteBitmap(bitmap, 120, 40);
+    canvas.Brush().Style = bsClear;
+    canvas.TextOut(5, 6, u"Hello");
+    EXPECT_EQ(bitmap.Pixel(5, 6), clWhite);
+}
+
+TEST_F(CanvasTest, TextRectCutsTheTextToItsRectangle) {
+    TBitmap bitmap;
+    TCanvas& canvas = WhiteBitmap(bitmap, 100, 30).Canvas();
+    canvas.Brush().Color = clSilver;
+    canvas.Font().SetColor(clBlack);
+    canvas.TextRect(Rect(0, 0, 20, 30), 2, 2, u"WWWWWWWW");
+    for (int y = 0; y < 30; ++y) ASSERT_EQ(bitmap.Pixel(20, y), clWhite) << y;
+    EXPECT_EQ(bitmap.Pixel(0, 29), clSilver);
+}
+
+TEST_F(CanvasTest, ShapesKeepThePixelRules) {
+    TBitmap bitmap;
+    TCanvas& canvas = WhiteBitmap(bitmap, 40, 40).Canvas();
+    canvas.Pen().Color = clBlack;
+    canvas.Brush().Color = clRed;
+    canvas.Ellipse(Rect(0, 0, 21, 21));
+    EXPECT_EQ(bitmap.Pixel(10, 10), clRed);   // filled inside
+    EXPECT_EQ(bitmap.Pixel(10, 0), clBlack);  // outline on the top edge
+    EXPECT_EQ(bitmap.Pixel(10, 20), clBlack); // last row is B-1
+    EXPECT_EQ(bitmap.Pixel(10, 21), clWhite);
+    EXPECT_EQ(bitmap.Pixel(0, 0), clWhite);   // corners outside the ellipse
+
+    WhiteBitmap(bitmap, 40, 40);
+    canvas.Brush().Color = clLime;
+    canvas.Polygon({{20, 2}, {38, 38}, {2, 38}});
+    EXPECT_EQ(bitmap.Pixel(20, 30), clLime);
+    EXPECT_EQ(bitmap.Pixel(20, 2), clBlack);
+    EXPECT_EQ(bitmap.Pixel(3, 5), clWhite);
+
+    WhiteBitmap(bitmap, 40, 40);
+    canvas.Brush().Color = clNavy;
+    canvas.FrameRect(Rect(5, 5, 15, 15));
+    EXPECT_EQ(bitmap.Pixel(5, 5), clNavy);
+    EXPECT_EQ(bitmap.Pixel(14, 14), clNavy);
+    EXPECT_EQ(bitmap.Pixel(15, 15), clWhite);
+    EXPECT_EQ(bitmap.Pixel(10, 10), clWhite);  // no fill
+
+    canvas.Polyline({{0, 30}, {10, 30}, {10, 39}});
+    EXPECT_EQ(bitmap.Pixel(0, 30), clBlack);
+    EXPECT_EQ(bitmap.Pixel(10, 35), clBlack);
+    EXPECT_EQ(bitmap.Pixel(10, 39), clWhite);  // the end pixel is left out
+}
+
+TEST_F(CanvasTest, StretchDrawAndCopyRectScaleWithTransparency) {
+    TBitmap source;
+    WhiteBitmap(source, 2, 2);
+    source.SetPixel(0, 0, clRed);
+    source.SetPixel(1, 0, clBlue);
+    source.SetPixel(1, 1, clGreen);  // (0, 1) stays white: the transparent colour
+    TBitmap target;
+    TCanvas& canvas = WhiteBitmap(target, 20, 20).Canvas();
+    canvas.Brush().Color = clYellow;
+    canvas.FillRect(Rect(0, 0, 20, 20));
+    source.SetTransparent(true);
+    canvas.StretchDraw(Rect(0, 0, 10, 10), source);
+    EXPECT_EQ(target.Pixel(4, 4), clRed);
+    EXPECT_EQ(target.Pixel(5, 4), clBlue);
+    EXPECT_EQ(target.Pixel(9, 9), clGreen);
+    EXPECT_EQ(target.Pixel(2, 8), clYellow);  // transparent pixels left alone
+    EXPECT_EQ(target.Pixel(10, 10), clYellow);
+
+    // Overlapping copy reads the pixels as they were before.
+    canvas.CopyRect(Rect(5, 0, 15, 10), canvas, Rect(0, 0, 10, 10));
+    EXPECT_EQ(target.Pixel(5, 0), clRed);
+    EXPECT_EQ(target.Pixel(14, 0), clBlue);
+}
+
+TEST_F(CanvasTest, PaintBoxDrawsThroughOnPaintOnly) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(200);
+    form->SetClientHeight(100);
+    auto* box = New<TPaintBox>(form, form, "pbView");
+    box->SetBounds(10, 10, 60, 40);
+    box->SetColor(clWhite);
+    int paints = 0;
+    box->OnPaint = [&](TObject*) {
+        ++paints;
+        box->Canvas().Brush().Color = clRed;
+        box->Canvas().FillRect(Rect(0, 0, 30, 40));
+    };
+    EXPECT_THROW(box->Canvas(), plat::rtl::Exception);  // no canvas outside a paint
+    form->Show();
+    auto image = driver.Grab(form);
+    EXPECT_GT(paints, 0);
+    EXPECT_EQ(image.Pixel(15, 20), clRed);
+    EXPECT_EQ(image.Pixel(50, 20), clWhite);
+    form->Free();
+}
+
+}  // namespace
