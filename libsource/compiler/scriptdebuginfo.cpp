@@ -278,7 +278,8 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
         Append(text, "l%02d %07d %08x %08x\n", record.file, record.line, static_cast<uint32_t>(record.start),
                static_cast<uint32_t>(record.end));
     }
-    const int32_t result = WriteOutputFile(resref, kResourceTypeDebug, "w",
+    // Binary mode keeps line feeds as they are, so the file holds exactly the text built here.
+    const int32_t result = WriteOutputFile(resref, kResourceTypeDebug, "wb",
                                            reinterpret_cast<const uint8_t*>(text.data()), text.size());
     if (m_perFileCleanup) {
         std::string().swap(m_debugText);

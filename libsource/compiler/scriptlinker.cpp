@@ -348,8 +348,10 @@ int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint
 }
 
 int32_t CScriptCompilerInternal::WriteCodeFile(const std::string& resref) {
+    // The listing is written in binary mode too: its header states the length of the text as built,
+    // and text mode would store every line feed as CR LF.
     const int32_t result =
-        WriteOutputFile(resref, kResourceTypeCode, m_textOutput ? "w" : "wb", m_code.data(), static_cast<size_t>(m_codeLength));
+        WriteOutputFile(resref, kResourceTypeCode, "wb", m_code.data(), static_cast<size_t>(m_codeLength));
     if (result == 0 && m_perFileCleanup) {
         FreeCodeBuffer();
     }

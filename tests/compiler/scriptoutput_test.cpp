@@ -22,15 +22,12 @@ using scripttest::ReadKdb;
 using scripttest::ReadOutput;
 using scripttest::ScriptTestCompiler;
 
-// Text outputs are written in the platform's text mode, which stores line feeds as CR LF.
+// Text outputs are stored byte for byte as built: line feeds only, so a listing's header length
+// is the file's length.
 std::string ReadText(const ScriptTestCompiler& test, const std::string& file) {
     const std::string stored = ReadOutput(test.workspace, file);
-    std::string text;
-    for (size_t i = 0; i < stored.size(); ++i) {
-        if (stored[i] == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n') continue;
-        text += stored[i];
-    }
-    return text;
+    EXPECT_EQ(stored.find('\r'), std::string::npos) << file;
+    return stored;
 }
 
 bool Exists(const ScriptTestCompiler& test, const std::string& file) {

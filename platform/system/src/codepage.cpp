@@ -367,22 +367,28 @@ std::string Utf16ToAnsi(std::u16string_view text, char def) {
     return out;
 }
 
-std::string AnsiToHost(std::string_view text) {
-    const std::u16string wide = AnsiToUtf16(text);
+std::string Utf16ToUtf8(std::u16string_view text) {
     std::string out;
-    out.reserve(wide.size());
+    out.reserve(text.size());
     size_t i = 0;
-    while (i < wide.size()) AppendUtf8(out, NextCodePoint(wide, i));
+    while (i < text.size()) {
+        const char32_t c = NextCodePoint(text, i);
+        AppendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? char32_t{0xFFFD} : c);  // lone surrogate
+    }
     return out;
 }
 
-std::string HostToAnsi(std::string_view hostText) {
-    std::u16string wide;
-    wide.reserve(hostText.size());
+std::u16string Utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
     size_t i = 0;
-    while (i < hostText.size()) AppendUtf16(wide, NextUtf8(hostText, i));
-    return Utf16ToAnsi(wide);
+    while (i < text.size()) AppendUtf16(out, NextUtf8(text, i));
+    return out;
 }
+
+std::string AnsiToHost(std::string_view text) { return Utf16ToUtf8(AnsiToUtf16(text)); }
+
+std::string HostToAnsi(std::string_view hostText) { return Utf16ToAnsi(Utf8ToUtf16(hostText)); }
 
 unsigned char AnsiUpperChar(unsigned char c) {
     const SingleBytePage* page = SinglePage(AnsiCodePage());

@@ -19,6 +19,9 @@ int CodePageForLanguage(int tlkLanguage);
 std::u16string AnsiToUtf16(std::string_view text);
 // Characters the page cannot hold become `def`.
 std::string Utf16ToAnsi(std::u16string_view text, char def = '?');
+// UTF-16 to and from UTF-8; invalid input and lone surrogates become U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+std::u16string Utf8ToUtf16(std::string_view text);
 // ANSI text to and from UTF-8 host names.
 std::string AnsiToHost(std::string_view text);
 std::string HostToAnsi(std::string_view hostText);
