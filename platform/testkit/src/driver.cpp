@@ -48,6 +48,75 @@ bool Driver::CanAct(const TControl* control, const char* action) {
     return true;
 }
 
+// A point on the node's text, right of its expand box; fails for a hidden node.
+static bool NodePoint(TTreeNode* node, TPoint& at, const char* action) {
+    if (!node || node->Deleted() || !node->IsVisible()) {
+        ADD_FAILURE() << action << ": the node is not shown";
+        return false;
+    }
+    TRect r = node->TreeView()->NodeRect(node);
+    if (r.Bottom <= 0 || r.Top >= node->TreeView()->ClientHeight()) {
+        ADD_FAILURE() << action << ": the node is scrolled out of view";
+        return false;
+    }
+    at = {2 + node->Level() * node->TreeView()->Indent() + 20, r.Top + r.Height() / 2};
+    return true;
+}
+
+bool Driver::SelectNode(TTreeNode* node) {
+    TPoint at;
+    if (!node || !CanAct(node->TreeView(), "SelectNode") || !NodePoint(node, at, "SelectNode")) return false;
+    TTreeView* tree = node->TreeView();
+    SafeCall([&] {
+        tree->UserFocus();
+        tree->UserMouseDown(mbLeft, ssLeft, at.X, at.Y);
+        tree->UserMouseUp(mbLeft, 0, at.X, at.Y);
+        tree->UserClick();
+    });
+    ProcessMessages();
+    return !node->Deleted() && tree->Selected() == node;
+}
+
+void Driver::ToggleNode(TTreeNode* node) {
+    TPoint at;
+    if (!node || !CanAct(node->TreeView(), "ToggleNode") || !NodePoint(node, at, "ToggleNode")) return;
+    TTreeView* tree = node->TreeView();
+    at.X = 2 + node->Level() * tree->Indent() + 4;
+    SafeCall([&] {
+        tree->UserMouseDown(mbLeft, ssLeft, at.X, at.Y);
+        tree->UserMouseUp(mbLeft, 0, at.X, at.Y);
+    });
+    ProcessMessages();
+}
+
+bool Driver::EditNode(TTreeNode* node, const UString& text) {
+    TPoint at;
+    if (!node || !CanAct(node->TreeView(), "EditNode") || !NodePoint(node, at, "EditNode")) return false;
+    bool edited = false;
+    SafeCall([&] { edited = node->TreeView()->UserEdit(node, text); });
+    ProcessMessages();
+    return edited;
+}
+
+bool Driver::Drag(TControl* source, TPoint from, TControl* target, TPoint at) {
+    if (!CanAct(source, "Drag") || (target && !CanAct(target, "Drag"))) return false;
+    bool dropped = false;
+    SafeCall([&] { dropped = DragAndDrop(source, from, target, at); });
+    ProcessMessages();
+    return dropped;
+}
+
+bool Driver::DragNode(TTreeNode* node, TTreeView* target, TTreeNode* onto) {
+    TPoint from, at;
+    if (!node || !NodePoint(node, from, "DragNode")) return false;
+    if (onto) {
+        if (!NodePoint(onto, at, "DragNode")) return false;
+    } else {
+        at = {20, target->ClientHeight() - 2};
+    }
+    return Drag(node->TreeView(), from, target, at);
+}
+
 void Driver::ProcessMessages() {
     if (Application) Application->ProcessMessages();
 }

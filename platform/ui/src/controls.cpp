@@ -370,7 +370,34 @@ void TControl::UserDblClick() {
 void TControl::UserMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!EnabledChain()) return;
     mouseDown_ = true;
+    ViewLink link = LinkOf(this);
+    MouseDownDefault(button, shift, x, y);
+    if (View() && !Alive(link)) return;
     rtl::Fire(OnMouseDown, this, button, shift, x, y);
+}
+
+bool TControl::DragOverAccepts(TControl* source, int x, int y, TDragState state) {
+    bool accept = false;
+    if (OnDragOver) {
+        accept = true;
+        rtl::Fire(OnDragOver, this, source, x, y, state, accept);
+    }
+    return accept;
+}
+
+bool DragAndDrop(TControl* source, TPoint from, TControl* target, TPoint at) {
+    if (!source || !source->EnabledChain()) return false;
+    // The press that starts the drag selects what is dragged.
+    source->UserMouseDown(mbLeft, ssLeft, from.X, from.Y);
+    rtl::Fire(source->OnStartDrag, source);
+    bool accepted = false;
+    if (target && target->EnabledChain()) {
+        accepted = target->DragOverAccepts(source, at.X, at.Y, dsDragEnter) &&
+                   target->DragOverAccepts(source, at.X, at.Y, dsDragMove);
+        if (accepted) rtl::Fire(target->OnDragDrop, target, source, at.X, at.Y);
+    }
+    rtl::Fire(source->OnEndDrag, source, accepted ? target : nullptr, at.X, at.Y);
+    return accepted;
 }
 
 void TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y) {

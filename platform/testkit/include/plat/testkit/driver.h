@@ -10,6 +10,7 @@
 #include "plat/ui/forms.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
+#include "plat/ui/treeview.h"
 
 namespace plat::testkit {
 
@@ -50,6 +51,17 @@ public:
     void ContextMenu(ui::TControl* control, int x = 2, int y = 2);
     void Hover(ui::TControl* control);
     void CloseWindow(ui::TCustomForm* form);
+    // Clicks the node's row (the node must be shown); true when it became selected.
+    bool SelectNode(ui::TTreeNode* node);
+    // Clicks the node's expand box.
+    void ToggleNode(ui::TTreeNode* node);
+    // Edits the node's caption in place and presses Enter; true when the edit was allowed.
+    bool EditNode(ui::TTreeNode* node, const UString& text);
+    // Presses on `source` at `from`, moves to `target` and releases at `at`.
+    // True when the target took the drop.
+    bool Drag(ui::TControl* source, ui::TPoint from, ui::TControl* target, ui::TPoint at);
+    // Drags `node` onto the row of `onto` in `target` (below the last row when null).
+    bool DragNode(ui::TTreeNode* node, ui::TTreeView* target, ui::TTreeNode* onto);
     // One idle pass (actions update, OnIdle).
     void Idle();
     void ProcessMessages();

@@ -119,6 +119,19 @@ public:
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
 
+    TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode mode) { dragMode_ = mode; }
+    // Drag and drop runs in the layer: the target's OnDragOver decides (no
+    // handler refuses), OnDragDrop on the target, then OnEndDrag on the source.
+    // The target is null in OnEndDrag when the drop was refused.
+    TDragOverEvent OnDragOver;
+    TDragDropEvent OnDragDrop;
+    TStartDragEvent OnStartDrag;
+    TEndDragEvent OnEndDrag;
+    // Whether this control takes a drop of `source` at (x, y): the control's
+    // own refusals first, then OnDragOver.
+    virtual bool DragOverAccepts(TControl* source, int x, int y, TDragState state);
+
     // Layout interface.
     virtual FlowKind Flow() const { return FlowKind::Other; }
     // Size the control wants; `availableWidth` matters to wrapping text.
@@ -167,6 +180,11 @@ protected:
     TBasicAction* action_ = nullptr;   // not owned
     int helpContext_ = 0;
     bool mouseDown_ = false;
+    TDragMode dragMode_ = dmManual;
+    // Runs on a press before OnMouseDown (a tree selects the pressed node first).
+    virtual void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) {
+        (void)button; (void)shift; (void)x; (void)y;
+    }
 
 private:
     friend class TWinControl;
@@ -265,6 +283,10 @@ T* New(TComponent* owner, TWinControl* parent, std::string_view name = {}, Args&
     if (parent) control->SetParent(parent);
     return control;
 }
+
+// A whole drag from (from) on `source` to (at) on `target`, as the mouse would
+// do it. Returns true when the target took the drop.
+bool DragAndDrop(TControl* source, TPoint from, TControl* target, TPoint at);
 
 // Runs `body`; an exception goes to Application->HandleException and stops there.
 void SafeCall(const std::function<void()>& body);

@@ -1,0 +1,248 @@
+// Tree views: nodes with data and image indexes, selection, expansion,
+// sorting, in-place editing, custom drawing and drag and drop.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "plat/ui/controls.h"
+
+namespace plat::ui {
+
+class TTreeView;
+class TTreeNodes;
+class TImageList;
+
+enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
+enum TSortType { stNone, stData, stText, stBoth };
+using TCustomDrawState = uint32_t;
+inline constexpr TCustomDrawState cdsSelected = 1, cdsFocused = 0x10, cdsHot = 0x40;
+
+// A node is owned by its tree. A deleted node stays allocated until the tree
+// goes, marked deleted, so stale pointers are refused instead of dereferenced.
+class TTreeNode {
+public:
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+
+    bool Deleted() const { return deleted_; }
+    TTreeNodes* Owner() const { return owner_; }
+    TTreeView* TreeView() const;
+    const UString& Text() const { return text_; }
+    // Re-sorts the siblings when the tree sorts by text.
+    void SetText(const UString& text);
+    void* Data() const { return data_; }
+    void SetData(void* data) { data_ = data; }
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int i);
+    int SelectedIndex() const { return selectedIndex_; }
+    void SetSelectedIndex(int i);
+    // Free for the program's own values; drawn from the state images when set.
+    int StateIndex() const { return stateIndex_; }
+    void SetStateIndex(int i);
+    bool HasChildren() const { return hasChildren_ || !children_.empty(); }
+    void SetHasChildren(bool has);
+
+    TTreeNode* Parent() const { return parent_; }
+    int Count() const { return static_cast<int>(children_.size()); }
+    TTreeNode* Item(int index) const;
+    int Index() const;
+    int Level() const;
+    int AbsoluteIndex() const;
+    TTreeNode* getFirstChild() const { return children_.empty() ? nullptr : children_.front(); }
+    TTreeNode* GetLastChild() const { return children_.empty() ? nullptr : children_.back(); }
+    TTreeNode* getNextSibling() const;
+    TTreeNode* getPrevSibling() const;
+    // Depth first, through every node.
+    TTreeNode* GetNext() const;
+    TTreeNode* GetPrev() const;
+    // The next node shown, skipping collapsed subtrees.
+    TTreeNode* GetNextVisible() const;
+    bool HasAsParent(const TTreeNode* ancestor) const;
+    // Shown: every ancestor expanded.
+    bool IsVisible() const;
+
+    bool Expanded() const { return expanded_; }
+    void SetExpanded(bool expanded) { if (expanded) Expand(false); else Collapse(false); }
+    // Through OnExpanding/OnCollapsing, which may refuse.
+    void Expand(bool recurse);
+    void Collapse(bool recurse);
+    bool Selected() const;
+    void SetSelected(bool selected);
+    void MakeVisible();
+    // Moves the node; a move under itself or one of its descendants is refused.
+    bool MoveTo(TTreeNode* destination, TNodeAttachMode mode);
+    void Delete();
+    void DeleteChildren();
+    // Copies text, data, indexes and the children of `source`.
+    void Assign(const TTreeNode& source);
+    bool AlphaSort(bool recurse = false);
+    bool CustomSort(const std::function<int(TTreeNode*, TTreeNode*, intptr_t)>& compare, intptr_t data, bool recurse = false);
+    // Starts in-place editing as the user would.
+    bool EditText();
+
+private:
+    friend class TTreeNodes;
+    friend class TTreeView;
+    explicit TTreeNode(TTreeNodes* owner) : owner_(owner) {}
+
+    TTreeNodes* owner_;  // not owned
+    TTreeNode* parent_ = nullptr;  // not owned
+    std::vector<TTreeNode*> children_;  // owned by the tree's node store
+    UString text_;
+    void* data_ = nullptr;
+    int imageIndex_ = -1, selectedIndex_ = -1, stateIndex_ = -1;
+    bool hasChildren_ = false;
+    bool expanded_ = false;
+    bool deleted_ = false;
+};
+
+class TTreeNodes {
+public:
+    explicit TTreeNodes(TTreeView* tree) : tree_(tree) {}
+    ~TTreeNodes();
+    TTreeNodes(const TTreeNodes&) = delete;
+    TTreeNodes& operator=(const TTreeNodes&) = delete;
+
+    TTreeView* Owner() const { return tree_; }
+    int Count() const;
+    // Depth-first order.
+    TTreeNode* Item(int index) const;
+    TTreeNode* GetFirstNode() const { return roots_.empty() ? nullptr : roots_.front(); }
+    // As the last sibling of `sibling` (a root when null).
+    TTreeNode* Add(TTreeNode* sibling, const UString& text);
+    TTreeNode* AddObject(TTreeNode* sibling, const UString& text, void* data);
+    TTreeNode* AddFirst(TTreeNode* sibling, const UString& text);
+    TTreeNode* AddChild(TTreeNode* parent, const UString& text);
+    TTreeNode* AddChildObject(TTreeNode* parent, const UString& text, void* data);
+    TTreeNode* AddChildFirst(TTreeNode* parent, const UString& text);
+    // Before `sibling` (at the end of the roots when null).
+    TTreeNode* Insert(TTreeNode* sibling, const UString& text);
+    TTreeNode* InsertObject(TTreeNode* sibling, const UString& text, void* data);
+    void Delete(TTreeNode* node);
+    // Empties the tree: OnDeletion per node, the selection cleared silently.
+    void Clear();
+    // Copies the structure with Data and indexes.
+    void Assign(const TTreeNodes& source);
+    void BeginUpdate();
+    void EndUpdate();
+    bool Updating() const { return updateCount_ > 0; }
+    bool Owns(const TTreeNode* node) const;
+
+private:
+    friend class TTreeNode;
+    friend class TTreeView;
+    TTreeNode* NewNode(const UString& text, void* data);
+    std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
+    void Attach(TTreeNode* node, TTreeNode* parent, size_t position);
+    void Detach(TTreeNode* node);
+    TTreeNode* AddAt(TTreeNode* reference, TNodeAttachMode mode, const UString& text, void* data);
+    void Changed();
+
+    TTreeView* tree_;  // not owned
+    std::vector<TTreeNode*> roots_;
+    // Every node ever made, deleted ones included (see TTreeNode).
+    std::vector<std::unique_ptr<TTreeNode>> store_;
+    int updateCount_ = 0;
+};
+
+using TTVChangingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allow)>;
+using TTVChangedEvent = std::function<void(TObject* sender, TTreeNode* node)>;
+using TTVExpandingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allow)>;
+using TTVEditingEvent = std::function<void(TObject* sender, TTreeNode* node, bool& allow)>;
+using TTVEditedEvent = std::function<void(TObject* sender, TTreeNode* node, UString& text)>;
+using TTVCompareEvent = std::function<void(TObject* sender, TTreeNode* a, TTreeNode* b, intptr_t data, int& compare)>;
+using TTVCustomDrawItemEvent =
+    std::function<void(TObject* sender, TTreeNode* node, TCustomDrawState state, bool& defaultDraw)>;
+
+class TTreeView : public TWinControl {
+    PLAT_CLASS(TTreeView, TWinControl)
+public:
+    explicit TTreeView(TComponent* owner);
+    ~TTreeView() override;
+
+    TTreeNodes& Items() { return *items_; }
+    TTreeNode* Selected() const { return selected_; }
+    // Through OnChanging, which may refuse, then OnChange.
+    void SetSelected(TTreeNode* node);
+    TSortType SortType() const { return sortType_; }
+    void SetSortType(TSortType type);
+    bool AlphaSort(bool recurse = true);
+    bool CustomSort(const std::function<int(TTreeNode*, TTreeNode*, intptr_t)>& compare, intptr_t data, bool recurse = true);
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool r) { readOnly_ = r; }
+    bool RightClickSelect() const { return rightClickSelect_; }
+    void SetRightClickSelect(bool r) { rightClickSelect_ = r; }
+    bool HotTrack() const { return hotTrack_; }
+    void SetHotTrack(bool h) { hotTrack_ = h; }
+    TTreeNode* HotNode() const { return hot_; }
+    TImageList* Images() const { return images_; }
+    void SetImages(TImageList* images) { images_ = images; Invalidate(); }
+    TImageList* StateImages() const { return stateImages_; }
+    void SetStateImages(TImageList* images) { stateImages_ = images; Invalidate(); }
+    int ItemHeight() const { return 16; }
+    int Indent() const { return 19; }
+    // The node on the row at client y (x is not checked); null below the last row.
+    TTreeNode* GetNodeAt(int x, int y) const;
+    TRect NodeRect(const TTreeNode* node) const;
+    TTreeNode* TopItem() const;
+    void SetTopItem(TTreeNode* node);
+    // The canvas of the custom-draw handler; valid only while it runs.
+    TCanvas& Canvas();
+    // Draws the visible rows as the widget shows them.
+    void PaintTo(TBitmap& bitmap);
+    TTreeNode* DropTarget() const { return dropTarget_; }
+    // The node a drag from this tree carries.
+    TTreeNode* DraggedNode() const { return dragged_; }
+
+    // User entry points.
+    bool UserSelect(TTreeNode* node);
+    void UserToggle(TTreeNode* node);
+    // In-place edit: OnEditing may refuse; OnEdited may change the text.
+    bool UserEdit(TTreeNode* node, const UString& text);
+    void UserHot(TTreeNode* node);
+    void UserDblClick() override;
+
+    bool DragOverAccepts(TControl* source, int x, int y, TDragState state) override;
+    unsigned WantedKeys() const override;
+    FlowKind Flow() const override { return FlowKind::Stretch; }
+    TSize NaturalSize(int availableWidth) const override;
+
+    TTVChangingEvent OnChanging;
+    TTVChangedEvent OnChange;
+    TTVChangedEvent OnDeletion;
+    TTVExpandingEvent OnExpanding, OnCollapsing;
+    TTVChangedEvent OnExpanded, OnCollapsed;
+    TTVEditingEvent OnEditing;
+    TTVEditedEvent OnEdited;
+    TTVCompareEvent OnCompare;
+    TTVCustomDrawItemEvent OnCustomDrawItem;
+
+protected:
+    void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+
+private:
+    friend class TTreeNode;
+    friend class TTreeNodes;
+    std::vector<TTreeNode*> VisibleRows() const;
+    void NodeRemoving(TTreeNode* node);
+    void Resort(TTreeNode* parent);
+    bool SortSiblings(TTreeNode* parent, const std::function<int(TTreeNode*, TTreeNode*)>& compare, bool recurse);
+    int CompareForSort(TTreeNode* a, TTreeNode* b);
+
+    std::unique_ptr<TTreeNodes> items_;
+    TTreeNode* selected_ = nullptr;    // not owned
+    TTreeNode* hot_ = nullptr;         // not owned
+    TTreeNode* dropTarget_ = nullptr;  // not owned
+    TTreeNode* dragged_ = nullptr;     // not owned
+    int topRow_ = 0;
+    TSortType sortType_ = stNone;
+    bool readOnly_ = false, rightClickSelect_ = false, hotTrack_ = false;
+    TImageList* images_ = nullptr;       // not owned
+    TImageList* stateImages_ = nullptr;  // not owned
+    TBitmap* paintTarget_ = nullptr;     // set while painting
+};
+
+}  // namespace plat::ui

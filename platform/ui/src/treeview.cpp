@@ -1,0 +1,638 @@
+#include "plat/ui/treeview.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "plat/rtl/exceptions.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/ui/imglist.h"
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+namespace {
+
+// Shows the rows the tree draws into its bitmap.
+class TreeWidget : public QWidget {
+public:
+    TTreeView* tree = nullptr;  // not owned; cleared when the tree goes
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!tree) return;
+        TBitmap surface;
+        FromQt(tree->View(), [&] { tree->PaintTo(surface); }, false);
+        if (surface.Empty()) return;
+        QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(), surface.Height(),
+                     surface.Width() * 4, QImage::Format_ARGB32);
+        QPainter(this).drawImage(0, 0, image);
+    }
+};
+
+// Bottom-up merge sort: any answer of `compare` keeps every element, so a
+// comparator that is not a strict weak order gives some order, never a crash.
+void MergeSort(std::vector<TTreeNode*>& items, const std::function<int(TTreeNode*, TTreeNode*)>& compare) {
+    std::vector<TTreeNode*> buffer(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t left = 0; left < items.size(); left += 2 * width) {
+            size_t mid = std::min(left + width, items.size()), right = std::min(left + 2 * width, items.size());
+            size_t i = left, j = mid, k = left;
+            while (i < mid && j < right) buffer[k++] = compare(items[j], items[i]) < 0 ? items[j++] : items[i++];
+            while (i < mid) buffer[k++] = items[i++];
+            while (j < right) buffer[k++] = items[j++];
+        }
+        items.swap(buffer);
+    }
+}
+
+bool Usable(const TTreeNode* node) { return node && !node->Deleted(); }
+
+}  // namespace
+
+// ---- TTreeNode ----
+
+TTreeView* TTreeNode::TreeView() const { return owner_->Owner(); }
+
+void TTreeNode::SetText(const UString& text) {
+    if (deleted_ || text == text_) return;
+    text_ = text;
+    TTreeView* tree = TreeView();
+    if (tree->sortType_ == stText || tree->sortType_ == stBoth) tree->Resort(parent_);
+    tree->Invalidate();
+}
+
+void TTreeNode::SetImageIndex(int i) { if (!deleted_) { imageIndex_ = i; TreeView()->Invalidate(); } }
+void TTreeNode::SetSelectedIndex(int i) { if (!deleted_) { selectedIndex_ = i; TreeView()->Invalidate(); } }
+void TTreeNode::SetStateIndex(int i) { if (!deleted_) { stateIndex_ = i; TreeView()->Invalidate(); } }
+void TTreeNode::SetHasChildren(bool has) { if (!deleted_) { hasChildren_ = has; TreeView()->Invalidate(); } }
+
+TTreeNode* TTreeNode::Item(int index) const {
+    return index >= 0 && index < Count() ? children_[static_cast<size_t>(index)] : nullptr;
+}
+
+int TTreeNode::Index() const {
+    if (deleted_) return -1;
+    const auto& siblings = parent_ ? parent_->children_ : owner_->roots_;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+int TTreeNode::Level() const {
+    int level = 0;
+    for (TTreeNode* p = parent_; p; p = p->parent_) ++level;
+    return level;
+}
+
+int TTreeNode::AbsoluteIndex() const {
+    if (deleted_) return -1;
+    int index = 0;
+    for (const TTreeNode* n = owner_->GetFirstNode(); n && n != this; n = n->GetNext()) ++index;
+    return index;
+}
+
+TTreeNode* TTreeNode::getNextSibling() const {
+    if (deleted_) return nullptr;
+    const auto& siblings = parent_ ? parent_->children_ : owner_->roots_;
+    size_t i = static_cast<size_t>(Index()) + 1;
+    return i < siblings.size() ? siblings[i] : nullptr;
+}
+
+TTreeNode* TTreeNode::getPrevSibling() const {
+    if (deleted_) return nullptr;
+    const auto& siblings = parent_ ? parent_->children_ : owner_->roots_;
+    int i = Index();
+    return i > 0 ? siblings[static_cast<size_t>(i - 1)] : nullptr;
+}
+
+TTreeNode* TTreeNode::GetNext() const {
+    if (deleted_) return nullptr;
+    if (!children_.empty()) return children_.front();
+    for (const TTreeNode* n = this; n; n = n->parent_)
+        if (TTreeNode* s = n->getNextSibling()) return s;
+    return nullptr;
+}
+
+TTreeNode* TTreeNode::GetPrev() const {
+    if (deleted_) return nullptr;
+    TTreeNode* prev = getPrevSibling();
+    if (!prev) return parent_;
+    while (!prev->children_.empty()) prev = prev->children_.back();
+    return prev;
+}
+
+TTreeNode* TTreeNode::GetNextVisible() const {
+    if (deleted_) return nullptr;
+    if (expanded_ && !children_.empty()) return children_.front();
+    for (const TTreeNode* n = this; n; n = n->parent_)
+        if (TTreeNode* s = n->getNextSibling()) return s;
+    return nullptr;
+}
+
+bool TTreeNode::HasAsParent(const TTreeNode* ancestor) const {
+    if (!ancestor) return false;
+    for (TTreeNode* p = parent_; p; p = p->parent_)
+        if (p == ancestor) return true;
+    return false;
+}
+
+bool TTreeNode::IsVisible() const {
+    if (deleted_) return false;
+    for (TTreeNode* p = parent_; p; p = p->parent_)
+        if (!p->expanded_) return false;
+    return true;
+}
+
+void TTreeNode::Expand(bool recurse) {
+    if (deleted_) return;
+    TTreeView* tree = TreeView();
+    if (!expanded_ && HasChildren()) {
+        bool allow = true;
+        rtl::Fire(tree->OnExpanding, tree, this, allow);
+        if (allow && !deleted_) {
+            expanded_ = true;
+            rtl::Fire(tree->OnExpanded, tree, this);
+            tree->Invalidate();
+        }
+    }
+    if (recurse && !deleted_)
+        for (TTreeNode* child : std::vector<TTreeNode*>(children_)) child->Expand(true);
+}
+
+void TTreeNode::Collapse(bool recurse) {
+    if (deleted_) return;
+    TTreeView* tree = TreeView();
+    if (recurse)
+        for (TTreeNode* child : std::vector<TTreeNode*>(children_)) child->Collapse(true);
+    if (!expanded_ || deleted_) return;
+    bool allow = true;
+    rtl::Fire(tree->OnCollapsing, tree, this, allow);
+    if (!allow || deleted_) return;
+    expanded_ = false;
+    rtl::Fire(tree->OnCollapsed, tree, this);
+    tree->Invalidate();
+}
+
+bool TTreeNode::Selected() const { return !deleted_ && TreeView()->selected_ == this; }
+
+void TTreeNode::SetSelected(bool selected) {
+    if (deleted_) return;
+    if (selected) TreeView()->SetSelected(this);
+    else if (Selected()) TreeView()->SetSelected(nullptr);
+}
+
+void TTreeNode::MakeVisible() {
+    if (deleted_) return;
+    for (TTreeNode* p = parent_; p; p = p->parent_) p->Expand(false);
+    TTreeView* tree = TreeView();
+    auto rows = tree->VisibleRows();
+    int row = static_cast<int>(std::find(rows.begin(), rows.end(), this) - rows.begin());
+    int page = std::max(1, tree->ClientHeight() / tree->ItemHeight());
+    if (row < tree->topRow_) tree->topRow_ = row;
+    else if (row >= tree->topRow_ + page) tree->topRow_ = row - page + 1;
+    tree->Invalidate();
+}
+
+bool TTreeNode::MoveTo(TTreeNode* destination, TNodeAttachMode mode) {
+    if (deleted_ || (destination && (destination->deleted_ || destination->owner_ != owner_))) return false;
+    if (destination == this || (destination && destination->HasAsParent(this))) return false;
+    TTreeNode* parent = destination;
+    size_t position = 0;
+    owner_->Detach(this);
+    switch (mode) {
+        case naAddChild: case naAddChildFirst:
+            position = mode == naAddChild ? owner_->SiblingsOf(parent).size() : 0;
+            break;
+        case naAdd: case naAddFirst:
+            parent = destination ? destination->parent_ : nullptr;
+            position = mode == naAdd ? owner_->SiblingsOf(parent).size() : 0;
+            break;
+        case naInsert:
+            parent = destination ? destination->parent_ : nullptr;
+            position = destination ? static_cast<size_t>(destination->Index()) : owner_->roots_.size();
+            break;
+    }
+    owner_->Attach(this, parent, position);
+    owner_->Changed();
+    return true;
+}
+
+void TTreeNode::Delete() { if (!deleted_) owner_->Delete(this); }
+
+void TTreeNode::DeleteChildren() {
+    if (deleted_) return;
+    for (TTreeNode* child : std::vector<TTreeNode*>(children_)) owner_->Delete(child);
+}
+
+void TTreeNode::Assign(const TTreeNode& source) {
+    if (deleted_ || source.deleted_ || &source == this || HasAsParent(&source)) return;
+    text_ = source.text_;
+    data_ = source.data_;
+    imageIndex_ = source.imageIndex_;
+    selectedIndex_ = source.selectedIndex_;
+    stateIndex_ = source.stateIndex_;
+    hasChildren_ = source.hasChildren_;
+    DeleteChildren();
+    for (TTreeNode* child : source.children_) owner_->AddChildObject(this, child->text_, nullptr)->Assign(*child);
+    owner_->Changed();
+}
+
+bool TTreeNode::AlphaSort(bool recurse) {
+    if (deleted_) return false;
+    TTreeView* tree = TreeView();
+    return tree->SortSiblings(this, [tree](TTreeNode* a, TTreeNode* b) { return tree->CompareForSort(a, b); }, recurse);
+}
+
+bool TTreeNode::CustomSort(const std::function<int(TTreeNode*, TTreeNode*, intptr_t)>& compare, intptr_t data,
+                           bool recurse) {
+    if (deleted_ || !compare) return false;
+    return TreeView()->SortSiblings(this, [&](TTreeNode* a, TTreeNode* b) { return compare(a, b, data); }, recurse);
+}
+
+bool TTreeNode::EditText() { return !deleted_ && TreeView()->UserEdit(this, text_); }
+
+// ---- TTreeNodes ----
+
+TTreeNodes::~TTreeNodes() = default;
+
+int TTreeNodes::Count() const {
+    int count = 0;
+    for (const TTreeNode* n = GetFirstNode(); n; n = n->GetNext()) ++count;
+    return count;
+}
+
+TTreeNode* TTreeNodes::Item(int index) const {
+    TTreeNode* n = GetFirstNode();
+    for (int i = 0; n && i < index; ++i) n = n->GetNext();
+    return index >= 0 ? n : nullptr;
+}
+
+bool TTreeNodes::Owns(const TTreeNode* node) const { return node && node->owner_ == this && !node->deleted_; }
+
+TTreeNode* TTreeNodes::NewNode(const UString& text, void* data) {
+    store_.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this)));
+    TTreeNode* node = store_.back().get();
+    node->text_ = text;
+    node->data_ = data;
+    return node;
+}
+
+void TTreeNodes::Attach(TTreeNode* node, TTreeNode* parent, size_t position) {
+    auto& siblings = SiblingsOf(parent);
+    siblings.insert(siblings.begin() + static_cast<ptrdiff_t>(std::min(position, siblings.size())), node);
+    node->parent_ = parent;
+    if (tree_->sortType_ == stText || tree_->sortType_ == stBoth || tree_->sortType_ == stData) tree_->Resort(parent);
+}
+
+void TTreeNodes::Detach(TTreeNode* node) {
+    auto& siblings = SiblingsOf(node->parent_);
+    siblings.erase(std::find(siblings.begin(), siblings.end(), node));
+    node->parent_ = nullptr;
+}
+
+TTreeNode* TTreeNodes::AddAt(TTreeNode* reference, TNodeAttachMode mode, const UString& text, void* data) {
+    if (reference && !Owns(reference)) return nullptr;
+    TTreeNode* node = NewNode(text, data);
+    TTreeNode* parent = (mode == naAddChild || mode == naAddChildFirst) ? reference : reference ? reference->parent_ : nullptr;
+    size_t position = SiblingsOf(parent).size();
+    if (mode == naAddFirst || mode == naAddChildFirst) position = 0;
+    if (mode == naInsert && reference) position = static_cast<size_t>(reference->Index());
+    Attach(node, parent, position);
+    Changed();
+    return node;
+}
+
+TTreeNode* TTreeNodes::Add(TTreeNode* sibling, const UString& text) { return AddAt(sibling, naAdd, text, nullptr); }
+TTreeNode* TTreeNodes::AddObject(TTreeNode* sibling, const UString& text, void* data) { return AddAt(sibling, naAdd, text, data); }
+TTreeNode* TTreeNodes::AddFirst(TTreeNode* sibling, const UString& text) { return AddAt(sibling, naAddFirst, text, nullptr); }
+TTreeNode* TTreeNodes::AddChild(TTreeNode* parent, const UString& text) {
+    return AddAt(parent, naAddChild, text, nullptr);
+}
+TTreeNode* TTreeNodes::AddChildObject(TTreeNode* parent, const UString& text, void* data) {
+    return AddAt(parent, naAddChild, text, data);
+}
+TTreeNode* TTreeNodes::AddChildFirst(TTreeNode* parent, const UString& text) {
+    return AddAt(parent, naAddChildFirst, text, nullptr);
+}
+TTreeNode* TTreeNodes::Insert(TTreeNode* sibling, const UString& text) { return AddAt(sibling, naInsert, text, nullptr); }
+TTreeNode* TTreeNodes::InsertObject(TTreeNode* sibling, const UString& text, void* data) {
+    return AddAt(sibling, naInsert, text, data);
+}
+
+void TTreeNodes::Delete(TTreeNode* node) {
+    if (!Owns(node)) return;
+    tree_->NodeRemoving(node);
+    if (node->deleted_) return;  // a handler deleted it meanwhile
+    // OnDeletion for the whole subtree, children before their parent.
+    std::vector<TTreeNode*> order;
+    std::function<void(TTreeNode*)> collect = [&](TTreeNode* n) {
+        for (TTreeNode* c : n->children_) collect(c);
+        order.push_back(n);
+    };
+    collect(node);
+    Detach(node);
+    for (TTreeNode* n : order) {
+        n->deleted_ = true;
+        if (tree_->hot_ == n) tree_->hot_ = nullptr;
+        if (tree_->dropTarget_ == n) tree_->dropTarget_ = nullptr;
+        if (tree_->dragged_ == n) tree_->dragged_ = nullptr;
+    }
+    for (TTreeNode* n : order) rtl::Fire(tree_->OnDeletion, tree_, n);
+    for (TTreeNode* n : order) n->children_.clear();
+    Changed();
+}
+
+void TTreeNodes::Clear() {
+    tree_->selected_ = nullptr;
+    for (TTreeNode* root : std::vector<TTreeNode*>(roots_)) {
+        if (root->deleted_) continue;
+        Delete(root);
+    }
+    tree_->selected_ = nullptr;
+    tree_->topRow_ = 0;
+}
+
+void TTreeNodes::Assign(const TTreeNodes& source) {
+    if (&source == this) return;
+    BeginUpdate();
+    Clear();
+    for (TTreeNode* root : source.roots_) AddObject(nullptr, root->text_, nullptr)->Assign(*root);
+    EndUpdate();
+}
+
+void TTreeNodes::BeginUpdate() { ++updateCount_; }
+void TTreeNodes::EndUpdate() {
+    if (updateCount_ > 0 && --updateCount_ == 0) Changed();
+}
+
+void TTreeNodes::Changed() {
+    if (updateCount_ == 0) tree_->Invalidate();
+}
+
+// ---- TTreeView ----
+
+TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TTreeNodes>(this)) {
+    color_ = clWindow;
+    auto* w = new TreeWidget();
+    w->tree = this;
+    w->setFocusPolicy(Qt::StrongFocus);
+    w->setMouseTracking(true);
+    AttachView(this, w);
+}
+
+TTreeView::~TTreeView() {
+    if (auto* w = static_cast<TreeWidget*>(WidgetOf(this))) w->tree = nullptr;
+    // Nodes go silently with the tree.
+    OnDeletion = nullptr;
+    OnChanging = nullptr;
+    OnChange = nullptr;
+}
+
+TSize TTreeView::NaturalSize(int) const { return {121, 97}; }
+
+unsigned TTreeView::WantedKeys() const { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+void TTreeView::SetSelected(TTreeNode* node) {
+    if (node && !items_->Owns(node)) return;
+    if (node == selected_) return;
+    bool allow = true;
+    rtl::Fire(OnChanging, this, node, allow);
+    if (!allow || (node && node->deleted_)) return;
+    selected_ = node;
+    Invalidate();
+    rtl::Fire(OnChange, this, node);
+}
+
+// Before `node` goes: a selection inside its subtree moves to the next
+// sibling, else the parent, else the previous sibling.
+void TTreeView::NodeRemoving(TTreeNode* node) {
+    if (!selected_ || (selected_ != node && !selected_->HasAsParent(node))) return;
+    TTreeNode* next = node->getNextSibling();
+    if (!next) next = node->parent_;
+    if (!next) next = node->getPrevSibling();
+    SetSelected(next);
+    // The deleted node can never stay selected, even when the move was refused.
+    if (selected_ == node || (selected_ && selected_->HasAsParent(node))) selected_ = nullptr;
+}
+
+void TTreeView::SetSortType(TSortType type) {
+    if (type == sortType_) return;
+    sortType_ = type;
+    if (type != stNone) AlphaSort(true);
+}
+
+int TTreeView::CompareForSort(TTreeNode* a, TTreeNode* b) {
+    int result = 0;
+    if (OnCompare) {
+        rtl::Fire(OnCompare, this, a, b, intptr_t(0), result);
+        return result;
+    }
+    return rtl::AnsiCompareStr(a->text_, b->text_);
+}
+
+void TTreeView::Resort(TTreeNode* parent) {
+    if (sortType_ == stNone) return;
+    SortSiblings(parent, [this](TTreeNode* a, TTreeNode* b) { return CompareForSort(a, b); }, false);
+}
+
+bool TTreeView::SortSiblings(TTreeNode* parent, const std::function<int(TTreeNode*, TTreeNode*)>& compare, bool recurse) {
+    auto& siblings = items_->SiblingsOf(parent);
+    std::vector<TTreeNode*> sorted = siblings;
+    MergeSort(sorted, compare);
+    // A handler may have changed the tree while comparing: keep only a true permutation.
+    if (sorted.size() == siblings.size() && std::is_permutation(sorted.begin(), sorted.end(), siblings.begin()))
+        siblings = sorted;
+    if (recurse)
+        for (TTreeNode* child : std::vector<TTreeNode*>(siblings)) SortSiblings(child, compare, true);
+    Invalidate();
+    return true;
+}
+
+bool TTreeView::AlphaSort(bool recurse) {
+    return SortSiblings(nullptr, [this](TTreeNode* a, TTreeNode* b) { return CompareForSort(a, b); }, recurse);
+}
+
+bool TTreeView::CustomSort(const std::function<int(TTreeNode*, TTreeNode*, intptr_t)>& compare, intptr_t data,
+                           bool recurse) {
+    if (!compare) return AlphaSort(recurse);
+    return SortSiblings(nullptr, [&](TTreeNode* a, TTreeNode* b) { return compare(a, b, data); }, recurse);
+}
+
+std::vector<TTreeNode*> TTreeView::VisibleRows() const {
+    std::vector<TTreeNode*> rows;
+    for (TTreeNode* n = items_->GetFirstNode(); n; n = n->GetNextVisible()) rows.push_back(n);
+    return rows;
+}
+
+TTreeNode* TTreeView::GetNodeAt(int, int y) const {
+    if (y < 0) return nullptr;
+    auto rows = VisibleRows();
+    size_t row = static_cast<size_t>(topRow_ + y / ItemHeight());
+    return row < rows.size() ? rows[row] : nullptr;
+}
+
+TRect TTreeView::NodeRect(const TTreeNode* node) const {
+    auto rows = VisibleRows();
+    auto it = std::find(rows.begin(), rows.end(), node);
+    if (it == rows.end()) return {};
+    int top = (static_cast<int>(it - rows.begin()) - topRow_) * ItemHeight();
+    return Rect(0, top, ClientWidth(), top + ItemHeight());
+}
+
+TTreeNode* TTreeView::TopItem() const {
+    auto rows = VisibleRows();
+    return static_cast<size_t>(topRow_) < rows.size() ? rows[static_cast<size_t>(topRow_)] : nullptr;
+}
+
+void TTreeView::SetTopItem(TTreeNode* node) {
+    auto rows = VisibleRows();
+    auto it = std::find(rows.begin(), rows.end(), node);
+    if (it != rows.end()) topRow_ = static_cast<int>(it - rows.begin());
+    Invalidate();
+}
+
+TCanvas& TTreeView::Canvas() {
+    if (!paintTarget_) throw rtl::Exception(u"Canvas does not allow drawing");
+    return paintTarget_->Canvas();
+}
+
+void TTreeView::PaintTo(TBitmap& bitmap) {
+    bitmap.SetSize(std::max(ClientWidth(), 0), std::max(ClientHeight(), 0));
+    bitmap.Fill(color_);
+    TCanvas& canvas = bitmap.Canvas();
+    paintTarget_ = &bitmap;
+    struct Reset { TBitmap*& target; ~Reset() { target = nullptr; } } reset{paintTarget_};
+    auto rows = VisibleRows();
+    for (size_t i = static_cast<size_t>(std::max(topRow_, 0)); i < rows.size(); ++i) {
+        TTreeNode* node = rows[i];
+        int top = (static_cast<int>(i) - topRow_) * ItemHeight();
+        if (top >= bitmap.Height()) break;
+        int x = 2 + node->Level() * Indent();
+        bool selected = node == selected_;
+        TCustomDrawState state = (selected ? cdsSelected : 0) | (selected && Focused() ? cdsFocused : 0) |
+                                 (hotTrack_ && node == hot_ ? cdsHot : 0);
+        canvas.Font().Assign(font_);
+        canvas.Brush().Style = bsSolid;
+        canvas.Brush().Color = selected ? clHighlight : color_;
+        if (selected) canvas.Font().SetColor(clHighlightText);
+        bool defaultDraw = true;
+        if (OnCustomDrawItem) {
+            rtl::Fire(OnCustomDrawItem, this, node, state, defaultDraw);
+            if (node->deleted_) break;
+        }
+        if (!defaultDraw) continue;
+        // The expand box, then the state image, the image and the text.
+        if (node->HasChildren()) {
+            canvas.Pen().Color = clBtnShadow;
+            TColor savedBrush = canvas.Brush().Color;
+            canvas.Brush().Color = clWindow;
+            canvas.Rectangle(Rect(x, top + 4, x + 9, top + 13));
+            canvas.Pen().Color = clBlack;
+            canvas.MoveTo(x + 2, top + 8);
+            canvas.LineTo(x + 7, top + 8);
+            if (!node->expanded_) { canvas.MoveTo(x + 4, top + 6); canvas.LineTo(x + 4, top + 11); }
+            canvas.Brush().Color = savedBrush;
+        }
+        x += 14;
+        if (stateImages_ && node->stateIndex_ >= 0 && node->stateIndex_ < stateImages_->Count()) {
+            stateImages_->Draw(canvas, x, top, node->stateIndex_);
+            x += stateImages_->Width();
+        }
+        int image = selected ? node->selectedIndex_ : node->imageIndex_;
+        if (images_ && image >= 0 && image < images_->Count()) {
+            images_->Draw(canvas, x, top, image);
+            x += images_->Width() + 2;
+        }
+        canvas.TextOut(x, top + (ItemHeight() - canvas.TextHeight(node->text_)) / 2, node->text_);
+    }
+}
+
+bool TTreeView::UserSelect(TTreeNode* node) {
+    if (!EnabledChain() || !items_->Owns(node)) return false;
+    SetSelected(node);
+    return selected_ == node;
+}
+
+void TTreeView::UserToggle(TTreeNode* node) {
+    if (!EnabledChain() || !items_->Owns(node)) return;
+    if (node->expanded_) node->Collapse(false);
+    else node->Expand(false);
+}
+
+bool TTreeView::UserEdit(TTreeNode* node, const UString& text) {
+    if (!EnabledChain() || readOnly_ || !items_->Owns(node)) return false;
+    bool allow = true;
+    rtl::Fire(OnEditing, this, node, allow);
+    if (!allow || node->deleted_) return false;
+    UString result = text;
+    rtl::Fire(OnEdited, this, node, result);
+    if (node->deleted_) return false;
+    node->SetText(result);
+    return true;
+}
+
+void TTreeView::UserHot(TTreeNode* node) {
+    if (!hotTrack_ || node == hot_) return;
+    hot_ = items_->Owns(node) ? node : nullptr;
+    Invalidate();
+}
+
+void TTreeView::UserDblClick() {
+    TTreeNode* node = selected_;
+    TControl::UserDblClick();
+    if (Usable(node) && items_->Owns(node) && node->HasChildren()) UserToggle(node);
+}
+
+void TTreeView::MouseDownDefault(TMouseButton button, TShiftState, int x, int y) {
+    TTreeNode* node = GetNodeAt(x, y);
+    if (!node) return;
+    int boxLeft = 2 + node->Level() * Indent();
+    if (button == mbLeft && node->HasChildren() && x >= boxLeft && x < boxLeft + 12) {
+        UserToggle(node);
+        return;
+    }
+    if (button == mbLeft || (button == mbRight && rightClickSelect_)) {
+        UserSelect(node);
+        if (button == mbLeft) dragged_ = selected_ == node ? node : nullptr;
+    }
+}
+
+void TTreeView::KeyDownDefault(uint16_t& key, TShiftState) {
+    TTreeNode* node = selected_;
+    auto rows = VisibleRows();
+    if (!node) {
+        if ((key == VK_DOWN || key == VK_HOME) && !rows.empty()) UserSelect(rows.front());
+        return;
+    }
+    auto it = std::find(rows.begin(), rows.end(), node);
+    switch (key) {
+        case VK_DOWN: if (it != rows.end() && it + 1 != rows.end()) UserSelect(*(it + 1)); break;
+        case VK_UP: if (it != rows.end() && it != rows.begin()) UserSelect(*(it - 1)); break;
+        case VK_HOME: if (!rows.empty()) UserSelect(rows.front()); break;
+        case VK_END: if (!rows.empty()) UserSelect(rows.back()); break;
+        case VK_RIGHT:
+            if (!node->expanded_ && node->HasChildren()) node->Expand(false);
+            else if (node->getFirstChild()) UserSelect(node->getFirstChild());
+            break;
+        case VK_LEFT:
+            if (node->expanded_) node->Collapse(false);
+            else if (node->parent_) UserSelect(node->parent_);
+            break;
+        default: return;
+    }
+    key = 0;
+}
+
+bool TTreeView::DragOverAccepts(TControl* source, int x, int y, TDragState state) {
+    TTreeNode* target = GetNodeAt(x, y);
+    dropTarget_ = target;
+    // A node never goes under itself or one of its own descendants.
+    if (source == this && dragged_ && target && (target == dragged_ || target->HasAsParent(dragged_))) {
+        dropTarget_ = nullptr;
+        return false;
+    }
+    bool accept = TControl::DragOverAccepts(source, x, y, state);
+    if (!accept) dropTarget_ = nullptr;
+    return accept;
+}
+
+}  // namespace plat::ui
