@@ -98,6 +98,31 @@ bool Driver::EditNode(TTreeNode* node, const UString& text) {
     return edited;
 }
 
+bool Driver::SelectCell(TCustomGrid* grid, int col, int row) {
+    if (!CanAct(grid, "SelectCell")) return false;
+    TRect r = grid->CellRect(col, row);
+    if (r.Right <= r.Left || r.Top >= grid->ClientHeight() || r.Left >= grid->ClientWidth()) {
+        ADD_FAILURE() << "SelectCell: cell " << col << ", " << row << " is not in view";
+        return false;
+    }
+    int x = (r.Left + r.Right) / 2, y = (r.Top + r.Bottom) / 2;
+    SafeCall([&] {
+        grid->UserFocus();
+        grid->UserMouseDown(mbLeft, ssLeft, x, y);
+        grid->UserMouseUp(mbLeft, 0, x, y);
+    });
+    ProcessMessages();
+    return grid->Col() == col && grid->Row() == row;
+}
+
+bool Driver::EditCell(TCustomGrid* grid, int col, int row, const UString& text) {
+    if (!SelectCell(grid, col, row)) return false;
+    bool edited = false;
+    SafeCall([&] { edited = grid->UserEditCell(text); });
+    ProcessMessages();
+    return edited;
+}
+
 bool Driver::Drag(TControl* source, TPoint from, TControl* target, TPoint at) {
     if (!CanAct(source, "Drag") || (target && !CanAct(target, "Drag"))) return false;
     bool dropped = false;

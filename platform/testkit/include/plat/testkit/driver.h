@@ -8,6 +8,7 @@
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
+#include "plat/ui/grids.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/treeview.h"
@@ -51,6 +52,10 @@ public:
     void ContextMenu(ui::TControl* control, int x = 2, int y = 2);
     void Hover(ui::TControl* control);
     void CloseWindow(ui::TCustomForm* form);
+    // Clicks the cell (it must be in view); true when it is the current cell after.
+    bool SelectCell(ui::TCustomGrid* grid, int col, int row);
+    // Selects the cell, then edits it in place (typing `text`) and presses Enter.
+    bool EditCell(ui::TCustomGrid* grid, int col, int row, const UString& text);
     // Clicks the node's row (the node must be shown); true when it became selected.
     bool SelectNode(ui::TTreeNode* node);
     // Clicks the node's expand box.

@@ -1,0 +1,142 @@
+// Draw grids and string grids: fixed rows and columns, owner drawing,
+// refusable cell selection and in-place cell editing.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "plat/ui/controls.h"
+
+namespace plat::ui {
+
+using TGridOptions = uint32_t;
+inline constexpr TGridOptions goFixedVertLine = 1, goFixedHorzLine = 2, goVertLine = 4, goHorzLine = 8,
+                              goRangeSelect = 0x10, goDrawFocusSelected = 0x20, goRowSizing = 0x40,
+                              goColSizing = 0x80, goRowMoving = 0x100, goColMoving = 0x200, goEditing = 0x400,
+                              goTabs = 0x800, goRowSelect = 0x1000, goAlwaysShowEditor = 0x2000,
+                              goThumbTracking = 0x4000;
+using TGridDrawState = uint32_t;
+inline constexpr TGridDrawState gdSelected = 1, gdFocused = 2, gdFixed = 4;
+
+using TSelectCellEvent = std::function<void(TObject* sender, int col, int row, bool& canSelect)>;
+using TDrawCellEvent = std::function<void(TObject* sender, int col, int row, TRect rect, TGridDrawState state)>;
+using TGetEditEvent = std::function<void(TObject* sender, int col, int row, UString& value)>;
+using TSetEditEvent = std::function<void(TObject* sender, int col, int row, const UString& value)>;
+
+class TCustomGrid : public TCustomControl {
+    PLAT_CLASS(TCustomGrid, TCustomControl)
+public:
+    explicit TCustomGrid(TComponent* owner);
+    ~TCustomGrid() override;
+
+    int ColCount() const { return colCount_; }
+    void SetColCount(int n);
+    int RowCount() const { return rowCount_; }
+    void SetRowCount(int n);
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int n);
+    int FixedRows() const { return fixedRows_; }
+    void SetFixedRows(int n);
+    int DefaultColWidth() const { return defaultColWidth_; }
+    void SetDefaultColWidth(int w);
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void SetDefaultRowHeight(int h);
+    int ColWidths(int col) const;
+    void SetColWidths(int col, int w);
+    // May change while drawing.
+    int RowHeights(int row) const;
+    void SetRowHeights(int row, int h);
+    TGridOptions Options() const { return options_; }
+    void SetOptions(TGridOptions o) { options_ = o; Invalidate(); }
+    bool DefaultDrawing() const { return defaultDrawing_; }
+    void SetDefaultDrawing(bool d) { defaultDrawing_ = d; }
+    int GridLineWidth() const { return 1; }
+
+    int Row() const { return row_; }
+    int Col() const { return col_; }
+    // Through OnSelectCell, which may refuse; then OnClick.
+    void SetRow(int row) { MoveTo(col_, row); }
+    void SetCol(int col) { MoveTo(col, row_); }
+    int TopRow() const { return topRow_; }
+    void SetTopRow(int row);
+    int LeftCol() const { return leftCol_; }
+    // Client rectangle of a cell; empty when scrolled out of view.
+    TRect CellRect(int col, int row) const;
+    // The cell at client (x, y); false outside every cell.
+    bool MouseToCell(int x, int y, int& col, int& row) const;
+    // The canvas of OnDrawCell; valid only while painting.
+    TCanvas& Canvas();
+    void PaintTo(TBitmap& bitmap);
+    bool EditorMode() const { return editing_; }
+
+    // User entry points.
+    bool UserSelectCell(int col, int row);
+    // Opens the editor on the current cell (OnGetEditMask, OnGetEditText),
+    // types `text` (OnSetEditText per keystroke) and closes it with Enter.
+    bool UserEditCell(const UString& text);
+
+    FlowKind Flow() const override { return FlowKind::Stretch; }
+    TSize NaturalSize(int availableWidth) const override;
+    unsigned WantedKeys() const override;
+
+    TSelectCellEvent OnSelectCell;
+    TDrawCellEvent OnDrawCell;
+    TGetEditEvent OnGetEditMask, OnGetEditText;
+    TSetEditEvent OnSetEditText;
+
+protected:
+    void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+    // Default drawing of a cell's content (a string grid's text).
+    virtual void DrawCellText(int col, int row, const TRect& rect, TGridDrawState state) {
+        (void)col; (void)row; (void)rect; (void)state;
+    }
+    virtual UString CellEditText(int col, int row) const { (void)col; (void)row; return {}; }
+    virtual void StoreEditText(int col, int row, const UString& text) { (void)col; (void)row; (void)text; }
+
+private:
+    bool MoveTo(int col, int row);
+    int ColLeft(int col) const;
+    int RowTop(int row) const;
+
+    int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
+    int defaultColWidth_ = 64, defaultRowHeight_ = 24;
+    std::map<int, int> colWidths_, rowHeights_;
+    TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+    bool defaultDrawing_ = true;
+    int row_ = 1, col_ = 1, topRow_ = 1, leftCol_ = 1;
+    bool editing_ = false;
+    TBitmap* paintTarget_ = nullptr;  // set while painting
+};
+
+class TDrawGrid : public TCustomGrid {
+    PLAT_CLASS(TDrawGrid, TCustomGrid)
+public:
+    explicit TDrawGrid(TComponent* owner) : TCustomGrid(owner) {}
+};
+
+class TStringGrid : public TDrawGrid {
+    PLAT_CLASS(TStringGrid, TDrawGrid)
+public:
+    explicit TStringGrid(TComponent* owner) : TDrawGrid(owner) {}
+    UString Cells(int col, int row) const;
+    // Fires nothing.
+    void SetCells(int col, int row, const UString& text);
+    void* Objects(int col, int row) const;
+    void SetObjects(int col, int row, void* object);
+
+protected:
+    void DrawCellText(int col, int row, const TRect& rect, TGridDrawState state) override;
+    UString CellEditText(int col, int row) const override { return Cells(col, row); }
+    void StoreEditText(int col, int row, const UString& text) override { SetCells(col, row, text); }
+
+private:
+    struct CellData {
+        UString text;
+        void* object = nullptr;
+    };
+    std::map<std::pair<int, int>, CellData> cells_;
+};
+
+}  // namespace plat::ui
