@@ -98,6 +98,70 @@ bool Driver::EditNode(TTreeNode* node, const UString& text) {
     return edited;
 }
 
+static bool ItemPoint(TListItem* item, TPoint& at, const char* action) {
+    if (!item || item->Deleted()) {
+        ADD_FAILURE() << action << ": no item";
+        return false;
+    }
+    TRect r = item->DisplayRect();
+    TListView* view = item->ListView();
+    if (r.Top < view->HeaderHeight() || r.Top >= view->ClientHeight()) {
+        ADD_FAILURE() << action << ": the item is scrolled out of view";
+        return false;
+    }
+    at = {view->Checkboxes() ? 40 : 20, r.Top + r.Height() / 2};
+    return true;
+}
+
+bool Driver::SelectItem(TListItem* item, TShiftState shift) {
+    TPoint at;
+    if (!item || !CanAct(item->ListView(), "SelectItem") || !ItemPoint(item, at, "SelectItem")) return false;
+    TListView* view = item->ListView();
+    SafeCall([&] {
+        view->UserFocus();
+        view->UserMouseDown(mbLeft, shift | ssLeft, at.X, at.Y);
+        view->UserMouseUp(mbLeft, shift, at.X, at.Y);
+    });
+    ProcessMessages();
+    return !item->Deleted() && item->Selected();
+}
+
+void Driver::CheckItem(TListItem* item) {
+    TPoint at;
+    if (!item || !CanAct(item->ListView(), "CheckItem") || !ItemPoint(item, at, "CheckItem")) return;
+    TListView* view = item->ListView();
+    SafeCall([&] {
+        view->UserMouseDown(mbLeft, ssLeft, 6, at.Y);
+        view->UserMouseUp(mbLeft, 0, 6, at.Y);
+    });
+    ProcessMessages();
+}
+
+void Driver::ClickColumn(TListView* view, int column) {
+    if (!CanAct(view, "ClickColumn")) return;
+    int left = 0;
+    for (int c = 0; c < column && c < view->ColumnCount(); ++c) left += view->Column(c)->Width();
+    if (!view->Column(column)) {
+        ADD_FAILURE() << "ClickColumn: no column " << column;
+        return;
+    }
+    int x = left + view->Column(column)->Width() / 2;
+    SafeCall([&] {
+        view->UserMouseDown(mbLeft, ssLeft, x, 5);
+        view->UserMouseUp(mbLeft, 0, x, 5);
+    });
+    ProcessMessages();
+}
+
+bool Driver::EditItem(TListItem* item, const UString& text) {
+    TPoint at;
+    if (!item || !CanAct(item->ListView(), "EditItem") || !ItemPoint(item, at, "EditItem")) return false;
+    bool edited = false;
+    SafeCall([&] { edited = item->ListView()->UserEditCaption(item, text); });
+    ProcessMessages();
+    return edited;
+}
+
 bool Driver::SelectCell(TCustomGrid* grid, int col, int row) {
     if (!CanAct(grid, "SelectCell")) return false;
     TRect r = grid->CellRect(col, row);

@@ -22,43 +22,43 @@ namespace plat::ui {
 
 template <class W> W* WidgetAs(const TControl* c) { return static_cast<W*>(WidgetOf(c)); }
 
-// ---- TListItems ----
+// ---- TControlItems ----
 
-void TListItems::Check(int index) const {
+void TControlItems::Check(int index) const {
     if (index < 0 || index >= Count())
         throw rtl::EStringListError(u"List index out of bounds (" + rtl::IntToStr(index) + u")");
 }
 
-UString TListItems::Get(int index) const {
+UString TControlItems::Get(int index) const {
     Check(index);
     return items_[static_cast<size_t>(index)].text;
 }
 
-void TListItems::Put(int index, const UString& text) {
+void TControlItems::Put(int index, const UString& text) {
     Check(index);
     items_[static_cast<size_t>(index)].text = text;
     listener_(Change::Replaced, index);
 }
 
-void* TListItems::GetObject(int index) const {
+void* TControlItems::GetObject(int index) const {
     Check(index);
     return items_[static_cast<size_t>(index)].object;
 }
 
-void TListItems::PutObject(int index, void* object) {
+void TControlItems::PutObject(int index, void* object) {
     Check(index);
     items_[static_cast<size_t>(index)].object = object;
     listener_(Change::Object, index);
 }
 
-void TListItems::Insert(int index, const UString& text) {
+void TControlItems::Insert(int index, const UString& text) {
     if (index < 0 || index > Count())
         throw rtl::EStringListError(u"List index out of bounds (" + rtl::IntToStr(index) + u")");
     items_.insert(items_.begin() + index, Item{text, nullptr});
     listener_(Change::Inserted, index);
 }
 
-int TListItems::Add(const UString& text) {
+int TControlItems::Add(const UString& text) {
     int index = Count();
     if (sorted_) {
         // After equal items, so equal texts keep their order.
@@ -70,18 +70,18 @@ int TListItems::Add(const UString& text) {
     return index;
 }
 
-void TListItems::Delete(int index) {
+void TControlItems::Delete(int index) {
     Check(index);
     items_.erase(items_.begin() + index);
     listener_(Change::Deleted, index);
 }
 
-void TListItems::Clear() {
+void TControlItems::Clear() {
     items_.clear();
     listener_(Change::Cleared, -1);
 }
 
-void TListItems::SetSorted(bool sorted) {
+void TControlItems::SetSorted(bool sorted) {
     if (sorted == sorted_) return;
     sorted_ = sorted;
     if (!sorted) return;
@@ -603,7 +603,7 @@ bool TMaskEdit::ValidateEdit() const {
 // ---- TMemo ----
 
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
-    lines_ = std::make_unique<TListItems>([this](TListItems::Change, int) { LinesChanged(); });
+    lines_ = std::make_unique<TControlItems>([this](TControlItems::Change, int) { LinesChanged(); });
     auto* edit = new QPlainTextEdit();
     AttachView(this, edit);
     ViewLink v = LinkOf(this);
@@ -709,7 +709,7 @@ void TMemo::SyncView() {
 
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
-    items_ = std::make_unique<TListItems>([this](TListItems::Change c, int i) { ItemsChanged(c, i); });
+    items_ = std::make_unique<TControlItems>([this](TControlItems::Change c, int i) { ItemsChanged(c, i); });
     auto* combo = new QComboBox();
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -732,19 +732,19 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
 
 TComboBox::~TComboBox() = default;
 
-void TComboBox::ItemsChanged(TListItems::Change change, int index) {
+void TComboBox::ItemsChanged(TControlItems::Change change, int index) {
     switch (change) {
-        case TListItems::Change::Cleared:
+        case TControlItems::Change::Cleared:
             if (index == -1) {
                 itemIndex_ = -1;
                 text_.clear();
             }
             break;
-        case TListItems::Change::Deleted:
+        case TControlItems::Change::Deleted:
             if (index == itemIndex_) itemIndex_ = -1;
             else if (index < itemIndex_) --itemIndex_;
             break;
-        case TListItems::Change::Inserted:
+        case TControlItems::Change::Inserted:
             if (index <= itemIndex_ && itemIndex_ >= 0) ++itemIndex_;
             break;
         default: break;
@@ -855,7 +855,7 @@ void TComboBox::SyncView() {
 
 TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
-    items_ = std::make_unique<TListItems>([this](TListItems::Change c, int i) { ItemsChanged(c, i); });
+    items_ = std::make_unique<TControlItems>([this](TControlItems::Change c, int i) { ItemsChanged(c, i); });
     auto* list = new QListWidget();
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     AttachView(this, list);
@@ -875,21 +875,21 @@ TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
 
 TCustomListBox::~TCustomListBox() = default;
 
-void TCustomListBox::ItemsChanged(TListItems::Change change, int index) {
+void TCustomListBox::ItemsChanged(TControlItems::Change change, int index) {
     switch (change) {
-        case TListItems::Change::Cleared:
+        case TControlItems::Change::Cleared:
             selected_.assign(static_cast<size_t>(items_->Count()), 0);
             state_.assign(static_cast<size_t>(items_->Count()), 0);
             itemEnabled_.assign(static_cast<size_t>(items_->Count()), 1);
             itemIndex_ = -1;
             break;
-        case TListItems::Change::Inserted:
+        case TControlItems::Change::Inserted:
             selected_.insert(selected_.begin() + index, 0);
             state_.insert(state_.begin() + index, 0);
             itemEnabled_.insert(itemEnabled_.begin() + index, 1);
             if (itemIndex_ >= index) ++itemIndex_;
             break;
-        case TListItems::Change::Deleted:
+        case TControlItems::Change::Deleted:
             selected_.erase(selected_.begin() + index);
             state_.erase(state_.begin() + index);
             itemEnabled_.erase(itemEnabled_.begin() + index);
@@ -1081,7 +1081,7 @@ void TCustomGroupBox::SyncView() {
 }
 
 TRadioGroup::TRadioGroup(TComponent* owner) : TCustomGroupBox(owner) {
-    items_ = std::make_unique<TListItems>([this](TListItems::Change, int) { ItemsChanged(); });
+    items_ = std::make_unique<TControlItems>([this](TControlItems::Change, int) { ItemsChanged(); });
 }
 
 TRadioGroup::~TRadioGroup() {

@@ -9,6 +9,7 @@
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/grids.h"
+#include "plat/ui/listview.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/treeview.h"
@@ -52,6 +53,13 @@ public:
     void ContextMenu(ui::TControl* control, int x = 2, int y = 2);
     void Hover(ui::TControl* control);
     void CloseWindow(ui::TCustomForm* form);
+    // Clicks the item's row (Ctrl adds to a multi-selection); true when it is selected after.
+    bool SelectItem(ui::TListItem* item, TShiftState shift = 0);
+    // Clicks the item's check box.
+    void CheckItem(ui::TListItem* item);
+    void ClickColumn(ui::TListView* view, int column);
+    // Edits the item's caption in place; true when the edit was allowed.
+    bool EditItem(ui::TListItem* item, const UString& text);
     // Clicks the cell (it must be in view); true when it is the current cell after.
     bool SelectCell(ui::TCustomGrid* grid, int col, int row);
     // Selects the cell, then edits it in place (typing `text`) and presses Enter.

@@ -10,12 +10,12 @@
 namespace plat::ui {
 
 // Item storage of a list control; the control hears every change.
-class TListItems : public rtl::TStrings {
-    PLAT_CLASS(TListItems, rtl::TStrings)
+class TControlItems : public rtl::TStrings {
+    PLAT_CLASS(TControlItems, rtl::TStrings)
 public:
     enum class Change { Inserted, Deleted, Cleared, Replaced, Object };
     using Listener = std::function<void(Change change, int index)>;
-    explicit TListItems(Listener listener) : listener_(std::move(listener)) {}
+    explicit TControlItems(Listener listener) : listener_(std::move(listener)) {}
     int Count() const override { return static_cast<int>(items_.size()); }
     UString Get(int index) const override;
     void Put(int index, const UString& text) override;
@@ -309,7 +309,7 @@ protected:
 
 private:
     void LinesChanged();
-    std::unique_ptr<TListItems> lines_;
+    std::unique_ptr<TControlItems> lines_;
     bool settingText_ = false;
     bool wantReturns_ = true;
     bool wantTabs_ = false;
@@ -359,8 +359,8 @@ protected:
     void KeyPressDefault(char16_t& key) override;
 
 private:
-    void ItemsChanged(TListItems::Change change, int index);
-    std::unique_ptr<TListItems> items_;
+    void ItemsChanged(TControlItems::Change change, int index);
+    std::unique_ptr<TControlItems> items_;
     int itemIndex_ = -1;
     UString text_;
     TComboBoxStyle style_ = csDropDown;
@@ -408,8 +408,8 @@ public:
 
 protected:
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
-    virtual void ItemsChanged(TListItems::Change change, int index);
-    std::unique_ptr<TListItems> items_;
+    virtual void ItemsChanged(TControlItems::Change change, int index);
+    std::unique_ptr<TControlItems> items_;
     std::vector<uint8_t> selected_;
     std::vector<uint8_t> state_;  // check states of a check list
     std::vector<uint8_t> itemEnabled_;
@@ -485,7 +485,7 @@ public:
 
 private:
     void ItemsChanged();
-    std::unique_ptr<TListItems> items_;
+    std::unique_ptr<TControlItems> items_;
     std::vector<TRadioButton*> buttons_;  // children, freed as children
     int itemIndex_ = -1;
     int columns_ = 1;

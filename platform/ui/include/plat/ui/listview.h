@@ -1,0 +1,184 @@
+// Report-style list views: columns, items with sub-items, check boxes,
+// selection events, compare-event sorting and in-place caption editing.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "plat/rtl/classes.h"
+#include "plat/rtl/strings.h"
+#include "plat/ui/controls.h"
+
+namespace plat::ui {
+
+class TListView;
+class TImageList;
+
+class TListColumn {
+public:
+    const UString& Caption() const { return caption_; }
+    void SetCaption(const UString& c);
+    int Width() const { return width_; }
+    void SetWidth(int w);
+    int Index() const;
+
+private:
+    friend class TListView;
+    TListColumn(TListView* view) : view_(view) {}
+    TListView* view_;  // not owned
+    UString caption_;
+    int width_ = 50;
+};
+
+// Owned by its list view; a deleted item stays allocated, marked deleted,
+// until the view goes, so stale pointers are refused instead of dereferenced.
+class TListItem {
+public:
+    TListItem(const TListItem&) = delete;
+    TListItem& operator=(const TListItem&) = delete;
+    bool Deleted() const { return deleted_; }
+    TListView* ListView() const { return view_; }
+    const UString& Caption() const { return caption_; }
+    void SetCaption(const UString& c);
+    // Texts of columns 1 and up.
+    rtl::TStringList& SubItems() { return subItems_; }
+    void* Data() const { return data_; }
+    void SetData(void* d) { data_ = d; }
+    int ImageIndex() const { return imageIndex_; }
+    void SetImageIndex(int i);
+    // Fires nothing.
+    bool Checked() const { return checked_; }
+    void SetChecked(bool c);
+    bool Selected() const;
+    // Single select: the old item is deselected first; OnSelectItem and OnChange for each.
+    void SetSelected(bool s);
+    bool Focused() const;
+    void SetFocused(bool f);
+    int Index() const;
+    void Delete();
+    void MakeVisible(bool partialOK = false);
+    TRect DisplayRect() const;
+    // Starts in-place editing of the caption as the user would.
+    bool EditCaption();
+
+private:
+    friend class TListView;
+    friend class TListItems;
+    explicit TListItem(TListView* view) : view_(view) {}
+    TListView* view_;  // not owned
+    UString caption_;
+    rtl::TStringList subItems_;
+    void* data_ = nullptr;
+    int imageIndex_ = -1;
+    bool checked_ = false, selected_ = false, deleted_ = false;
+};
+
+class TListItems {
+public:
+    explicit TListItems(TListView* view) : view_(view) {}
+    int Count() const { return static_cast<int>(items_.size()); }
+    TListItem* Item(int index) const;
+    TListItem* operator[](int index) const { return Item(index); }
+    TListItem* Add();
+    TListItem* Insert(int index);
+    void Delete(int index);
+    void Clear();
+    void BeginUpdate() { ++updateCount_; }
+    void EndUpdate();
+    int IndexOf(const TListItem* item) const;
+
+private:
+    friend class TListView;
+    friend class TListItem;
+    TListView* view_;  // not owned
+    std::vector<TListItem*> items_;
+    std::vector<std::unique_ptr<TListItem>> store_;  // every item ever made
+    int updateCount_ = 0;
+};
+
+enum TItemChange { ctText, ctImage, ctState };
+using TLVSelectItemEvent = std::function<void(TObject* sender, TListItem* item, bool selected)>;
+using TLVChangeEvent = std::function<void(TObject* sender, TListItem* item, TItemChange change)>;
+using TLVCompareEvent = std::function<void(TObject* sender, TListItem* a, TListItem* b, intptr_t data, int& compare)>;
+using TLVColumnClickEvent = std::function<void(TObject* sender, TListColumn* column)>;
+using TLVEditingEvent = std::function<void(TObject* sender, TListItem* item, bool& allow)>;
+using TLVEditedEvent = std::function<void(TObject* sender, TListItem* item, UString& text)>;
+using TLVDeletedEvent = std::function<void(TObject* sender, TListItem* item)>;
+
+class TListView : public TWinControl {
+    PLAT_CLASS(TListView, TWinControl)
+public:
+    explicit TListView(TComponent* owner);
+    ~TListView() override;
+
+    TListItems& Items() { return *items_; }
+    int ColumnCount() const { return static_cast<int>(columns_.size()); }
+    TListColumn* Column(int index) const;
+    TListColumn* AddColumn(const UString& caption, int width);
+    bool Checkboxes() const { return checkboxes_; }
+    void SetCheckboxes(bool c) { checkboxes_ = c; Invalidate(); }
+    bool MultiSelect() const { return multiSelect_; }
+    void SetMultiSelect(bool m) { multiSelect_ = m; }
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool r) { readOnly_ = r; }
+    bool RowSelect() const { return rowSelect_; }
+    void SetRowSelect(bool r) { rowSelect_ = r; Invalidate(); }
+    TImageList* SmallImages() const { return smallImages_; }
+    void SetSmallImages(TImageList* images) { smallImages_ = images; Invalidate(); }
+    TListItem* Selected() const;
+    void SetSelected(TListItem* item);
+    int SelCount() const;
+    TListItem* ItemFocused() const { return focused_; }
+    void SetItemFocused(TListItem* item);
+    // Stable: equal items keep their order, whatever the compare event answers.
+    bool AlphaSort();
+    bool CustomSort(const std::function<int(TListItem*, TListItem*, intptr_t)>& compare, intptr_t data);
+    TListItem* GetItemAt(int x, int y) const;
+    TListItem* TopItem() const;
+    // Scrolls by pixels; vertical scrolling moves whole rows.
+    void Scroll(int dx, int dy);
+    int RowHeight() const { return 17; }
+    int HeaderHeight() const { return 19; }
+    TCanvas& Canvas();
+    void PaintTo(TBitmap& bitmap);
+
+    // User entry points.
+    bool UserSelectItem(TListItem* item, TShiftState shift = 0);
+    void UserToggleCheck(TListItem* item);
+    void UserColumnClick(int column);
+    bool UserEditCaption(TListItem* item, const UString& text);
+
+    FlowKind Flow() const override { return FlowKind::Stretch; }
+    TSize NaturalSize(int availableWidth) const override { (void)availableWidth; return {250, 150}; }
+    unsigned WantedKeys() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+
+    TLVSelectItemEvent OnSelectItem;
+    TLVChangeEvent OnChange;
+    TLVCompareEvent OnCompare;
+    TLVColumnClickEvent OnColumnClick;
+    TLVEditingEvent OnEditing;
+    TLVEditedEvent OnEdited;
+    TLVDeletedEvent OnDeletion;
+
+protected:
+    void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
+    void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+
+private:
+    friend class TListItem;
+    friend class TListItems;
+    friend class TListColumn;
+    void Select(TListItem* item, bool selected);
+    bool Sort(const std::function<int(TListItem*, TListItem*)>& compare);
+
+    std::unique_ptr<TListItems> items_;
+    std::vector<std::unique_ptr<TListColumn>> columns_;
+    TListItem* focused_ = nullptr;  // not owned
+    bool checkboxes_ = false, multiSelect_ = false, readOnly_ = false, rowSelect_ = false;
+    int topRow_ = 0, scrollX_ = 0;
+    TImageList* smallImages_ = nullptr;  // not owned
+    TBitmap* paintTarget_ = nullptr;     // set while painting
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,385 @@
+#include "plat/ui/listview.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+
+#include "plat/rtl/exceptions.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/ui/imglist.h"
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+namespace {
+
+class ListViewWidget : public QWidget {
+public:
+    TListView* view = nullptr;  // not owned; cleared when the view goes
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!view) return;
+        TBitmap surface;
+        FromQt(view->View(), [&] { view->PaintTo(surface); }, false);
+        if (surface.Empty()) return;
+        QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(), surface.Height(),
+                     surface.Width() * 4, QImage::Format_ARGB32);
+        QPainter(this).drawImage(0, 0, image);
+    }
+};
+
+// Bottom-up merge sort that keeps every element whatever `compare` answers.
+void MergeSort(std::vector<TListItem*>& items, const std::function<int(TListItem*, TListItem*)>& compare) {
+    std::vector<TListItem*> buffer(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t left = 0; left < items.size(); left += 2 * width) {
+            size_t mid = std::min(left + width, items.size()), right = std::min(left + 2 * width, items.size());
+            size_t i = left, j = mid, k = left;
+            while (i < mid && j < right) buffer[k++] = compare(items[j], items[i]) < 0 ? items[j++] : items[i++];
+            while (i < mid) buffer[k++] = items[i++];
+            while (j < right) buffer[k++] = items[j++];
+        }
+        items.swap(buffer);
+    }
+}
+
+}  // namespace
+
+// ---- TListColumn ----
+
+void TListColumn::SetCaption(const UString& c) { caption_ = c; view_->Invalidate(); }
+void TListColumn::SetWidth(int w) { width_ = std::max(w, 0); view_->Invalidate(); }
+int TListColumn::Index() const {
+    for (int i = 0; i < view_->ColumnCount(); ++i)
+        if (view_->Column(i) == this) return i;
+    return -1;
+}
+
+// ---- TListItem ----
+
+void TListItem::SetCaption(const UString& c) {
+    if (deleted_ || c == caption_) return;
+    caption_ = c;
+    view_->Invalidate();
+}
+void TListItem::SetImageIndex(int i) { if (!deleted_) { imageIndex_ = i; view_->Invalidate(); } }
+void TListItem::SetChecked(bool c) { if (!deleted_) { checked_ = c; view_->Invalidate(); } }
+bool TListItem::Selected() const { return !deleted_ && selected_; }
+void TListItem::SetSelected(bool s) { if (!deleted_) view_->Select(this, s); }
+bool TListItem::Focused() const { return !deleted_ && view_->focused_ == this; }
+void TListItem::SetFocused(bool f) {
+    if (deleted_) return;
+    if (f) view_->SetItemFocused(this);
+    else if (Focused()) view_->SetItemFocused(nullptr);
+}
+int TListItem::Index() const { return deleted_ ? -1 : view_->items_->IndexOf(this); }
+void TListItem::Delete() { if (!deleted_) view_->items_->Delete(Index()); }
+
+void TListItem::MakeVisible(bool) {
+    if (deleted_) return;
+    int row = Index();
+    int page = std::max(1, (view_->ClientHeight() - view_->HeaderHeight()) / view_->RowHeight());
+    if (row < view_->topRow_) view_->topRow_ = row;
+    else if (row >= view_->topRow_ + page) view_->topRow_ = row - page + 1;
+    view_->Invalidate();
+}
+
+TRect TListItem::DisplayRect() const {
+    if (deleted_) return {};
+    int top = view_->HeaderHeight() + (Index() - view_->topRow_) * view_->RowHeight();
+    return Rect(0, top, view_->ClientWidth(), top + view_->RowHeight());
+}
+
+bool TListItem::EditCaption() { return !deleted_ && view_->UserEditCaption(this, caption_); }
+
+// ---- TListItems ----
+
+TListItem* TListItems::Item(int index) const {
+    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)] : nullptr;
+}
+
+int TListItems::IndexOf(const TListItem* item) const {
+    auto it = std::find(items_.begin(), items_.end(), item);
+    return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
+}
+
+TListItem* TListItems::Add() { return Insert(Count()); }
+
+TListItem* TListItems::Insert(int index) {
+    store_.push_back(std::unique_ptr<TListItem>(new TListItem(view_)));
+    TListItem* item = store_.back().get();
+    items_.insert(items_.begin() + std::clamp(index, 0, Count()), item);
+    if (updateCount_ == 0) view_->Invalidate();
+    return item;
+}
+
+void TListItems::Delete(int index) {
+    TListItem* item = Item(index);
+    if (!item) return;
+    if (item->selected_) view_->Select(item, false);
+    if (item->deleted_ || IndexOf(item) < 0) return;  // a handler deleted it meanwhile
+    items_.erase(items_.begin() + IndexOf(item));
+    item->deleted_ = true;
+    if (view_->focused_ == item) view_->focused_ = nullptr;
+    rtl::Fire(view_->OnDeletion, view_, item);
+    if (updateCount_ == 0) view_->Invalidate();
+}
+
+void TListItems::Clear() {
+    // Silently: no selection events while everything goes.
+    for (TListItem* item : std::vector<TListItem*>(items_)) {
+        item->selected_ = false;
+        item->deleted_ = true;
+    }
+    std::vector<TListItem*> gone;
+    gone.swap(items_);
+    view_->focused_ = nullptr;
+    view_->topRow_ = 0;
+    for (TListItem* item : gone) rtl::Fire(view_->OnDeletion, view_, item);
+    view_->Invalidate();
+}
+
+void TListItems::EndUpdate() {
+    if (updateCount_ > 0 && --updateCount_ == 0) view_->Invalidate();
+}
+
+// ---- TListView ----
+
+TListView::TListView(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TListItems>(this)) {
+    color_ = clWindow;
+    auto* w = new ListViewWidget();
+    w->view = this;
+    w->setFocusPolicy(Qt::StrongFocus);
+    AttachView(this, w);
+}
+
+TListView::~TListView() {
+    if (auto* w = static_cast<ListViewWidget*>(WidgetOf(this))) w->view = nullptr;
+    OnDeletion = nullptr;
+}
+
+TListColumn* TListView::Column(int index) const {
+    return index >= 0 && index < ColumnCount() ? columns_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+TListColumn* TListView::AddColumn(const UString& caption, int width) {
+    columns_.push_back(std::unique_ptr<TListColumn>(new TListColumn(this)));
+    columns_.back()->caption_ = caption;
+    columns_.back()->width_ = width;
+    Invalidate();
+    return columns_.back().get();
+}
+
+TListItem* TListView::Selected() const {
+    for (TListItem* item : items_->items_)
+        if (item->selected_) return item;
+    return nullptr;
+}
+
+int TListView::SelCount() const {
+    return static_cast<int>(std::count_if(items_->items_.begin(), items_->items_.end(),
+                                          [](TListItem* i) { return i->selected_; }));
+}
+
+void TListView::SetSelected(TListItem* item) {
+    if (item && (item->deleted_ || item->view_ != this)) return;
+    if (!item) {
+        for (TListItem* i : std::vector<TListItem*>(items_->items_)) Select(i, false);
+        return;
+    }
+    Select(item, true);
+}
+
+void TListView::Select(TListItem* item, bool selected) {
+    if (item->deleted_ || item->selected_ == selected) return;
+    if (selected && !multiSelect_)
+        for (TListItem* other : std::vector<TListItem*>(items_->items_))
+            if (other != item && other->selected_) Select(other, false);
+    if (item->deleted_) return;
+    item->selected_ = selected;
+    if (selected) focused_ = item;
+    Invalidate();
+    rtl::Fire(OnChange, this, item, ctState);
+    if (!item->deleted_) rtl::Fire(OnSelectItem, this, item, selected);
+}
+
+void TListView::SetItemFocused(TListItem* item) {
+    if (item && (item->deleted_ || item->view_ != this)) return;
+    focused_ = item;
+    Invalidate();
+}
+
+bool TListView::Sort(const std::function<int(TListItem*, TListItem*)>& compare) {
+    std::vector<TListItem*> sorted = items_->items_;
+    MergeSort(sorted, compare);
+    if (sorted.size() == items_->items_.size() &&
+        std::is_permutation(sorted.begin(), sorted.end(), items_->items_.begin()))
+        items_->items_ = sorted;
+    Invalidate();
+    return true;
+}
+
+bool TListView::AlphaSort() {
+    return Sort([this](TListItem* a, TListItem* b) {
+        int result = 0;
+        if (OnCompare) rtl::Fire(OnCompare, this, a, b, intptr_t(0), result);
+        else result = rtl::AnsiCompareStr(a->caption_, b->caption_);
+        return result;
+    });
+}
+
+bool TListView::CustomSort(const std::function<int(TListItem*, TListItem*, intptr_t)>& compare, intptr_t data) {
+    if (!compare) return AlphaSort();
+    return Sort([&](TListItem* a, TListItem* b) { return compare(a, b, data); });
+}
+
+TListItem* TListView::GetItemAt(int, int y) const {
+    if (y < HeaderHeight()) return nullptr;
+    return items_->Item(topRow_ + (y - HeaderHeight()) / RowHeight());
+}
+
+TListItem* TListView::TopItem() const { return items_->Item(topRow_); }
+
+void TListView::Scroll(int dx, int dy) {
+    scrollX_ = std::max(0, scrollX_ + dx);
+    topRow_ = std::clamp(topRow_ + dy / RowHeight(), 0, std::max(0, items_->Count() - 1));
+    Invalidate();
+}
+
+TCanvas& TListView::Canvas() {
+    if (!paintTarget_) throw rtl::Exception(u"Canvas does not allow drawing");
+    return paintTarget_->Canvas();
+}
+
+void TListView::PaintTo(TBitmap& bitmap) {
+    bitmap.SetSize(std::max(ClientWidth(), 0), std::max(ClientHeight(), 0));
+    bitmap.Fill(color_);
+    TCanvas& canvas = bitmap.Canvas();
+    paintTarget_ = &bitmap;
+    struct Reset { TBitmap*& target; ~Reset() { target = nullptr; } } reset{paintTarget_};
+    canvas.Font().Assign(font_);
+    // Header.
+    int x = -scrollX_;
+    for (const auto& column : columns_) {
+        canvas.Brush().Color = clBtnFace;
+        canvas.Pen().Color = clBtnShadow;
+        canvas.Rectangle(Rect(x, 0, x + column->width_, HeaderHeight()));
+        canvas.TextRect(Rect(x + 1, 1, x + column->width_ - 1, HeaderHeight() - 1), x + 4, 3, column->caption_);
+        x += column->width_;
+    }
+    for (int row = topRow_; row < items_->Count(); ++row) {
+        TListItem* item = items_->Item(row);
+        int top = HeaderHeight() + (row - topRow_) * RowHeight();
+        if (top >= bitmap.Height()) break;
+        canvas.Font().Assign(font_);
+        canvas.Brush().Color = color_;
+        x = -scrollX_;
+        for (int c = 0; c < std::max(ColumnCount(), 1); ++c) {
+            int width = c < ColumnCount() ? columns_[static_cast<size_t>(c)]->width_ : bitmap.Width();
+            UString text = c == 0 ? item->caption_ : c - 1 < item->subItems_.Count() ? item->subItems_[c - 1] : UString();
+            int textLeft = x + 2;
+            if (c == 0) {
+                if (checkboxes_) {
+                    canvas.Brush().Color = clWindow;
+                    canvas.Pen().Color = clBlack;
+                    canvas.Rectangle(Rect(textLeft, top + 2, textLeft + 13, top + 15));
+                    if (item->checked_) {
+                        canvas.MoveTo(textLeft + 3, top + 8);
+                        canvas.LineTo(textLeft + 5, top + 11);
+                        canvas.LineTo(textLeft + 10, top + 5);
+                    }
+                    textLeft += 16;
+                }
+                if (smallImages_ && item->imageIndex_ >= 0 && item->imageIndex_ < smallImages_->Count()) {
+                    smallImages_->Draw(canvas, textLeft, top, item->imageIndex_);
+                    textLeft += smallImages_->Width() + 2;
+                }
+            }
+            bool highlighted = item->selected_ && (c == 0 || rowSelect_);
+            canvas.Brush().Color = highlighted ? clHighlight : color_;
+            canvas.Font().SetColor(highlighted ? clHighlightText : font_.Color());
+            canvas.TextRect(Rect(textLeft, top, x + width, top + RowHeight()), textLeft + 2, top + 2, text);
+            x += width;
+        }
+    }
+}
+
+bool TListView::UserSelectItem(TListItem* item, TShiftState shift) {
+    if (!EnabledChain() || !item || item->deleted_ || item->view_ != this) return false;
+    if (multiSelect_ && (shift & ssCtrl)) {
+        Select(item, !item->selected_);
+    } else {
+        for (TListItem* other : std::vector<TListItem*>(items_->items_))
+            if (other != item && other->selected_) Select(other, false);
+        Select(item, true);
+    }
+    if (!item->deleted_) focused_ = item;
+    return !item->deleted_ && item->selected_;
+}
+
+void TListView::UserToggleCheck(TListItem* item) {
+    if (!EnabledChain() || !checkboxes_ || !item || item->deleted_ || item->view_ != this) return;
+    item->checked_ = !item->checked_;
+    Invalidate();
+    rtl::Fire(OnChange, this, item, ctState);
+}
+
+void TListView::UserColumnClick(int column) {
+    if (!EnabledChain() || !Column(column)) return;
+    rtl::Fire(OnColumnClick, this, Column(column));
+}
+
+bool TListView::UserEditCaption(TListItem* item, const UString& text) {
+    if (!EnabledChain() || readOnly_ || !item || item->deleted_ || item->view_ != this) return false;
+    bool allow = true;
+    rtl::Fire(OnEditing, this, item, allow);
+    if (!allow || item->deleted_) return false;
+    UString result = text;
+    rtl::Fire(OnEdited, this, item, result);
+    if (item->deleted_) return false;
+    item->SetCaption(result);
+    return true;
+}
+
+void TListView::MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) {
+    if (y < HeaderHeight()) {
+        if (button != mbLeft) return;
+        int left = -scrollX_;
+        for (int c = 0; c < ColumnCount(); ++c) {
+            int width = columns_[static_cast<size_t>(c)]->width_;
+            if (x >= left && x < left + width) { UserColumnClick(c); return; }
+            left += width;
+        }
+        return;
+    }
+    TListItem* item = GetItemAt(x, y);
+    if (!item) return;
+    if (button == mbLeft && checkboxes_ && x >= 2 - scrollX_ && x < 15 - scrollX_) {
+        UserToggleCheck(item);
+        return;
+    }
+    UserSelectItem(item, shift);
+}
+
+void TListView::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    int index = focused_ ? focused_->Index() : -1;
+    switch (key) {
+        case VK_DOWN: ++index; break;
+        case VK_UP: --index; break;
+        case VK_HOME: index = 0; break;
+        case VK_END: index = items_->Count() - 1; break;
+        case VK_SPACE:
+            if (checkboxes_ && focused_) UserToggleCheck(focused_);
+            key = 0;
+            return;
+        default: return;
+    }
+    key = 0;
+    if (TListItem* item = items_->Item(std::max(index, 0))) {
+        UserSelectItem(item, shift & ~ssCtrl);
+        item->MakeVisible();
+    }
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,151 @@
+// Report-style list views: selection events, sorting, checks, columns and editing.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "plat/rtl/sysutils.h"
+#include "plat/testkit/uitest.h"
+#include "ui_internal.h"
+
+namespace {
+
+using namespace plat::ui;
+
+class ListViewTest : public plat::testkit::UiTest {
+public:
+    void SetUp() override {
+        UiTest::SetUp();
+        form = new TForm(Application);
+        form->SetClientWidth(300);
+        form->SetClientHeight(200);
+        view = New<TListView>(form, form, "lvItems");
+        view->SetAlign(alClient);
+        view->AddColumn(u"Name", 100);
+        view->AddColumn(u"Size", 60);
+        for (const char16_t* name : {u"pear", u"apple", u"fig"}) {
+            TListItem* item = view->Items().Add();
+            item->SetCaption(name);
+            item->SubItems().Add(plat::rtl::IntToStr(static_cast<int64_t>(std::u16string(name).size())));
+        }
+        view->OnSelectItem = [this](TObject*, TListItem* item, bool selected) {
+            log.push_back(std::string(selected ? "select " : "deselect ") + Name(item));
+        };
+        view->OnChange = [this](TObject*, TListItem* item, TItemChange) { log.push_back("change " + Name(item)); };
+    }
+    void TearDown() override {
+        form->Free();
+        UiTest::TearDown();
+    }
+    plat::testkit::Driver& Drive() { return driver; }
+    TListItem* At(int i) { return view->Items()[i]; }
+    static std::string Name(TListItem* item) { return item ? ToQt(item->Caption()).toStdString() : "none"; }
+    std::string Log() const {
+        std::string s;
+        for (const auto& e : log) s += (s.empty() ? "" : ", ") + e;
+        return s;
+    }
+    TForm* form = nullptr;
+    TListView* view = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(ListViewTest, SelectionRules) {
+    struct Case {
+        const char* name;
+        std::function<void(ListViewTest&)> setUp, act;
+        const char* expectedLog;
+        const char* expectedSelected;
+    };
+    const Case cases[] = {
+        {"select by code", nullptr, [](ListViewTest& t) { t.At(1)->SetSelected(true); }, "change apple, select apple",
+         "apple"},
+        {"the old item is deselected first", [](ListViewTest& t) { t.At(0)->SetSelected(true); },
+         [](ListViewTest& t) { t.At(2)->SetSelected(true); }, "change pear, deselect pear, change fig, select fig", "fig"},
+        {"selecting the selected does nothing", [](ListViewTest& t) { t.At(0)->SetSelected(true); },
+         [](ListViewTest& t) { t.At(0)->SetSelected(true); }, "", "pear"},
+        {"click", [](ListViewTest& t) { t.At(0)->SetSelected(true); },
+         [](ListViewTest& t) { EXPECT_TRUE(t.Drive().SelectItem(t.At(1))); },
+         "change pear, deselect pear, change apple, select apple", "apple"},
+        {"arrow key", [](ListViewTest& t) { t.Drive().SelectItem(t.At(0)); },
+         [](ListViewTest& t) { t.Drive().Key(t.view, VK_DOWN); }, "change pear, deselect pear, change apple, select apple",
+         "apple"},
+        {"deleting the selected item deselects it", [](ListViewTest& t) { t.At(0)->SetSelected(true); },
+         [](ListViewTest& t) { t.At(0)->Delete(); }, "change pear, deselect pear", "none"},
+        {"clear is silent", [](ListViewTest& t) { t.At(0)->SetSelected(true); },
+         [](ListViewTest& t) { t.view->Items().Clear(); }, "", "none"},
+        {"Ctrl adds to a multi-selection", [](ListViewTest& t) { t.view->SetMultiSelect(true); t.At(0)->SetSelected(true); },
+         [](ListViewTest& t) { t.Drive().SelectItem(t.At(2), ssCtrl); }, "change fig, select fig", "pear"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        form->Show();
+        if (c.setUp) c.setUp(*this);
+        log.clear();
+        c.act(*this);
+        EXPECT_EQ(Log(), c.expectedLog);
+        EXPECT_EQ(Name(view->Selected()), c.expectedSelected);
+        form->Hide();
+    }
+}
+
+TEST_F(ListViewTest, ColumnClickSortsThroughTheCompareEventStably) {
+    TListItem* extra = view->Items().Add();
+    extra->SetCaption(u"kiwi");
+    extra->SubItems().Add(u"4");
+    int sortColumn = -1;
+    view->OnColumnClick = [&](TObject*, TListColumn* column) {
+        sortColumn = column->Index();
+        view->AlphaSort();
+    };
+    view->OnCompare = [&](TObject*, TListItem* a, TListItem* b, intptr_t, int& result) {
+        result = sortColumn == 0 ? plat::rtl::AnsiCompareStr(a->Caption(), b->Caption())
+                                 : plat::rtl::AnsiCompareStr(a->SubItems()[0], b->SubItems()[0]);
+    };
+    form->Show();
+    driver.ClickColumn(view, 1);
+    std::vector<std::string> order;
+    for (int i = 0; i < view->Items().Count(); ++i) order.push_back(Name(At(i)));
+    EXPECT_EQ(order, (std::vector<std::string>{"fig", "pear", "kiwi", "apple"}));  // pear before kiwi: stable
+    driver.ClickColumn(view, 0);
+    EXPECT_EQ(Name(At(0)), "apple");
+    // A comparator that is not an order loses nothing.
+    int calls = 0;
+    view->CustomSort([&](TListItem*, TListItem*, intptr_t) { return (++calls % 3) - 1; }, 0);
+    EXPECT_EQ(view->Items().Count(), 4);
+}
+
+TEST_F(ListViewTest, ChecksEditingDataAndHitTesting) {
+    view->SetCheckboxes(true);
+    int value = 0;
+    At(2)->SetData(&value);
+    form->Show();
+    driver.CheckItem(At(1));
+    EXPECT_TRUE(At(1)->Checked());
+    EXPECT_EQ(Log(), "change apple");
+    bool allow = true;
+    view->OnEditing = [&](TObject*, TListItem*, bool& ok) { ok = allow; };
+    view->OnEdited = [](TObject*, TListItem*, UString& text) { text = u"[" + text + u"]"; };
+    EXPECT_TRUE(driver.EditItem(At(2), u"plum"));
+    EXPECT_EQ(Name(At(2)), "[plum]");
+    allow = false;
+    EXPECT_FALSE(driver.EditItem(At(2), u"no"));
+    EXPECT_EQ(At(2)->Data(), static_cast<void*>(&value));
+    EXPECT_EQ(view->GetItemAt(50, view->HeaderHeight() + view->RowHeight() + 3), At(1));
+    EXPECT_EQ(view->GetItemAt(50, 3), nullptr);  // the header
+    view->Scroll(0, view->RowHeight());
+    EXPECT_EQ(view->TopItem(), At(1));
+    // A deleted item refuses everything.
+    TListItem* gone = At(0);
+    gone->Delete();
+    gone->SetCaption(u"x");
+    gone->SetSelected(true);
+    EXPECT_EQ(gone->Index(), -1);
+    EXPECT_EQ(view->Selected(), nullptr);
+    auto image = driver.Grab(form);
+    EXPECT_EQ(image.Pixel(5, 3), ColorToRGB(clBtnFace));  // header
+}
+
+}  // namespace
