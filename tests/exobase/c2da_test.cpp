@@ -172,7 +172,9 @@ TEST_F(RuleTable, RefusesBadTables) {
     C2DA table{CResRef(name.c_str())};
     EXPECT_FALSE(table.Load());
     EXPECT_FALSE(table.m_bLoaded);
-    if (table.m_pRes) EXPECT_EQ(table.m_pRes->GetDemands(), 0);
+    if (table.m_pRes) {
+        EXPECT_EQ(table.m_pRes->GetDemands(), 0);
+    }
     CExoString text("x");
     EXPECT_FALSE(table.GetString(0, 0, text));
     EXPECT_EQ(text, CExoString(""));

@@ -121,14 +121,30 @@ TEST(GffReader, GettersNeedTheExactType) {
     const int32_t intValue = gff.GetInt(&top, labels[n], found[4], 1);
     const float floatValue = gff.GetFloat(&top, labels[n], found[5], 1.0f);
     for (uint32_t g = 0; g < 6; ++g) EXPECT_EQ(found[g], g == n) << "getter " << g;
-    if (n == 0) EXPECT_EQ(byteValue, 0xAB);
-    if (n == 1) EXPECT_EQ(wordValue, 0xBEEF);
-    if (n == 2) EXPECT_EQ(shortValue, -2);
-    if (n == 3) EXPECT_EQ(dwordValue, 0xDEADBEEFu);
-    if (n == 4) EXPECT_EQ(intValue, -16);
-    if (n == 5) EXPECT_EQ(floatValue, 0.5f);
-    if (n != 0) EXPECT_EQ(byteValue, 1);
-    if (n != 5) EXPECT_EQ(floatValue, 1.0f);
+    if (n == 0) {
+        EXPECT_EQ(byteValue, 0xAB);
+    }
+    if (n == 1) {
+        EXPECT_EQ(wordValue, 0xBEEF);
+    }
+    if (n == 2) {
+        EXPECT_EQ(shortValue, -2);
+    }
+    if (n == 3) {
+        EXPECT_EQ(dwordValue, 0xDEADBEEFu);
+    }
+    if (n == 4) {
+        EXPECT_EQ(intValue, -16);
+    }
+    if (n == 5) {
+        EXPECT_EQ(floatValue, 0.5f);
+    }
+    if (n != 0) {
+        EXPECT_EQ(byteValue, 1);
+    }
+    if (n != 5) {
+        EXPECT_EQ(floatValue, 1.0f);
+    }
   }
 }
 
@@ -404,7 +420,9 @@ TEST(GffReader, BrokenReferencesReadAsMissing) {
       EXPECT_FALSE(gff.GetListElement(&element, &list, 0));
     }
     CResStruct child;
-    if (gff.GetStruct(&child, &top, "F")) EXPECT_EQ(gff.GetFieldCount(&child), 0xFFFFFFFFu);
+    if (gff.GetStruct(&child, &top, "F")) {
+        EXPECT_EQ(gff.GetFieldCount(&child), 0xFFFFFFFFu);
+    }
   }
 }
 
