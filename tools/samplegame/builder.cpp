@@ -20,6 +20,7 @@
 #include "gfftext.h"
 #include "media.h"
 #include "ruletable.h"
+#include "tokenlines.h"
 
 namespace fs = std::filesystem;
 using namespace samplegame;
@@ -136,20 +137,12 @@ private:
             diagnostics_.Error(manifestName, 0, "cannot read the manifest");
             return false;
         }
-        std::istringstream stream(text);
-        std::string line;
-        int number = 0;
-        while (std::getline(stream, line)) {
-            ++number;
-            std::istringstream fields(line);
-            std::vector<std::string> tokens;
-            for (std::string token; fields >> token;) tokens.push_back(token);
-            if (tokens.empty() || tokens[0][0] == '#') continue;
+        ForEachTokenLine(text, [&](const std::vector<std::string>& tokens, int number) {
             const Origin origin{manifestName, number};
             const std::string& kind = tokens[0];
             if (tokens.size() < 2) {
                 diagnostics_.Error(manifestName, number, "expected: kind output [sources...]");
-                continue;
+                return;
             }
             const std::vector<std::string> inputs(tokens.begin() + 2, tokens.end());
             if (kind == "key") {
@@ -170,7 +163,7 @@ private:
             } else {
                 diagnostics_.Error(manifestName, number, "unknown output kind '" + kind + "'");
             }
-        }
+        });
         if (keyFile_.empty()) diagnostics_.Error(manifestName, 0, "no key file");
         return true;
     }
@@ -346,21 +339,13 @@ private:
         const std::string name = Display("checks.txt");
         std::string text;
         if (!ReadText(sources_ / "checks.txt", text)) return;
-        std::istringstream stream(text);
-        std::string line;
-        int number = 0;
-        while (std::getline(stream, line)) {
-            ++number;
-            std::istringstream fields(line);
-            std::vector<std::string> t;
-            for (std::string token; fields >> token;) t.push_back(token);
-            if (t.empty() || t[0][0] == '#') continue;
+        ForEachTokenLine(text, [&](const std::vector<std::string>& t, int number) {
             const Origin origin{name, number};
             if ((t[0] == "ref" || t[0] == "row") && t.size() == 4) checks_.push_back({t[0], t[1], t[2], t[3], origin});
             else if (t[0] == "strref" && t.size() == 3) checks_.push_back({t[0], t[1], t[2], "", origin});
             else if (t[0] == "gffref" && t.size() == 3) checks_.push_back({t[0], "", t[1], t[2], origin});
             else diagnostics_.Error(name, number, "unknown check");
-        }
+        });
     }
 
     void CheckArchives() {

@@ -1,5 +1,7 @@
 #include "media.h"
 
+#include "tokenlines.h"
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -58,22 +60,14 @@ Image Paint(uint32_t width, uint32_t height, const std::string& pattern, const P
 
 template <typename ParseLine>
 bool ReadList(const std::string& fileName, const std::string& text, Diagnostics& diagnostics, ParseLine parse) {
-    std::istringstream stream(text);
-    std::string line;
-    int number = 0;
     bool ok = true;
-    while (std::getline(stream, line)) {
-        ++number;
-        std::istringstream fields(line);
-        std::vector<std::string> tokens;
-        for (std::string token; fields >> token;) tokens.push_back(token);
-        if (tokens.empty() || tokens[0][0] == '#') continue;
+    ForEachTokenLine(text, [&](const std::vector<std::string>& tokens, int number) {
         std::string message;
         if (!parse(tokens, number, message)) {
             diagnostics.Error(fileName, number, message);
             ok = false;
         }
-    }
+    });
     return ok;
 }
 
