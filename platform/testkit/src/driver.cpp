@@ -98,6 +98,12 @@ bool Driver::EditNode(TTreeNode* node, const UString& text) {
     return edited;
 }
 
+void Driver::DropFiles(TWinControl* form, const std::vector<std::string>& paths) {
+    if (!CanAct(form, "DropFiles")) return;
+    if (!UserDropFiles(form, paths)) ADD_FAILURE() << "DropFiles: " << Describe(form) << " does not accept files";
+    ProcessMessages();
+}
+
 static bool ItemPoint(TListItem* item, TPoint& at, const char* action) {
     if (!item || item->Deleted()) {
         ADD_FAILURE() << action << ": no item";

@@ -11,6 +11,7 @@
 #include "plat/ui/grids.h"
 #include "plat/ui/listview.h"
 #include "plat/ui/menus.h"
+#include "plat/ui/messages.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/treeview.h"
 
@@ -53,6 +54,9 @@ public:
     void ContextMenu(ui::TControl* control, int x = 2, int y = 2);
     void Hover(ui::TControl* control);
     void CloseWindow(ui::TCustomForm* form);
+    // Drops files (host or Windows paths) from the desktop onto the form;
+    // fails the test when the form does not take them.
+    void DropFiles(ui::TWinControl* form, const std::vector<std::string>& paths);
     // Clicks the item's row (Ctrl adds to a multi-selection); true when it is selected after.
     bool SelectItem(ui::TListItem* item, TShiftState shift = 0);
     // Clicks the item's check box.
