@@ -10,16 +10,9 @@
 
 namespace {
 
+using support::LoadResourceBytes;
 using support::BmpSpec;
 using support::BuildBmp;
-
-bool LoadBytes(CRes& res, const std::vector<uint8_t>& bytes) {
-  auto* buffer = static_cast<uint8_t*>(::operator new(bytes.size() + 1));
-  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
-  res.m_pData = buffer;
-  res.m_nSize = static_cast<uint32_t>(bytes.size());
-  return res.AfterRead();
-}
 
 TEST(ResBmpTest, HeadersPaletteAndRowLengths) {
   struct Case {
@@ -47,7 +40,7 @@ TEST(ResBmpTest, HeadersPaletteAndRowLengths) {
     if (c.bits != 24) spec.palette.assign(c.usedColours * 4, 0x55);
     spec.pixels.assign(static_cast<size_t>(c.rowWords) * 4 * (c.height < 0 ? -c.height : c.height), 0);
     CResBmp bmp;
-    ASSERT_TRUE(LoadBytes(bmp, BuildBmp(spec)));
+    ASSERT_TRUE(LoadResourceBytes(bmp, BuildBmp(spec)));
     const uint8_t* data = static_cast<uint8_t*>(bmp.GetData());
     EXPECT_EQ(bmp.m_nRowLength, c.rowWords);
     EXPECT_EQ(bmp.m_pFileHeader, data);
@@ -76,7 +69,7 @@ TEST(ResBmpTest, HandWrittenEightBitImage) {
       0, 0, 0, 0, 255, 255, 255, 0,                                     // palette
       0, 1, 0, 0};                                                      // the row
   CResBmp bmp;
-  ASSERT_TRUE(LoadBytes(bmp, bytes));
+  ASSERT_TRUE(LoadResourceBytes(bmp, bytes));
   EXPECT_EQ(bmp.m_nPaletteEntries, 2);
   EXPECT_EQ(bmp.m_nRowLength, 1);
   EXPECT_EQ(bmp.m_pPixels, static_cast<uint8_t*>(bmp.GetData()) + 62);
@@ -125,7 +118,7 @@ TEST(ResBmpTest, RefusedImages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CResBmp bmp;
-    EXPECT_FALSE(LoadBytes(bmp, c.bytes));
+    EXPECT_FALSE(LoadResourceBytes(bmp, c.bytes));
     EXPECT_EQ(bmp.m_pPixels, nullptr);
     EXPECT_FALSE(bmp.m_bParsed);
   }

@@ -11,19 +11,8 @@
 namespace {
 
 using support::BuildTga;
+using support::LoadResourceBytes;
 using support::TgaSpec;
-
-// Hands bytes to the resource as the manager does after a read: a buffer with the spare
-// bytes the class asks for (zeroed here), then the after-read hook.
-bool LoadBytes(CRes& res, const std::vector<uint8_t>& bytes) {
-  const size_t spare = res.m_bRoomAfter ? CRes::kRoomAfterBytes : 0;
-  auto* buffer = static_cast<uint8_t*>(::operator new(bytes.size() + spare));
-  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
-  std::memset(buffer + bytes.size(), 0, spare);
-  res.m_pData = buffer;
-  res.m_nSize = static_cast<uint32_t>(bytes.size());
-  return res.AfterRead();
-}
 
 std::vector<uint8_t> Pixels(const CResTGA& tga, size_t count) {
   return std::vector<uint8_t>(tga.GetPixels(), tga.GetPixels() + count);
@@ -38,7 +27,7 @@ TEST(ResTgaTest, RawTrueColourBecomesRedGreenBlue) {
   CResTGA tga;
   int w = 0, h = 0, bits = 0;
   EXPECT_FALSE(tga.GetImageInfo(w, h, bits));
-  ASSERT_TRUE(LoadBytes(tga, bytes));
+  ASSERT_TRUE(LoadResourceBytes(tga, bytes));
   ASSERT_TRUE(tga.GetImageInfo(w, h, bits));
   EXPECT_EQ(w, 2);
   EXPECT_EQ(h, 2);
@@ -70,7 +59,7 @@ TEST(ResTgaTest, IdColourMapAndDepthsLocateThePixels) {
   spec.colourMap = {0xA, 0xB, 0xC, 0xD, 0xE, 0xF};
   spec.pixels = {1, 2, 3, 4, 5, 6, 7, 8};
   CResTGA tga;
-  ASSERT_TRUE(LoadBytes(tga, BuildTga(spec)));
+  ASSERT_TRUE(LoadResourceBytes(tga, BuildTga(spec)));
   const uint8_t* data = static_cast<uint8_t*>(tga.GetData());
   EXPECT_EQ(tga.m_pColourMap, data + 21);
   EXPECT_EQ(tga.GetPixels(), data + 27);
@@ -86,7 +75,7 @@ TEST(ResTgaTest, GreyKeepsItsBytesAndColourMappedIndicesAreSwappedToo) {
   grey.depth = 8;
   grey.pixels = {10, 20, 30};
   CResTGA greyTga;
-  ASSERT_TRUE(LoadBytes(greyTga, BuildTga(grey)));
+  ASSERT_TRUE(LoadResourceBytes(greyTga, BuildTga(grey)));
   EXPECT_EQ(Pixels(greyTga, 3), (std::vector<uint8_t>{10, 20, 30}));
   EXPECT_FALSE(greyTga.m_bColourMapped);
 
@@ -100,7 +89,7 @@ TEST(ResTgaTest, GreyKeepsItsBytesAndColourMappedIndicesAreSwappedToo) {
   mapped.colourMap = {7, 7, 7};
   mapped.pixels = {'a', 'b', 'c', 'd'};
   CResTGA mappedTga;
-  ASSERT_TRUE(LoadBytes(mappedTga, BuildTga(mapped)));
+  ASSERT_TRUE(LoadResourceBytes(mappedTga, BuildTga(mapped)));
   EXPECT_TRUE(mappedTga.m_bColourMapped);
   EXPECT_EQ(Pixels(mappedTga, 6), (std::vector<uint8_t>{'c', 'd', 0, 0, 'a', 'b'}));
 }
@@ -134,7 +123,7 @@ TEST(ResTgaTest, RunLengthPackets) {
     spec.height = 1;
     spec.pixels = c.packed;
     CResTGA tga;
-    ASSERT_TRUE(LoadBytes(tga, BuildTga(spec)));
+    ASSERT_TRUE(LoadResourceBytes(tga, BuildTga(spec)));
     EXPECT_TRUE(tga.m_bDecoded);
     EXPECT_TRUE(tga.m_bRunLength);
     EXPECT_EQ(tga.m_bColourMapped, c.type == 9);
@@ -196,7 +185,7 @@ TEST(ResTgaTest, RefusedImages) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CResTGA tga;
-    EXPECT_FALSE(LoadBytes(tga, c.bytes));
+    EXPECT_FALSE(LoadResourceBytes(tga, c.bytes));
     EXPECT_EQ(tga.GetPixels(), nullptr);
     EXPECT_FALSE(tga.m_bDecoded);
     EXPECT_FALSE(tga.m_bParsed);
@@ -211,7 +200,7 @@ TEST(ResTgaTest, RefusesWhenPointersAreAlreadySet) {
   CResTGA tga;
   uint8_t stray = 0;
   tga.m_pHeader = &stray;
-  EXPECT_FALSE(LoadBytes(tga, BuildTga(spec)));
+  EXPECT_FALSE(LoadResourceBytes(tga, BuildTga(spec)));
   tga.m_pHeader = nullptr;
 }
 

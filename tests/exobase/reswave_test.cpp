@@ -15,20 +15,13 @@
 
 namespace {
 
+using support::LoadResourceBytes;
 using exobase_media::ConvertSmuFrames;
 using exobase_media::SmuFrameInfo;
 using exobase_media::SmuFrameSource;
 using support::BuildRiff;
 using support::RiffChunk;
 using support::WaveFormatBody;
-
-bool LoadBytes(CRes& res, const std::vector<uint8_t>& bytes) {
-  auto* buffer = static_cast<uint8_t*>(::operator new(bytes.size() + 1));
-  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
-  res.m_pData = buffer;
-  res.m_nSize = static_cast<uint32_t>(bytes.size());
-  return res.AfterRead();
-}
 
 struct Parsed {
   bool ok = false;
@@ -38,7 +31,7 @@ struct Parsed {
 
 Parsed Parse(const std::vector<uint8_t>& bytes) {
   CResWave wave;
-  EXPECT_TRUE(LoadBytes(wave, bytes));  // data that is not SMU is kept and accepted
+  EXPECT_TRUE(LoadResourceBytes(wave, bytes));  // data that is not SMU is kept and accepted
   Parsed p;
   p.ok = wave.ParseWaveHeader(p.format, p.dataSize, p.dataOffset, p.fact);
   return p;
@@ -257,7 +250,7 @@ TEST(SmuConversionTest, RealDecoderOnSilentFrames) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     CResWave wave;
-    ASSERT_TRUE(LoadBytes(wave, c.bytes));
+    ASSERT_TRUE(LoadResourceBytes(wave, c.bytes));
     EXPECT_TRUE(wave.m_bConverted);
     EXPECT_EQ(wave.GetSize(), 0u);
     EXPECT_EQ(wave.m_nConvertedSize, c.dataSize);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "exobase/res.h"
+
 namespace support {
 
 void AppendU16LE(std::vector<uint8_t>& out, uint16_t value) {
@@ -151,6 +153,16 @@ std::vector<uint8_t> LtrWriter::Bytes() const {
     }
   }
   return out;
+}
+
+bool LoadResourceBytes(CRes& res, const std::vector<uint8_t>& bytes) {
+  const size_t spare = res.m_bRoomAfter ? CRes::kRoomAfterBytes : 1;
+  auto* buffer = static_cast<uint8_t*>(::operator new(bytes.size() + spare));
+  if (!bytes.empty()) std::memcpy(buffer, bytes.data(), bytes.size());
+  std::memset(buffer + bytes.size(), 0, spare);
+  res.m_pData = buffer;
+  res.m_nSize = static_cast<uint32_t>(bytes.size());
+  return res.AfterRead();
 }
 
 }  // namespace support

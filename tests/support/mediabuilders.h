@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class CRes;
+
 namespace support {
 
 void AppendU16LE(std::vector<uint8_t>& out, uint16_t value);
@@ -74,5 +76,9 @@ class LtrWriter {
   int n_;
   std::vector<float> singles_[3], pairs_[3], triples_[3];
 };
+
+// Hands bytes to a resource as the manager does after a read: a buffer with the spare bytes
+// the class asks for (zeroed here), then the after-read hook, whose result is returned.
+bool LoadResourceBytes(CRes& res, const std::vector<uint8_t>& bytes);
 
 }  // namespace support
