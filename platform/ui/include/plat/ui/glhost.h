@@ -1,0 +1,47 @@
+// The control a 3-D panel draws into through platform/gl.
+#pragma once
+#include <memory>
+
+#include "plat/gl/context.h"
+#include "plat/ui/controls.h"
+
+namespace plat::ui {
+
+// Visible under an X11 display, a native child window with an EGL window
+// surface; otherwise a client-sized pbuffer whose last frame the control paints
+// (so grabs and screenshots include it). Offscreen it needs no display at all.
+// It renders only when asked (Render), or, with a native window, when exposed.
+class TGLHost : public TCustomControl, public gl::WindowTarget {
+    PLAT_CLASS(TGLHost, TCustomControl)
+public:
+    explicit TGLHost(TComponent* owner);
+    ~TGLHost() override;
+
+    // The surface, made on first use; null without a GL display.
+    gl::Surface* Surface();
+    // A logical handle on the engine context, made on first use.
+    gl::Context* Context();
+    // Makes this host's surface current with its context.
+    bool MakeCurrent();
+    // Makes the surface current, runs Paint (OnPaint) and swaps.
+    bool Render();
+    // The last frame swapped on the pbuffer; empty with a window surface.
+    const gl::Image& LastFrame() const { return lastFrame_; }
+
+    unsigned long NativeWindow() const override;
+    gl::Size ClientSize() const override;
+    void Present(const gl::Image& frame) override;
+
+    void Paint() override;
+    FlowKind Flow() const override { return FlowKind::Stretch; }
+    TSize NaturalSize(int availableWidth) const override { (void)availableWidth; return {150, 150}; }
+    TNotifyEvent OnPaint;
+
+private:
+    gl::Surface* surface_ = nullptr;  // owned by platform/gl, released in the destructor
+    gl::Context* context_ = nullptr;  // deleted in the destructor
+    gl::Image lastFrame_;
+    bool rendering_ = false;
+};
+
+}  // namespace plat::ui

@@ -1,0 +1,106 @@
+#include "plat/ui/glhost.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+namespace {
+
+class GLHostWidget : public QWidget {
+public:
+    TGLHost* host = nullptr;  // not owned; cleared when the host goes
+    bool native = false;
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!host) return;
+        if (native) {
+            FromQt(host->View(), [&] { host->Render(); }, false);
+            return;
+        }
+        const gl::Image& frame = host->LastFrame();
+        QPainter painter(this);
+        if (frame.Empty()) {
+            painter.fillRect(rect(), Qt::black);
+            return;
+        }
+        QImage image(frame.rgba.data(), frame.width, frame.height, frame.width * 4, QImage::Format_RGBA8888);
+        painter.drawImage(0, 0, image);
+    }
+    // With a native window the surface paints itself; Qt must not paint over it.
+    QPaintEngine* paintEngine() const override { return native ? nullptr : QWidget::paintEngine(); }
+};
+
+bool UnderX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+}  // namespace
+
+TGLHost::TGLHost(TComponent* owner) : TCustomControl(owner) {
+    auto* w = new GLHostWidget();
+    w->host = this;
+    w->setFocusPolicy(Qt::StrongFocus);
+    if (UnderX11()) {
+        w->native = true;
+        w->setAttribute(Qt::WA_NativeWindow);
+        w->setAttribute(Qt::WA_PaintOnScreen);
+        w->setAttribute(Qt::WA_NoSystemBackground);
+    }
+    AttachView(this, w);
+}
+
+TGLHost::~TGLHost() {
+    if (auto* w = static_cast<GLHostWidget*>(WidgetOf(this))) w->host = nullptr;
+    if (context_) gl::DeleteContext(context_);
+    if (surface_) gl::ReleaseSurface(*this);
+}
+
+unsigned long TGLHost::NativeWindow() const {
+    auto* w = static_cast<GLHostWidget*>(WidgetOf(this));
+    if (!w || !w->native || !Showing()) return 0;
+    return static_cast<unsigned long>(w->winId());
+}
+
+gl::Size TGLHost::ClientSize() const { return {std::max(ClientWidth(), 1), std::max(ClientHeight(), 1)}; }
+
+void TGLHost::Present(const gl::Image& frame) {
+    lastFrame_ = frame;
+    if (QWidget* w = WidgetOf(this)) w->update();
+}
+
+gl::Surface* TGLHost::Surface() {
+    // A host shown after its pbuffer was made moves to a window surface.
+    if (surface_ && NativeWindow() != 0 && !lastFrame_.Empty()) {
+        gl::ReleaseSurface(*this);
+        surface_ = nullptr;
+        lastFrame_ = {};
+    }
+    if (!surface_) surface_ = gl::GetSurface(*this);
+    return surface_;
+}
+
+gl::Context* TGLHost::Context() {
+    if (!context_ && Surface()) context_ = gl::CreateContext(surface_);
+    return context_;
+}
+
+bool TGLHost::MakeCurrent() {
+    gl::Surface* surface = Surface();
+    gl::Context* context = Context();
+    return surface && context && gl::MakeCurrent(surface, context);
+}
+
+bool TGLHost::Render() {
+    if (rendering_ || !MakeCurrent()) return false;
+    rendering_ = true;
+    struct Reset { bool& flag; ~Reset() { flag = false; } } reset{rendering_};
+    Paint();
+    return gl::SwapBuffers(surface_);
+}
+
+void TGLHost::Paint() { rtl::Fire(OnPaint, this); }
+
+}  // namespace plat::ui
