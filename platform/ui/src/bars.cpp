@@ -1,0 +1,259 @@
+#include "plat/ui/bars.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
+#include <functional>
+
+#include "plat/ui/actnlist.h"
+#include "plat/ui/imglist.h"
+#include "ui_internal.h"
+
+namespace plat::ui {
+
+namespace {
+
+// Shows what `paint` draws into a bitmap of the widget's size.
+class BitmapWidget : public QWidget {
+public:
+    TControl* control = nullptr;  // not owned; cleared when the control goes
+    std::function<void(TBitmap&)> paint;
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (!control || !paint) return;
+        TBitmap surface;
+        FromQt(control->View(), [&] { paint(surface); }, false);
+        if (surface.Empty()) return;
+        QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(), surface.Height(),
+                     surface.Width() * 4, QImage::Format_ARGB32);
+        QPainter(this).drawImage(0, 0, image);
+    }
+};
+
+template <class T> void AttachBitmapView(T* control) {
+    auto* w = new BitmapWidget();
+    w->control = control;
+    w->paint = [control](TBitmap& b) { control->PaintTo(b); };
+    AttachView(control, w);
+}
+
+void DetachBitmapView(TControl* control) {
+    if (auto* w = static_cast<BitmapWidget*>(WidgetOf(control))) {
+        w->control = nullptr;
+        w->paint = nullptr;
+    }
+}
+
+void DrawEdge(TCanvas& canvas, const TRect& r, bool sunken) {
+    canvas.Pen().Color = sunken ? clBtnShadow : clBtnHighlight;
+    canvas.MoveTo(r.Left, r.Bottom - 1);
+    canvas.LineTo(r.Left, r.Top);
+    canvas.LineTo(r.Right - 1, r.Top);
+    canvas.Pen().Color = sunken ? clBtnHighlight : clBtnShadow;
+    canvas.LineTo(r.Right - 1, r.Bottom - 1);
+    canvas.LineTo(r.Left, r.Bottom - 1);
+}
+
+}  // namespace
+
+// ---- TToolButton ----
+
+TToolButton::TToolButton(TComponent* owner) : TGraphicControl(owner) { AttachBitmapView(this); }
+
+TToolButton::~TToolButton() { DetachBitmapView(this); }
+
+TToolBar* TToolButton::ToolBar() const { return dynamic_cast<TToolBar*>(parent_); }
+
+void TToolButton::SetParent(TWinControl* parent) {
+    TToolBar* old = ToolBar();
+    TGraphicControl::SetParent(parent);
+    if (old) old->ArrangeButtons();
+    if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
+}
+
+void TToolButton::SetStyle(TToolButtonStyle s) {
+    style_ = s;
+    if (TToolBar* bar = ToolBar()) bar->ArrangeButtons();
+    Invalidate();
+}
+
+// The run of adjacent grouped check buttons this one belongs to.
+std::vector<TToolButton*> TToolButton::GroupPeers() {
+    std::vector<TToolButton*> peers;
+    TToolBar* bar = ToolBar();
+    if (!bar || !grouped_ || style_ != tbsCheck) return peers;
+    int count = bar->ButtonCount(), index = 0;
+    while (index < count && bar->Buttons(index) != this) ++index;
+    auto member = [](TToolButton* b) { return b->grouped_ && b->style_ == tbsCheck; };
+    int first = index, last = index;
+    while (first > 0 && member(bar->Buttons(first - 1))) --first;
+    while (last + 1 < count && member(bar->Buttons(last + 1))) ++last;
+    for (int i = first; i <= last; ++i)
+        if (bar->Buttons(i) != this) peers.push_back(bar->Buttons(i));
+    return peers;
+}
+
+void TToolButton::SetDown(bool down) {
+    if (down == down_) return;
+    down_ = down;
+    if (down)
+        for (TToolButton* peer : GroupPeers())
+            if (peer->down_) {
+                peer->down_ = false;
+                peer->Invalidate();
+            }
+    Invalidate();
+}
+
+void TToolButton::UserClick() {
+    if (!EnabledChain() || !Showing() || style_ == tbsSeparator || style_ == tbsDivider) return;
+    if (style_ == tbsCheck) {
+        bool grouped = grouped_ && !GroupPeers().empty();
+        if (!down_) SetDown(true);
+        else if (!grouped || allowAllUp_) SetDown(false);
+    }
+    Click();
+}
+
+void TToolButton::ActionChanged() {
+    TGraphicControl::ActionChanged();
+    if (auto* action = dynamic_cast<TAction*>(action_)) {
+        imageIndex_ = action->ImageIndex();
+        if (style_ == tbsCheck) down_ = action->Checked();
+    }
+    Invalidate();
+}
+
+void TToolButton::PaintTo(TBitmap& bitmap) {
+    bitmap.SetSize(std::max(ClientWidth(), 0), std::max(ClientHeight(), 0));
+    bitmap.Fill(clBtnFace);
+    TCanvas& canvas = bitmap.Canvas();
+    TRect r = Rect(0, 0, bitmap.Width(), bitmap.Height());
+    if (style_ == tbsSeparator || style_ == tbsDivider) {
+        if (style_ == tbsDivider) {
+            canvas.Pen().Color = clBtnShadow;
+            canvas.MoveTo(r.Right / 2, 2);
+            canvas.LineTo(r.Right / 2, r.Bottom - 2);
+        }
+        return;
+    }
+    if (down_) {
+        canvas.Brush().Color = cl3DLight;
+        canvas.FillRect(r);
+        DrawEdge(canvas, r, true);
+    }
+    TToolBar* bar = ToolBar();
+    int y = 3 + (down_ ? 1 : 0);
+    if (bar && bar->Images() && imageIndex_ >= 0 && imageIndex_ < bar->Images()->Count()) {
+        int x = (r.Right - bar->Images()->Width()) / 2 + (down_ ? 1 : 0);
+        bar->Images()->Draw(canvas, x, y, imageIndex_, EnabledChain());
+        y += bar->Images()->Height() + 1;
+    }
+    if (bar && bar->ShowCaptions()) {
+        canvas.Font().Assign(font_);
+        canvas.Font().SetColor(EnabledChain() ? clBtnText : clGrayText);
+        canvas.Brush().Style = bsClear;
+        UString text = DisplayCaption(caption_);
+        canvas.TextOut((r.Right - canvas.TextWidth(text)) / 2, y, text);
+    }
+}
+
+// ---- TToolBar ----
+
+TToolBar::TToolBar(TComponent* owner) : TWinControl(owner) {
+    tabStop_ = false;
+    AttachView(this, new QWidget());
+}
+
+int TToolBar::ButtonCount() const {
+    int n = 0;
+    for (TControl* c : controls_) n += dynamic_cast<TToolButton*>(c) != nullptr;
+    return n;
+}
+
+TToolButton* TToolBar::Buttons(int index) const {
+    for (TControl* c : controls_)
+        if (auto* b = dynamic_cast<TToolButton*>(c); b && index-- == 0) return b;
+    return nullptr;
+}
+
+void TToolBar::ArrangeButtons() {
+    int x = 0;
+    for (int i = 0; i < ButtonCount(); ++i) {
+        TToolButton* b = Buttons(i);
+        if (!b->Visible()) continue;
+        int width = b->Style() == tbsSeparator || b->Style() == tbsDivider ? 8 : buttonWidth_;
+        if (showCaptions_ && b->Style() != tbsSeparator && b->Style() != tbsDivider)
+            width = std::max(width, TextWidth(b->Font(), DisplayCaption(b->Caption())) + 8);
+        b->SetBounds(x, 0, width, buttonHeight_ + (showCaptions_ ? TextHeight(b->Font()) : 0));
+        x += width;
+        b->Invalidate();
+    }
+}
+
+TSize TToolBar::NaturalSize(int) const {
+    int height = buttonHeight_ + (showCaptions_ ? TextHeight(font_) : 0) + 4;
+    return {200, height};
+}
+
+// ---- TStatusBar ----
+
+void TStatusPanel::SetText(const UString& t) { text_ = t; bar_->Invalidate(); }
+void TStatusPanel::SetWidth(int w) { width_ = std::max(w, 0); bar_->Invalidate(); }
+void TStatusPanel::SetAlignment(TAlignment a) { alignment_ = a; bar_->Invalidate(); }
+
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
+    tabStop_ = false;
+    align_ = alBottom;
+    AttachBitmapView(this);
+}
+
+TStatusBar::~TStatusBar() { DetachBitmapView(this); }
+
+TStatusPanel* TStatusBar::AddPanel() {
+    panels_.push_back(std::unique_ptr<TStatusPanel>(new TStatusPanel(this)));
+    Invalidate();
+    return panels_.back().get();
+}
+
+TStatusPanel* TStatusBar::Panels(int index) const {
+    return index >= 0 && index < PanelCount() ? panels_[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void TStatusBar::ClearPanels() { panels_.clear(); Invalidate(); }
+void TStatusBar::SetSimplePanel(bool s) { simplePanel_ = s; Invalidate(); }
+void TStatusBar::SetSimpleText(const UString& t) { simpleText_ = t; Invalidate(); }
+
+TRect TStatusBar::PanelRect(int index) const {
+    if (!Panels(index)) return {};
+    int left = 0;
+    for (int i = 0; i < index; ++i) left += panels_[static_cast<size_t>(i)]->width_;
+    int right = index == PanelCount() - 1 ? std::max(ClientWidth(), left) : left + panels_[static_cast<size_t>(index)]->width_;
+    return Rect(left, 0, right, ClientHeight());
+}
+
+void TStatusBar::PaintTo(TBitmap& bitmap) {
+    bitmap.SetSize(std::max(ClientWidth(), 0), std::max(ClientHeight(), 0));
+    bitmap.Fill(color_);
+    TCanvas& canvas = bitmap.Canvas();
+    canvas.Font().Assign(font_);
+    canvas.Brush().Style = bsClear;
+    int textTop = (bitmap.Height() - canvas.TextHeight(u"")) / 2;
+    if (simplePanel_) {
+        canvas.TextOut(4, textTop, simpleText_);
+        return;
+    }
+    for (int i = 0; i < PanelCount(); ++i) {
+        TRect r = PanelRect(i);
+        DrawEdge(canvas, Rect(r.Left, r.Top + 2, r.Right - 2, r.Bottom), true);
+        const TStatusPanel& panel = *panels_[static_cast<size_t>(i)];
+        int width = canvas.TextWidth(panel.text_);
+        int x = panel.alignment_ == taRightJustify ? r.Right - 6 - width
+                : panel.alignment_ == taCenter      ? (r.Left + r.Right - width) / 2
+                                                    : r.Left + 4;
+        canvas.TextRect(Rect(r.Left + 1, r.Top + 3, r.Right - 3, r.Bottom - 1), x, textTop, panel.text_);
+    }
+}
+
+}  // namespace plat::ui

@@ -1,0 +1,94 @@
+// Tool buttons' down rules and the status bar's panels.
+#include <gtest/gtest.h>
+
+#include "plat/testkit/uitest.h"
+#include "plat/ui/actnlist.h"
+#include "plat/ui/bars.h"
+
+namespace {
+
+using namespace plat::ui;
+
+class BarsTest : public plat::testkit::UiTest {};
+
+TEST_F(BarsTest, ToolButtonsFollowTheirStyleAndGroup) {
+    auto* form = new TForm(Application);
+    auto* bar = New<TToolBar>(form, form, "tbMain");
+    bar->SetAlign(alTop);
+    auto make = [&](TToolButtonStyle style, bool grouped) {
+        auto* b = New<TToolButton>(form, bar);
+        b->SetStyle(style);
+        b->SetGrouped(grouped);
+        return b;
+    };
+    TToolButton* plain = make(tbsButton, false);
+    TToolButton* toggle = make(tbsCheck, false);
+    make(tbsSeparator, false);
+    TToolButton* a = make(tbsCheck, true);
+    TToolButton* b = make(tbsCheck, true);
+    int clicks = 0;
+    for (TToolButton* t : {plain, toggle, a, b}) t->OnClick = [&](TObject*) { ++clicks; };
+    form->Show();
+    EXPECT_EQ(toggle->Left(), plain->Left() + plain->Width());
+    EXPECT_EQ(a->Left(), toggle->Left() + toggle->Width() + 8);  // after the separator
+
+    struct Step { TToolButton* button; bool plainDown, toggleDown, aDown, bDown; };
+    const Step steps[] = {
+        {plain, false, false, false, false}, {toggle, false, true, false, false}, {toggle, false, false, false, false},
+        {a, false, false, true, false},      {b, false, false, false, true},      {b, false, false, false, true},
+    };
+    int expectedClicks = 0;
+    for (const Step& s : steps) {
+        driver.Click(s.button);
+        ++expectedClicks;
+        EXPECT_EQ(plain->Down(), s.plainDown);
+        EXPECT_EQ(toggle->Down(), s.toggleDown);
+        EXPECT_EQ(a->Down(), s.aDown);
+        EXPECT_EQ(b->Down(), s.bDown) << expectedClicks;
+    }
+    EXPECT_EQ(clicks, expectedClicks);
+    a->SetDown(true);  // by code: the peer is released, nothing fires
+    EXPECT_FALSE(b->Down());
+    EXPECT_EQ(clicks, expectedClicks);
+
+    // A linked action runs instead of OnClick.
+    auto* list = new TActionList(form);
+    auto* action = new TAction(form);
+    action->SetActionList(list);
+    int executed = 0;
+    action->OnExecute = [&](TObject*) { ++executed; };
+    plain->SetAction(action);
+    driver.Click(plain);
+    EXPECT_EQ(executed, 1);
+    form->Free();
+}
+
+TEST_F(BarsTest, StatusBarPanelsAndSimpleText) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(300);
+    form->SetClientHeight(100);
+    auto* status = New<TStatusBar>(form, form, "sbMain");
+    TStatusPanel* first = status->AddPanel();
+    first->SetWidth(120);
+    first->SetText(u"Area: Harbour");
+    status->AddPanel()->SetText(u"x 10, y 4");
+    form->Show();
+    EXPECT_EQ(status->Top() + status->Height(), form->ClientHeight());
+    EXPECT_EQ(status->PanelRect(0), Rect(0, 0, 120, status->ClientHeight()));
+    EXPECT_EQ(status->PanelRect(1).Right, status->ClientWidth());  // the last takes the rest
+    auto image = driver.Grab(status);
+    int dark = 0;
+    for (int x = 0; x < 120; ++x)
+        for (int y = 0; y < image.height; ++y) dark += image.Pixel(x, y) == clBlack;
+    EXPECT_GT(dark, 10);  // the first panel's text
+    status->SetSimplePanel(true);
+    status->SetSimpleText(u"");
+    image = driver.Grab(status);
+    dark = 0;
+    for (int x = 0; x < image.width; ++x)
+        for (int y = 0; y < image.height; ++y) dark += image.Pixel(x, y) == clBlack;
+    EXPECT_EQ(dark, 0);  // the panels are hidden behind the empty simple text
+    form->Free();
+}
+
+}  // namespace
