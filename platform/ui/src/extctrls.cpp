@@ -181,6 +181,48 @@ const TBitmap& TPaintBox::PaintNow() {
     return *surface_;
 }
 
+TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
+    align_ = alLeft;
+    cursor_ = crHSplit;
+    AttachView(this, new QWidget());
+}
+
+TControl* TSplitter::ResizedControl() const {
+    if (!parent_) return nullptr;
+    TControl* found = nullptr;
+    for (int i = 0; i < parent_->ControlCount(); ++i) {
+        TControl* c = parent_->Controls(i);
+        if (c == this) return found;
+        if (c->Align() == align_ && c->Visible()) found = c;
+    }
+    return nullptr;
+}
+
+int TSplitter::UserDrag(int delta) {
+    TControl* neighbour = ResizedControl();
+    if (!EnabledChain() || !neighbour || delta == 0) return -1;
+    bool horizontal = align_ == alLeft || align_ == alRight;
+    int size = horizontal ? neighbour->Width() : neighbour->Height();
+    int grow = (align_ == alLeft || align_ == alTop) ? delta : -delta;
+    int newSize = std::max(size + grow, minSize_);
+    // The client control beyond keeps MinSize too.
+    for (int i = 0; i < parent_->ControlCount(); ++i) {
+        TControl* c = parent_->Controls(i);
+        if (c->Align() == alClient && c->Visible()) {
+            int room = horizontal ? c->Width() : c->Height();
+            newSize = std::min(newSize, size + std::max(room - minSize_, 0));
+        }
+    }
+    if (newSize == size) return -1;
+    bool accept = true;
+    rtl::Fire(OnCanResize, this, newSize, accept);
+    if (!accept || newSize == size) return -1;
+    if (horizontal) neighbour->SetWidth(newSize);
+    else neighbour->SetHeight(newSize);
+    rtl::Fire(OnMoved, this);
+    return newSize;
+}
+
 TImage::TImage(TComponent* owner) : TGraphicControl(owner), picture_(std::make_unique<TPicture>()) {
     picture_->OnChange = [this](TObject*) {
         SyncView();

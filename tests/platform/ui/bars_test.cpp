@@ -92,3 +92,41 @@ TEST_F(BarsTest, StatusBarPanelsAndSimpleText) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat::ui;
+
+class SplitterTest : public plat::testkit::UiTest {};
+
+TEST_F(SplitterTest, ResizesTheNeighbourWithinMinSizeAndOnCanResize) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(400);
+    form->SetClientHeight(200);
+    auto* left = New<TPanel>(form, form, "pLeft");
+    left->SetAlign(alLeft);
+    left->SetWidth(100);
+    auto* splitter = New<TSplitter>(form, form, "spLeft");
+    splitter->SetMinSize(40);
+    auto* client = New<TPanel>(form, form, "pClient");
+    client->SetAlign(alClient);
+    form->Show();
+    EXPECT_EQ(splitter->ResizedControl(), left);
+    EXPECT_EQ(splitter->Left(), 100);
+    struct Case { int delta; int expected; };
+    const Case cases[] = {{50, 150}, {-1000, 40}, {1000, 400 - 3 - 40}};
+    for (const Case& c : cases) {
+        splitter->UserDrag(c.delta);
+        EXPECT_EQ(left->Width(), c.expected) << c.delta;
+        EXPECT_EQ(splitter->Left(), c.expected);
+    }
+    splitter->OnCanResize = [](TObject*, int& size, bool& accept) {
+        accept = size != 200;
+        size = size / 10 * 10;
+    };
+    EXPECT_EQ(splitter->UserDrag(-157), -1);  // 200 refused
+    EXPECT_EQ(splitter->UserDrag(-150), 200);  // 207 rounded down
+    form->Free();
+}
+
+}  // namespace

@@ -113,6 +113,29 @@ private:
     bool painting_ = false;
 };
 
+using TCanResizeEvent = std::function<void(TObject* sender, int& newSize, bool& accept)>;
+
+// Resizes the control aligned to the same side just before it. The neighbour
+// and the client control beyond keep at least MinSize pixels.
+class TSplitter : public TGraphicControl {
+    PLAT_CLASS(TSplitter, TGraphicControl)
+public:
+    explicit TSplitter(TComponent* owner);
+    int MinSize() const { return minSize_; }
+    void SetMinSize(int m) { minSize_ = std::max(m, 1); }
+    // The neighbour it resizes; null when there is none.
+    TControl* ResizedControl() const;
+    // The user drags the splitter by `delta` pixels (right or down positive).
+    // Returns the neighbour's new size, or -1 when nothing moved.
+    int UserDrag(int delta);
+    TSize NaturalSize(int availableWidth) const override { (void)availableWidth; return {3, 3}; }
+    TCanResizeEvent OnCanResize;
+    TNotifyEvent OnMoved;
+
+private:
+    int minSize_ = 30;
+};
+
 // Runs from the message loop on the system clock, so a fake clock drives it.
 class TTimer : public rtl::TComponent {
     PLAT_CLASS(TTimer, rtl::TComponent)
