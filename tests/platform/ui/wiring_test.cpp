@@ -81,3 +81,35 @@ TEST_F(WiringTest, AQtClickWhoseHandlerFreesTheControlIsSafe) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat::ui;
+
+class DrawnWiringTest : public plat::testkit::UiTest {};
+
+TEST_F(DrawnWiringTest, QtPressesSelectNodesCellsAndItems) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(400);
+    form->SetClientHeight(200);
+    auto* tree = New<TTreeView>(form, form, "tvTree");
+    tree->SetAlign(alLeft);
+    tree->Items().Add(nullptr, u"first");
+    TTreeNode* second = tree->Items().Add(nullptr, u"second");
+    auto* grid = New<TStringGrid>(form, form, "sgGrid");
+    grid->SetAlign(alClient);
+    form->Show();
+    driver.ProcessMessages();
+    TRect r = tree->NodeRect(second);
+    QTest::mouseClick(WidgetOf(tree), Qt::LeftButton, Qt::NoModifier, QPoint(30, r.Top + 4));
+    EXPECT_EQ(tree->Selected(), second);
+    TRect cell = grid->CellRect(2, 3);
+    QTest::mouseClick(WidgetOf(grid), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 3, cell.Top + 3));
+    EXPECT_EQ(grid->Col(), 2);
+    EXPECT_EQ(grid->Row(), 3);
+    QTest::keyClick(WidgetOf(grid), Qt::Key_Down);
+    EXPECT_EQ(grid->Row(), 4);
+    form->Free();
+}
+
+}  // namespace
