@@ -412,7 +412,13 @@ void TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y)
     }
 }
 
-void TControl::UserMouseMove(TShiftState shift, int x, int y) { rtl::Fire(OnMouseMove, this, shift, x, y); }
+void TControl::UserMouseMove(TShiftState shift, int x, int y) {
+    if (!EnabledChain()) return;
+    ViewLink link = LinkOf(this);
+    MouseMoveDefault(shift, x, y);
+    if (View() && !Alive(link)) return;
+    rtl::Fire(OnMouseMove, this, shift, x, y);
+}
 
 void TControl::UserHover() {
     if (Application) Application->SetHint(LongHint(hint_));
@@ -732,6 +738,12 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
                 if (!wc && me->button() == Qt::LeftButton) c->UserClick();
             });
             return !wc;
+        }
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            QPoint p = me->position().toPoint();
+            FromQt(view, [&] { control_->UserMouseMove(ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); });
+            return false;
         }
         case QEvent::MouseButtonDblClick:
             FromQt(view, [&] { control_->UserDblClick(); });

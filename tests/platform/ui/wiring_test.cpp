@@ -103,6 +103,12 @@ TEST_F(DrawnWiringTest, QtPressesSelectNodesCellsAndItems) {
     TRect r = tree->NodeRect(second);
     QTest::mouseClick(WidgetOf(tree), Qt::LeftButton, Qt::NoModifier, QPoint(30, r.Top + 4));
     EXPECT_EQ(tree->Selected(), second);
+    tree->SetHotTrack(true);
+    int moves = 0;
+    tree->OnMouseMove = [&](TObject*, TShiftState, int, int) { ++moves; };
+    QTest::mouseMove(WidgetOf(tree), QPoint(30, 4));
+    EXPECT_EQ(tree->HotNode(), tree->Items().GetFirstNode());
+    EXPECT_GT(moves, 0);
     TRect cell = grid->CellRect(2, 3);
     QTest::mouseClick(WidgetOf(grid), Qt::LeftButton, Qt::NoModifier, QPoint(cell.Left + 3, cell.Top + 3));
     EXPECT_EQ(grid->Col(), 2);

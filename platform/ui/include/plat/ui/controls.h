@@ -185,6 +185,8 @@ protected:
     virtual void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) {
         (void)button; (void)shift; (void)x; (void)y;
     }
+    // Runs on a move before OnMouseMove (a tree tracks the node under the pointer).
+    virtual void MouseMoveDefault(TShiftState shift, int x, int y) { (void)shift; (void)x; (void)y; }
 
 private:
     friend class TWinControl;

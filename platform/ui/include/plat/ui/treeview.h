@@ -221,6 +221,7 @@ public:
 
 protected:
     void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMoveDefault(TShiftState shift, int x, int y) override { (void)shift; UserHot(GetNodeAt(x, y)); }
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
 
 private:
