@@ -14,36 +14,6 @@ namespace plat::ui {
 
 namespace {
 
-// Shows what `paint` draws into a bitmap of the widget's size.
-class BitmapWidget : public QWidget {
-public:
-    TControl* control = nullptr;  // not owned; cleared when the control goes
-    std::function<void(TBitmap&)> paint;
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!control || !paint) return;
-        TBitmap surface;
-        FromQt(control->View(), [&] { paint(surface); }, false);
-        if (surface.Empty()) return;
-        QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(), surface.Height(),
-                     surface.Width() * 4, QImage::Format_ARGB32);
-        QPainter(this).drawImage(0, 0, image);
-    }
-};
-
-template <class T> void AttachBitmapView(T* control) {
-    auto* w = new BitmapWidget();
-    w->control = control;
-    w->paint = [control](TBitmap& b) { control->PaintTo(b); };
-    AttachView(control, w);
-}
-
-void DetachBitmapView(TControl* control) {
-    if (auto* w = static_cast<BitmapWidget*>(WidgetOf(control))) {
-        w->control = nullptr;
-        w->paint = nullptr;
-    }
-}
 
 void DrawEdge(TCanvas& canvas, const TRect& r, bool sunken) {
     canvas.Pen().Color = sunken ? clBtnShadow : clBtnHighlight;

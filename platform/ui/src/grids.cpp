@@ -12,34 +12,16 @@ namespace plat::ui {
 
 namespace {
 
-// Shows what the grid draws into its bitmap.
-class GridWidget : public QWidget {
-public:
-    TCustomGrid* grid = nullptr;  // not owned; cleared when the grid goes
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!grid) return;
-        TBitmap surface;
-        FromQt(grid->View(), [&] { grid->PaintTo(surface); }, false);
-        if (surface.Empty()) return;
-        QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(), surface.Height(),
-                     surface.Width() * 4, QImage::Format_ARGB32);
-        QPainter(this).drawImage(0, 0, image);
-    }
-};
 
 }  // namespace
 
 TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner) {
     color_ = clWindow;
-    auto* w = new GridWidget();
-    w->grid = this;
-    w->setFocusPolicy(Qt::StrongFocus);
-    AttachView(this, w);
+    AttachBitmapView(this)->setFocusPolicy(Qt::StrongFocus);
 }
 
 TCustomGrid::~TCustomGrid() {
-    if (auto* w = static_cast<GridWidget*>(WidgetOf(this))) w->grid = nullptr;
+    DetachBitmapView(this);
 }
 
 TSize TCustomGrid::NaturalSize(int) const { return {320, 120}; }

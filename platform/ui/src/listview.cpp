@@ -14,35 +14,7 @@ namespace plat::ui {
 
 namespace {
 
-class ListViewWidget : public QWidget {
-public:
-    TListView* view = nullptr;  // not owned; cleared when the view goes
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!view) return;
-        TBitmap surface;
-        FromQt(view->View(), [&] { view->PaintTo(surface); }, false);
-        if (surface.Empty()) return;
-        QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(), surface.Height(),
-                     surface.Width() * 4, QImage::Format_ARGB32);
-        QPainter(this).drawImage(0, 0, image);
-    }
-};
 
-// Bottom-up merge sort that keeps every element whatever `compare` answers.
-void MergeSort(std::vector<TListItem*>& items, const std::function<int(TListItem*, TListItem*)>& compare) {
-    std::vector<TListItem*> buffer(items.size());
-    for (size_t width = 1; width < items.size(); width *= 2) {
-        for (size_t left = 0; left < items.size(); left += 2 * width) {
-            size_t mid = std::min(left + width, items.size()), right = std::min(left + 2 * width, items.size());
-            size_t i = left, j = mid, k = left;
-            while (i < mid && j < right) buffer[k++] = compare(items[j], items[i]) < 0 ? items[j++] : items[i++];
-            while (i < mid) buffer[k++] = items[i++];
-            while (j < right) buffer[k++] = items[j++];
-        }
-        items.swap(buffer);
-    }
-}
 
 }  // namespace
 
@@ -148,14 +120,11 @@ void TListItems::EndUpdate() {
 
 TListView::TListView(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TListItems>(this)) {
     color_ = clWindow;
-    auto* w = new ListViewWidget();
-    w->view = this;
-    w->setFocusPolicy(Qt::StrongFocus);
-    AttachView(this, w);
+    AttachBitmapView(this)->setFocusPolicy(Qt::StrongFocus);
 }
 
 TListView::~TListView() {
-    if (auto* w = static_cast<ListViewWidget*>(WidgetOf(this))) w->view = nullptr;
+    DetachBitmapView(this);
     OnDeletion = nullptr;
 }
 
@@ -212,7 +181,7 @@ void TListView::SetItemFocused(TListItem* item) {
 
 bool TListView::Sort(const std::function<int(TListItem*, TListItem*)>& compare) {
     std::vector<TListItem*> sorted = items_->items_;
-    MergeSort(sorted, compare);
+    StableMergeSort<TListItem>(sorted, compare);
     if (sorted.size() == items_->items_.size() &&
         std::is_permutation(sorted.begin(), sorted.end(), items_->items_.begin()))
         items_->items_ = sorted;

@@ -14,37 +14,7 @@ namespace plat::ui {
 
 namespace {
 
-// Shows the rows the tree draws into its bitmap.
-class TreeWidget : public QWidget {
-public:
-    TTreeView* tree = nullptr;  // not owned; cleared when the tree goes
-protected:
-    void paintEvent(QPaintEvent*) override {
-        if (!tree) return;
-        TBitmap surface;
-        FromQt(tree->View(), [&] { tree->PaintTo(surface); }, false);
-        if (surface.Empty()) return;
-        QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(), surface.Height(),
-                     surface.Width() * 4, QImage::Format_ARGB32);
-        QPainter(this).drawImage(0, 0, image);
-    }
-};
 
-// Bottom-up merge sort: any answer of `compare` keeps every element, so a
-// comparator that is not a strict weak order gives some order, never a crash.
-void MergeSort(std::vector<TTreeNode*>& items, const std::function<int(TTreeNode*, TTreeNode*)>& compare) {
-    std::vector<TTreeNode*> buffer(items.size());
-    for (size_t width = 1; width < items.size(); width *= 2) {
-        for (size_t left = 0; left < items.size(); left += 2 * width) {
-            size_t mid = std::min(left + width, items.size()), right = std::min(left + 2 * width, items.size());
-            size_t i = left, j = mid, k = left;
-            while (i < mid && j < right) buffer[k++] = compare(items[j], items[i]) < 0 ? items[j++] : items[i++];
-            while (i < mid) buffer[k++] = items[i++];
-            while (j < right) buffer[k++] = items[j++];
-        }
-        items.swap(buffer);
-    }
-}
 
 bool Usable(const TTreeNode* node) { return node && !node->Deleted(); }
 
@@ -372,15 +342,13 @@ void TTreeNodes::Changed() {
 
 TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TTreeNodes>(this)) {
     color_ = clWindow;
-    auto* w = new TreeWidget();
-    w->tree = this;
-    w->setFocusPolicy(Qt::StrongFocus);
-    w->setMouseTracking(true);
-    AttachView(this, w);
+    BitmapWidget* widget = AttachBitmapView(this);
+    widget->setFocusPolicy(Qt::StrongFocus);
+    widget->setMouseTracking(true);
 }
 
 TTreeView::~TTreeView() {
-    if (auto* w = static_cast<TreeWidget*>(WidgetOf(this))) w->tree = nullptr;
+    DetachBitmapView(this);
     // Nodes go silently with the tree.
     OnDeletion = nullptr;
     OnChanging = nullptr;
@@ -437,7 +405,7 @@ void TTreeView::Resort(TTreeNode* parent) {
 bool TTreeView::SortSiblings(TTreeNode* parent, const std::function<int(TTreeNode*, TTreeNode*)>& compare, bool recurse) {
     auto& siblings = items_->SiblingsOf(parent);
     std::vector<TTreeNode*> sorted = siblings;
-    MergeSort(sorted, compare);
+    StableMergeSort<TTreeNode>(sorted, compare);
     // A handler may have changed the tree while comparing: keep only a true permutation.
     if (sorted.size() == siblings.size() && std::is_permutation(sorted.begin(), sorted.end(), siblings.begin()))
         siblings = sorted;

@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "plat/ui/controls.h"
 #include "plat/ui/forms.h"
@@ -78,6 +81,46 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = 
 void AttachView(TControl* control, QWidget* widget);
 QWidget* WidgetOf(const TControl* control);
 QWidget* ContainerOf(const TControl* control);
+
+class TBitmap;
+
+// The view of a control that draws itself: it shows what `paint` draws into a bitmap of the
+// widget's size.
+class BitmapWidget : public QWidget {
+public:
+    TControl* control = nullptr;  // not owned; cleared when the control goes
+    std::function<void(TBitmap&)> paint;
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
+// Gives the control a BitmapWidget that paints through its PaintTo, for further set-up.
+template <class T> BitmapWidget* AttachBitmapView(T* control) {
+    auto* widget = new BitmapWidget();
+    widget->control = control;
+    widget->paint = [control](TBitmap& bitmap) { control->PaintTo(bitmap); };
+    AttachView(control, widget);
+    return widget;
+}
+// Cuts the widget's link to a control that is going.
+void DetachBitmapView(TControl* control);
+
+// Bottom-up merge sort: any answer of `compare` keeps every element, so a comparator that
+// is not a strict weak order gives some order, never a crash. Equal elements keep their order.
+template <class T> void StableMergeSort(std::vector<T*>& items, const std::function<int(T*, T*)>& compare) {
+    std::vector<T*> buffer(items.size());
+    for (size_t width = 1; width < items.size(); width *= 2) {
+        for (size_t left = 0; left < items.size(); left += 2 * width) {
+            const size_t mid = std::min(left + width, items.size());
+            const size_t right = std::min(left + 2 * width, items.size());
+            size_t i = left, j = mid, k = left;
+            while (i < mid && j < right) buffer[k++] = compare(items[j], items[i]) < 0 ? items[j++] : items[i++];
+            while (i < mid) buffer[k++] = items[i++];
+            while (j < right) buffer[k++] = items[j++];
+        }
+        items.swap(buffer);
+    }
+}
 
 struct LayoutEngine {
     static void Layout(TWinControl* container);
