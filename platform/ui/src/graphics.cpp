@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPolygon>
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 
 #include "plat/rtl/sysutils.h"
@@ -112,6 +113,7 @@ TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
 void TBitmap::SetSize(int w, int h) {
+    TakeRows();
     w = std::max(w, 0);
     h = std::max(h, 0);
     if (w == width_ && h == height_) return;
@@ -124,23 +126,70 @@ void TBitmap::SetSize(int w, int h) {
     height_ = h;
 }
 
+int TBitmap::RowBytes() const { return ((pixelFormat_ == pf24bit ? 3 : 4) * width_ + 3) & ~3; }
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
+    TakeRows();
+    pixelFormat_ = format;
+}
+
+uint8_t* TBitmap::ScanLine(int y) {
+    if (y < 0 || y >= height_) return nullptr;
+    if (pixelFormat_ != pf24bit) {
+        // 0xAARRGGBB words are B, G, R, A bytes in memory on the targets we build for.
+        static_assert(std::endian::native == std::endian::little);
+        return reinterpret_cast<uint8_t*>(&pixels_[static_cast<size_t>(y) * width_]);
+    }
+    if (!rowsLive_) {
+        const size_t stride = static_cast<size_t>(RowBytes());
+        rows_.assign(stride * height_, 0);
+        for (int r = 0; r < height_; ++r)
+            for (int x = 0; x < width_; ++x) {
+                uint32_t p = pixels_[static_cast<size_t>(r) * width_ + x];
+                uint8_t* d = &rows_[r * stride + x * 3];
+                d[0] = p & 0xFF;
+                d[1] = (p >> 8) & 0xFF;
+                d[2] = (p >> 16) & 0xFF;
+            }
+        rowsLive_ = true;
+    }
+    return &rows_[static_cast<size_t>(y) * RowBytes()];
+}
+
+void TBitmap::TakeRowsNow() const {
+    rowsLive_ = false;
+    const size_t stride = static_cast<size_t>(RowBytes());
+    for (int r = 0; r < height_; ++r)
+        for (int x = 0; x < width_; ++x) {
+            const uint8_t* s = &rows_[r * stride + x * 3];
+            pixels_[static_cast<size_t>(r) * width_ + x] = 0xFF000000u | (uint32_t(s[2]) << 16) | (uint32_t(s[1]) << 8) | s[0];
+        }
+}
+
 TColor TBitmap::Pixel(int x, int y) const {
+    TakeRows();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return clNone;
     return FromArgb(pixels_[static_cast<size_t>(y) * width_ + x]);
 }
 
 void TBitmap::SetPixel(int x, int y, TColor color) {
+    TakeRows();
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
     pixels_[static_cast<size_t>(y) * width_ + x] = ToArgb(color);
 }
 
 TColor TBitmap::TransparentColor() const { return height_ > 0 ? Pixel(0, height_ - 1) : clNone; }
 
-void TBitmap::Fill(TColor color) { std::fill(pixels_.begin(), pixels_.end(), ToArgb(color)); }
+void TBitmap::Fill(TColor color) {
+    TakeRows();
+    std::fill(pixels_.begin(), pixels_.end(), ToArgb(color));
+}
 
 bool TBitmap::LoadFromFile(std::string_view path) {
     QImage image;
     if (!image.load(QString::fromStdString(sys::ToHost(path)))) return false;
+    rowsLive_ = false;
+    pixelFormat_ = image.hasAlphaChannel() ? pf32bit : pf24bit;
     image = image.convertToFormat(QImage::Format_ARGB32);
     width_ = image.width();
     height_ = image.height();
@@ -151,9 +200,11 @@ bool TBitmap::LoadFromFile(std::string_view path) {
 }
 
 bool TBitmap::SaveToFile(std::string_view path) const {
+    TakeRows();
     QImage image(width_, height_, QImage::Format_ARGB32);
     for (int y = 0; y < height_; ++y)
         std::copy_n(&pixels_[static_cast<size_t>(y) * width_], width_, reinterpret_cast<uint32_t*>(image.scanLine(y)));
+    if (pixelFormat_ == pf24bit) image = image.convertToFormat(QImage::Format_RGB888);
     return image.save(QString::fromStdString(sys::ToHost(path)), "BMP");
 }
 
@@ -165,6 +216,8 @@ TCanvas& TBitmap::Canvas() {
 void TBitmap::Assign(const rtl::TPersistent& source) {
     auto* b = dynamic_cast<const TBitmap*>(&source);
     if (!b || b == this) return;
+    b->TakeRows();
+    rowsLive_ = false;
     width_ = b->width_;
     height_ = b->height_;
     pixels_ = b->pixels_;

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <filesystem>
+#include <unistd.h>
 
+#include "plat/sys/paths.h"
 #include "plat/testkit/uitest.h"
 #include "ui_internal.h"
 
@@ -123,6 +126,58 @@ TEST_F(CanvasTest, StretchDrawAndCopyRectScaleWithTransparency) {
     canvas.CopyRect(Rect(5, 0, 15, 10), canvas, Rect(0, 0, 10, 10));
     EXPECT_EQ(target.Pixel(5, 0), clRed);
     EXPECT_EQ(target.Pixel(14, 0), clBlue);
+}
+
+TEST_F(CanvasTest, ScanLineRowsFollowThePixelFormat) {
+    struct Case { TPixelFormat format; int rowBytes; int pixelBytes; };
+    const Case cases[] = {{pf24bit, 12, 3}, {pf32bit, 12, 4}, {pfDevice, 12, 4}};
+    for (const Case& c : cases) {
+        TBitmap bitmap;
+        bitmap.SetPixelFormat(c.format);
+        WhiteBitmap(bitmap, 3, 2);
+        EXPECT_EQ(bitmap.RowBytes(), c.rowBytes);
+        bitmap.SetPixel(1, 1, RGB(10, 20, 30));
+        uint8_t* row = bitmap.ScanLine(1);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row[c.pixelBytes], 30);  // blue first
+        EXPECT_EQ(row[c.pixelBytes + 2], 10);
+        row[0] = 0xFF;
+        row[1] = row[2] = 0;
+        bitmap.ScanLine(0)[2 * c.pixelBytes + 1] = 0;  // green out of (2, 0)
+        EXPECT_EQ(bitmap.Pixel(0, 1), clBlue);
+        EXPECT_EQ(bitmap.Pixel(2, 0), RGB(255, 0, 255));
+        EXPECT_EQ(bitmap.Pixel(1, 1), RGB(10, 20, 30));
+        EXPECT_EQ(bitmap.ScanLine(2), nullptr);
+    }
+    TBitmap odd;
+    odd.SetPixelFormat(pf24bit);
+    odd.SetSize(5, 1);
+    EXPECT_EQ(odd.RowBytes(), 16);  // 15 bytes padded to 4
+}
+
+TEST_F(CanvasTest, BmpFilesKeepPixelsAndDepth) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("krt-bmp-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (TPixelFormat format : {pf24bit, pf32bit}) {
+        TBitmap bitmap;
+        bitmap.SetPixelFormat(format);
+        WhiteBitmap(bitmap, 5, 3);
+        bitmap.SetPixel(0, 0, clRed);
+        bitmap.SetPixel(4, 2, RGB(1, 2, 3));
+        const std::string path = plat::sys::FromHost((dir / "b.bmp").string());
+        ASSERT_TRUE(bitmap.SaveToFile(path));
+        TBitmap loaded;
+        ASSERT_TRUE(loaded.LoadFromFile(path));
+        EXPECT_EQ(loaded.Width(), 5);
+        EXPECT_EQ(loaded.Height(), 3);
+        EXPECT_EQ(loaded.Pixel(0, 0), clRed);
+        EXPECT_EQ(loaded.Pixel(4, 2), RGB(1, 2, 3));
+        EXPECT_EQ(loaded.Pixel(2, 1), clWhite);
+        if (format == pf24bit) EXPECT_EQ(loaded.PixelFormat(), pf24bit);
+    }
+    std::filesystem::remove_all(dir);
+    TBitmap missing;
+    EXPECT_FALSE(missing.LoadFromFile(plat::sys::FromHost((dir / "none.bmp").string())));
 }
 
 TEST_F(CanvasTest, PaintBoxDrawsThroughOnPaintOnly) {

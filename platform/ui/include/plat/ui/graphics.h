@@ -78,6 +78,10 @@ enum TPixelFormat { pfDevice, pf24bit, pf32bit };
 class TCanvas;
 
 // A plain image: 32-bit pixels, top row first. New areas of a resize are white.
+// ScanLine(y) gives row y in the pixel format's layout: pf24bit packs BGR, the
+// other formats keep BGRA; rows are 4-byte aligned. A 24-bit bitmap's rows are
+// read back into the pixels on the next other access, so call ScanLine again
+// after drawing on the bitmap.
 class TBitmap : public TGraphic {
     PLAT_CLASS(TBitmap, TGraphic)
 public:
@@ -90,7 +94,9 @@ public:
     // Keeps the top-left pixels.
     void SetSize(int w, int h);
     TPixelFormat PixelFormat() const { return pixelFormat_; }
-    void SetPixelFormat(TPixelFormat format) { pixelFormat_ = format; }
+    void SetPixelFormat(TPixelFormat format);
+    uint8_t* ScanLine(int y);  // nullptr outside
+    int RowBytes() const;
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool t) { transparent_ = t; }
     TColor TransparentColor() const;
@@ -98,9 +104,16 @@ public:
     void SetPixel(int x, int y, TColor color);
     void Fill(TColor color);
     // 0xAARRGGBB, width*height, top row first.
-    const std::vector<uint32_t>& Pixels() const { return pixels_; }
-    std::vector<uint32_t>& Pixels() { return pixels_; }
-    // BMP (or any image Qt reads). False on failure.
+    const std::vector<uint32_t>& Pixels() const {
+        TakeRows();
+        return pixels_;
+    }
+    std::vector<uint32_t>& Pixels() {
+        TakeRows();
+        return pixels_;
+    }
+    // BMP (or any image Qt reads); a 24-bit file loads as pf24bit, and a
+    // pf24bit bitmap saves 24-bit rows. False on failure.
     bool LoadFromFile(std::string_view path);
     bool SaveToFile(std::string_view path) const;
     TCanvas& Canvas();
@@ -110,7 +123,14 @@ private:
     int width_ = 0, height_ = 0;
     TPixelFormat pixelFormat_ = pfDevice;
     bool transparent_ = false;
-    std::vector<uint32_t> pixels_;
+    // Copies live 24-bit rows back into the pixels.
+    void TakeRows() const {
+        if (rowsLive_) TakeRowsNow();
+    }
+    void TakeRowsNow() const;
+    mutable std::vector<uint32_t> pixels_;
+    mutable std::vector<uint8_t> rows_;  // packed 24-bit rows while rowsLive_
+    mutable bool rowsLive_ = false;
     std::unique_ptr<TCanvas> canvas_;
 };
 
