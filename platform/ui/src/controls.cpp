@@ -320,6 +320,12 @@ void TControl::SetColor(TColor color) {
     SyncView();
 }
 
+void TControl::SetCursor(TCursor cursor) {
+    if (cursor == cursor_) return;
+    cursor_ = cursor;
+    SyncView();
+}
+
 void TControl::SetPopupMenu(TPopupMenu* menu) {
     if (popupMenu_ == menu) return;
     if (popupMenu_) popupMenu_->RemoveFreeNotification(this);
@@ -470,6 +476,8 @@ void TControl::SyncView() {
     w->setToolTip(ToQt(ShortHint(hint_)));
     w->setEnabled(enabled_);
     w->setFont(ToQtFont(font_));
+    if (cursor_ == crDefault) w->unsetCursor();
+    else w->setCursor(CursorOf(cursor_));
     if (!w->isWindow()) w->setVisible(visible_ && parent_);
 }
 

@@ -8,6 +8,8 @@
 #include <QFrame>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QImage>
+#include <QPixmap>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -689,29 +691,59 @@ bool TApplication::FormAcceptsInput(const TCustomForm* form) const {
 
 TScreen::TScreen() : TComponent(nullptr) {}
 
+QCursor CursorOf(TCursor cursor) {
+    TPoint hot;
+    if (const TBitmap* image = Screen ? Screen->CursorImage(cursor, &hot) : nullptr) {
+        QImage copy(reinterpret_cast<const uchar*>(image->Pixels().data()), image->Width(), image->Height(),
+                    image->Width() * 4, QImage::Format_ARGB32);
+        return QCursor(QPixmap::fromImage(copy.copy()), hot.X, hot.Y);
+    }
+    switch (cursor) {
+        case crHourGlass: case crSQLWait: return Qt::WaitCursor;
+        case crAppStart: return Qt::BusyCursor;
+        case crIBeam: return Qt::IBeamCursor;
+        case crCross: return Qt::CrossCursor;
+        case crHandPoint: return Qt::PointingHandCursor;
+        case crSizeAll: return Qt::SizeAllCursor;
+        case crSizeWE: case crHSplit: return Qt::SizeHorCursor;
+        case crSizeNS: case crVSplit: return Qt::SizeVerCursor;
+        case crNo: case crNoDrop: return Qt::ForbiddenCursor;
+        case crDrag: case crMultiDrag: return Qt::DragMoveCursor;
+        case crNone: return Qt::BlankCursor;
+        default: return Qt::ArrowCursor;
+    }
+}
+
 void TScreen::SetCursor(TCursor cursor) {
     if (cursor == cursor_) return;
     bool hadOverride = cursor_ != crDefault;
     cursor_ = cursor;
     if (hadOverride) QGuiApplication::restoreOverrideCursor();
-    if (cursor != crDefault) {
-        Qt::CursorShape shape = Qt::ArrowCursor;
-        switch (cursor) {
-            case crHourGlass: case crSQLWait: shape = Qt::WaitCursor; break;
-            case crAppStart: shape = Qt::BusyCursor; break;
-            case crIBeam: shape = Qt::IBeamCursor; break;
-            case crCross: shape = Qt::CrossCursor; break;
-            case crHandPoint: shape = Qt::PointingHandCursor; break;
-            case crSizeAll: shape = Qt::SizeAllCursor; break;
-            case crSizeWE: case crHSplit: shape = Qt::SizeHorCursor; break;
-            case crSizeNS: case crVSplit: shape = Qt::SizeVerCursor; break;
-            case crNo: case crNoDrop: shape = Qt::ForbiddenCursor; break;
-            case crDrag: case crMultiDrag: shape = Qt::DragMoveCursor; break;
-            case crNone: shape = Qt::BlankCursor; break;
-            default: break;
-        }
-        QGuiApplication::setOverrideCursor(QCursor(shape));
+    if (cursor != crDefault) QGuiApplication::setOverrideCursor(CursorOf(cursor));
+}
+
+void TScreen::SetCursorImage(TCursor id, const TBitmap& image, TPoint hotSpot) {
+    if (id <= 0) return;  // the standard shapes stay
+    auto copy = std::make_unique<TBitmap>();
+    copy->Assign(image);
+    if (image.Transparent()) {
+        // Pixels of the transparent colour become see-through.
+        const uint32_t key = copy->Pixels().empty() ? 0 : copy->Pixels()[static_cast<size_t>(copy->Height() - 1) * copy->Width()];
+        for (uint32_t& p : copy->Pixels())
+            if (p == key) p &= 0x00FFFFFFu;
     }
+    auto it = std::find_if(cursorImages_.begin(), cursorImages_.end(), [id](const CursorSlot& s) { return s.id == id; });
+    if (it == cursorImages_.end()) cursorImages_.push_back({id, hotSpot, std::move(copy)});
+    else *it = {id, hotSpot, std::move(copy)};
+}
+
+const TBitmap* TScreen::CursorImage(TCursor id, TPoint* hotSpot) const {
+    for (const CursorSlot& s : cursorImages_)
+        if (s.id == id) {
+            if (hotSpot) *hotSpot = s.hotSpot;
+            return s.image.get();
+        }
+    return nullptr;
 }
 
 TCustomForm* TScreen::ActiveForm() const { return activeForm_; }

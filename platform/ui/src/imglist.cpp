@@ -60,6 +60,15 @@ void TImageList::Delete(int index) {
     if (index < 0 || index >= Count()) return;
     delete images_[static_cast<size_t>(index)];
     images_.erase(images_.begin() + index);
+    for (int& o : overlays_)
+        if (o == index) o = -1;
+        else if (o > index) --o;
+}
+
+void TImageList::Clear() {
+    for (TBitmap* b : images_) delete b;
+    images_.clear();
+    for (int& o : overlays_) o = -1;
 }
 
 bool TImageList::GetBitmap(int index, TBitmap& out) const {
@@ -88,6 +97,17 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabled) co
             }
             canvas.SetPixel(x + sx, y + sy, c);
         }
+}
+
+bool TImageList::Overlay(int index, int overlay) {
+    if (overlay < 0 || overlay > 3 || index < 0 || index >= Count()) return false;
+    overlays_[overlay] = index;
+    return true;
+}
+
+void TImageList::DrawOverlay(TCanvas& canvas, int x, int y, int index, int overlay, bool enabled) const {
+    Draw(canvas, x, y, index, enabled);
+    if (overlay >= 0 && overlay <= 3) Draw(canvas, x, y, overlays_[overlay], enabled);
 }
 
 }  // namespace plat::ui

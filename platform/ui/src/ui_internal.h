@@ -1,5 +1,6 @@
 // Private to the layer: the Qt side of controls and the conversions to Qt types.
 #pragma once
+#include <QCursor>
 #include <QFont>
 #include <QObject>
 #include <QPointer>
@@ -83,6 +84,10 @@ QWidget* WidgetOf(const TControl* control);
 QWidget* ContainerOf(const TControl* control);
 
 class TBitmap;
+
+// The Qt cursor of a cursor number: a standard shape, or an image set with
+// TScreen::SetCursorImage.
+QCursor CursorOf(TCursor cursor);
 
 // The view of a control that draws itself: it shows what `paint` draws into a bitmap of the
 // widget's size.

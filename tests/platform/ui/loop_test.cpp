@@ -1,6 +1,7 @@
 // The message loop: timers on the fake clock, idle with actions, posted messages, Release.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <cstdio>
 
 #include "plat/sys/process.h"
@@ -113,6 +114,65 @@ TEST_F(LoopTest, ImageListStoresFitsAndDrawsWithTransparency) {
     EXPECT_EQ(target.Pixel(3, 2), clBlue);   // masked
     EXPECT_EQ(target.Pixel(2, 4), clWhite);  // padded area of the fitted image is white
     EXPECT_EQ(target.Pixel(6, 2), clBlue);   // cut to the list's width
+}
+
+TEST_F(LoopTest, ImageListDrawsOverlaysAndDisabledImages) {
+    TImageList images(nullptr);
+    images.SetWidth(4);
+    images.SetHeight(4);
+    TBitmap red, mark;
+    red.SetSize(4, 4);
+    red.Fill(clRed);
+    mark.SetSize(4, 4);
+    mark.Fill(clFuchsia);
+    mark.SetPixel(0, 0, clBlack);
+    images.Add(red);
+    images.AddMasked(mark, clFuchsia);
+    EXPECT_TRUE(images.Overlay(1, 0));
+    EXPECT_FALSE(images.Overlay(1, 4));
+    EXPECT_FALSE(images.Overlay(2, 1));
+    struct Case { bool enabled; TColor corner; TColor body; };
+    for (const Case& c : {Case{true, clBlack, clRed}, Case{false, RGB(128, 128, 128), RGB(170, 170, 170)}}) {
+        TBitmap target;
+        target.SetSize(6, 6);
+        target.Fill(clBlue);
+        images.DrawOverlay(target.Canvas(), 1, 1, 0, 0, c.enabled);
+        EXPECT_EQ(target.Pixel(1, 1), c.corner);  // the overlay's one opaque pixel
+        EXPECT_EQ(target.Pixel(3, 3), c.body);
+        EXPECT_EQ(target.Pixel(0, 0), clBlue);
+    }
+    images.Delete(1);  // the overlay goes with its image
+    TBitmap target;
+    target.SetSize(6, 6);
+    images.DrawOverlay(target.Canvas(), 1, 1, 0, 0);
+    EXPECT_EQ(target.Pixel(1, 1), clRed);
+}
+
+TEST_F(LoopTest, CursorsShowOverTheScreenAndControls) {
+    auto* form = new TForm(Application);
+    auto* box = new TPaintBox(form);
+    box->SetParent(form);
+    struct Case { TCursor cursor; Qt::CursorShape shape; };
+    const Case cases[] = {{crIBeam, Qt::IBeamCursor}, {crArrow, Qt::ArrowCursor}, {crDrag, Qt::DragMoveCursor},
+                          {crSizeAll, Qt::SizeAllCursor}, {crHourGlass, Qt::WaitCursor}};
+    for (const Case& c : cases) {
+        box->SetCursor(c.cursor);
+        EXPECT_EQ(WidgetOf(box)->cursor().shape(), c.shape);
+        Screen->SetCursor(c.cursor);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), c.shape);
+    }
+    Screen->SetCursor(crDefault);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    TBitmap image;
+    image.SetSize(8, 8);
+    Screen->SetCursorImage(1, image, {3, 4});
+    box->SetCursor(1);
+    EXPECT_EQ(WidgetOf(box)->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(WidgetOf(box)->cursor().hotSpot(), QPoint(3, 4));
+    box->SetCursor(crDefault);
+    EXPECT_FALSE(WidgetOf(box)->testAttribute(Qt::WA_SetCursor));
+    form->Free();
 }
 
 TEST_F(LoopTest, FixedSystemColoursFontsAndCNumbers) {

@@ -87,7 +87,7 @@ public:
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     TCursor Cursor() const { return cursor_; }
-    void SetCursor(TCursor cursor) { cursor_ = cursor; }
+    void SetCursor(TCursor cursor);  // shown over the control's widget
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* menu);
     TBasicAction* Action() const { return action_; }

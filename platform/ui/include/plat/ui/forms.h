@@ -250,6 +250,10 @@ public:
     TScreen();
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor);
+    // Fills numbered cursor slot `id` (positive) with an image whose
+    // transparent pixels are see-through; controls and the screen then show it.
+    void SetCursorImage(TCursor id, const TBitmap& image, TPoint hotSpot);
+    const TBitmap* CursorImage(TCursor id, TPoint* hotSpot = nullptr) const;
     int FormCount() const { return static_cast<int>(forms_.size()); }
     TCustomForm* Forms(int index) const { return forms_.at(static_cast<size_t>(index)); }
     TCustomForm* ActiveForm() const;
@@ -263,6 +267,8 @@ public:
 
 private:
     TCursor cursor_ = crDefault;
+    struct CursorSlot { TCursor id; TPoint hotSpot; std::unique_ptr<TBitmap> image; };
+    std::vector<CursorSlot> cursorImages_;
     std::vector<TCustomForm*> forms_;  // not owned
     TCustomForm* activeForm_ = nullptr;  // not owned
 };

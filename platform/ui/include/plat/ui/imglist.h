@@ -21,16 +21,21 @@ public:
     int AddMasked(const TBitmap& image, TColor maskColor);
     void Replace(int index, const TBitmap& image);
     void Delete(int index);
-    void Clear() { images_.clear(); }
+    void Clear();
     bool GetBitmap(int index, TBitmap& out) const;
     // Draws image `index` onto the canvas with its top-left at (x, y).
     void Draw(TCanvas& canvas, int x, int y, int index, bool enabled = true) const;
+    // Makes image `index` overlay number `overlay` (0 to 3). False when either is out of range.
+    bool Overlay(int index, int overlay);
+    // Draws image `index` with overlay number `overlay`'s image on top (both greyed when disabled).
+    void DrawOverlay(TCanvas& canvas, int x, int y, int index, int overlay, bool enabled = true) const;
     const TBitmap* Image(int index) const;
 
 private:
     void Fit(const TBitmap& image, TBitmap& out) const;
     int width_ = 16, height_ = 16;
     std::vector<TBitmap*> images_;  // owned
+    int overlays_[4] = {-1, -1, -1, -1};  // image indexes
 public:
     ~TImageList() override;
 };
