@@ -235,12 +235,24 @@ void TCanvas::FillRect(const TRect& r) {
 }
 
 void TCanvas::LineTo(int x, int y) {
-    // Bresenham from PenPos, end pixel left out.
+    // Bresenham from PenPos. A one-pixel line leaves out its end pixel; a wider
+    // pen puts a round dot of its width on every point, both ends included.
+    const int width = std::max(pen_.Width, 1);
+    const int lo = -(width / 2);
+    const double centre = lo + (width - 1) / 2.0, r2 = width * width / 4.0;
+    auto plot = [&](int px, int py) {
+        if (pen_.Style == psClear) return;
+        if (width == 1) return SetPixel(px, py, pen_.Color);
+        for (int j = lo; j < lo + width; ++j)
+            for (int i = lo; i < lo + width; ++i)
+                if ((i - centre) * (i - centre) + (j - centre) * (j - centre) <= r2) SetPixel(px + i, py + j, pen_.Color);
+    };
     int x0 = penPos_.X, y0 = penPos_.Y;
     int dx = std::abs(x - x0), dy = -std::abs(y - y0);
     int sx = x0 < x ? 1 : -1, sy = y0 < y ? 1 : -1, err = dx + dy;
+    if (width > 1) plot(x, y);
     while (!(x0 == x && y0 == y)) {
-        if (pen_.Style != psClear) SetPixel(x0, y0, pen_.Color);
+        plot(x0, y0);
         int e2 = 2 * err;
         if (e2 >= dy) { err += dy; x0 += sx; }
         if (e2 <= dx) { err += dx; y0 += sy; }

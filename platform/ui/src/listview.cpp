@@ -276,6 +276,25 @@ void TListView::PaintTo(TBitmap& bitmap) {
 
 bool TListView::UserSelectItem(TListItem* item, TShiftState shift) {
     if (!EnabledChain() || !item || item->deleted_ || item->view_ != this) return false;
+    auto alive = [this](TListItem* i) { return i && !i->deleted_ && i->view_ == this; };
+    if (multiSelect_ && (shift & ssShift)) {
+        // The range from the anchor (the last click without Shift) to the item;
+        // with Ctrl it is added to the selection, otherwise it replaces it.
+        TListItem* anchor = alive(anchor_) ? anchor_ : alive(focused_) ? focused_ : item;
+        const int a = anchor->Index(), b = item->Index();
+        const int lo = std::min(a, b), hi = std::max(a, b);
+        const std::vector<TListItem*> items(items_->items_);
+        if (!(shift & ssCtrl))
+            for (TListItem* other : items) {
+                const int i = alive(other) ? other->Index() : -1;
+                if (alive(other) && (i < lo || i > hi) && other->selected_) Select(other, false);
+            }
+        for (TListItem* inRange : items)
+            if (alive(inRange) && inRange->Index() >= lo && inRange->Index() <= hi && !inRange->selected_) Select(inRange, true);
+        if (alive(item)) focused_ = item;
+        return alive(item) && item->selected_;
+    }
+    anchor_ = item;
     if (multiSelect_ && (shift & ssCtrl)) {
         Select(item, !item->selected_);
     } else {

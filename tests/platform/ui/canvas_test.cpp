@@ -104,6 +104,26 @@ TEST_F(CanvasTest, ShapesKeepThePixelRules) {
     EXPECT_EQ(bitmap.Pixel(10, 39), clWhite);  // the end pixel is left out
 }
 
+TEST_F(CanvasTest, WidePensDrawRoundDotsAlongTheLine) {
+    struct Case { int width; TPoint from, to; std::vector<TPoint> inked, clear; };
+    const Case cases[] = {
+        {1, {5, 10}, {15, 10}, {{5, 10}, {14, 10}}, {{15, 10}, {10, 9}}},
+        {3, {5, 10}, {15, 10}, {{5, 9}, {10, 11}, {15, 10}, {16, 10}, {4, 10}}, {{10, 8}, {10, 12}, {17, 10}}},
+        {2, {10, 5}, {10, 15}, {{9, 5}, {10, 15}, {9, 10}}, {{11, 10}, {8, 10}, {10, 17}}},
+        {5, {10, 10}, {10, 10}, {{10, 10}, {8, 10}, {12, 10}, {10, 8}}, {{8, 8}, {12, 12}, {13, 10}}},
+    };
+    for (const Case& c : cases) {
+        TBitmap bitmap;
+        TCanvas& canvas = WhiteBitmap(bitmap, 30, 30).Canvas();
+        canvas.Pen().Width = c.width;
+        canvas.MoveTo(c.from.X, c.from.Y);
+        canvas.LineTo(c.to.X, c.to.Y);
+        for (TPoint p : c.inked) EXPECT_EQ(bitmap.Pixel(p.X, p.Y), clBlack) << c.width << " at " << p.X << "," << p.Y;
+        for (TPoint p : c.clear) EXPECT_EQ(bitmap.Pixel(p.X, p.Y), clWhite) << c.width << " at " << p.X << "," << p.Y;
+        EXPECT_EQ(canvas.PenPos(), c.to);
+    }
+}
+
 TEST_F(CanvasTest, StretchDrawAndCopyRectScaleWithTransparency) {
     TBitmap source;
     WhiteBitmap(source, 2, 2);

@@ -76,6 +76,25 @@ TEST_F(ListViewTest, SelectionRules) {
          [](ListViewTest& t) { t.view->Items().Clear(); }, "", "none"},
         {"Ctrl adds to a multi-selection", [](ListViewTest& t) { t.view->SetMultiSelect(true); t.At(0)->SetSelected(true); },
          [](ListViewTest& t) { t.Drive().SelectItem(t.At(2), ssCtrl); }, "change fig, select fig", "pear"},
+        {"Shift selects from the anchor", [](ListViewTest& t) { t.view->SetMultiSelect(true); t.Drive().SelectItem(t.At(0)); },
+         [](ListViewTest& t) { t.Drive().SelectItem(t.At(2), ssShift); }, "change apple, select apple, change fig, select fig",
+         "pear"},
+        {"a shorter Shift range deselects the rest",
+         [](ListViewTest& t) {
+             t.view->SetMultiSelect(true);
+             t.Drive().SelectItem(t.At(2));
+             t.Drive().SelectItem(t.At(0), ssShift);
+         },
+         [](ListViewTest& t) { t.Drive().SelectItem(t.At(1), ssShift); }, "change pear, deselect pear", "apple"},
+        {"Ctrl+Shift adds the range",
+         [](ListViewTest& t) {
+             t.view->SetMultiSelect(true);
+             t.Drive().SelectItem(t.At(0));
+             t.Drive().SelectItem(t.At(2), ssCtrl);
+         },
+         [](ListViewTest& t) { t.Drive().SelectItem(t.At(1), ssShift | ssCtrl); }, "change apple, select apple", "pear"},
+        {"Shift without multi-select selects one", nullptr,
+         [](ListViewTest& t) { t.Drive().SelectItem(t.At(1), ssShift); }, "change apple, select apple", "apple"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

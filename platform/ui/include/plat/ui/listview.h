@@ -175,6 +175,7 @@ private:
     std::unique_ptr<TListItems> items_;
     std::vector<std::unique_ptr<TListColumn>> columns_;
     TListItem* focused_ = nullptr;  // not owned
+    TListItem* anchor_ = nullptr;   // not owned; start of Shift ranges
     bool checkboxes_ = false, multiSelect_ = false, readOnly_ = false, rowSelect_ = false;
     int topRow_ = 0, scrollX_ = 0;
     TImageList* smallImages_ = nullptr;  // not owned
