@@ -251,6 +251,52 @@ void TCustomGrid::KeyDownDefault(uint16_t& key, TShiftState shift) {
 
 // ---- TStringGrid ----
 
+// One column or row of a string grid.
+class TStringGrid::LineStrings : public rtl::TStrings {
+public:
+    LineStrings(TStringGrid* grid, bool column, int index) : grid_(grid), column_(column), index_(index) {}
+    int Count() const override { return column_ ? grid_->RowCount() : grid_->ColCount(); }
+    UString Get(int i) const override { return grid_->Cells(Col(i), Row(i)); }
+    void Put(int i, const UString& text) override { grid_->SetCells(Col(i), Row(i), text); }
+    void* GetObject(int i) const override { return grid_->Objects(Col(i), Row(i)); }
+    void PutObject(int i, void* object) override { grid_->SetObjects(Col(i), Row(i), object); }
+    int Add(const UString& text) override {
+        for (int i = 0; i < Count(); ++i)
+            if (Get(i).empty()) {
+                Put(i, text);
+                return i;
+            }
+        return -1;
+    }
+    void Insert(int, const UString&) override { throw rtl::EInvalidOperation(u"Grid lines cannot be inserted"); }
+    void Delete(int) override { throw rtl::EInvalidOperation(u"Grid lines cannot be deleted"); }
+    void Clear() override {
+        for (int i = 0; i < Count(); ++i) {
+            Put(i, UString());
+            PutObject(i, nullptr);
+        }
+    }
+
+private:
+    int Col(int i) const { return column_ ? index_ : i; }
+    int Row(int i) const { return column_ ? i : index_; }
+    TStringGrid* grid_;
+    bool column_;
+    int index_;
+};
+
+TStringGrid::TStringGrid(TComponent* owner) : TDrawGrid(owner) {}
+TStringGrid::~TStringGrid() = default;
+
+rtl::TStrings& TStringGrid::Line(bool column, int index) {
+    auto& slot = lines_[{column, index}];
+    if (!slot) slot = std::make_unique<LineStrings>(this, column, index);
+    return *slot;
+}
+
+rtl::TStrings& TStringGrid::Cols(int col) { return Line(true, col); }
+rtl::TStrings& TStringGrid::Rows(int row) { return Line(false, row); }
+
 UString TStringGrid::Cells(int col, int row) const {
     auto it = cells_.find({col, row});
     return it == cells_.end() ? UString() : it->second.text;

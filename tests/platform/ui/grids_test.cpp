@@ -79,6 +79,37 @@ TEST_F(GridsTest, SelectionRules) {
     }
 }
 
+TEST_F(GridsTest, ColsAndRowsAreViewsOfTheCells) {
+    plat::rtl::TStrings& col1 = grid->Cols(1);
+    plat::rtl::TStrings& row2 = grid->Rows(2);
+    EXPECT_EQ(col1.Count(), 4);
+    EXPECT_EQ(row2.Count(), 3);
+    grid->SetCells(1, 0, u"title");
+    EXPECT_EQ(col1[0], u"title");
+    int tag = 0;
+    EXPECT_EQ(col1.AddObject(u"first", &tag), 1);  // the first empty cell
+    EXPECT_EQ(grid->Cells(1, 1), u"first");
+    EXPECT_EQ(grid->Objects(1, 1), &tag);
+    grid->SetCells(2, 2, u"old");
+    plat::rtl::TStringList source;
+    source.SetText(u"a\r\nb");
+    row2.Assign(source);  // Clear, then fill from the left
+    EXPECT_EQ(grid->Cells(0, 2), u"a");
+    EXPECT_EQ(grid->Cells(1, 2), u"b");
+    EXPECT_EQ(grid->Cells(2, 2), u"");
+    EXPECT_EQ(&grid->Rows(2), &row2);
+    row2.Clear();
+    EXPECT_EQ(grid->Cells(0, 2), u"");
+    EXPECT_EQ(grid->Objects(1, 2), nullptr);
+    for (int i = 0; i < 3; ++i) row2.Add(u"x");
+    EXPECT_EQ(row2.Add(u"full"), -1);
+    EXPECT_THROW(row2.Insert(0, u"no"), plat::rtl::EInvalidOperation);
+    EXPECT_THROW(col1.Delete(0), plat::rtl::EInvalidOperation);
+    grid->SetColCount(5);
+    EXPECT_EQ(row2.Count(), 5);
+    EXPECT_EQ(grid->Rows(3).Text(), u"\r\n\r\n\r\n\r\n\r\n");
+}
+
 TEST_F(GridsTest, CellGeometryFollowsWidthsHeightsAndLines) {
     grid->SetColWidths(0, 27);
     grid->SetRowHeights(2, 30);

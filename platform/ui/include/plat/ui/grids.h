@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "plat/rtl/strings.h"
 #include "plat/ui/controls.h"
 
 namespace plat::ui {
@@ -119,12 +121,18 @@ public:
 class TStringGrid : public TDrawGrid {
     PLAT_CLASS(TStringGrid, TDrawGrid)
 public:
-    explicit TStringGrid(TComponent* owner) : TDrawGrid(owner) {}
+    explicit TStringGrid(TComponent* owner);
     UString Cells(int col, int row) const;
     // Fires nothing.
     void SetCells(int col, int row, const UString& text);
     void* Objects(int col, int row) const;
     void SetObjects(int col, int row, void* object);
+    // Column `col` (RowCount strings) and row `row` (ColCount strings) as views
+    // of the cells: Put and PutObject write cells, Add fills the first empty
+    // cell (-1 when none), Clear empties them; Insert and Delete throw
+    // rtl::EInvalidOperation. A view lives as long as the grid.
+    rtl::TStrings& Cols(int col);
+    rtl::TStrings& Rows(int row);
 
 protected:
     void DrawCellText(int col, int row, const TRect& rect, TGridDrawState state) override;
@@ -137,6 +145,11 @@ private:
         void* object = nullptr;
     };
     std::map<std::pair<int, int>, CellData> cells_;
+    class LineStrings;
+    rtl::TStrings& Line(bool column, int index);
+    std::map<std::pair<bool, int>, std::unique_ptr<LineStrings>> lines_;
+public:
+    ~TStringGrid() override;
 };
 
 }  // namespace plat::ui
