@@ -169,4 +169,17 @@ TEST_F(MultiSelectTest, ColumnsNeedTheRowCountFirstAndRowsStartUnticked) {
     dlg->Free();
 }
 
+TEST_F(MultiSelectTest, TheWindowKeepsItsMinimumSize) {
+    auto* dlg = GridDialog(2);
+    EXPECT_EQ(dlg->Width(), 323);
+    dlg->SetWidth(100);
+    dlg->SetHeight(120);
+    EXPECT_EQ(dlg->Width(), 240);
+    EXPECT_EQ(dlg->Height(), 300);
+    dlg->SetBounds(0, 0, 400, 500);
+    EXPECT_EQ(dlg->Width(), 400);
+    EXPECT_EQ(dlg->Height(), 500);
+    dlg->Free();
+}
+
 }  // namespace

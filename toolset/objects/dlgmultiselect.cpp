@@ -94,6 +94,7 @@ TdlgMultiSelect::TdlgMultiSelect(plat::rtl::TComponent* owner) : TForm(owner) {
     LocalizeControls(this, kLocalization);
     lInstructions->SetCaption(u"Calling function should place usage instructions here.");
     SetBorderStyle(bsSizeable);
+    SetConstraints({.MinWidth = 240, .MinHeight = 300});
 }
 
 TdlgMultiSelect::~TdlgMultiSelect() = default;

@@ -258,9 +258,32 @@ void TControl::PlaceByLayout(const TRect& r) {
 void TControl::SetLeft(int v) { EnsureLayout(); SetBounds(v, top_, width_, height_); }
 void TControl::SetTop(int v) { EnsureLayout(); SetBounds(left_, v, width_, height_); }
 
+int TControl::ConstrainWidth(int w) const {
+    if (constraints_.MaxWidth > 0) w = std::min(w, constraints_.MaxWidth);
+    return std::max(w, constraints_.MinWidth);
+}
+
+int TControl::ConstrainHeight(int h) const {
+    if (constraints_.MaxHeight > 0) h = std::min(h, constraints_.MaxHeight);
+    return std::max(h, constraints_.MinHeight);
+}
+
+void TControl::SetConstraints(const TSizeConstraints& constraints) {
+    constraints_ = constraints;
+    SyncView();
+    const int w = ConstrainWidth(width_), h = ConstrainHeight(height_);
+    if (w == width_ && h == height_) return;
+    width_ = w;
+    height_ = h;
+    PushGeometry(this, left_, top_, width_, height_);
+    FireResize();
+    RequestLayout();
+}
+
 void TControl::SetWidth(int v) {
     EnsureLayout();
     explicitWidth_ = true;
+    v = ConstrainWidth(v);
     if (v == width_) return;
     width_ = v;
     PushGeometry(this, left_, top_, width_, height_);
@@ -271,6 +294,7 @@ void TControl::SetWidth(int v) {
 void TControl::SetHeight(int v) {
     EnsureLayout();
     explicitHeight_ = true;
+    v = ConstrainHeight(v);
     if (v == height_) return;
     height_ = v;
     PushGeometry(this, left_, top_, width_, height_);
@@ -279,6 +303,8 @@ void TControl::SetHeight(int v) {
 }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+    width = ConstrainWidth(width);
+    height = ConstrainHeight(height);
     bool resized = width != width_ || height != height_;
     explicitPos_ = explicitWidth_ = explicitHeight_ = true;
     left_ = left;
@@ -476,6 +502,11 @@ void TControl::SyncView() {
     w->setToolTip(ToQt(ShortHint(hint_)));
     w->setEnabled(enabled_);
     w->setFont(ToQtFont(font_));
+    if (w->isWindow()) {
+        w->setMinimumSize(constraints_.MinWidth, constraints_.MinHeight);
+        w->setMaximumSize(constraints_.MaxWidth > 0 ? constraints_.MaxWidth : QWIDGETSIZE_MAX,
+                          constraints_.MaxHeight > 0 ? constraints_.MaxHeight : QWIDGETSIZE_MAX);
+    }
     if (cursor_ == crDefault) w->unsetCursor();
     else w->setCursor(CursorOf(cursor_));
     if (!w->isWindow()) w->setVisible(visible_ && parent_);

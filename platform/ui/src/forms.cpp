@@ -119,8 +119,8 @@ void TCustomForm::PrepareShow() {
     inLayout_ = true;
     layoutDirty_ = false;
     TSize size = NaturalSize(0);
-    width_ = size.cx;
-    height_ = size.cy;
+    width_ = ConstrainWidth(size.cx);
+    height_ = ConstrainHeight(size.cy);
     if (QWidget* w = WidgetOf(this)) {
         w->resize(std::max(width_, 1), std::max(height_, 1));
         if (auto* bar = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly))

@@ -3,6 +3,7 @@
 
 #include "plat/testkit/sampleforms.h"
 #include "plat/testkit/uitest.h"
+#include "ui_internal.h"
 
 namespace {
 
@@ -34,6 +35,29 @@ TEST_F(LayoutTest, FlowChildrenDoNotOverlapAndLabelledRowsAlign) {
     EXPECT_LT(form->bOK->Left(), form->bCancel->Left());
     EXPECT_EQ(form->bHelp->Left() + form->bHelp->Width(), form->pButtons->ClientWidth() - 8);
     EXPECT_EQ(form->pButtons->Top() + form->pButtons->Height(), form->ClientHeight());
+    form->Free();
+}
+
+TEST_F(LayoutTest, ConstraintsLimitSizesAndTheWindow) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(500);
+    form->SetClientHeight(100);
+    form->SetConstraints({.MinWidth = 240, .MinHeight = 300, .MaxWidth = 400});
+    EXPECT_EQ(form->Width(), 400);  // the current size follows at once
+    EXPECT_EQ(form->Height(), 300);
+    struct Case { int w, h, expectedW, expectedH; };
+    for (const Case& c : {Case{100, 100, 240, 300}, Case{300, 350, 300, 350}, Case{900, 900, 400, 900}}) {
+        form->SetWidth(c.w);
+        form->SetHeight(c.h);
+        EXPECT_EQ(form->Width(), c.expectedW);
+        EXPECT_EQ(form->Height(), c.expectedH);
+        form->SetBounds(0, 0, c.w, c.h);
+        EXPECT_EQ(form->Width(), c.expectedW);
+        EXPECT_EQ(form->Height(), c.expectedH);
+    }
+    form->Show();
+    EXPECT_EQ(WidgetOf(form)->minimumSize(), QSize(240, 300));
+    EXPECT_EQ(WidgetOf(form)->maximumWidth(), 400);
     form->Free();
 }
 

@@ -21,6 +21,11 @@ struct ControlView;  // the Qt side of a control, private to the layer
 // How the layout treats a flow child.
 enum class FlowKind { Other, Label, Button, Check, Edit, Stretch, Container, UpDown };
 
+// Size limits in pixels; 0 leaves a limit out.
+struct TSizeConstraints {
+    int MinWidth = 0, MinHeight = 0, MaxWidth = 0, MaxHeight = 0;
+};
+
 class TControl : public rtl::TComponent {
     PLAT_CLASS(TControl, rtl::TComponent)
 public:
@@ -88,6 +93,10 @@ public:
     void SetColor(TColor color);
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor);  // shown over the control's widget
+    // Sizes set from now on, and the current one, are kept within the limits;
+    // a form's window cannot be resized past them either.
+    const TSizeConstraints& Constraints() const { return constraints_; }
+    void SetConstraints(const TSizeConstraints& constraints);
     TPopupMenu* PopupMenu() const { return popupMenu_; }
     void SetPopupMenu(TPopupMenu* menu);
     TBasicAction* Action() const { return action_; }
@@ -176,6 +185,9 @@ protected:
     TFont font_;
     TColor color_ = clBtnFace;
     TCursor cursor_ = crDefault;
+    TSizeConstraints constraints_;
+    int ConstrainWidth(int w) const;
+    int ConstrainHeight(int h) const;
     TPopupMenu* popupMenu_ = nullptr;  // not owned
     TBasicAction* action_ = nullptr;   // not owned
     int helpContext_ = 0;
