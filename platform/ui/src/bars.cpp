@@ -226,4 +226,72 @@ void TStatusBar::PaintTo(TBitmap& bitmap) {
     }
 }
 
+// ---- TControlBar ----
+
+TControlBar::TControlBar(TComponent* owner) : TWinControl(owner) {
+    tabStop_ = false;
+    AttachView(this, new QWidget());
+}
+
+void TControlBar::SetRowSize(int size) {
+    rowSize_ = std::max(size, 1);
+    ArrangeBands();
+}
+
+void TControlBar::SyncBands() const {
+    // Children that left are dropped by pointer only; new ones join the last row.
+    std::erase_if(bands_, [this](const Band& b) {
+        return std::find(controls_.begin(), controls_.end(), b.control) == controls_.end();
+    });
+    for (TControl* c : controls_)
+        if (std::none_of(bands_.begin(), bands_.end(), [c](const Band& b) { return b.control == c; }))
+            bands_.push_back({c, bands_.empty() ? 0 : bands_.back().row});
+    // Rows left empty close up.
+    int last = -1, next = -1;
+    for (Band& b : bands_) {
+        if (b.row != last) { last = b.row; ++next; }
+        b.row = next;
+    }
+}
+
+int TControlBar::BandRow(const TControl* band) const {
+    SyncBands();
+    for (const Band& b : bands_)
+        if (b.control == band) return b.row;
+    return -1;
+}
+
+int TControlBar::RowCount() const {
+    SyncBands();
+    return bands_.empty() ? 0 : bands_.back().row + 1;
+}
+
+void TControlBar::ArrangeBands() {
+    SyncBands();
+    int row = -1, x = 0;
+    for (const Band& b : bands_) {
+        if (b.row != row) { row = b.row; x = 0; }
+        if (!b.control->Visible()) continue;
+        b.control->SetBounds(x + kGripWidth, row * rowSize_ + 2, b.control->Width(), rowSize_ - 4);
+        x += kGripWidth + b.control->Width() + 2;
+    }
+    RequestLayout();
+}
+
+void TControlBar::UserMoveBand(TControl* band, int x, int y) {
+    if (!EnabledChain() || BandRow(band) < 0) return;
+    auto it = std::find_if(bands_.begin(), bands_.end(), [band](const Band& b) { return b.control == band; });
+    bands_.erase(it);
+    const int rows = bands_.empty() ? 0 : bands_.back().row + 1;
+    const int row = std::clamp(y / rowSize_, 0, rows);
+    auto at = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) {
+        return b.row > row || (b.row == row && b.control->Left() - kGripWidth >= x);
+    });
+    bands_.insert(at, {band, row});
+    ArrangeBands();
+    rtl::Fire(OnBandMove, this, band);
+}
+
+TSize TControlBar::NaturalSize(int) const { return {200, std::max(RowCount(), 1) * rowSize_}; }
+
 }  // namespace plat::ui

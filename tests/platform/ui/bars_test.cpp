@@ -4,6 +4,7 @@
 #include "plat/testkit/uitest.h"
 #include "plat/ui/actnlist.h"
 #include "plat/ui/bars.h"
+#include "plat/ui/extctrls.h"
 
 namespace {
 
@@ -126,6 +127,46 @@ TEST_F(SplitterTest, ResizesTheNeighbourWithinMinSizeAndOnCanResize) {
     };
     EXPECT_EQ(splitter->UserDrag(-157), -1);  // 200 refused
     EXPECT_EQ(splitter->UserDrag(-150), 200);  // 207 rounded down
+    form->Free();
+}
+
+TEST_F(BarsTest, ControlBarRearrangesBandsInRows) {
+    auto* form = new TForm(Application);
+    auto* bar = new TControlBar(form);
+    bar->SetParent(form);
+    bar->SetAlign(alTop);
+    TPanel* panels[3];
+    for (TPanel*& p : panels) {
+        p = new TPanel(form);
+        p->SetWidth(50);
+        p->SetParent(bar);
+    }
+    std::vector<TControl*> moved;
+    bar->OnBandMove = [&](TObject*, TControl* band) { moved.push_back(band); };
+    bar->ArrangeBands();
+    struct Case { int band, x, y; std::vector<int> rows, lefts; int rowCount; };
+    const Case cases[] = {
+        {-1, 0, 0, {0, 0, 0}, {11, 74, 137}, 1},
+        {2, 0, 30, {0, 0, 1}, {11, 74, 11}, 2},      // to a new row below
+        {0, 100, 5, {0, 0, 1}, {74, 11, 11}, 2},     // after the second band
+        {0, 0, 40, {1, 0, 1}, {11, 11, 74}, 2},      // before the third band
+        {1, 200, 80, {0, 1, 0}, {11, 11, 74}, 2},    // the emptied row closes up
+    };
+    for (const Case& c : cases) {
+        if (c.band >= 0) bar->UserMoveBand(panels[c.band], c.x, c.y);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(bar->BandRow(panels[i]), c.rows[i]) << "band " << i << " after moving " << c.band;
+            EXPECT_EQ(panels[i]->Left(), c.lefts[i]) << "band " << i << " after moving " << c.band;
+            EXPECT_EQ(panels[i]->Top(), c.rows[i] * bar->RowSize() + 2);
+        }
+        EXPECT_EQ(bar->RowCount(), c.rowCount);
+    }
+    EXPECT_EQ(moved.size(), 4u);
+    EXPECT_EQ(bar->BandRow(form), -1);
+    panels[0]->Free();
+    panels[2]->Free();  // the first row empties and closes up
+    EXPECT_EQ(bar->RowCount(), 1);
+    EXPECT_EQ(bar->BandRow(panels[1]), 0);
     form->Free();
 }
 

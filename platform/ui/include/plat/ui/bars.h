@@ -1,5 +1,6 @@
 // Tool bars with tool buttons, and the status bar with panels.
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -110,6 +111,37 @@ private:
     std::vector<std::unique_ptr<TStatusPanel>> panels_;
     bool simplePanel_ = false;
     UString simpleText_;
+};
+
+// Its child controls are bands, each behind an 11-pixel grip, placed left to
+// right in rows of RowSize pixels; a new child goes at the end of the last row.
+class TControlBar : public TWinControl {
+    PLAT_CLASS(TControlBar, TWinControl)
+public:
+    static constexpr int kGripWidth = 11;
+    explicit TControlBar(TComponent* owner);
+    int RowSize() const { return rowSize_; }
+    void SetRowSize(int size);
+    // Places every child control by its row and order.
+    void ArrangeBands();
+    int BandRow(const TControl* band) const;  // -1 for a control that is no band
+    int RowCount() const;
+    // The user drags a band by its grip to (x, y) in the bar: it goes to the
+    // row under y (a new last row when below the rows), before the first band
+    // whose grip starts at or right of x. OnBandMove follows.
+    void UserMoveBand(TControl* band, int x, int y);
+    TSize NaturalSize(int availableWidth) const override;
+
+    std::function<void(rtl::TObject* sender, TControl* band)> OnBandMove;
+
+private:
+    struct Band {
+        TControl* control;  // not owned
+        int row;
+    };
+    void SyncBands() const;
+    int rowSize_ = 26;
+    mutable std::vector<Band> bands_;  // by row, then left to right
 };
 
 }  // namespace plat::ui
