@@ -193,7 +193,9 @@ TEST_F(CanvasTest, BmpFilesKeepPixelsAndDepth) {
         EXPECT_EQ(loaded.Pixel(0, 0), clRed);
         EXPECT_EQ(loaded.Pixel(4, 2), RGB(1, 2, 3));
         EXPECT_EQ(loaded.Pixel(2, 1), clWhite);
-        if (format == pf24bit) EXPECT_EQ(loaded.PixelFormat(), pf24bit);
+        if (format == pf24bit) {
+            EXPECT_EQ(loaded.PixelFormat(), pf24bit);
+        }
     }
     std::filesystem::remove_all(dir);
     TBitmap missing;
