@@ -1,15 +1,90 @@
 // Shows the sample dialog, or with "gallery" the control gallery, as a real
 // window (run under Xvfb or a desktop).
+//
+//   krt_show_forms [gallery] [--screenshot FILE.png]
+//
+// With --screenshot the form is shown modeless, its GL view renders a green
+// frame, and the window's pixels are read back from the display server (so
+// native child windows such as the GL surface are included) and saved. The
+// exit code is 0 only when the picture shows the GL view's green.
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <GL/gl.h>
 
 #include "plat/testkit/sampleforms.h"
 
+namespace {
+
+using namespace plat::ui;
+
+// The top-level Qt window that shows the form.
+QWindow* WindowOf(TForm* form) {
+    const TPoint origin = form->ClientToScreen({0, 0});
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->geometry().contains(origin.X, origin.Y)) return w;
+    return nullptr;
+}
+
+int ShootGallery(plat::testkit::TfrmGallery* form, const std::string& path) {
+    form->glView->OnPaint = [](TObject*) {
+        glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    form->Show();
+    QWindow* window = WindowOf(form);
+    if (!window || !QTest::qWaitForWindowExposed(window)) {
+        std::fprintf(stderr, "the gallery window was not exposed\n");
+        return 2;
+    }
+    Application->ProcessMessages();
+    if (!form->glView->Render()) {
+        std::fprintf(stderr, "the GL view did not render\n");
+        return 3;
+    }
+    Application->ProcessMessages();
+    const TPoint origin = form->ClientToScreen({0, 0});
+    QImage shot = window->screen()
+                      ->grabWindow(0, origin.X, origin.Y, form->ClientWidth(), form->ClientHeight())
+                      .toImage();
+    if (shot.isNull() || !shot.save(QString::fromStdString(path))) {
+        std::fprintf(stderr, "could not save %s\n", path.c_str());
+        return 4;
+    }
+    const TPoint gl = form->glView->ClientToScreen({form->glView->ClientWidth() / 2, form->glView->ClientHeight() / 2});
+    const QColor centre = shot.pixelColor(gl.X - origin.X, gl.Y - origin.Y);
+    std::printf("%s on %s: GL view centre %d,%d,%d\n", path.c_str(), qPrintable(QGuiApplication::platformName()),
+                centre.red(), centre.green(), centre.blue());
+    return centre.red() == 0 && centre.green() == 128 && centre.blue() == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    plat::ui::TApplication app(argc, argv);
-    plat::ui::TForm* form = nullptr;
-    if (argc > 1 && std::strcmp(argv[1], "gallery") == 0) form = new plat::testkit::TfrmGallery(&app);
-    else form = new plat::testkit::TfrmSample(&app);
+    TApplication app(argc, argv);
+    bool gallery = false;
+    std::string screenshot;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "gallery") == 0) gallery = true;
+        else if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) screenshot = argv[++i];
+    }
+    if (!screenshot.empty()) {
+        if (!gallery) {
+            std::fprintf(stderr, "--screenshot needs the gallery\n");
+            return 2;
+        }
+        return ShootGallery(new plat::testkit::TfrmGallery(&app), screenshot);
+    }
+    TForm* form = gallery ? static_cast<TForm*>(new plat::testkit::TfrmGallery(&app))
+                          : static_cast<TForm*>(new plat::testkit::TfrmSample(&app));
     int result = form->ShowModal();
     std::printf("modal result %d\n", result);
     return 0;

@@ -206,8 +206,21 @@ void TControl::EnsureLayout() const {
     }
 }
 
-int TControl::Left() const { EnsureLayout(); return left_; }
-int TControl::Top() const { EnsureLayout(); return top_; }
+// A shown window is where the window manager put it (its frame's corner).
+static QWidget* ShownWindow(const TControl* c) {
+    QWidget* w = c->Parent() ? nullptr : WidgetOf(c);
+    return w && w->isWindow() && w->isVisible() ? w : nullptr;
+}
+int TControl::Left() const {
+    EnsureLayout();
+    if (QWidget* w = ShownWindow(this)) return w->x();
+    return left_;
+}
+int TControl::Top() const {
+    EnsureLayout();
+    if (QWidget* w = ShownWindow(this)) return w->y();
+    return top_;
+}
 int TControl::Width() const { EnsureLayout(); return width_; }
 int TControl::Height() const { EnsureLayout(); return height_; }
 int TControl::ClientWidth() const { return ClientRect().Width(); }
@@ -218,17 +231,23 @@ TRect TControl::ClientRect() const { EnsureLayout(); return Rect(0, 0, width_, h
 TPoint TControl::ClientToScreen(TPoint p) const {
     EnsureLayout();
     for (const TControl* c = this; c; c = c->parent_) {
-        p.X += c->left_;
-        p.Y += c->top_;
+        // A shown window's client area starts inside its frame.
+        if (QWidget* w = ShownWindow(c)) {
+            p.X += w->geometry().x();
+            p.Y += w->geometry().y();
+        } else {
+            p.X += c->left_;
+            p.Y += c->top_;
+        }
     }
     return p;
 }
 
 void PushGeometry(TControl* c, int l, int t, int w, int h) {
     if (QWidget* widget = WidgetOf(c)) {
-        if (widget->isWindow())
+        if (widget->isWindow()) {
             widget->resize(std::max(w, 1), std::max(h, 1));
-        else
+        } else
             widget->setGeometry(l, t, std::max(w, 0), std::max(h, 0));
     }
     c->GeometryChanged();
@@ -312,6 +331,8 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width_ = width;
     height_ = height;
     PushGeometry(this, left_, top_, width_, height_);
+    // A shown window moves at once; an unshown one is placed when it shows.
+    if (QWidget* w = WidgetOf(this); w && w->isWindow() && w->isVisible()) w->move(left_, top_);
     if (resized) FireResize();
     RequestLayout();
 }
@@ -794,6 +815,13 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
                 event->ignore();
                 FromQt(view, [&] { form->UserClose(); });
                 return true;
+            }
+            return false;
+        case QEvent::Resize:
+            if (auto* form = dynamic_cast<TCustomForm*>(control_); form && watched == form->View()->widget &&
+                                                                    form->View()->widget->isWindow()) {
+                QWidget* w = form->View()->widget;
+                FromQt(view, [&] { form->UserWindowResized(w->width(), w->height()); }, false);
             }
             return false;
         case QEvent::WindowActivate:

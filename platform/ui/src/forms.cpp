@@ -193,6 +193,8 @@ void TCustomForm::SetShowing(bool showing) {
                 w->move(left_, top_);
             else if (position_ != poDesigned)
                 w->move(ref.center().x() - width_ / 2, ref.center().y() - height_ / 2);
+            left_ = w->x();
+            top_ = w->y();
         }
         shown_ = true;
         if (w) w->show();
@@ -211,10 +213,23 @@ void TCustomForm::SetShowing(bool showing) {
     } else {
         if (!shown_) return;
         shown_ = false;
-        if (w) w->hide();
+        if (w) {
+            left_ = w->x();  // a form shown again comes back where it was
+            top_ = w->y();
+            w->hide();
+        }
         if (active_) UserActivate(false);
         DoHide();
     }
+}
+
+void TCustomForm::UserWindowResized(int width, int height) {
+    if (!shown_ || (width == width_ && height == height_)) return;
+    width_ = width;
+    height_ = height;
+    explicitWidth_ = explicitHeight_ = true;
+    LayoutEngine::Layout(this);
+    FireResize();
 }
 
 void TCustomForm::UserActivate(bool active) {

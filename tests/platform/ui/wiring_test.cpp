@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "plat/testkit/uitest.h"
+#include "plat/ui/extctrls.h"
 #include "plat/ui/stdctrls.h"
 #include "ui_internal.h"
 
@@ -115,6 +116,43 @@ TEST_F(DrawnWiringTest, QtPressesSelectNodesCellsAndItems) {
     EXPECT_EQ(grid->Row(), 3);
     QTest::keyClick(WidgetOf(grid), Qt::Key_Down);
     EXPECT_EQ(grid->Row(), 4);
+    form->Free();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WiringTest, TheWindowManagerMovingAndResizingAFormReachesTheModel) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(400);
+    form->SetClientHeight(300);
+    auto* panel = New<TPanel>(form, form, "pClient");
+    panel->SetAlign(alClient);
+    int resizes = 0;
+    form->OnResize = [&](TObject*) { ++resizes; };
+    form->Show();
+    driver.ProcessMessages();
+    resizes = 0;
+    QWidget* window = WidgetOf(form);
+    // The centred window's place is the form's.
+    EXPECT_EQ(form->Left(), window->x());
+    EXPECT_EQ(form->Top(), window->y());
+
+    window->resize(520, 340);  // as a user dragging the frame
+    EXPECT_EQ(form->Width(), 520);
+    EXPECT_EQ(form->Height(), 340);
+    EXPECT_EQ(panel->Width(), 520);
+    EXPECT_EQ(resizes, 1);
+    window->move(40, 60);
+    EXPECT_EQ(form->Left(), 40);
+    EXPECT_EQ(form->Top(), 60);
+    EXPECT_EQ(form->ClientToScreen({0, 0}).X, window->geometry().x());
+    // Code moves a shown window at once.
+    form->SetBounds(100, 120, 520, 340);
+    EXPECT_EQ(window->x(), 100);
+    EXPECT_EQ(window->y(), 120);
+    EXPECT_EQ(resizes, 1);
     form->Free();
 }
 

@@ -94,6 +94,9 @@ public:
     void UserActivate(bool active);
     // The close button of the title bar.
     void UserClose();
+    // The window's client area was resized by the user or the window manager:
+    // the form is laid out again and OnResize fires.
+    void UserWindowResized(int width, int height);
 
     TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
     TCloseEvent OnClose;
