@@ -68,31 +68,71 @@ TfrmSample::TfrmSample(TComponent* owner) : TForm(owner) {
     bHelp->SetCaption(u"&Help");
 }
 
+namespace {
+
+TMenuItem* AddMenuItem(TComponent* owner, TMenuItem* parent, const char16_t* caption) {
+    auto* item = new TMenuItem(owner);
+    item->SetCaption(caption);
+    parent->Add(item);
+    return item;
+}
+
+TToolButton* AddToolButton(TComponent* owner, TToolBar* bar, const char* name, const char16_t* caption,
+                           TToolButtonStyle style = tbsButton) {
+    auto* button = New<TToolButton>(owner, bar, name);
+    button->SetCaption(caption);
+    button->SetStyle(style);
+    return button;
+}
+
+template <class T> T* Labelled(TComponent* owner, TWinControl* parent, TLabel*& label, const char* labelName,
+                               const char16_t* caption, const char* name) {
+    label = New<TLabel>(owner, parent, labelName);
+    label->SetCaption(caption);
+    return New<T>(owner, parent, name);
+}
+
+}  // namespace
+
 TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     SetName("frmGallery");
     SetCaption(u"Control Gallery");
     SetPosition(poScreenCenter);
-    SetClientWidth(640);
-    SetClientHeight(420);
+    SetClientWidth(960);
+    SetClientHeight(720);
 
-    tbMain = New<TToolBar>(this, this, "tbMain");
-    tbMain->SetAlign(alTop);
+    mmMain = new TMainMenu(this);
+    TMenuItem* file = AddMenuItem(this, mmMain->Items(), u"&File");
+    AddMenuItem(this, file, u"&New");
+    AddMenuItem(this, file, u"&Open...");
+    AddMenuItem(this, file, u"-");
+    AddMenuItem(this, file, u"E&xit");
+    TMenuItem* view = AddMenuItem(this, mmMain->Items(), u"&View");
+    AddMenuItem(this, view, u"&Grid")->SetChecked(true);
+    AddMenuItem(this, mmMain->Items(), u"&Help");
+    SetMenu(mmMain);
+
+    cbBars = New<TControlBar>(this, this, "cbBars");
+    cbBars->SetAlign(alTop);
+    tbMain = New<TToolBar>(this, cbBars, "tbMain");
     tbMain->SetShowCaptions(true);
-    tbNew = New<TToolButton>(this, tbMain, "tbNew");
-    tbNew->SetCaption(u"New");
-    tbOpen = New<TToolButton>(this, tbMain, "tbOpen");
-    tbOpen->SetCaption(u"Open");
-    tbSep = New<TToolButton>(this, tbMain, "tbSep");
-    tbSep->SetStyle(tbsDivider);
-    tbPaint = New<TToolButton>(this, tbMain, "tbPaint");
-    tbPaint->SetCaption(u"Paint");
-    tbPaint->SetStyle(tbsCheck);
+    tbMain->SetCaption(u"File");
+    tbNew = AddToolButton(this, tbMain, "tbNew", u"New");
+    tbOpen = AddToolButton(this, tbMain, "tbOpen", u"Open");
+    tbSep = AddToolButton(this, tbMain, "tbSep", u"", tbsDivider);
+    tbPaint = AddToolButton(this, tbMain, "tbPaint", u"Paint", tbsCheck);
     tbPaint->SetGrouped(true);
     tbPaint->SetDown(true);
-    tbSelect = New<TToolButton>(this, tbMain, "tbSelect");
-    tbSelect->SetCaption(u"Select");
-    tbSelect->SetStyle(tbsCheck);
+    tbSelect = AddToolButton(this, tbMain, "tbSelect", u"Select", tbsCheck);
     tbSelect->SetGrouped(true);
+    tbMain->SetWidth(230);
+    tbView = New<TToolBar>(this, cbBars, "tbView");
+    tbView->SetShowCaptions(true);
+    tbView->SetCaption(u"View");
+    tbGrid = AddToolButton(this, tbView, "tbGrid", u"Grid", tbsCheck);
+    tbGrid->SetDown(true);
+    tbFog = AddToolButton(this, tbView, "tbFog", u"Fog", tbsCheck);
+    tbView->SetWidth(100);
 
     sbMain = New<TStatusBar>(this, this, "sbMain");
     sbMain->AddPanel()->SetText(u"Area: Harbour");
@@ -109,6 +149,61 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     tvAreas->Items().AddChild(scripts, u"on_enter");
     areas->Expand(false);
     tvAreas->SetSelected(areas->getFirstChild());
+    spLeft = New<TSplitter>(this, this, "spLeft");
+    spLeft->SetAlign(alLeft);
+
+    // The basic controls, in labelled flow rows.
+    pBasics = New<TPanel>(this, this, "pBasics");
+    pBasics->SetAlign(alRight);
+    pBasics->SetWidth(270);
+    pBasics->SetBevelOuter(bvNone);
+    spRight = New<TSplitter>(this, this, "spRight");
+    spRight->SetAlign(alRight);
+    eName = Labelled<TEdit>(this, pBasics, lName, "lName", u"&Name:", "eName");
+    eName->SetText(u"Old Mill");
+    meTime = Labelled<TMaskEdit>(this, pBasics, lTime, "lTime", u"Opens at:", "meTime");
+    meTime->SetEditMask(u"!90:00;1;_");
+    meTime->SetText(u"08:30");
+    cbKind = Labelled<TComboBox>(this, pBasics, lKind, "lKind", u"Kind:", "cbKind");
+    cbKind->SetStyle(csDropDownList);
+    for (const char16_t* k : {u"Placeables", u"Doors"}) cbKind->Items().Add(k);
+    cbKind->SetItemIndex(0);
+    eCount = Labelled<TEdit>(this, pBasics, lCount, "lCount", u"Floors:", "eCount");
+    udCount = New<TUpDown>(this, pBasics, "udCount");
+    udCount->SetAssociate(eCount);
+    udCount->SetPosition(2);
+    xbShowAll = New<TCheckBox>(this, pBasics, "xbShowAll");
+    xbShowAll->SetCaption(u"Show all");
+    xbShowAll->SetChecked(true);
+    gbMode = New<TGroupBox>(this, pBasics, "gbMode");
+    gbMode->SetCaption(u"Mode");
+    rbFast = New<TRadioButton>(this, gbMode, "rbFast");
+    rbFast->SetCaption(u"Fast");
+    rbFast->SetChecked(true);
+    rbSafe = New<TRadioButton>(this, gbMode, "rbSafe");
+    rbSafe->SetCaption(u"Safe");
+    rgLight = New<TRadioGroup>(this, pBasics, "rgLight");
+    rgLight->SetCaption(u"Light");
+    rgLight->SetColumns(2);
+    for (const char16_t* l : {u"Day", u"Night"}) rgLight->Items().Add(l);
+    rgLight->SetItemIndex(1);
+    trZoom = New<TTrackBar>(this, pBasics, "trZoom");
+    trZoom->SetMax(10);
+    trZoom->SetPosition(4);
+    pbLoad = New<TProgressBar>(this, pBasics, "pbLoad");
+    pbLoad->SetPosition(60);
+    lbItems = New<TListBox>(this, pBasics, "lbItems");
+    for (const char16_t* i : {u"Barrel", u"Crate", u"Sack"}) lbItems->Items().Add(i);
+    lbItems->SetItemIndex(1);
+    clbFlags = New<TCheckListBox>(this, pBasics, "clbFlags");
+    for (const char16_t* f : {u"Plot item", u"Stolen", u"Cursed"}) clbFlags->Items().Add(f);
+    clbFlags->SetChecked(0, true);
+    mNotes = New<TMemo>(this, pBasics, "mNotes");
+    mNotes->SetText(u"Notes for the designer.\r\nA second line.");
+    bApply = New<TButton>(this, pBasics, "bApply");
+    bApply->SetCaption(u"Apply");
+    bbClose = New<TBitBtn>(this, pBasics, "bbClose");
+    bbClose->SetKind(bkClose);
 
     pRight = New<TPanel>(this, this, "pRight");
     pRight->SetAlign(alClient);
@@ -118,7 +213,7 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     lvObjects->SetHeight(110);
     lvObjects->SetCheckboxes(true);
     lvObjects->AddColumn(u"Name", 140);
-    lvObjects->AddColumn(u"Tag", 120);
+    lvObjects->AddColumn(u"Tag", 160);
     for (const char16_t* name : {u"Chair", u"Barrel", u"Lantern"}) {
         TListItem* item = lvObjects->Items().Add();
         item->SetCaption(name);
@@ -129,18 +224,23 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     sgTable = New<TStringGrid>(this, pRight, "sgTable");
     sgTable->SetAlign(alTop);
     sgTable->SetHeight(92);
-    sgTable->SetColCount(4);
+    sgTable->SetColCount(5);
     sgTable->SetRowCount(4);
     sgTable->SetDefaultRowHeight(17);
-    for (int c = 1; c < 4; ++c) sgTable->SetCells(c, 0, UString(u"Col ") + char16_t(u'0' + c));
+    for (int c = 1; c < 5; ++c) sgTable->SetCells(c, 0, UString(u"Col ") + char16_t(u'0' + c));
     for (int r = 1; r < 4; ++r) sgTable->SetCells(0, r, UString(1, char16_t(u'0' + r)));
     sgTable->SetCells(1, 1, u"Label");
     sgTable->SetCells(2, 1, u"****");
 
-    pBottom = New<TPanel>(this, pRight, "pBottom");
-    pBottom->SetAlign(alClient);
-    pBottom->SetBevelOuter(bvNone);
-    pbSwatch = New<TPaintBox>(this, pBottom, "pbSwatch");
+    pcViews = New<TPageControl>(this, pRight, "pcViews");
+    pcViews->SetAlign(alClient);
+    tsDrawing = New<TTabSheet>(this, nullptr, "tsDrawing");
+    tsDrawing->SetCaption(u"Drawing");
+    tsDrawing->SetPageControl(pcViews);
+    tsAbout = New<TTabSheet>(this, nullptr, "tsAbout");
+    tsAbout->SetCaption(u"About");
+    tsAbout->SetPageControl(pcViews);
+    pbSwatch = New<TPaintBox>(this, tsDrawing, "pbSwatch");
     pbSwatch->SetAlign(alLeft);
     pbSwatch->SetWidth(90);
     pbSwatch->OnPaint = [this](TObject*) {
@@ -152,19 +252,37 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
         canvas.Brush().Style = bsClear;
         canvas.TextOut(10, 150, u"Paint box");
     };
-    glView = New<TGLHost>(this, pBottom, "glView");
+    glView = New<TGLHost>(this, tsDrawing, "glView");
     glView->SetAlign(alRight);
-    glView->SetWidth(150);
-    eFilter = New<TEdit>(this, pBottom, "eFilter");
-    eFilter->SetText(u"chair");
-    cbKind = New<TComboBox>(this, pBottom, "cbKind");
-    cbKind->SetStyle(csDropDownList);
-    for (const char16_t* k : {u"Placeables", u"Doors"}) cbKind->Items().Add(k);
-    cbKind->SetItemIndex(0);
-    xbShowAll = New<TCheckBox>(this, pBottom, "xbShowAll");
-    xbShowAll->SetCaption(u"Show all");
-    bApply = New<TButton>(this, pBottom, "bApply");
-    bApply->SetCaption(u"Apply");
+    glView->SetWidth(170);
+    sbxShapes = New<TScrollBox>(this, tsDrawing, "sbxShapes");
+    sbxShapes->SetAlign(alClient);
+    shMarker = New<TShape>(this, sbxShapes, "shMarker");
+    shMarker->SetShape(stRoundRect);
+    shMarker->Brush().Color = RGB(250, 200, 60);
+    shMarker->Changed();
+    shMarker->SetBounds(8, 8, 60, 40);
+    imgIcon = New<TImage>(this, sbxShapes, "imgIcon");
+    TBitmap& icon = imgIcon->Picture().Bitmap();
+    icon.SetSize(32, 32);
+    icon.Canvas().Brush().Color = RGB(60, 160, 90);
+    icon.Canvas().FillRect(Rect(0, 0, 32, 32));
+    icon.Canvas().Brush().Color = clWhite;
+    icon.Canvas().FillRect(Rect(8, 8, 24, 24));
+    imgIcon->Picture().Changed();
+    imgIcon->SetBounds(80, 12, 32, 32);
+    bvLine = New<TBevel>(this, sbxShapes, "bvLine");
+    bvLine->SetShape(bsTopLine);
+    bvLine->SetBounds(8, 58, 200, 4);
+    stInfo = New<TStaticText>(this, sbxShapes, "stInfo");
+    stInfo->SetCaption(u"Static text");
+    stInfo->SetBounds(8, 70, 120, 17);
+    spbPick = New<TSpeedButton>(this, sbxShapes, "spbPick");
+    spbPick->SetCaption(u"Pick");
+    spbPick->SetBounds(8, 96, 60, 23);
+    lAbout = New<TLabel>(this, tsAbout, "lAbout");
+    lAbout->SetWordWrap(true);
+    lAbout->SetCaption(u"The About page is hidden behind the Drawing page.");
 }
 
 }  // namespace plat::testkit

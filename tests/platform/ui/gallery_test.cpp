@@ -25,12 +25,17 @@ TEST_F(GalleryTest, EveryKindShowsAndTheScreenshotIncludesTheGLView) {
     TPoint gl = form->glView->ClientToScreen({form->glView->Width() / 2, form->glView->Height() / 2});
     TPoint origin = form->ClientToScreen({0, 0});
     EXPECT_EQ(image.Pixel(gl.X - origin.X, gl.Y - origin.Y), RGB(0, 128, 0));
-    for (TControl* c : std::initializer_list<TControl*>{form->tvAreas, form->lvObjects, form->sgTable, form->pbSwatch,
-                                                         form->sbMain, form->tbMain, form->eFilter, form->bApply}) {
+    // Every control but those of the page behind the active one is shown with a size.
+    int controls = 0;
+    for (int i = 0; i < form->ComponentCount(); ++i) {
+        auto* c = dynamic_cast<TControl*>(form->Components(i));
+        if (!c || c == form->tsAbout || c->Parent() == form->tsAbout) continue;
+        ++controls;
         EXPECT_TRUE(c->Showing()) << c->Name();
         EXPECT_GT(c->Width(), 0) << c->Name();
         EXPECT_GT(c->Height(), 0) << c->Name();
     }
+    EXPECT_GT(controls, 40);
     form->Free();
 }
 

@@ -4,7 +4,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QGroupBox>
 #include <QTest>
+#include <QToolButton>
 
 #include "plat/testkit/uitest.h"
 #include "plat/ui/extctrls.h"
@@ -78,6 +80,20 @@ TEST_F(WiringTest, AQtClickWhoseHandlerFreesTheControlIsSafe) {
     EXPECT_TRUE(ran);
     EXPECT_EQ(form->FindComponent("xbGone"), nullptr);
     form->Hide();
+    form->Free();
+}
+
+TEST_F(WiringTest, CaptionsSetAfterCreationReachTheWidgets) {
+    auto* form = new TForm(Application);
+    auto* speed = New<TSpeedButton>(form, form, "spbPick");
+    auto* group = New<TGroupBox>(form, form, "gbMode");
+    form->Show();
+    form->SetCaption(u"Area Properties");
+    speed->SetCaption(u"&Pick");
+    group->SetCaption(u"Mode");
+    EXPECT_EQ(WidgetOf(form)->windowTitle(), QString("Area Properties"));
+    EXPECT_EQ(static_cast<QToolButton*>(WidgetOf(speed))->text(), QString("Pick"));
+    EXPECT_EQ(static_cast<QGroupBox*>(WidgetOf(group))->title(), QString("Mode"));
     form->Free();
 }
 

@@ -163,7 +163,8 @@ protected:
     void BeforeDestruction() override;
     void Notification(TComponent* component, rtl::TOperation operation) override;
     virtual void WndProc(TMessage& message);
-    virtual void CaptionChanged() {}
+    // Shows the new caption (window titles, button texts, group box frames).
+    virtual void CaptionChanged() { SyncView(); }
     virtual void VisibleChanged();
     void EnsureLayout() const;
     void FireResize();
