@@ -99,7 +99,7 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     SetCaption(u"Control Gallery");
     SetPosition(poScreenCenter);
     SetClientWidth(960);
-    SetClientHeight(720);
+    SetClientHeight(780);
 
     mmMain = new TMainMenu(this);
     TMenuItem* file = AddMenuItem(this, mmMain->Items(), u"&File");
