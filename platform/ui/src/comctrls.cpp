@@ -26,6 +26,7 @@ QTabBar* TabBarOf(const TPageControl* pc) {
 
 TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner) {
     tabStop_ = false;
+    align_ = alClient;  // a sheet fills its page control below the tabs
     auto* w = new QWidget();
     AttachView(this, w);
 }

@@ -36,6 +36,10 @@ TEST_F(GalleryTest, EveryKindShowsAndTheScreenshotIncludesTheGLView) {
         EXPECT_GT(c->Height(), 0) << c->Name();
     }
     EXPECT_GT(controls, 40);
+    // The active sheet fills its page control below the tabs, however tall the page control is.
+    EXPECT_EQ(form->tsDrawing->Width(), form->pcViews->Width());
+    EXPECT_EQ(form->tsDrawing->Top() + form->tsDrawing->Height(), form->pcViews->Height());
+    EXPECT_EQ(form->glView->Height(), form->tsDrawing->Height());
     form->Free();
 }
 
