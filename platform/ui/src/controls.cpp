@@ -410,7 +410,7 @@ void TControl::UserMouseDown(TMouseButton button, TShiftState shift, int x, int 
     if (hasView && !Alive(link)) return;
     rtl::Fire(OnMouseDown, this, button, shift, x, y);
     if (hasView && !Alive(link)) return;
-    if (button == mbLeft && dragMode_ == dmAutomatic && !DragRunning()) BeginDrag(true);
+    if (button == mbLeft && dragMode_ == dmAutomatic) BeginDrag(true);
 }
 
 bool TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y) {

@@ -227,11 +227,13 @@ void StartRunning() {
 bool DragRunning() { return g_drag.running; }
 
 void DragPointerPressed(TControl* control, int x, int y) {
+    // A pending drag stays: Qt passes a press the widget ignores on to the
+    // parents, at the same point. The release forgets a drag that never started.
     g_pointer = control->ClientToScreen({x, y});
-    if (g_drag.pending) FinishLoop();  // a new press forgets a drag that never started
 }
 
 bool DragPointerMoved(TControl* control, int x, int y) {
+    const TPoint previous = g_pointer;
     g_pointer = control->ClientToScreen({x, y});
     if (g_drag.pending) {
         if (std::abs(g_pointer.X - g_drag.start.X) < kDragThreshold &&
@@ -242,7 +244,8 @@ bool DragPointerMoved(TControl* control, int x, int y) {
         return true;
     }
     if (!g_drag.running) return false;
-    if (!(g_pointer == g_drag.start)) g_drag.moved = true;
+    if (g_pointer == previous) return true;  // the same move, passed on to a parent
+    g_drag.moved = true;
     DragToPointer();
     if (!g_drag.source) FinishLoop();
     return true;
@@ -290,7 +293,7 @@ bool DragKeyDown(uint16_t key) {
 }
 
 void TControl::BeginDrag(bool immediate) {
-    if (g_drag.running || Destroying()) return;
+    if (g_drag.running || Destroying() || (g_drag.pending && g_drag.source != this)) return;
     if (g_drag.pending) FinishLoop();
     g_drag.source = this;
     Watch(this);

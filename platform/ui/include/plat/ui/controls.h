@@ -135,8 +135,8 @@ public:
     TDragMode DragMode() const { return dragMode_; }
     void SetDragMode(TDragMode mode) { dragMode_ = mode; }
     // Starts a drag of this control at once, or (not immediate) once the
-    // pointer has moved 5 pixels from where it is now, in either axis. Ignored
-    // while another drag runs.
+    // pointer has moved 5 pixels from where it is now, in either axis, before
+    // the release. Ignored while another drag waits or runs.
     void BeginDrag(bool immediate);
     // Drag and drop runs its own loop in the layer, fed by the mouse entry
     // points: the control under the pointer gets OnDragOver (enter, moves,
