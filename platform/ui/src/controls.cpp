@@ -402,7 +402,7 @@ void TControl::UserDblClick() {
 
 void TControl::UserMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!EnabledChain()) return;
-    DragPointerPressed(this, x, y);
+    DragPointerPressed(this, button, x, y);
     mouseDown_ = true;
     ViewLink link = LinkOf(this);
     const bool hasView = View() != nullptr;
@@ -416,7 +416,7 @@ void TControl::UserMouseDown(TMouseButton button, TShiftState shift, int x, int 
 bool TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     ViewLink link = LinkOf(this);
     const bool hasView = View() != nullptr;
-    if (DragPointerReleased(this, x, y)) {
+    if (DragPointerReleased(this, button, x, y)) {
         if (!hasView || Alive(link)) mouseDown_ = false;
         return false;
     }

@@ -23,11 +23,13 @@ struct DragLoop {
     bool moved = false;          // the pointer left the start point
     bool accepted = false;       // the target's last answer
     TPoint start;                // screen point the threshold counts from
+    TMouseButton button = mbLeft;  // whose release ends the drag
     TCursor savedCursor = crDefault;
 };
 
 DragLoop g_drag;
 TPoint g_pointer;  // last known pointer position, screen coordinates
+TMouseButton g_pressed = mbLeft;  // the button of the last press
 int g_drops = 0;   // drops so far, for DragAndDrop's answer
 
 // Forgets the source or the target when it is freed.
@@ -226,10 +228,11 @@ void StartRunning() {
 
 bool DragRunning() { return g_drag.running; }
 
-void DragPointerPressed(TControl* control, int x, int y) {
+void DragPointerPressed(TControl* control, TMouseButton button, int x, int y) {
     // A pending drag stays: Qt passes a press the widget ignores on to the
     // parents, at the same point. The release forgets a drag that never started.
     g_pointer = control->ClientToScreen({x, y});
+    if (!g_drag.pending && !g_drag.running) g_pressed = button;
 }
 
 bool DragPointerMoved(TControl* control, int x, int y) {
@@ -251,8 +254,9 @@ bool DragPointerMoved(TControl* control, int x, int y) {
     return true;
 }
 
-bool DragPointerReleased(TControl* control, int x, int y) {
+bool DragPointerReleased(TControl* control, TMouseButton button, int x, int y) {
     const TPoint at = control->ClientToScreen({x, y});
+    if ((g_drag.pending || g_drag.running) && button != g_drag.button) return false;
     if (g_drag.pending) {
         FinishLoop();
         return false;
@@ -298,6 +302,7 @@ void TControl::BeginDrag(bool immediate) {
     g_drag.source = this;
     Watch(this);
     g_drag.start = g_pointer;
+    g_drag.button = g_pressed;
     g_drag.pending = true;
     if (immediate) StartRunning();
 }

@@ -78,10 +78,12 @@ int QtCallbackDepth();
 // The pointer is at (x, y) on `control`: a pending drag starts past the
 // threshold; true when a running drag took the move.
 bool DragPointerMoved(TControl* control, int x, int y);
-// True when the release ended a drag that the pointer had moved.
-bool DragPointerReleased(TControl* control, int x, int y);
-// Notes where a press happened, for a BeginDrag from its handlers.
-void DragPointerPressed(TControl* control, int x, int y);
+// True when the release (of the button that started the drag) ended a drag
+// that the pointer had moved.
+bool DragPointerReleased(TControl* control, TMouseButton button, int x, int y);
+// Notes where and with which button a press happened, for a BeginDrag from
+// its handlers.
+void DragPointerPressed(TControl* control, TMouseButton button, int x, int y);
 // Escape cancels a running drag; true when it did.
 bool DragKeyDown(uint16_t key);
 bool DragRunning();

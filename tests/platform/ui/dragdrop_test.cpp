@@ -135,6 +135,7 @@ TEST_F(DragDropTest, TargetsHearEnterMoveLeaveInOrderAndTheCursorFollowsTheirAns
     MoveTo(second, 5, 6);
     cursors.push_back(Screen->Cursor());
     MoveTo(second, 7, 8);
+    source->UserMouseUp(mbRight, 0, 0, 0);  // another button's release leaves the drag running
     ReleaseOn(second, 7, 8);
     EXPECT_EQ(log, (std::vector<std::string>{"start", "pFirst enter 10,10", "pFirst move 20,30", "pFirst leave 105,6",
                                              "pSecond enter 5,6", "pSecond move 7,8", "pSecond drop 7,8",
