@@ -152,6 +152,39 @@ TEST_F(DragDropTest, TargetsHearEnterMoveLeaveInOrderAndTheCursorFollowsTheirAns
     Screen->SetCursor(crDefault);
 }
 
+TEST_F(DragDropTest, TheFrontFormTakesThePointerAndAFormWithoutInputCoversTheOthers) {
+    source->SetDragMode(dmAutomatic);
+    form->Show();
+    auto* front = new TForm(Application);
+    front->SetName("fFront");
+    front->SetClientWidth(100);
+    front->SetClientHeight(100);
+    auto* cover = New<TPanel>(front, front, "pCover");
+    cover->SetAlign(alClient);
+    bool acceptCover = true;
+    Target(cover, acceptCover);
+    front->Show();
+    const TPoint at = second->ClientToScreen({10, 10});
+    front->SetLeft(at.X - 20);
+    front->SetTop(at.Y - 20);
+    ASSERT_EQ(cover->ClientToScreen({20, 20}), at);
+    EXPECT_TRUE(driver.Drag(source, {50, 50}, second, {10, 10}));
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "pCover enter 20,20", "pCover drop 20,20", "end pCover 20,20"}));
+    // While only the source's form takes input, the front form covers the target.
+    log.clear();
+    Application->DisableTaskWindows(form);
+    EXPECT_FALSE(driver.Drag(source, {50, 50}, second, {10, 10}));
+    Application->EnableTaskWindows();
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "end null 0,0"}));
+    // Hidden, it covers nothing.
+    front->Hide();
+    log.clear();
+    EXPECT_TRUE(driver.Drag(source, {50, 50}, second, {10, 10}));
+    EXPECT_EQ(log, (std::vector<std::string>{"start", "pSecond enter 10,10", "pSecond drop 10,10",
+                                             "end pSecond 10,10"}));
+    front->Free();
+}
+
 TEST_F(DragDropTest, EscapeCancelsWhereverTheFocusIs) {
     source->SetDragMode(dmAutomatic);
     auto* edit = New<TEdit>(form, form, "eFocus");
