@@ -212,6 +212,10 @@ void EndWithoutDrop() {
 }
 
 void StartRunning() {
+    if (!g_drag.source) {  // freed while waiting for the threshold
+        FinishLoop();
+        return;
+    }
     g_drag.pending = false;
     g_drag.running = true;
     g_drag.savedCursor = Screen ? Screen->Cursor() : crDefault;
@@ -297,7 +301,7 @@ bool DragKeyDown(uint16_t key) {
 }
 
 void TControl::BeginDrag(bool immediate) {
-    if (g_drag.running || Destroying() || (g_drag.pending && g_drag.source != this)) return;
+    if (g_drag.running || Destroying() || (g_drag.pending && g_drag.source && g_drag.source != this)) return;
     if (g_drag.pending) FinishLoop();
     g_drag.source = this;
     Watch(this);

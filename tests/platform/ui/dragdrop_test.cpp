@@ -236,6 +236,24 @@ TEST_F(DragDropTest, HandlersMayFreeTheTargetOrTheSource) {
     log.clear();
     EXPECT_TRUE(driver.Drag(source, {50, 50}, first, {10, 10}));
     EXPECT_EQ(log, (std::vector<std::string>{"pFirst enter 10,10", "pFirst drop 10,10"}));
+
+    // Freed while its drag waits for the threshold: nothing starts, nothing is blocked.
+    log.clear();
+    source->SetDragMode(dmManual);
+    source->OnMouseDown = [](TObject* sender, TMouseButton, TShiftState, int, int) {
+        static_cast<TControl*>(sender)->BeginDrag(false);
+    };
+    source->OnMouseMove = [](TObject* sender, TShiftState, int, int) { static_cast<TControl*>(sender)->Free(); };
+    source->UserMouseDown(mbLeft, ssLeft, 50, 50);
+    source->UserMouseMove(ssLeft, 51, 50);
+    first->UserMouseMove(ssLeft, 90, 90);
+    first->UserMouseUp(mbLeft, 0, 90, 90);
+    EXPECT_TRUE(log.empty());
+    source = first;
+    first->SetDragMode(dmAutomatic);
+    first->UserMouseDown(mbLeft, ssLeft, 10, 10);
+    first->UserMouseUp(mbLeft, 0, 10, 10);
+    EXPECT_EQ(log, (std::vector<std::string>{"pFirst enter 10,10", "pFirst leave 10,10"}));
 }
 
 TEST_F(DragDropTest, TreeNodesDragThroughTheLoopAndACycleIsStillRefused) {
