@@ -600,7 +600,7 @@ bool TTreeView::DragOverAccepts(TControl* source, int x, int y, TDragState state
         return false;
     }
     bool accept = TControl::DragOverAccepts(source, x, y, state);
-    if (!accept) dropTarget_ = nullptr;
+    if (!accept || state == dsDragLeave) dropTarget_ = nullptr;
     return accept;
 }
 

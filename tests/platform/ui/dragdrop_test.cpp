@@ -292,6 +292,11 @@ TEST_F(DragDropTest, TreeNodesDragThroughTheLoopAndACycleIsStillRefused) {
     ASSERT_EQ(target->Count(), 1);
     EXPECT_EQ(target->Item(0)->Count(), 1);  // with its child
     EXPECT_EQ(from->Items().Count(), 2);
+    // A drag that leaves the tree leaves no drop target behind.
+    const TRect onA = from->NodeRect(a), onTarget = to->NodeRect(target);
+    driver.DragAndEscape(from, {30, (onA.Top + onA.Bottom) / 2}, to, {30, (onTarget.Top + onTarget.Bottom) / 2});
+    EXPECT_EQ(to->DropTarget(), nullptr);
+    EXPECT_EQ(target->Count(), 1);
 }
 
 TEST_F(DragDropTest, RealMouseEventsRunTheDrag) {
