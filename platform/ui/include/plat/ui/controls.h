@@ -117,7 +117,8 @@ public:
     virtual void UserClick();
     virtual void UserDblClick();
     // While a drag runs, moves and the release go to the drag instead of the
-    // control's handlers; UserMouseUp answers false when it ended a drag.
+    // control's handlers. UserMouseUp answers whether the control took the
+    // release (false when it ended a drag).
     void UserMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     bool UserMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void UserMouseMove(TShiftState shift, int x, int y);
