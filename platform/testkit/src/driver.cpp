@@ -201,6 +201,29 @@ bool Driver::Drag(TControl* source, TPoint from, TControl* target, TPoint at) {
     return dropped;
 }
 
+void Driver::DragAndEscape(TControl* source, TPoint from, TControl* target, TPoint at) {
+    if (!CanAct(source, "DragAndEscape") || (target && !CanAct(target, "DragAndEscape"))) return;
+    SafeCall([&] {
+        const TPoint start = source->ClientToScreen(from);
+        const TPoint end = (target ? target : source)->ClientToScreen(at);
+        ViewLink link = LinkOf(source);
+        source->UserMouseDown(mbLeft, ssLeft, from.X, from.Y);
+        for (TPoint screen : {TPoint{start.X + 5, start.Y}, end}) {
+            if (!Alive(link)) return;
+            const TPoint p = source->ScreenToClient(screen);
+            source->UserMouseMove(ssLeft, p.X, p.Y);
+        }
+        TWinControl* focus = Screen ? Screen->ActiveControl() : nullptr;
+        if (!focus) focus = source->ParentForm();
+        uint16_t key = VK_ESCAPE;
+        if (focus) focus->UserKeyDown(key, 0);
+        if (!Alive(link)) return;
+        const TPoint p = source->ScreenToClient(end);
+        source->UserMouseUp(mbLeft, 0, p.X, p.Y);
+    });
+    ProcessMessages();
+}
+
 bool Driver::DragNode(TTreeNode* node, TTreeView* target, TTreeNode* onto) {
     TPoint from, at;
     if (!node || !NodePoint(node, from, "DragNode")) return false;

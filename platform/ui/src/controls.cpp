@@ -340,6 +340,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
 void TControl::SetAlign(TAlign align) {
     if (align == align_) return;
     align_ = align;
+    AlignChanged();
     RequestLayout();
 }
 
@@ -422,39 +423,26 @@ void TControl::UserDblClick() {
 
 void TControl::UserMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!EnabledChain()) return;
+    DragPointerPressed(this, button, x, y);
     mouseDown_ = true;
     ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
     MouseDownDefault(button, shift, x, y);
-    if (View() && !Alive(link)) return;
+    if (hasView && !Alive(link)) return;
     rtl::Fire(OnMouseDown, this, button, shift, x, y);
+    if (hasView && !Alive(link)) return;
+    if (button == mbLeft && dragMode_ == dmAutomatic) BeginDrag(true);
 }
 
-bool TControl::DragOverAccepts(TControl* source, int x, int y, TDragState state) {
-    bool accept = false;
-    if (OnDragOver) {
-        accept = true;
-        rtl::Fire(OnDragOver, this, source, x, y, state, accept);
+bool TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
+    if (DragPointerReleased(this, button, x, y)) {
+        if (!hasView || Alive(link)) mouseDown_ = false;
+        return false;
     }
-    return accept;
-}
-
-bool DragAndDrop(TControl* source, TPoint from, TControl* target, TPoint at) {
-    if (!source || !source->EnabledChain()) return false;
-    // The press that starts the drag selects what is dragged.
-    source->UserMouseDown(mbLeft, ssLeft, from.X, from.Y);
-    rtl::Fire(source->OnStartDrag, source);
-    bool accepted = false;
-    if (target && target->EnabledChain()) {
-        accepted = target->DragOverAccepts(source, at.X, at.Y, dsDragEnter) &&
-                   target->DragOverAccepts(source, at.X, at.Y, dsDragMove);
-        if (accepted) rtl::Fire(target->OnDragDrop, target, source, at.X, at.Y);
-    }
-    rtl::Fire(source->OnEndDrag, source, accepted ? target : nullptr, at.X, at.Y);
-    return accepted;
-}
-
-void TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
-    if (!EnabledChain()) return;
+    if (hasView && !Alive(link)) return false;
+    if (!EnabledChain()) return false;
     mouseDown_ = false;
     TPopupMenu* menu = popupMenu_;
     rtl::Fire(OnMouseUp, this, button, shift, x, y);
@@ -463,13 +451,17 @@ void TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y)
         TPoint p = ClientToScreen({x, y});
         menu->Popup(p.X, p.Y);
     }
+    return true;
 }
 
 void TControl::UserMouseMove(TShiftState shift, int x, int y) {
-    if (!EnabledChain()) return;
     ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
+    if (DragPointerMoved(this, x, y)) return;
+    if (hasView && !Alive(link)) return;
+    if (!EnabledChain()) return;
     MouseMoveDefault(shift, x, y);
-    if (View() && !Alive(link)) return;
+    if (hasView && !Alive(link)) return;
     rtl::Fire(OnMouseMove, this, shift, x, y);
 }
 
@@ -620,6 +612,10 @@ void TWinControl::UserFocus() {
 unsigned TWinControl::WantedKeys() const { return wantReturn_ ? DLGC_WANTRETURN : 0; }
 
 bool TWinControl::UserKeyDown(uint16_t& key, TShiftState shift) {
+    if (DragKeyDown(key)) {  // Escape ends a running drag, whatever has the focus
+        key = 0;
+        return true;
+    }
     if (!EnabledChain()) return true;
     if (TCustomForm* form = ParentForm()) return form->DispatchKeyDown(this, key, shift);
     rtl::Fire(OnKeyDown, this, key, shift);
@@ -793,16 +789,19 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             auto* me = static_cast<QMouseEvent*>(event);
             QPoint p = me->position().toPoint();
             TControl* c = control_;
+            // A release that ends a drag is no click; a running drag takes it even
+            // when the source was disabled meanwhile.
             FromQt(view, [&] {
-                c->UserMouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
-                if (!wc && me->button() == Qt::LeftButton) c->UserClick();
-            });
+                bool released = c->UserMouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+                if (released && !wc && me->button() == Qt::LeftButton) c->UserClick();
+            }, !DragRunning());
             return !wc;
         }
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(event);
             QPoint p = me->position().toPoint();
-            FromQt(view, [&] { control_->UserMouseMove(ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); });
+            FromQt(view, [&] { control_->UserMouseMove(ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y()); },
+                   !DragRunning());
             return false;
         }
         case QEvent::MouseButtonDblClick:

@@ -198,6 +198,34 @@ TControl* TSplitter::ResizedControl() const {
     return nullptr;
 }
 
+void TSplitter::AlignChanged() {
+    SetCursor(align_ == alTop || align_ == alBottom ? crVSplit : crHSplit);
+}
+
+void TSplitter::MouseDownDefault(TMouseButton button, TShiftState, int x, int y) {
+    TControl* neighbour = ResizedControl();
+    tracking_ = button == mbLeft && neighbour;
+    if (!tracking_) return;
+    const bool horizontal = align_ == alLeft || align_ == alRight;
+    // Positions count in the parent: the splitter itself moves as the neighbour grows.
+    pressAt_ = horizontal ? left_ + x : top_ + y;
+    pressSize_ = horizontal ? neighbour->Width() : neighbour->Height();
+}
+
+void TSplitter::MouseMoveDefault(TShiftState, int x, int y) {
+    if (!mouseDown_) tracking_ = false;
+    if (!tracking_) return;
+    const bool horizontal = align_ == alLeft || align_ == alRight;
+    // The event's point is relative to the splitter's last placed position.
+    const int moved = (horizontal ? left_ + x : top_ + y) - pressAt_;
+    TControl* neighbour = ResizedControl();
+    if (!neighbour) return;
+    const bool grows = align_ == alLeft || align_ == alTop;
+    const int size = horizontal ? neighbour->Width() : neighbour->Height();
+    const int grow = pressSize_ + (grows ? moved : -moved) - size;
+    if (grow != 0) UserDrag(grows ? grow : -grow);
+}
+
 int TSplitter::UserDrag(int delta) {
     TControl* neighbour = ResizedControl();
     if (!EnabledChain() || !neighbour || delta == 0) return -1;

@@ -551,6 +551,7 @@ void TTreeView::UserDblClick() {
 }
 
 void TTreeView::MouseDownDefault(TMouseButton button, TShiftState, int x, int y) {
+    if (button == mbLeft) dragged_ = nullptr;  // a press off a node's text drags no node
     TTreeNode* node = GetNodeAt(x, y);
     if (!node) return;
     int boxLeft = 2 + node->Level() * Indent();
@@ -599,7 +600,7 @@ bool TTreeView::DragOverAccepts(TControl* source, int x, int y, TDragState state
         return false;
     }
     bool accept = TControl::DragOverAccepts(source, x, y, state);
-    if (!accept) dropTarget_ = nullptr;
+    if (!accept || state == dsDragLeave) dropTarget_ = nullptr;
     return accept;
 }
 

@@ -74,6 +74,20 @@ void FromQt(ControlView* view, const std::function<void()>& body, bool needsInpu
 // Nesting depth of Qt callbacks; deferred deletes wait until it is 0.
 int QtCallbackDepth();
 
+// The drag loop's side of the mouse and key entry points (dragdrop.cpp).
+// The pointer is at (x, y) on `control`: a pending drag starts past the
+// threshold; true when a running drag took the move.
+bool DragPointerMoved(TControl* control, int x, int y);
+// True when the release (of the button that started the drag) ended a drag
+// that the pointer had moved.
+bool DragPointerReleased(TControl* control, TMouseButton button, int x, int y);
+// Notes where and with which button a press happened, for a BeginDrag from
+// its handlers.
+void DragPointerPressed(TControl* control, TMouseButton button, int x, int y);
+// Escape cancels a running drag; true when it did.
+bool DragKeyDown(uint16_t key);
+bool DragRunning();
+
 // Virtual key of a Qt key event, and the shift state of modifiers.
 uint16_t VirtualKeyOf(int qtKey);
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);

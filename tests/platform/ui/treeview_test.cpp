@@ -192,6 +192,7 @@ TEST_F(TreeViewTest, DragAndDropBetweenTreesAndTheRefusedCycle) {
     auto* other = New<TTreeView>(form, form, "tvOther");
     other->SetAlign(alClient);
     TTreeNode* target = other->Items().Add(nullptr, u"target");
+    tree->SetDragMode(dmAutomatic);  // a left press starts the drag
     form->Show();
     a->Expand(false);
     // Within one tree the handler moves; onto its own descendant is refused

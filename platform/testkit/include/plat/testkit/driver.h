@@ -74,9 +74,15 @@ public:
     void ToggleNode(ui::TTreeNode* node);
     // Edits the node's caption in place and presses Enter; true when the edit was allowed.
     bool EditNode(ui::TTreeNode* node, const UString& text);
-    // Presses on `source` at `from`, moves to `target` and releases at `at`.
-    // True when the target took the drop.
+    // Presses the left button on `source` at `from`, moves past the drag
+    // threshold, then to `at` on `target` (in the source's coordinates when the
+    // target is null) and releases there: the layer's drag loop runs as with
+    // the mouse, so the source must start the drag itself (dmAutomatic or
+    // BeginDrag). True when the drag ended in a drop.
     bool Drag(ui::TControl* source, ui::TPoint from, ui::TControl* target, ui::TPoint at);
+    // As Drag, but presses Escape (in the focused control, else the source's
+    // form) over `at` before the release: the drag is cancelled.
+    void DragAndEscape(ui::TControl* source, ui::TPoint from, ui::TControl* target, ui::TPoint at);
     // Drags `node` onto the row of `onto` in `target` (below the last row when null).
     bool DragNode(ui::TTreeNode* node, ui::TTreeView* target, ui::TTreeNode* onto);
     // One idle pass (actions update, OnIdle).

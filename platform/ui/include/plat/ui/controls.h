@@ -77,6 +77,7 @@ public:
     virtual void SetClientWidth(int v) { SetWidth(v); }
     virtual void SetClientHeight(int v) { SetHeight(v); }
     TPoint ClientToScreen(TPoint p) const;
+    TPoint ScreenToClient(TPoint p) const;
     TAlign Align() const { return align_; }
     void SetAlign(TAlign align);
     TAnchors Anchors() const { return anchors_; }
@@ -115,8 +116,11 @@ public:
     // User entry points: the widgets and the test driver come in here.
     virtual void UserClick();
     virtual void UserDblClick();
+    // While a drag runs, moves and the release go to the drag instead of the
+    // control's handlers. UserMouseUp answers whether the control took the
+    // release (false when it ended a drag).
     void UserMouseDown(TMouseButton button, TShiftState shift, int x, int y);
-    void UserMouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    bool UserMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     void UserMouseMove(TShiftState shift, int x, int y);
     // The pointer rests on the control: its long hint becomes the application's.
     void UserHover();
@@ -128,11 +132,19 @@ public:
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
 
+    // With dmAutomatic a left press starts a drag of the control.
     TDragMode DragMode() const { return dragMode_; }
     void SetDragMode(TDragMode mode) { dragMode_ = mode; }
-    // Drag and drop runs in the layer: the target's OnDragOver decides (no
-    // handler refuses), OnDragDrop on the target, then OnEndDrag on the source.
-    // The target is null in OnEndDrag when the drop was refused.
+    // Starts a drag of this control at once, or (not immediate) once the
+    // pointer has moved 5 pixels from where it is now, in either axis, before
+    // the release. Ignored while another drag waits or runs.
+    void BeginDrag(bool immediate);
+    // Drag and drop runs its own loop in the layer, fed by the mouse entry
+    // points: the control under the pointer gets OnDragOver (enter, moves,
+    // leave; no handler refuses) and the screen cursor shows crDrag or
+    // crNoDrop. A release over an accepting target fires OnDragDrop on it, in
+    // its client coordinates, then OnEndDrag on the source with the target;
+    // otherwise, or on Escape, OnEndDrag gets a null target and (0, 0).
     TDragOverEvent OnDragOver;
     TDragDropEvent OnDragDrop;
     TStartDragEvent OnStartDrag;
@@ -165,6 +177,7 @@ protected:
     virtual void WndProc(TMessage& message);
     // Shows the new caption (window titles, button texts, group box frames).
     virtual void CaptionChanged() { SyncView(); }
+    virtual void AlignChanged() {}
     virtual void VisibleChanged();
     void EnsureLayout() const;
     void FireResize();
@@ -299,8 +312,11 @@ T* New(TComponent* owner, TWinControl* parent, std::string_view name = {}, Args&
     return control;
 }
 
-// A whole drag from (from) on `source` to (at) on `target`, as the mouse would
-// do it. Returns true when the target took the drop.
+// A whole drag as the mouse does it, through the entry points: a left press on
+// `source` at `from`, a move past the threshold, a move to `at` on `target`
+// (in the source's coordinates when the target is null), the release.
+// Returns true when the drag ended in a drop. The source must start the drag
+// itself (dmAutomatic, or BeginDrag from its OnMouseDown).
 bool DragAndDrop(TControl* source, TPoint from, TControl* target, TPoint at);
 
 // Runs `body`; an exception goes to Application->HandleException and stops there.

@@ -116,7 +116,9 @@ private:
 using TCanResizeEvent = std::function<void(TObject* sender, int& newSize, bool& accept)>;
 
 // Resizes the control aligned to the same side just before it. The neighbour
-// and the client control beyond keep at least MinSize pixels.
+// and the client control beyond keep at least MinSize pixels. Its cursor is
+// crHSplit when aligned left or right, crVSplit when top or bottom; dragging
+// it with the left button resizes the neighbour through UserDrag.
 class TSplitter : public TGraphicControl {
     PLAT_CLASS(TSplitter, TGraphicControl)
 public:
@@ -132,8 +134,16 @@ public:
     TCanResizeEvent OnCanResize;
     TNotifyEvent OnMoved;
 
+protected:
+    void AlignChanged() override;
+    void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
+    void MouseMoveDefault(TShiftState shift, int x, int y) override;
+
 private:
     int minSize_ = 30;
+    bool tracking_ = false;  // the left button went down on the splitter
+    int pressAt_ = 0;        // press position along the drag axis, in the parent
+    int pressSize_ = 0;      // the neighbour's size at the press
 };
 
 // Runs from the message loop on the system clock, so a fake clock drives it.
