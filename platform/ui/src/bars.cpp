@@ -307,6 +307,7 @@ void TControlBar::GeometryChanged() { ArrangeBands(); }
 
 TControl* TControlBar::BandAtGrip(int x, int y) const {
     (void)Width();  // lays out
+    SyncBands();
     for (const Band& b : bands_) {
         if (!b.control->Visible()) continue;
         const TRect r = b.control->BoundsRectNoLayout();
@@ -350,6 +351,7 @@ void TControlBar::PaintTo(TBitmap& bitmap) {
     bitmap.SetSize(std::max(ClientWidth(), 0), std::max(ClientHeight(), 0));
     bitmap.Fill(color_);
     TCanvas& canvas = bitmap.Canvas();
+    SyncBands();
     // Each grip: two raised lines down the row.
     for (const Band& b : bands_) {
         if (!b.control->Visible()) continue;

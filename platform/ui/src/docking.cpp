@@ -234,11 +234,6 @@ TFloatingBandWindow::TFloatingBandWindow(TCustomForm* owner, TControlBar* bar, T
     strip->installEventFilter(new CaptionEvents(this, strip));
     strip->show();
     hooks_->strip = strip;
-    if (QWidget* bw = WidgetOf(band)) {
-        hooks_->bandWidget = bw;
-        hooks_->bandFilter = new BandVisibilityEvents(this, w);
-        bw->installEventFilter(hooks_->bandFilter);
-    }
     band->FreeNotification(this);
     if (bar) bar->FreeNotification(this);
     // The close button hides the band, which hides the window; nothing is freed.
@@ -256,6 +251,14 @@ TFloatingBandWindow::~TFloatingBandWindow() {
         hooks_->strip->paint = nullptr;
     }
     delete hooks_;
+}
+
+void TFloatingBandWindow::WatchBand() {
+    QWidget* bw = WidgetOf(band_);
+    if (!bw || hooks_->bandFilter) return;
+    hooks_->bandWidget = bw;
+    hooks_->bandFilter = new BandVisibilityEvents(this, WidgetOf(this));
+    bw->installEventFilter(hooks_->bandFilter);
 }
 
 void TFloatingBandWindow::ReleaseBand() {
@@ -277,7 +280,7 @@ void TFloatingBandWindow::Notification(TComponent* component, rtl::TOperation op
         // The band died while floating: the empty window goes too.
         band_ = nullptr;
         hooks_->bandWidget = nullptr;
-        if (bar_) std::erase(bar_->floating_, this);
+        if (bar_) bar_->ForgetWindow(this);
         if (!Destroying()) {
             SetVisible(false);
             Release();
@@ -314,6 +317,7 @@ void TFloatingBandWindow::FollowBand() {
 void TFloatingBandWindow::UserCaptionPress(TPoint screen) {
     if (!EnabledChain() || !Visible() || !band_) return;
     captionDrag_ = true;
+    captionPress_ = screen;
     captionGrab_ = {screen.X - left_, screen.Y - top_};
 }
 
@@ -325,6 +329,11 @@ void TFloatingBandWindow::UserCaptionDrag(TPoint screen) {
 void TFloatingBandWindow::UserCaptionRelease(TPoint screen) {
     if (!captionDrag_) return;
     captionDrag_ = false;
+    // A click without a move leaves the window alone, even over the bar.
+    if (std::abs(screen.X - captionPress_.X) < kDragThreshold && std::abs(screen.Y - captionPress_.Y) < kDragThreshold) {
+        MoveTo({captionPress_.X - captionGrab_.X, captionPress_.Y - captionGrab_.Y});
+        return;
+    }
     MoveTo({screen.X - captionGrab_.X, screen.Y - captionGrab_.Y});
     TControlBar* bar = bar_;
     if (!bar || !band_ || !bar->Showing() || !bar->EnabledChain()) return;
@@ -380,6 +389,8 @@ void DockAccess::Float(TControl* band, const TRect& screen) {
     band->SetParent(window);
     window->SetBandSize(size);
     window->MoveTo(OntoScreen({screen.Left, screen.Top}, window->bandSize_));
+    // Only now, so the band's move to the window shows nothing early.
+    window->WatchBand();
     bar->ArrangeBands();
     window->FollowBand();
 }
@@ -395,7 +406,7 @@ bool DockAccess::Dock(TControl* band, TControlBar* bar, std::optional<TPoint> at
     if (window) {
         old.undock = window->bandSize_;
         old.floatAt = TPoint{window->left_, window->top_};
-        if (window->bar_) std::erase(window->bar_->floating_, window);
+        if (window->bar_) window->bar_->ForgetWindow(window);
         window->ReleaseBand();
     } else if (const TControlBar::Band* record = Record(band)) {
         old = *record;
@@ -462,11 +473,20 @@ void TControlBar::UserGripPress(TPoint screen) {
     gripOffset_ = {p.X - (r.Left - kGripWidth), p.Y - r.Top};
 }
 
-void TControlBar::UserGripDrag(TPoint screen) { (void)screen; }
+void TControlBar::UserGripDrag(TPoint screen) {
+    if (!gripBand_) return;
+    // Past the threshold the pointer shows that the band is moving.
+    const bool moving = std::abs(screen.X - gripPress_.X) >= kDragThreshold || std::abs(screen.Y - gripPress_.Y) >= kDragThreshold;
+    if (QWidget* w = WidgetOf(this); w && moving) w->setCursor(Qt::SizeAllCursor);
+}
 
 void TControlBar::UserGripRelease(TPoint screen) {
     TControl* band = gripBand_;
     gripBand_ = nullptr;
+    if (QWidget* w = WidgetOf(this)) {
+        if (cursor_ == crDefault) w->unsetCursor();
+        else w->setCursor(CursorOf(cursor_));
+    }
     // The band may have gone or moved away during the drag.
     if (!band || !FindBand(band) || !EnabledChain()) return;
     if (std::abs(screen.X - gripPress_.X) < kDragThreshold && std::abs(screen.Y - gripPress_.Y) < kDragThreshold) return;
@@ -577,9 +597,11 @@ int TControlBar::LoadLayout(const UString& text) {
         start = end + 1;
     }
 
+    int applied = 0;
     for (Entry& e : entries) {
         auto& v = e.line.values;
         const bool placed = v.count("left") > 0;
+        if (e.line.floating && !ParentForm()) continue;  // nothing to float over
         if (e.line.floating) {
             // Shown or hidden first, so a hidden band's window never flashes up.
             e.band->SetVisible(v["visible"] != 0);
@@ -599,6 +621,7 @@ int TControlBar::LoadLayout(const UString& text) {
             if (placed)
                 if (Band* record = FindBand(e.band)) record->floatAt = TPoint{v["left"], v["top"]};
         }
+        ++applied;
     }
 
     // The listed docked bands take their rows and order; the others follow below.
@@ -627,7 +650,7 @@ int TControlBar::LoadLayout(const UString& text) {
         }
     bands_ = std::move(rows);
     ArrangeBands();
-    return static_cast<int>(entries.size());
+    return applied;
 }
 
 }  // namespace plat::ui

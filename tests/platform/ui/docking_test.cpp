@@ -209,6 +209,11 @@ TEST_F(DockingTest, GripAndCaptionDragsMoveFloatAndDock) {
 
     // The caption strip moves the window; over the bar the band docks where the window's edge is.
     ASSERT_EQ(bar->RowCount(), 1);  // only the tool bar is left
+    // A click on the strip of a window over the bar does not dock it.
+    const TPoint overBar = OnScreen(bar, {150, 2});
+    ManualFloat(display, Bounds(overBar.X, overBar.Y, 0, 0));
+    driver.DragFloatingBand(display, WindowOf(display), {4, 4});
+    EXPECT_TRUE(Floating(display));
     TFloatingBandWindow* window = WindowOf(display);
     const TPoint press = OnScreen(window, {4, 4});
     const TPoint grab{press.X - window->Left(), press.Y - window->Top()};
@@ -252,14 +257,15 @@ TEST_F(DockingTest, RealMouseEventsReachTheGripAndCaptionEntryPoints) {
 }
 
 TEST_F(DockingTest, LayoutTextRoundTripsOntoANewBar) {
-    ManualDock(mode, bar, TPoint{0, 30});
+    ManualFloat(mode, Bounds(30, 40, 0, 0));
+    ManualDock(mode, bar, TPoint{0, 30});  // remembers where it floated
     ManualFloat(file, Bounds(320, 260, 70, 24));
     display->Hide();
     SetUndockWidth(display, 90);
     const UString text = bar->SaveLayout();
     EXPECT_EQ(plat::rtl::ToUtf8(text),
               "pDisplay docked visible=0 row=0 order=0 width=90 height=22\n"
-              "pMode docked visible=1 row=1 order=0 width=40 height=22\n"
+              "pMode docked visible=1 row=1 order=0 left=30 top=40 width=40 height=22\n"
               "pFile floating visible=1 left=320 top=260 width=70 height=24\n");
 
     auto* other = new TForm(Application);

@@ -144,8 +144,9 @@ public:
     void UserMoveBand(TControl* band, int x, int y);
     // The mouse on a grip, in screen coordinates: a press picks the band, a
     // release at least 5 pixels away moves it (UserMoveBand, keeping the
-    // pointer's place on the grip) when over the bar, and floats it with its
-    // window's top-left at the release point otherwise.
+    // pointer's place on the grip) when over the bar or less than half a row
+    // below it, and floats it with its window's top-left at the release point
+    // otherwise.
     void UserGripPress(TPoint screen);
     void UserGripDrag(TPoint screen);
     void UserGripRelease(TPoint screen);
@@ -195,9 +196,10 @@ private:
 
 // The tool window a band floats in: owned by the bar's form (so it stays above
 // it), titled with the band's caption, with a drawn caption strip above the
-// band. Dragging the strip moves the window; releasing it over the bar docks
-// the band there, and a double-click docks it at the end of the bar. The close
-// button hides the band.
+// band. Dragging the strip moves the window; releasing it at least 5 pixels
+// from the press over the bar (or half a row below it) docks the band there,
+// and a double-click docks it at the end of the bar. The close button hides
+// the band. Left and Top are the window's screen position.
 class TFloatingBandWindow : public TCustomForm {
     PLAT_CLASS(TFloatingBandWindow, TCustomForm)
 public:
@@ -229,12 +231,15 @@ private:
     TSize BandSize() const { return bandSize_; }
     // Hides or shows the window as the band's Visible says.
     void FollowBand();
+    // From now on the band's showing and hiding reach FollowBand.
+    void WatchBand();
     // Lets the band go (before it docks or when it dies).
     void ReleaseBand();
     TControl* band_;      // not owned; a child while it floats
     TControlBar* bar_;    // not owned
     TSize bandSize_{};
     bool captionDrag_ = false;
+    TPoint captionPress_{};
     TPoint captionGrab_{};  // pointer offset from the window's top-left
     struct Hooks;
     Hooks* hooks_ = nullptr;  // the Qt side, children of the widgets
