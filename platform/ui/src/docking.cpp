@@ -223,7 +223,7 @@ TFloatingBandWindow::TFloatingBandWindow(TCustomForm* owner, TControlBar* bar, T
     neverActive_ = true;
     borderStyle_ = bsToolWindow;
     caption_ = band->Caption();
-    hooks_ = new Hooks;
+    hooks_ = std::make_unique<Hooks>();
     QWidget* w = WidgetOf(this);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->installEventFilter(new WindowMoveEvents(this, w));
@@ -250,7 +250,6 @@ TFloatingBandWindow::~TFloatingBandWindow() {
         hooks_->strip->control = nullptr;
         hooks_->strip->paint = nullptr;
     }
-    delete hooks_;
 }
 
 void TFloatingBandWindow::WatchBand() {

@@ -242,7 +242,7 @@ private:
     TPoint captionPress_{};
     TPoint captionGrab_{};  // pointer offset from the window's top-left
     struct Hooks;
-    Hooks* hooks_ = nullptr;  // the Qt side, children of the widgets
+    std::unique_ptr<Hooks> hooks_;  // the Qt side
 };
 
 // Docking of control-bar bands.
@@ -258,7 +258,8 @@ void ManualFloat(TControl* band, const TRect& screen);
 // else at the end of the last row. A floating band's window goes. OnBandMove
 // does not fire. False for a null band or bar.
 bool ManualDock(TControl* band, TControlBar* bar, std::optional<TPoint> at = std::nullopt);
-// The band's size while floating; until set, its size when it was floated.
+// The band's size while it floats; for a docked band the size it will float
+// at: the one set, else its current size.
 int UndockWidth(const TControl* band);
 int UndockHeight(const TControl* band);
 void SetUndockWidth(TControl* band, int width);
