@@ -232,7 +232,7 @@ TEST_F(DockingTest, GripAndCaptionDragsMoveFloatAndDock) {
     EXPECT_EQ(Screen->FormCount(), formsBefore + 1);
 }
 
-TEST_F(DockingTest, RealMouseEventsReachTheGripAndCaptionEntryPoints) {
+TEST_F(DockingTest, RealQtEventsReachTheEntryPoints) {
     QWidget* barWidget = WidgetOf(bar);
     const QPoint grip(5, 12);
     QTest::mousePress(barWidget, Qt::LeftButton, {}, grip);
@@ -250,6 +250,19 @@ TEST_F(DockingTest, RealMouseEventsReachTheGripAndCaptionEntryPoints) {
     for (QWidget* child : WidgetOf(WindowOf(file))->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child->geometry() == QRect(0, 0, 60, TFloatingBandWindow::kCaptionHeight)) strip = child;
     ASSERT_NE(strip, nullptr);
+    // Moves and the close button of the window manager.
+    TFloatingBandWindow* window = WindowOf(file);
+    WidgetOf(window)->move(500, 400);
+    driver.ProcessMessages();
+    EXPECT_EQ(window->Left(), 500);
+    EXPECT_EQ(window->Top(), 400);
+    WidgetOf(window)->close();
+    driver.ProcessMessages();
+    EXPECT_FALSE(file->Visible());
+    EXPECT_FALSE(WidgetOf(window)->isVisible());
+    file->Show();
+    EXPECT_TRUE(WidgetOf(window)->isVisible());
+
     QTest::mouseDClick(strip, Qt::LeftButton, {}, QPoint(5, 5));
     driver.ProcessMessages();
     EXPECT_FALSE(Floating(file));
