@@ -235,6 +235,73 @@ bool Driver::DragNode(TTreeNode* node, TTreeView* target, TTreeNode* onto) {
     return Drag(node->TreeView(), from, target, at);
 }
 
+// Screen points through the widgets, as real pointer events report them.
+static TPoint ScreenPoint(const TControl* control, TPoint p) {
+    QWidget* w = WidgetOf(control);
+    if (!w) return control->ClientToScreen(p);
+    const QPoint q = w->mapToGlobal(QPoint(p.X, p.Y));
+    return {q.x(), q.y()};
+}
+
+void Driver::DragBand(TControl* band, TPoint at) {
+    auto* bar = band ? dynamic_cast<TControlBar*>(band->Parent()) : nullptr;
+    if (!bar) {
+        ADD_FAILURE() << "DragBand: the band is not docked in a control bar";
+        return;
+    }
+    if (!CanAct(band, "DragBand")) return;
+    const TRect r = band->BoundsRect();
+    const TPoint from = ScreenPoint(bar, {r.Left - TControlBar::kGripWidth / 2 - 1, r.Top + r.Height() / 2});
+    const TPoint to = ScreenPoint(bar, at);
+    SafeCall([&] {
+        bar->UserGripPress(from);
+        if (!bar->GripDragging()) {
+            ADD_FAILURE() << "DragBand: the press missed the band's grip";
+            return;
+        }
+        bar->UserGripDrag({(from.X + to.X) / 2, (from.Y + to.Y) / 2});
+        bar->UserGripDrag(to);
+        bar->UserGripRelease(to);
+    });
+    ProcessMessages();
+}
+
+static TFloatingBandWindow* FloatingWindowOf(TControl* band, const char* action) {
+    auto* window = band ? dynamic_cast<TFloatingBandWindow*>(band->Parent()) : nullptr;
+    if (!window) ADD_FAILURE() << action << ": the band is not floating";
+    return window;
+}
+
+void Driver::DragFloatingBand(TControl* band, TControl* over, TPoint at) {
+    TFloatingBandWindow* window = FloatingWindowOf(band, "DragFloatingBand");
+    if (!window || !CanAct(window, "DragFloatingBand")) return;
+    const TPoint from = ScreenPoint(window, {4, 4});
+    const TPoint to = over ? ScreenPoint(over, at) : at;
+    SafeCall([&] {
+        window->UserCaptionPress(from);
+        window->UserCaptionDrag({(from.X + to.X) / 2, (from.Y + to.Y) / 2});
+        window->UserCaptionDrag(to);
+        window->UserCaptionRelease(to);  // may dock the band and free the window
+    });
+    ProcessMessages();
+}
+
+void Driver::DockFloatingBand(TControl* band) {
+    TFloatingBandWindow* window = FloatingWindowOf(band, "DockFloatingBand");
+    if (!window || !CanAct(window, "DockFloatingBand")) return;
+    const TPoint at = ScreenPoint(window, {4, 4});
+    SafeCall([&] {
+        window->UserCaptionPress(at);
+        window->UserCaptionRelease(at);
+        window->UserCaptionDblClick();
+    });
+    ProcessMessages();
+}
+
+void Driver::CloseFloatingBand(TControl* band) {
+    if (TFloatingBandWindow* window = FloatingWindowOf(band, "CloseFloatingBand")) CloseWindow(window);
+}
+
 void Driver::ProcessMessages() {
     if (Application) Application->ProcessMessages();
 }

@@ -228,9 +228,18 @@ void TStatusBar::PaintTo(TBitmap& bitmap) {
 
 // ---- TControlBar ----
 
+void InstallGripEvents(TControlBar* bar);  // docking.cpp
+
 TControlBar::TControlBar(TComponent* owner) : TWinControl(owner) {
     tabStop_ = false;
-    AttachView(this, new QWidget());
+    AttachBitmapView(this);
+    InstallGripEvents(this);
+}
+
+TControlBar::~TControlBar() {
+    DetachBitmapView(this);
+    // Bands floating from here stay afloat, with nowhere to dock back.
+    for (TFloatingBandWindow* window : floating_) window->bar_ = nullptr;
 }
 
 void TControlBar::SetRowSize(int size) {
@@ -245,7 +254,7 @@ void TControlBar::SyncBands() const {
     });
     for (TControl* c : controls_)
         if (std::none_of(bands_.begin(), bands_.end(), [c](const Band& b) { return b.control == c; }))
-            bands_.push_back({c, bands_.empty() ? 0 : bands_.back().row});
+            bands_.push_back({c, bands_.empty() ? 0 : bands_.back().row, {0, 0}, std::nullopt});
     // Rows left empty close up.
     int last = -1, next = -1;
     for (Band& b : bands_) {
@@ -254,11 +263,24 @@ void TControlBar::SyncBands() const {
     }
 }
 
-int TControlBar::BandRow(const TControl* band) const {
+TControlBar::Band* TControlBar::FindBand(const TControl* band) const {
     SyncBands();
+    for (Band& b : bands_)
+        if (b.control == band) return &b;
+    return nullptr;
+}
+
+std::vector<int> TControlBar::ShownRows() const {
+    SyncBands();
+    std::vector<int> rows;
     for (const Band& b : bands_)
-        if (b.control == band) return b.row;
-    return -1;
+        if (b.control->Visible() && (rows.empty() || rows.back() != b.row)) rows.push_back(b.row);
+    return rows;
+}
+
+int TControlBar::BandRow(const TControl* band) const {
+    const Band* b = FindBand(band);
+    return b ? b->row : -1;
 }
 
 int TControlBar::RowCount() const {
@@ -267,31 +289,76 @@ int TControlBar::RowCount() const {
 }
 
 void TControlBar::ArrangeBands() {
-    SyncBands();
+    const std::vector<int> shown = ShownRows();
     int row = -1, x = 0;
     for (const Band& b : bands_) {
-        if (b.row != row) { row = b.row; x = 0; }
         if (!b.control->Visible()) continue;
-        b.control->SetBounds(x + kGripWidth, row * rowSize_ + 2, b.control->Width(), rowSize_ - 4);
-        x += kGripWidth + b.control->Width() + 2;
+        if (b.row != row) { row = b.row; x = 0; }
+        const int line = static_cast<int>(std::find(shown.begin(), shown.end(), row) - shown.begin());
+        const int width = b.control->ExplicitWidth() ? b.control->BoundsRectNoLayout().Width() : b.control->NaturalSize(0).cx;
+        b.control->SetBounds(x + kGripWidth, line * rowSize_ + 2, width, rowSize_ - 4);
+        x += kGripWidth + width + 2;
     }
+    Invalidate();
     RequestLayout();
+}
+
+void TControlBar::GeometryChanged() { ArrangeBands(); }
+
+TControl* TControlBar::BandAtGrip(int x, int y) const {
+    (void)Width();  // lays out
+    SyncBands();
+    for (const Band& b : bands_) {
+        if (!b.control->Visible()) continue;
+        const TRect r = b.control->BoundsRectNoLayout();
+        if (x >= r.Left - kGripWidth && x < r.Left && y >= r.Top - 2 && y < r.Top - 2 + rowSize_) return b.control;
+    }
+    return nullptr;
+}
+
+void TControlBar::PlaceBand(TControl* band, int x, int y) {
+    (void)Width();  // settles the bands' places before the records change
+    const std::vector<int> shown = ShownRows();
+    auto it = std::find_if(bands_.begin(), bands_.end(), [band](const Band& b) { return b.control == band; });
+    if (it == bands_.end()) return;
+    Band moving = *it;
+    bands_.erase(it);
+    const int line = std::clamp(y / rowSize_, 0, static_cast<int>(shown.size()));
+    int row;
+    if (line < static_cast<int>(shown.size())) row = shown[static_cast<size_t>(line)];
+    else row = bands_.empty() ? 0 : bands_.back().row + 1;
+    // Before the first shown band of the row at or right of x, else after the row's last band.
+    auto at = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) {
+        return b.row > row ||
+               (b.row == row && b.control->Visible() && b.control->BoundsRectNoLayout().Left - kGripWidth >= x);
+    });
+    moving.row = row;
+    bands_.insert(at, moving);
+    ArrangeBands();
 }
 
 void TControlBar::UserMoveBand(TControl* band, int x, int y) {
     if (!EnabledChain() || BandRow(band) < 0) return;
-    auto it = std::find_if(bands_.begin(), bands_.end(), [band](const Band& b) { return b.control == band; });
-    bands_.erase(it);
-    const int rows = bands_.empty() ? 0 : bands_.back().row + 1;
-    const int row = std::clamp(y / rowSize_, 0, rows);
-    auto at = std::find_if(bands_.begin(), bands_.end(), [&](const Band& b) {
-        return b.row > row || (b.row == row && b.control->Left() - kGripWidth >= x);
-    });
-    bands_.insert(at, {band, row});
-    ArrangeBands();
+    PlaceBand(band, x, y);
     rtl::Fire(OnBandMove, this, band);
 }
 
-TSize TControlBar::NaturalSize(int) const { return {200, std::max(RowCount(), 1) * rowSize_}; }
+TSize TControlBar::NaturalSize(int) const {
+    return {200, std::max(static_cast<int>(ShownRows().size()), 1) * rowSize_};
+}
+
+void TControlBar::PaintTo(TBitmap& bitmap) {
+    bitmap.SetSize(std::max(ClientWidth(), 0), std::max(ClientHeight(), 0));
+    bitmap.Fill(color_);
+    TCanvas& canvas = bitmap.Canvas();
+    SyncBands();
+    // Each grip: two raised lines down the row.
+    for (const Band& b : bands_) {
+        if (!b.control->Visible()) continue;
+        const TRect r = b.control->BoundsRectNoLayout();
+        for (int x : {r.Left - kGripWidth + 3, r.Left - kGripWidth + 6})
+            DrawEdge(canvas, Rect(x, r.Top + 1, x + 3, r.Bottom - 1), false);
+    }
+}
 
 }  // namespace plat::ui

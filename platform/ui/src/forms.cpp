@@ -233,7 +233,7 @@ void TCustomForm::UserWindowResized(int width, int height) {
 }
 
 void TCustomForm::UserActivate(bool active) {
-    if (active == active_) return;
+    if (active == active_ || (active && neverActive_)) return;
     if (active && Screen) {
         TCustomForm* previous = Screen->ActiveForm();
         if (previous && previous != this) previous->UserActivate(false);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plat/ui/bars.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
@@ -85,6 +86,18 @@ public:
     void DragAndEscape(ui::TControl* source, ui::TPoint from, ui::TControl* target, ui::TPoint at);
     // Drags `node` onto the row of `onto` in `target` (below the last row when null).
     bool DragNode(ui::TTreeNode* node, ui::TTreeView* target, ui::TTreeNode* onto);
+    // Drags a docked band by its grip (pressed at its middle) to `at` in the
+    // bar's client coordinates: inside the bar the band moves there, outside
+    // it floats with its window's top-left at that point.
+    void DragBand(ui::TControl* band, ui::TPoint at);
+    // Drags a floating band's window by its caption strip (pressed 4 pixels
+    // in) until the pointer is at `at` in `over`'s client coordinates (screen
+    // coordinates when `over` is null); over the band's bar it docks there.
+    void DragFloatingBand(ui::TControl* band, ui::TControl* over, ui::TPoint at);
+    // Double-clicks a floating band's caption strip: it docks back.
+    void DockFloatingBand(ui::TControl* band);
+    // Presses the close button of a floating band's window: the band hides.
+    void CloseFloatingBand(ui::TControl* band);
     // One idle pass (actions update, OnIdle).
     void Idle();
     void ProcessMessages();

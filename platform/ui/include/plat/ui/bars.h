@@ -2,9 +2,11 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "plat/ui/controls.h"
+#include "plat/ui/forms.h"
 
 namespace plat::ui {
 
@@ -113,35 +115,154 @@ private:
     UString simpleText_;
 };
 
+class TFloatingBandWindow;
+struct DockAccess;  // the docking functions, in docking.cpp
+
 // Its child controls are bands, each behind an 11-pixel grip, placed left to
 // right in rows of RowSize pixels; a new child goes at the end of the last row.
+// Hidden bands take no space, and rows without a visible band close up. A band
+// can float in its own tool window (ManualFloat) and dock again (ManualDock).
 class TControlBar : public TWinControl {
     PLAT_CLASS(TControlBar, TWinControl)
 public:
     static constexpr int kGripWidth = 11;
     explicit TControlBar(TComponent* owner);
+    ~TControlBar() override;
     int RowSize() const { return rowSize_; }
     void SetRowSize(int size);
     // Places every child control by its row and order.
     void ArrangeBands();
-    int BandRow(const TControl* band) const;  // -1 for a control that is no band
+    int BandRow(const TControl* band) const;  // -1 for a control that is no docked band
     int RowCount() const;
+    // The docked band whose grip is under (x, y) in the bar; null when none.
+    TControl* BandAtGrip(int x, int y) const;
+    // The bands floating from this bar, in the order they were floated.
+    std::vector<TControl*> FloatingBands() const;
     // The user drags a band by its grip to (x, y) in the bar: it goes to the
     // row under y (a new last row when below the rows), before the first band
     // whose grip starts at or right of x. OnBandMove follows.
     void UserMoveBand(TControl* band, int x, int y);
+    // The mouse on a grip, in screen coordinates: a press picks the band, a
+    // release at least 5 pixels away moves it (UserMoveBand, keeping the
+    // pointer's place on the grip) when over the bar or less than half a row
+    // below it, and floats it with its window's top-left at the release point
+    // otherwise.
+    void UserGripPress(TPoint screen);
+    void UserGripDrag(TPoint screen);
+    void UserGripRelease(TPoint screen);
+    bool GripDragging() const { return gripBand_ != nullptr; }
+    // One line per named band: name, "docked" or "floating", then visible=0|1,
+    // row=, order= (its place among the docked bands), left= and top= (the
+    // floating window's screen position, when known), width= and height=
+    // (the undocked size).
+    UString SaveLayout() const;
+    // Restores a SaveLayout text onto the bands of this bar with the same
+    // names. Unknown names, repeated names and malformed lines are skipped;
+    // bands the text does not list stay docked after the listed ones. A
+    // floating position off every screen moves onto the primary screen.
+    // Returns the number of lines applied.
+    int LoadLayout(const UString& text);
     TSize NaturalSize(int availableWidth) const override;
+    void GeometryChanged() override;
+    void PaintTo(TBitmap& bitmap);
 
     std::function<void(rtl::TObject* sender, TControl* band)> OnBandMove;
 
+protected:
+    void Notification(TComponent* component, rtl::TOperation operation) override;
+
 private:
+    friend class TFloatingBandWindow;
+    friend struct DockAccess;
     struct Band {
         TControl* control;  // not owned
         int row;
+        TSize undock{0, 0};            // 0: the band's own size
+        std::optional<TPoint> floatAt;  // where it last floated (screen)
     };
     void SyncBands() const;
+    Band* FindBand(const TControl* band) const;
+    // Rows holding a visible band, top to bottom.
+    std::vector<int> ShownRows() const;
+    // Moves the band's record to the row under y, before the first shown band at or right of x.
+    void PlaceBand(TControl* band, int x, int y);
+    void ForgetWindow(TFloatingBandWindow* window);
     int rowSize_ = 26;
     mutable std::vector<Band> bands_;  // by row, then left to right
+    std::vector<TFloatingBandWindow*> floating_;  // not owned (owned by the form)
+    TControl* gripBand_ = nullptr;  // the band being dragged by its grip
+    TPoint gripPress_{}, gripOffset_{};
 };
+
+// The tool window a band floats in: owned by the bar's form (so it stays above
+// it), titled with the band's caption, with a drawn caption strip above the
+// band. Dragging the strip moves the window; releasing it at least 5 pixels
+// from the press over the bar (or half a row below it) docks the band there,
+// and a double-click docks it at the end of the bar. The close button hides
+// the band. Left and Top are the window's screen position.
+class TFloatingBandWindow : public TCustomForm {
+    PLAT_CLASS(TFloatingBandWindow, TCustomForm)
+public:
+    static constexpr int kCaptionHeight = 15;
+    ~TFloatingBandWindow() override;
+    TControl* Band() const { return band_; }
+    // The bar the band docks back into; null once that bar is gone.
+    TControlBar* Bar() const { return bar_; }
+    // Moves the window (screen coordinates of its top-left corner).
+    void MoveTo(TPoint screen);
+    // The mouse on the caption strip, in screen coordinates.
+    void UserCaptionPress(TPoint screen);
+    void UserCaptionDrag(TPoint screen);
+    void UserCaptionRelease(TPoint screen);
+    void UserCaptionDblClick();
+    // The window manager moved the window.
+    void UserMoved(TPoint screen);
+    void PaintCaption(TBitmap& bitmap);
+
+protected:
+    void Notification(TComponent* component, rtl::TOperation operation) override;
+
+private:
+    friend class TControlBar;
+    friend struct DockAccess;
+    TFloatingBandWindow(TCustomForm* owner, TControlBar* bar, TControl* band);
+    // Sizes the window around a band of the given size.
+    void SetBandSize(TSize size);
+    TSize BandSize() const { return bandSize_; }
+    // Hides or shows the window as the band's Visible says.
+    void FollowBand();
+    // From now on the band's showing and hiding reach FollowBand.
+    void WatchBand();
+    // Lets the band go (before it docks or when it dies).
+    void ReleaseBand();
+    TControl* band_;      // not owned; a child while it floats
+    TControlBar* bar_;    // not owned
+    TSize bandSize_{};
+    bool captionDrag_ = false;
+    TPoint captionPress_{};
+    TPoint captionGrab_{};  // pointer offset from the window's top-left
+    struct Hooks;
+    std::unique_ptr<Hooks> hooks_;  // the Qt side
+};
+
+// Docking of control-bar bands.
+// True while the band floats in its tool window.
+bool Floating(const TControl* band);
+// The bar a docked band sits in, the window a floating one floats in, else null.
+TWinControl* HostDockSite(const TControl* band);
+// Floats a band of a control bar (or moves a floating one): the window's
+// top-left goes to the rectangle's, and a non-empty rectangle sets the
+// undocked size. Throws EInvalidOperation for a control on no bar or form.
+void ManualFloat(TControl* band, const TRect& screen);
+// Docks the band into the bar: at (x, y) in the bar by UserMoveBand's rules,
+// else at the end of the last row. A floating band's window goes. OnBandMove
+// does not fire. False for a null band or bar.
+bool ManualDock(TControl* band, TControlBar* bar, std::optional<TPoint> at = std::nullopt);
+// The band's size while it floats; for a docked band the size it will float
+// at: the one set, else its current size.
+int UndockWidth(const TControl* band);
+int UndockHeight(const TControl* band);
+void SetUndockWidth(TControl* band, int width);
+void SetUndockHeight(TControl* band, int height);
 
 }  // namespace plat::ui

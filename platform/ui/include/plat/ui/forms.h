@@ -136,6 +136,8 @@ protected:
     TWinControl* activeControl_ = nullptr;  // not owned
     TMainMenu* menu_ = nullptr;             // not owned
     bool placed_ = false;
+    // Never becomes the active form (floating tool windows leave their owner active).
+    bool neverActive_ = false;
 };
 
 class TForm : public TCustomForm {
