@@ -4,70 +4,6 @@ namespace plat::testkit {
 
 using namespace plat::ui;
 
-TfrmSample::TfrmSample(TComponent* owner) : TForm(owner) {
-    SetName("frmSample");
-    SetCaption(u"Sample Properties");
-    SetBorderStyle(bsDialog);
-    SetPosition(poScreenCenter);
-    SetClientWidth(420);
-    lName = New<TLabel>(this, this, "lName");
-    lName->SetCaption(u"&Name:");
-    eName = New<TEdit>(this, this, "eName");
-    eName->SetText(u"Old Mill");
-    lKind = New<TLabel>(this, this, "lKind");
-    lKind->SetCaption(u"Kind of building:");
-    cbKind = New<TComboBox>(this, this, "cbKind");
-    cbKind->SetStyle(csDropDownList);
-    for (const char16_t* k : {u"Mill", u"Tower", u"Tavern"}) cbKind->Items().Add(k);
-    cbKind->SetItemIndex(0);
-    lCount = New<TLabel>(this, this, "lCount");
-    lCount->SetCaption(u"Floors:");
-    eCount = New<TEdit>(this, this, "eCount");
-    udCount = New<TUpDown>(this, this, "udCount");
-    udCount->SetAssociate(eCount);
-    udCount->SetPosition(2);
-    bBrowse = New<TButton>(this, this, "bBrowse");
-    bBrowse->SetCaption(u"...");
-    bBrowse->SetWidth(24);
-    xbEnabled = New<TCheckBox>(this, this, "xbEnabled");
-    xbEnabled->SetCaption(u"Enabled in the game");
-    xbEnabled->SetChecked(true);
-    pcMain = New<TPageControl>(this, this, "pcMain");
-    tsGeneral = New<TTabSheet>(this, nullptr, "tsGeneral");
-    tsGeneral->SetCaption(u"General");
-    tsGeneral->SetPageControl(pcMain);
-    tsList = New<TTabSheet>(this, nullptr, "tsList");
-    tsList->SetCaption(u"Contents");
-    tsList->SetPageControl(pcMain);
-    gbMode = New<TGroupBox>(this, tsGeneral, "gbMode");
-    gbMode->SetCaption(u"Mode");
-    rbFast = New<TRadioButton>(this, gbMode, "rbFast");
-    rbFast->SetCaption(u"Fast");
-    rbFast->SetChecked(true);
-    rbSafe = New<TRadioButton>(this, gbMode, "rbSafe");
-    rbSafe->SetCaption(u"Safe");
-    lNote = New<TLabel>(this, tsGeneral, "lNote");
-    lNote->SetWordWrap(true);
-    lNote->SetCaption(u"A long note that wraps inside the page so that the layout of wrapped labels can be seen.");
-    pbProgress = New<TProgressBar>(this, tsGeneral, "pbProgress");
-    pbProgress->SetPosition(40);
-    lbItems = New<TListBox>(this, tsList, "lbItems");
-    for (const char16_t* i : {u"Barrel", u"Crate", u"Sack"}) lbItems->Items().Add(i);
-    pButtons = New<TPanel>(this, this, "pButtons");
-    pButtons->SetAlign(alBottom);
-    pButtons->SetBevelOuter(bvNone);
-    bOK = New<TButton>(this, pButtons, "bOK");
-    bOK->SetCaption(u"OK");
-    bOK->SetDefault(true);
-    bOK->SetModalResult(mrOk);
-    bCancel = New<TButton>(this, pButtons, "bCancel");
-    bCancel->SetCaption(u"Cancel");
-    bCancel->SetCancel(true);
-    bCancel->SetModalResult(mrCancel);
-    bHelp = New<TButton>(this, pButtons, "bHelp");
-    bHelp->SetCaption(u"&Help");
-}
-
 namespace {
 
 TMenuItem* AddMenuItem(TComponent* owner, TMenuItem* parent, const char16_t* caption) {
@@ -85,14 +21,82 @@ TToolButton* AddToolButton(TComponent* owner, TToolBar* bar, const char* name, c
     return button;
 }
 
+// A control of a kind whose caption is all it needs.
+template <class T> T* Captioned(TComponent* owner, TWinControl* parent, const char* name, const char16_t* caption) {
+    T* control = New<T>(owner, parent, name);
+    control->SetCaption(caption);
+    return control;
+}
+
+TComboBox* AddPickList(TComponent* owner, TWinControl* parent, const char* name,
+                       std::initializer_list<const char16_t*> items) {
+    auto* combo = New<TComboBox>(owner, parent, name);
+    combo->SetStyle(csDropDownList);
+    for (const char16_t* item : items) combo->Items().Add(item);
+    combo->SetItemIndex(0);
+    return combo;
+}
+
+// The "Mode" group of two radio buttons, the first checked.
+TGroupBox* AddModeGroup(TComponent* owner, TWinControl* parent, TRadioButton*& fast, TRadioButton*& safe) {
+    auto* group = Captioned<TGroupBox>(owner, parent, "gbMode", u"Mode");
+    fast = Captioned<TRadioButton>(owner, group, "rbFast", u"Fast");
+    fast->SetChecked(true);
+    safe = Captioned<TRadioButton>(owner, group, "rbSafe", u"Safe");
+    return group;
+}
+
 template <class T> T* Labelled(TComponent* owner, TWinControl* parent, TLabel*& label, const char* labelName,
                                const char16_t* caption, const char* name) {
-    label = New<TLabel>(owner, parent, labelName);
-    label->SetCaption(caption);
+    label = Captioned<TLabel>(owner, parent, labelName, caption);
     return New<T>(owner, parent, name);
 }
 
 }  // namespace
+
+TfrmSample::TfrmSample(TComponent* owner) : TForm(owner) {
+    SetName("frmSample");
+    SetCaption(u"Sample Properties");
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetClientWidth(420);
+    eName = Labelled<TEdit>(this, this, lName, "lName", u"&Name:", "eName");
+    eName->SetText(u"Old Mill");
+    lKind = Captioned<TLabel>(this, this, "lKind", u"Kind of building:");
+    cbKind = AddPickList(this, this, "cbKind", {u"Mill", u"Tower", u"Tavern"});
+    eCount = Labelled<TEdit>(this, this, lCount, "lCount", u"Floors:", "eCount");
+    udCount = New<TUpDown>(this, this, "udCount");
+    udCount->SetAssociate(eCount);
+    udCount->SetPosition(2);
+    bBrowse = Captioned<TButton>(this, this, "bBrowse", u"...");
+    bBrowse->SetWidth(24);
+    xbEnabled = Captioned<TCheckBox>(this, this, "xbEnabled", u"Enabled in the game");
+    xbEnabled->SetChecked(true);
+    pcMain = New<TPageControl>(this, this, "pcMain");
+    tsGeneral = Captioned<TTabSheet>(this, nullptr, "tsGeneral", u"General");
+    tsGeneral->SetPageControl(pcMain);
+    tsList = Captioned<TTabSheet>(this, nullptr, "tsList", u"Contents");
+    tsList->SetPageControl(pcMain);
+    gbMode = AddModeGroup(this, tsGeneral, rbFast, rbSafe);
+    lNote = New<TLabel>(this, tsGeneral, "lNote");
+    lNote->SetWordWrap(true);
+    lNote->SetCaption(u"A long note that wraps inside the page so that the layout of wrapped labels can be seen.");
+    pbProgress = New<TProgressBar>(this, tsGeneral, "pbProgress");
+    pbProgress->SetPosition(40);
+    lbItems = New<TListBox>(this, tsList, "lbItems");
+    for (const char16_t* i : {u"Barrel", u"Crate", u"Sack"}) lbItems->Items().Add(i);
+    pButtons = New<TPanel>(this, this, "pButtons");
+    pButtons->SetAlign(alBottom);
+    pButtons->SetBevelOuter(bvNone);
+    bOK = Captioned<TButton>(this, pButtons, "bOK", u"OK");
+    bOK->SetDefault(true);
+    bOK->SetModalResult(mrOk);
+    bCancel = Captioned<TButton>(this, pButtons, "bCancel", u"Cancel");
+    bCancel->SetCancel(true);
+    bCancel->SetModalResult(mrCancel);
+    bHelp = Captioned<TButton>(this, pButtons, "bHelp", u"&Help");
+}
+
 
 TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     SetName("frmGallery");
@@ -164,26 +168,16 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     meTime = Labelled<TMaskEdit>(this, pBasics, lTime, "lTime", u"Opens at:", "meTime");
     meTime->SetEditMask(u"!90:00;1;_");
     meTime->SetText(u"08:30");
-    cbKind = Labelled<TComboBox>(this, pBasics, lKind, "lKind", u"Kind:", "cbKind");
-    cbKind->SetStyle(csDropDownList);
-    for (const char16_t* k : {u"Placeables", u"Doors"}) cbKind->Items().Add(k);
-    cbKind->SetItemIndex(0);
+    lKind = Captioned<TLabel>(this, pBasics, "lKind", u"Kind:");
+    cbKind = AddPickList(this, pBasics, "cbKind", {u"Placeables", u"Doors"});
     eCount = Labelled<TEdit>(this, pBasics, lCount, "lCount", u"Floors:", "eCount");
     udCount = New<TUpDown>(this, pBasics, "udCount");
     udCount->SetAssociate(eCount);
     udCount->SetPosition(2);
-    xbShowAll = New<TCheckBox>(this, pBasics, "xbShowAll");
-    xbShowAll->SetCaption(u"Show all");
+    xbShowAll = Captioned<TCheckBox>(this, pBasics, "xbShowAll", u"Show all");
     xbShowAll->SetChecked(true);
-    gbMode = New<TGroupBox>(this, pBasics, "gbMode");
-    gbMode->SetCaption(u"Mode");
-    rbFast = New<TRadioButton>(this, gbMode, "rbFast");
-    rbFast->SetCaption(u"Fast");
-    rbFast->SetChecked(true);
-    rbSafe = New<TRadioButton>(this, gbMode, "rbSafe");
-    rbSafe->SetCaption(u"Safe");
-    rgLight = New<TRadioGroup>(this, pBasics, "rgLight");
-    rgLight->SetCaption(u"Light");
+    gbMode = AddModeGroup(this, pBasics, rbFast, rbSafe);
+    rgLight = Captioned<TRadioGroup>(this, pBasics, "rgLight", u"Light");
     rgLight->SetColumns(2);
     for (const char16_t* l : {u"Day", u"Night"}) rgLight->Items().Add(l);
     rgLight->SetItemIndex(1);
@@ -200,8 +194,7 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     clbFlags->SetChecked(0, true);
     mNotes = New<TMemo>(this, pBasics, "mNotes");
     mNotes->SetText(u"Notes for the designer.\r\nA second line.");
-    bApply = New<TButton>(this, pBasics, "bApply");
-    bApply->SetCaption(u"Apply");
+    bApply = Captioned<TButton>(this, pBasics, "bApply", u"Apply");
     bbClose = New<TBitBtn>(this, pBasics, "bbClose");
     bbClose->SetKind(bkClose);
 
@@ -234,11 +227,9 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
 
     pcViews = New<TPageControl>(this, pRight, "pcViews");
     pcViews->SetAlign(alClient);
-    tsDrawing = New<TTabSheet>(this, nullptr, "tsDrawing");
-    tsDrawing->SetCaption(u"Drawing");
+    tsDrawing = Captioned<TTabSheet>(this, nullptr, "tsDrawing", u"Drawing");
     tsDrawing->SetPageControl(pcViews);
-    tsAbout = New<TTabSheet>(this, nullptr, "tsAbout");
-    tsAbout->SetCaption(u"About");
+    tsAbout = Captioned<TTabSheet>(this, nullptr, "tsAbout", u"About");
     tsAbout->SetPageControl(pcViews);
     pbSwatch = New<TPaintBox>(this, tsDrawing, "pbSwatch");
     pbSwatch->SetAlign(alLeft);
@@ -274,11 +265,9 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     bvLine = New<TBevel>(this, sbxShapes, "bvLine");
     bvLine->SetShape(bsTopLine);
     bvLine->SetBounds(8, 58, 200, 4);
-    stInfo = New<TStaticText>(this, sbxShapes, "stInfo");
-    stInfo->SetCaption(u"Static text");
+    stInfo = Captioned<TStaticText>(this, sbxShapes, "stInfo", u"Static text");
     stInfo->SetBounds(8, 70, 120, 17);
-    spbPick = New<TSpeedButton>(this, sbxShapes, "spbPick");
-    spbPick->SetCaption(u"Pick");
+    spbPick = Captioned<TSpeedButton>(this, sbxShapes, "spbPick", u"Pick");
     spbPick->SetBounds(8, 96, 60, 23);
     lAbout = New<TLabel>(this, tsAbout, "lAbout");
     lAbout->SetWordWrap(true);
