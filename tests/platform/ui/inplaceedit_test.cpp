@@ -132,7 +132,11 @@ TEST_F(InplaceEditTest, TreeEditsStartAndEndEveryWay) {
                      }}};
     table.ends = {{"Enter", [&] { driver.Key(tree, VK_RETURN); }},
                   {"Escape", [&] { driver.Key(tree, VK_ESCAPE); }},
-                  {"focus loss", [&] { driver.Focus(edit); }}};
+                  {"focus loss", [&] { driver.Focus(edit); }},
+                  {"Tab", [&] {
+                       driver.Key(tree, VK_TAB);
+                       EXPECT_TRUE(list->Focused());
+                   }}};
     table.Run(*this, tree, [&] {
         b->SetText(u"b");
         driver.SelectNode(b);
@@ -152,7 +156,11 @@ TEST_F(InplaceEditTest, ListEditsStartAndEndEveryWay) {
                      }}};
     table.ends = {{"Enter", [&] { driver.Key(list, VK_RETURN); }},
                   {"Escape", [&] { driver.Key(list, VK_ESCAPE); }},
-                  {"focus loss", [&] { driver.Focus(edit); }}};
+                  {"focus loss", [&] { driver.Focus(edit); }},
+                  {"Tab", [&] {
+                       driver.Key(list, VK_TAB);
+                       EXPECT_TRUE(grid->Focused());
+                   }}};
     table.Run(*this, list, [&] {
         pear->SetCaption(u"pear");
         driver.SelectItem(pear);
@@ -229,6 +237,13 @@ TEST_F(InplaceEditTest, DeletingOrSortingTheEditedNodeEndsTheEdit) {
     tree->SetSortType(stText);
     EXPECT_FALSE(Editing(tree));
     EXPECT_EQ(Log(), "editing a1, editing b");
+    TListItem* pear = list->Items()[1];
+    EXPECT_TRUE(pear->EditCaption());
+    list->Items().Delete(0);  // the edit follows its item up a row
+    EXPECT_EQ(Placed(list).Top, pear->DisplayRect().Top);
+    pear->Delete();
+    EXPECT_FALSE(Editing(list));
+    EXPECT_EQ(Log(), "editing pear");
     // A handler that frees the tree on commit.
     tree->OnEdited = [&](TObject*, TTreeNode*, UString&) {
         tree->Free();
