@@ -388,6 +388,11 @@ TEST_F(InplaceEditTest, TheEditorIsDrawnOverItsCellAndFollowsIt) {
     EXPECT_EQ(Placed(grid), grid->CellRect(1, 1));
     driver.Key(grid, VK_ESCAPE);
 
+    // While the editor holds the keys, the tree draws its selected node without the focus state.
+    TCustomDrawState drawn = 0;
+    tree->OnCustomDrawItem = [&](TObject*, TTreeNode* n, TCustomDrawState state, bool&) {
+        if (n == b) drawn = state;
+    };
     driver.SelectNode(b);
     driver.Key(tree, VK_F2);
     TRect node = tree->NodeRect(b);
@@ -396,8 +401,10 @@ TEST_F(InplaceEditTest, TheEditorIsDrawnOverItsCellAndFollowsIt) {
     image = driver.Grab(tree);
     EXPECT_EQ(image.Pixel(placed.Left, node.Top + 8), ColorToRGB(clBlack));
     EXPECT_EQ(image.Pixel(placed.Right - 3, node.Top + 8), ColorToRGB(clWindow));
+    EXPECT_EQ(drawn, cdsSelected);
     driver.Key(tree, VK_RETURN);
     EXPECT_EQ(driver.Grab(tree).Pixel(placed.Left, node.Top + 8), ColorToRGB(clWindow));
+    EXPECT_EQ(drawn, cdsSelected | cdsFocused);
 }
 
 TEST_F(InplaceEditTest, QtKeysInTheEditorTakeTheLayersKeyboardPath) {
