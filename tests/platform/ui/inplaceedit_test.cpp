@@ -371,6 +371,15 @@ TEST_F(InplaceEditTest, TheEditorShowsCellTextSetByAHandlerAndCanAlwaysBeOpen) {
     EXPECT_FALSE(Editing(grid));
     driver.Focus(grid);
     EXPECT_TRUE(Editing(grid));
+    // A handler may free the grid while its editor types.
+    grid->OnSetEditText = [&](TObject*, int, int, const UString& v) {
+        if (v == u"9") {
+            grid->Free();
+            grid = nullptr;
+        }
+    };
+    EXPECT_FALSE(driver.EditCell(grid, 1, 1, u"98"));
+    EXPECT_EQ(grid, nullptr);
 }
 
 TEST_F(InplaceEditTest, TheEditorIsDrawnOverItsCellAndFollowsIt) {
