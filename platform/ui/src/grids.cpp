@@ -6,14 +6,11 @@
 #include <algorithm>
 
 #include "plat/rtl/exceptions.h"
+#include "plat/ui/forms.h"
+#include "inplaceedit.h"
 #include "ui_internal.h"
 
 namespace plat::ui {
-
-namespace {
-
-
-}  // namespace
 
 TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner) {
     color_ = clWindow;
@@ -21,13 +18,24 @@ TCustomGrid::TCustomGrid(TComponent* owner) : TCustomControl(owner) {
 }
 
 TCustomGrid::~TCustomGrid() {
+    editing_ = false;
+    editor_.reset();
     DetachBitmapView(this);
 }
 
 TSize TCustomGrid::NaturalSize(int) const { return {320, 120}; }
 
+// Enter opens the editor; while it is open Escape and Tab are the editor's too.
 unsigned TCustomGrid::WantedKeys() const {
-    return DLGC_WANTARROWS | DLGC_WANTCHARS | ((options_ & goTabs) ? DLGC_WANTTAB : 0);
+    return DLGC_WANTARROWS | DLGC_WANTCHARS | ((options_ & goTabs) ? DLGC_WANTTAB : 0) |
+           ((options_ & goEditing) ? DLGC_WANTRETURN : 0) | (editing_ ? DLGC_WANTALLKEYS : 0);
+}
+
+void TCustomGrid::SetOptions(TGridOptions o) {
+    options_ = o;
+    Invalidate();
+    if (editing_ && (!(o & goEditing) || (o & goRowSelect))) HideEditor(false);
+    else ShowEditorIfAlways();
 }
 
 void TCustomGrid::SetColCount(int n) {
@@ -36,6 +44,7 @@ void TCustomGrid::SetColCount(int n) {
     col_ = std::clamp(col_, fixedCols_, colCount_ - 1);
     leftCol_ = std::clamp(leftCol_, fixedCols_, colCount_ - 1);
     Invalidate();
+    FollowEditor();
 }
 
 void TCustomGrid::SetRowCount(int n) {
@@ -44,6 +53,7 @@ void TCustomGrid::SetRowCount(int n) {
     row_ = std::clamp(row_, fixedRows_, rowCount_ - 1);
     topRow_ = std::clamp(topRow_, fixedRows_, rowCount_ - 1);
     Invalidate();
+    FollowEditor();
 }
 
 void TCustomGrid::SetFixedCols(int n) {
@@ -52,6 +62,7 @@ void TCustomGrid::SetFixedCols(int n) {
     col_ = fixedCols_;
     leftCol_ = fixedCols_;
     Invalidate();
+    FollowEditor();
 }
 
 void TCustomGrid::SetFixedRows(int n) {
@@ -59,25 +70,37 @@ void TCustomGrid::SetFixedRows(int n) {
     row_ = fixedRows_;
     topRow_ = fixedRows_;
     Invalidate();
+    FollowEditor();
 }
 
-void TCustomGrid::SetDefaultColWidth(int w) { defaultColWidth_ = w; colWidths_.clear(); Invalidate(); }
-void TCustomGrid::SetDefaultRowHeight(int h) { defaultRowHeight_ = h; rowHeights_.clear(); Invalidate(); }
+void TCustomGrid::SetDefaultColWidth(int w) { defaultColWidth_ = w; colWidths_.clear(); Invalidate(); FollowEditor(); }
+void TCustomGrid::SetDefaultRowHeight(int h) { defaultRowHeight_ = h; rowHeights_.clear(); Invalidate(); FollowEditor(); }
 
 int TCustomGrid::ColWidths(int col) const {
     auto it = colWidths_.find(col);
     return it == colWidths_.end() ? defaultColWidth_ : it->second;
 }
-void TCustomGrid::SetColWidths(int col, int w) { if (col >= 0 && col < colCount_) { colWidths_[col] = w; Invalidate(); } }
+void TCustomGrid::SetColWidths(int col, int w) {
+    if (col < 0 || col >= colCount_) return;
+    colWidths_[col] = w;
+    Invalidate();
+    FollowEditor();
+}
 int TCustomGrid::RowHeights(int row) const {
     auto it = rowHeights_.find(row);
     return it == rowHeights_.end() ? defaultRowHeight_ : it->second;
 }
-void TCustomGrid::SetRowHeights(int row, int h) { if (row >= 0 && row < rowCount_) { rowHeights_[row] = h; Invalidate(); } }
+void TCustomGrid::SetRowHeights(int row, int h) {
+    if (row < 0 || row >= rowCount_) return;
+    rowHeights_[row] = h;
+    Invalidate();
+    FollowEditor();
+}
 
 void TCustomGrid::SetTopRow(int row) {
     topRow_ = std::clamp(row, fixedRows_, std::max(fixedRows_, rowCount_ - 1));
     Invalidate();
+    FollowEditor();
 }
 
 // Left edge of a column as shown: fixed columns, then the scrolled ones from LeftCol.
@@ -173,16 +196,21 @@ void TCustomGrid::PaintTo(TBitmap& bitmap) {
 bool TCustomGrid::MoveTo(int col, int row) {
     if (col < fixedCols_ || row < fixedRows_ || col >= colCount_ || row >= rowCount_) return false;
     if (col == col_ && row == row_) return true;
+    ViewLink link = LinkOf(this);
     bool canSelect = true;
     rtl::Fire(OnSelectCell, this, col, row, canSelect);
-    if (!canSelect) return false;
+    if (!Alive(link) || !canSelect) return false;
     col_ = col;
     row_ = row;
     // Keep the current row in view.
     if (row_ < topRow_) topRow_ = row_;
     while (topRow_ < row_ && RowTop(row_) + RowHeights(row_) > ClientHeight()) ++topRow_;
     Invalidate();
+    // The editor of the cell left behind stores its text.
+    HideEditor(false);
+    if (!Alive(link)) return true;
     rtl::Fire(OnClick, this);
+    if (Alive(link)) ShowEditorIfAlways();
     return true;
 }
 
@@ -203,25 +231,103 @@ bool TCustomGrid::UserSelectCell(int col, int row) {
 
 bool TCustomGrid::UserEditCell(const UString& text) {
     if (!EnabledChain() || !(options_ & goEditing) || (options_ & goRowSelect)) return false;
-    int c = col_, r = row_;
-    UString mask, value = CellEditText(c, r);
+    ViewLink link = LinkOf(this);
+    if (!Focused()) UserFocus();
+    if (!Alive(link) || !ShowEditor() || !Alive(link) || !editing_) return false;
+    editor_->SelectAll();
+    TypeAndEnter(this, text, [this] { return editing_; });
+    return Alive(link);
+}
+
+bool TCustomGrid::ShowEditor() {
+    if (editing_) return true;
+    if (!EnabledChain() || !(options_ & goEditing) || (options_ & goRowSelect)) return false;
+    ViewLink link = LinkOf(this);
+    const int c = col_, r = row_;
+    const UString start = CellEditText(c, r);
+    UString mask, value = start;
     rtl::Fire(OnGetEditMask, this, c, r, mask);
+    if (!Alive(link)) return false;
     rtl::Fire(OnGetEditText, this, c, r, value);
-    editing_ = true;
-    struct Reset { bool& flag; ~Reset() { flag = false; } } reset{editing_};
-    // The typed text replaces the selected editor text one character at a time.
-    UString typed;
-    for (char16_t ch : text) {
-        typed += ch;
-        StoreEditText(c, r, typed);
-        rtl::Fire(OnSetEditText, this, c, r, typed);
+    if (!Alive(link) || editing_ || c != col_ || r != row_) return editing_;
+    if (!editor_) {
+        editor_ = std::make_unique<InplaceEditor>(this);
+        editor_->OnChange = [this] { EditorChanged(); };
     }
-    if (text.empty()) {
-        StoreEditText(c, r, typed);
-        rtl::Fire(OnSetEditText, this, c, r, typed);
+    editCol_ = c;
+    editRow_ = r;
+    startText_ = start;
+    editing_ = true;
+    editor_->Open(CellRect(c, r), value, mask);
+    return true;
+}
+
+void TCustomGrid::HideEditor(bool cancel) {
+    if (!editing_) return;
+    const int c = editCol_, r = editRow_;
+    const UString text = cancel ? startText_ : editor_->Text();
+    editing_ = false;
+    editor_->Close();
+    {
+        storing_ = true;
+        struct Reset { bool& flag; ~Reset() { flag = false; } } reset{storing_};
+        StoreEditText(c, r, text);
     }
     Invalidate();
-    return true;
+    rtl::Fire(OnSetEditText, this, c, r, text);
+}
+
+void TCustomGrid::ShowEditorIfAlways() {
+    if ((options_ & goAlwaysShowEditor) && (options_ & goEditing) && !editing_ && Focused()) ShowEditor();
+}
+
+// Each change of the editor's text is stored and reported.
+void TCustomGrid::EditorChanged() {
+    const int c = editCol_, r = editRow_;
+    const UString text = editor_->Text();
+    {
+        storing_ = true;
+        struct Reset { bool& flag; ~Reset() { flag = false; } } reset{storing_};
+        StoreEditText(c, r, text);
+    }
+    rtl::Fire(OnSetEditText, this, c, r, text);
+}
+
+void TCustomGrid::CellChanged(int col, int row) {
+    if (editing_ && !storing_ && col == editCol_ && row == editRow_) editor_->SetText(CellEditText(col, row));
+}
+
+void TCustomGrid::FollowEditor() {
+    if (!editing_) return;
+    if (editCol_ >= colCount_ || editRow_ >= rowCount_) {
+        // The cell is gone: nothing to store it in.
+        editing_ = false;
+        editor_->Close();
+        return;
+    }
+    editor_->Place(CellRect(editCol_, editRow_));
+}
+
+void TCustomGrid::DoEnter() {
+    ViewLink link = LinkOf(this);
+    TCustomControl::DoEnter();
+    if (Alive(link)) ShowEditorIfAlways();
+}
+
+void TCustomGrid::DoExit() {
+    ViewLink link = LinkOf(this);
+    HideEditor(false);
+    if (Alive(link)) TCustomControl::DoExit();
+}
+
+void TCustomGrid::KeyPressDefault(char16_t& key) {
+    if (!editing_) {
+        // A typed character opens the editor and replaces the cell text.
+        if (key < u' ' || !(options_ & goEditing) || (options_ & goRowSelect)) return;
+        ViewLink link = LinkOf(this);
+        if (!ShowEditor() || !Alive(link) || !editing_) return;
+    }
+    if (editor_->KeyPress(key)) key = 0;
 }
 
 void TCustomGrid::MouseDownDefault(TMouseButton button, TShiftState, int x, int y) {
@@ -231,6 +337,34 @@ void TCustomGrid::MouseDownDefault(TMouseButton button, TShiftState, int x, int 
 }
 
 void TCustomGrid::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    ViewLink link = LinkOf(this);
+    if (editing_) {
+        switch (key) {
+            case VK_RETURN:
+            case VK_ESCAPE:
+                HideEditor(key == VK_ESCAPE);
+                key = 0;
+                if (Alive(link)) ShowEditorIfAlways();
+                return;
+            case VK_TAB:
+                if (options_ & goTabs) break;  // to the next cell, below
+                key = 0;
+                HideEditor(false);
+                if (!Alive(link)) return;
+                if (TCustomForm* form = ParentForm()) form->SelectNext(this, !(shift & ssShift));
+                return;
+            case VK_UP:
+            case VK_DOWN:
+                break;  // to another cell, below
+            default:
+                if (editor_->KeyDown(key, shift)) key = 0;
+                return;
+        }
+    } else if ((key == VK_F2 || key == VK_RETURN) && !(shift & (ssCtrl | ssAlt)) && (options_ & goEditing) &&
+               !(options_ & goRowSelect)) {
+        if (ShowEditor()) key = 0;
+        return;
+    }
     int c = col_, r = row_;
     switch (key) {
         case VK_UP: --r; break;
@@ -306,6 +440,7 @@ void TStringGrid::SetCells(int col, int row, const UString& text) {
     if (col < 0 || row < 0) return;
     cells_[{col, row}].text = text;
     Invalidate();
+    CellChanged(col, row);
 }
 
 void* TStringGrid::Objects(int col, int row) const {

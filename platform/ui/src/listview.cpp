@@ -7,21 +7,30 @@
 
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/forms.h"
 #include "plat/ui/imglist.h"
+#include "inplaceedit.h"
 #include "ui_internal.h"
 
 namespace plat::ui {
 
 namespace {
 
-
+// A click on the selected item starts editing after this pause, so the first
+// click of a double-click never does.
+constexpr uint32_t kClickEditDelay = 500;
 
 }  // namespace
 
 // ---- TListColumn ----
 
 void TListColumn::SetCaption(const UString& c) { caption_ = c; view_->Invalidate(); }
-void TListColumn::SetWidth(int w) { width_ = std::max(w, 0); view_->Invalidate(); }
+void TListColumn::SetWidth(int w) {
+    width_ = std::max(w, 0);
+    view_->Invalidate();
+    view_->FollowEditor();
+}
 int TListColumn::Index() const {
     for (int i = 0; i < view_->ColumnCount(); ++i)
         if (view_->Column(i) == this) return i;
@@ -55,6 +64,7 @@ void TListItem::MakeVisible(bool) {
     if (row < view_->topRow_) view_->topRow_ = row;
     else if (row >= view_->topRow_ + page) view_->topRow_ = row - page + 1;
     view_->Invalidate();
+    view_->FollowEditor();
 }
 
 TRect TListItem::DisplayRect() const {
@@ -63,7 +73,7 @@ TRect TListItem::DisplayRect() const {
     return Rect(0, top, view_->ClientWidth(), top + view_->RowHeight());
 }
 
-bool TListItem::EditCaption() { return !deleted_ && view_->UserEditCaption(this, caption_); }
+bool TListItem::EditCaption() { return !deleted_ && view_->BeginEdit(this); }
 
 // ---- TListItems ----
 
@@ -83,6 +93,7 @@ TListItem* TListItems::Insert(int index) {
     TListItem* item = store_.back().get();
     items_.insert(items_.begin() + std::clamp(index, 0, Count()), item);
     if (updateCount_ == 0) view_->Invalidate();
+    view_->FollowEditor();
     return item;
 }
 
@@ -91,14 +102,19 @@ void TListItems::Delete(int index) {
     if (!item) return;
     if (item->selected_) view_->Select(item, false);
     if (item->deleted_ || IndexOf(item) < 0) return;  // a handler deleted it meanwhile
+    if (view_->editItem_ == item) view_->EndEdit(true);
+    if (view_->clickEditItem_ == item) view_->CancelClickEdit();
     items_.erase(items_.begin() + IndexOf(item));
     item->deleted_ = true;
     if (view_->focused_ == item) view_->focused_ = nullptr;
     rtl::Fire(view_->OnDeletion, view_, item);
     if (updateCount_ == 0) view_->Invalidate();
+    view_->FollowEditor();
 }
 
 void TListItems::Clear() {
+    view_->EndEdit(true);
+    view_->CancelClickEdit();
     // Silently: no selection events while everything goes.
     for (TListItem* item : std::vector<TListItem*>(items_)) {
         item->selected_ = false;
@@ -124,6 +140,8 @@ TListView::TListView(TComponent* owner) : TWinControl(owner), items_(std::make_u
 }
 
 TListView::~TListView() {
+    editItem_ = nullptr;
+    editor_.reset();
     DetachBitmapView(this);
     OnDeletion = nullptr;
 }
@@ -186,6 +204,7 @@ bool TListView::Sort(const std::function<int(TListItem*, TListItem*)>& compare) 
         std::is_permutation(sorted.begin(), sorted.end(), items_->items_.begin()))
         items_->items_ = sorted;
     Invalidate();
+    FollowEditor();
     return true;
 }
 
@@ -214,6 +233,7 @@ void TListView::Scroll(int dx, int dy) {
     scrollX_ = std::max(0, scrollX_ + dx);
     topRow_ = std::clamp(topRow_ + dy / RowHeight(), 0, std::max(0, items_->Count() - 1));
     Invalidate();
+    FollowEditor();
 }
 
 TCanvas& TListView::Canvas() {
@@ -319,18 +339,21 @@ void TListView::UserColumnClick(int column) {
 }
 
 bool TListView::UserEditCaption(TListItem* item, const UString& text) {
-    if (!EnabledChain() || readOnly_ || !item || item->deleted_ || item->view_ != this) return false;
-    bool allow = true;
-    rtl::Fire(OnEditing, this, item, allow);
-    if (!allow || item->deleted_) return false;
-    UString result = text;
-    rtl::Fire(OnEdited, this, item, result);
-    if (item->deleted_) return false;
-    item->SetCaption(result);
-    return true;
+    ViewLink link = LinkOf(this);
+    if (!BeginEdit(item) || !Alive(link)) return false;
+    editor_->SelectAll();
+    TypeAndEnter(this, text, [&] { return editItem_ == item; });
+    return Alive(link) && !item->deleted_;
 }
 
 void TListView::MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) {
+    CancelClickEdit();
+    if (editItem_) {
+        // A press in the view outside the editor ends the edit.
+        ViewLink link = LinkOf(this);
+        EndEdit(false);
+        if (!Alive(link)) return;
+    }
     if (y < HeaderHeight()) {
         if (button != mbLeft) return;
         int left = -scrollX_;
@@ -347,10 +370,45 @@ void TListView::MouseDownDefault(TMouseButton button, TShiftState shift, int x, 
         UserToggleCheck(item);
         return;
     }
+    const bool wasSelected = item->selected_ && SelCount() == 1;
     UserSelectItem(item, shift);
+    if (button == mbLeft && wasSelected && !item->deleted_ && item->selected_ &&
+        !(shift & (ssShift | ssCtrl | ssAlt | ssDouble)))
+        ArmClickEdit(item);
+}
+
+void TListView::UserDblClick() {
+    CancelClickEdit();
+    TWinControl::UserDblClick();
+}
+
+void TListView::MouseMoveDefault(TShiftState shift, int, int) {
+    if (shift & ssLeft) CancelClickEdit();  // a drag, not a click
 }
 
 void TListView::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    CancelClickEdit();
+    if (editItem_) {
+        switch (key) {
+            case VK_RETURN: key = 0; EndEdit(false); return;
+            case VK_ESCAPE: key = 0; EndEdit(true); return;
+            case VK_TAB: {
+                key = 0;
+                ViewLink link = LinkOf(this);
+                EndEdit(false);
+                if (!Alive(link)) return;
+                if (TCustomForm* form = ParentForm()) form->SelectNext(this, !(shift & ssShift));
+                return;
+            }
+            default:
+                if (editor_->KeyDown(key, shift)) key = 0;
+                return;
+        }
+    }
+    if (key == VK_F2 && !(shift & (ssShift | ssCtrl | ssAlt))) {
+        if (focused_ && BeginEdit(focused_)) key = 0;
+        return;
+    }
     int index = focused_ ? focused_->Index() : -1;
     switch (key) {
         case VK_DOWN: ++index; break;
@@ -368,6 +426,101 @@ void TListView::KeyDownDefault(uint16_t& key, TShiftState shift) {
         UserSelectItem(item, shift & ~ssCtrl);
         item->MakeVisible();
     }
+}
+
+void TListView::KeyPressDefault(char16_t& key) {
+    if (editItem_ && editor_->KeyPress(key)) key = 0;
+}
+
+// While editing, Enter, Escape and Tab belong to the editor.
+unsigned TListView::WantedKeys() const { return DLGC_WANTARROWS | DLGC_WANTCHARS | (editItem_ ? DLGC_WANTALLKEYS : 0); }
+
+void TListView::DoExit() {
+    CancelClickEdit();
+    ViewLink link = LinkOf(this);
+    if (editItem_) EndEdit(false);
+    if (Alive(link)) TWinControl::DoExit();
+}
+
+bool TListView::BeginEdit(TListItem* item) {
+    if (!EnabledChain() || readOnly_ || !item || item->deleted_ || item->view_ != this) return false;
+    if (editItem_ == item) return true;
+    ViewLink link = LinkOf(this);
+    if (editItem_) {
+        EndEdit(false);
+        if (!Alive(link) || item->deleted_) return false;
+    }
+    CancelClickEdit();
+    bool allow = true;
+    rtl::Fire(OnEditing, this, item, allow);
+    if (!Alive(link) || !allow || item->deleted_) return false;
+    item->MakeVisible();
+    if (!Focused()) UserFocus();
+    if (!Alive(link) || item->deleted_) return false;
+    if (editItem_) return editItem_ == item;  // a handler started another edit
+    if (!editor_) {
+        editor_ = std::make_unique<InplaceEditor>(this);
+        editor_->OnChange = [this] { FollowEditor(); };
+    }
+    editItem_ = item;
+    editor_->Open(EditorRect(), item->caption_);
+    return true;
+}
+
+bool TListView::EndEdit(bool cancel) {
+    if (!editItem_) return false;
+    TListItem* item = editItem_;
+    UString text = editor_->Text();
+    editItem_ = nullptr;
+    editor_->Close();
+    Invalidate();
+    if (cancel || item->deleted_) return false;
+    ViewLink link = LinkOf(this);
+    rtl::Fire(OnEdited, this, item, text);
+    if (!Alive(link) || item->deleted_) return false;
+    item->SetCaption(text);
+    return true;
+}
+
+// Over the caption's cell (past the check box and the image), at least as wide as the text.
+TRect TListView::EditorRect() const {
+    TRect row = editItem_->DisplayRect();
+    int left = -scrollX_ + 2;
+    if (checkboxes_) left += 16;
+    if (smallImages_ && editItem_->imageIndex_ >= 0 && editItem_->imageIndex_ < smallImages_->Count())
+        left += smallImages_->Width() + 2;
+    int right = ColumnCount() > 0 ? -scrollX_ + columns_.front()->width_ : ClientWidth();
+    right = std::max(right, left + TextWidth(font_, editor_->EditText()) + 16);
+    return Rect(left, row.Top, std::max(std::min(right, ClientWidth()), left + 16), row.Bottom);
+}
+
+void TListView::FollowEditor() {
+    if (!editItem_) return;
+    if (editItem_->deleted_) {
+        EndEdit(true);
+        return;
+    }
+    editor_->Place(EditorRect());
+}
+
+void TListView::ArmClickEdit(TListItem* item) {
+    if (!clickEditTimer_) {
+        clickEditTimer_ = new TTimer(this);
+        clickEditTimer_->SetInterval(kClickEditDelay);
+        clickEditTimer_->OnTimer = [this](TObject*) {
+            TListItem* target = clickEditItem_;
+            CancelClickEdit();
+            if (target && !target->deleted_ && target->selected_ && !mouseDown_ && !editItem_ && Focused())
+                BeginEdit(target);
+        };
+    }
+    clickEditItem_ = item;
+    clickEditTimer_->SetEnabled(true);
+}
+
+void TListView::CancelClickEdit() {
+    clickEditItem_ = nullptr;
+    if (clickEditTimer_) clickEditTimer_->SetEnabled(false);
 }
 
 }  // namespace plat::ui

@@ -16,6 +16,7 @@
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/forms.h"
+#include "editmask.h"
 #include "ui_internal.h"
 
 namespace plat::ui {
@@ -529,61 +530,19 @@ static void WireLineEdit(TCustomEdit* edit, QLineEdit* line) {
 
 // ---- TMaskEdit ----
 
-void TMaskEdit::SetEditMask(const UString& mask) {
-    editMask_ = mask;
-    maskBody_ = mask;
-    saveLiterals_ = true;
-    blank_ = u'_';
-    size_t semi = mask.find(u';');
-    if (semi != UString::npos) {
-        maskBody_ = mask.substr(0, semi);
-        UString rest = mask.substr(semi + 1);
-        if (!rest.empty()) saveLiterals_ = rest[0] != u'0';
-        size_t semi2 = rest.find(u';');
-        if (semi2 != UString::npos && semi2 + 1 < rest.size()) blank_ = rest[semi2 + 1];
-    }
-}
-
-bool TMaskEdit::Accepts(size_t pos, char16_t& c) const {
-    // Walk the mask to the pos-th input position, tracking case conversion.
-    int caseMode = 0;
-    size_t inputPos = 0;
-    for (size_t i = 0; i < maskBody_.size(); ++i) {
-        char16_t m = maskBody_[i];
-        if (m == u'>') { caseMode = 1; continue; }
-        if (m == u'<') { caseMode = (i + 1 < maskBody_.size() && maskBody_[i + 1] == u'>') ? (++i, 0) : -1; continue; }
-        if (m == u'!') continue;
-        bool literal = m == u'\\';
-        if (literal) { ++i; if (i >= maskBody_.size()) break; m = maskBody_[i]; }
-        if (inputPos++ != pos) continue;
-        auto isDigit = [](char16_t ch) { return ch >= u'0' && ch <= u'9'; };
-        auto isAlpha = [](char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z') || ch >= 0xC0; };
-        bool ok = true;
-        switch (literal ? u'\0' : m) {
-            case u'0': case u'9': ok = isDigit(c) || (m == u'9' && c == u' '); break;
-            case u'#': ok = isDigit(c) || c == u'+' || c == u'-' || c == u' '; break;
-            case u'L': case u'l': ok = isAlpha(c); break;
-            case u'A': case u'a': ok = isAlpha(c) || isDigit(c); break;
-            case u'C': case u'c': ok = true; break;
-            default: ok = c == m; break;  // literal
-        }
-        if (ok && caseMode == 1 && c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
-        if (ok && caseMode == -1 && c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
-        return ok;
-    }
-    return maskBody_.empty();
-}
+void TMaskEdit::SetEditMask(const UString& mask) { editMask_ = mask; }
 
 void TMaskEdit::UserReplaceText(const UString& text) {
-    if (maskBody_.empty()) {
+    const ParsedEditMask mask(editMask_);
+    if (mask.Empty()) {
         TCustomEdit::UserReplaceText(text);
         return;
     }
     UString accepted;
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
-        if (c == blank_) { accepted += c; continue; }
-        if (!Accepts(i, c)) {
+        if (c == mask.Blank()) { accepted += c; continue; }
+        if (!mask.Accepts(i, c)) {
             SyncView();
             return;  // the keystroke is refused
         }
@@ -593,9 +552,10 @@ void TMaskEdit::UserReplaceText(const UString& text) {
 }
 
 bool TMaskEdit::ValidateEdit() const {
+    const ParsedEditMask mask(editMask_);
     for (size_t i = 0; i < text_.size(); ++i) {
         char16_t c = text_[i];
-        if (!Accepts(i, c)) return false;
+        if (!mask.Accepts(i, c)) return false;
     }
     return true;
 }

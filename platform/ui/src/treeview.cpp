@@ -7,14 +7,19 @@
 
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/forms.h"
 #include "plat/ui/imglist.h"
+#include "inplaceedit.h"
 #include "ui_internal.h"
 
 namespace plat::ui {
 
 namespace {
 
-
+// A click on the selected node starts editing after this pause, so the first
+// click of a double-click never does.
+constexpr uint32_t kClickEditDelay = 500;
 
 bool Usable(const TTreeNode* node) { return node && !node->Deleted(); }
 
@@ -122,6 +127,7 @@ void TTreeNode::Expand(bool recurse) {
             expanded_ = true;
             rtl::Fire(tree->OnExpanded, tree, this);
             tree->Invalidate();
+            tree->FollowEditor();
         }
     }
     if (recurse && !deleted_)
@@ -140,6 +146,7 @@ void TTreeNode::Collapse(bool recurse) {
     expanded_ = false;
     rtl::Fire(tree->OnCollapsed, tree, this);
     tree->Invalidate();
+    tree->FollowEditor();
 }
 
 bool TTreeNode::Selected() const { return !deleted_ && TreeView()->selected_ == this; }
@@ -160,6 +167,7 @@ void TTreeNode::MakeVisible() {
     if (row < tree->topRow_) tree->topRow_ = row;
     else if (row >= tree->topRow_ + page) tree->topRow_ = row - page + 1;
     tree->Invalidate();
+    tree->FollowEditor();
 }
 
 bool TTreeNode::MoveTo(TTreeNode* destination, TNodeAttachMode mode) {
@@ -218,7 +226,7 @@ bool TTreeNode::CustomSort(const std::function<int(TTreeNode*, TTreeNode*, intpt
     return TreeView()->SortSiblings(this, [&](TTreeNode* a, TTreeNode* b) { return compare(a, b, data); }, recurse);
 }
 
-bool TTreeNode::EditText() { return !deleted_ && TreeView()->UserEdit(this, text_); }
+bool TTreeNode::EditText() { return !deleted_ && TreeView()->BeginEdit(this); }
 
 // ---- TTreeNodes ----
 
@@ -301,6 +309,8 @@ void TTreeNodes::Delete(TTreeNode* node) {
     collect(node);
     Detach(node);
     for (TTreeNode* n : order) {
+        if (tree_->editNode_ == n) tree_->EndEdit(true);
+        if (tree_->clickEditNode_ == n) tree_->CancelClickEdit();
         n->deleted_ = true;
         if (tree_->hot_ == n) tree_->hot_ = nullptr;
         if (tree_->dropTarget_ == n) tree_->dropTarget_ = nullptr;
@@ -335,7 +345,9 @@ void TTreeNodes::EndUpdate() {
 }
 
 void TTreeNodes::Changed() {
-    if (updateCount_ == 0) tree_->Invalidate();
+    if (updateCount_ > 0) return;
+    tree_->Invalidate();
+    tree_->FollowEditor();
 }
 
 // ---- TTreeView ----
@@ -348,6 +360,8 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), items_(std::make_u
 }
 
 TTreeView::~TTreeView() {
+    editNode_ = nullptr;
+    editor_.reset();
     DetachBitmapView(this);
     // Nodes go silently with the tree.
     OnDeletion = nullptr;
@@ -357,7 +371,8 @@ TTreeView::~TTreeView() {
 
 TSize TTreeView::NaturalSize(int) const { return {121, 97}; }
 
-unsigned TTreeView::WantedKeys() const { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+// While editing, Enter, Escape and Tab belong to the editor.
+unsigned TTreeView::WantedKeys() const { return DLGC_WANTARROWS | DLGC_WANTCHARS | (editNode_ ? DLGC_WANTALLKEYS : 0); }
 
 void TTreeView::SetSelected(TTreeNode* node) {
     if (node && !items_->Owns(node)) return;
@@ -403,6 +418,8 @@ void TTreeView::Resort(TTreeNode* parent) {
 }
 
 bool TTreeView::SortSiblings(TTreeNode* parent, const std::function<int(TTreeNode*, TTreeNode*)>& compare, bool recurse) {
+    // Re-sorting the node being edited ends its edit.
+    if (editNode_ && editNode_->parent_ == parent) EndEdit(true);
     auto& siblings = items_->SiblingsOf(parent);
     std::vector<TTreeNode*> sorted = siblings;
     StableMergeSort<TTreeNode>(sorted, compare);
@@ -412,6 +429,7 @@ bool TTreeView::SortSiblings(TTreeNode* parent, const std::function<int(TTreeNod
     if (recurse)
         for (TTreeNode* child : std::vector<TTreeNode*>(siblings)) SortSiblings(child, compare, true);
     Invalidate();
+    FollowEditor();
     return true;
 }
 
@@ -456,6 +474,7 @@ void TTreeView::SetTopItem(TTreeNode* node) {
     auto it = std::find(rows.begin(), rows.end(), node);
     if (it != rows.end()) topRow_ = static_cast<int>(it - rows.begin());
     Invalidate();
+    FollowEditor();
 }
 
 TCanvas& TTreeView::Canvas() {
@@ -476,7 +495,7 @@ void TTreeView::PaintTo(TBitmap& bitmap) {
         if (top >= bitmap.Height()) break;
         int x = 2 + node->Level() * Indent();
         bool selected = node == selected_;
-        TCustomDrawState state = (selected ? cdsSelected : 0) | (selected && Focused() ? cdsFocused : 0) |
+        TCustomDrawState state = (selected ? cdsSelected : 0) | (selected && Focused() && !editNode_ ? cdsFocused : 0) |
                                  (hotTrack_ && node == hot_ ? cdsHot : 0);
         canvas.Font().Assign(font_);
         canvas.Brush().Style = bsSolid;
@@ -527,15 +546,11 @@ void TTreeView::UserToggle(TTreeNode* node) {
 }
 
 bool TTreeView::UserEdit(TTreeNode* node, const UString& text) {
-    if (!EnabledChain() || readOnly_ || !items_->Owns(node)) return false;
-    bool allow = true;
-    rtl::Fire(OnEditing, this, node, allow);
-    if (!allow || node->deleted_) return false;
-    UString result = text;
-    rtl::Fire(OnEdited, this, node, result);
-    if (node->deleted_) return false;
-    node->SetText(result);
-    return true;
+    ViewLink link = LinkOf(this);
+    if (!BeginEdit(node) || !Alive(link)) return false;
+    editor_->SelectAll();
+    TypeAndEnter(this, text, [&] { return editNode_ == node; });
+    return Alive(link) && !node->deleted_;
 }
 
 void TTreeView::UserHot(TTreeNode* node) {
@@ -545,13 +560,21 @@ void TTreeView::UserHot(TTreeNode* node) {
 }
 
 void TTreeView::UserDblClick() {
+    CancelClickEdit();
     TTreeNode* node = selected_;
     TControl::UserDblClick();
     if (Usable(node) && items_->Owns(node) && node->HasChildren()) UserToggle(node);
 }
 
-void TTreeView::MouseDownDefault(TMouseButton button, TShiftState, int x, int y) {
+void TTreeView::MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) dragged_ = nullptr;  // a press off a node's text drags no node
+    CancelClickEdit();
+    if (editNode_) {
+        // A press in the tree outside the editor ends the edit.
+        ViewLink link = LinkOf(this);
+        EndEdit(false);
+        if (!Alive(link)) return;
+    }
     TTreeNode* node = GetNodeAt(x, y);
     if (!node) return;
     int boxLeft = 2 + node->Level() * Indent();
@@ -560,13 +583,44 @@ void TTreeView::MouseDownDefault(TMouseButton button, TShiftState, int x, int y)
         return;
     }
     if (button == mbLeft || (button == mbRight && rightClickSelect_)) {
+        const bool wasSelected = node == selected_;
         UserSelect(node);
-        if (button == mbLeft) dragged_ = selected_ == node ? node : nullptr;
+        if (button == mbLeft) {
+            dragged_ = selected_ == node ? node : nullptr;
+            if (wasSelected && dragged_ && !(shift & (ssShift | ssCtrl | ssAlt | ssDouble))) ArmClickEdit(node);
+        }
     }
 }
 
-void TTreeView::KeyDownDefault(uint16_t& key, TShiftState) {
+void TTreeView::MouseMoveDefault(TShiftState shift, int x, int y) {
+    if (shift & ssLeft) CancelClickEdit();  // a drag, not a click
+    UserHot(GetNodeAt(x, y));
+}
+
+void TTreeView::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    CancelClickEdit();
+    if (editNode_) {
+        switch (key) {
+            case VK_RETURN: key = 0; EndEdit(false); return;
+            case VK_ESCAPE: key = 0; EndEdit(true); return;
+            case VK_TAB: {
+                key = 0;
+                ViewLink link = LinkOf(this);
+                EndEdit(false);
+                if (!Alive(link)) return;
+                if (TCustomForm* form = ParentForm()) form->SelectNext(this, !(shift & ssShift));
+                return;
+            }
+            default:
+                if (editor_->KeyDown(key, shift)) key = 0;
+                return;
+        }
+    }
     TTreeNode* node = selected_;
+    if (key == VK_F2 && !(shift & (ssShift | ssCtrl | ssAlt))) {
+        if (node && BeginEdit(node)) key = 0;
+        return;
+    }
     auto rows = VisibleRows();
     if (!node) {
         if ((key == VK_DOWN || key == VK_HOME) && !rows.empty()) UserSelect(rows.front());
@@ -589,6 +643,102 @@ void TTreeView::KeyDownDefault(uint16_t& key, TShiftState) {
         default: return;
     }
     key = 0;
+}
+
+void TTreeView::KeyPressDefault(char16_t& key) {
+    if (editNode_ && editor_->KeyPress(key)) key = 0;
+}
+
+void TTreeView::DoExit() {
+    CancelClickEdit();
+    ViewLink link = LinkOf(this);
+    if (editNode_) EndEdit(false);
+    if (Alive(link)) TWinControl::DoExit();
+}
+
+bool TTreeView::BeginEdit(TTreeNode* node) {
+    if (!EnabledChain() || readOnly_ || !items_->Owns(node)) return false;
+    if (editNode_ == node) return true;
+    ViewLink link = LinkOf(this);
+    if (editNode_) {
+        EndEdit(false);
+        if (!Alive(link) || node->deleted_) return false;
+    }
+    CancelClickEdit();
+    bool allow = true;
+    rtl::Fire(OnEditing, this, node, allow);
+    if (!Alive(link) || !allow || node->deleted_) return false;
+    if (!node->IsVisible()) node->MakeVisible();
+    if (Alive(link) && !Focused()) UserFocus();
+    if (!Alive(link) || node->deleted_ || !node->IsVisible()) return false;
+    if (editNode_) return editNode_ == node;  // a handler started another edit
+    if (!editor_) {
+        editor_ = std::make_unique<InplaceEditor>(this);
+        editor_->OnChange = [this] { FollowEditor(); };
+    }
+    editNode_ = node;
+    editor_->Open(EditorRect(), node->text_);
+    Invalidate();
+    return true;
+}
+
+bool TTreeView::EndEdit(bool cancel) {
+    if (!editNode_) return false;
+    TTreeNode* node = editNode_;
+    UString text = editor_->Text();
+    editNode_ = nullptr;
+    editor_->Close();
+    Invalidate();
+    if (cancel || !Usable(node)) return false;
+    ViewLink link = LinkOf(this);
+    rtl::Fire(OnEdited, this, node, text);
+    if (!Alive(link) || node->deleted_) return false;
+    node->SetText(text);
+    return true;
+}
+
+int TTreeView::TextLeft(const TTreeNode* node) const {
+    int x = 2 + node->Level() * Indent() + 14;
+    if (stateImages_ && node->stateIndex_ >= 0 && node->stateIndex_ < stateImages_->Count()) x += stateImages_->Width();
+    int image = node == selected_ ? node->selectedIndex_ : node->imageIndex_;
+    if (images_ && image >= 0 && image < images_->Count()) x += images_->Width() + 2;
+    return x;
+}
+
+// Over the node's text, growing with the edited text.
+TRect TTreeView::EditorRect() const {
+    TRect row = NodeRect(editNode_);
+    int left = TextLeft(editNode_) - 2;
+    int width = std::max(TextWidth(font_, editor_->EditText()) + 16, 48);
+    return Rect(left, row.Top, std::max(std::min(left + width, ClientWidth()), left + 16), row.Bottom);
+}
+
+void TTreeView::FollowEditor() {
+    if (!editNode_) return;
+    if (!Usable(editNode_) || !editNode_->IsVisible()) {
+        EndEdit(true);
+        return;
+    }
+    editor_->Place(EditorRect());
+}
+
+void TTreeView::ArmClickEdit(TTreeNode* node) {
+    if (!clickEditTimer_) {
+        clickEditTimer_ = new TTimer(this);
+        clickEditTimer_->SetInterval(kClickEditDelay);
+        clickEditTimer_->OnTimer = [this](TObject*) {
+            TTreeNode* target = clickEditNode_;
+            CancelClickEdit();
+            if (Usable(target) && target == selected_ && !mouseDown_ && !editNode_ && Focused()) BeginEdit(target);
+        };
+    }
+    clickEditNode_ = node;
+    clickEditTimer_->SetEnabled(true);
+}
+
+void TTreeView::CancelClickEdit() {
+    clickEditNode_ = nullptr;
+    if (clickEditTimer_) clickEditTimer_->SetEnabled(false);
 }
 
 bool TTreeView::DragOverAccepts(TControl* source, int x, int y, TDragState state) {

@@ -138,7 +138,8 @@ TEST_F(GridsTest, EditingAsksForMaskAndTextAndReportsEachKeystroke) {
     grid->OnSetEditText = [&](TObject*, int, int, const UString& v) { events.push_back("set " + std::to_string(v.size())); };
     form->Show();
     EXPECT_TRUE(driver.EditCell(grid, 2, 2, u"new"));
-    EXPECT_EQ(events, (std::vector<std::string>{"mask", "text old", "set 1", "set 2", "set 3"}));
+    // The last report comes from closing the editor with Enter.
+    EXPECT_EQ(events, (std::vector<std::string>{"mask", "text old", "set 1", "set 2", "set 3", "set 3"}));
     EXPECT_EQ(grid->Cells(2, 2), u"new");
     EXPECT_EQ(grid->Objects(2, 2), static_cast<void*>(&value));
     grid->SetOptions(grid->Options() | goRowSelect);

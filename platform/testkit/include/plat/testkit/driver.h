@@ -63,17 +63,22 @@ public:
     // Clicks the item's check box.
     void CheckItem(ui::TListItem* item);
     void ClickColumn(ui::TListView* view, int column);
-    // Edits the item's caption in place; true when the edit was allowed.
+    // Opens the in-place editor on the item's caption, types `text` over it
+    // and presses Enter; true when the edit was allowed.
     bool EditItem(ui::TListItem* item, const UString& text);
     // Clicks the cell (it must be in view); true when it is the current cell after.
     bool SelectCell(ui::TCustomGrid* grid, int col, int row);
-    // Selects the cell, then edits it in place (typing `text`) and presses Enter.
+    // Selects the cell, opens its in-place editor, types `text` over the cell
+    // text (through the cell's edit mask) and presses Enter.
     bool EditCell(ui::TCustomGrid* grid, int col, int row, const UString& text);
     // Clicks the node's row (the node must be shown); true when it became selected.
     bool SelectNode(ui::TTreeNode* node);
     // Clicks the node's expand box.
     void ToggleNode(ui::TTreeNode* node);
-    // Edits the node's caption in place and presses Enter; true when the edit was allowed.
+    // Opens the in-place editor on the node, types `text` over its caption and
+    // presses Enter; true when the edit was allowed. To end an edit another
+    // way, open it with Key(VK_F2), then Type and Key(VK_ESCAPE), Focus
+    // elsewhere or (in a grid) Key(VK_TAB)/Key(VK_DOWN).
     bool EditNode(ui::TTreeNode* node, const UString& text);
     // Presses the left button on `source` at `from`, moves past the drag
     // threshold, then to `at` on `target` (in the source's coordinates when the

@@ -12,6 +12,8 @@
 
 namespace plat::ui {
 
+class InplaceEditor;  // private to the layer
+
 using TGridOptions = uint32_t;
 inline constexpr TGridOptions goFixedVertLine = 1, goFixedHorzLine = 2, goVertLine = 4, goHorzLine = 8,
                               goRangeSelect = 0x10, goDrawFocusSelected = 0x20, goRowSizing = 0x40,
@@ -50,7 +52,8 @@ public:
     int RowHeights(int row) const;
     void SetRowHeights(int row, int h);
     TGridOptions Options() const { return options_; }
-    void SetOptions(TGridOptions o) { options_ = o; Invalidate(); }
+    // Taking goEditing away closes the editor; goAlwaysShowEditor opens it on a focused grid.
+    void SetOptions(TGridOptions o);
     bool DefaultDrawing() const { return defaultDrawing_; }
     void SetDefaultDrawing(bool d) { defaultDrawing_ = d; }
     int GridLineWidth() const { return 1; }
@@ -70,12 +73,15 @@ public:
     // The canvas of OnDrawCell; valid only while painting.
     TCanvas& Canvas();
     void PaintTo(TBitmap& bitmap);
+    // The in-place editor is open. It is already closed when OnSetEditText
+    // reports the text it stored on closing.
     bool EditorMode() const { return editing_; }
 
     // User entry points.
     bool UserSelectCell(int col, int row);
     // Opens the editor on the current cell (OnGetEditMask, OnGetEditText),
-    // types `text` (OnSetEditText per keystroke) and closes it with Enter.
+    // types `text` over the cell text (OnSetEditText per change) and closes it
+    // with Enter (OnSetEditText once more, EditorMode false).
     bool UserEditCell(const UString& text);
 
     FlowKind Flow() const override { return FlowKind::Stretch; }
@@ -90,6 +96,12 @@ public:
 protected:
     void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+    void KeyPressDefault(char16_t& key) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void GeometryChanged() override { FollowEditor(); }
+    // A cell's text changed from code: an editor open on it shows the new text.
+    void CellChanged(int col, int row);
     // Default drawing of a cell's content (a string grid's text).
     virtual void DrawCellText(int col, int row, const TRect& rect, TGridDrawState state) {
         (void)col; (void)row; (void)rect; (void)state;
@@ -99,6 +111,14 @@ protected:
 
 private:
     bool MoveTo(int col, int row);
+    // The editor on the current cell; HideEditor stores its text (the cell's
+    // text from before the edit when cancelled) and reports it.
+    bool ShowEditor();
+    void HideEditor(bool cancel);
+    void ShowEditorIfAlways();
+    void EditorChanged();
+    // Keeps the editor over its cell (hidden while the cell is scrolled away).
+    void FollowEditor();
     int ColLeft(int col) const;
     int RowTop(int row) const;
 
@@ -109,6 +129,10 @@ private:
     bool defaultDrawing_ = true;
     int row_ = 1, col_ = 1, topRow_ = 1, leftCol_ = 1;
     bool editing_ = false;
+    std::unique_ptr<InplaceEditor> editor_;
+    int editCol_ = -1, editRow_ = -1;
+    UString startText_;    // the cell's text when editing began
+    bool storing_ = false;  // the editor is writing its own cell
     TBitmap* paintTarget_ = nullptr;  // set while painting
 };
 

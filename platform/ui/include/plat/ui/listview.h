@@ -14,6 +14,8 @@ namespace plat::ui {
 
 class TListView;
 class TImageList;
+class TTimer;
+class InplaceEditor;  // private to the layer
 
 class TListColumn {
 public:
@@ -59,7 +61,8 @@ public:
     void Delete();
     void MakeVisible(bool partialOK = false);
     TRect DisplayRect() const;
-    // Starts in-place editing of the caption as the user would.
+    // Opens the in-place editor on the caption as the user would (focusing the
+    // view); false when refused.
     bool EditCaption();
 
 private:
@@ -147,11 +150,14 @@ public:
     bool UserSelectItem(TListItem* item, TShiftState shift = 0);
     void UserToggleCheck(TListItem* item);
     void UserColumnClick(int column);
+    void UserDblClick() override;
+    // In-place edit through the editor: opens it (OnEditing may refuse), types
+    // `text` over the caption and presses Enter (OnEdited may change the text).
     bool UserEditCaption(TListItem* item, const UString& text);
 
     FlowKind Flow() const override { return FlowKind::Stretch; }
     TSize NaturalSize(int availableWidth) const override { (void)availableWidth; return {250, 150}; }
-    unsigned WantedKeys() const override { return DLGC_WANTARROWS | DLGC_WANTCHARS; }
+    unsigned WantedKeys() const override;
 
     TLVSelectItemEvent OnSelectItem;
     TLVChangeEvent OnChange;
@@ -164,6 +170,10 @@ public:
 protected:
     void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+    void KeyPressDefault(char16_t& key) override;
+    void MouseMoveDefault(TShiftState shift, int x, int y) override;
+    void DoExit() override;
+    void GeometryChanged() override { FollowEditor(); }
 
 private:
     friend class TListItem;
@@ -171,6 +181,15 @@ private:
     friend class TListColumn;
     void Select(TListItem* item, bool selected);
     bool Sort(const std::function<int(TListItem*, TListItem*)>& compare);
+    // In-place editing of captions: Enter or focus loss commits, Escape cancels.
+    bool BeginEdit(TListItem* item);
+    bool EndEdit(bool cancel);
+    TRect EditorRect() const;
+    // Keeps the editor over its item's caption.
+    void FollowEditor();
+    // A click on the selected item edits it once the double-click time has passed.
+    void ArmClickEdit(TListItem* item);
+    void CancelClickEdit();
 
     std::unique_ptr<TListItems> items_;
     std::vector<std::unique_ptr<TListColumn>> columns_;
@@ -180,6 +199,10 @@ private:
     int topRow_ = 0, scrollX_ = 0;
     TImageList* smallImages_ = nullptr;  // not owned
     TBitmap* paintTarget_ = nullptr;     // set while painting
+    std::unique_ptr<InplaceEditor> editor_;
+    TListItem* editItem_ = nullptr;       // not owned; the item being edited
+    TTimer* clickEditTimer_ = nullptr;    // owned as a component
+    TListItem* clickEditItem_ = nullptr;  // not owned
 };
 
 }  // namespace plat::ui

@@ -267,18 +267,13 @@ public:
     explicit TMaskEdit(TComponent* owner) : TCustomEdit(owner) {}
     UString EditMask() const { return editMask_; }
     void SetEditMask(const UString& mask);
-    // The text without literals when the mask says not to save them.
+    // The text as typed, literals included.
     UString EditText() const { return text_; }
     bool ValidateEdit() const;
     void UserReplaceText(const UString& text) override;
 
 private:
-    // True when `c` fits the mask character at position `pos` of the text.
-    bool Accepts(size_t pos, char16_t& c) const;
     UString editMask_;
-    UString maskBody_;
-    char16_t blank_ = u'_';
-    bool saveLiterals_ = true;
 };
 
 class TMemo : public TCustomEdit {

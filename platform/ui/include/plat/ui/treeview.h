@@ -13,6 +13,8 @@ namespace plat::ui {
 class TTreeView;
 class TTreeNodes;
 class TImageList;
+class TTimer;
+class InplaceEditor;  // private to the layer
 
 enum TNodeAttachMode { naAdd, naAddFirst, naAddChild, naAddChildFirst, naInsert };
 enum TSortType { stNone, stData, stText, stBoth };
@@ -79,7 +81,8 @@ public:
     void Assign(const TTreeNode& source);
     bool AlphaSort(bool recurse = false);
     bool CustomSort(const std::function<int(TTreeNode*, TTreeNode*, intptr_t)>& compare, intptr_t data, bool recurse = false);
-    // Starts in-place editing as the user would.
+    // Opens the in-place editor on the node as the user would (focusing the
+    // tree); false when refused.
     bool EditText();
 
 private:
@@ -199,7 +202,8 @@ public:
     // User entry points.
     bool UserSelect(TTreeNode* node);
     void UserToggle(TTreeNode* node);
-    // In-place edit: OnEditing may refuse; OnEdited may change the text.
+    // In-place edit through the editor: opens it (OnEditing may refuse), types
+    // `text` over the old one and presses Enter (OnEdited may change the text).
     bool UserEdit(TTreeNode* node, const UString& text);
     void UserHot(TTreeNode* node);
     void UserDblClick() override;
@@ -221,8 +225,11 @@ public:
 
 protected:
     void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
-    void MouseMoveDefault(TShiftState shift, int x, int y) override { (void)shift; UserHot(GetNodeAt(x, y)); }
+    void MouseMoveDefault(TShiftState shift, int x, int y) override;
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+    void KeyPressDefault(char16_t& key) override;
+    void DoExit() override;
+    void GeometryChanged() override { FollowEditor(); }
 
 private:
     friend class TTreeNode;
@@ -232,6 +239,16 @@ private:
     void Resort(TTreeNode* parent);
     bool SortSiblings(TTreeNode* parent, const std::function<int(TTreeNode*, TTreeNode*)>& compare, bool recurse);
     int CompareForSort(TTreeNode* a, TTreeNode* b);
+    // In-place editing: Enter or focus loss commits, Escape cancels.
+    bool BeginEdit(TTreeNode* node);
+    bool EndEdit(bool cancel);
+    int TextLeft(const TTreeNode* node) const;
+    TRect EditorRect() const;
+    // Keeps the editor over its node's text; ends the edit when the node is no longer shown.
+    void FollowEditor();
+    // A click on the selected node edits it once the double-click time has passed.
+    void ArmClickEdit(TTreeNode* node);
+    void CancelClickEdit();
 
     std::unique_ptr<TTreeNodes> items_;
     TTreeNode* selected_ = nullptr;    // not owned
@@ -244,6 +261,10 @@ private:
     TImageList* images_ = nullptr;       // not owned
     TImageList* stateImages_ = nullptr;  // not owned
     TBitmap* paintTarget_ = nullptr;     // set while painting
+    std::unique_ptr<InplaceEditor> editor_;
+    TTreeNode* editNode_ = nullptr;       // not owned; the node being edited
+    TTimer* clickEditTimer_ = nullptr;    // owned as a component
+    TTreeNode* clickEditNode_ = nullptr;  // not owned
 };
 
 }  // namespace plat::ui
