@@ -223,6 +223,7 @@ void StartRunning() {
         g_escapeFilter = new EscapeFilter();
         qApp->installEventFilter(g_escapeFilter);
     }
+    g_drag.source->DragStarted();
     rtl::Fire(g_drag.source->OnStartDrag, g_drag.source);
     if (g_drag.source) DragToPointer();
     if (!g_drag.source) FinishLoop();  // a freed source ends the drag silently

@@ -299,6 +299,13 @@ TEST_F(DragDropTest, TreeNodesDragThroughTheLoopAndACycleIsStillRefused) {
     driver.DragAndEscape(from, {30, (onA.Top + onA.Bottom) / 2}, to, {30, (onTarget.Top + onTarget.Bottom) / 2});
     EXPECT_EQ(to->DropTarget(), nullptr);
     EXPECT_EQ(target->Count(), 1);
+    // Dragging the selected node is no click on it: no edit opens afterwards.
+    int editing = 0;
+    from->OnEditing = [&](TObject*, TTreeNode*, bool&) { ++editing; };
+    ASSERT_TRUE(driver.SelectNode(a));
+    EXPECT_TRUE(driver.DragNode(a, to, target));
+    driver.AdvanceTime(1000);
+    EXPECT_EQ(editing, 0);
 }
 
 TEST_F(DragDropTest, RealMouseEventsRunTheDrag) {

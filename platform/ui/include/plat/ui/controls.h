@@ -139,6 +139,9 @@ public:
     // pointer has moved 5 pixels from where it is now, in either axis, before
     // the release. Ignored while another drag waits or runs.
     void BeginDrag(bool immediate);
+    // Runs when the drag loop starts dragging this control, before OnStartDrag
+    // (a tree forgets a pending click-to-edit).
+    virtual void DragStarted() {}
     // Drag and drop runs its own loop in the layer, fed by the mouse entry
     // points: the control under the pointer gets OnDragOver (enter, moves,
     // leave; no handler refuses) and the screen cursor shows crDrag or

@@ -172,6 +172,7 @@ protected:
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
     void KeyPressDefault(char16_t& key) override;
     void MouseMoveDefault(TShiftState shift, int x, int y) override;
+    void DragStarted() override { CancelClickEdit(); }
     void DoExit() override;
     void GeometryChanged() override { FollowEditor(); }
 

@@ -226,6 +226,7 @@ public:
 protected:
     void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMoveDefault(TShiftState shift, int x, int y) override;
+    void DragStarted() override { CancelClickEdit(); }
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
     void KeyPressDefault(char16_t& key) override;
     void DoExit() override;
