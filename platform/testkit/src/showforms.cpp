@@ -6,7 +6,8 @@
 // With --screenshot the form is shown modeless, its GL view renders a green
 // frame, and the window's pixels are read back from the display server (so
 // native child windows such as the GL surface are included) and saved. The
-// exit code is 0 only when the picture shows the GL view's green.
+// exit code is 0 only when the picture shows the GL view's green, before and
+// after the window grows (the window surface must follow the view).
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -34,8 +35,25 @@ QWindow* WindowOf(TForm* form) {
     return nullptr;
 }
 
+// The display server's picture of the form's client area.
+QImage GrabClient(QWindow* window, TForm* form) {
+    const TPoint origin = form->ClientToScreen({0, 0});
+    return window->screen()->grabWindow(0, origin.X, origin.Y, form->ClientWidth(), form->ClientHeight()).toImage();
+}
+
+// True when the GL view's pixel at (x, y) of its client area shows the cleared green.
+bool GreenAt(const QImage& shot, TForm* form, TGLHost* view, int x, int y) {
+    const TPoint at = view->ClientToScreen({x, y});
+    const TPoint origin = form->ClientToScreen({0, 0});
+    const QColor c = shot.pixelColor(at.X - origin.X, at.Y - origin.Y);
+    std::printf("GL view %d,%d of %dx%d: %d,%d,%d\n", x, y, view->ClientWidth(), view->ClientHeight(), c.red(),
+                c.green(), c.blue());
+    return c.red() == 0 && c.green() == 128 && c.blue() == 0;
+}
+
 int ShootGallery(plat::testkit::TfrmGallery* form, const std::string& path) {
-    form->glView->OnPaint = [](TObject*) {
+    TGLHost* view = form->glView;
+    view->OnPaint = [](TObject*) {
         glClearColor(0.0f, 0.5f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     };
@@ -46,24 +64,25 @@ int ShootGallery(plat::testkit::TfrmGallery* form, const std::string& path) {
         return 2;
     }
     Application->ProcessMessages();
-    if (!form->glView->Render()) {
+    if (!view->Render()) {
         std::fprintf(stderr, "the GL view did not render\n");
         return 3;
     }
     Application->ProcessMessages();
-    const TPoint origin = form->ClientToScreen({0, 0});
-    QImage shot = window->screen()
-                      ->grabWindow(0, origin.X, origin.Y, form->ClientWidth(), form->ClientHeight())
-                      .toImage();
+    QImage shot = GrabClient(window, form);
     if (shot.isNull() || !shot.save(QString::fromStdString(path))) {
         std::fprintf(stderr, "could not save %s\n", path.c_str());
         return 4;
     }
-    const TPoint gl = form->glView->ClientToScreen({form->glView->ClientWidth() / 2, form->glView->ClientHeight() / 2});
-    const QColor centre = shot.pixelColor(gl.X - origin.X, gl.Y - origin.Y);
-    std::printf("%s on %s: GL view centre %d,%d,%d\n", path.c_str(), qPrintable(QGuiApplication::platformName()),
-                centre.red(), centre.green(), centre.blue());
-    return centre.red() == 0 && centre.green() == 128 && centre.blue() == 0 ? 0 : 1;
+    std::printf("%s on %s\n", path.c_str(), qPrintable(QGuiApplication::platformName()));
+    if (!GreenAt(shot, form, view, view->ClientWidth() / 2, view->ClientHeight() / 2)) return 1;
+    // The window surface follows the view when the window grows: its new bottom rows are drawn too.
+    window->resize(window->width(), window->height() + 120);
+    for (int i = 0; i < 20 && form->ClientHeight() != window->height(); ++i) Application->ProcessMessages();
+    if (!view->Render()) return 3;
+    Application->ProcessMessages();
+    shot = GrabClient(window, form);
+    return GreenAt(shot, form, view, view->ClientWidth() - 2, view->ClientHeight() - 2) ? 0 : 1;
 }
 
 }  // namespace
