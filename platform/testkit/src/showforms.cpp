@@ -7,7 +7,8 @@
 // frame, and the window's pixels are read back from the display server (so
 // native child windows such as the GL surface are included) and saved. The
 // exit code is 0 only when the picture shows the GL view's green, before and
-// after the window grows (the window surface must follow the view).
+// after the window grows (the window surface must follow the view). A second
+// picture, FILE-floating.png, shows a tool bar floated out of the control bar.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -31,7 +32,7 @@ using namespace plat::ui;
 QWindow* WindowOf(TForm* form) {
     const TPoint origin = form->ClientToScreen({0, 0});
     for (QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w->geometry().contains(origin.X, origin.Y)) return w;
+        if (w->isVisible() && w->geometry().topLeft() == QPoint(origin.X, origin.Y)) return w;
     return nullptr;
 }
 
@@ -82,7 +83,22 @@ int ShootGallery(plat::testkit::TfrmGallery* form, const std::string& path) {
     if (!view->Render()) return 3;
     Application->ProcessMessages();
     shot = GrabClient(window, form);
-    return GreenAt(shot, form, view, view->ClientWidth() - 2, view->ClientHeight() - 2) ? 0 : 1;
+    if (!GreenAt(shot, form, view, view->ClientWidth() - 2, view->ClientHeight() - 2)) return 1;
+    // A tool bar floated out of the control bar is a window of its own over the form.
+    const TPoint origin = form->ClientToScreen({0, 0});
+    ManualFloat(form->tbView, Bounds(origin.X + 420, origin.Y + 300, 0, 0));
+    Application->ProcessMessages();
+    TWinControl* host = HostDockSite(form->tbView);
+    QWindow* floating = host ? WindowOf(static_cast<TForm*>(host)) : nullptr;
+    if (!floating || floating == window || !QTest::qWaitForWindowExposed(floating)) {
+        std::fprintf(stderr, "the floating tool bar has no window of its own\n");
+        return 5;
+    }
+    Application->ProcessMessages();
+    const QString floatingPath = QString::fromStdString(path).replace(".png", "-floating.png");
+    if (!GrabClient(window, form).save(floatingPath)) return 4;
+    std::printf("%s: tool bar floating at %d,%d\n", qPrintable(floatingPath), floating->x(), floating->y());
+    return 0;
 }
 
 }  // namespace
