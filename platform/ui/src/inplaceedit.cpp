@@ -244,6 +244,25 @@ bool InplaceEditor::KeyPress(char16_t ch) {
     return true;
 }
 
+void EditorKeyDown(InplaceEditor& editor, TWinControl* owner, uint16_t& key, TShiftState shift,
+                   const std::function<void(bool cancel)>& end) {
+    switch (key) {
+        case VK_RETURN: key = 0; end(false); return;
+        case VK_ESCAPE: key = 0; end(true); return;
+        case VK_TAB: {
+            key = 0;
+            ViewLink link = LinkOf(owner);
+            end(false);
+            if (!Alive(link)) return;
+            if (TCustomForm* form = owner->ParentForm()) form->SelectNext(owner, !(shift & ssShift));
+            return;
+        }
+        default:
+            if (editor.KeyDown(key, shift)) key = 0;
+            return;
+    }
+}
+
 void TypeAndEnter(TWinControl* owner, const UString& text, const std::function<bool()>& editing) {
     ViewLink link = LinkOf(owner);
     if (text.empty()) {

@@ -71,6 +71,12 @@ private:
     bool active_ = false;
 };
 
+// The keys of a tree's or list view's open editor: Enter commits, Escape
+// cancels, Tab commits and moves the focus on; other keys edit. `end(cancel)`
+// closes the edit and may free the owner. The key is always taken.
+void EditorKeyDown(InplaceEditor& editor, TWinControl* owner, uint16_t& key, TShiftState shift,
+                   const std::function<void(bool cancel)>& end);
+
 // Types `text` into the owner's open editor through the owner's keyboard path
 // (an empty text clears it with Delete), then presses Enter. Stops early when
 // the owner goes or `editing` turns false.

@@ -389,21 +389,8 @@ void TListView::MouseMoveDefault(TShiftState shift, int, int) {
 void TListView::KeyDownDefault(uint16_t& key, TShiftState shift) {
     CancelClickEdit();
     if (editItem_) {
-        switch (key) {
-            case VK_RETURN: key = 0; EndEdit(false); return;
-            case VK_ESCAPE: key = 0; EndEdit(true); return;
-            case VK_TAB: {
-                key = 0;
-                ViewLink link = LinkOf(this);
-                EndEdit(false);
-                if (!Alive(link)) return;
-                if (TCustomForm* form = ParentForm()) form->SelectNext(this, !(shift & ssShift));
-                return;
-            }
-            default:
-                if (editor_->KeyDown(key, shift)) key = 0;
-                return;
-        }
+        EditorKeyDown(*editor_, this, key, shift, [this](bool cancel) { EndEdit(cancel); });
+        return;
     }
     if (key == VK_F2 && !(shift & (ssShift | ssCtrl | ssAlt))) {
         if (focused_ && BeginEdit(focused_)) key = 0;
