@@ -538,8 +538,12 @@ bool TControl::UserMouseWheel(TShiftState shift, int delta, int x, int y) {
                                                   static_cast<uint16_t>(screen.X));
     ViewLink link = LinkOf(this);
     const bool hasView = View() != nullptr;
-    TCustomForm* form = ParentForm();
-    // The form sees every turn in it first (a main window forwards it to a focused panel).
+    // The window's form sees every turn in it first (a main window forwards it
+    // to a focused panel), also over a form placed inside it.
+    TControl* root = this;
+    while (root->parent_) root = root->parent_;
+    auto* form = dynamic_cast<TCustomForm*>(root);
+    if (!form) form = ParentForm();
     if (form && form != static_cast<TControl*>(this)) {
         if (form->DoMouseWheel(shift, delta, screen)) return true;
         if (hasView && !Alive(link)) return true;

@@ -233,6 +233,22 @@ TEST_F(CustomControlTest, WheelTurnsGoToTheFormThenUpFromTheControlUntilTaken) {
     }
 }
 
+TEST_F(CustomControlTest, TheWindowsFormHearsTurnsOverAFormPlacedInIt) {
+    auto* inner = new TForm(form);
+    inner->SetParent(panel);
+    inner->SetBounds(120, 10, 60, 60);
+    inner->Show();
+    auto* innerPad = New<Pad>(form, inner, "innerPad");
+    innerPad->SetBounds(0, 0, 40, 40);
+    driver.ProcessMessages();
+    form->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { log.push_back("outer"); };
+    inner->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { log.push_back("inner"); };
+    innerPad->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { log.push_back("pad"); };
+    log.clear();
+    EXPECT_FALSE(driver.Wheel(innerPad, WHEEL_DELTA));
+    EXPECT_EQ(log, (Log{"outer", "pad", "inner"}));
+}
+
 TEST_F(CustomControlTest, QtWheelEventsReachTheEntryPointOnceWithScreenPosition) {
     std::vector<int> deltas;
     TPoint at;

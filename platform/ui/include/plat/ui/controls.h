@@ -129,14 +129,14 @@ public:
     // The pointer rests on the control: its long hint becomes the application's.
     void UserHover();
     // The wheel turned by `delta` (WHEEL_DELTA per notch, positive away from
-    // the user) with the pointer at (x, y) on this control. The form's wheel
-    // handlers see it first; then WM_MOUSEWHEEL goes to this control and up
+    // the user) with the pointer at (x, y) on this control. The wheel handlers
+    // of the window's form see it first; then WM_MOUSEWHEEL goes to this control and up
     // its parents until one takes it (a handler sets `handled`, or the control
     // scrolls). True when something took it.
     bool UserMouseWheel(TShiftState shift, int delta, int x, int y);
 
     // While a button is held the control has the mouse; SetMouseCapture(true)
-    // keeps it until SetMouseCapture(false) (or the control hides or dies).
+    // keeps it until SetMouseCapture(false) or the control dies.
     bool MouseCapture() const;
     void SetMouseCapture(bool capture);
 
