@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QVariant>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 
@@ -115,6 +116,17 @@ bool ScrollBars::eventFilter(QObject* watched, QEvent* event) {
     if (watched == host_ && event->type() == QEvent::Resize) {
         Place();
         return false;
+    }
+    // A turn over a bar is the control's: the bar must not move by itself.
+    if (event->type() == QEvent::Wheel) {
+        auto* we = static_cast<QWheelEvent*>(event);
+        auto* bar = qobject_cast<QWidget*>(watched);
+        if (!bar || !host_ || !Alive(link_)) return true;
+        const QPoint p = bar->mapTo(host_, we->position().toPoint());
+        const int delta = we->angleDelta().y() != 0 ? we->angleDelta().y() : we->angleDelta().x();
+        TControl* control = link_->Control();
+        FromQt(link_, [&] { control->UserMouseWheel(ShiftOf(we->modifiers(), we->buttons()), delta, p.x(), p.y()); });
+        return true;
     }
     // The release of a line or page part ends the scroll (a thumb ends with sliderReleased).
     if (event->type() == QEvent::MouseButtonRelease)

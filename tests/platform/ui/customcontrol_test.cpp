@@ -233,6 +233,16 @@ TEST_F(CustomControlTest, WheelTurnsGoToTheFormThenUpFromTheControlUntilTaken) {
     }
 }
 
+TEST_F(CustomControlTest, AWheelHandlerMayFreeItsControl) {
+    int panelTurns = 0;
+    panel->OnMouseWheel = [&](TObject*, TShiftState, int, TPoint, bool&) { ++panelTurns; };
+    pad->OnMouseWheelDown = [](TObject* sender, TShiftState, TPoint, bool&) { static_cast<Pad*>(sender)->Free(); };
+    EXPECT_TRUE(driver.Wheel(pad, -WHEEL_DELTA));
+    EXPECT_EQ(panel->ControlCount(), 0);
+    EXPECT_EQ(panelTurns, 0);
+    pad = nullptr;
+}
+
 TEST_F(CustomControlTest, TheWindowsFormHearsTurnsOverAFormPlacedInIt) {
     auto* inner = new TForm(form);
     inner->SetParent(panel);

@@ -237,7 +237,7 @@ TEST_F(ScrollingTest, ScrollBoxScrollsItsChildrenByBarAndByAWheelOverThem) {
     EXPECT_EQ(box->ScrollX(), 0);
 }
 
-TEST_F(ScrollingTest, QtWheelOverATreeScrollsItOnce) {
+TEST_F(ScrollingTest, QtWheelOverATreeOrItsBarScrollsItOnce) {
     auto* tree = New<TTreeView>(form, form, "tvTree");
     tree->SetBounds(0, 0, 150, 100);
     for (int i = 0; i < 30; ++i) tree->Items().Add(nullptr, u"n" + plat::rtl::IntToStr(i));
@@ -247,6 +247,15 @@ TEST_F(ScrollingTest, QtWheelOverATreeScrollsItOnce) {
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(w, &event);
     EXPECT_EQ(tree->TopItem(), tree->Items().Item(3));
+    // Over the bar too, and the bar follows the tree.
+    QScrollBar* bar = w->findChild<QScrollBar*>();
+    for (auto* b : w->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Vertical) bar = b;
+    QWheelEvent overBar(QPointF(5, 20), bar->mapToGlobal(QPointF(5, 20)), QPoint(), QPoint(0, -WHEEL_DELTA),
+                        Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &overBar);
+    EXPECT_EQ(tree->TopItem(), tree->Items().Item(6));
+    EXPECT_EQ(bar->value(), 6);
 }
 
 }  // namespace
