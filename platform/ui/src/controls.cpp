@@ -1,9 +1,11 @@
 #include "plat/ui/controls.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
@@ -568,6 +570,15 @@ int TControl::WheelLines(int delta, int linesPerNotch) {
     const int total = wheelRemainder_ + delta * linesPerNotch;
     wheelRemainder_ = total % WHEEL_DELTA;
     return total / WHEEL_DELTA;
+}
+
+bool TControl::MouseWheelDefault(TShiftState, int delta, TPoint) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(WidgetOf(this));
+    QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
+    if (!bar || bar->maximum() <= bar->minimum()) return false;
+    const int page = std::max(1, bar->pageStep() / std::max(1, bar->singleStep()));
+    bar->setValue(bar->value() - WheelLines(delta, std::min(SystemWheelScrollLines(), page)) * bar->singleStep());
+    return true;
 }
 
 bool TControl::DoMouseWheel(TShiftState shift, int delta, TPoint mousePos) {

@@ -97,9 +97,19 @@ void TCustomGrid::SetRowHeights(int row, int h) {
     FollowEditor();
 }
 
+// Fitting the rows takes a walk over them: the bars catch up when the client
+// size is next read, or on the next pass of the loop.
 void TCustomGrid::Invalidate() {
-    UpdateScrollBars();
+    if (!barsDirty_) {
+        barsDirty_ = true;
+        if (Application) Application->Post([this] { if (barsDirty_) UpdateScrollBars(); }, this);
+    }
     TCustomControl::Invalidate();
+}
+
+TRect TCustomGrid::ClientRect() const {
+    if (barsDirty_) const_cast<TCustomGrid*>(this)->UpdateScrollBars();
+    return TCustomControl::ClientRect();
 }
 
 void TCustomGrid::GeometryChanged() {
@@ -128,6 +138,7 @@ void TCustomGrid::UpdateScrollBars() {
     auto* widget = static_cast<BitmapWidget*>(WidgetOf(this));
     if (updatingBars_ || !widget || !widget->control) return;  // not while the grid goes
     updatingBars_ = true;
+    barsDirty_ = false;
     // Each bar narrows the other's room: twice settles it.
     for (int pass = 0; pass < 2; ++pass) {
         SetScrollInfo(SB_HORZ, fixedCols_, colCount_ - 1, colCount_ - MaxLeftCol(), leftCol_, false);
@@ -143,6 +154,7 @@ void TCustomGrid::ScrollGridTo(int leftCol, int topRow) {
     leftCol_ = leftCol;
     topRow_ = topRow;
     Invalidate();
+    UpdateScrollBars();  // the bars follow at once
     FollowEditor();
 }
 

@@ -365,12 +365,18 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), items_(std::make_u
 
 TRect TTreeView::ClientRect() const {
     EnsureLayout();
+    if (barsDirty_) const_cast<TTreeView*>(this)->UpdateScrollBars();
     if (ScrollBars* bars = ScrollBarsOf(this)) return bars->Client(width_, height_);
     return Rect(0, 0, width_, height_);
 }
 
+// Counting the rows takes a walk over the tree: the bars catch up when the
+// client size is next read, or on the next pass of the loop.
 void TTreeView::Invalidate() {
-    UpdateScrollBars();
+    if (!barsDirty_) {
+        barsDirty_ = true;
+        if (Application) Application->Post([this] { if (barsDirty_) UpdateScrollBars(); }, this);
+    }
     TWinControl::Invalidate();
 }
 
@@ -386,6 +392,7 @@ void TTreeView::UpdateScrollBars() {
     ScrollBars* bars = ScrollBarsOf(this);
     if (updatingBars_ || !widget || !widget->control || !bars) return;  // not while the tree goes
     updatingBars_ = true;
+    barsDirty_ = false;
     const int rows = static_cast<int>(VisibleRows().size());
     bars->Set(SB_VERT, 0, rows - 1, PageRows(), topRow_);
     updatingBars_ = false;
@@ -397,6 +404,7 @@ void TTreeView::ScrollToRow(int row) {
     if (row == topRow_) return;
     topRow_ = row;
     Invalidate();
+    UpdateScrollBars();  // the bar follows at once
     FollowEditor();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -256,6 +257,21 @@ TEST_F(ScrollingTest, QtWheelOverATreeOrItsBarScrollsItOnce) {
     QApplication::sendEvent(bar, &overBar);
     EXPECT_EQ(tree->TopItem(), tree->Items().Item(6));
     EXPECT_EQ(bar->value(), 6);
+}
+
+TEST_F(ScrollingTest, MemoScrollsItsViewByTheWheel) {
+    auto* memo = New<TMemo>(form, form, "mText");
+    memo->SetBounds(0, 0, 150, 80);
+    for (int i = 0; i < 40; ++i) memo->Lines().Add(u"line " + plat::rtl::IntToStr(i));
+    Show();
+    QScrollBar* bar = static_cast<QPlainTextEdit*>(WidgetOf(memo))->verticalScrollBar();
+    bar->setValue(10);
+    EXPECT_TRUE(driver.Wheel(memo, -WHEEL_DELTA));
+    EXPECT_EQ(bar->value(), 13);
+    driver.Wheel(memo, WHEEL_DELTA / 2);  // half notches add up
+    EXPECT_EQ(bar->value(), 12);
+    driver.Wheel(memo, WHEEL_DELTA / 2);
+    EXPECT_EQ(bar->value(), 10);
 }
 
 }  // namespace

@@ -244,11 +244,9 @@ protected:
     virtual bool DoMouseWheel(TShiftState shift, int delta, TPoint mousePos);
     // The control's own wheel action after the events: scrolls by
     // SystemWheelScrollLines() lines (at most a page) per notch; true when the
-    // control can scroll that way (it then keeps the turn).
-    virtual bool MouseWheelDefault(TShiftState shift, int delta, TPoint mousePos) {
-        (void)shift; (void)delta; (void)mousePos;
-        return false;
-    }
+    // control can scroll that way (it then keeps the turn). Memos and list
+    // boxes scroll their Qt view.
+    virtual bool MouseWheelDefault(TShiftState shift, int delta, TPoint mousePos);
     // Whole wheel lines from `delta` (remainders of small turns add up).
     int WheelLines(int delta, int linesPerNotch);
 

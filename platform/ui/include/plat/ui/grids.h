@@ -90,6 +90,7 @@ public:
     // Brings the scroll bars up to date too: vertical while the scrolled rows
     // exceed the client height, horizontal likewise for the columns.
     void Invalidate() override;
+    TRect ClientRect() const override;
     // The bars move TopRow and LeftCol; a dragged thumb moves them while it
     // is dragged with goThumbTracking, else when it is let go.
     void Scroll(int bar, int code, int pos) override;
@@ -132,7 +133,7 @@ private:
     int MaxLeftCol() const;
     void ScrollGridTo(int leftCol, int topRow);
     void UpdateScrollBars();
-    bool updatingBars_ = false;
+    bool updatingBars_ = false, barsDirty_ = false;
 
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24;

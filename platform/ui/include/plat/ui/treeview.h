@@ -276,6 +276,7 @@ private:
     TTimer* clickEditTimer_ = nullptr;    // owned as a component
     TTreeNode* clickEditNode_ = nullptr;  // not owned
     bool updatingBars_ = false;
+    bool barsDirty_ = false;
 };
 
 }  // namespace plat::ui
