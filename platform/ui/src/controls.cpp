@@ -546,15 +546,17 @@ bool TControl::UserMouseWheel(TShiftState shift, int delta, int x, int y) {
     while (root->parent_) root = root->parent_;
     auto* form = dynamic_cast<TCustomForm*>(root);
     if (!form) form = ParentForm();
+    TControl* asked = nullptr;
     if (form && form != static_cast<TControl*>(this)) {
         if (form->DoMouseWheel(shift, delta, screen)) return true;
         if (hasView && !Alive(link)) return true;
+        asked = form;
     }
     WheelRoute* outer = g_wheel;
     struct Restore { WheelRoute* outer; ~Restore() { g_wheel = outer; } } restore{outer};
     for (TControl* c = this; c;) {
         if (!c->EnabledChain()) return false;
-        WheelRoute route{c, shift, form, false};
+        WheelRoute route{c, shift, asked, false};
         g_wheel = &route;
         ViewLink alive = LinkOf(c);
         const bool viewed = c->View() != nullptr;

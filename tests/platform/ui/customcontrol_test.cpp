@@ -257,6 +257,9 @@ TEST_F(CustomControlTest, TheWindowsFormHearsTurnsOverAFormPlacedInIt) {
     log.clear();
     EXPECT_FALSE(driver.Wheel(innerPad, WHEEL_DELTA));
     EXPECT_EQ(log, (Log{"outer", "pad", "inner"}));
+    log.clear();
+    driver.Wheel(form, WHEEL_DELTA);  // over the bare window
+    EXPECT_EQ(log, (Log{"outer"}));
 }
 
 TEST_F(CustomControlTest, QtWheelEventsReachTheEntryPointOnceWithScreenPosition) {
