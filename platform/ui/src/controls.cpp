@@ -502,6 +502,8 @@ void TControl::UserMouseDown(TMouseButton button, TShiftState shift, int x, int 
 }
 
 bool TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    // The last button up ends the hold (also when the release ends a drag).
+    if (MouseCapture() && !g_captureExplicit && !(shift & (ssLeft | ssRight | ssMiddle))) g_capture = nullptr;
     ViewLink link = LinkOf(this);
     const bool hasView = View() != nullptr;
     if (DragPointerReleased(this, button, x, y)) {
@@ -509,7 +511,6 @@ bool TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y)
         return false;
     }
     if (hasView && !Alive(link)) return false;
-    if (MouseCapture() && !g_captureExplicit && !(shift & (ssLeft | ssRight | ssMiddle))) g_capture = nullptr;
     if (!EnabledChain()) return false;
     mouseDown_ = false;
     TPopupMenu* menu = popupMenu_;
