@@ -10,6 +10,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/fakes.h"
 #include "plat/ui/dialogs.h"
+#include "scrollbars.h"
 #include "ui_internal.h"
 
 namespace plat::testkit {
@@ -304,6 +305,26 @@ void Driver::CloseFloatingBand(TControl* band) {
 
 void Driver::ProcessMessages() {
     if (Application) Application->ProcessMessages();
+}
+
+bool Driver::Wheel(TControl* control, int delta, TShiftState shift, int x, int y) {
+    if (!CanAct(control, "Wheel")) return false;
+    bool taken = false;
+    SafeCall([&] { taken = control->UserMouseWheel(shift, delta, x, y); });
+    ProcessMessages();
+    return taken;
+}
+
+void Driver::ScrollBar(TControl* control, int bar, int code, int pos) {
+    if (!CanAct(control, "ScrollBar")) return;
+    ScrollBars* bars = ScrollBarsOf(control);
+    if (!bars || !bars->Shown(bar)) {
+        ADD_FAILURE() << "ScrollBar: " << Describe(control) << " shows no " << (bar == SB_VERT ? "vertical" : "horizontal")
+                      << " scroll bar";
+        return;
+    }
+    if (!bars->UserAction(bar, code, pos)) ADD_FAILURE() << "ScrollBar: no such part " << code;
+    ProcessMessages();
 }
 
 void Driver::Click(TControl* control) {

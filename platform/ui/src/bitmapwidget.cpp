@@ -13,7 +13,10 @@ void BitmapWidget::paintEvent(QPaintEvent*) {
     if (surface.Empty()) return;
     QImage image(reinterpret_cast<const uchar*>(surface.Pixels().data()), surface.Width(), surface.Height(),
                  surface.Width() * 4, QImage::Format_ARGB32);
-    QPainter(this).drawImage(0, 0, image);
+    QPainter painter(this);
+    // Beside a smaller client area (scroll bars), the corner between the bars.
+    if (surface.Width() < width() || surface.Height() < height()) painter.fillRect(rect(), ToQtColor(clBtnFace));
+    painter.drawImage(0, 0, image);
 }
 
 void DetachBitmapView(TControl* control) {

@@ -1,10 +1,13 @@
 #include "plat/ui/controls.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "plat/rtl/exceptions.h"
@@ -18,7 +21,35 @@ namespace plat::ui {
 
 namespace {
 int g_qtCallbackDepth = 0;
+
+// The control that has the mouse, and whether code asked for it.
+ViewLink g_capture;
+bool g_captureExplicit = false;
+
+// One wheel turn on its way up the parents.
+struct WheelRoute {
+    TControl* control = nullptr;    // the control WM_MOUSEWHEEL is sent to now
+    TShiftState shift = 0;          // the full state (the message's keys have no Alt)
+    TControl* formAsked = nullptr;  // its handlers ran already
+    bool passOn = false;            // the default handling left it to the parent
+};
+WheelRoute* g_wheel = nullptr;
+
+uintptr_t WheelWParam(TShiftState shift, int delta) {
+    unsigned keys = ((shift & ssLeft) ? MK_LBUTTON : 0) | ((shift & ssRight) ? MK_RBUTTON : 0) |
+                    ((shift & ssShift) ? MK_SHIFT : 0) | ((shift & ssCtrl) ? MK_CONTROL : 0) |
+                    ((shift & ssMiddle) ? MK_MBUTTON : 0);
+    return (static_cast<uintptr_t>(static_cast<uint16_t>(delta)) << 16) | keys;
 }
+
+TShiftState ShiftOfKeys(unsigned keys) {
+    return ((keys & MK_LBUTTON) ? ssLeft : 0) | ((keys & MK_RBUTTON) ? ssRight : 0) |
+           ((keys & MK_SHIFT) ? ssShift : 0) | ((keys & MK_CONTROL) ? ssCtrl : 0) |
+           ((keys & MK_MBUTTON) ? ssMiddle : 0);
+}
+}  // namespace
+
+int SystemWheelScrollLines() { return 3; }
 
 int QtCallbackDepth() { return g_qtCallbackDepth; }
 
@@ -238,6 +269,11 @@ TPoint TControl::ClientToScreen(TPoint p) const {
         } else {
             p.X += c->left_;
             p.Y += c->top_;
+            if (c->parent_) {
+                const TPoint origin = c->parent_->ChildOrigin();
+                p.X += origin.X;
+                p.Y += origin.Y;
+            }
         }
     }
     return p;
@@ -418,23 +454,56 @@ void TControl::UserClick() {
 
 void TControl::UserDblClick() {
     if (!EnabledChain() || !Showing()) return;
-    rtl::Fire(OnDblClick, this);
+    DblClick();
+}
+
+void TControl::DblClick() { rtl::Fire(OnDblClick, this); }
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    rtl::Fire(OnMouseDown, this, button, shift, x, y);
+}
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    rtl::Fire(OnMouseUp, this, button, shift, x, y);
+}
+void TControl::MouseMove(TShiftState shift, int x, int y) { rtl::Fire(OnMouseMove, this, shift, x, y); }
+
+bool TControl::MouseCapture() const { return Alive(g_capture) && g_capture->Control() == this; }
+
+void TControl::SetMouseCapture(bool capture) {
+    if (!capture) {
+        if (!MouseCapture()) return;
+        if (QWidget* w = WidgetOf(this); w && QWidget::mouseGrabber() == w) w->releaseMouse();
+        g_capture = nullptr;
+        g_captureExplicit = false;
+        return;
+    }
+    if (Alive(g_capture) && !MouseCapture()) g_capture->Control()->SetMouseCapture(false);
+    g_capture = LinkOf(this);
+    g_captureExplicit = true;
+    // Qt sends the pointer's events to the grabbing widget, wherever the pointer is.
+    if (QWidget* w = WidgetOf(this); w && w->isVisible()) w->grabMouse();
 }
 
 void TControl::UserMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!EnabledChain()) return;
     DragPointerPressed(this, button, x, y);
     mouseDown_ = true;
+    // The pressed widget gets the moves and the release (Qt's implicit grab).
+    if (!Alive(g_capture) || !g_captureExplicit) {
+        g_capture = LinkOf(this);
+        g_captureExplicit = false;
+    }
     ViewLink link = LinkOf(this);
     const bool hasView = View() != nullptr;
     MouseDownDefault(button, shift, x, y);
     if (hasView && !Alive(link)) return;
-    rtl::Fire(OnMouseDown, this, button, shift, x, y);
+    MouseDown(button, shift, x, y);
     if (hasView && !Alive(link)) return;
     if (button == mbLeft && dragMode_ == dmAutomatic) BeginDrag(true);
 }
 
 bool TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    // The last button up ends the hold (also when the release ends a drag).
+    if (MouseCapture() && !g_captureExplicit && !(shift & (ssLeft | ssRight | ssMiddle))) g_capture = nullptr;
     ViewLink link = LinkOf(this);
     const bool hasView = View() != nullptr;
     if (DragPointerReleased(this, button, x, y)) {
@@ -445,7 +514,7 @@ bool TControl::UserMouseUp(TMouseButton button, TShiftState shift, int x, int y)
     if (!EnabledChain()) return false;
     mouseDown_ = false;
     TPopupMenu* menu = popupMenu_;
-    rtl::Fire(OnMouseUp, this, button, shift, x, y);
+    MouseUp(button, shift, x, y);
     if (button == mbRight && menu && menu->AutoPopup()) {
         menu->SetPopupComponent(this);
         TPoint p = ClientToScreen({x, y});
@@ -462,7 +531,69 @@ void TControl::UserMouseMove(TShiftState shift, int x, int y) {
     if (!EnabledChain()) return;
     MouseMoveDefault(shift, x, y);
     if (hasView && !Alive(link)) return;
-    rtl::Fire(OnMouseMove, this, shift, x, y);
+    MouseMove(shift, x, y);
+}
+
+bool TControl::UserMouseWheel(TShiftState shift, int delta, int x, int y) {
+    if (!EnabledChain() || delta == 0) return false;
+    const TPoint screen = ClientToScreen({x, y});
+    const intptr_t lparam = static_cast<intptr_t>((static_cast<uint32_t>(static_cast<uint16_t>(screen.Y)) << 16) |
+                                                  static_cast<uint16_t>(screen.X));
+    ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
+    // The window's form sees every turn in it first (a main window forwards it
+    // to a focused panel), also over a form placed inside it.
+    TControl* root = this;
+    while (root->parent_) root = root->parent_;
+    auto* form = dynamic_cast<TCustomForm*>(root);
+    if (!form) form = ParentForm();
+    TControl* asked = nullptr;
+    if (form && form != static_cast<TControl*>(this)) {
+        if (form->DoMouseWheel(shift, delta, screen)) return true;
+        if (hasView && !Alive(link)) return true;
+        asked = form;
+    }
+    WheelRoute* outer = g_wheel;
+    struct Restore { WheelRoute* outer; ~Restore() { g_wheel = outer; } } restore{outer};
+    for (TControl* c = this; c;) {
+        if (!c->EnabledChain()) return false;
+        WheelRoute route{c, shift, asked, false};
+        g_wheel = &route;
+        ViewLink alive = LinkOf(c);
+        const bool viewed = c->View() != nullptr;
+        c->Perform(WM_MOUSEWHEEL, WheelWParam(shift, delta), lparam);
+        g_wheel = outer;
+        if (!route.passOn || (viewed && !Alive(alive))) return true;
+        c = c->parent_;
+    }
+    return false;
+}
+
+int TControl::WheelLines(int delta, int linesPerNotch) {
+    const int total = wheelRemainder_ + delta * linesPerNotch;
+    wheelRemainder_ = total % WHEEL_DELTA;
+    return total / WHEEL_DELTA;
+}
+
+bool TControl::MouseWheelDefault(TShiftState, int delta, TPoint) {
+    auto* area = qobject_cast<QAbstractScrollArea*>(WidgetOf(this));
+    QScrollBar* bar = area ? area->verticalScrollBar() : nullptr;
+    if (!bar || bar->maximum() <= bar->minimum()) return false;
+    const int page = std::max(1, bar->pageStep() / std::max(1, bar->singleStep()));
+    bar->setValue(bar->value() - WheelLines(delta, std::min(SystemWheelScrollLines(), page)) * bar->singleStep());
+    return true;
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int delta, TPoint mousePos) {
+    ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
+    bool handled = false;
+    rtl::Fire(OnMouseWheel, this, shift, delta, mousePos, handled);
+    if (hasView && !Alive(link)) return true;
+    if (handled) return true;
+    if (delta < 0) rtl::Fire(OnMouseWheelDown, this, shift, mousePos, handled);
+    else if (delta > 0) rtl::Fire(OnMouseWheelUp, this, shift, mousePos, handled);
+    return handled || (hasView && !Alive(link));
 }
 
 void TControl::UserHover() {
@@ -475,7 +606,21 @@ intptr_t TControl::Perform(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     return m.Result;
 }
 
-void TControl::WndProc(TMessage& message) { (void)message; }
+void TControl::WndProc(TMessage& message) {
+    if (message.Msg != WM_MOUSEWHEEL) return;
+    WheelRoute* route = g_wheel && g_wheel->control == this ? g_wheel : nullptr;
+    const int delta = static_cast<int16_t>(static_cast<uint16_t>(message.WParam >> 16));
+    const TShiftState shift = route ? route->shift : ShiftOfKeys(static_cast<unsigned>(message.WParam & 0xFFFF));
+    const TPoint pos{static_cast<int16_t>(static_cast<uint16_t>(message.LParam & 0xFFFF)),
+                     static_cast<int16_t>(static_cast<uint16_t>((message.LParam >> 16) & 0xFFFF))};
+    ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
+    bool handled = !(route && route->formAsked == this) && DoMouseWheel(shift, delta, pos);
+    if (hasView && !Alive(link)) return;
+    if (!handled) handled = MouseWheelDefault(shift, delta, pos);
+    // Not taken: the parent gets the turn.
+    if (!handled && route) route->passOn = true;
+}
 
 void TControl::BringToFront() {
     if (QWidget* w = WidgetOf(this)) {
@@ -618,9 +763,29 @@ bool TWinControl::UserKeyDown(uint16_t& key, TShiftState shift) {
     }
     if (!EnabledChain()) return true;
     if (TCustomForm* form = ParentForm()) return form->DispatchKeyDown(this, key, shift);
-    rtl::Fire(OnKeyDown, this, key, shift);
-    if (key) KeyDownDefault(key, shift);
+    KeyDown(key, shift);
     return key == 0;
+}
+
+void TWinControl::KeyDown(uint16_t& key, TShiftState shift) {
+    ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
+    rtl::Fire(OnKeyDown, this, key, shift);
+    if (key && (!hasView || Alive(link))) KeyDownDefault(key, shift);
+}
+
+void TWinControl::KeyPress(char16_t& key) {
+    ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
+    rtl::Fire(OnKeyPress, this, key);
+    if (key && (!hasView || Alive(link))) KeyPressDefault(key);
+}
+
+void TWinControl::KeyUp(uint16_t& key, TShiftState shift) {
+    ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
+    rtl::Fire(OnKeyUp, this, key, shift);
+    if (key && (!hasView || Alive(link))) KeyUpDefault(key, shift);
 }
 
 void TWinControl::UserKeyPressHandlers(char16_t& key) {
@@ -634,16 +799,20 @@ void TWinControl::UserKeyPressHandlers(char16_t& key) {
 }
 
 void TWinControl::UserKeyPress(char16_t& key) {
-    UserKeyPressHandlers(key);
-    if (key) KeyPressDefault(key);
+    if (!EnabledChain()) {
+        key = 0;
+        return;
+    }
+    TCustomForm* form = ParentForm();
+    if (form && form->KeyPreview() && form != static_cast<TControl*>(this)) rtl::Fire(form->OnKeyPress, form, key);
+    if (key) KeyPress(key);
 }
 
 void TWinControl::UserKeyUp(uint16_t& key, TShiftState shift) {
     if (!EnabledChain()) return;
     TCustomForm* form = ParentForm();
     if (form && form->KeyPreview() && form != static_cast<TControl*>(this)) rtl::Fire(form->OnKeyUp, form, key, shift);
-    if (key) rtl::Fire(OnKeyUp, this, key, shift);
-    if (key) KeyUpDefault(key, shift);
+    if (key) KeyUp(key, shift);
 }
 
 void TWinControl::Realign() {
@@ -673,8 +842,6 @@ TSize TWinControl::NaturalSize(int availableWidth) const {
 }
 
 void TWinControl::SyncView() { TControl::SyncView(); }
-
-TCustomControl::TCustomControl(TComponent* owner) : TWinControl(owner) {}
 
 // ---- Qt input routing ----
 
@@ -807,6 +974,14 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonDblClick:
             FromQt(view, [&] { control_->UserDblClick(); });
             return !wc;
+        case QEvent::Wheel: {
+            // Taken here, never by the widget or its parents: the entry point routes it.
+            auto* we = static_cast<QWheelEvent*>(event);
+            const int delta = we->angleDelta().y() != 0 ? we->angleDelta().y() : we->angleDelta().x();
+            const QPoint p = we->position().toPoint();
+            FromQt(view, [&] { control_->UserMouseWheel(ShiftOf(we->modifiers(), we->buttons()), delta, p.x(), p.y()); });
+            return true;
+        }
         case QEvent::ContextMenu:
             return true;  // right clicks arrive through UserMouseUp
         case QEvent::Close:

@@ -120,6 +120,8 @@ std::vector<TCustomForm*> FormsFrontToBack() {
 // The deepest visible, enabled control under `p` (in `parent`'s coordinates);
 // later children lie above earlier ones.
 TControl* DeepestAt(TWinControl* parent, TPoint p) {
+    const TPoint origin = parent->ChildOrigin();  // a scrolled scroll box
+    p = {p.X - origin.X, p.Y - origin.Y};
     for (int i = parent->ControlCount() - 1; i >= 0; --i) {
         TControl* c = parent->Controls(i);
         if (!c->Visible() || !c->Enabled() || c->Destroying()) continue;

@@ -25,6 +25,7 @@
 #include "plat/ui/extctrls.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
+#include "scrollbars.h"
 #include "ui_internal.h"
 
 namespace plat::ui {
@@ -38,10 +39,115 @@ void Beep() { QApplication::beep(); }
 
 // ---- TScrollBox / TFrame ----
 
+namespace {
+constexpr int kScrollBoxLine = 8;
+}
+
 TScrollBox::TScrollBox(TComponent* owner) : TScrollingWinControl(owner) {
     auto* frame = new QFrame();
     frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     AttachView(this, frame);
+    // The children go on a content widget that moves inside a clipping viewport.
+    auto* viewport = new QWidget(frame);
+    auto* content = new QWidget(viewport);
+    View()->container = content;
+    EnsureScrollBars(this, [this](int bar, int code, int pos) { BarScroll(bar, code, pos); });
+    PlaceContent();
+}
+
+TRect TScrollBox::ClientRect() const {
+    EnsureLayout();
+    if (ScrollBars* bars = ScrollBarsOf(this)) return bars->Client(width_, height_);
+    return Rect(0, 0, width_, height_);
+}
+
+TRect TScrollBox::LayoutArea() const {
+    ScrollBars* bars = ScrollBarsOf(this);
+    return bars ? bars->Client(width_, height_) : Rect(0, 0, width_, height_);
+}
+
+void TScrollBox::LayoutDone() { UpdateScrollBars(); }
+
+void TScrollBox::GeometryChanged() { UpdateScrollBars(); }
+
+void TScrollBox::UpdateScrollBars() {
+    ScrollBars* bars = ScrollBarsOf(this);
+    if (updatingBars_ || !bars || Destroying()) return;
+    updatingBars_ = true;
+    extent_ = {};
+    for (TControl* c : controls_) {
+        if (!c->Visible()) continue;
+        const TRect r = c->BoundsRectNoLayout();
+        extent_.cx = std::max(extent_.cx, r.Right);
+        extent_.cy = std::max(extent_.cy, r.Bottom);
+    }
+    bool changed = false;
+    // Each bar narrows the other's room: twice settles it.
+    for (int pass = 0; pass < 2; ++pass) {
+        const TRect client = bars->Client(width_, height_);
+        changed |= bars->Set(SB_HORZ, 0, extent_.cx - 1, client.Width(), scrollX_);
+        changed |= bars->Set(SB_VERT, 0, extent_.cy - 1, client.Height(), scrollY_);
+    }
+    // Aligned children fill the area inside the bars.
+    if (changed) LayoutEngine::Layout(this);
+    updatingBars_ = false;
+    ScrollTo(scrollX_, scrollY_);
+    PlaceContent();
+}
+
+void TScrollBox::ScrollTo(int x, int y) {
+    ScrollBars* bars = ScrollBarsOf(this);
+    const TRect client = bars ? bars->Client(width_, height_) : Rect(0, 0, width_, height_);
+    x = std::clamp(x, 0, std::max(0, extent_.cx - client.Width()));
+    y = std::clamp(y, 0, std::max(0, extent_.cy - client.Height()));
+    if (x == scrollX_ && y == scrollY_) return;
+    scrollX_ = x;
+    scrollY_ = y;
+    if (bars) {
+        bars->SetPos(SB_HORZ, x);
+        bars->SetPos(SB_VERT, y);
+    }
+    PlaceContent();
+}
+
+void TScrollBox::PlaceContent() {
+    QWidget* content = ContainerOf(this);
+    QWidget* viewport = content ? content->parentWidget() : nullptr;
+    ScrollBars* bars = ScrollBarsOf(this);
+    if (!viewport || !bars) return;
+    const TRect client = bars->Client(width_, height_);
+    viewport->setGeometry(0, 0, client.Width(), client.Height());
+    content->setGeometry(-scrollX_, -scrollY_, std::max(extent_.cx, client.Width()), std::max(extent_.cy, client.Height()));
+    bars->Place();
+}
+
+// Every thumb move scrolls.
+void TScrollBox::BarScroll(int bar, int code, int pos) {
+    const bool vert = bar == SB_VERT;
+    const int at = vert ? scrollY_ : scrollX_;
+    const TRect client = ClientRect();
+    const int page = std::max(1, vert ? client.Height() : client.Width());
+    int to = at;
+    switch (code) {
+        case SB_LINEUP: to = at - kScrollBoxLine; break;
+        case SB_LINEDOWN: to = at + kScrollBoxLine; break;
+        case SB_PAGEUP: to = at - page; break;
+        case SB_PAGEDOWN: to = at + page; break;
+        case SB_THUMBTRACK: case SB_THUMBPOSITION: to = pos; break;
+        case SB_TOP: to = 0; break;
+        case SB_BOTTOM: to = vert ? extent_.cy : extent_.cx; break;
+        default: return;
+    }
+    if (vert) ScrollTo(scrollX_, to);
+    else ScrollTo(to, scrollY_);
+}
+
+bool TScrollBox::MouseWheelDefault(TShiftState, int delta, TPoint) {
+    ScrollBars* bars = ScrollBarsOf(this);
+    if (!bars || !bars->Shown(SB_VERT)) return false;
+    const int lines = std::min(SystemWheelScrollLines(), std::max(1, ClientHeight() / kScrollBoxLine));
+    ScrollTo(scrollX_, scrollY_ - WheelLines(delta, lines) * kScrollBoxLine);
+    return true;
 }
 
 TFrame::TFrame(TComponent* owner) : TScrollingWinControl(owner) {
@@ -469,9 +575,7 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
     }
     // 4. The control's handler, 5. its own handling.
     if (!guard && WidgetOf(control) == nullptr) return true;
-    rtl::Fire(control->OnKeyDown, control, key, shift);
-    if (!key) return true;
-    control->KeyDownDefault(key, shift);
+    control->KeyDown(key, shift);
     return key == 0;
 }
 

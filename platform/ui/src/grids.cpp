@@ -97,6 +97,90 @@ void TCustomGrid::SetRowHeights(int row, int h) {
     FollowEditor();
 }
 
+// Fitting the rows takes a walk over them: the bars catch up when the client
+// size is next read, or on the next pass of the loop.
+void TCustomGrid::Invalidate() {
+    if (!barsDirty_) {
+        barsDirty_ = true;
+        if (Application) Application->Post([this] { if (barsDirty_) UpdateScrollBars(); }, this);
+    }
+    TCustomControl::Invalidate();
+}
+
+TRect TCustomGrid::ClientRect() const {
+    if (barsDirty_) const_cast<TCustomGrid*>(this)->UpdateScrollBars();
+    return TCustomControl::ClientRect();
+}
+
+void TCustomGrid::GeometryChanged() {
+    UpdateScrollBars();
+    TCustomControl::GeometryChanged();
+    FollowEditor();
+}
+
+int TCustomGrid::MaxTopRow() const {
+    int room = ClientHeight();
+    for (int r = 0; r < fixedRows_; ++r) room -= RowHeights(r) + GridLineWidth();
+    int top = rowCount_ - 1, used = RowHeights(top);
+    while (top > fixedRows_ && used + GridLineWidth() + RowHeights(top - 1) <= room) used += GridLineWidth() + RowHeights(--top);
+    return std::max(top, fixedRows_);
+}
+
+int TCustomGrid::MaxLeftCol() const {
+    int room = ClientWidth();
+    for (int c = 0; c < fixedCols_; ++c) room -= ColWidths(c) + GridLineWidth();
+    int left = colCount_ - 1, used = ColWidths(left);
+    while (left > fixedCols_ && used + GridLineWidth() + ColWidths(left - 1) <= room) used += GridLineWidth() + ColWidths(--left);
+    return std::max(left, fixedCols_);
+}
+
+void TCustomGrid::UpdateScrollBars() {
+    auto* widget = static_cast<BitmapWidget*>(WidgetOf(this));
+    if (updatingBars_ || !widget || !widget->control) return;  // not while the grid goes
+    updatingBars_ = true;
+    barsDirty_ = false;
+    // Each bar narrows the other's room: twice settles it.
+    for (int pass = 0; pass < 2; ++pass) {
+        SetScrollInfo(SB_HORZ, fixedCols_, colCount_ - 1, colCount_ - MaxLeftCol(), leftCol_, false);
+        SetScrollInfo(SB_VERT, fixedRows_, rowCount_ - 1, rowCount_ - MaxTopRow(), topRow_, false);
+    }
+    updatingBars_ = false;
+}
+
+void TCustomGrid::ScrollGridTo(int leftCol, int topRow) {
+    leftCol = std::clamp(leftCol, fixedCols_, MaxLeftCol());
+    topRow = std::clamp(topRow, fixedRows_, MaxTopRow());
+    if (leftCol == leftCol_ && topRow == topRow_) return;
+    leftCol_ = leftCol;
+    topRow_ = topRow;
+    Invalidate();
+    UpdateScrollBars();  // the bars follow at once
+    FollowEditor();
+}
+
+void TCustomGrid::Scroll(int bar, int code, int pos) {
+    const bool vert = bar == SB_VERT;
+    const int at = vert ? topRow_ : leftCol_;
+    const int page = std::max(1, vert ? rowCount_ - MaxTopRow() : colCount_ - MaxLeftCol());
+    int to = at;
+    switch (code) {
+        case SB_LINEUP: to = at - 1; break;
+        case SB_LINEDOWN: to = at + 1; break;
+        case SB_PAGEUP: to = at - page; break;
+        case SB_PAGEDOWN: to = at + page; break;
+        case SB_THUMBTRACK:
+            if (!(options_ & goThumbTracking)) return;
+            to = pos;
+            break;
+        case SB_THUMBPOSITION: to = pos; break;
+        case SB_TOP: to = 0; break;
+        case SB_BOTTOM: to = vert ? rowCount_ : colCount_; break;
+        default: return;
+    }
+    if (vert) ScrollGridTo(leftCol_, to);
+    else ScrollGridTo(to, topRow_);
+}
+
 void TCustomGrid::SetTopRow(int row) {
     topRow_ = std::clamp(row, fixedRows_, std::max(fixedRows_, rowCount_ - 1));
     Invalidate();
@@ -202,9 +286,11 @@ bool TCustomGrid::MoveTo(int col, int row) {
     if (!Alive(link) || !canSelect) return false;
     col_ = col;
     row_ = row;
-    // Keep the current row in view.
+    // Keep the current cell in view.
     if (row_ < topRow_) topRow_ = row_;
     while (topRow_ < row_ && RowTop(row_) + RowHeights(row_) > ClientHeight()) ++topRow_;
+    if (col_ < leftCol_) leftCol_ = col_;
+    while (leftCol_ < col_ && ColLeft(col_) + ColWidths(col_) > ClientWidth()) ++leftCol_;
     Invalidate();
     // The editor of the cell left behind stores its text.
     HideEditor(false);

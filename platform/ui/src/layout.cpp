@@ -294,6 +294,7 @@ void LayoutEngine::Layout(TWinControl* container) {
             Layout(wc);
             wc->inLayout_ = false;
         }
+    container->LayoutDone();
 }
 
 }  // namespace plat::ui

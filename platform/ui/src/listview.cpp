@@ -11,6 +11,7 @@
 #include "plat/ui/forms.h"
 #include "plat/ui/imglist.h"
 #include "inplaceedit.h"
+#include "scrollbars.h"
 #include "ui_internal.h"
 
 namespace plat::ui {
@@ -137,6 +138,7 @@ void TListItems::EndUpdate() {
 TListView::TListView(TComponent* owner) : TWinControl(owner), items_(std::make_unique<TListItems>(this)) {
     color_ = clWindow;
     AttachBitmapView(this)->setFocusPolicy(Qt::StrongFocus);
+    EnsureScrollBars(this, [this](int bar, int code, int pos) { BarScroll(bar, code, pos); });
 }
 
 TListView::~TListView() {
@@ -234,6 +236,80 @@ void TListView::Scroll(int dx, int dy) {
     topRow_ = std::clamp(topRow_ + dy / RowHeight(), 0, std::max(0, items_->Count() - 1));
     Invalidate();
     FollowEditor();
+}
+
+TRect TListView::ClientRect() const {
+    EnsureLayout();
+    if (ScrollBars* bars = ScrollBarsOf(this)) return bars->Client(width_, height_);
+    return Rect(0, 0, width_, height_);
+}
+
+void TListView::Invalidate() {
+    UpdateScrollBars();
+    TWinControl::Invalidate();
+}
+
+void TListView::GeometryChanged() {
+    UpdateScrollBars();
+    FollowEditor();
+}
+
+int TListView::PageRows() const { return std::max(1, (ClientHeight() - HeaderHeight()) / RowHeight()); }
+
+int TListView::ColumnsWidth() const {
+    int width = 0;
+    for (const auto& column : columns_) width += column->width_;
+    return width;
+}
+
+void TListView::UpdateScrollBars() {
+    auto* widget = static_cast<BitmapWidget*>(WidgetOf(this));
+    ScrollBars* bars = ScrollBarsOf(this);
+    if (updatingBars_ || !widget || !widget->control || !bars) return;  // not while the view goes
+    updatingBars_ = true;
+    // Each bar narrows the other's room: twice settles it.
+    for (int pass = 0; pass < 2; ++pass) {
+        bars->Set(SB_HORZ, 0, ColumnsWidth() - 1, ClientWidth(), scrollX_);
+        bars->Set(SB_VERT, 0, items_->Count() - 1, PageRows(), topRow_);
+    }
+    updatingBars_ = false;
+}
+
+void TListView::ScrollTo(int row, int x) {
+    row = std::clamp(row, 0, std::max(0, items_->Count() - PageRows()));
+    x = std::clamp(x, 0, std::max(0, ColumnsWidth() - ClientWidth()));
+    if (row == topRow_ && x == scrollX_) return;
+    topRow_ = row;
+    scrollX_ = x;
+    Invalidate();
+    FollowEditor();
+}
+
+// Every thumb move scrolls (the view tracks the thumb).
+void TListView::BarScroll(int bar, int code, int pos) {
+    const bool vert = bar == SB_VERT;
+    const int at = vert ? topRow_ : scrollX_;
+    const int line = vert ? 1 : 10, page = vert ? PageRows() : std::max(1, ClientWidth());
+    int to = at;
+    switch (code) {
+        case SB_LINEUP: to = at - line; break;
+        case SB_LINEDOWN: to = at + line; break;
+        case SB_PAGEUP: to = at - page; break;
+        case SB_PAGEDOWN: to = at + page; break;
+        case SB_THUMBTRACK: case SB_THUMBPOSITION: to = pos; break;
+        case SB_TOP: to = 0; break;
+        case SB_BOTTOM: to = vert ? items_->Count() : ColumnsWidth(); break;
+        default: return;
+    }
+    if (vert) ScrollTo(to, scrollX_);
+    else ScrollTo(topRow_, to);
+}
+
+bool TListView::MouseWheelDefault(TShiftState, int delta, TPoint) {
+    ScrollBars* bars = ScrollBarsOf(this);
+    if (!bars || !bars->Shown(SB_VERT)) return false;
+    ScrollTo(topRow_ - WheelLines(delta, std::min(SystemWheelScrollLines(), PageRows())), scrollX_);
+    return true;
 }
 
 TCanvas& TListView::Canvas() {

@@ -11,6 +11,7 @@
 #include "plat/ui/forms.h"
 #include "plat/ui/imglist.h"
 #include "inplaceedit.h"
+#include "scrollbars.h"
 #include "ui_internal.h"
 
 namespace plat::ui {
@@ -357,6 +358,75 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), items_(std::make_u
     BitmapWidget* widget = AttachBitmapView(this);
     widget->setFocusPolicy(Qt::StrongFocus);
     widget->setMouseTracking(true);
+    EnsureScrollBars(this, [this](int bar, int code, int pos) {
+        if (bar == SB_VERT) BarScroll(code, pos);
+    });
+}
+
+TRect TTreeView::ClientRect() const {
+    EnsureLayout();
+    if (barsDirty_) const_cast<TTreeView*>(this)->UpdateScrollBars();
+    if (ScrollBars* bars = ScrollBarsOf(this)) return bars->Client(width_, height_);
+    return Rect(0, 0, width_, height_);
+}
+
+// Counting the rows takes a walk over the tree: the bars catch up when the
+// client size is next read, or on the next pass of the loop.
+void TTreeView::Invalidate() {
+    if (!barsDirty_) {
+        barsDirty_ = true;
+        if (Application) Application->Post([this] { if (barsDirty_) UpdateScrollBars(); }, this);
+    }
+    TWinControl::Invalidate();
+}
+
+void TTreeView::GeometryChanged() {
+    UpdateScrollBars();
+    FollowEditor();
+}
+
+int TTreeView::PageRows() const { return std::max(1, ClientHeight() / ItemHeight()); }
+
+void TTreeView::UpdateScrollBars() {
+    auto* widget = static_cast<BitmapWidget*>(WidgetOf(this));
+    ScrollBars* bars = ScrollBarsOf(this);
+    if (updatingBars_ || !widget || !widget->control || !bars) return;  // not while the tree goes
+    updatingBars_ = true;
+    barsDirty_ = false;
+    const int rows = static_cast<int>(VisibleRows().size());
+    bars->Set(SB_VERT, 0, rows - 1, PageRows(), topRow_);
+    updatingBars_ = false;
+}
+
+void TTreeView::ScrollToRow(int row) {
+    const int rows = static_cast<int>(VisibleRows().size());
+    row = std::clamp(row, 0, std::max(0, rows - PageRows()));
+    if (row == topRow_) return;
+    topRow_ = row;
+    Invalidate();
+    UpdateScrollBars();  // the bar follows at once
+    FollowEditor();
+}
+
+// Every thumb move scrolls (the tree tracks the thumb).
+void TTreeView::BarScroll(int code, int pos) {
+    switch (code) {
+        case SB_LINEUP: ScrollToRow(topRow_ - 1); break;
+        case SB_LINEDOWN: ScrollToRow(topRow_ + 1); break;
+        case SB_PAGEUP: ScrollToRow(topRow_ - PageRows()); break;
+        case SB_PAGEDOWN: ScrollToRow(topRow_ + PageRows()); break;
+        case SB_THUMBTRACK: case SB_THUMBPOSITION: ScrollToRow(pos); break;
+        case SB_TOP: ScrollToRow(0); break;
+        case SB_BOTTOM: ScrollToRow(static_cast<int>(VisibleRows().size())); break;
+        default: break;
+    }
+}
+
+bool TTreeView::MouseWheelDefault(TShiftState, int delta, TPoint) {
+    ScrollBars* bars = ScrollBarsOf(this);
+    if (!bars || !bars->Shown(SB_VERT)) return false;
+    ScrollToRow(topRow_ - WheelLines(delta, std::min(SystemWheelScrollLines(), PageRows())));
+    return true;
 }
 
 TTreeView::~TTreeView() {
@@ -614,6 +684,16 @@ void TTreeView::KeyDownDefault(uint16_t& key, TShiftState shift) {
         return;
     }
     auto it = std::find(rows.begin(), rows.end(), node);
+    ViewLink link = LinkOf(this);
+    // The selected node stays in view.
+    struct Follow {
+        TTreeView* tree;
+        ViewLink& link;
+        uint16_t& key;
+        ~Follow() {
+            if (!key && Alive(link) && tree->selected_ && tree->selected_->IsVisible()) tree->selected_->MakeVisible();
+        }
+    } follow{this, link, key};
     switch (key) {
         case VK_DOWN: if (it != rows.end() && it + 1 != rows.end()) UserSelect(*(it + 1)); break;
         case VK_UP: if (it != rows.end() && it != rows.begin()) UserSelect(*(it - 1)); break;

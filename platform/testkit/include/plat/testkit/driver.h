@@ -103,6 +103,17 @@ public:
     void DockFloatingBand(ui::TControl* band);
     // Presses the close button of a floating band's window: the band hides.
     void CloseFloatingBand(ui::TControl* band);
+    // Turns the wheel with the pointer at (x, y) on the control: `delta` is
+    // WHEEL_DELTA (120) per notch, positive away from the user. The turn is
+    // routed as a real one (the form's handlers, then the control and its
+    // parents); true when something took it.
+    bool Wheel(ui::TControl* control, int delta, TShiftState shift = 0, int x = 2, int y = 2);
+    // Acts on the control's scroll bar `bar` (SB_VERT, SB_HORZ), which must be
+    // shown: SB_LINEUP, SB_LINEDOWN, SB_PAGEUP, SB_PAGEDOWN, SB_TOP and
+    // SB_BOTTOM click that part (SB_ENDSCROLL follows); SB_THUMBTRACK drags
+    // the thumb to `pos` and holds it; SB_THUMBPOSITION drags it to `pos` and
+    // lets go.
+    void ScrollBar(ui::TControl* control, int bar, int code, int pos = 0);
     // One idle pass (actions update, OnIdle).
     void Idle();
     void ProcessMessages();

@@ -16,6 +16,8 @@ class TWinControl;
 class TCustomForm;
 class TPopupMenu;
 class TBasicAction;
+class TTimer;
+class TBitmap;
 struct ControlView;  // the Qt side of a control, private to the layer
 
 // How the layout treats a flow child.
@@ -68,7 +70,8 @@ public:
     TRect BoundsRect() const;
     // The last laid-out bounds, without laying out.
     TRect BoundsRectNoLayout() const { return Bounds(left_, top_, width_, height_); }
-    TRect ClientRect() const;
+    // The area inside the control's scroll bars.
+    virtual TRect ClientRect() const;
     void SetLeft(int v);
     void SetTop(int v);
     void SetWidth(int v);
@@ -109,7 +112,8 @@ public:
     virtual void Click();
     intptr_t Perform(uint32_t msg, uintptr_t wparam, intptr_t lparam);
     void BringToFront();
-    void Invalidate();
+    // Controls with scroll bars bring them up to date here too.
+    virtual void Invalidate();
     void Repaint() { Invalidate(); }
     void Update() {}
 
@@ -124,6 +128,17 @@ public:
     void UserMouseMove(TShiftState shift, int x, int y);
     // The pointer rests on the control: its long hint becomes the application's.
     void UserHover();
+    // The wheel turned by `delta` (WHEEL_DELTA per notch, positive away from
+    // the user) with the pointer at (x, y) on this control. The wheel handlers
+    // of the window's form see it first; then WM_MOUSEWHEEL goes to this control and up
+    // its parents until one takes it (a handler sets `handled`, or the control
+    // scrolls). True when something took it.
+    bool UserMouseWheel(TShiftState shift, int delta, int x, int y);
+
+    // While a button is held the control has the mouse; SetMouseCapture(true)
+    // keeps it until SetMouseCapture(false) or the control dies.
+    bool MouseCapture() const;
+    void SetMouseCapture(bool capture);
 
     // Called by the linked action when its properties change.
     virtual void ActionChanged();
@@ -131,6 +146,10 @@ public:
     TNotifyEvent OnClick, OnDblClick, OnResize;
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
+    // OnMouseWheel first; unless it set `handled`, OnMouseWheelDown (delta < 0)
+    // or OnMouseWheelUp (delta > 0).
+    TMouseWheelEvent OnMouseWheel;
+    TMouseWheelUpDownEvent OnMouseWheelDown, OnMouseWheelUp;
 
     // With dmAutomatic a left press starts a drag of the control.
     TDragMode DragMode() const { return dragMode_; }
@@ -216,12 +235,27 @@ protected:
     }
     // Runs on a move before OnMouseMove (a tree tracks the node under the pointer).
     virtual void MouseMoveDefault(TShiftState shift, int x, int y) { (void)shift; (void)x; (void)y; }
+    // Input handlers an owner-drawn control overrides; they fire the events.
+    virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    virtual void MouseMove(TShiftState shift, int x, int y);
+    virtual void DblClick();
+    // Fires the wheel events; true when a handler set `handled`.
+    virtual bool DoMouseWheel(TShiftState shift, int delta, TPoint mousePos);
+    // The control's own wheel action after the events: scrolls by
+    // SystemWheelScrollLines() lines (at most a page) per notch; true when the
+    // control can scroll that way (it then keeps the turn). Memos and list
+    // boxes scroll their Qt view.
+    virtual bool MouseWheelDefault(TShiftState shift, int delta, TPoint mousePos);
+    // Whole wheel lines from `delta` (remainders of small turns add up).
+    int WheelLines(int delta, int linesPerNotch);
 
 private:
     friend class TWinControl;
     friend class TPageControl;
     friend struct LayoutEngine;
     std::unique_ptr<ControlView> view_;
+    int wheelRemainder_ = 0;
 };
 
 class TGraphicControl : public TControl {
@@ -269,6 +303,9 @@ public:
     void UserKeyUp(uint16_t& key, TShiftState shift);
     // The widget got the input focus.
     void UserFocus();
+    // Where the children's coordinates start, in this control's client
+    // coordinates (a scrolled scroll box moves it).
+    virtual TPoint ChildOrigin() const { return {}; }
 
     TNotifyEvent OnEnter, OnExit;
     TKeyEvent OnKeyDown, OnKeyUp;
@@ -284,6 +321,13 @@ protected:
     virtual void KeyDownDefault(uint16_t& key, TShiftState shift) { (void)key; (void)shift; }
     virtual void KeyPressDefault(char16_t& key) { (void)key; }
     virtual void KeyUpDefault(uint16_t& key, TShiftState shift) { (void)key; (void)shift; }
+    // Input handlers an owner-drawn control overrides: the event, then the
+    // control's own handling above.
+    virtual void KeyDown(uint16_t& key, TShiftState shift);
+    virtual void KeyPress(char16_t& key);
+    virtual void KeyUp(uint16_t& key, TShiftState shift);
+    // After a layout pass placed the children.
+    virtual void LayoutDone() {}
     virtual void DoEnter() { rtl::Fire(OnEnter, this); }
     virtual void DoExit() { rtl::Fire(OnExit, this); }
     void InsertControl(TControl* control);
@@ -298,12 +342,69 @@ protected:
     bool inLayout_ = false;
 };
 
-// Owner-drawn controls; painting and scrolling come with the canvas.
+// Wheel lines per notch.
+int SystemWheelScrollLines();
+
+// Owner-drawn controls. Unless a subclass attaches its own widget, the control
+// draws itself: Paint() draws with Canvas() into a bitmap of the client size.
+// The first SetParent sends WM_CREATE; focus changes send WM_SETFOCUS and
+// WM_KILLFOCUS (after OnEnter/OnExit); WM_GETDLGCODE adds to WantedKeys.
 class TCustomControl : public TWinControl {
     PLAT_CLASS(TCustomControl, TWinControl)
 public:
     explicit TCustomControl(TComponent* owner);
+    ~TCustomControl() override;
     virtual void Paint() {}
+    // The canvas of Paint; throws outside a paint.
+    TCanvas& Canvas();
+    void SetParent(TWinControl* parent) override;
+    TRect ClientRect() const override;
+    unsigned WantedKeys() const override;
+
+    // Scroll bars (SB_HORZ, SB_VERT) at the bottom and right edges, shown
+    // while max - min + 1 exceeds the page (or, with page 0, max > min); a
+    // shown bar takes 17 pixels off the client area. The position is kept in
+    // [min, max - page + 1].
+    void SetScrollInfo(int bar, int min, int max, int page, int pos, bool redraw = true);
+    TScrollInfo GetScrollInfo(int bar) const;
+    int GetScrollPos(int bar) const { return GetScrollInfo(bar).Pos; }
+    void SetScrollPos(int bar, int pos, bool redraw = true);
+    // The user acted on a bar: WM_HSCROLL/WM_VSCROLL reach WndProc, whose
+    // default calls Scroll. The bar itself moves only when the control sets a
+    // new position (a dragged thumb follows the pointer until released).
+    virtual void Scroll(int bar, int code, int pos) { (void)bar; (void)code; (void)pos; }
+
+    // The caret: a rectangle inverted over the drawing at its position, while
+    // the control has the focus, shown (ShowCaret as often as HideCaret) and
+    // in the visible half of its 500 ms blink. Moving or showing it restarts
+    // the blink visible.
+    void CreateCaret(int width, int height);
+    void DestroyCaret();
+    void SetCaretPos(int x, int y);
+    TPoint GetCaretPos() const { return {caretX_, caretY_}; }
+    void ShowCaret();
+    void HideCaret();
+    // Whether the caret is drawn now.
+    bool CaretDrawn() const;
+
+    // Draws the control (the default view calls it).
+    void PaintTo(TBitmap& bitmap);
+
+protected:
+    void WndProc(TMessage& message) override;
+    void DoEnter() override;
+    void DoExit() override;
+    void GeometryChanged() override;
+    bool MouseWheelDefault(TShiftState shift, int delta, TPoint mousePos) override;
+
+private:
+    void ScrollBarAction(int bar, int code, int pos);
+    void RestartBlink();
+    TBitmap* paintTarget_ = nullptr;  // set while painting
+    bool created_ = false;
+    bool caretExists_ = false, caretOn_ = false;
+    int caretW_ = 0, caretH_ = 0, caretX_ = 0, caretY_ = 0, caretHides_ = 0;
+    TTimer* caretTimer_ = nullptr;  // owned as a component
 };
 
 // Creates a control of type T owned by `owner`, placed on `parent`, named `name`.

@@ -21,11 +21,33 @@ public:
     explicit TScrollingWinControl(TComponent* owner) : TWinControl(owner) {}
 };
 
+// Scrolls its children: scroll bars appear while the children reach past the
+// client area (a line is 8 pixels); the wheel scrolls it vertically.
 class TScrollBox : public TScrollingWinControl {
     PLAT_CLASS(TScrollBox, TScrollingWinControl)
 public:
     explicit TScrollBox(TComponent* owner);
     FlowKind Flow() const override { return FlowKind::Stretch; }
+    TRect ClientRect() const override;
+    TRect LayoutArea() const override;
+    TPoint ChildOrigin() const override { return {-scrollX_, -scrollY_}; }
+    // How far the children are scrolled, in pixels.
+    int ScrollX() const { return scrollX_; }
+    int ScrollY() const { return scrollY_; }
+    void ScrollTo(int x, int y);
+
+protected:
+    void LayoutDone() override;
+    void GeometryChanged() override;
+    bool MouseWheelDefault(TShiftState shift, int delta, TPoint mousePos) override;
+
+private:
+    void UpdateScrollBars();
+    void BarScroll(int bar, int code, int pos);
+    void PlaceContent();
+    int scrollX_ = 0, scrollY_ = 0;
+    TSize extent_;  // the children's right and bottom edges
+    bool updatingBars_ = false;
 };
 
 class TCustomForm : public TScrollingWinControl {

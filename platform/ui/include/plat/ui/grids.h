@@ -87,6 +87,13 @@ public:
     FlowKind Flow() const override { return FlowKind::Stretch; }
     TSize NaturalSize(int availableWidth) const override;
     unsigned WantedKeys() const override;
+    // Brings the scroll bars up to date too: vertical while the scrolled rows
+    // exceed the client height, horizontal likewise for the columns.
+    void Invalidate() override;
+    TRect ClientRect() const override;
+    // The bars move TopRow and LeftCol; a dragged thumb moves them while it
+    // is dragged with goThumbTracking, else when it is let go.
+    void Scroll(int bar, int code, int pos) override;
 
     TSelectCellEvent OnSelectCell;
     TDrawCellEvent OnDrawCell;
@@ -99,7 +106,7 @@ protected:
     void KeyPressDefault(char16_t& key) override;
     void DoEnter() override;
     void DoExit() override;
-    void GeometryChanged() override { FollowEditor(); }
+    void GeometryChanged() override;
     // A cell's text changed from code: an editor open on it shows the new text.
     void CellChanged(int col, int row);
     // Default drawing of a cell's content (a string grid's text).
@@ -121,6 +128,12 @@ private:
     void FollowEditor();
     int ColLeft(int col) const;
     int RowTop(int row) const;
+    // The last TopRow (LeftCol) that still fills the client area.
+    int MaxTopRow() const;
+    int MaxLeftCol() const;
+    void ScrollGridTo(int leftCol, int topRow);
+    void UpdateScrollBars();
+    bool updatingBars_ = false, barsDirty_ = false;
 
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24;

@@ -158,6 +158,10 @@ public:
     FlowKind Flow() const override { return FlowKind::Stretch; }
     TSize NaturalSize(int availableWidth) const override { (void)availableWidth; return {250, 150}; }
     unsigned WantedKeys() const override;
+    // Inside the scroll bars: vertical while the rows exceed the client
+    // height, horizontal while the columns exceed its width.
+    TRect ClientRect() const override;
+    void Invalidate() override;
 
     TLVSelectItemEvent OnSelectItem;
     TLVChangeEvent OnChange;
@@ -174,7 +178,8 @@ protected:
     void MouseMoveDefault(TShiftState shift, int x, int y) override;
     void DragStarted() override { CancelClickEdit(); }
     void DoExit() override;
-    void GeometryChanged() override { FollowEditor(); }
+    void GeometryChanged() override;
+    bool MouseWheelDefault(TShiftState shift, int delta, TPoint mousePos) override;
 
 private:
     friend class TListItem;
@@ -191,6 +196,12 @@ private:
     // A click on the selected item edits it once the double-click time has passed.
     void ArmClickEdit(TListItem* item);
     void CancelClickEdit();
+    // Rows below the header that fit the client area, at least 1.
+    int PageRows() const;
+    int ColumnsWidth() const;
+    void ScrollTo(int row, int x);
+    void UpdateScrollBars();
+    void BarScroll(int bar, int code, int pos);
 
     std::unique_ptr<TListItems> items_;
     std::vector<std::unique_ptr<TListColumn>> columns_;
@@ -204,6 +215,7 @@ private:
     TListItem* editItem_ = nullptr;       // not owned; the item being edited
     TTimer* clickEditTimer_ = nullptr;    // owned as a component
     TListItem* clickEditItem_ = nullptr;  // not owned
+    bool updatingBars_ = false;
 };
 
 }  // namespace plat::ui

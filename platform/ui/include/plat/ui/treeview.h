@@ -208,6 +208,9 @@ public:
     void UserHot(TTreeNode* node);
     void UserDblClick() override;
 
+    // Inside the vertical scroll bar, shown while the rows exceed the client height.
+    TRect ClientRect() const override;
+    void Invalidate() override;
     bool DragOverAccepts(TControl* source, int x, int y, TDragState state) override;
     unsigned WantedKeys() const override;
     FlowKind Flow() const override { return FlowKind::Stretch; }
@@ -230,7 +233,8 @@ protected:
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
     void KeyPressDefault(char16_t& key) override;
     void DoExit() override;
-    void GeometryChanged() override { FollowEditor(); }
+    void GeometryChanged() override;
+    bool MouseWheelDefault(TShiftState shift, int delta, TPoint mousePos) override;
 
 private:
     friend class TTreeNode;
@@ -250,6 +254,11 @@ private:
     // A click on the selected node edits it once the double-click time has passed.
     void ArmClickEdit(TTreeNode* node);
     void CancelClickEdit();
+    // Rows that fit the client area, at least 1.
+    int PageRows() const;
+    void ScrollToRow(int row);
+    void UpdateScrollBars();
+    void BarScroll(int code, int pos);
 
     std::unique_ptr<TTreeNodes> items_;
     TTreeNode* selected_ = nullptr;    // not owned
@@ -266,6 +275,8 @@ private:
     TTreeNode* editNode_ = nullptr;       // not owned; the node being edited
     TTimer* clickEditTimer_ = nullptr;    // owned as a component
     TTreeNode* clickEditNode_ = nullptr;  // not owned
+    bool updatingBars_ = false;
+    bool barsDirty_ = false;
 };
 
 }  // namespace plat::ui

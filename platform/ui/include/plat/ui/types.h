@@ -102,6 +102,13 @@ enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TEditCharCase { ecNormal, ecUpperCase, ecLowerCase };
 
+// Wheel turns: `wheelDelta` is positive away from the user (up), WHEEL_DELTA per
+// notch; `mousePos` is in screen coordinates. Setting `handled` stops the routing.
+inline constexpr int WHEEL_DELTA = 120;
+using TMouseWheelEvent =
+    std::function<void(TObject* sender, TShiftState shift, int wheelDelta, TPoint mousePos, bool& handled)>;
+using TMouseWheelUpDownEvent = std::function<void(TObject* sender, TShiftState shift, TPoint mousePos, bool& handled)>;
+
 using TKeyEvent = std::function<void(TObject* sender, uint16_t& key, TShiftState shift)>;
 using TKeyPressEvent = std::function<void(TObject* sender, char16_t& key)>;
 using TMouseEvent = std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
@@ -121,8 +128,24 @@ using TShortCutEvent = std::function<void(uint16_t key, TShiftState shift, bool&
 using THelpEvent = std::function<bool(uint16_t command, intptr_t data, bool& callHelp)>;
 
 // Windows messages the layer knows by number.
-inline constexpr uint32_t WM_CLOSE = 0x0010, WM_KEYDOWN = 0x0100, WM_CHAR = 0x0102, WM_DROPFILES = 0x0233,
+inline constexpr uint32_t WM_CREATE = 0x0001, WM_SETFOCUS = 0x0007, WM_KILLFOCUS = 0x0008, WM_CLOSE = 0x0010,
+                          WM_ERASEBKGND = 0x0014, WM_GETDLGCODE = 0x0087, WM_KEYDOWN = 0x0100, WM_CHAR = 0x0102,
+                          WM_HSCROLL = 0x0114, WM_VSCROLL = 0x0115, WM_MOUSEWHEEL = 0x020A, WM_DROPFILES = 0x0233,
                           WM_USER = 0x0400;
+// WM_MOUSEWHEEL: wparam is MK_ keys in the low word and the delta (signed) in the
+// high word; lparam the screen x and y as signed 16-bit halves.
+inline constexpr unsigned MK_LBUTTON = 0x0001, MK_RBUTTON = 0x0002, MK_SHIFT = 0x0004, MK_CONTROL = 0x0008,
+                          MK_MBUTTON = 0x0010;
+// Scroll bars and their actions (WM_HSCROLL/WM_VSCROLL: the code in the low
+// word of wparam, the thumb position in the high word).
+inline constexpr int SB_HORZ = 0, SB_VERT = 1;
+inline constexpr int SB_LINEUP = 0, SB_LINELEFT = 0, SB_LINEDOWN = 1, SB_LINERIGHT = 1, SB_PAGEUP = 2,
+                     SB_PAGELEFT = 2, SB_PAGEDOWN = 3, SB_PAGERIGHT = 3, SB_THUMBPOSITION = 4, SB_THUMBTRACK = 5,
+                     SB_TOP = 6, SB_LEFT = 6, SB_BOTTOM = 7, SB_RIGHT = 7, SB_ENDSCROLL = 8;
+struct TScrollInfo {
+    int Min = 0, Max = 0, Page = 0, Pos = 0;
+    int TrackPos = 0;  // the thumb while the user drags it, else Pos
+};
 struct TMessage {
     uint32_t Msg = 0;
     uintptr_t WParam = 0;
