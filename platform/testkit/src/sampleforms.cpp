@@ -1,5 +1,7 @@
 #include "plat/testkit/sampleforms.h"
 
+#include <string>
+
 namespace plat::testkit {
 
 using namespace plat::ui;
@@ -150,8 +152,14 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     tvAreas->Items().AddChild(areas, u"Harbour");
     tvAreas->Items().AddChild(areas, u"Old Mill");
     TTreeNode* scripts = tvAreas->Items().Add(nullptr, u"Scripts");
-    tvAreas->Items().AddChild(scripts, u"on_enter");
+    // Enough scripts that the tree shows its scroll bar.
+    for (int i = 1; i <= 60; ++i) {
+        UString name = u"script_";
+        for (char c : std::to_string(i)) name += char16_t(c);
+        tvAreas->Items().AddChild(scripts, name);
+    }
     areas->Expand(false);
+    scripts->Expand(false);
     tvAreas->SetSelected(areas->getFirstChild());
     spLeft = New<TSplitter>(this, this, "spLeft");
     spLeft->SetAlign(alLeft);
@@ -218,10 +226,14 @@ TfrmGallery::TfrmGallery(TComponent* owner) : TForm(owner) {
     sgTable->SetAlign(alTop);
     sgTable->SetHeight(92);
     sgTable->SetColCount(5);
-    sgTable->SetRowCount(4);
+    sgTable->SetRowCount(12);  // more rows than fit: the grid scrolls
     sgTable->SetDefaultRowHeight(17);
     for (int c = 1; c < 5; ++c) sgTable->SetCells(c, 0, UString(u"Col ") + char16_t(u'0' + c));
-    for (int r = 1; r < 4; ++r) sgTable->SetCells(0, r, UString(1, char16_t(u'0' + r)));
+    for (int r = 1; r < 12; ++r) {
+        UString number;
+        for (char c : std::to_string(r)) number += char16_t(c);
+        sgTable->SetCells(0, r, number);
+    }
     sgTable->SetCells(1, 1, u"Label");
     sgTable->SetCells(2, 1, u"****");
 
