@@ -6,6 +6,7 @@
 
 #include "editmask.h"
 #include "plat/ui/controls.h"
+#include "plat/ui/extctrls.h"
 
 class QLineEdit;
 
@@ -76,6 +77,34 @@ private:
 // closes the edit and may free the owner. The key is always taken.
 void EditorKeyDown(InplaceEditor& editor, TWinControl* owner, uint16_t& key, TShiftState shift,
                    const std::function<void(bool cancel)>& end);
+
+// A click on the already selected entry of a tree or list view opens its
+// editor after this pause, so the first click of a double-click never does;
+// a double-click, a drag, a key or another press cancels it.
+constexpr uint32_t kClickEditDelay = 500;
+
+// Arms that pause for `entry`: `timer` is made on first use, owned by `owner`;
+// when it runs out, `open` gets the entry that is still armed (or null).
+template <class T>
+void ArmClickEdit(rtl::TComponent* owner, TTimer*& timer, T*& armed, T* entry, std::function<void(T*)> open) {
+    if (!timer) {
+        timer = new TTimer(owner);
+        timer->SetInterval(kClickEditDelay);
+        timer->OnTimer = [&timer, &armed, open](rtl::TObject*) {
+            T* target = armed;
+            armed = nullptr;
+            timer->SetEnabled(false);
+            open(target);
+        };
+    }
+    armed = entry;
+    timer->SetEnabled(true);
+}
+
+template <class T> void CancelClickEdit(TTimer* timer, T*& armed) {
+    armed = nullptr;
+    if (timer) timer->SetEnabled(false);
+}
 
 // Types `text` into the owner's open editor through the owner's keyboard path
 // (an empty text clears it with Delete), then presses Enter. Stops early when

@@ -16,14 +16,6 @@
 
 namespace plat::ui {
 
-namespace {
-
-// A click on the selected item starts editing after this pause, so the first
-// click of a double-click never does.
-constexpr uint32_t kClickEditDelay = 500;
-
-}  // namespace
-
 // ---- TListColumn ----
 
 void TListColumn::SetCaption(const UString& c) { caption_ = c; view_->Invalidate(); }
@@ -567,23 +559,12 @@ void TListView::FollowEditor() {
 }
 
 void TListView::ArmClickEdit(TListItem* item) {
-    if (!clickEditTimer_) {
-        clickEditTimer_ = new TTimer(this);
-        clickEditTimer_->SetInterval(kClickEditDelay);
-        clickEditTimer_->OnTimer = [this](TObject*) {
-            TListItem* target = clickEditItem_;
-            CancelClickEdit();
-            if (target && !target->deleted_ && target->selected_ && !mouseDown_ && !editItem_ && Focused())
-                BeginEdit(target);
-        };
-    }
-    clickEditItem_ = item;
-    clickEditTimer_->SetEnabled(true);
+    plat::ui::ArmClickEdit<TListItem>(this, clickEditTimer_, clickEditItem_, item, [this](TListItem* target) {
+        if (target && !target->deleted_ && target->selected_ && !mouseDown_ && !editItem_ && Focused())
+            BeginEdit(target);
+    });
 }
 
-void TListView::CancelClickEdit() {
-    clickEditItem_ = nullptr;
-    if (clickEditTimer_) clickEditTimer_->SetEnabled(false);
-}
+void TListView::CancelClickEdit() { plat::ui::CancelClickEdit(clickEditTimer_, clickEditItem_); }
 
 }  // namespace plat::ui

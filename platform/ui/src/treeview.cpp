@@ -18,10 +18,6 @@ namespace plat::ui {
 
 namespace {
 
-// A click on the selected node starts editing after this pause, so the first
-// click of a double-click never does.
-constexpr uint32_t kClickEditDelay = 500;
-
 bool Usable(const TTreeNode* node) { return node && !node->Deleted(); }
 
 }  // namespace
@@ -790,23 +786,12 @@ void TTreeView::FollowEditor() {
 }
 
 void TTreeView::ArmClickEdit(TTreeNode* node) {
-    if (!clickEditTimer_) {
-        clickEditTimer_ = new TTimer(this);
-        clickEditTimer_->SetInterval(kClickEditDelay);
-        clickEditTimer_->OnTimer = [this](TObject*) {
-            TTreeNode* target = clickEditNode_;
-            CancelClickEdit();
-            if (Usable(target) && target == selected_ && !mouseDown_ && !editNode_ && Focused()) BeginEdit(target);
-        };
-    }
-    clickEditNode_ = node;
-    clickEditTimer_->SetEnabled(true);
+    plat::ui::ArmClickEdit<TTreeNode>(this, clickEditTimer_, clickEditNode_, node, [this](TTreeNode* target) {
+        if (Usable(target) && target == selected_ && !mouseDown_ && !editNode_ && Focused()) BeginEdit(target);
+    });
 }
 
-void TTreeView::CancelClickEdit() {
-    clickEditNode_ = nullptr;
-    if (clickEditTimer_) clickEditTimer_->SetEnabled(false);
-}
+void TTreeView::CancelClickEdit() { plat::ui::CancelClickEdit(clickEditTimer_, clickEditNode_); }
 
 bool TTreeView::DragOverAccepts(TControl* source, int x, int y, TDragState state) {
     TTreeNode* target = GetNodeAt(x, y);
