@@ -344,7 +344,7 @@ void TFloatingBandWindow::UserCaptionRelease(TPoint screen) {
 void TFloatingBandWindow::UserCaptionDblClick() {
     captionDrag_ = false;
     if (!EnabledChain() || !Visible() || !band_ || !bar_) return;
-    ManualDock(band_, bar_);  // frees this
+    ManualDock(band_, bar_, dockedAt_);  // frees this
 }
 
 void TFloatingBandWindow::UserMoved(TPoint screen) {
@@ -383,6 +383,7 @@ void DockAccess::Float(TControl* band, const TRect& screen) {
                record->undock.cy > 0 ? record->undock.cy : bounds.Height()};
     if (sized) size = {screen.Width(), screen.Height()};
     auto* window = new TFloatingBandWindow(form, bar, band);
+    if (band->Visible()) window->dockedAt_ = TPoint{bounds.Left - TControlBar::kGripWidth, bounds.Top};
     bar->floating_.push_back(window);
     window->FreeNotification(bar);
     band->SetParent(window);

@@ -226,9 +226,10 @@ TEST_F(DockingTest, GripAndCaptionDragsMoveFloatAndDock) {
     EXPECT_EQ(bar->BandRow(display), 0);
     EXPECT_EQ(display->Left(), 11);  // before the tool bar
     EXPECT_EQ(file->Left(), 11 + 50 + 2 + 11);
-    driver.DockFloatingBand(mode);  // double-click: the end of the last row
+    driver.DockFloatingBand(mode);  // double-click: back where it sat, at the front of the row
     EXPECT_EQ(bar->BandRow(mode), 0);
-    EXPECT_EQ(mode->Left(), file->Left() + 60 + 2 + 11);
+    EXPECT_EQ(mode->Left(), 11);
+    EXPECT_EQ(display->Left(), 11 + mode->Width() + 2 + 11);
     EXPECT_EQ(Screen->FormCount(), formsBefore + 1);
 }
 

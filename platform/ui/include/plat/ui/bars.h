@@ -198,7 +198,8 @@ private:
 // it), titled with the band's caption, with a drawn caption strip above the
 // band. Dragging the strip moves the window; releasing it at least 5 pixels
 // from the press over the bar (or half a row below it) docks the band there,
-// and a double-click docks it at the end of the bar. The close button hides
+// and a double-click docks it back where it sat before it floated (at the end
+// of the bar when it floated hidden). The close button hides
 // the band. Left and Top are the window's screen position.
 class TFloatingBandWindow : public TCustomForm {
     PLAT_CLASS(TFloatingBandWindow, TCustomForm)
@@ -238,6 +239,7 @@ private:
     TControl* band_;      // not owned; a child while it floats
     TControlBar* bar_;    // not owned
     TSize bandSize_{};
+    std::optional<TPoint> dockedAt_;  // the band's grip in the bar before it floated
     bool captionDrag_ = false;
     TPoint captionPress_{};
     TPoint captionGrab_{};  // pointer offset from the window's top-left
