@@ -237,6 +237,7 @@ TControlBar::TControlBar(TComponent* owner) : TWinControl(owner) {
 }
 
 TControlBar::~TControlBar() {
+    if (gripBand_) EndGripDrag();
     DetachBitmapView(this);
     // Bands floating from here stay afloat, with nowhere to dock back.
     for (TFloatingBandWindow* window : floating_) window->bar_ = nullptr;

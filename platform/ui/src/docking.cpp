@@ -2,6 +2,8 @@
 // bar's layout as text.
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWidget>
@@ -66,6 +68,41 @@ bool SameName(const std::string& a, const std::string& b) {
            });
 }
 
+bool SwallowGripEvent(TControlBar* bar, bool release);
+
+// While a grip drag runs, Escape from any window of the program cancels it.
+class GripEscapeFilter : public QObject {
+public:
+    explicit GripEscapeFilter(TControlBar* bar) : link_(LinkOf(bar)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape ||
+            !Alive(link_))
+            return false;
+        auto* bar = static_cast<TControlBar*>(link_->Control());
+        if (!bar->GripDragging()) return false;
+        FromQt(link_, [bar] { bar->UserGripCancel(); }, false);
+        return true;
+    }
+
+private:
+    ViewLink link_;
+};
+
+QPointer<GripEscapeFilter> g_gripEscape;  // installed while a grip drag runs
+
+void WatchGripEscape(TControlBar* bar) {
+    if (g_gripEscape || !qApp) return;
+    g_gripEscape = new GripEscapeFilter(bar);
+    qApp->installEventFilter(g_gripEscape);
+}
+
+void UnwatchGripEscape() {
+    if (!g_gripEscape) return;
+    if (qApp) qApp->removeEventFilter(g_gripEscape);
+    g_gripEscape->deleteLater();  // it may be running right now
+    g_gripEscape = nullptr;
+}
+
 // Routes the pointer on a bar's grips to its entry points.
 class GripEvents : public QObject {
 public:
@@ -85,7 +122,12 @@ public:
             FromQt(link_, [&] { bar->UserGripPress(at); });
             return true;
         }
-        if (!bar->GripDragging()) return false;
+        if (!bar->GripDragging()) {
+            // After Escape the moves and the release of that gesture go nowhere.
+            if (!SwallowGripEvent(bar, type == QEvent::MouseButtonRelease && me->button() == Qt::LeftButton))
+                return false;
+            return true;
+        }
         if (type == QEvent::MouseMove) FromQt(link_, [&] { bar->UserGripDrag(at); });
         else if (me->button() == Qt::LeftButton) FromQt(link_, [&] { bar->UserGripRelease(at); });
         return true;
@@ -128,7 +170,16 @@ struct DockAccess {
             if (height > 0) record->undock.cy = height;
         }
     }
+    static bool SwallowGripEvent(TControlBar* bar, bool release) {
+        if (!bar->gripSwallow_) return false;
+        if (release) bar->gripSwallow_ = false;
+        return true;
+    }
 };
+
+namespace {
+bool SwallowGripEvent(TControlBar* bar, bool release) { return DockAccess::SwallowGripEvent(bar, release); }
+}  // namespace
 
 static bool Inside(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
 
@@ -461,8 +512,49 @@ std::vector<TControl*> TControlBar::FloatingBands() const {
     return bands;
 }
 
-void TControlBar::UserGripPress(TPoint screen) {
+TControlBar::Arrangement TControlBar::CurrentArrangement() const {
+    SyncBands();
+    Arrangement arrangement;
+    for (const Band& b : bands_) arrangement.emplace_back(b.control, b.row);
+    return arrangement;
+}
+
+void TControlBar::RestoreArrangement(const Arrangement& arrangement) {
+    SyncBands();
+    std::vector<Band> restored;
+    for (const auto& [control, row] : arrangement) {
+        // By pointer only: a band that left meanwhile is skipped, never touched.
+        auto it = std::find_if(bands_.begin(), bands_.end(), [control](const Band& b) { return b.control == control; });
+        if (it == bands_.end()) continue;
+        Band b = *it;
+        b.row = row;
+        restored.push_back(b);
+    }
+    // Bands that joined meanwhile stay on the last row.
+    const int last = restored.empty() ? 0 : restored.back().row;
+    for (const Band& b : bands_)
+        if (std::none_of(restored.begin(), restored.end(), [&](const Band& r) { return r.control == b.control; })) {
+            restored.push_back(b);
+            restored.back().row = last;
+        }
+    bands_ = std::move(restored);
+    ArrangeBands();
+}
+
+void TControlBar::EndGripDrag() {
     gripBand_ = nullptr;
+    gripMoving_ = false;
+    gripHome_.clear();
+    UnwatchGripEscape();
+    if (QWidget* w = WidgetOf(this)) {
+        if (cursor_ == crDefault) w->unsetCursor();
+        else w->setCursor(CursorOf(cursor_));
+    }
+}
+
+void TControlBar::UserGripPress(TPoint screen) {
+    if (gripBand_) EndGripDrag();
+    gripSwallow_ = false;
     if (!EnabledChain() || !Showing()) return;
     const TPoint p = FromScreen(this, screen);
     TControl* band = BandAtGrip(p.X, p.Y);
@@ -471,28 +563,53 @@ void TControlBar::UserGripPress(TPoint screen) {
     gripBand_ = band;
     gripPress_ = screen;
     gripOffset_ = {p.X - (r.Left - kGripWidth), p.Y - r.Top};
+    gripHome_ = CurrentArrangement();
+    WatchGripEscape(this);
 }
 
+// Each move places the band afresh from the arrangement at the press, so the
+// rules see the same neighbours as at the release and the band never hops
+// back and forth between two places.
 void TControlBar::UserGripDrag(TPoint screen) {
-    if (!gripBand_) return;
-    // Past the threshold the pointer shows that the band is moving.
-    const bool moving = std::abs(screen.X - gripPress_.X) >= kDragThreshold || std::abs(screen.Y - gripPress_.Y) >= kDragThreshold;
-    if (QWidget* w = WidgetOf(this); w && moving) w->setCursor(Qt::SizeAllCursor);
+    if (!gripBand_ || !FindBand(gripBand_)) return;  // the band may have gone or floated meanwhile
+    if (!gripMoving_) {
+        if (std::abs(screen.X - gripPress_.X) < kDragThreshold && std::abs(screen.Y - gripPress_.Y) < kDragThreshold)
+            return;
+        gripMoving_ = true;
+        if (QWidget* w = WidgetOf(this)) w->setCursor(Qt::SizeAllCursor);
+    }
+    RestoreArrangement(gripHome_);
+    const TPoint p = FromScreen(this, screen);
+    // Off the bar the band shows where it was until the release floats it.
+    if (EnabledChain() && OverBar(this, p)) PlaceBand(gripBand_, p.X - gripOffset_.X, p.Y);
 }
 
 void TControlBar::UserGripRelease(TPoint screen) {
     TControl* band = gripBand_;
-    gripBand_ = nullptr;
-    if (QWidget* w = WidgetOf(this)) {
-        if (cursor_ == crDefault) w->unsetCursor();
-        else w->setCursor(CursorOf(cursor_));
-    }
+    const Arrangement home = std::move(gripHome_);
+    EndGripDrag();
+    gripSwallow_ = false;
     // The band may have gone or moved away during the drag.
-    if (!band || !FindBand(band) || !EnabledChain()) return;
+    if (!band || !FindBand(band)) return;
+    RestoreArrangement(home);
+    if (!EnabledChain()) return;
     if (std::abs(screen.X - gripPress_.X) < kDragThreshold && std::abs(screen.Y - gripPress_.Y) < kDragThreshold) return;
     const TPoint p = FromScreen(this, screen);
-    if (OverBar(this, p)) UserMoveBand(band, p.X - gripOffset_.X, p.Y);
-    else ManualFloat(band, Bounds(screen.X, screen.Y, 0, 0));
+    if (!OverBar(this, p)) {
+        ManualFloat(band, Bounds(screen.X, screen.Y, 0, 0));
+        return;
+    }
+    const Arrangement before = CurrentArrangement();
+    PlaceBand(band, p.X - gripOffset_.X, p.Y);
+    if (CurrentArrangement() != before) rtl::Fire(OnBandMove, this, band);
+}
+
+void TControlBar::UserGripCancel() {
+    if (!gripBand_) return;
+    const Arrangement home = std::move(gripHome_);
+    EndGripDrag();
+    gripSwallow_ = true;
+    RestoreArrangement(home);
 }
 
 // ---- Layout text ----

@@ -233,6 +233,76 @@ TEST_F(DockingTest, GripAndCaptionDragsMoveFloatAndDock) {
     EXPECT_EQ(Screen->FormCount(), formsBefore + 1);
 }
 
+TEST_F(DockingTest, GripDragMovesTheBandLiveAndReportsOnceAtTheRelease) {
+    // Bands at the press: file 11, display 84, mode 147 in row 0. The grip is
+    // pressed 6 pixels left of the band, so a point (x, y) puts the grip at x - 5.
+    int moves = 0, mouseUps = 0;
+    bar->OnBandMove = [&](TObject*, TControl*) { ++moves; };
+    bar->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { ++mouseUps; };
+    struct Step {
+        TPoint at;
+        int row, left;  // of the dragged band, while the drag runs
+    };
+    enum End { kRelease, kEscape };
+    struct Case {
+        const char* what;
+        TControl* band;
+        std::vector<Step> steps;
+        End end;
+        bool floats;
+        int row, left, moves;
+    };
+    const Case cases[] = {
+        {"to the front and back again", mode, {{{150, 14}, 0, 147}, {{3, 5}, 0, 11}, {{80, 5}, 0, 147}}, kRelease, false,
+         0, 147, 0},
+        {"to a new row", file, {{{40, 12}, 0, 11}, {{7, 30}, 1, 11}}, kRelease, false, 1, 11, 1},
+        {"over the bar, then off it to float", display, {{{3, 5}, 0, 11}, {{120, -60}, 0, 84}}, kRelease, true, -1, 0,
+         0},
+        {"Escape puts it back", mode, {{{3, 5}, 0, 11}}, kEscape, false, 0, 147, 0},
+    };
+    for (const Case& c : cases) {
+        ManualDock(file, bar, TPoint{0, 5});
+        ManualDock(display, bar, TPoint{100, 5});
+        ManualDock(mode, bar, TPoint{200, 5});
+        ASSERT_EQ(display->Left(), 84) << c.what;
+        ASSERT_EQ(mode->Left(), 147) << c.what;
+        moves = 0;
+        const TRect r = c.band->BoundsRect();
+        bar->UserGripPress(OnScreen(bar, {r.Left - 6, r.Top + 10}));
+        ASSERT_TRUE(bar->GripDragging()) << c.what;
+        for (const Step& step : c.steps) {
+            bar->UserGripDrag(OnScreen(bar, step.at));
+            EXPECT_EQ(bar->BandRow(c.band), step.row) << c.what << " at " << step.at.X << "," << step.at.Y;
+            EXPECT_EQ(c.band->Left(), step.left) << c.what << " at " << step.at.X << "," << step.at.Y;
+        }
+        EXPECT_EQ(moves, 0) << c.what;
+        const TPoint last = OnScreen(bar, c.steps.back().at);
+        if (c.end == kEscape) {
+            QTest::keyPress(WidgetOf(form), Qt::Key_Escape);
+            EXPECT_FALSE(bar->GripDragging()) << c.what;
+            EXPECT_EQ(c.band->Left(), c.left) << c.what;
+            // The rest of the gesture goes nowhere: neither the bar nor the band moves.
+            const QPoint local = WidgetOf(bar)->mapFromGlobal(QPoint(last.X, last.Y));
+            QTest::mouseRelease(WidgetOf(bar), Qt::LeftButton, {}, local);
+            EXPECT_EQ(mouseUps, 0) << c.what;
+        } else {
+            bar->UserGripRelease(last);
+        }
+        driver.ProcessMessages();
+        EXPECT_EQ(Floating(c.band), c.floats) << c.what;
+        EXPECT_EQ(moves, c.moves) << c.what;
+        if (c.floats) {
+            EXPECT_EQ(WidgetOf(WindowOf(c.band))->pos(), QPoint(last.X, last.Y)) << c.what;
+            // It floated from where it sat: the double-click docks it back there.
+            driver.DockFloatingBand(c.band);
+            EXPECT_EQ(c.band->Left(), 84) << c.what;
+            continue;
+        }
+        EXPECT_EQ(bar->BandRow(c.band), c.row) << c.what;
+        EXPECT_EQ(c.band->Left(), c.left) << c.what;
+    }
+}
+
 TEST_F(DockingTest, RealQtEventsReachTheEntryPoints) {
     QWidget* barWidget = WidgetOf(bar);
     const QPoint grip(5, 12);

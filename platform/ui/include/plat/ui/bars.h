@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "plat/ui/controls.h"
@@ -142,14 +143,20 @@ public:
     // row under y (a new last row when below the rows), before the first band
     // whose grip starts at or right of x. OnBandMove follows.
     void UserMoveBand(TControl* band, int x, int y);
-    // The mouse on a grip, in screen coordinates: a press picks the band, a
-    // release at least 5 pixels away moves it (UserMoveBand, keeping the
-    // pointer's place on the grip) when over the bar or less than half a row
-    // below it, and floats it with its window's top-left at the release point
-    // otherwise.
+    // The mouse on a grip, in screen coordinates: a press picks the band.
+    // Once the pointer has moved 5 pixels, the band follows it by
+    // UserMoveBand's rules (keeping the pointer's place on the grip) while it
+    // is over the bar or less than half a row below it, and sits back where
+    // it was elsewhere. A release at least 5 pixels from the press keeps the
+    // place shown, firing OnBandMove once when the band's row or order
+    // changed, or floats the band with its window's top-left at the release
+    // point away from the bar.
     void UserGripPress(TPoint screen);
     void UserGripDrag(TPoint screen);
     void UserGripRelease(TPoint screen);
+    // Escape during a grip drag: the band goes back where it was and the
+    // drag ends without OnBandMove (the rest of the gesture is ignored).
+    void UserGripCancel();
     bool GripDragging() const { return gripBand_ != nullptr; }
     // One line per named band: name, "docked" or "floating", then visible=0|1,
     // row=, order= (its place among the docked bands), left= and top= (the
@@ -187,11 +194,20 @@ private:
     // Moves the band's record to the row under y, before the first shown band at or right of x.
     void PlaceBand(TControl* band, int x, int y);
     void ForgetWindow(TFloatingBandWindow* window);
+    // The docked bands' order and rows, and putting them back (bands that
+    // came or went since are kept or skipped).
+    using Arrangement = std::vector<std::pair<TControl*, int>>;
+    Arrangement CurrentArrangement() const;
+    void RestoreArrangement(const Arrangement& arrangement);
+    void EndGripDrag();
     int rowSize_ = 26;
     mutable std::vector<Band> bands_;  // by row, then left to right
     std::vector<TFloatingBandWindow*> floating_;  // not owned (owned by the form)
     TControl* gripBand_ = nullptr;  // the band being dragged by its grip
     TPoint gripPress_{}, gripOffset_{};
+    Arrangement gripHome_;        // the bands as they were at the grip press
+    bool gripMoving_ = false;     // past the threshold
+    bool gripSwallow_ = false;    // the rest of a cancelled gesture goes nowhere
 };
 
 // The tool window a band floats in: owned by the bar's form (so it stays above
