@@ -355,7 +355,7 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), items_(std::make_u
     widget->setFocusPolicy(Qt::StrongFocus);
     widget->setMouseTracking(true);
     EnsureScrollBars(this, [this](int bar, int code, int pos) {
-        if (bar == SB_VERT) BarScroll(code, pos);
+        BarScroll(bar, code, pos);
     });
 }
 
@@ -390,8 +390,45 @@ void TTreeView::UpdateScrollBars() {
     updatingBars_ = true;
     barsDirty_ = false;
     const int rows = static_cast<int>(VisibleRows().size());
-    bars->Set(SB_VERT, 0, rows - 1, PageRows(), topRow_);
+    const int width = RowsWidth();
+    // Each bar narrows the other's room: twice settles it.
+    for (int pass = 0; pass < 2; ++pass) {
+        bars->Set(SB_HORZ, 0, width - 1, ClientWidth(), scrollX_);
+        bars->Set(SB_VERT, 0, rows - 1, PageRows(), topRow_);
+    }
+    // Rows that got narrower, or a wider client, pull the drawing back.
+    const int x = bars->Shown(SB_HORZ) ? bars->Get(SB_HORZ).Pos : 0;
     updatingBars_ = false;
+    if (x != scrollX_) {
+        scrollX_ = x;
+        TWinControl::Invalidate();
+        FollowEditor();
+    }
+}
+
+int TTreeView::RowsWidth() const {
+    int width = 0;
+    for (const TTreeNode* node : VisibleRows())
+        width = std::max(width, TextLeft(node) + TextWidth(font_, node->text_) + 2);
+    return width;
+}
+
+void TTreeView::ScrollToX(int x) {
+    x = std::clamp(x, 0, std::max(0, RowsWidth() - ClientWidth()));
+    if (x == scrollX_) return;
+    scrollX_ = x;
+    Invalidate();
+    UpdateScrollBars();  // the bar follows at once
+    FollowEditor();
+}
+
+// Only when the text start is out of view, so moving between visible nodes
+// never scrolls; the node's expand box comes into view with it.
+void TTreeView::KeepTextInView(const TTreeNode* node) {
+    if (!Usable(node) || !node->IsVisible()) return;
+    const int text = TextLeft(node);
+    if (text >= scrollX_ && text < scrollX_ + ClientWidth()) return;
+    ScrollToX(node->Level() * Indent());
 }
 
 void TTreeView::ScrollToRow(int row) {
@@ -405,7 +442,22 @@ void TTreeView::ScrollToRow(int row) {
 }
 
 // Every thumb move scrolls (the tree tracks the thumb).
-void TTreeView::BarScroll(int code, int pos) {
+void TTreeView::BarScroll(int bar, int code, int pos) {
+    if (bar == SB_HORZ) {
+        constexpr int kLine = 8;
+        const int page = std::max(1, ClientWidth());
+        switch (code) {
+            case SB_LINEUP: ScrollToX(scrollX_ - kLine); break;
+            case SB_LINEDOWN: ScrollToX(scrollX_ + kLine); break;
+            case SB_PAGEUP: ScrollToX(scrollX_ - page); break;
+            case SB_PAGEDOWN: ScrollToX(scrollX_ + page); break;
+            case SB_THUMBTRACK: case SB_THUMBPOSITION: ScrollToX(pos); break;
+            case SB_TOP: ScrollToX(0); break;
+            case SB_BOTTOM: ScrollToX(RowsWidth()); break;
+            default: break;
+        }
+        return;
+    }
     switch (code) {
         case SB_LINEUP: ScrollToRow(topRow_ - 1); break;
         case SB_LINEDOWN: ScrollToRow(topRow_ + 1); break;
@@ -559,7 +611,7 @@ void TTreeView::PaintTo(TBitmap& bitmap) {
         TTreeNode* node = rows[i];
         int top = (static_cast<int>(i) - topRow_) * ItemHeight();
         if (top >= bitmap.Height()) break;
-        int x = 2 + node->Level() * Indent();
+        int x = 2 + node->Level() * Indent() - scrollX_;
         bool selected = node == selected_;
         TCustomDrawState state = (selected ? cdsSelected : 0) | (selected && Focused() && !editNode_ ? cdsFocused : 0) |
                                  (hotTrack_ && node == hot_ ? cdsHot : 0);
@@ -643,7 +695,7 @@ void TTreeView::MouseDownDefault(TMouseButton button, TShiftState shift, int x, 
     }
     TTreeNode* node = GetNodeAt(x, y);
     if (!node) return;
-    int boxLeft = 2 + node->Level() * Indent();
+    int boxLeft = 2 + node->Level() * Indent() - scrollX_;
     if (button == mbLeft && node->HasChildren() && x >= boxLeft && x < boxLeft + 12) {
         UserToggle(node);
         return;
@@ -687,7 +739,10 @@ void TTreeView::KeyDownDefault(uint16_t& key, TShiftState shift) {
         ViewLink& link;
         uint16_t& key;
         ~Follow() {
-            if (!key && Alive(link) && tree->selected_ && tree->selected_->IsVisible()) tree->selected_->MakeVisible();
+            if (!key && Alive(link) && tree->selected_ && tree->selected_->IsVisible()) {
+                tree->selected_->MakeVisible();
+                if (Alive(link)) tree->KeepTextInView(tree->selected_);
+            }
         }
     } follow{this, link, key};
     switch (key) {
@@ -732,6 +787,7 @@ bool TTreeView::BeginEdit(TTreeNode* node) {
     rtl::Fire(OnEditing, this, node, allow);
     if (!Alive(link) || !allow || node->deleted_) return false;
     if (!node->IsVisible()) node->MakeVisible();
+    if (Alive(link)) KeepTextInView(node);
     if (Alive(link) && !Focused()) UserFocus();
     if (!Alive(link) || node->deleted_ || !node->IsVisible()) return false;
     if (editNode_) return editNode_ == node;  // a handler started another edit
@@ -768,10 +824,10 @@ int TTreeView::TextLeft(const TTreeNode* node) const {
     return x;
 }
 
-// Over the node's text, growing with the edited text.
+// Over the node's text as scrolled, growing with the edited text.
 TRect TTreeView::EditorRect() const {
     TRect row = NodeRect(editNode_);
-    int left = TextLeft(editNode_) - 2;
+    int left = TextLeft(editNode_) - 2 - scrollX_;
     int width = std::max(TextWidth(font_, editor_->EditText()) + 16, 48);
     return Rect(left, row.Top, std::max(std::min(left + width, ClientWidth()), left + 16), row.Bottom);
 }

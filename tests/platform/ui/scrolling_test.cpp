@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -153,6 +154,85 @@ TEST_F(ScrollingTest, TreeScrollsByWheelBarAndKeysKeepingItsSelection) {
     EXPECT_EQ(tree->TopItem(), nodes[2]);
     driver.Key(tree, VK_END);
     EXPECT_EQ(tree->TopItem(), nodes[24]);
+}
+
+// A narrow tree: a root, a short child and a long-named child with children.
+TEST_F(ScrollingTest, TreeScrollsAcrossWhenARowIsWiderThanItself) {
+    auto* tree = New<TTreeView>(form, form, "tvTree");
+    tree->SetBounds(0, 0, 100, 100);
+    TTreeNode* root = tree->Items().Add(nullptr, u"r");
+    TTreeNode* shortNode = tree->Items().AddChild(root, u"s");
+    TTreeNode* longNode = tree->Items().AddChild(root, u"a long node name that reaches far past the edge");
+    tree->Items().AddChild(longNode, u"leaf");
+    Show();
+    EXPECT_EQ(tree->ClientHeight(), 100);  // only the root shows: narrow enough
+    root->Expand(false);
+    EXPECT_EQ(tree->ClientHeight(), 100 - 17);
+    EXPECT_EQ(tree->ClientWidth(), 100);
+
+    // The long node's expand box: a 9-pixel square from x = 2 + 19, on row 2.
+    const int rowTop = 2 * tree->ItemHeight();
+    const TColor edge = ColorToRGB(clBtnShadow);
+    auto image = driver.Grab(tree);
+    EXPECT_EQ(image.Pixel(21, rowTop + 5), edge);
+    EXPECT_NE(image.Pixel(16, rowTop + 5), edge);
+    driver.ScrollBar(tree, SB_HORZ, SB_THUMBPOSITION, 5);
+    EXPECT_EQ(tree->ScrollX(), 5);
+    image = driver.Grab(tree);
+    EXPECT_EQ(image.Pixel(16, rowTop + 5), edge);
+    EXPECT_NE(image.Pixel(21, rowTop + 5), edge);
+    EXPECT_EQ(tree->TopItem(), root);  // scrolling across leaves the rows
+
+    // Hits follow the drawing: the box is at 16..24 now, the text at 30.
+    EXPECT_EQ(tree->GetNodeAt(60, rowTop + 8), longNode);
+    tree->UserMouseDown(mbLeft, ssLeft, 18, rowTop + 8);
+    tree->UserMouseUp(mbLeft, 0, 18, rowTop + 8);
+    EXPECT_TRUE(longNode->Expanded());
+    EXPECT_EQ(tree->Selected(), nullptr);
+    tree->UserMouseDown(mbLeft, ssLeft, 32, rowTop + 8);  // on the text: selects
+    tree->UserMouseUp(mbLeft, 0, 32, rowTop + 8);
+    EXPECT_EQ(tree->Selected(), longNode);
+    EXPECT_TRUE(longNode->Expanded());
+
+    // The editor opens over the scrolled text.
+    ASSERT_TRUE(longNode->EditText());
+    auto* editor = WidgetOf(tree)->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->geometry().left(), 2 + 19 + 14 - 2 - 5);
+    EXPECT_EQ(editor->geometry().top(), rowTop);
+    driver.ScrollBar(tree, SB_HORZ, SB_LINEDOWN);  // a line: a few pixels; the editor follows
+    EXPECT_EQ(tree->ScrollX(), 13);
+    EXPECT_EQ(editor->geometry().left(), 2 + 19 + 14 - 2 - 13);
+    driver.Key(tree, VK_ESCAPE);
+
+    // Keys keep their tree meaning; a selected text start scrolled out comes back.
+    driver.Focus(tree);
+    driver.Key(tree, VK_LEFT);
+    EXPECT_FALSE(longNode->Expanded());
+    driver.Key(tree, VK_RIGHT);
+    EXPECT_TRUE(longNode->Expanded());
+    EXPECT_EQ(tree->ScrollX(), 13);  // its text showed: no jump
+    driver.ScrollBar(tree, SB_HORZ, SB_BOTTOM);
+    const int far = tree->ScrollX();
+    EXPECT_GT(far, 100);
+    QScrollBar* across = nullptr;
+    for (auto* b : WidgetOf(tree)->findChildren<QScrollBar*>())
+        if (b->orientation() == Qt::Horizontal) across = b;
+    ASSERT_NE(across, nullptr);
+    EXPECT_EQ(across->value(), far);
+    driver.Key(tree, VK_UP);
+    EXPECT_EQ(tree->Selected(), shortNode);
+    EXPECT_EQ(tree->ScrollX(), 19);  // its box and text in view
+    driver.Key(tree, VK_DOWN);
+    EXPECT_EQ(tree->ScrollX(), 19);
+    driver.ScrollBar(tree, SB_HORZ, SB_PAGEDOWN);
+    EXPECT_EQ(tree->ScrollX(), 19 + tree->ClientWidth());
+
+    // Without the long row the bar goes and the drawing comes back.
+    longNode->SetText(u"l");
+    EXPECT_EQ(tree->ClientHeight(), 100);
+    EXPECT_EQ(tree->ScrollX(), 0);
+    EXPECT_EQ(driver.Grab(tree).Pixel(21, rowTop + 5), edge);
 }
 
 TEST_F(ScrollingTest, ListViewScrollsRowsAndColumnsWiderThanItself) {

@@ -188,7 +188,10 @@ public:
     int Indent() const { return 19; }
     // The node on the row at client y (x is not checked); null below the last row.
     TTreeNode* GetNodeAt(int x, int y) const;
+    // The node's whole row across the client area; empty when it is not shown.
     TRect NodeRect(const TTreeNode* node) const;
+    // Pixels the drawing is scrolled to the left.
+    int ScrollX() const { return scrollX_; }
     TTreeNode* TopItem() const;
     void SetTopItem(TTreeNode* node);
     // The canvas of the custom-draw handler; valid only while it runs.
@@ -208,7 +211,9 @@ public:
     void UserHot(TTreeNode* node);
     void UserDblClick() override;
 
-    // Inside the vertical scroll bar, shown while the rows exceed the client height.
+    // Inside the scroll bars: the vertical one shows while the rows exceed the
+    // client height, the horizontal one while the widest shown row (indent,
+    // expand box, images and text) exceeds the client width.
     TRect ClientRect() const override;
     void Invalidate() override;
     bool DragOverAccepts(TControl* source, int x, int y, TDragState state) override;
@@ -247,7 +252,12 @@ private:
     // In-place editing: Enter or focus loss commits, Escape cancels.
     bool BeginEdit(TTreeNode* node);
     bool EndEdit(bool cancel);
+    // Where the node's text starts, unscrolled.
     int TextLeft(const TTreeNode* node) const;
+    // The widest shown row, unscrolled.
+    int RowsWidth() const;
+    // Scrolls across so the node's text start shows, when it does not.
+    void KeepTextInView(const TTreeNode* node);
     TRect EditorRect() const;
     // Keeps the editor over its node's text; ends the edit when the node is no longer shown.
     void FollowEditor();
@@ -257,8 +267,9 @@ private:
     // Rows that fit the client area, at least 1.
     int PageRows() const;
     void ScrollToRow(int row);
+    void ScrollToX(int x);
     void UpdateScrollBars();
-    void BarScroll(int code, int pos);
+    void BarScroll(int bar, int code, int pos);
 
     std::unique_ptr<TTreeNodes> items_;
     TTreeNode* selected_ = nullptr;    // not owned
@@ -266,6 +277,7 @@ private:
     TTreeNode* dropTarget_ = nullptr;  // not owned
     TTreeNode* dragged_ = nullptr;     // not owned
     int topRow_ = 0;
+    int scrollX_ = 0;
     TSortType sortType_ = stNone;
     bool readOnly_ = false, rightClickSelect_ = false, hotTrack_ = false;
     TImageList* images_ = nullptr;       // not owned
