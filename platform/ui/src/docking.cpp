@@ -90,8 +90,11 @@ private:
 
 QPointer<GripEscapeFilter> g_gripEscape;  // installed while a grip drag runs
 
+void UnwatchGripEscape();
+
 void WatchGripEscape(TControlBar* bar) {
-    if (g_gripEscape || !qApp) return;
+    UnwatchGripEscape();
+    if (!qApp) return;
     g_gripEscape = new GripEscapeFilter(bar);
     qApp->installEventFilter(g_gripEscape);
 }
