@@ -1,5 +1,6 @@
 #include "plat/ui/treeview.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -406,10 +407,13 @@ void TTreeView::UpdateScrollBars() {
     }
 }
 
+// Measured as the canvas draws the text (no accelerator stripping), with one
+// set of metrics for every row.
 int TTreeView::RowsWidth() const {
+    const QFontMetrics metrics(ToQtFont(font_));
     int width = 0;
     for (const TTreeNode* node : VisibleRows())
-        width = std::max(width, TextLeft(node) + TextWidth(font_, node->text_) + 2);
+        width = std::max(width, TextLeft(node) + metrics.horizontalAdvance(ToQt(node->text_)) + 2);
     return width;
 }
 
