@@ -60,7 +60,9 @@ static bool NodePoint(TTreeNode* node, TPoint& at, const char* action) {
         ADD_FAILURE() << action << ": the node is scrolled out of view";
         return false;
     }
-    at = {2 + node->Level() * node->TreeView()->Indent() + 20, r.Top + r.Height() / 2};
+    // Past the expand box, where the node's images and text start (the tree may be scrolled across).
+    TTreeView* tree = node->TreeView();
+    at = {2 + node->Level() * tree->Indent() + 20 - tree->ScrollX(), r.Top + r.Height() / 2};
     return true;
 }
 
@@ -82,7 +84,7 @@ void Driver::ToggleNode(TTreeNode* node) {
     TPoint at;
     if (!node || !CanAct(node->TreeView(), "ToggleNode") || !NodePoint(node, at, "ToggleNode")) return;
     TTreeView* tree = node->TreeView();
-    at.X = 2 + node->Level() * tree->Indent() + 4;
+    at.X = 2 + node->Level() * tree->Indent() + 4 - tree->ScrollX();
     SafeCall([&] {
         tree->UserMouseDown(mbLeft, ssLeft, at.X, at.Y);
         tree->UserMouseUp(mbLeft, 0, at.X, at.Y);

@@ -225,6 +225,15 @@ TEST_F(ScrollingTest, TreeScrollsAcrossWhenARowIsWiderThanItself) {
     EXPECT_EQ(tree->ScrollX(), 19);  // its box and text in view
     driver.Key(tree, VK_DOWN);
     EXPECT_EQ(tree->ScrollX(), 19);
+    // The driver clicks where the scrolled tree draws: the text selects, the box toggles.
+    driver.ScrollBar(tree, SB_HORZ, SB_THUMBPOSITION, 12);
+    EXPECT_TRUE(driver.SelectNode(longNode));
+    EXPECT_TRUE(longNode->Expanded());
+    driver.ToggleNode(longNode);
+    EXPECT_FALSE(longNode->Expanded());
+    driver.ToggleNode(longNode);
+    EXPECT_EQ(tree->ScrollX(), 12);
+    driver.ScrollBar(tree, SB_HORZ, SB_THUMBPOSITION, 19);
     driver.ScrollBar(tree, SB_HORZ, SB_PAGEDOWN);
     EXPECT_EQ(tree->ScrollX(), 19 + tree->ClientWidth());
 
