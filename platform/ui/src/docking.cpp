@@ -253,23 +253,6 @@ private:
     ViewLink link_;
 };
 
-// On the window: moves by the window manager reach the model.
-class WindowMoveEvents : public QObject {
-public:
-    WindowMoveEvents(TFloatingBandWindow* window, QWidget* widget) : QObject(widget), link_(LinkOf(window)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Move && Alive(link_)) {
-            auto* window = static_cast<TFloatingBandWindow*>(link_->Control());
-            const QPoint pos = static_cast<QWidget*>(watched)->pos();
-            FromQt(link_, [&] { window->UserMoved({pos.x(), pos.y()}); }, false);
-        }
-        return false;
-    }
-
-private:
-    ViewLink link_;
-};
-
 }  // namespace
 
 TFloatingBandWindow::TFloatingBandWindow(TCustomForm* owner, TControlBar* bar, TControl* band)
@@ -280,7 +263,6 @@ TFloatingBandWindow::TFloatingBandWindow(TCustomForm* owner, TControlBar* bar, T
     hooks_ = std::make_unique<Hooks>();
     QWidget* w = WidgetOf(this);
     w->setAttribute(Qt::WA_ShowWithoutActivating);
-    w->installEventFilter(new WindowMoveEvents(this, w));
     auto* strip = new BitmapWidget();
     strip->setParent(w);
     strip->control = this;
@@ -346,7 +328,7 @@ void TFloatingBandWindow::SetBandSize(TSize size) {
     size.cy = std::max(size.cy, 1);
     bandSize_ = size;
     SetConstraints({});
-    SetBounds(left_, top_, size.cx, size.cy + kCaptionHeight);
+    SetBounds(Left(), Top(), size.cx, size.cy + kCaptionHeight);
     SetConstraints({size.cx, size.cy + kCaptionHeight, size.cx, size.cy + kCaptionHeight});
     if (band_) band_->SetBounds(0, kCaptionHeight, size.cx, size.cy);
     if (hooks_->strip) {
@@ -371,7 +353,7 @@ void TFloatingBandWindow::UserCaptionPress(TPoint screen) {
     if (!EnabledChain() || !Visible() || !band_) return;
     captionDrag_ = true;
     captionPress_ = screen;
-    captionGrab_ = {screen.X - left_, screen.Y - top_};
+    captionGrab_ = {screen.X - Left(), screen.Y - Top()};
 }
 
 void TFloatingBandWindow::UserCaptionDrag(TPoint screen) {
@@ -399,11 +381,6 @@ void TFloatingBandWindow::UserCaptionDblClick() {
     captionDrag_ = false;
     if (!EnabledChain() || !Visible() || !band_ || !bar_) return;
     ManualDock(band_, bar_, dockedAt_);  // frees this
-}
-
-void TFloatingBandWindow::UserMoved(TPoint screen) {
-    left_ = screen.X;
-    top_ = screen.Y;
 }
 
 void TFloatingBandWindow::PaintCaption(TBitmap& bitmap) {
@@ -459,7 +436,7 @@ bool DockAccess::Dock(TControl* band, TControlBar* bar, std::optional<TPoint> at
     auto* window = dynamic_cast<TFloatingBandWindow*>(band->Parent());
     if (window) {
         old.undock = window->bandSize_;
-        old.floatAt = TPoint{window->left_, window->top_};
+        old.floatAt = TPoint{window->Left(), window->Top()};
         if (window->bar_) window->bar_->ForgetWindow(window);
         window->ReleaseBand();
     } else if (const TControlBar::Band* record = Record(band)) {
@@ -684,7 +661,7 @@ UString TControlBar::SaveLayout() const {
         if (!band || band->Name().empty()) continue;
         text += band->Name() + " floating";
         visible(band);
-        text += " left=" + std::to_string(window->left_) + " top=" + std::to_string(window->top_);
+        text += " left=" + std::to_string(window->Left()) + " top=" + std::to_string(window->Top());
         text += " width=" + std::to_string(window->bandSize_.cx) + " height=" + std::to_string(window->bandSize_.cy);
         text += "\n";
     }

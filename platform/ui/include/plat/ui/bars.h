@@ -232,8 +232,6 @@ public:
     void UserCaptionDrag(TPoint screen);
     void UserCaptionRelease(TPoint screen);
     void UserCaptionDblClick();
-    // The window manager moved the window.
-    void UserMoved(TPoint screen);
     void PaintCaption(TBitmap& bitmap);
 
 protected:
