@@ -243,7 +243,6 @@ private:
     TFloatingBandWindow(TCustomForm* owner, TControlBar* bar, TControl* band);
     // Sizes the window around a band of the given size.
     void SetBandSize(TSize size);
-    TSize BandSize() const { return bandSize_; }
     // Hides or shows the window as the band's Visible says.
     void FollowBand();
     // From now on the band's showing and hiding reach FollowBand.
