@@ -8,7 +8,10 @@
 #include "plat/rtl/strings.h"
 #include "plat/rtl/streams.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/directory.h"
 #include "plat/sys/file.h"
+#include "plat/sys/paths.h"
+#include "plat/sys/sysinfo.h"
 #include "plat/ui/dialogs.h"
 
 using plat::rtl::TStrings;
@@ -103,6 +106,19 @@ CExoString BrowseForFolder(plat::ui::TWinControl*, const CExoString& title) {
     if (folder.empty()) return CExoString();
     std::string lower = plat::rtl::ToAnsi(plat::rtl::AnsiLowerCase(plat::rtl::ToUString(folder)));
     return CExoString(lower.c_str(), static_cast<int>(lower.size()));
+}
+
+CExoString GetFileVersionString(const CExoString& path, const CExoString& key) {
+    const std::string file = plat::sys::NormalizePath(path.Text());
+    const std::string program = plat::sys::NormalizePath(plat::sys::ProgramFile());
+    if (file.empty() || plat::rtl::AnsiCompareText(plat::rtl::ToUString(file), plat::rtl::ToUString(program)) != 0)
+        return CExoString();
+    const std::string value = plat::sys::VersionString(key.Text());
+    return CExoString(value.c_str(), static_cast<int>(value.size()));
+}
+
+CExoString GetExeVersionString(const CExoString& key) {
+    return GetFileVersionString(CExoString(plat::sys::ProgramFile().c_str()), key);
 }
 
 int32_t CountResourcesOfType(uint16_t type) {
