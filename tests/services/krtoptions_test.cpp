@@ -10,6 +10,7 @@
 #include "plat/rtl/strings.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
+#include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 #include "plat/sys/sysinfo.h"
 #include "plat/testkit/modalscript.h"
@@ -316,6 +317,23 @@ TEST_F(KRTOptionsTest, AFileThatCannotBeOpenedWarnsAndChangesNothing) {
     EXPECT_EQ(ReadText(settings), "[Undo]\nUndoStackSize=5\n");
 }
 
+TEST_F(KRTOptionsTest, AFileHeldByAnotherOpenerWarnsToo) {
+    OpenTalkTable({{63838, "Editor"}, {67291, "Cannot open %s."}});
+    WriteText(settings, "[Undo]\r\nUndoStackSize=5\r\n");
+    auto held = plat::sys::File::Open(SettingsFilePath().Text(), "r+b", plat::sys::Share::DenyWrite);
+    ASSERT_TRUE(held);
+    TKRTOptions options;
+    {
+        ModalScript script;
+        script.Box(Match::Contains(u"Cannot open"), Match::Exact(u"Editor"), plat::ui::IDOK);
+        EXPECT_FALSE(options.Load());
+    }
+    EXPECT_EQ(options.UndoStackSize, 32);
+    held.reset();
+    EXPECT_TRUE(options.Load());
+    EXPECT_EQ(options.UndoStackSize, 5);
+}
+
 TEST(KRTOptionsNoServicesTest, SaveBeforeTheBaseServicesReturnsFalseSilently) {
     TKRTOptions options;
     EXPECT_FALSE(options.Save());
@@ -342,7 +360,6 @@ TEST_F(KRTOptionsTest, ProcessorAffinityAppliesOnlyAValidProcessorOfTheProcess) 
     EXPECT_NE(ReadText(settings).find("CPU Affinity=0"), std::string::npos);  // written back by the load
 }
 
-#ifdef KR_SAMPLEUSER_DIR
 TEST_F(KRTOptionsTest, TheSampleUserFolderGivesItsSoundOptions) {
     fs::copy_file(KR_SAMPLEUSER_DIR "/krv.ini", krv);
     TKRTOptions options;
@@ -356,6 +373,5 @@ TEST_F(KRTOptionsTest, TheSampleUserFolderGivesItsSoundOptions) {
     EXPECT_NE(ReadText(krv).find("Language=en"), std::string::npos);  // read, never written
     EXPECT_EQ(ReadText(krv).find("CPU Affinity"), std::string::npos);
 }
-#endif
 
 }  // namespace
