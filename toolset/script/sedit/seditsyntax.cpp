@@ -276,8 +276,12 @@ int TSEditSyntaxManager::ParseLine(int row) {
                 highlighter_->GetToken(line, p, end, type);
                 last = end;
                 if (end == -1) {
+                    // A token that carries over must start the next row too. Plain
+                    // text open at the end carries nothing: the end state decides.
                     TSEditSyntaxSequence* next = GetSequence(i + 1);
-                    if (next && (next->SpanCount() == 0 || next->SpanAt(0).Type != type)) changed = true;
+                    if (type != ttText && highlighter_->IsContinuingState(type) && next &&
+                        (next->SpanCount() == 0 || next->SpanAt(0).Type != type))
+                        changed = true;
                     s.AddSpan(type, p, n - 1);
                     p = n;
                 } else if (p < end) {
