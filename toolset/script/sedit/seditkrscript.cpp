@@ -106,33 +106,33 @@ bool TSEditSyntaxHighlighterKRScript::IsKeyword(const std::u16string& text, int 
 
 void TSEditSyntaxHighlighterKRScript::GetToken(const std::u16string& text, int from, int& end, int32_t& type) const {
     if (from < 0 || from >= Length(text)) return;
-    const std::u16string rest = text.substr(static_cast<size_t>(from));
-    const char16_t c = rest[0], d = rest.size() > 1 ? rest[1] : 0;
-    int e;
+    // The finders scan the whole text from the token's start, so their
+    // results are already columns of the text.
+    const char16_t c = text[static_cast<size_t>(from)];
+    const char16_t d = from + 1 < Length(text) ? text[static_cast<size_t>(from + 1)] : 0;
     if (IsIdentifierStart(c)) {
-        e = FindIdentifierEnd(rest, 0);
-        type = IsKeyword(rest, 0, e) ? ttKeyword : ttIdentifier;
+        end = FindIdentifierEnd(text, from);
+        type = IsKeyword(text, from, end) ? ttKeyword : ttIdentifier;
     } else if (SEditIsDigit(c)) {
-        e = FindNumberEnd(rest, 0);
+        end = FindNumberEnd(text, from);
         type = ttNumber;
     } else if (c == u'"') {
-        e = FindStringEnd(rest, 0);
+        end = FindStringEnd(text, from);
         type = ttString;
     } else if (c == u'#') {
-        e = FindDirectiveEnd(rest, 0);
+        end = FindDirectiveEnd(text, from);
         type = ttDirective;
     } else if (c == u'/' && d == u'/') {
-        e = FindLineCommentEnd(rest, 0);
+        end = FindLineCommentEnd(text, from);
         type = ttLineComment;
     } else if (c == u'/' && d == u'*') {
         // From two characters on, so the "*" of "/*" cannot also close it.
-        e = FindBlockCommentEnd(rest, 2);
+        end = FindBlockCommentEnd(text, from + 2);
         type = ttBlockComment;
     } else {
-        e = FindNextTokenStart(rest, 0);
+        end = FindNextTokenStart(text, from);
         type = ttText;
     }
-    end = e == -1 ? -1 : e + from;
 }
 
 int TSEditSyntaxHighlighterKRScript::FindNextTokenStart(const std::u16string& text, int from) const {

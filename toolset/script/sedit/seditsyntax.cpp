@@ -106,23 +106,22 @@ TSEditSyntaxManager* TSEditSyntaxHighlighter::CreateSyntaxManager() { return new
 
 void TSEditSyntaxHighlighter::GetToken(const std::u16string& text, int from, int& end, int32_t& type) const {
     if (from < 0 || from >= Length(text)) return;
-    const std::u16string rest = text.substr(static_cast<size_t>(from));
-    const char16_t c = rest[0];
-    int e;
+    // The finders scan the whole text from the token's start, so their
+    // results are already columns of the text.
+    const char16_t c = text[static_cast<size_t>(from)];
     if (IsIdentifierStart(c)) {
-        e = FindIdentifierEnd(rest, 0);
-        type = IsKeyword(rest, 0, e < 0 ? Length(rest) : e) ? ttKeyword : ttIdentifier;
+        end = FindIdentifierEnd(text, from);
+        type = IsKeyword(text, from, end < 0 ? Length(text) : end) ? ttKeyword : ttIdentifier;
     } else if (SEditIsDigit(c)) {
-        e = FindNumberEnd(rest, 0);
+        end = FindNumberEnd(text, from);
         type = ttNumber;
     } else if (c == u'"' || c == u'\'') {
-        e = FindStringEnd(rest, 0);
+        end = FindStringEnd(text, from);
         type = ttString;
     } else {
-        e = FindNextTokenStart(rest, 0);
+        end = FindNextTokenStart(text, from);
         type = ttText;
     }
-    end = e == -1 ? -1 : e + from;
 }
 
 int TSEditSyntaxHighlighter::GetTokenEnd(const std::u16string& text, int from) const {
