@@ -52,8 +52,13 @@ TSEditSyntaxHighlighterKRScript::TSEditSyntaxHighlighterKRScript() {
 }
 
 int TSEditSyntaxHighlighterKRScript::HashWord(const std::u16string& word) const {
+    return HashRange(word, 0, static_cast<int>(word.size()));
+}
+
+int TSEditSyntaxHighlighterKRScript::HashRange(const std::u16string& text, int start, int end) const {
     uint32_t h = 0;
-    for (char16_t c : word) h += static_cast<uint32_t>(CharacterClass(static_cast<int>((h ^ c) & 255)));
+    for (int i = start; i < end; ++i)
+        h += static_cast<uint32_t>(CharacterClass(static_cast<int>((h ^ text[static_cast<size_t>(i)]) & 255)));
     return static_cast<int>(h & 255);
 }
 
@@ -98,8 +103,9 @@ bool TSEditSyntaxHighlighterKRScript::IsKeyword(const std::u16string& text, int 
     start = std::max(start, 0);
     end = std::min(end, Length(text));
     if (end <= start) return false;
+    const plat::rtl::TStringList& bucket = Bucket(HashRange(text, start, end));
+    if (bucket.Count() == 0) return false;
     const std::u16string word = text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-    const plat::rtl::TStringList& bucket = Bucket(HashWord(word));
     const int index = bucket.IndexOf(word);
     return index >= 0 && bucket.Get(index) == word;
 }

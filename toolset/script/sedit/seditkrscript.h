@@ -10,6 +10,8 @@ public:
 
     void AddKeyword(const std::u16string& word);
     int HashWord(const std::u16string& word) const;
+    // HashWord of the characters start to end - 1.
+    int HashRange(const std::u16string& text, int start, int end) const;
     // Adds the names of "#define ENGINE_STRUCTURE_<k>" lines, as many as the
     // "#define ENGINE_NUM_STRUCTURES" line counts (at most one per line that follows).
     void AddEngineStructures(const plat::rtl::TStrings* lines);

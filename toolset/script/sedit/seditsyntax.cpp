@@ -1,6 +1,7 @@
 #include "sedit/seditsyntax.h"
 
 #include "plat/rtl/strings.h"
+#include "sedit/seditlines.h"
 
 namespace {
 
@@ -197,6 +198,7 @@ TSEditSyntaxManager::~TSEditSyntaxManager() = default;
 void TSEditSyntaxManager::SetLines(const plat::rtl::TStrings* lines) {
     sequences_.clear();
     lines_ = lines;
+    ownLines_ = dynamic_cast<const TSEditLineList*>(lines);
     if (lines_) AppendLines(lines_->Count());
 }
 
@@ -255,7 +257,9 @@ int TSEditSyntaxManager::ParseLine(int row) {
     int i = row, lastHandled = row;
     while (changed && i < lineCount) {
         if (i >= SequenceCount()) break;
-        const std::u16string line = lines_->Get(i);
+        // The control's own lines are read in place; other lists through a copy.
+        std::u16string copy;
+        const std::u16string& line = ownLines_ ? ownLines_->Ref(i) : (copy = lines_->Get(i));
         const int n = Length(line);
         TSEditSyntaxSequence& s = *sequences_[static_cast<size_t>(i)];
         const int32_t oldEnd = s.GetEndState();

@@ -52,6 +52,7 @@ private:
 };
 
 class TSEditSyntaxManager;
+class TSEditLineList;
 
 // Identifier characters are told apart without the C library's locale: ASCII
 // letters and digits, the underscore, and the letters of the Latin, Greek,
@@ -132,6 +133,7 @@ public:
 private:
     TSEditSyntaxHighlighter* highlighter_;     // not owned
     const plat::rtl::TStrings* lines_ = nullptr;  // not owned
+    const TSEditLineList* ownLines_ = nullptr;    // lines_ when it is the control's own list
     std::vector<std::unique_ptr<TSEditSyntaxSequence>> sequences_;
     int64_t rowsParsed_ = 0;
 };
