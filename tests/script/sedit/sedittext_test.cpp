@@ -257,3 +257,35 @@ TEST(SEditText, LoadAndSaveBytesInTheCodePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows of tens of thousands of characters with tabs, and positions far outside.
+TEST(SEditText, LongRowsAndPositionsOutside) {
+    std::u16string row;
+    for (int i = 0; i < 20000; ++i) row += i % 50 == 0 ? u"\t" : u"ab";
+    TSEditModel m;
+    m.SetText(row + u"\r\nshort");
+    ASSERT_EQ(m.GetLineCount(), 2);
+    EXPECT_EQ(m.GetLine(0).find(u'\t'), std::u16string::npos);
+    const int length = m.GetLineLength(0);
+    EXPECT_GT(length, 39000);
+    m.SetCaretXY({length - 3, 0});
+    m.EditNewLine();
+    EXPECT_EQ(m.GetLine(1), u"    bab");
+    m.EditUndo();
+    EXPECT_EQ(m.GetLineLength(0), length);
+    m.DeleteText(-50, -7, 3, 0);
+    m.DeleteText(5, 1, -9, 0);
+    m.InsertTextAtRowCol(u"x", -4, -4);
+    EXPECT_EQ(m.GetLineLength(0), length);
+    m.SetSelection(30000, 0, 2, 1, true);
+    EXPECT_EQ(m.GetSelectedText().size(), static_cast<size_t>(length - 30000 + 2 + 3));
+    m.EditDeleteChar();
+    EXPECT_EQ(m.GetLine(0), m.GetLine(0).substr(0, 30000) + u"rt");
+    m.EditUndo();
+    EXPECT_EQ(m.GetLineLength(0), length);
+    EXPECT_EQ(m.SyntaxManager()->SequenceCount(), m.GetLineCount());
+}
+
+}  // namespace

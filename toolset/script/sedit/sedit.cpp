@@ -17,6 +17,7 @@ int SEditFontHeight(int points, int pixelsPerInch) {
 }
 
 TSEdit::TSEdit(plat::rtl::TComponent* owner) : TCustomControl(owner) {
+    InitializeFonts();
     SetTabStop(true);
     SetCursor(crIBeam);
     SetColor(ColorBack);
@@ -26,6 +27,14 @@ TSEdit::TSEdit(plat::rtl::TComponent* owner) : TCustomControl(owner) {
 TSEdit::~TSEdit() = default;
 
 // ---- font ----
+
+void TSEdit::InitializeFonts() {
+    static const TSEditColorScheme defaults = TSEditModel().ColorScheme();
+    SetColorScheme(&defaults);
+    fontName_ = "Courier New";
+    fontPointSize_ = 10;
+    SetCharacterSize(1, 1);
+}
 
 void TSEdit::SetFont(const std::string& name, int pointSize) {
     if (name != fontName_ || pointSize != fontPointSize_) MarkDisplayOutOfDate();

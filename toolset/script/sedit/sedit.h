@@ -32,6 +32,8 @@ public:
     // The font the text is drawn in (valid once the window exists).
     const plat::ui::TFont& TextFont() const { return textFont_; }
 
+    // The default colours and font; the character cell is 1 x 1 until the window exists.
+    void InitializeFonts();
     void InitializeCaret();
     void Paint() override;
     void Scroll(int bar, int code, int pos) override;
