@@ -289,25 +289,30 @@ TEST(SEditEdits, UndoAndRedoReplayEveryEditExactly) {
         [&] { m.SetSelection(0, 0, 3, 0, true); m.ClipboardPaste(); },
     };
     std::vector<std::u16string> texts{m.GetText()};
+    // Undoes everything, then redoes everything, checking each text on the way.
+    auto replayAll = [&](size_t done) {
+        for (size_t k = done; k > 0; --k) {
+            const TSEditDiff* r = m.History().Current();
+            m.EditUndo();
+            ASSERT_EQ(m.GetText(), texts[k - 1]) << "undo of step " << k << " after " << done;
+            if (!m.SelectionExists()) EXPECT_EQ(m.GetCaretXY(), r->CaretBefore) << "undo of step " << k;
+            else EXPECT_EQ(m.GetSelStart(), r->RemovedStart) << "undo of step " << k;
+        }
+        EXPECT_FALSE(m.CanUndo());
+        for (size_t k = 1; k <= done; ++k) {
+            m.EditRedo();
+            ASSERT_EQ(m.GetText(), texts[k]) << "redo of step " << k << " after " << done;
+            EXPECT_LT(m.GetCaretXY().Y, m.GetLineCount());
+        }
+        EXPECT_FALSE(m.CanRedo());
+    };
     for (const Step& step : steps) {
         step();
         texts.push_back(m.GetText());
+        ASSERT_EQ(m.History().Count(), static_cast<int>(texts.size() - 1));
+        replayAll(texts.size() - 1);
+        if (HasFatalFailure()) return;
     }
-    ASSERT_EQ(m.History().Count(), static_cast<int>(steps.size()));
-    for (size_t k = steps.size(); k > 0; --k) {
-        const TSEditDiff* r = m.History().Current();
-        m.EditUndo();
-        ASSERT_EQ(m.GetText(), texts[k - 1]) << "undo of step " << k;
-        if (!m.SelectionExists()) EXPECT_EQ(m.GetCaretXY(), r->CaretBefore) << "undo of step " << k;
-        else EXPECT_EQ(m.GetSelStart(), r->RemovedStart) << "undo of step " << k;
-    }
-    EXPECT_FALSE(m.CanUndo());
-    for (size_t k = 1; k <= steps.size(); ++k) {
-        m.EditRedo();
-        ASSERT_EQ(m.GetText(), texts[k]) << "redo of step " << k;
-        EXPECT_LT(m.GetCaretXY().Y, m.GetLineCount());
-    }
-    EXPECT_FALSE(m.CanRedo());
 }
 
 // A programmatic edit that keeps the history shortens the text under stored

@@ -73,6 +73,15 @@ TEST(SEditText, SettingsAndReadingOutOfRange) {
     EXPECT_EQ(m.GetLeadingWhiteSpace(1), 2);
     EXPECT_EQ(m.GetLeadingWhiteSpace(-4), 0);
     EXPECT_EQ(m.GetLineProperty(5), nullptr);
+    // Highlighters set again, the control's own or a shared one, stay usable.
+    m.SetSyntaxHighlighter(nullptr);
+    m.SetSyntaxHighlighter(m.SyntaxHighlighter());
+    TSEditSyntaxHighlighter shared;
+    m.SetSyntaxHighlighter(&shared);
+    m.SetSyntaxHighlighter(&shared);
+    EXPECT_EQ(m.SyntaxHighlighter(), &shared);
+    EXPECT_EQ(m.GetSyntaxSequence(0)->SpanAt(0).Type, ttIdentifier);
+    m.SetSyntaxHighlighter(nullptr);
     m.SetHighlight(1, true);
     EXPECT_TRUE(m.GetHighlight(1));
     EXPECT_FALSE(m.GetHighlight(0));

@@ -35,9 +35,12 @@ TSEditModel::~TSEditModel() {
 
 void TSEditModel::SetSyntaxHighlighter(TSEditSyntaxHighlighter* highlighter) {
     syntaxManager_.reset();
-    if (ownsHighlighter_) delete highlighter_;
-    ownsHighlighter_ = highlighter == nullptr;
-    highlighter_ = highlighter ? highlighter : new TSEditSyntaxHighlighter();
+    // The highlighter in use, given again, stays as it is.
+    if (!highlighter || highlighter != highlighter_) {
+        if (ownsHighlighter_) delete highlighter_;
+        ownsHighlighter_ = highlighter == nullptr;
+        highlighter_ = highlighter ? highlighter : new TSEditSyntaxHighlighter();
+    }
     syntaxManager_.reset(highlighter_->CreateSyntaxManager());
     syntaxManager_->SetLines(&lines_);
     InvalidateAll();
