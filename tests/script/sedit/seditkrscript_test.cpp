@@ -1,0 +1,119 @@
+// The KRScript highlighter: its tokens, keyword lookup and engine structure names.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sedit/seditkrscript.h"
+#include "sedit/seditlines.h"
+
+namespace {
+
+struct Token {
+    int32_t type;
+    std::u16string text;
+    bool operator==(const Token&) const = default;
+};
+
+std::vector<std::vector<Token>> Parse(TSEditSyntaxHighlighter& h, const std::vector<std::u16string>& rows) {
+    TSEditLineList lines;
+    for (const auto& row : rows) lines.Add(row);
+    std::unique_ptr<TSEditSyntaxManager> manager(h.CreateSyntaxManager());
+    manager->SetLines(&lines);
+    std::vector<std::vector<Token>> result;
+    for (int i = 0; i < lines.Count(); ++i) {
+        std::vector<Token> tokens;
+        for (const TSEditSyntaxSpan& span : manager->GetSequence(i)->Spans())
+            tokens.push_back({span.Type, rows[static_cast<size_t>(i)].substr(static_cast<size_t>(span.First),
+                                                                           static_cast<size_t>(span.Last - span.First + 1))});
+        result.push_back(tokens);
+    }
+    return result;
+}
+
+TEST(SEditKRScript, Tokens) {
+    TSEditSyntaxHighlighterKRScript h;
+    struct Case {
+        std::u16string line;
+        std::vector<Token> tokens;
+    } cases[] = {
+        {u"int nX = 0x1F; // note",
+         {{ttKeyword, u"int"}, {ttText, u" "}, {ttIdentifier, u"nX"}, {ttText, u" = "}, {ttNumber, u"0x1F"},
+          {ttText, u"; "}, {ttLineComment, u"// note"}}},
+        {u"#include \"k_inc\"", {{ttDirective, u"#include \"k_inc\""}}},
+        {u"\"a // b\" // c /* d", {{ttString, u"\"a // b\""}, {ttText, u" "}, {ttLineComment, u"// c /* d"}}},
+        {u"\"q\\\"r\" \"open", {{ttString, u"\"q\\\"r\""}, {ttText, u" "}, {ttString, u"\"open"}}},
+        {u"0.5 08 0x 017 1.5f", {{ttNumber, u"0"}, {ttText, u"."}, {ttNumber, u"5"}, {ttText, u" "}, {ttNumber, u"0"},
+                                  {ttNumber, u"8"}, {ttText, u" "}, {ttNumber, u"0x"}, {ttText, u" "},
+                                  {ttNumber, u"017"}, {ttText, u" "}, {ttNumber, u"1.5f"}}},
+        {u"'a' / b", {{ttText, u"'"}, {ttIdentifier, u"a"}, {ttText, u"' / "}, {ttIdentifier, u"b"}}},
+        {u"/*/ x */y", {{ttBlockComment, u"/*/ x */"}, {ttIdentifier, u"y"}}},
+        {u"TRUE True true OBJECT_SELF", {{ttKeyword, u"TRUE"}, {ttText, u" "}, {ttIdentifier, u"True"}, {ttText, u" "},
+                                         {ttIdentifier, u"true"}, {ttText, u" "}, {ttKeyword, u"OBJECT_SELF"}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Parse(h, {c.line})[0], c.tokens) << std::string(c.line.begin(), c.line.end());
+}
+
+TEST(SEditKRScript, BlockCommentAcrossRows) {
+    TSEditSyntaxHighlighterKRScript h;
+    const auto rows = Parse(h, {u"int a;", u"x = 1; /* one", u"two", u"", u"", u"three */ if (b)"});
+    EXPECT_EQ(rows[1].back(), (Token{ttBlockComment, u"/* one"}));
+    EXPECT_EQ(rows[2], (std::vector<Token>{{ttBlockComment, u"two"}}));
+    EXPECT_TRUE(rows[3].empty());
+    EXPECT_EQ(rows[5], (std::vector<Token>{{ttBlockComment, u"three */"}, {ttText, u" "}, {ttKeyword, u"if"},
+                                          {ttText, u" ("}, {ttIdentifier, u"b"}, {ttText, u")"}}));
+}
+
+TEST(SEditKRScript, KeywordBucketsAndEngineStructures) {
+    TSEditSyntaxHighlighterKRScript h;
+    EXPECT_EQ(h.HashWord(u""), 0);
+    EXPECT_EQ(h.HashWord(u"a"), h.CharacterClass('a'));
+    EXPECT_EQ(h.HashWord(u"ab"), (h.CharacterClass('a') + h.CharacterClass((h.CharacterClass('a') ^ 'b') & 255)) & 255);
+    EXPECT_EQ(h.CharacterClass('A'), 1);
+    EXPECT_EQ(h.CharacterClass('a'), 2);
+    EXPECT_EQ(h.CharacterClass('_'), 0);
+    EXPECT_EQ(h.CharacterClass('1'), 0);
+    EXPECT_TRUE(h.IsKeyword(u"xwhile", 1, 6));
+    EXPECT_FALSE(h.IsKeyword(u"While", 0, 5));
+    EXPECT_FALSE(h.IsKeyword(u"effect", 0, 6));
+
+    TSEditLineList spec;
+    for (const char16_t* line : {u"// identifier specification", u"#define ENGINE_NUM_STRUCTURES   3 ",
+                                 u"#define ENGINE_STRUCTURE_0 effect", u"#define ENGINE_STRUCTURE_2 talent",
+                                 u"#define ENGINE_STRUCTURE_1  location ", u"#define ENGINE_STRUCTURE_2 itemproperty"})
+        spec.Add(line);
+    h.AddEngineStructures(&spec);
+    // Each name is looked for from the line of the last match onward.
+    EXPECT_TRUE(h.IsKeyword(u"effect", 0, 6));
+    EXPECT_TRUE(h.IsKeyword(u"location", 0, 8));
+    EXPECT_TRUE(h.IsKeyword(u"itemproperty", 0, 12));
+    EXPECT_FALSE(h.IsKeyword(u"talent", 0, 6));
+    EXPECT_EQ(Parse(h, {u"effect eX;"})[0][0], (Token{ttKeyword, u"effect"}));
+}
+
+TEST(SEditKRScript, BadStructureCounts) {
+    struct Case {
+        const char16_t* count;
+        bool first, second;
+    } cases[] = {
+        {u"-4", false, false}, {u"many", false, false}, {u"99999999999999999999", true, true}, {u"1", true, false},
+    };
+    for (const Case& c : cases) {
+        TSEditSyntaxHighlighterKRScript h;
+        TSEditLineList spec;
+        spec.Add(std::u16string(u"#define ENGINE_NUM_STRUCTURES ") + c.count);
+        spec.Add(u"#define ENGINE_STRUCTURE_0 first");
+        spec.Add(u"#define ENGINE_STRUCTURE_1 second");
+        h.AddEngineStructures(&spec);
+        EXPECT_EQ(h.IsKeyword(u"first", 0, 5), c.first);
+        EXPECT_EQ(h.IsKeyword(u"second", 0, 6), c.second);
+    }
+    TSEditSyntaxHighlighterKRScript h;
+    h.AddEngineStructures(nullptr);
+    TSEditLineList none;
+    none.Add(u"#define ENGINE_STRUCTURE_0 lonely");
+    h.AddEngineStructures(&none);
+    EXPECT_FALSE(h.IsKeyword(u"lonely", 0, 6));
+}
+
+}  // namespace
