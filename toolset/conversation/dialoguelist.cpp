@@ -39,31 +39,68 @@ int32_t TDialogueList::IndexOfNode(const SyncStruct* node) const {
   return found == m_indexOfNode.end() ? -1 : found->second;
 }
 
-void TDialogueList::FileChild(SyncStruct* node) { m_childrenOfParent[node->Parent].push_back(node); }
+TDialogueList::Siblings& TDialogueList::FileChild(SyncStruct* node) {
+  Siblings& siblings = m_childrenOfParent[node->Parent];
+  siblings.nodes.push_back(node);
+  siblings.dense = false;
+  return siblings;
+}
 
+bool TDialogueList::Siblings::Ordered() const {
+  if (!dense) return false;
+  const int32_t count = static_cast<int32_t>(nodes.size());
+  // Checked at the ends only: a full check would cost what the order keeps from costing.
+  return count == 0 || (nodes.front()->Order == 0 && nodes.back()->Order == count - 1);
+}
+
+// Takes the node out of its parent's children; dense orders above it move down by one, which is
+// what renumbering would give.
 void TDialogueList::UnfileChild(SyncStruct* node) {
   const auto bucket = m_childrenOfParent.find(node->Parent);
   if (bucket == m_childrenOfParent.end()) return;
-  std::vector<SyncStruct*>& children = bucket->second;
-  const auto at = std::find(children.begin(), children.end(), node);
-  if (at == children.end()) return;
-  *at = children.back();
-  children.pop_back();
+  Siblings& siblings = bucket->second;
+  std::vector<SyncStruct*>& children = siblings.nodes;
+  const int32_t order = node->Order;
+  if (siblings.Ordered() && order >= 0 && order < static_cast<int32_t>(children.size()) &&
+      children[static_cast<size_t>(order)] == node) {
+    children.erase(children.begin() + order);
+    for (size_t j = static_cast<size_t>(order); j < children.size(); ++j) --children[j]->Order;
+  } else {
+    const auto at = std::find(children.begin(), children.end(), node);
+    if (at == children.end()) return;
+    children.erase(at);
+    siblings.dense = false;
+  }
   if (children.empty()) m_childrenOfParent.erase(bucket);
 }
 
-std::vector<SyncStruct*>* TDialogueList::ChildrenOf(int32_t parent) {
+void TDialogueList::MoveWithin(Siblings& siblings, SyncStruct* node, int32_t position) {
+  std::vector<SyncStruct*>& nodes = siblings.nodes;
+  const int32_t from = node->Order;
+  if (from < position)
+    std::rotate(nodes.begin() + from, nodes.begin() + from + 1, nodes.begin() + position + 1);
+  else
+    std::rotate(nodes.begin() + position, nodes.begin() + from, nodes.begin() + from + 1);
+  for (int32_t j = std::min(from, position); j <= std::max(from, position); ++j)
+    nodes[static_cast<size_t>(j)]->Order = j;
+}
+
+TDialogueList::Siblings* TDialogueList::ChildrenOf(int32_t parent) {
   const auto bucket = m_childrenOfParent.find(parent);
   return bucket == m_childrenOfParent.end() ? nullptr : &bucket->second;
 }
 
+const TDialogueList::Siblings* TDialogueList::ChildrenOf(int32_t parent) const {
+  return const_cast<TDialogueList*>(this)->ChildrenOf(parent);
+}
+
 int32_t TDialogueList::GetChildren(int32_t parent, std::vector<SyncStruct*>* out) const {
-  const auto bucket = m_childrenOfParent.find(parent);
-  if (bucket == m_childrenOfParent.end()) {
+  const Siblings* siblings = ChildrenOf(parent);
+  if (!siblings) {
     if (out) std::stable_sort(out->begin(), out->end(), CompareOrder);
     return 0;
   }
-  const std::vector<SyncStruct*>& children = bucket->second;
+  const std::vector<SyncStruct*>& children = siblings->nodes;
   if (out) {
     // Children in list order first, so that equal orders keep it.
     std::vector<SyncStruct*> sorted = children;
@@ -92,22 +129,23 @@ int32_t TDialogueList::GetLinksTo(const SyncStruct* node, std::vector<SyncStruct
 }
 
 void TDialogueList::Renumber(int32_t parent) {
-  std::vector<SyncStruct*>* children = ChildrenOf(parent);
-  if (!children || children->empty()) return;
-  const size_t count = children->size();
-  int32_t lowest = (*children)[0]->Order;
+  Siblings* siblings = ChildrenOf(parent);
+  if (!siblings || siblings->Ordered()) return;
+  std::vector<SyncStruct*>& children = siblings->nodes;
+  const size_t count = children.size();
+  int32_t lowest = children[0]->Order;
   int32_t highest = lowest;
-  for (const SyncStruct* child : *children) {
+  for (const SyncStruct* child : children) {
     lowest = std::min(lowest, child->Order);
     highest = std::max(highest, child->Order);
   }
-  // Distinct orders in a narrow range (the usual case: one node taken out or put in) are
-  // renumbered by one pass over the range, without a sort.
+  siblings->dense = true;
+  // Distinct orders in a narrow range are renumbered by one pass over the range, without a sort.
   const int64_t range = static_cast<int64_t>(highest) - lowest + 1;
   if (range <= 2 * static_cast<int64_t>(count) + 2) {
     std::vector<SyncStruct*> byOrder(static_cast<size_t>(range), nullptr);
     bool distinct = true;
-    for (SyncStruct* child : *children) {
+    for (SyncStruct* child : children) {
       SyncStruct*& slot = byOrder[static_cast<size_t>(child->Order - lowest)];
       if (slot) {
         distinct = false;
@@ -116,37 +154,58 @@ void TDialogueList::Renumber(int32_t parent) {
       slot = child;
     }
     if (distinct) {
-      int32_t next = 0;
+      children.clear();
       for (SyncStruct* child : byOrder)
-        if (child) child->Order = next++;
+        if (child) {
+          child->Order = static_cast<int32_t>(children.size());
+          children.push_back(child);
+        }
       return;
     }
   }
-  std::vector<SyncStruct*> sorted = *children;
+  std::vector<SyncStruct*> sorted = children;
   std::sort(sorted.begin(), sorted.end(), [this](const SyncStruct* a, const SyncStruct* b) {
     if (a->Order != b->Order) return a->Order < b->Order;
     return IndexOfNode(a) < IndexOfNode(b);
   });
-  int32_t next = 0;
-  for (SyncStruct* child : sorted) child->Order = next++;
+  for (size_t j = 0; j < sorted.size(); ++j) sorted[j]->Order = static_cast<int32_t>(j);
+  children = std::move(sorted);
 }
 
 SyncStruct* TDialogueList::AddChild(std::unique_ptr<SyncStruct> node) {
   if (!node) return nullptr;
   const int32_t position = std::max(node->Order, 0);
-  node->Order = GetChildren(node->Parent, nullptr) + 1;
+  const Siblings* before = ChildrenOf(node->Parent);
+  const bool ordered = !before || before->Ordered();
+  const int32_t count = GetChildren(node->Parent, nullptr);
+  node->Order = count + 1;
   SyncStruct* added = Add(std::move(node));
-  SetOrder(added, position);
+  Siblings& siblings = *ChildrenOf(added->Parent);
+  if (ordered) {
+    // Above orders 0..n-1, order n shifts the same siblings as n + 1 would.
+    added->Order = count;
+    siblings.dense = true;
+    MoveWithin(siblings, added, std::min(position, count));
+  } else {
+    SetOrder(added, position);
+  }
   return added;
 }
 
 bool TDialogueList::SetOrder(SyncStruct* node, int32_t position) {
   if (IndexOfNode(node) < 0) return false;
   if (position == node->Order) return true;
-  std::vector<SyncStruct*>* siblings = ChildrenOf(node->Parent);
+  Siblings* bucket = ChildrenOf(node->Parent);
+  std::vector<SyncStruct*>* siblings = bucket ? &bucket->nodes : nullptr;
   const int32_t others = siblings ? static_cast<int32_t>(siblings->size()) - 1 : 0;
   const int32_t newOrder = std::clamp(position, 0, std::max(others, 0));
   const int32_t oldOrder = node->Order;
+  if (bucket && bucket->Ordered() && oldOrder >= 0 && oldOrder <= others &&
+      bucket->nodes[static_cast<size_t>(oldOrder)] == node) {
+    MoveWithin(*bucket, node, newOrder);
+    return true;
+  }
+  if (bucket) bucket->dense = false;
   if (siblings) {
     for (SyncStruct* sibling : *siblings) {
       if (sibling == node) continue;
@@ -166,8 +225,17 @@ bool TDialogueList::Reparent(SyncStruct* node, int32_t newParent) {
   if (newParent != oldParent) {
     UnfileChild(node);
     node->Parent = newParent;
+    Siblings* target = ChildrenOf(newParent);
+    const bool ordered = !target || target->Ordered();
     node->Order = -1;
-    FileChild(node);
+    Siblings& siblings = FileChild(node);
+    if (ordered) {
+      // The last shown child: below every sibling, each of which moves up by one.
+      siblings.nodes.pop_back();
+      siblings.nodes.insert(siblings.nodes.begin(), node);
+      for (SyncStruct* sibling : siblings.nodes) ++sibling->Order;
+      siblings.dense = true;
+    }
     Renumber(newParent);
   }
   Renumber(oldParent);
@@ -187,12 +255,13 @@ void TDialogueList::ReplaceParent(int32_t oldIndex, int32_t newIndex) {
   if (oldIndex == newIndex) return;
   const auto bucket = m_childrenOfParent.find(oldIndex);
   if (bucket == m_childrenOfParent.end()) return;
-  std::vector<SyncStruct*> moved = std::move(bucket->second);
+  std::vector<SyncStruct*> moved = std::move(bucket->second.nodes);
   m_childrenOfParent.erase(bucket);
-  std::vector<SyncStruct*>& target = m_childrenOfParent[newIndex];
+  Siblings& target = m_childrenOfParent[newIndex];
+  target.dense = false;
   for (SyncStruct* node : moved) {
     node->Parent = newIndex;
-    target.push_back(node);
+    target.nodes.push_back(node);
   }
 }
 

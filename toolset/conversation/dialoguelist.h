@@ -62,14 +62,27 @@ class TDialogueList {
   bool AppendCopies(const TDialogueList* other);
 
  private:
-  void FileChild(SyncStruct* node);
+  // The children of one parent. While `dense` is set their orders are 0..n-1 once each and
+  // `nodes` holds them by order, so that taking one out or moving one touches only the nodes
+  // between the old and the new place.
+  struct Siblings {
+    std::vector<SyncStruct*> nodes;  // not owned
+    bool dense = false;
+    // Dense and still as filed: every node sits at its order (orders are changed only here).
+    bool Ordered() const;
+  };
+
+  Siblings& FileChild(SyncStruct* node);
   void UnfileChild(SyncStruct* node);
-  std::vector<SyncStruct*>* ChildrenOf(int32_t parent);
+  Siblings* ChildrenOf(int32_t parent);
+  const Siblings* ChildrenOf(int32_t parent) const;
+  // Moves the node of dense siblings from its order to the position.
+  static void MoveWithin(Siblings& siblings, SyncStruct* node, int32_t position);
 
   std::vector<std::unique_ptr<SyncStruct>> m_nodes;
   // Lookups kept beside the nodes so that long conversations are not walked once per operation.
   std::unordered_map<const SyncStruct*, int32_t> m_indexOfNode;
   std::unordered_map<const TDialogue*, int32_t> m_indexOfPayload;
-  std::unordered_map<int32_t, std::vector<SyncStruct*>> m_childrenOfParent;  // not owned
+  std::unordered_map<int32_t, Siblings> m_childrenOfParent;
   std::unordered_map<int32_t, std::vector<int32_t>> m_linksToTarget;
 };

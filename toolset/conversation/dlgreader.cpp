@@ -49,9 +49,22 @@ class DlgReader {
     m_entryCount = hasEntries ? m_gff.GetListCount(&entryList) : 0;
     m_replyCount = hasReplies ? m_gff.GetListCount(&replyList) : 0;
 
+    // Into an empty file object the lines are appended with the orders that adding them one by
+    // one at the top level gives (the first added at the top), without shifting all the others
+    // at every line.
+    m_appendWithOrders = m_file.Entries.Count() == 0 && m_file.Replies.Count() == 0;
     for (uint32_t i = 0; i < m_entryCount; ++i) ReadEntry(entryList, i);
     if (!hasReplies) return kConversationReadFailed;
-    for (uint32_t i = 0; i < m_replyCount; ++i) ReadReply(replyList, i);
+    // Every reply exists before any is given its entries; adding a reply moves no entry, so the
+    // result is that of adding each reply just before its own entries are placed.
+    std::vector<std::vector<ChildReference>> entriesOfReply(m_replyCount);
+    for (uint32_t i = 0; i < m_replyCount; ++i) {
+      CResStruct element;
+      bool readable;
+      ReadNode(replyList, i, true, element, readable);
+      if (readable) entriesOfReply[i] = ReadReferences(element, "EntriesList", m_entryCount);
+    }
+    for (uint32_t i = 0; i < m_replyCount; ++i) PlaceEntries(i, entriesOfReply[i]);
     for (const PlrResponse& response : m_responses) ApplyResponse(response);
 
     if (!m_gff.GetList(&startingList, &top, "StartingList")) return kConversationReadFailed;
@@ -80,7 +93,16 @@ class DlgReader {
       line.Quest = m_gff.GetString(&element, "Quest", found);
       if (!line.Quest.IsEmpty()) line.QuestEntry = static_cast<int32_t>(m_gff.GetDword(&element, "QuestEntry", found, 0));
     }
-    SyncStruct* added = m_file.AddNode(node, true);
+    SyncStruct* added;
+    if (m_appendWithOrders) {
+      const uint32_t count = isReply ? m_replyCount : m_entryCount;
+      node->Order = static_cast<int32_t>(count - 1 - i);
+      const CExoString speaker = line.Speaker;
+      added = (isReply ? m_file.Replies : m_file.Entries).Add(std::move(node));
+      m_file.AddSpeaker(speaker);
+    } else {
+      added = m_file.AddNode(node, true);
+    }
     m_file.SetText(added, text);
     return added;
   }
@@ -124,14 +146,10 @@ class DlgReader {
     }
   }
 
-  void ReadReply(const CResList& replyList, uint32_t i) {
-    CResStruct element;
-    bool readable;
-    ReadNode(replyList, i, true, element, readable);
-    if (!readable) return;
+  void PlaceEntries(uint32_t i, const std::vector<ChildReference>& references) {
     const int32_t parent = static_cast<int32_t>(i);
     int32_t placed = 0;
-    for (const ChildReference& reference : ReadReferences(element, "EntriesList", m_entryCount)) {
+    for (const ChildReference& reference : references) {
       SyncStruct* entry = m_file.GetEntry(static_cast<int32_t>(reference.Index));
       SyncStruct* node = Place(entry, parent, reference.IsChild, reference.LinkComment);
       if (!node) continue;
@@ -180,6 +198,7 @@ class DlgReader {
   TDataFile& m_file;
   uint32_t m_entryCount = 0;
   uint32_t m_replyCount = 0;
+  bool m_appendWithOrders = false;
   std::vector<PlrResponse> m_responses;
 };
 
