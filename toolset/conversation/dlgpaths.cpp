@@ -5,19 +5,12 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
+#include "services/resrefrules.h"
 
 namespace dlgfile {
 
-bool IsSafeName(const CExoString& name) {
-  const int length = name.GetLength();
-  if (length < 1 || length > CResRef::kMaxLength) return false;
-  for (int i = 0; i < length; ++i) {
-    const uint8_t c = name[i];
-    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!letter && !(c >= '0' && c <= '9') && c != '_') return false;
-  }
-  return true;
-}
+// An empty name would name the bare extension.
+bool IsSafeName(const CExoString& name) { return !name.IsEmpty() && IsNormalisedResRef(name); }
 
 std::string WorkFilePath(const CExoString& name, const char* extension) {
   if (!IsSafeName(name) || !g_pExoBase || !g_pExoBase->Aliases) return {};

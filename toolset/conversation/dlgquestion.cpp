@@ -3,7 +3,7 @@
 
 #include "conversation/dlgfile.h"
 #include "conversation/dlgfile_internal.h"
-#include "frame/messageboxes.h"
+#include "services/messageboxes.h"
 
 namespace {
 ConversationQuestionBox& InstalledQuestionBox() {
