@@ -145,8 +145,9 @@ TEST_F(ModuleLifecycleTest, ResultCodesOfTheModuleInformation) {
         if (c.writeInfo) WriteModuleInfo(folder + "/Module.IFO", c.spec);
         TModule module;
         EXPECT_EQ(module.OpenDirectory(Path(folder)), c.expected) << c.name;
-        if (c.expected == kModuleCustomTlkMissing && !c.spec.haks.empty())
+        if (c.expected == kModuleCustomTlkMissing && !c.spec.haks.empty()) {
             EXPECT_TRUE(resman->Exists(CResRef("hakthing"), 2027)) << c.name;
+        }
     }
     // Not a GFF at all.
     temp.WriteFile("dirs/junk/Module.IFO", std::string("not a gff"));
