@@ -66,6 +66,38 @@ TEST_F(ModuleLifecycleTest, NewWritesTheDefaultInformationAndFactions) {
     EXPECT_EQ(factions.GetListCount(&list), 5u);
 }
 
+TEST_F(ModuleLifecycleTest, SaveAfterNewReusesTheLowerCaseInformationFile) {
+    TModule module;
+    ASSERT_EQ(module.New(), kModuleOk);
+    const std::string target = temp.PathOf("user/modules/fresh.mod");
+    ASSERT_EQ(module.SaveAs(CExoString(target.c_str()), nullptr), kModuleOk);
+    std::vector<CExoString> files;
+    module.ListWorkDirFiles(&files);
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(TextOf(files[0]), temp.PathOf("user/modules/temp0/module.ifo"));
+    const std::string packed = temp.ReadFile("user/modules/fresh.mod");
+    EXPECT_NE(packed.find(std::string("module\0\0\0", 9)), std::string::npos);
+}
+
+TEST_F(ModuleLifecycleTest, RelativeModulesFolder) {
+    base->Aliases->RemoveAlias(CExoString("MODULES"));
+    base->Aliases->AddAlias(CExoString("MODULES"), CExoString(".\\user\\modules"));
+    TModule created;
+    ASSERT_EQ(created.New(), kModuleOk);
+    EXPECT_EQ(TextOf(created.WorkDirectory), ".\\user\\modules\\temp0");  // as the alias gives it
+
+    krtest::ErfContents contents;
+    contents.signature = "MOD ";
+    plat::rtl::TMemoryStream stream;
+    const krtest::Bytes bytes = krtest::WriteEncapsulatedFile(contents);
+    stream.Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+    stream.SetPosition(0);
+    TModule opened;
+    opened.Stream = &stream;
+    ASSERT_EQ(opened.ReadModFile(), kModuleOk);
+    EXPECT_EQ(TextOf(opened.WorkDirectory), temp.PathOf("user/modules/temp1"));  // made absolute
+}
+
 TEST_F(ModuleLifecycleTest, NewReportsAWorkDirectoryItCannotCreate) {
     base->Aliases->RemoveAlias(CExoString("MODULES"));
     base->Aliases->AddAlias(CExoString("MODULES"), Path("missing/deeper"));
