@@ -16,6 +16,8 @@
 #include "exobase/exoresman.h"
 #include "exobase/resgff_internal.h"
 #include "exobase/tlktable.h"
+#include "plat/testkit/modalscript.h"
+#include "plat/ui/dialogs.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 #include "services/tlkstrings.h"
@@ -130,6 +132,20 @@ TEST_F(DlgBackup, ANewerBackupIsOfferedReadAndLeftInPlace) {
   // It stays until it is deleted.
   DeleteConversationBackup(CExoString("talk"));
   EXPECT_FALSE(plat::sys::FileExists(WorkPath("talk.bak")));
+}
+
+TEST_F(DlgBackup, WithoutAnInstalledQuestionTheApplicationMessageBoxAsks) {
+  OpenTalkTable();
+  WriteFileAndBackup(1);
+  SetConversationQuestionBox(nullptr);
+  {
+    plat::testkit::ModalScript script;
+    script.Box(plat::testkit::Match::Exact(u"Recover the backup of talk?"),
+               plat::testkit::Match::Exact(u"Conversation backup"), plat::ui::IDNO, 36u);
+    TDataFile file;
+    EXPECT_EQ(ReadConversationFile(&file, CExoString("talk"), false), kConversationReadFromFile);
+    script.VerifyAllUsed();
+  }
 }
 
 TEST_F(DlgBackup, AnsweringNoReadsTheFile) {

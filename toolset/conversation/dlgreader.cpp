@@ -91,7 +91,8 @@ class DlgReader {
       line.Comment = m_gff.GetString(&element, "Comment", found);
       line.Sound = m_gff.GetResRef(&element, "Sound", found);
       line.Quest = m_gff.GetString(&element, "Quest", found);
-      if (!line.Quest.IsEmpty()) line.QuestEntry = static_cast<int32_t>(m_gff.GetDword(&element, "QuestEntry", found, 0));
+      if (!line.Quest.IsEmpty())
+        line.QuestEntry = static_cast<int32_t>(m_gff.GetDword(&element, "QuestEntry", found, 0));
     }
     SyncStruct* added;
     if (m_appendWithOrders) {

@@ -35,7 +35,9 @@ int32_t ReferenceIndex(const TDialogueList& list, const std::vector<int32_t>& co
 class DlgWriter {
  public:
   explicit DlgWriter(const TDataFile& file)
-      : m_file(file), m_entryIndices(CompactedIndices(file.Entries)), m_replyIndices(CompactedIndices(file.Replies)) {}
+      : m_file(file),
+        m_entryIndices(CompactedIndices(file.Entries)),
+        m_replyIndices(CompactedIndices(file.Replies)) {}
 
   bool Build(CResGFF& gff) {
     CResStruct top;
