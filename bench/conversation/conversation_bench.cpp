@@ -1,0 +1,99 @@
+// DLG throughput over a generated conversation of 20,000 lines with links, in nodes per second:
+// the conversation reader and writer beside the plain GFF parse (with a walk of every list) and
+// the plain GFF build and write of the same layout.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "conversation/datafile.h"
+#include "conversation/dlgfile.h"
+#include "exobase/exoresman.h"
+#include "exobase/resgff.h"
+#include "support/dlgfixture.h"
+#include "support/scratchfolder.h"
+
+namespace {
+
+constexpr uint32_t kNodes = 20000;
+
+// A work folder holding the generated conversation as "bench.dlg".
+struct Workspace {
+  Workspace() : services(folder) {
+    work = folder.MakeSubfolder("work");
+    services.AddResourceFolder("WORKTEMP", work);
+    layout = krtest::BushLayout(kNodes);
+    krtest::WriteDlgFixture(layout, folder.Path() + "\\work\\bench.dlg");
+    services.ResMan().RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    bytes = krtest::ReadHostFile(work + "/bench.dlg");
+  }
+  int64_t Nodes() const { return static_cast<int64_t>(layout.entries.size() + layout.replies.size()); }
+
+  krtest::ScratchFolder folder;
+  krtest::BaseServices services;
+  std::string work;
+  krtest::DlgLayout layout;
+  std::vector<uint8_t> bytes;
+};
+
+uint64_t WalkLists(CResGFF& gff, const CResStruct& top) {
+  uint64_t sum = 0;
+  bool found;
+  for (const char* label : {"EntryList", "ReplyList"}) {
+    CResList list;
+    if (!gff.GetList(&list, &top, label)) continue;
+    for (uint32_t i = 0; i < gff.GetListCount(&list); ++i) {
+      CResStruct element;
+      if (!gff.GetListElement(&element, &list, i)) continue;
+      sum += gff.GetLocString(&element, "Text", found).GetStringCount();
+      CResList children;
+      if (!gff.GetList(&children, &element, label[0] == 'E' ? "RepliesList" : "EntriesList")) continue;
+      for (uint32_t j = 0; j < gff.GetListCount(&children); ++j) {
+        CResStruct reference;
+        if (gff.GetListElement(&reference, &children, j)) sum += gff.GetDword(&reference, "Index", found);
+      }
+    }
+  }
+  return sum;
+}
+
+void BM_DlgRead(benchmark::State& state) {
+  Workspace space;
+  for (auto _ : state) {
+    TDataFile file;
+    benchmark::DoNotOptimize(ReadConversationFile(&file, CExoString("bench"), false));
+  }
+  state.SetItemsProcessed(state.iterations() * space.Nodes());
+}
+BENCHMARK(BM_DlgRead)->Unit(benchmark::kMillisecond);
+
+void BM_DlgWrite(benchmark::State& state) {
+  Workspace space;
+  TDataFile file;
+  ReadConversationFile(&file, CExoString("bench"), false);
+  for (auto _ : state) benchmark::DoNotOptimize(WriteConversationFile(&file, CExoString("written")));
+  state.SetItemsProcessed(state.iterations() * space.Nodes());
+}
+BENCHMARK(BM_DlgWrite)->Unit(benchmark::kMillisecond);
+
+void BM_GffParseSameBytes(benchmark::State& state) {
+  Workspace space;
+  for (auto _ : state) {
+    krtest::GffFromBytes gff(space.bytes.data(), space.bytes.size());
+    CResStruct top;
+    gff.Gff().GetTopLevelStruct(&top);
+    benchmark::DoNotOptimize(WalkLists(gff.Gff(), top));
+  }
+  state.SetItemsProcessed(state.iterations() * space.Nodes());
+}
+BENCHMARK(BM_GffParseSameBytes)->Unit(benchmark::kMillisecond);
+
+void BM_GffWriteSameLayout(benchmark::State& state) {
+  Workspace space;
+  const std::string path = space.folder.Path() + "\\work\\plain.dlg";
+  for (auto _ : state) benchmark::DoNotOptimize(krtest::WriteDlgFixture(space.layout, path));
+  state.SetItemsProcessed(state.iterations() * space.Nodes());
+}
+BENCHMARK(BM_GffWriteSameLayout)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The conversation model: sibling orders, links, texts, the parent check, speakers, the word rule
+// and pasting a fragment.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "conversation/datafile.h"
+
+namespace {
+
+std::unique_ptr<SyncStruct> Node(bool isReply, int32_t parent, const char* text = "", const char* speaker = "") {
+  auto node = std::make_unique<SyncStruct>(nullptr, parent, -1, isReply);
+  node->Dialogue->Text.AddString(0, CExoString(text));
+  node->Dialogue->Speaker = CExoString(speaker);
+  return node;
+}
+
+SyncStruct* Add(TDataFile& file, bool isReply, int32_t parent, const char* text = "", const char* speaker = "") {
+  std::unique_ptr<SyncStruct> node = Node(isReply, parent, text, speaker);
+  return file.AddNode(node, true);
+}
+
+CExoString TextOf(const SyncStruct* node) {
+  CExoString text;
+  node->Dialogue->Text.GetString(0, text);
+  return text;
+}
+
+// Three entries a, b, c added in turn under reply 0.
+struct ThreeChildren {
+  ThreeChildren() {
+    Add(file, false, -1, "root");
+    Add(file, true, 0, "reply");
+    a = Add(file, false, 0, "a");
+    b = Add(file, false, 0, "b");
+    c = Add(file, false, 0, "c");
+  }
+  TDataFile file;
+  SyncStruct* a;
+  SyncStruct* b;
+  SyncStruct* c;
+};
+
+TEST(ConversationOrder, ChildrenAddedInTurnShowInTheOrderAdded) {
+  ThreeChildren three;
+  EXPECT_EQ(three.a->Order, 2);
+  EXPECT_EQ(three.b->Order, 1);
+  EXPECT_EQ(three.c->Order, 0);
+  std::vector<SyncStruct*> shown;
+  ASSERT_EQ(three.file.GetChildren(three.file.GetReply(0), &shown), 3);
+  EXPECT_EQ(shown, (std::vector<SyncStruct*>{three.c, three.b, three.a}));
+}
+
+TEST(ConversationOrder, SetOrderShiftsTheRangeBetweenTheOldAndTheNewPosition) {
+  struct Case {
+    int node;  // 0 a, 1 b, 2 c
+    int32_t position;
+    int32_t a, b, c;
+  } const cases[] = {
+      {2, 10, 1, 0, 2},  // beyond the count: to the top
+      {2, 1, 2, 0, 1},   // bottom up by one
+      {0, 0, 0, 2, 1},   // top to the bottom
+      {0, 1, 1, 2, 0},   // top down by one
+      {1, 1, 2, 1, 0},   // no change
+      {2, -4, 2, 1, 0},  // negative: the bottom
+  };
+  for (const Case& test : cases) {
+    ThreeChildren three;
+    SyncStruct* nodes[] = {three.a, three.b, three.c};
+    EXPECT_TRUE(three.file.SetOrder(nodes[test.node], test.position));
+    EXPECT_EQ(three.a->Order, test.a) << "case " << (&test - cases);
+    EXPECT_EQ(three.b->Order, test.b) << "case " << (&test - cases);
+    EXPECT_EQ(three.c->Order, test.c) << "case " << (&test - cases);
+  }
+}
+
+TEST(ConversationOrder, AChildAddedAtAPositionTakesItAndShiftsTheOnesAbove) {
+  ThreeChildren three;
+  auto node = Node(false, 0, "d");
+  node->Order = 1;
+  SyncStruct* d = three.file.AddNode(node, true);
+  EXPECT_EQ(d->Order, 1);
+  EXPECT_EQ(three.a->Order, 3);
+  EXPECT_EQ(three.b->Order, 2);
+  EXPECT_EQ(three.c->Order, 0);
+}
+
+TEST(ConversationOrder, ReparentMakesTheNodeTheLastShownAndRenumbersTheOldParent) {
+  ThreeChildren three;
+  Add(three.file, true, 0, "second reply");
+  EXPECT_TRUE(three.file.MoveNode(three.b, 1));
+  EXPECT_EQ(three.b->Parent, 1);
+  EXPECT_EQ(three.b->Order, 0);
+  EXPECT_EQ(three.a->Order, 1);
+  EXPECT_EQ(three.c->Order, 0);
+  EXPECT_TRUE(three.file.MoveNode(three.a, 1));
+  EXPECT_EQ(three.a->Order, 0);
+  EXPECT_EQ(three.b->Order, 1);
+  EXPECT_EQ(three.c->Order, 0);
+  EXPECT_FALSE(three.file.MoveNode(three.a, 2));  // no reply 2
+  EXPECT_FALSE(three.file.MoveNode(three.a, -2));
+  EXPECT_TRUE(three.file.MoveNode(three.a, -1));
+  EXPECT_EQ(three.a->Parent, -1);
+}
+
+TEST(ConversationLinks, ALinkToALinkIsALinkToTheRealNode) {
+  ThreeChildren three;
+  Add(three.file, true, 0, "second reply");
+  LinkSyncStruct* first = three.file.CreateLink(three.a, 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->Target, three.file.IndexOf(three.a));
+  EXPECT_EQ(first->Parent, 1);
+  EXPECT_EQ(first->Order, 0);
+  EXPECT_FALSE(first->IsReply);
+  LinkSyncStruct* second = three.file.CreateLink(first, 1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->Target, three.file.IndexOf(three.a));
+  EXPECT_EQ(second->Order, 0);
+  EXPECT_EQ(first->Order, 1);
+  EXPECT_EQ(three.file.ResolveLink(second), three.a);
+  EXPECT_EQ(three.file.Entries.GetLinksTo(three.a, nullptr), 2);
+  EXPECT_EQ(three.file.Entries.GetLinksTo(nullptr, nullptr), -1);
+  // The top level is left as it was.
+  EXPECT_EQ(three.file.GetEntry(0)->Order, 0);
+  SyncStruct stranger;
+  EXPECT_EQ(three.file.CreateLink(&stranger, 0), nullptr);
+}
+
+TEST(ConversationLinks, TextOfARealNodeReachesItsLinksAndALinksTextOnlyTheLink) {
+  ThreeChildren three;
+  LinkSyncStruct* link = three.file.CreateLink(three.a, 0);
+  ASSERT_NE(link, nullptr);
+  CExoLocString text;
+  text.AddString(0, CExoString("changed"));
+  EXPECT_TRUE(three.file.SetText(three.a, text));
+  EXPECT_EQ(TextOf(link), CExoString("changed"));
+  CExoLocString own;
+  own.AddString(0, CExoString("link only"));
+  EXPECT_TRUE(three.file.SetText(link, own));
+  EXPECT_EQ(TextOf(link), CExoString("link only"));
+  EXPECT_EQ(TextOf(three.a), CExoString("changed"));
+  EXPECT_FALSE(three.file.SetText(nullptr, own));
+}
+
+TEST(ConversationNodes, TheParentCheckRefusesTheOtherListsCountAndKeepsTheNodeWithTheCaller) {
+  TDataFile file;
+  Add(file, false, -1);
+  std::unique_ptr<SyncStruct> reply = Node(true, 1);  // one entry: index 1 is the count
+  SyncStruct* const kept = reply.get();
+  EXPECT_EQ(file.AddNode(reply, true), nullptr);
+  EXPECT_EQ(reply.get(), kept);
+  EXPECT_EQ(file.Replies.Count(), 0);
+  reply->Parent = -1;
+  EXPECT_EQ(file.AddNode(reply, true), kept);
+  EXPECT_EQ(reply, nullptr);
+  std::unique_ptr<SyncStruct> unchecked = Node(true, 7);
+  EXPECT_NE(file.AddNode(unchecked, false), nullptr);
+}
+
+TEST(ConversationNodes, SpeakersAreRecordedOnceEachTheEmptyTagToo) {
+  TDataFile file;
+  Add(file, false, -1, "", "");
+  Add(file, false, -1, "", "Guard");
+  Add(file, false, -1, "", "");
+  Add(file, false, -1, "", "guard");
+  Add(file, false, -1, "", "Guard");
+  ASSERT_EQ(file.Speakers.size(), 3u);
+  EXPECT_EQ(file.Speakers[0], CExoString(""));
+  EXPECT_EQ(file.Speakers[1], CExoString("Guard"));
+  EXPECT_EQ(file.Speakers[2], CExoString("guard"));
+  EXPECT_FALSE(file.AddSpeaker(CExoString()));
+}
+
+TEST(ConversationWords, OnlyBlanksAndLineFeedsSeparateWords) {
+  struct Case {
+    const char* text;
+    int32_t words;
+  } const cases[] = {
+      {"", 0},
+      {"one\r\ntwo three", 3},
+      {"two  blanks", 2},
+      {"tab\tjoined", 1},
+      {"  leading and trailing  ", 3},
+      {"\n\n", 0},
+      {"line\nfeed", 2},
+  };
+  for (const Case& test : cases) EXPECT_EQ(CountTextWords(CExoString(test.text)), test.words) << test.text;
+  TDataFile file;
+  SyncStruct* entry = Add(file, false, -1, "three words here");
+  Add(file, true, 0, "two words");
+  file.CreateLink(entry, 0);
+  EXPECT_EQ(file.CountWords(), 5);  // the link is not counted
+}
+
+// A fragment: entry f0 at the top, reply fr0 under it, entry f1 under fr0, and a link to f0
+// under fr0.
+void MakeFragment(TDataFile& other) {
+  Add(other, false, -1, "f0", "Fragment");
+  Add(other, true, 0, "fr0");
+  Add(other, false, 0, "f1");
+  other.CreateLink(other.GetEntry(0), 0);
+}
+
+TEST(ConversationPaste, OntoAnEntryUnderOneNewEmptyReply) {
+  TDataFile file;
+  Add(file, false, -1, "e0");
+  Add(file, true, 0, "r0");
+  TDataFile other;
+  MakeFragment(other);
+  ASSERT_TRUE(file.Paste(file.GetEntry(0), &other));
+  ASSERT_EQ(file.Replies.Count(), 3);
+  ASSERT_EQ(file.Entries.Count(), 4);
+  const SyncStruct* added = file.GetReply(1);
+  EXPECT_EQ(TextOf(added), CExoString(""));
+  EXPECT_EQ(added->Parent, 0);
+  EXPECT_EQ(file.GetEntry(1)->Parent, 1);  // f0 under the new reply
+  EXPECT_EQ(file.GetReply(2)->Parent, 1);  // fr0 under f0
+  EXPECT_EQ(file.GetEntry(2)->Parent, 2);  // f1 under fr0
+  const LinkSyncStruct* link = file.GetEntry(3)->AsLink();
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->Parent, 2);
+  EXPECT_EQ(link->Target, 1);
+  EXPECT_EQ(file.Entries.GetLinksTo(file.GetEntry(1), nullptr), 1);
+  EXPECT_EQ(file.Speakers.size(), 1u);  // not extended by the paste
+  std::vector<SyncStruct*> under;
+  EXPECT_EQ(file.GetChildren(added, &under), 1);
+}
+
+TEST(ConversationPaste, OntoAReplyAndAtTheTopLevel) {
+  {
+    TDataFile file;
+    Add(file, false, -1, "e0");
+    Add(file, true, 0, "r0");
+    TDataFile other;
+    MakeFragment(other);
+    ASSERT_TRUE(file.Paste(file.GetReply(0), &other));
+    ASSERT_EQ(file.Replies.Count(), 2);
+    EXPECT_EQ(file.GetEntry(1)->Parent, 0);
+    EXPECT_EQ(file.GetReply(1)->Parent, 1);
+    EXPECT_EQ(file.GetEntry(2)->Parent, 1);
+    EXPECT_EQ(file.GetEntry(3)->AsLink()->Target, 1);
+  }
+  {
+    TDataFile file;
+    Add(file, false, -1, "e0");
+    TDataFile other;
+    MakeFragment(other);
+    const int32_t pastedOrder = other.GetEntry(0)->Order;
+    ASSERT_TRUE(file.Paste(nullptr, &other));
+    EXPECT_EQ(file.GetEntry(1)->Parent, -1);
+    EXPECT_EQ(file.GetEntry(1)->Order, pastedOrder);  // copied unchanged
+    EXPECT_EQ(file.GetReply(0)->Parent, 1);
+    EXPECT_EQ(file.GetEntry(2)->Parent, 0);
+    EXPECT_EQ(file.GetEntry(3)->AsLink()->Target, 1);
+    EXPECT_FALSE(file.Paste(nullptr, nullptr));
+  }
+}
+
+TEST(ConversationPaste, ARewrittenParentIsNotRewrittenAgain) {
+  // This file has one entry, so the fragment's replies under entry 0 move to 1, and those under
+  // entry 1 to 2; a second pass over the new value 1 would move the first ones on to 2.
+  TDataFile file;
+  Add(file, false, -1, "e0");
+  TDataFile other;
+  Add(other, false, -1, "f0");
+  Add(other, false, -1, "f1");
+  Add(other, true, 0, "under f0");
+  Add(other, true, 1, "under f1");
+  ASSERT_TRUE(file.Paste(nullptr, &other));
+  EXPECT_EQ(file.GetReply(0)->Parent, 1);
+  EXPECT_EQ(file.GetReply(1)->Parent, 2);
+}
+
+}  // namespace

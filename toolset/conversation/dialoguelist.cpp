@@ -1,0 +1,302 @@
+#include "conversation/dialoguelist.h"
+
+#include <algorithm>
+
+bool CompareOrder(const SyncStruct* a, const SyncStruct* b) { return a->Order < b->Order; }
+
+TDialogueList::~TDialogueList() = default;
+
+SyncStruct* TDialogueList::Get(int32_t index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return m_nodes[static_cast<size_t>(index)].get();
+}
+
+SyncStruct* TDialogueList::Add(std::unique_ptr<SyncStruct> node) {
+  if (!node) return nullptr;
+  const int32_t index = Count();
+  SyncStruct* added = node.get();
+  m_nodes.push_back(std::move(node));
+  m_indexOfNode[added] = index;
+  m_indexOfPayload[added->Dialogue.get()] = index;
+  FileChild(added);
+  if (const LinkSyncStruct* link = added->AsLink()) m_linksToTarget[link->Target].push_back(index);
+  return added;
+}
+
+int32_t TDialogueList::IndexOf(const TDialogue* payload) const {
+  if (!payload) return -1;
+  const auto found = m_indexOfPayload.find(payload);
+  if (found != m_indexOfPayload.end() && Get(found->second)->Dialogue.get() == payload) return found->second;
+  // A payload swapped in after the node was added.
+  for (int32_t i = 0; i < Count(); ++i)
+    if (m_nodes[static_cast<size_t>(i)]->Dialogue.get() == payload) return i;
+  return -1;
+}
+
+int32_t TDialogueList::IndexOfNode(const SyncStruct* node) const {
+  if (!node) return -1;
+  const auto found = m_indexOfNode.find(node);
+  return found == m_indexOfNode.end() ? -1 : found->second;
+}
+
+TDialogueList::Siblings& TDialogueList::FileChild(SyncStruct* node) {
+  Siblings& siblings = m_childrenOfParent[node->Parent];
+  siblings.nodes.push_back(node);
+  siblings.dense = false;
+  return siblings;
+}
+
+bool TDialogueList::Siblings::Ordered() const {
+  if (!dense) return false;
+  const int32_t count = static_cast<int32_t>(nodes.size());
+  // Checked at the ends only: a full check would cost what the order keeps from costing.
+  return count == 0 || (nodes.front()->Order == 0 && nodes.back()->Order == count - 1);
+}
+
+// Takes the node out of its parent's children; dense orders above it move down by one, which is
+// what renumbering would give.
+void TDialogueList::UnfileChild(SyncStruct* node) {
+  const auto bucket = m_childrenOfParent.find(node->Parent);
+  if (bucket == m_childrenOfParent.end()) return;
+  Siblings& siblings = bucket->second;
+  std::vector<SyncStruct*>& children = siblings.nodes;
+  const int32_t order = node->Order;
+  if (siblings.Ordered() && order >= 0 && order < static_cast<int32_t>(children.size()) &&
+      children[static_cast<size_t>(order)] == node) {
+    children.erase(children.begin() + order);
+    for (size_t j = static_cast<size_t>(order); j < children.size(); ++j) --children[j]->Order;
+  } else {
+    const auto at = std::find(children.begin(), children.end(), node);
+    if (at == children.end()) return;
+    children.erase(at);
+    siblings.dense = false;
+  }
+  if (children.empty()) m_childrenOfParent.erase(bucket);
+}
+
+void TDialogueList::MoveWithin(Siblings& siblings, SyncStruct* node, int32_t position) {
+  std::vector<SyncStruct*>& nodes = siblings.nodes;
+  const int32_t from = node->Order;
+  if (from < position)
+    std::rotate(nodes.begin() + from, nodes.begin() + from + 1, nodes.begin() + position + 1);
+  else
+    std::rotate(nodes.begin() + position, nodes.begin() + from, nodes.begin() + from + 1);
+  for (int32_t j = std::min(from, position); j <= std::max(from, position); ++j)
+    nodes[static_cast<size_t>(j)]->Order = j;
+}
+
+TDialogueList::Siblings* TDialogueList::ChildrenOf(int32_t parent) {
+  const auto bucket = m_childrenOfParent.find(parent);
+  return bucket == m_childrenOfParent.end() ? nullptr : &bucket->second;
+}
+
+const TDialogueList::Siblings* TDialogueList::ChildrenOf(int32_t parent) const {
+  return const_cast<TDialogueList*>(this)->ChildrenOf(parent);
+}
+
+int32_t TDialogueList::GetChildren(int32_t parent, std::vector<SyncStruct*>* out) const {
+  const Siblings* siblings = ChildrenOf(parent);
+  if (!siblings) {
+    if (out) std::stable_sort(out->begin(), out->end(), CompareOrder);
+    return 0;
+  }
+  const std::vector<SyncStruct*>& children = siblings->nodes;
+  if (out) {
+    // Children in list order first, so that equal orders keep it.
+    std::vector<SyncStruct*> sorted = children;
+    std::sort(sorted.begin(), sorted.end(),
+              [this](const SyncStruct* a, const SyncStruct* b) { return IndexOfNode(a) < IndexOfNode(b); });
+    out->insert(out->end(), sorted.begin(), sorted.end());
+    std::stable_sort(out->begin(), out->end(), CompareOrder);
+  }
+  return static_cast<int32_t>(children.size());
+}
+
+int32_t TDialogueList::GetLinksTo(const SyncStruct* node, std::vector<SyncStruct*>* out) const {
+  const int32_t index = IndexOfNode(node);
+  if (index < 0) return -1;
+  const auto bucket = m_linksToTarget.find(index);
+  if (bucket == m_linksToTarget.end()) return 0;
+  int32_t count = 0;
+  for (int32_t linkIndex : bucket->second) {
+    SyncStruct* candidate = Get(linkIndex);
+    const LinkSyncStruct* link = candidate ? candidate->AsLink() : nullptr;
+    if (!link || link->Target != index) continue;
+    ++count;
+    if (out) out->push_back(candidate);
+  }
+  return count;
+}
+
+void TDialogueList::Renumber(int32_t parent) {
+  Siblings* siblings = ChildrenOf(parent);
+  if (!siblings || siblings->Ordered()) return;
+  std::vector<SyncStruct*>& children = siblings->nodes;
+  const size_t count = children.size();
+  int32_t lowest = children[0]->Order;
+  int32_t highest = lowest;
+  for (const SyncStruct* child : children) {
+    lowest = std::min(lowest, child->Order);
+    highest = std::max(highest, child->Order);
+  }
+  siblings->dense = true;
+  // Distinct orders in a narrow range are renumbered by one pass over the range, without a sort.
+  const int64_t range = static_cast<int64_t>(highest) - lowest + 1;
+  if (range <= 2 * static_cast<int64_t>(count) + 2) {
+    std::vector<SyncStruct*> byOrder(static_cast<size_t>(range), nullptr);
+    bool distinct = true;
+    for (SyncStruct* child : children) {
+      SyncStruct*& slot = byOrder[static_cast<size_t>(child->Order - lowest)];
+      if (slot) {
+        distinct = false;
+        break;
+      }
+      slot = child;
+    }
+    if (distinct) {
+      children.clear();
+      for (SyncStruct* child : byOrder)
+        if (child) {
+          child->Order = static_cast<int32_t>(children.size());
+          children.push_back(child);
+        }
+      return;
+    }
+  }
+  std::vector<SyncStruct*> sorted = children;
+  std::sort(sorted.begin(), sorted.end(), [this](const SyncStruct* a, const SyncStruct* b) {
+    if (a->Order != b->Order) return a->Order < b->Order;
+    return IndexOfNode(a) < IndexOfNode(b);
+  });
+  for (size_t j = 0; j < sorted.size(); ++j) sorted[j]->Order = static_cast<int32_t>(j);
+  children = std::move(sorted);
+}
+
+SyncStruct* TDialogueList::AddChild(std::unique_ptr<SyncStruct> node) {
+  if (!node) return nullptr;
+  const int32_t position = std::max(node->Order, 0);
+  const Siblings* before = ChildrenOf(node->Parent);
+  const bool ordered = !before || before->Ordered();
+  const int32_t count = GetChildren(node->Parent, nullptr);
+  node->Order = count + 1;
+  SyncStruct* added = Add(std::move(node));
+  Siblings& siblings = *ChildrenOf(added->Parent);
+  if (ordered) {
+    // Above orders 0..n-1, order n shifts the same siblings as n + 1 would.
+    added->Order = count;
+    siblings.dense = true;
+    MoveWithin(siblings, added, std::min(position, count));
+  } else {
+    SetOrder(added, position);
+  }
+  return added;
+}
+
+bool TDialogueList::SetOrder(SyncStruct* node, int32_t position) {
+  if (IndexOfNode(node) < 0) return false;
+  if (position == node->Order) return true;
+  Siblings* bucket = ChildrenOf(node->Parent);
+  std::vector<SyncStruct*>* siblings = bucket ? &bucket->nodes : nullptr;
+  const int32_t others = siblings ? static_cast<int32_t>(siblings->size()) - 1 : 0;
+  const int32_t newOrder = std::clamp(position, 0, std::max(others, 0));
+  const int32_t oldOrder = node->Order;
+  if (bucket && bucket->Ordered() && oldOrder >= 0 && oldOrder <= others &&
+      bucket->nodes[static_cast<size_t>(oldOrder)] == node) {
+    MoveWithin(*bucket, node, newOrder);
+    return true;
+  }
+  if (bucket) bucket->dense = false;
+  if (siblings) {
+    for (SyncStruct* sibling : *siblings) {
+      if (sibling == node) continue;
+      if (newOrder <= sibling->Order && sibling->Order < oldOrder)
+        ++sibling->Order;
+      else if (oldOrder < sibling->Order && sibling->Order <= newOrder)
+        --sibling->Order;
+    }
+  }
+  node->Order = newOrder;
+  return true;
+}
+
+bool TDialogueList::Reparent(SyncStruct* node, int32_t newParent) {
+  if (IndexOfNode(node) < 0) return false;
+  const int32_t oldParent = node->Parent;
+  if (newParent != oldParent) {
+    UnfileChild(node);
+    node->Parent = newParent;
+    Siblings* target = ChildrenOf(newParent);
+    const bool ordered = !target || target->Ordered();
+    node->Order = -1;
+    Siblings& siblings = FileChild(node);
+    if (ordered) {
+      // The last shown child: below every sibling, each of which moves up by one.
+      siblings.nodes.pop_back();
+      siblings.nodes.insert(siblings.nodes.begin(), node);
+      for (SyncStruct* sibling : siblings.nodes) ++sibling->Order;
+      siblings.dense = true;
+    }
+    Renumber(newParent);
+  }
+  Renumber(oldParent);
+  return true;
+}
+
+bool TDialogueList::SetText(SyncStruct* node, const CExoLocString& text) {
+  if (!node) return false;
+  node->Dialogue->Text = text;
+  std::vector<SyncStruct*> links;
+  if (GetLinksTo(node, &links) > 0)
+    for (SyncStruct* link : links) link->Dialogue->Text = text;
+  return true;
+}
+
+void TDialogueList::ReplaceParent(int32_t oldIndex, int32_t newIndex) {
+  if (oldIndex == newIndex) return;
+  const auto bucket = m_childrenOfParent.find(oldIndex);
+  if (bucket == m_childrenOfParent.end()) return;
+  std::vector<SyncStruct*> moved = std::move(bucket->second.nodes);
+  m_childrenOfParent.erase(bucket);
+  Siblings& target = m_childrenOfParent[newIndex];
+  target.dense = false;
+  for (SyncStruct* node : moved) {
+    node->Parent = newIndex;
+    target.nodes.push_back(node);
+  }
+}
+
+SyncStruct* TDialogueList::ResolveLink(SyncStruct* node) const {
+  SyncStruct* current = node;
+  int32_t steps = 0;
+  while (current) {
+    const LinkSyncStruct* link = current->AsLink();
+    if (!link) return current;
+    // Links name real nodes; a chain longer than the list can only be a loop.
+    if (++steps > Count()) return nullptr;
+    current = Get(link->Target);
+  }
+  return nullptr;
+}
+
+LinkSyncStruct* TDialogueList::CreateLink(SyncStruct* node, int32_t parent) {
+  SyncStruct* real = ResolveLink(node);
+  const int32_t target = IndexOfNode(real);
+  if (target < 0) return nullptr;
+  auto link = std::make_unique<LinkSyncStruct>(std::make_unique<TDialogue>(*real->Dialogue), -1, -1,
+                                               real->IsReply, target);
+  LinkSyncStruct* added = static_cast<LinkSyncStruct*>(AddChild(std::move(link)));
+  Reparent(added, parent);
+  return added;
+}
+
+bool TDialogueList::AppendCopies(const TDialogueList* other) {
+  if (!other) return false;
+  const int32_t base = Count();
+  const int32_t copies = other->Count();
+  for (int32_t i = 0; i < copies; ++i) {
+    std::unique_ptr<SyncStruct> copy = other->Get(i)->Clone();
+    if (LinkSyncStruct* link = copy->AsLink()) link->Target += base;
+    Add(std::move(copy));
+  }
+  return true;
+}
