@@ -14,6 +14,9 @@ namespace {
 constexpr int kPaletteSide = 256;
 constexpr int kMaxPaletteIndex = 63;
 
+// The master palette lives until the program ends.
+CVeyTextureBasic* g_masterPalette = nullptr;
+
 }  // namespace
 
 const uint8_t* VeyPaletteBuffer() { return TextureSystem().palette; }
@@ -63,6 +66,7 @@ void VeyCreateMasterPaletteTexture() {
     if (VeyTextureFind("masterPalette", nullptr, nullptr, 0, 1) != nullptr) return;
     TextureSystemState& state = TextureSystem();
     auto* texture = new CVeyTextureBasic("masterPalette", "masterPalette");
+    g_masterPalette = texture;
     texture->width = kPaletteSide;
     texture->height = state.paletteRows;
     texture->bytesPerPixel = 4;
