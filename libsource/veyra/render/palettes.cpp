@@ -63,7 +63,7 @@ void VeyFreePalettes() {
 }
 
 void VeyCreateMasterPaletteTexture() {
-    if (VeyTextureFind("masterPalette", nullptr, nullptr, 0, 1) != nullptr) return;
+    if (g_masterPalette != nullptr) return;
     TextureSystemState& state = TextureSystem();
     auto* texture = new CVeyTextureBasic("masterPalette", "masterPalette");
     g_masterPalette = texture;
