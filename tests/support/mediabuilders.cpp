@@ -45,6 +45,41 @@ std::vector<uint8_t> BuildTga(const TgaSpec& spec) {
   return out;
 }
 
+std::vector<uint8_t> Build4pc(const FourPcSpec& spec) {
+  std::vector<uint8_t> out;
+  AppendU32LE(out, spec.width);
+  AppendU32LE(out, spec.height);
+  AppendF32LE(out, spec.alphaMean);
+  AppendU32LE(out, spec.format);
+  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  return out;
+}
+
+std::vector<uint8_t> BuildPlt(const PltSpec& spec) {
+  std::vector<uint8_t> out;
+  AppendBytes(out, spec.signature);
+  AppendBytes(out, "V1  ");
+  AppendU32LE(out, spec.thirdWord);
+  AppendU32LE(out, spec.compression);
+  AppendU32LE(out, spec.width);
+  AppendU32LE(out, spec.height);
+  out.insert(out.end(), spec.pixels.begin(), spec.pixels.end());
+  return out;
+}
+
+std::vector<uint8_t> BuildMipChain(int width, int height, int blockKind, bool sizeWords, int levels) {
+  std::vector<uint8_t> out;
+  int level = 0;
+  for (int w = width, h = height; (w != 0 || h != 0) && (levels <= 0 || level < levels); w /= 2, h /= 2, ++level) {
+    const uint32_t blocksAcross = static_cast<uint32_t>((w < 1 ? 1 : w) + 3) / 4;
+    const uint32_t blocksDown = static_cast<uint32_t>((h < 1 ? 1 : h) + 3) / 4;
+    const uint32_t size = blocksAcross * blocksDown * (blockKind == 4 ? 16 : 8);
+    if (sizeWords) AppendU32LE(out, size);
+    out.insert(out.end(), size, static_cast<uint8_t>(level + 1));
+  }
+  return out;
+}
+
 std::vector<uint8_t> BuildBmp(const BmpSpec& spec) {
   const uint32_t pixelOffset =
       spec.pixelOffset != 0 ? spec.pixelOffset : static_cast<uint32_t>(54 + spec.palette.size());

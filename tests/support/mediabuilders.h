@@ -31,6 +31,35 @@ struct TgaSpec {
 };
 std::vector<uint8_t> BuildTga(const TgaSpec& spec);
 
+// A 4PC image: width, height, the alpha mean's 32 bits and the format code, then the
+// pixels (two bytes each) as given.
+struct FourPcSpec {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  float alphaMean = 1.0f;
+  uint32_t format = 9;
+  std::vector<uint8_t> pixels;
+};
+std::vector<uint8_t> Build4pc(const FourPcSpec& spec);
+
+// A PLT image: "PLT ", a version text, the third word, the compression word, width and
+// height, then the pixel bytes (value, layer pairs when raw) as given.
+struct PltSpec {
+  uint32_t width = 0;
+  uint32_t height = 0;
+  uint32_t thirdWord = 0;
+  uint32_t compression = 0;
+  std::string signature = "PLT ";
+  std::vector<uint8_t> pixels;
+};
+std::vector<uint8_t> BuildPlt(const PltSpec& spec);
+
+// A block-compressed mip chain from width x height down to 1 x 1 (or `levels` levels
+// when positive): each level (blocks of 8 bytes for block kind 3, 16 for 4) filled with
+// the byte level + 1, preceded by a 32-bit size word when `sizeWords` is set (the KTX
+// layout) and by nothing otherwise (the DDS layout).
+std::vector<uint8_t> BuildMipChain(int width, int height, int blockKind, bool sizeWords, int levels = 0);
+
 // "BM" file header and a 40-byte info header, then palette and pixel bytes as given.
 struct BmpSpec {
   int32_t width = 0;

@@ -7,16 +7,25 @@
 
 class CVeyTexture;
 
+// The texture system's entries (texture.h, textureupload.cpp). The table below
+// starts with them, so every program that links the render core has them.
+void VeyCreateMasterPaletteTexture();
+void VeyReleaseDefaultTexture();
+void VeyUploadTextureFrame(CVeyTexture* texture, bool replace, int frame);
+void VeyUploadCubeMapFrame(CVeyTexture* texture, bool replace, int frame);
+void VeyUploadNormalMapLevels(const uint8_t* heights, int width, int height, int sourceWidth, int sourceHeight,
+                              float bumpScaling, bool replace);
+
 struct VeyEngineHooks {
     // Texture system: the master palette texture after the first context, and
     // its shutdown entry.
-    void (*createMasterPalette)() = nullptr;
-    void (*textureShutdown)() = nullptr;
+    void (*createMasterPalette)() = &VeyCreateMasterPaletteTexture;
+    void (*textureShutdown)() = &VeyReleaseDefaultTexture;
     // Texture uploads behind veyUploadTexture, veyUploadCubeMap and veyUploadNormalMap.
-    void (*uploadTexture)(CVeyTexture* texture, bool replace, int frame) = nullptr;
-    void (*uploadCubeMap)(CVeyTexture* texture, bool replace, int frame) = nullptr;
+    void (*uploadTexture)(CVeyTexture* texture, bool replace, int frame) = &VeyUploadTextureFrame;
+    void (*uploadCubeMap)(CVeyTexture* texture, bool replace, int frame) = &VeyUploadCubeMapFrame;
     void (*uploadNormalMap)(const uint8_t* heights, int width, int height, int sourceWidth, int sourceHeight,
-                            float bumpScaling, bool replace) = nullptr;
+                            float bumpScaling, bool replace) = &VeyUploadNormalMapLevels;
     // Deletes every loaded engine font, last first (scene graph).
     void (*deleteAllFonts)() = nullptr;
 };
