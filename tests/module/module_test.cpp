@@ -139,25 +139,25 @@ TEST_F(ModuleLifecycleTest, ResultCodesOfTheModuleInformation) {
     struct Case {
         const char* name;
         bool writeInfo;
-        krtest::ModuleInfoSpec spec;
+        krtest::ModuleInfoFields fields;
         int expected;
     };
-    krtest::ModuleInfoSpec otherType;
+    krtest::ModuleInfoFields otherType;
     otherType.fileType = "ARE ";
-    krtest::ModuleInfoSpec newer;
+    krtest::ModuleInfoFields newer;
     newer.minGameVersion = "1.8";
-    krtest::ModuleInfoSpec missingHak;
+    krtest::ModuleInfoFields missingHak;
     missingHak.haks = {"present", "absent"};
-    krtest::ModuleInfoSpec badTlk;
+    krtest::ModuleInfoFields badTlk;
     badTlk.haks = {"present"};
     badTlk.customTlk = "nosuchtlk";
-    krtest::ModuleInfoSpec bothMissing = missingHak;
+    krtest::ModuleInfoFields bothMissing = missingHak;
     bothMissing.customTlk = "nosuchtlk";
-    krtest::ModuleInfoSpec goodTlk;
+    krtest::ModuleInfoFields goodTlk;
     goodTlk.customTlk = "custom";
-    krtest::ModuleInfoSpec pathTlk;
+    krtest::ModuleInfoFields pathTlk;
     pathTlk.customTlk = "..\\tlk\\custom";
-    krtest::ModuleInfoSpec pathHak;
+    krtest::ModuleInfoFields pathHak;
     pathHak.haks = {"..\\hak\\present"};
     const Case cases[] = {
         {"no information", false, {}, kModuleNoInfo},
@@ -174,10 +174,10 @@ TEST_F(ModuleLifecycleTest, ResultCodesOfTheModuleInformation) {
     for (const Case& c : cases) {
         const std::string folder = "dirs/" + std::to_string(n++);
         temp.CreateFolder(folder);
-        if (c.writeInfo) WriteModuleInfo(folder + "/Module.IFO", c.spec);
+        if (c.writeInfo) WriteModuleInfo(folder + "/Module.IFO", c.fields);
         TModule module;
         EXPECT_EQ(module.OpenDirectory(Path(folder)), c.expected) << c.name;
-        if (c.expected == kModuleCustomTlkMissing && !c.spec.haks.empty()) {
+        if (c.expected == kModuleCustomTlkMissing && !c.fields.haks.empty()) {
             EXPECT_TRUE(resman->Exists(CResRef("hakthing"), 2027)) << c.name;
         }
     }
@@ -188,9 +188,9 @@ TEST_F(ModuleLifecycleTest, ResultCodesOfTheModuleInformation) {
 }
 
 TEST_F(ModuleLifecycleTest, OpenUnpacksAModuleFileAndLeavesItOnClose) {
-    krtest::ModuleInfoSpec spec;
-    spec.description = {{0, "English"}, {5, "Deutsch f"}};
-    WriteModuleInfo("source/Module.IFO", spec);
+    krtest::ModuleInfoFields fields;
+    fields.description = {{0, "English"}, {5, "Deutsch f"}};
+    WriteModuleInfo("source/Module.IFO", fields);
     krtest::ErfContents contents;
     contents.signature = "MOD ";
     contents.entries.push_back({"module", 2014, krtest::BytesOf(temp.ReadFile("source/Module.IFO"))});
@@ -223,10 +223,10 @@ TEST_F(ModuleLifecycleTest, OpenUnpacksAModuleFileAndLeavesItOnClose) {
 }
 
 TEST_F(ModuleLifecycleTest, SaveCompletesTheAreaListAndChecksTheEntry) {
-    krtest::ModuleInfoSpec spec;
-    spec.areas = {"Start"};
-    spec.entryArea = "start";
-    WriteWorkDirectory("work/areas", spec, {{"start.are", "a"}, {"START.git", "g"}});
+    krtest::ModuleInfoFields fields;
+    fields.areas = {"Start"};
+    fields.entryArea = "start";
+    WriteWorkDirectory("work/areas", fields, {{"start.are", "a"}, {"START.git", "g"}});
     temp.WriteFile("user/override/extra.are", std::string("override area"));
     ASSERT_TRUE(resman->AddResourceDirectory(CExoString("OVERRIDE:")));
 
@@ -260,9 +260,9 @@ TEST_F(ModuleLifecycleTest, SaveCompletesTheAreaListAndChecksTheEntry) {
 }
 
 TEST_F(ModuleLifecycleTest, RecoverReopensTempZeroWithItsDescription) {
-    krtest::ModuleInfoSpec spec;
-    spec.description = {{0, "Recovered"}, {3, "Wiedergefunden"}};
-    WriteWorkDirectory("user/modules/temp0", spec, {{"door.utd", "d"}});
+    krtest::ModuleInfoFields fields;
+    fields.description = {{0, "Recovered"}, {3, "Wiedergefunden"}};
+    WriteWorkDirectory("user/modules/temp0", fields, {{"door.utd", "d"}});
     TModule module;
     ASSERT_TRUE(module.RecoverWorkDir());
     EXPECT_EQ(module.LanguageCount, 2u);

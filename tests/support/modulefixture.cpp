@@ -18,29 +18,29 @@ void ModuleTest::TearDown() {
     ResManTest::TearDown();
 }
 
-void ModuleTest::WriteModuleInfo(const std::string& file, const ModuleInfoSpec& spec) {
+void ModuleTest::WriteModuleInfo(const std::string& file, const ModuleInfoFields& fields) {
     CResGFF gff;
     CResStruct top;
-    ASSERT_TRUE(gff.CreateFile(&top, spec.fileType.c_str(), "V3.2"));
-    if (spec.minGameVersion) gff.SetString(&top, CExoString(spec.minGameVersion->c_str()), "Mod_MinGameVer");
-    if (spec.tag) gff.SetString(&top, CExoString(spec.tag->c_str()), "Mod_Tag");
-    if (!spec.description.empty()) {
+    ASSERT_TRUE(gff.CreateFile(&top, fields.fileType.c_str(), "V3.2"));
+    if (fields.minGameVersion) gff.SetString(&top, CExoString(fields.minGameVersion->c_str()), "Mod_MinGameVer");
+    if (fields.tag) gff.SetString(&top, CExoString(fields.tag->c_str()), "Mod_Tag");
+    if (!fields.description.empty()) {
         CExoLocString description;
-        for (const auto& [id, text] : spec.description)
+        for (const auto& [id, text] : fields.description)
             description.AddString(id / 2, CExoString(text.c_str()), static_cast<uint8_t>(id % 2));
         gff.SetLocString(&top, description, "Mod_Description");
     }
-    if (spec.customTlk) gff.SetString(&top, CExoString(spec.customTlk->c_str()), "Mod_CustomTlk");
-    if (spec.entryArea) gff.SetResRef(&top, CResRef(spec.entryArea->c_str()), "Mod_Entry_Area");
+    if (fields.customTlk) gff.SetString(&top, CExoString(fields.customTlk->c_str()), "Mod_CustomTlk");
+    if (fields.entryArea) gff.SetResRef(&top, CResRef(fields.entryArea->c_str()), "Mod_Entry_Area");
     CResList list;
     CResStruct element;
     gff.AddList(&list, &top, "Mod_Area_list");
-    for (const std::string& area : spec.areas) {
+    for (const std::string& area : fields.areas) {
         gff.AddListElement(&element, &list, 6);
         gff.SetResRef(&element, CResRef(area.c_str()), "Area_Name");
     }
     gff.AddList(&list, &top, "Mod_HakList");
-    for (const std::string& hak : spec.haks) {
+    for (const std::string& hak : fields.haks) {
         gff.AddListElement(&element, &list, 8);
         gff.SetString(&element, CExoString(hak.c_str()), "Mod_Hak");
     }
@@ -48,10 +48,10 @@ void ModuleTest::WriteModuleInfo(const std::string& file, const ModuleInfoSpec& 
     ASSERT_TRUE(gff.WriteFile(temp.PathOf(file).c_str())) << file;
 }
 
-void ModuleTest::WriteWorkDirectory(const std::string& folder, const ModuleInfoSpec& spec,
+void ModuleTest::WriteWorkDirectory(const std::string& folder, const ModuleInfoFields& fields,
                                     const std::map<std::string, std::string>& files) {
     temp.CreateFolder(folder);
-    WriteModuleInfo(folder + "/Module.IFO", spec);
+    WriteModuleInfo(folder + "/Module.IFO", fields);
     for (const auto& [name, bytes] : files) temp.WriteFile(folder + "/" + name, bytes);
 }
 
@@ -63,11 +63,11 @@ void ModuleTest::WriteHak(const std::string& name, const std::vector<ErfEntry>& 
 }
 
 void ModuleTest::WriteTalkTable(const std::string& name, const std::map<uint32_t, std::string>& texts) {
-    TlkFileContent spec;
+    TlkFileContent content;
     const uint32_t count = texts.empty() ? 1 : texts.rbegin()->first + 1;
-    spec.entries.resize(count);
-    for (const auto& [strRef, text] : texts) spec.entries[strRef].text = text;
-    ASSERT_TRUE(WriteTlkPair(temp.HostPathOf("install/tlk"), name, spec, nullptr));
+    content.entries.resize(count);
+    for (const auto& [strRef, text] : texts) content.entries[strRef].text = text;
+    ASSERT_TRUE(WriteTlkPair(temp.HostPathOf("install/tlk"), name, content, nullptr));
 }
 
 CTlkTable* ModuleTest::OpenTalkTable(const std::map<uint32_t, std::string>& texts) {

@@ -16,7 +16,7 @@
 namespace krtest {
 
 // The fields a fixture Module.IFO holds; a field left unset is not written.
-struct ModuleInfoSpec {
+struct ModuleInfoFields {
     std::string fileType = "IFO ";
     std::optional<std::string> minGameVersion = std::string("1.77");
     std::vector<std::string> haks;
@@ -33,9 +33,9 @@ protected:
     void TearDown() override;
 
     // Writes a Module.IFO (or the given file name) through the GFF writer; relative to the temporary folder.
-    void WriteModuleInfo(const std::string& file, const ModuleInfoSpec& spec);
-    // A work directory below the temporary folder: Module.IFO from `spec` and loose files.
-    void WriteWorkDirectory(const std::string& folder, const ModuleInfoSpec& spec,
+    void WriteModuleInfo(const std::string& file, const ModuleInfoFields& fields);
+    // A work directory below the temporary folder: Module.IFO from `fields` and loose files.
+    void WriteWorkDirectory(const std::string& folder, const ModuleInfoFields& fields,
                             const std::map<std::string, std::string>& files = {});
     // user/hak/<name>.hak holding the entries.
     void WriteHak(const std::string& name, const std::vector<ErfEntry>& entries);

@@ -234,14 +234,26 @@ bool TERFFile::ReadHeader(TStream& stream, uint32_t& entryCount) {
     return read;
 }
 
+// Loads `bytes` bytes at `offset` into a memory stream in one read.
+static bool LoadBlock(TStream& stream, uint64_t offset, uint64_t bytes, plat::rtl::TMemoryStream& block) {
+    block.Clear();
+    if (bytes == 0) return true;
+    block.SetSize(static_cast<int64_t>(bytes));
+    if (!SeekTo(stream, offset) || stream.Read(block.Memory(), static_cast<int64_t>(bytes)) != static_cast<int64_t>(bytes))
+        return false;
+    block.SetPosition(0);
+    return true;
+}
+
 bool TERFFile::Read(TStream& stream) {
     Clear();
     bool whole = false;
     try {
         const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(0, stream.Size()));
-        whole = ReadHeaderFields(stream) && uint64_t{OffsetToKeyList} + 24ull * EntryCount <= size &&
-                uint64_t{OffsetToResourceList} + 8ull * EntryCount <= size &&
-                uint64_t{OffsetToLocalizedString} + 8ull * LanguageCount <= size;
+        whole = ReadHeaderFields(stream) &&
+                (EntryCount == 0 || (uint64_t{OffsetToKeyList} + 24ull * EntryCount <= size &&
+                                     uint64_t{OffsetToResourceList} + 8ull * EntryCount <= size)) &&
+                (LanguageCount == 0 || uint64_t{OffsetToLocalizedString} + 8ull * LanguageCount <= size);
         uint64_t position = OffsetToLocalizedString;
         for (uint32_t i = 0; whole && i < LanguageCount; ++i) {
             auto text = std::make_unique<TERFString>();
@@ -249,16 +261,26 @@ bool TERFFile::Read(TStream& stream) {
             position += 8ull + text->StringSize;
             Strings.push_back(std::move(text));
         }
-        whole = whole && SeekTo(stream, OffsetToKeyList);
+        // Keys and entries are read as one block each; the data of each entry after them.
+        plat::rtl::TMemoryStream block;
+        whole = whole && LoadBlock(stream, OffsetToKeyList, 24ull * EntryCount, block);
         for (uint32_t i = 0; whole && i < EntryCount; ++i) {
             auto key = std::make_unique<TERFKey>();
-            whole = key->Read(stream);
+            whole = key->Read(block);
             Keys.push_back(std::move(key));
         }
-        whole = whole && SeekTo(stream, OffsetToResourceList);
+        whole = whole && LoadBlock(stream, OffsetToResourceList, 8ull * EntryCount, block);
         for (uint32_t i = 0; whole && i < EntryCount; ++i) {
+            uint32_t offset = 0, length = 0;
+            whole = ReadU32(block, offset) && ReadU32(block, length) && uint64_t{offset} + length <= size;
+            if (!whole) break;
             auto resource = std::make_unique<TERFResource>();
-            whole = resource->Read(stream, size);
+            resource->OffsetToResource = offset;
+            resource->ResourceSize = length;
+            if (length > 0) {
+                resource->Data.reset(new uint8_t[length]);
+                whole = SeekTo(stream, offset) && stream.Read(resource->Data.get(), length) == length;
+            }
             Resources.push_back(std::move(resource));
         }
     } catch (const std::exception&) {

@@ -13,6 +13,7 @@
 #include "plat/sys/directory.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
+#include "module/module_internal.h"
 #include "plot/factionsystem.h"
 #include "services/tlkstrings.h"
 
@@ -58,8 +59,6 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 }  // namespace
-
-std::string FirstFreeWorkDirectory(const std::string& base);
 
 TModule::TModule() = default;
 

@@ -6,6 +6,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "module/module.h"
+#include "module/module_internal.h"
 #include "module/progress_internal.h"
 #include "module/resourcefilename.h"
 #include "plat/rtl/exceptions.h"
@@ -78,7 +79,6 @@ const ModuleResourceType* FindModuleResourceType(uint16_t type) {
     return nullptr;
 }
 
-// base + "temp" + the first N from 0 whose folder does not exist.
 std::string FirstFreeWorkDirectory(const std::string& base) {
     for (unsigned n = 0;; ++n) {
         const std::string candidate = base + "temp" + std::to_string(n);
