@@ -1,4 +1,8 @@
 // The parser's explicit stack of rule states, the node pool and tree helpers.
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "compiler/scriptcompiler_internal.h"
@@ -22,6 +26,21 @@ void CScriptParseTreeNode::Clear() {
     stackLevel = 0;
 }
 
+CScriptParseTreeNodeBlock::CScriptParseTreeNodeBlock() {
+    storage = std::aligned_alloc(kNodeBlockBytes, kNodeBlockBytes);
+    if (storage == nullptr) {
+        throw std::bad_alloc();
+    }
+    madvise(storage, kNodeBlockBytes, MADV_HUGEPAGE);  // a hint; small pages work as well
+}
+
+CScriptParseTreeNodeBlock::~CScriptParseTreeNodeBlock() {
+    for (int32_t i = constructedFrom; i < kNodesPerBlock; ++i) {
+        Node(i)->~CScriptParseTreeNode();
+    }
+    std::free(storage);
+}
+
 CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
     if (m_nextFree < 0) {
         // The current block is used up (or none is taken yet): take the next one.
@@ -32,13 +51,20 @@ CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
             m_blocks.push_back(std::make_unique<CScriptParseTreeNodeBlock>());
             m_currentBlock = m_blocks.size() - 1;
         }
-        for (CScriptParseTreeNode& node : m_blocks[m_currentBlock]->nodes) {
-            node.Clear();
+        CScriptParseTreeNodeBlock& block = *m_blocks[m_currentBlock];
+        for (int32_t i = block.constructedFrom; i < kNodesPerBlock; ++i) {
+            block.Node(i)->Clear();
         }
         m_nextFree = kNodesPerBlock - 1;
     }
     ++m_nodesThisCompile;
-    return &m_blocks[m_currentBlock]->nodes[m_nextFree--];
+    CScriptParseTreeNodeBlock& block = *m_blocks[m_currentBlock];
+    const int32_t index = m_nextFree--;
+    if (index < block.constructedFrom) {
+        new (block.Node(index)) CScriptParseTreeNode();
+        block.constructedFrom = index;
+    }
+    return block.Node(index);
 }
 
 void CScriptParseTreeNodePool::Rewind() {

@@ -119,14 +119,26 @@ struct CScriptParseTreeNode {
     void Clear();
 };
 
-inline constexpr int32_t kNodesPerBlock = 4096;
+// A block is one 2 MB page where the system has large pages: a large program's tree takes
+// hundreds of thousands of nodes, and every small page would cost a fault on first use.
+inline constexpr size_t kNodeBlockBytes = size_t{2} << 20;
+inline constexpr int32_t kNodesPerBlock = static_cast<int32_t>(kNodeBlockBytes / sizeof(CScriptParseTreeNode));
 
+// Room for kNodesPerBlock nodes, constructed only as they are first handed out, so memory that
+// no compile needs is never touched. Nodes [constructedFrom, kNodesPerBlock) exist.
 struct CScriptParseTreeNodeBlock {
-    CScriptParseTreeNode nodes[kNodesPerBlock];
+    CScriptParseTreeNodeBlock();
+    ~CScriptParseTreeNodeBlock();
+    CScriptParseTreeNodeBlock(const CScriptParseTreeNodeBlock&) = delete;
+    CScriptParseTreeNodeBlock& operator=(const CScriptParseTreeNodeBlock&) = delete;
+    CScriptParseTreeNode* Node(int32_t index) { return reinterpret_cast<CScriptParseTreeNode*>(storage) + index; }
+
+    void* storage;  // owned: kNodeBlockBytes, aligned to them
+    int32_t constructedFrom = kNodesPerBlock;
 };
 
 // Blocks of nodes reused by every compile: nodes go out from the current block's last
-// node downward; a block is cleared when it becomes current again.
+// node downward; a block's nodes are cleared when it becomes current again.
 class CScriptParseTreeNodePool {
 public:
     // The next cleared node. The parser checks OverLimit after each rule it runs.
