@@ -67,6 +67,19 @@ CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
     return block.Node(index);
 }
 
+void CScriptParseTreeNodePool::ClearThisCompile() {
+    if (m_nodesThisCompile == 0) {
+        return;
+    }
+    for (size_t b = 0; b <= m_currentBlock && b < m_blocks.size(); ++b) {
+        CScriptParseTreeNodeBlock& block = *m_blocks[b];
+        const int32_t first = b == m_currentBlock ? m_nextFree + 1 : block.constructedFrom;
+        for (int32_t i = first < block.constructedFrom ? block.constructedFrom : first; i < kNodesPerBlock; ++i) {
+            block.Node(i)->Clear();
+        }
+    }
+}
+
 void CScriptParseTreeNodePool::Rewind() {
     m_currentBlock = 0;
     m_nextFree = -1;

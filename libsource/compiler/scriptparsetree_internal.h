@@ -100,9 +100,13 @@ enum ScriptNodeKind : int32_t {
 };
 
 // One node. Both strings are owned; children are owned by the pool, never freed singly.
+// Members are ordered by size so that the node has no padding.
 struct CScriptParseTreeNode {
-    int32_t kind = 0;
     std::string text;                 // identifier, function, structure or field name, string
+    std::string resultStructureName;  // set by code generation
+    CScriptParseTreeNode* left = nullptr;   // not owned (pool)
+    CScriptParseTreeNode* right = nullptr;  // not owned (pool)
+    int32_t kind = 0;
     int32_t intValue = 0;             // integer constant; free for code generation after parse
     int32_t scratch[3] = {0, 0, 0};   // code generation's saved positions and loop state
     float floatValue = 0.0f;
@@ -110,10 +114,7 @@ struct CScriptParseTreeNode {
     int32_t fileIndex = -1;           // index into the file-name table, -1 for none
     int32_t line = 0;
     int32_t column = 0;
-    CScriptParseTreeNode* left = nullptr;   // not owned (pool)
-    CScriptParseTreeNode* right = nullptr;  // not owned (pool)
     int32_t resultType = 0;           // set by code generation
-    std::string resultStructureName;  // set by code generation
     int32_t stackLevel = 0;           // set by code generation
 
     void Clear();
@@ -145,6 +146,9 @@ public:
     CScriptParseTreeNode* Allocate();
     bool OverLimit() const { return m_nodesThisCompile > m_limit; }
     void Rewind();  // back to the first block, at the start of each outermost compile
+    // Clears every node handed out since the last Rewind, in memory order: the end of a compile
+    // frees the whole tree at once.
+    void ClearThisCompile();
     size_t NodesThisCompile() const { return m_nodesThisCompile; }
     void SetLimit(size_t limit) { m_limit = limit; }
 
