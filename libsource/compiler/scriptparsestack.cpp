@@ -22,7 +22,6 @@ void CScriptParseTreeNode::Clear() {
     right = nullptr;
     resultType = 0;
     resultStructureName.clear();
-    resultStructureName.shrink_to_fit();
     stackLevel = 0;
 }
 

@@ -99,11 +99,51 @@ enum ScriptNodeKind : int32_t {
     kConstDeclaration = 90,      // left: type
 };
 
+// A name that is empty in nearly every node: one pointer, the text on the heap when there is
+// any. Reads as a std::string.
+class CScriptNodeName {
+public:
+    CScriptNodeName() = default;
+    CScriptNodeName(const CScriptNodeName& other)
+        : m_text(other.m_text ? std::make_unique<std::string>(*other.m_text) : nullptr) {}
+    CScriptNodeName& operator=(const CScriptNodeName& other) {
+        if (this != &other) {
+            *this = other.str();
+        }
+        return *this;
+    }
+    CScriptNodeName& operator=(const std::string& text) {
+        if (text.empty()) {
+            m_text.reset();
+        } else if (m_text) {
+            *m_text = text;
+        } else {
+            m_text = std::make_unique<std::string>(text);
+        }
+        return *this;
+    }
+    CScriptNodeName& operator=(const char* text) { return *this = std::string(text); }
+    void clear() { m_text.reset(); }
+    bool empty() const { return !m_text; }
+    size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+    const std::string& str() const {
+        static const std::string kEmpty;
+        return m_text ? *m_text : kEmpty;
+    }
+    operator const std::string&() const { return str(); }
+    friend bool operator==(const CScriptNodeName& a, const CScriptNodeName& b) { return a.str() == b.str(); }
+    friend bool operator==(const CScriptNodeName& a, const std::string& b) { return a.str() == b; }
+
+private:
+    std::unique_ptr<std::string> m_text;
+};
+
 // One node. Both strings are owned; children are owned by the pool, never freed singly.
 // Members are ordered by size so that the node has no padding.
 struct CScriptParseTreeNode {
     std::string text;                 // identifier, function, structure or field name, string
-    std::string resultStructureName;  // set by code generation
+    CScriptNodeName resultStructureName;  // set by code generation
     CScriptParseTreeNode* left = nullptr;   // not owned (pool)
     CScriptParseTreeNode* right = nullptr;  // not owned (pool)
     int32_t kind = 0;
