@@ -6,47 +6,12 @@
 #include <vector>
 
 #include "exobase/resgff.h"
+#include "support/gffbenchtree.h"
 #include "support/scratchfolder.h"
 
 namespace {
 
 constexpr uint32_t kElements = 12000;
-
-// The benchmark tree: a top-level list of elements, each with every value type, a nested struct
-// and an inner list.
-void BuildTree(CResGFF& gff) {
-  CResStruct top, element, child, inner;
-  CResList items, innerList;
-  gff.CreateFile(&top, "GIT ", "V3.2");
-  gff.SetString(&top, CExoString("benchmark"), "Name");
-  gff.AddList(&items, &top, "Items");
-  CExoLocString name;
-  name.StrRef = 100;
-  name.AddString(0, CExoString("A placed object"));
-  name.AddString(1, CExoString("Un objet"), 1);
-  const uint8_t blob[24] = {1, 2, 3, 4, 5, 6, 7, 8};
-  for (uint32_t n = 0; n < kElements; ++n) {
-    gff.AddListElement(&element, &items, n);
-    gff.SetByte(&element, static_cast<uint8_t>(n), "Byte");
-    gff.SetWord(&element, static_cast<uint16_t>(n), "Word");
-    gff.SetShort(&element, static_cast<int16_t>(-static_cast<int32_t>(n & 0x7FFF)), "Short");
-    gff.SetDword(&element, n * 7, "Dword");
-    gff.SetInt(&element, -static_cast<int32_t>(n), "Int");
-    gff.SetFloat(&element, static_cast<float>(n) * 0.5f, "Float");
-    gff.SetString(&element, CExoString("a tag of some length"), "Tag");
-    gff.SetResRef(&element, CResRef("template_01"), "TemplateResRef");
-    gff.SetLocString(&element, name, "LocName");
-    gff.SetData(&element, blob, sizeof blob, "Blob");
-    gff.AddStruct(&child, &element, "Position", 7);
-    gff.SetFloat(&child, 1.0f, "X");
-    gff.SetFloat(&child, 2.0f, "Y");
-    gff.AddList(&innerList, &element, "Inner");
-    for (int i = 0; i < 2; ++i) {
-      gff.AddListElement(&inner, &innerList, 1);
-      gff.SetDword(&inner, static_cast<uint32_t>(i), "Slot");
-    }
-  }
-}
 
 // Visits every field of every struct through its getter; a struct already on the path is not
 // entered again. Returns a checksum so the work is not optimised away.
@@ -115,7 +80,7 @@ const std::vector<uint8_t>& FileBytes() {
     krtest::ScratchFolder folder;
     krtest::BaseServices services(folder);
     CResGFF gff;
-    BuildTree(gff);
+    krtest::BuildGffBenchmarkTree(gff, kElements);
     gff.WriteFile((folder.Path() + "\\bench.git").c_str());
     return krtest::ReadHostFile(folder.HostPath() + "/bench.git");
   }();
@@ -141,7 +106,7 @@ void BM_GffBuildAndWrite(benchmark::State& state) {
   const std::string path = folder.Path() + "\\bench.git";
   for (auto _ : state) {
     CResGFF gff;
-    BuildTree(gff);
+    krtest::BuildGffBenchmarkTree(gff, kElements);
     benchmark::DoNotOptimize(gff.WriteFile(path.c_str()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -404,6 +405,8 @@ public:
     void SetHashSeeds(const std::array<uint32_t, 256>& seeds);
     void ResetStructureTables();
     void DeleteScriptIdentifiers();
+    // The entry at `index` (at most the table size), made when it does not exist yet.
+    CScriptCompilerIdListEntry& IdentifierSlot(int32_t index);
     int32_t GrowParameters(CScriptCompilerIdListEntry& entry);
     int32_t AppendParameter(CScriptCompilerIdListEntry& entry);
     int32_t DeclareFunction(CScriptParseTreeNode* function, int32_t defined);
@@ -473,7 +476,9 @@ public:
     std::array<uint32_t, 256> m_hashSeeds{};
     std::vector<CScriptCompilerHashSlot> m_hash;
     std::vector<CScriptCompilerKeyWordEntry> m_keywords;
-    std::vector<CScriptCompilerIdListEntry> m_identifiers;  // empty until a specification
+    // Empty until a specification; grows by entries as they are made, up to kIdentifierTableSize,
+    // keeping every entry in place.
+    std::deque<CScriptCompilerIdListEntry> m_identifiers;
     int32_t m_identifierCount = 0;
     int32_t m_specificationCount = 0;
     int32_t m_engineStructureCount = 0;

@@ -57,7 +57,7 @@ int32_t CScriptCompilerInternal::DeclareFunction(CScriptParseTreeNode* function,
     }
     CScriptParseTreeNode* signature = function->left;
     CScriptParseTreeNode* returnType = signature->left;
-    CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(m_identifierCount)];
+    CScriptCompilerIdListEntry& entry = IdentifierSlot(m_identifierCount);
     entry.Clear();
     entry.name = returnType->text;
     entry.nameLength = static_cast<int32_t>(entry.name.size());
@@ -271,7 +271,7 @@ int32_t CScriptCompilerInternal::DeclareScriptConstants(CScriptParseTreeNode* co
         if (result < 0) {
             return result;
         }
-        m_identifiers[static_cast<size_t>(m_identifierCount)] = std::move(entry);
+        IdentifierSlot(m_identifierCount) = std::move(entry);
         ++m_identifierCount;
         cell = next;
     }

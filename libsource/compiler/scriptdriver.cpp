@@ -169,7 +169,7 @@ int32_t CScriptCompilerInternal::ParseSourceText(const uint8_t* text, uint32_t s
         const int32_t savedLine = m_line;
         const int32_t savedColumn = m_column;
         if (m_identifiers.empty()) {
-            m_identifiers.resize(kIdentifierTableSize);
+            m_identifiers.resize(1);
         }
         const int32_t result = CompileIdentifierSpecification();
         m_specificationMode = savedMode;

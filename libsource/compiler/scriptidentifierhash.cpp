@@ -305,3 +305,10 @@ float ParseScriptFloat(const char* text, size_t length) {
     }
     return negative ? -value : value;
 }
+
+CScriptCompilerIdListEntry& CScriptCompilerInternal::IdentifierSlot(int32_t index) {
+    if (static_cast<size_t>(index) >= m_identifiers.size()) {
+        m_identifiers.resize(static_cast<size_t>(index) + 1);
+    }
+    return m_identifiers[static_cast<size_t>(index)];
+}

@@ -18,6 +18,19 @@ namespace {
 constexpr uint16_t kResourceTypeCode = 2010;
 constexpr size_t kRecordStep = 8192;
 
+struct LabelKey {
+    int32_t kind, id, secondId;
+    bool operator==(const LabelKey&) const = default;
+};
+
+struct LabelKeyHash {
+    size_t operator()(const LabelKey& key) const {
+        const uint64_t packed = (static_cast<uint64_t>(static_cast<uint32_t>(key.id)) << 32) ^
+                                static_cast<uint32_t>(key.secondId) ^ (static_cast<uint64_t>(key.kind) << 27);
+        return std::hash<uint64_t>()(packed * 0x9E3779B97F4A7C15ull);
+    }
+};
+
 std::string EntryFunctionName(int32_t conditional) { return conditional ? "StartingConditional" : "main"; }
 
 }  // namespace
@@ -229,6 +242,13 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
         }
         return ReportNamedError(name, kScriptErrorUndefinedName, 0);
     };
+    // The first label of each kind and ids, as the label chains find it.
+    std::unordered_map<LabelKey, int32_t, LabelKeyHash> firstLabels;
+    firstLabels.reserve(m_labels.size());
+    for (size_t i = 0; i < m_labels.size(); ++i) {
+        const ScriptLabel& label = m_labels[i];
+        firstLabels.emplace(LabelKey{label.kind, label.id, label.secondId}, static_cast<int32_t>(i));
+    }
     for (const ScriptReference& reference : m_references) {
         const int32_t function = holder(reference.position);
         if (function < 0) {
@@ -239,19 +259,11 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
             continue;
         }
         const int32_t newOperand = reference.position + (source.newCodeStart - source.codeStart);
-        const ScriptLabel* label = nullptr;
-        for (int32_t at = m_labelHeads[static_cast<uint32_t>(reference.id) & 0x1FFu]; at >= 0;
-             at = m_labels[static_cast<size_t>(at)].next) {
-            const ScriptLabel& candidate = m_labels[static_cast<size_t>(at)];
-            if (candidate.id == reference.id && candidate.secondId == reference.secondId &&
-                candidate.kind == reference.kind) {
-                label = &candidate;
-                break;
-            }
-        }
-        if (label == nullptr) {
+        const auto found = firstLabels.find(LabelKey{reference.kind, reference.id, reference.secondId});
+        if (found == firstLabels.end()) {
             return unresolved(reference.id, reference.secondId);
         }
+        const ScriptLabel* label = &m_labels[static_cast<size_t>(found->second)];
         int32_t target = function;
         if (reference.kind == kLabelFunctionEntry || reference.kind == kLabelFunctionExit) {
             if (reference.secondId != 0 || reference.id == 0) {
@@ -396,8 +408,9 @@ int32_t CScriptCompilerInternal::RunBackEnd(CScriptParseTreeNode* program) {
 }
 
 int32_t CScriptCompilerInternal::EndCompile(int32_t result, CScriptParseTreeNode* program) {
-    FreeTree(program);
-    FreeTree(m_globalSection);
+    // Every node of the compile goes, the program's and the global section's with the rest.
+    (void)program;
+    m_nodePool.ClearThisCompile();
     m_globalSection = nullptr;
     m_lastGlobalCell = nullptr;
     m_program = nullptr;

@@ -1,4 +1,8 @@
 // The parser's explicit stack of rule states, the node pool and tree helpers.
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "compiler/scriptcompiler_internal.h"
@@ -18,8 +22,22 @@ void CScriptParseTreeNode::Clear() {
     right = nullptr;
     resultType = 0;
     resultStructureName.clear();
-    resultStructureName.shrink_to_fit();
     stackLevel = 0;
+}
+
+CScriptParseTreeNodeBlock::CScriptParseTreeNodeBlock() {
+    storage = std::aligned_alloc(kNodeBlockBytes, kNodeBlockBytes);
+    if (storage == nullptr) {
+        throw std::bad_alloc();
+    }
+    madvise(storage, kNodeBlockBytes, MADV_HUGEPAGE);  // a hint; small pages work as well
+}
+
+CScriptParseTreeNodeBlock::~CScriptParseTreeNodeBlock() {
+    for (int32_t i = constructedFrom; i < kNodesPerBlock; ++i) {
+        Node(i)->~CScriptParseTreeNode();
+    }
+    std::free(storage);
 }
 
 CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
@@ -32,13 +50,33 @@ CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
             m_blocks.push_back(std::make_unique<CScriptParseTreeNodeBlock>());
             m_currentBlock = m_blocks.size() - 1;
         }
-        for (CScriptParseTreeNode& node : m_blocks[m_currentBlock]->nodes) {
-            node.Clear();
+        CScriptParseTreeNodeBlock& block = *m_blocks[m_currentBlock];
+        for (int32_t i = block.constructedFrom; i < kNodesPerBlock; ++i) {
+            block.Node(i)->Clear();
         }
         m_nextFree = kNodesPerBlock - 1;
     }
     ++m_nodesThisCompile;
-    return &m_blocks[m_currentBlock]->nodes[m_nextFree--];
+    CScriptParseTreeNodeBlock& block = *m_blocks[m_currentBlock];
+    const int32_t index = m_nextFree--;
+    if (index < block.constructedFrom) {
+        new (block.Node(index)) CScriptParseTreeNode();
+        block.constructedFrom = index;
+    }
+    return block.Node(index);
+}
+
+void CScriptParseTreeNodePool::ClearThisCompile() {
+    if (m_nodesThisCompile == 0) {
+        return;
+    }
+    for (size_t b = 0; b <= m_currentBlock && b < m_blocks.size(); ++b) {
+        CScriptParseTreeNodeBlock& block = *m_blocks[b];
+        const int32_t first = b == m_currentBlock ? m_nextFree + 1 : block.constructedFrom;
+        for (int32_t i = first < block.constructedFrom ? block.constructedFrom : first; i < kNodesPerBlock; ++i) {
+            block.Node(i)->Clear();
+        }
+    }
 }
 
 void CScriptParseTreeNodePool::Rewind() {

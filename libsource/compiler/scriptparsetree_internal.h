@@ -99,10 +99,54 @@ enum ScriptNodeKind : int32_t {
     kConstDeclaration = 90,      // left: type
 };
 
+// A name that is empty in nearly every node: one pointer, the text on the heap when there is
+// any. Reads as a std::string.
+class CScriptNodeName {
+public:
+    CScriptNodeName() = default;
+    CScriptNodeName(const CScriptNodeName& other)
+        : m_text(other.m_text ? std::make_unique<std::string>(*other.m_text) : nullptr) {}
+    CScriptNodeName& operator=(const CScriptNodeName& other) {
+        if (this != &other) {
+            *this = other.str();
+        }
+        return *this;
+    }
+    CScriptNodeName& operator=(const std::string& text) {
+        if (text.empty()) {
+            m_text.reset();
+        } else if (m_text) {
+            *m_text = text;
+        } else {
+            m_text = std::make_unique<std::string>(text);
+        }
+        return *this;
+    }
+    CScriptNodeName& operator=(const char* text) { return *this = std::string(text); }
+    void clear() { m_text.reset(); }
+    bool empty() const { return !m_text; }
+    size_t size() const { return str().size(); }
+    const char* c_str() const { return str().c_str(); }
+    const std::string& str() const {
+        static const std::string kEmpty;
+        return m_text ? *m_text : kEmpty;
+    }
+    operator const std::string&() const { return str(); }
+    friend bool operator==(const CScriptNodeName& a, const CScriptNodeName& b) { return a.str() == b.str(); }
+    friend bool operator==(const CScriptNodeName& a, const std::string& b) { return a.str() == b; }
+
+private:
+    std::unique_ptr<std::string> m_text;
+};
+
 // One node. Both strings are owned; children are owned by the pool, never freed singly.
+// Members are ordered by size so that the node has no padding.
 struct CScriptParseTreeNode {
-    int32_t kind = 0;
     std::string text;                 // identifier, function, structure or field name, string
+    CScriptNodeName resultStructureName;  // set by code generation
+    CScriptParseTreeNode* left = nullptr;   // not owned (pool)
+    CScriptParseTreeNode* right = nullptr;  // not owned (pool)
+    int32_t kind = 0;
     int32_t intValue = 0;             // integer constant; free for code generation after parse
     int32_t scratch[3] = {0, 0, 0};   // code generation's saved positions and loop state
     float floatValue = 0.0f;
@@ -110,29 +154,41 @@ struct CScriptParseTreeNode {
     int32_t fileIndex = -1;           // index into the file-name table, -1 for none
     int32_t line = 0;
     int32_t column = 0;
-    CScriptParseTreeNode* left = nullptr;   // not owned (pool)
-    CScriptParseTreeNode* right = nullptr;  // not owned (pool)
     int32_t resultType = 0;           // set by code generation
-    std::string resultStructureName;  // set by code generation
     int32_t stackLevel = 0;           // set by code generation
 
     void Clear();
 };
 
-inline constexpr int32_t kNodesPerBlock = 4096;
+// A block is one 2 MB page where the system has large pages: a large program's tree takes
+// hundreds of thousands of nodes, and every small page would cost a fault on first use.
+inline constexpr size_t kNodeBlockBytes = size_t{2} << 20;
+inline constexpr int32_t kNodesPerBlock = static_cast<int32_t>(kNodeBlockBytes / sizeof(CScriptParseTreeNode));
 
+// Room for kNodesPerBlock nodes, constructed only as they are first handed out, so memory that
+// no compile needs is never touched. Nodes [constructedFrom, kNodesPerBlock) exist.
 struct CScriptParseTreeNodeBlock {
-    CScriptParseTreeNode nodes[kNodesPerBlock];
+    CScriptParseTreeNodeBlock();
+    ~CScriptParseTreeNodeBlock();
+    CScriptParseTreeNodeBlock(const CScriptParseTreeNodeBlock&) = delete;
+    CScriptParseTreeNodeBlock& operator=(const CScriptParseTreeNodeBlock&) = delete;
+    CScriptParseTreeNode* Node(int32_t index) { return reinterpret_cast<CScriptParseTreeNode*>(storage) + index; }
+
+    void* storage;  // owned: kNodeBlockBytes, aligned to them
+    int32_t constructedFrom = kNodesPerBlock;
 };
 
 // Blocks of nodes reused by every compile: nodes go out from the current block's last
-// node downward; a block is cleared when it becomes current again.
+// node downward; a block's nodes are cleared when it becomes current again.
 class CScriptParseTreeNodePool {
 public:
     // The next cleared node. The parser checks OverLimit after each rule it runs.
     CScriptParseTreeNode* Allocate();
     bool OverLimit() const { return m_nodesThisCompile > m_limit; }
     void Rewind();  // back to the first block, at the start of each outermost compile
+    // Clears every node handed out since the last Rewind, in memory order: the end of a compile
+    // frees the whole tree at once.
+    void ClearThisCompile();
     size_t NodesThisCompile() const { return m_nodesThisCompile; }
     void SetLimit(size_t limit) { m_limit = limit; }
 

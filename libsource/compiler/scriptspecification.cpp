@@ -40,7 +40,7 @@ void CScriptCompilerInternal::SetIdentifierSpecification(const std::string& name
         m_engineStructureNames[d].clear();
     }
     m_engineStructureCount = 0;
-    m_identifiers.resize(kIdentifierTableSize);
+    m_identifiers.resize(1);
     m_specificationMode = true;
     m_identifierCount = 0;
     m_specificationCount = 0;
@@ -202,7 +202,7 @@ int32_t CScriptCompilerInternal::ReadSpecificationToken() {
             if (m_identifierCount >= kIdentifierTableSize) {
                 return kScriptErrorTableFull;
             }
-            CScriptCompilerIdListEntry& created = m_identifiers[m_identifierCount];
+            CScriptCompilerIdListEntry& created = IdentifierSlot(m_identifierCount);
             created.Clear();
             created.kind = 1;
             switch (m_specType) {

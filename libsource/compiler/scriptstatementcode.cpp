@@ -374,7 +374,7 @@ int32_t CScriptCompilerInternal::AddBackEndIdentifier(const std::string& name) {
         return kScriptErrorTableFull;
     }
     const int32_t index = m_identifierCount;
-    CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(index)];
+    CScriptCompilerIdListEntry& entry = IdentifierSlot(index);
     entry.Clear();
     entry.name = name;
     entry.nameLength = static_cast<int32_t>(name.size());

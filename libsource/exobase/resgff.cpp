@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "exobase/exoresman.h"
+#include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
 
 using namespace gff;
@@ -41,6 +42,11 @@ void CResGFF::ReleaseBinding() {
 uint32_t CResGFF::HeaderValue(uint32_t offset) const { return ReadU32LE(m_pHeader + offset); }
 
 void CResGFF::SetHeaderValue(uint32_t offset, uint32_t value) { WriteU32LE(m_pHeader + offset, value); }
+
+uint32_t CResGFF::ListWord(uint64_t offset) const {
+  if (!m_pListLayout || offset + 4 <= m_pListLayout->RawSize()) return ReadU32LE(m_pListIndices + offset);
+  return m_pListLayout->WordAt(m_pListIndices, offset);
+}
 
 // ---- after-read hook and the bounds check ----
 
@@ -105,6 +111,7 @@ void CResGFF::FreeOwned() {
   m_nStructCapacity = m_nFieldCapacity = m_nLabelCapacity = 0;
   m_nFieldDataCapacity = m_nFieldIndicesCapacity = m_nListIndicesCapacity = 0;
   m_nFieldIndicesLeftBehind = m_nListIndicesLeftBehind = 0;
+  m_pListLayout.reset();
   m_bLoaded = false;
 }
 
@@ -166,21 +173,49 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 
 // The first field of the struct whose 16-byte label equals the label cut to 16 and NUL-padded.
 // A field with a label index outside the label section, or a broken field reference, ends the search.
+// Labels are compared as two 64-bit words; the bounds of the struct's index block are checked once
+// when the whole block fits, else slot by slot as the search reaches it.
 bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
   if (!pStruct || !label || !m_pHeader) return false;
-  uint32_t id, data, count;
-  if (!StructRecord(pStruct->m_nStructIndex, id, data, count)) return false;
+  const uint32_t structIndex = pStruct->m_nStructIndex;
+  if (!m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
+  const uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+  const uint32_t data = ReadU32LE(structRecord + 4);
+  const uint32_t count = ReadU32LE(structRecord + 8);
+  if (count == 0) return false;
   uint8_t wanted[16];
   PackLabel(label, wanted);
+  uint64_t wantedLow, wantedHigh;
+  std::memcpy(&wantedLow, wanted, 8);
+  std::memcpy(&wantedHigh, wanted + 8, 8);
+  const uint32_t fieldCount = HeaderValue(kFieldCount);
   const uint32_t labelCount = HeaderValue(kLabelCount);
+  if (!m_pLabels) return false;
+  const uint32_t indicesSize = HeaderValue(kFieldIndicesSize);
+  const bool wholeBlockFits = count == 1 || (m_pFieldIndices && Fits(data, 4ull * count, indicesSize));
   for (uint32_t n = 0; n < count; ++n) {
     uint32_t fieldIndex;
-    if (!FieldIndexOf(pStruct->m_nStructIndex, n, fieldIndex)) return false;
+    if (count == 1) {
+      fieldIndex = data;
+    } else {
+      const uint64_t slot = static_cast<uint64_t>(data) + 4ull * n;
+      if (!wholeBlockFits && (!m_pFieldIndices || !Fits(slot, 4, indicesSize))) return false;
+      fieldIndex = ReadU32LE(m_pFieldIndices + slot);
+    }
+    if (fieldIndex >= fieldCount) return false;
     const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
     const uint32_t labelIndex = ReadU32LE(record + 4);
-    if (labelIndex >= labelCount || !m_pLabels) return false;
-    if (std::memcmp(m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, wanted, 16) == 0)
-      return FieldRecord(fieldIndex, field);
+    if (labelIndex >= labelCount) return false;
+    const uint8_t* stored = m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize;
+    uint64_t storedLow, storedHigh;
+    std::memcpy(&storedLow, stored, 8);
+    std::memcpy(&storedHigh, stored + 8, 8);
+    if (storedLow == wantedLow && storedHigh == wantedHigh) {
+      field.index = fieldIndex;
+      field.type = ReadU32LE(record);
+      field.data = ReadU32LE(record + 8);
+      return true;
+    }
   }
   return false;
 }
@@ -311,35 +346,47 @@ CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool
   return length == 0 ? CExoString() : CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
 }
 
-CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found,
-                                    const CExoLocString& defaultValue) {
-  found = false;
+// Reads the field into `result`, which may hold part of it when the field is broken.
+bool CResGFF::ReadLocString(const CResStruct* pStruct, const char* label, CExoLocString& result) const {
   FieldRef field;
   const uint8_t* value;
   uint64_t room;
   if (!FindFieldOfType(pStruct, label, kTypeLocString, field) || !FieldDataRoom(field.data, value, room) ||
       room < 4)
-    return defaultValue;
+    return false;
   const uint32_t declared = ReadU32LE(value);
-  if (declared < 8 || !Fits(4, declared, room)) return defaultValue;
+  if (declared < 8 || !Fits(4, declared, room)) return false;
   const uint8_t* cursor = value + 12;
   uint64_t left = declared - 8;
   const uint32_t stringCount = ReadU32LE(value + 8);
-  CExoLocString result;
   result.StrRef = ReadU32LE(value + 4);
   for (uint32_t n = 0; n < stringCount; ++n) {
-    if (left < 8) return defaultValue;
+    if (left < 8) return false;
     const uint32_t id = ReadU32LE(cursor);
     const uint32_t length = ReadU32LE(cursor + 4);
-    if (length > left - 8) return defaultValue;
+    if (length > left - 8) return false;
     CExoString text = length == 0 ? CExoString()
                                   : CExoString(reinterpret_cast<const char*>(cursor + 8), static_cast<int>(length));
     result.AddString(static_cast<int>(id / 2), text, static_cast<uint8_t>(id % 2));
     cursor += 8 + static_cast<size_t>(length);
     left -= 8 + static_cast<uint64_t>(length);
   }
-  if (left != 0) return defaultValue;
-  found = true;
+  return left == 0;
+}
+
+// One named result on every path, so it is built in place of the returned value.
+CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found) {
+  CExoLocString result;
+  found = ReadLocString(pStruct, label, result);
+  if (!found) result = CExoLocString();
+  return result;
+}
+
+CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found,
+                                    const CExoLocString& defaultValue) {
+  CExoLocString result;
+  found = ReadLocString(pStruct, label, result);
+  if (!found) result = defaultValue;
   return result;
 }
 
@@ -391,7 +438,7 @@ bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) 
   owner.m_nStructIndex = pList->m_nStructIndex;
   if (!FindFieldOfType(&owner, label, kTypeList, field)) return false;
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
-  count = ReadU32LE(m_pListIndices + field.data);
+  count = ListWord(field.data);
   return true;
 }
 
@@ -426,7 +473,7 @@ bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList, uint32
   if (!pElement || !FindWholeList(pList, field, count) || index >= count) return false;
   const uint64_t slot = static_cast<uint64_t>(field.data) + 4ull * (static_cast<uint64_t>(index) + 1);
   if (!Fits(slot, 4, HeaderValue(kListIndicesSize))) return false;
-  const uint32_t structIndex = ReadU32LE(m_pListIndices + slot);
+  const uint32_t structIndex = ListWord(slot);
   if (structIndex >= HeaderValue(kStructCount)) return false;
   pElement->m_nStructIndex = structIndex;
   return true;

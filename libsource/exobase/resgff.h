@@ -2,10 +2,15 @@
 // GFF resources: a tree of structs whose fields are typed values, structs and lists of structs.
 // One object reads a file in place (a view of the resource's bytes) and also builds and writes one.
 #include <cstdint>
+#include <memory>
 
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
 #include "exobase/res.h"
+
+namespace gff {
+class ListLayout;
+}
 
 // A struct handle: the struct's index in the struct section; the top-level struct is 0.
 struct CResStruct {
@@ -68,8 +73,10 @@ class CResGFF : public CRes {
                     const CResRef& defaultValue = CResRef());
   CExoString GetString(const CResStruct* pStruct, const char* label, bool& found,
                        const CExoString& defaultValue = CExoString());
+  // Without a default, a missing or broken field gives an empty string with no StrRef.
+  CExoLocString GetLocString(const CResStruct* pStruct, const char* label, bool& found);
   CExoLocString GetLocString(const CResStruct* pStruct, const char* label, bool& found,
-                             const CExoLocString& defaultValue = CExoLocString());
+                             const CExoLocString& defaultValue);
   // Copies min(bufferSize, stored length) bytes and returns the buffer; else returns defaultValue.
   void* GetData(const CResStruct* pStruct, void* buffer, uint32_t bufferSize, const char* label, bool& found,
                 void* defaultValue = nullptr);
@@ -125,8 +132,11 @@ class CResGFF : public CRes {
   bool FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const;
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
+  bool ReadLocString(const CResStruct* pStruct, const char* label, CExoLocString& result) const;
   bool FindList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   bool FindWholeList(const CResList* pList, FieldRef& field, uint32_t& count) const;
+  // A word of the list indices; the caller has checked that offset + 4 lies inside them.
+  uint32_t ListWord(uint64_t offset) const;
   bool CheckBounds(const uint8_t* data, uint32_t size) const;
   bool ValidateBic(const uint8_t* data, uint32_t size);
   void SetUpView(uint8_t* data);
@@ -142,11 +152,13 @@ class CResGFF : public CRes {
                     uint32_t blockStart, uint32_t oldSize, uint32_t newSize, uint32_t& newStart);
   void PlaceBlock(uint8_t* section, uint32_t sizeHeaderOffset, uint32_t* leftBehind, uint32_t blockStart,
                   uint32_t oldSize, uint32_t newSize, uint32_t newStart);
+  bool ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSize, uint32_t newSize,
+                       uint32_t& newStart);
+  bool FlattenLists();
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
   bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
                 uint32_t& fieldIndex);
-  bool AddFieldWithData(const CResStruct* pStruct, const char* label, uint32_t type, const uint8_t* bytes,
-                        uint32_t length);
+  uint8_t* AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   void Compact();
   bool WriteSections(class CResGFFSink& sink);
   bool WriteToPath(const CExoString& path);
@@ -170,8 +182,9 @@ class CResGFF : public CRes {
   uint8_t* m_pFieldIndices = nullptr;
   uint32_t m_nFieldIndicesCapacity = 0;
   uint32_t m_nFieldIndicesLeftBehind = 0;
-  uint8_t* m_pListIndices = nullptr;
-  uint32_t m_nListIndicesCapacity = 0;
+  uint8_t* m_pListIndices = nullptr;  // while building: the plain bytes in front of the layout's blocks
+  uint32_t m_nListIndicesCapacity = 0;  // while building: the capacity the growth rules would give
+  std::unique_ptr<gff::ListLayout> m_pListLayout;  // while building only
   uint32_t m_nListIndicesLeftBehind = 0;
 
   char m_szLabelBuffer[17] = {};

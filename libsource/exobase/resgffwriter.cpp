@@ -1,11 +1,15 @@
 // Building GFF files: sections live in growable owned buffers; blocks of field indices and list
 // indices that must grow move to the end of their section, and compaction squeezes out the gaps.
+// List indices are kept as a layout of blocks over the lists' elements (gfflistlayout_internal.h),
+// so a move costs no copy; the bytes are made when the file is written.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "exobase/exobase.h"
+#include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
 #include "exobase/resgff.h"
 #include "exobase/resgff_internal.h"
@@ -72,7 +76,7 @@ bool CResGFF::MakeOwnedCopies() {
   uint8_t* newLabels = CopyInto(m_pLabels, labels * kLabelSize, labelCap * kLabelSize);
   uint8_t* newFieldData = CopyInto(m_pFieldData, fieldData, fieldDataCap);
   uint8_t* newFieldIndices = CopyInto(m_pFieldIndices, fieldIndices, fieldIndicesCap);
-  uint8_t* newListIndices = CopyInto(m_pListIndices, listIndices, listIndicesCap);
+  uint8_t* newListIndices = CopyInto(m_pListIndices, listIndices, listIndices);
   if (!header || !newStructs || !newFields || !newLabels || !newFieldData || !newFieldIndices || !newListIndices) {
     std::free(header);
     std::free(newStructs);
@@ -106,6 +110,8 @@ bool CResGFF::MakeOwnedCopies() {
   m_pListIndices = newListIndices;
   m_nListIndicesCapacity = static_cast<uint32_t>(listIndicesCap);
   m_nListIndicesLeftBehind = 0;
+  m_pListLayout = std::make_unique<ListLayout>();
+  m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
   m_bLoaded = true;
   return true;
 }
@@ -155,6 +161,35 @@ void CResGFF::PlaceBlock(uint8_t* section, uint32_t sizeHeaderOffset, uint32_t* 
   SetHeaderValue(sizeHeaderOffset, newStart + newSize);
 }
 
+// The list indices' ReserveBlock: the same rules and the same failures, with the capacity only
+// counted, since the layout holds no bytes of its own.
+bool CResGFF::ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSize, uint32_t newSize,
+                              uint32_t& newStart) {
+  const bool inPlace = static_cast<uint64_t>(blockStart) + oldSize == used;
+  newStart = inPlace ? blockStart : used;
+  const uint64_t newUsed = static_cast<uint64_t>(newStart) + newSize;
+  if (newUsed > 0xFFFFFFFF) return false;
+  if (newUsed < m_nListIndicesCapacity) return true;
+  const uint64_t newCapacity = newUsed + m_nListIndicesGrowth;
+  if (newCapacity > 0xFFFFFFFF) return false;
+  m_nListIndicesCapacity = static_cast<uint32_t>(newCapacity);
+  DoubleGrowth(m_nListIndicesGrowth);
+  return true;
+}
+
+// Turns the whole list section into plain bytes.
+bool CResGFF::FlattenLists() {
+  if (!m_pListLayout || !m_pListLayout->HasBlocks()) return true;
+  const uint32_t used = HeaderValue(kListIndicesSize);
+  uint8_t* flat = static_cast<uint8_t*>(std::malloc(used ? used : 1));
+  if (!flat) return false;
+  m_pListLayout->CopyRange(m_pListIndices, 0, used, flat);
+  std::free(m_pListIndices);
+  m_pListIndices = flat;
+  m_pListLayout->Reset(used);
+  return true;
+}
+
 // ---- structs and fields ----
 
 bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
@@ -185,10 +220,17 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
 
   uint8_t packed[16];
   PackLabel(label, packed);
+  uint64_t packedLow, packedHigh;
+  std::memcpy(&packedLow, packed, 8);
+  std::memcpy(&packedHigh, packed + 8, 8);
   const uint32_t labelCount = HeaderValue(kLabelCount);
   uint32_t labelIndex = labelCount;
   for (uint32_t n = labelCount; n-- > 0;) {
-    if (std::memcmp(m_pLabels + static_cast<size_t>(n) * kLabelSize, packed, 16) == 0) {
+    const uint8_t* stored = m_pLabels + static_cast<size_t>(n) * kLabelSize;
+    uint64_t storedLow, storedHigh;
+    std::memcpy(&storedLow, stored, 8);
+    std::memcpy(&storedHigh, stored + 8, 8);
+    if (storedLow == packedLow && storedHigh == packedHigh) {
       labelIndex = n;
       break;
     }
@@ -238,20 +280,19 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
   return true;
 }
 
-// Adds a field whose value is a new block at the end of the field data.
-bool CResGFF::AddFieldWithData(const CResStruct* pStruct, const char* label, uint32_t type, const uint8_t* bytes,
-                               uint32_t length) {
-  if (!pStruct || !label || !m_pHeader) return false;
-  if (!MakeOwnedCopies()) return false;
+// Adds a field whose value is a new block of `length` bytes at the end of the field data and
+// returns the block for the caller to fill; null when nothing was added.
+uint8_t* CResGFF::AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length) {
+  if (!pStruct || !label || !m_pHeader) return nullptr;
+  if (!MakeOwnedCopies()) return nullptr;
   const uint32_t used = HeaderValue(kFieldDataSize);
   uint32_t start;
   if (!ReserveBlock(m_pFieldData, m_nFieldDataCapacity, m_nFieldDataGrowth, used, used, 0, length, start))
-    return false;
+    return nullptr;
   uint32_t fieldIndex;
-  if (!AddField(pStruct, label, type, start, fieldIndex)) return false;
-  if (length) std::memcpy(m_pFieldData + start, bytes, length);
+  if (!AddField(pStruct, label, type, start, fieldIndex)) return nullptr;
   PlaceBlock(m_pFieldData, kFieldDataSize, nullptr, start, 0, length, start);
-  return true;
+  return m_pFieldData + start;
 }
 
 bool CResGFF::CreateFile(CResStruct* pTopLevel, const char* fileType, const char* version) {
@@ -287,17 +328,18 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   if (!MakeOwnedCopies()) return false;
   const uint32_t used = HeaderValue(kListIndicesSize);
   uint32_t start;
-  if (!ReserveBlock(m_pListIndices, m_nListIndicesCapacity, m_nListIndicesGrowth, used, used, 0, 4, start))
-    return false;
+  if (!ReserveListRoom(used, used, 0, 4, start)) return false;
   uint32_t fieldIndex;
   if (!AddField(pStruct, label, kTypeList, start, fieldIndex)) return false;
-  WriteU32LE(m_pListIndices + start, 0);
-  PlaceBlock(m_pListIndices, kListIndicesSize, nullptr, start, 0, 4, start);
+  m_pListLayout->PlaceEmpty(m_pListLayout->NewList(), start);
+  SetHeaderValue(kListIndicesSize, start + 4);
   pList->m_nStructIndex = pStruct->m_nStructIndex;
   PackLabel(label, reinterpret_cast<uint8_t*>(pList->m_szLabel));
   return true;
 }
 
+// The list's block grows in place when it is the last one, else a copy with the new element
+// goes to the end of the section and the old block stays behind.
 bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32_t structId) {
   if (!pElement || !pList || !m_pHeader) return false;
   if (!MakeOwnedCopies()) return false;
@@ -310,16 +352,23 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
   const uint32_t structCount = HeaderValue(kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
   uint32_t newStart;
-  if (!ReserveBlock(m_pListIndices, m_nListIndicesCapacity, m_nListIndicesGrowth, used, field.data,
-                    static_cast<uint32_t>(oldSize), static_cast<uint32_t>(oldSize + 4), newStart))
+  if (!ReserveListRoom(used, field.data, static_cast<uint32_t>(oldSize), static_cast<uint32_t>(oldSize + 4), newStart))
     return false;
-  PlaceBlock(m_pListIndices, kListIndicesSize, &m_nListIndicesLeftBehind, field.data,
-             static_cast<uint32_t>(oldSize), static_cast<uint32_t>(oldSize + 4), newStart);
-  WriteU32LE(m_pFields + static_cast<size_t>(field.index) * kFieldRecordSize + 8, newStart);
+  ListLayout& layout = *m_pListLayout;
+  int64_t list = layout.LiveListAt(field.data);
+  if (list < 0) {
+    // A block read from the file (or one no list of this build owns) becomes a list of its own.
+    const bool inPlace = newStart == field.data;
+    if (inPlace && !FlattenLists()) return false;
+    list = layout.AdoptList(m_pListIndices, field.data, count);
+    if (inPlace) layout.TruncateRaw(field.data);
+  }
+  if (newStart != field.data) m_nListIndicesLeftBehind += static_cast<uint32_t>(oldSize);
   uint32_t structIndex;
   AddStructRecord(structId, structIndex);
-  WriteU32LE(m_pListIndices + newStart, count + 1);
-  WriteU32LE(m_pListIndices + newStart + oldSize, structIndex);
+  layout.Append(static_cast<uint32_t>(list), structIndex, newStart);
+  SetHeaderValue(kListIndicesSize, newStart + static_cast<uint32_t>(oldSize) + 4);
+  WriteU32LE(m_pFields + static_cast<size_t>(field.index) * kFieldRecordSize + 8, newStart);
   pElement->m_nStructIndex = structIndex;
   return true;
 }
@@ -358,39 +407,42 @@ bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label
 }
 
 bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
-  uint8_t bytes[17];
   const int length = value.GetLength();
+  uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeResRef, static_cast<uint32_t>(1 + length));
+  if (!bytes) return false;
   bytes[0] = static_cast<uint8_t>(length);
   for (int i = 0; i < length; ++i) {
     const char c = value.Text()[i];
     bytes[1 + i] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
   }
-  return AddFieldWithData(pStruct, label, kTypeResRef, bytes, static_cast<uint32_t>(1 + length));
+  return true;
 }
 
 bool CResGFF::SetString(const CResStruct* pStruct, const CExoString& value, const char* label) {
   const uint32_t length = static_cast<uint32_t>(value.GetLength());
-  std::string bytes(4 + static_cast<size_t>(length), '\0');
-  WriteU32LE(reinterpret_cast<uint8_t*>(bytes.data()), length);
-  if (length) std::memcpy(bytes.data() + 4, value.Text(), length);
-  return AddFieldWithData(pStruct, label, kTypeExoString, reinterpret_cast<const uint8_t*>(bytes.data()),
-                          static_cast<uint32_t>(bytes.size()));
+  if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
+  uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeExoString, 4 + length);
+  if (!bytes) return false;
+  WriteU32LE(bytes, length);
+  if (length) std::memcpy(bytes + 4, value.Text(), length);
+  return true;
 }
 
 bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label) {
   if (!data && length) return false;
   if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
-  std::string bytes(4 + static_cast<size_t>(length), '\0');
-  WriteU32LE(reinterpret_cast<uint8_t*>(bytes.data()), length);
-  if (length) std::memcpy(bytes.data() + 4, data, length);
-  return AddFieldWithData(pStruct, label, kTypeBinary, reinterpret_cast<const uint8_t*>(bytes.data()),
-                          static_cast<uint32_t>(bytes.size()));
+  uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeBinary, 4 + length);
+  if (!bytes) return false;
+  WriteU32LE(bytes, length);
+  if (length) std::memcpy(bytes + 4, data, length);
+  return true;
 }
 
 // Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
 bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
   const int32_t count = value.GetStringCount();
   std::string bytes(12, '\0');
+  bytes.reserve(128);
   bool allTaken = true;
   for (int32_t n = 0; n < count; ++n) {
     int32_t language = 0;
@@ -415,7 +467,9 @@ bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value
   WriteU32LE(head, static_cast<uint32_t>(bytes.size() - 4));
   WriteU32LE(head + 4, value.StrRef);
   WriteU32LE(head + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
-  if (!AddFieldWithData(pStruct, label, kTypeLocString, head, static_cast<uint32_t>(bytes.size()))) return false;
+  uint8_t* stored = AddFieldWithRoom(pStruct, label, kTypeLocString, static_cast<uint32_t>(bytes.size()));
+  if (!stored) return false;
+  std::memcpy(stored, head, bytes.size());
   return allTaken;
 }
 
@@ -432,11 +486,24 @@ void CResGFF::Compact() {
   const uint64_t leftBehind = static_cast<uint64_t>(m_nFieldIndicesLeftBehind) + m_nListIndicesLeftBehind;
   if (leftBehind * 100 / fileSize < 1) return;
 
+  // The packed sections are sized by what goes into them: blocks that several structs or fields
+  // share (in a file as read) are copied once for each.
   const uint32_t fieldIndicesSize = HeaderValue(kFieldIndicesSize);
+  uint64_t packedFieldIndices = 0;
+  for (uint32_t s = 0; s < structCount; ++s) {
+    const uint8_t* record = m_pStructs + static_cast<size_t>(s) * kStructRecordSize;
+    const uint32_t count = ReadU32LE(record + 8);
+    if (count >= 2 && Fits(ReadU32LE(record + 4), 4ull * count, fieldIndicesSize)) packedFieldIndices += 4ull * count;
+  }
   if (m_nFieldIndicesLeftBehind == fieldIndicesSize) {
     SetHeaderValue(kFieldIndicesSize, 0);
     m_nFieldIndicesLeftBehind = 0;
-  } else if (uint8_t* packed = static_cast<uint8_t*>(std::malloc(m_nFieldIndicesCapacity ? m_nFieldIndicesCapacity : 1))) {
+  } else if (packedFieldIndices > 0xFFFFFFFF) {
+    // Left as it is; the write refuses a file past 4 GB.
+  } else if (uint8_t* packed = static_cast<uint8_t*>(
+                 std::malloc(std::max<uint64_t>({packedFieldIndices, m_nFieldIndicesCapacity, 1})))) {
+    // The buffer keeps its capacity, so later growth goes on from the same capacity.
+    if (packedFieldIndices > m_nFieldIndicesCapacity) m_nFieldIndicesCapacity = static_cast<uint32_t>(packedFieldIndices);
     uint32_t position = 0;
     for (uint32_t s = 0; s < structCount; ++s) {
       uint8_t* record = m_pStructs + static_cast<size_t>(s) * kStructRecordSize;
@@ -460,10 +527,22 @@ void CResGFF::Compact() {
   }
 
   const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
+  uint64_t packedListIndices = 0;
+  for (uint32_t f = 0; f < fieldCount; ++f) {
+    const uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
+    if (ReadU32LE(record) != kTypeList) continue;
+    const uint32_t start = ReadU32LE(record + 8);
+    if (!Fits(start, 4, listIndicesSize)) continue;
+    const uint64_t length = 4 + 4ull * ListWord(start);
+    if (Fits(start, length, listIndicesSize)) packedListIndices += length;
+  }
   if (m_nListIndicesLeftBehind == listIndicesSize) {
     SetHeaderValue(kListIndicesSize, 0);
+    m_pListLayout->Reset(0);
     m_nListIndicesLeftBehind = 0;
-  } else if (uint8_t* packed = static_cast<uint8_t*>(std::malloc(m_nListIndicesCapacity ? m_nListIndicesCapacity : 1))) {
+  } else if (packedListIndices > 0xFFFFFFFF) {
+    // Left as it is; the write refuses a file past 4 GB.
+  } else if (uint8_t* packed = static_cast<uint8_t*>(std::malloc(packedListIndices ? packedListIndices : 1))) {
     uint32_t position = 0;
     for (uint32_t f = 0; f < fieldCount; ++f) {
       uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
@@ -473,17 +552,18 @@ void CResGFF::Compact() {
         WriteU32LE(record + 8, kNone);
         continue;
       }
-      const uint64_t length = 4 + 4ull * ReadU32LE(m_pListIndices + start);
+      const uint64_t length = 4 + 4ull * ListWord(start);
       if (!Fits(start, length, listIndicesSize)) {
         WriteU32LE(record + 8, kNone);
         continue;
       }
-      std::memcpy(packed + position, m_pListIndices + start, length);
+      m_pListLayout->CopyRange(m_pListIndices, start, length, packed + position);
       WriteU32LE(record + 8, position);
       position += static_cast<uint32_t>(length);
     }
     std::free(m_pListIndices);
     m_pListIndices = packed;
+    m_pListLayout->Reset(position);
     SetHeaderValue(kListIndicesSize, position);
     m_nListIndicesLeftBehind = 0;
   }
@@ -519,6 +599,7 @@ bool CResGFF::WriteToPath(const CExoString& path) {
   if (!m_pHeader) return false;
   if (!MakeOwnedCopies()) return false;
   Compact();
+  if (!FlattenLists()) return false;
 
   const uint32_t structCount = HeaderValue(kStructCount);
   const uint32_t fieldCount = HeaderValue(kFieldCount);

@@ -379,4 +379,47 @@ TEST_F(GffWriter, ReadsThroughTheResourceManager) {
   EXPECT_TRUE(third.IsLoaded());
 }
 
+// Lists of a file as read may share one block of list indices; compaction copies the block once
+// for each list, so its buffer is sized by the copies rather than by the section.
+TEST_F(GffWriter, CompactsListsThatShareABlock) {
+  std::vector<uint8_t> bytes;
+  {
+    CResGFF gff;
+    CResStruct top, element;
+    CResList a, b, c;
+    ASSERT_TRUE(gff.CreateFile(&top, "GIT ", "V3.2"));
+    for (int n = 0; n < 80; ++n) ASSERT_TRUE(gff.SetByte(&top, 1, ("F" + std::to_string(n)).c_str()));
+    ASSERT_TRUE(gff.AddList(&a, &top, "A"));
+    ASSERT_TRUE(gff.AddList(&b, &top, "B"));
+    ASSERT_TRUE(gff.AddList(&c, &top, "C"));
+    for (int n = 0; n < 1100; ++n) ASSERT_TRUE(gff.AddListElement(&element, &a, 0));
+    bytes = WriteAndRead(gff, "shared.git");
+  }
+  // Fields 81 and 82 (lists B and C) point at list A's block.
+  const uint32_t fields = GetU32(bytes, 16);
+  const uint32_t aStart = GetU32(bytes, fields + 12 * 80 + 8);
+  krtest::PutU32(bytes, fields + 12 * 81 + 8, aStart);
+  krtest::PutU32(bytes, fields + 12 * 82 + 8, aStart);
+  GffFromBytes source(bytes);
+  ASSERT_TRUE(source.Loaded());
+  CResGFF& gff = source.Gff();
+  CResStruct top, child;
+  gff.GetTopLevelStruct(&top);
+  ASSERT_TRUE(gff.AddStruct(&child, &top, "S", 1));
+  ASSERT_TRUE(gff.SetByte(&child, 1, "X"));
+  ASSERT_TRUE(gff.SetByte(&child, 2, "Y"));
+  ASSERT_TRUE(gff.SetByte(&top, 3, "Late"));  // the top block moves: compaction is due
+  const std::vector<uint8_t> written = WriteAndRead(gff, "shared2.git");
+  ASSERT_GE(written.size(), 56u);
+  EXPECT_EQ(GetU32(written, 52), 3u * (4 + 4 * 1100));  // compacted: one copy for each list
+  GffFromBytes file(written);
+  ASSERT_TRUE(file.Loaded());
+  file.Gff().GetTopLevelStruct(&top);
+  for (const char* label : {"A", "B", "C"}) {
+    CResList list;
+    ASSERT_TRUE(file.Gff().GetList(&list, &top, label)) << label;
+    EXPECT_EQ(file.Gff().GetListCount(&list), 1100u) << label;
+  }
+}
+
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(FindTest, MasksMatchIgnoringCaseInAFixedOrder) {
         {"tree\\?.2DA", {"A.2da", "a.2DA", "b.2da"}},
         {"tree\\*.", {"./", "../", "readme", "Sub/"}},
         {"tree\\chair.mdl", {"Chair.MDL"}},
-        {"tree\\*.ncs", {}},
+        {"tree\\*.kcs", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(List(Win(c.pattern)), c.expected) << c.pattern;
 }

@@ -94,7 +94,7 @@ TEST_F(PathsTest, MapsDrivesThroughThePlatformFile) {
     MakeHostFolder("game/Data");
     WriteHostFile("platform.ini", "[Drives]\r\nD=" + Host("game") + "/\r\n");
     testing::ScopedEnv platform("KRTOOLSET_PLATFORM_INI", Host("platform.ini"));
-    EXPECT_EQ(ToHost("d:\\data\\x.bif"), Host("game/Data/x.bif"));
+    EXPECT_EQ(ToHost("d:\\data\\x.vlt"), Host("game/Data/x.vlt"));
     SetLastError(0);
     EXPECT_EQ(ToHost("Q:\\x"), "");
     EXPECT_EQ(LastError(), kErrorPathNotFound);

@@ -1,0 +1,117 @@
+#include "exobase/gfflistlayout_internal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "exobase/gffformat_internal.h"
+
+namespace gff {
+
+namespace {
+constexpr uint32_t kNoBlock = 0xFFFFFFFF;
+
+uint64_t BlockEnd(const ListBlock& block) { return block.start + 4ull + 4ull * block.count; }
+}  // namespace
+
+const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
+  auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), offset,
+                                [](uint64_t value, const ListBlock& block) { return value < block.start; });
+  return *(after - 1);
+}
+
+uint32_t ListLayout::BlockWord(const ListBlock& block, uint64_t word) const {
+  return word == 0 ? block.count : m_lists[block.list].elements[word - 1];
+}
+
+uint8_t ListLayout::ByteAt(const uint8_t* raw, uint64_t offset) const {
+  if (offset < m_rawSize) return raw[offset];
+  const ListBlock& block = BlockAt(offset);
+  const uint64_t local = offset - block.start;
+  return static_cast<uint8_t>(BlockWord(block, local / 4) >> (8 * (local % 4)));
+}
+
+uint32_t ListLayout::WordAt(const uint8_t* raw, uint64_t offset) const {
+  if (offset + 4 <= m_rawSize) return ReadU32LE(raw + offset);
+  if (offset >= m_rawSize) {
+    const ListBlock& block = BlockAt(offset);
+    const uint64_t local = offset - block.start;
+    if (local % 4 == 0 && offset + 4 <= BlockEnd(block)) return BlockWord(block, local / 4);
+  }
+  uint8_t bytes[4];
+  for (uint32_t i = 0; i < 4; ++i) bytes[i] = ByteAt(raw, offset + i);
+  return ReadU32LE(bytes);
+}
+
+void ListLayout::CopyRange(const uint8_t* raw, uint64_t offset, uint64_t length, uint8_t* out) const {
+  while (length > 0) {
+    if (offset < m_rawSize) {
+      const uint64_t n = std::min<uint64_t>(length, m_rawSize - offset);
+      std::memcpy(out, raw + offset, n);
+      out += n;
+      offset += n;
+      length -= n;
+      continue;
+    }
+    const ListBlock& block = BlockAt(offset);
+    const uint64_t n = std::min<uint64_t>(length, BlockEnd(block) - offset);
+    uint64_t local = offset - block.start;
+    uint64_t left = n;
+    while (left > 0 && local % 4 != 0) {
+      *out++ = static_cast<uint8_t>(BlockWord(block, local / 4) >> (8 * (local % 4)));
+      ++local;
+      --left;
+    }
+    for (; left >= 4; left -= 4, local += 4, out += 4) WriteU32LE(out, BlockWord(block, local / 4));
+    for (; left > 0; --left, ++local) *out++ = static_cast<uint8_t>(BlockWord(block, local / 4) >> (8 * (local % 4)));
+    offset += n;
+    length -= n;
+  }
+}
+
+int64_t ListLayout::LiveListAt(uint64_t offset) const {
+  if (offset < m_rawSize || m_blocks.empty()) return -1;
+  const ListBlock& block = BlockAt(offset);
+  if (block.start != offset) return -1;
+  const uint32_t blockIndex = static_cast<uint32_t>(&block - m_blocks.data());
+  return m_lists[block.list].liveBlock == blockIndex ? block.list : -1;
+}
+
+uint32_t ListLayout::AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count) {
+  BuiltList list;
+  list.liveBlock = kNoBlock;
+  list.elements.reserve(count + 1ull);
+  for (uint32_t n = 0; n < count; ++n) list.elements.push_back(WordAt(raw, offset + 4 + 4ull * n));
+  m_lists.push_back(std::move(list));
+  return static_cast<uint32_t>(m_lists.size() - 1);
+}
+
+uint32_t ListLayout::NewList() {
+  m_lists.push_back(BuiltList{{}, kNoBlock});
+  return static_cast<uint32_t>(m_lists.size() - 1);
+}
+
+void ListLayout::PlaceEmpty(uint32_t list, uint32_t start) {
+  m_blocks.push_back(ListBlock{start, list, 0});
+  m_lists[list].liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
+}
+
+void ListLayout::Append(uint32_t list, uint32_t element, uint32_t start) {
+  BuiltList& built = m_lists[list];
+  built.elements.push_back(element);
+  const uint32_t count = static_cast<uint32_t>(built.elements.size());
+  if (built.liveBlock != kNoBlock && built.liveBlock == m_blocks.size() - 1 &&
+      m_blocks[built.liveBlock].start == start) {
+    m_blocks[built.liveBlock].count = count;
+    return;
+  }
+  m_blocks.push_back(ListBlock{start, list, count});
+  built.liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
+}
+
+void ListLayout::Reset(uint32_t rawSize) {
+  m_rawSize = rawSize;
+  m_blocks.clear();
+  m_lists.clear();
+}
+
+}  // namespace gff

@@ -1,0 +1,65 @@
+#pragma once
+// The list indices of a GFF being built, kept so that growing a list costs no copy of it.
+//
+// The section reads exactly as if every block had been copied as the file format's growth rules
+// say: the bytes as read (or as last compacted) come first, then blocks in the order they were
+// placed. A block is a list's count word and that many element words; a block that was left
+// behind by a move keeps the count it had, and its elements are the first ones of its list,
+// since elements are only ever appended. Only the file write turns this back into bytes.
+#include <cstdint>
+#include <vector>
+
+namespace gff {
+
+struct ListBlock {
+  uint32_t start;  // offset in the section
+  uint32_t list;   // index into ListLayout::lists
+  uint32_t count;  // elements in this block
+};
+
+struct BuiltList {
+  std::vector<uint32_t> elements;  // struct indices
+  uint32_t liveBlock;              // the block its field points at
+};
+
+class ListLayout {
+ public:
+  // Bytes of the section held as plain bytes, in front of every block.
+  uint32_t RawSize() const { return m_rawSize; }
+  bool HasBlocks() const { return !m_blocks.empty(); }
+
+  // The word at `offset`; offset + 4 must lie inside the section. Reads past the plain bytes
+  // may fall across blocks at any alignment.
+  uint32_t WordAt(const uint8_t* raw, uint64_t offset) const;
+  // Copies `length` bytes of the section from `offset` on.
+  void CopyRange(const uint8_t* raw, uint64_t offset, uint64_t length, uint8_t* out) const;
+
+  // The list whose live block starts at `offset`, or -1.
+  int64_t LiveListAt(uint64_t offset) const;
+  // A new list holding `count` elements read from the section at `offset` + 4.
+  uint32_t AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count);
+  uint32_t NewList();
+  // Appends `element` to the list. Its live block grows in place when it is the last block and
+  // begins at `start`; otherwise a new block holding every element begins at `start`, the end
+  // of the section, and the old one stays behind as it was.
+  void Append(uint32_t list, uint32_t element, uint32_t start);
+  // Places an empty list's first block at `start`.
+  void PlaceEmpty(uint32_t list, uint32_t start);
+
+  // Drops every block and list: the section is `rawSize` plain bytes (after the caller has
+  // written them out with CopyRange, or compacted them).
+  void Reset(uint32_t rawSize);
+  // Cuts the plain bytes to `size`; only allowed while there are no blocks.
+  void TruncateRaw(uint32_t size) { m_rawSize = size; }
+
+ private:
+  const ListBlock& BlockAt(uint64_t offset) const;
+  uint8_t ByteAt(const uint8_t* raw, uint64_t offset) const;
+  uint32_t BlockWord(const ListBlock& block, uint64_t word) const;
+
+  uint32_t m_rawSize = 0;
+  std::vector<ListBlock> m_blocks;  // rising starts, each beginning where the last one ended
+  std::vector<BuiltList> m_lists;
+};
+
+}  // namespace gff
