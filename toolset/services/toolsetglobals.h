@@ -6,8 +6,10 @@ namespace plat::ui { class TWinControl; }
 class TMessageQueue;
 
 struct TToolsetGlobals {
-    int32_t LastInteger = 0;  // the last number read from an edit box on entering it
-    double LastFloat = 0.0;
+    // The last numbers read from an edit box on entering it; they belong to the
+    // box entered last and are the fallback when its text is no number on leaving.
+    int32_t LastInteger = 0;
+    float LastFloat = 0.0f;
     TMessageQueue* MessageQueue = nullptr;  // owned by the main window
     // Owns message boxes of code without a form of its own: the main window,
     // or the progress dialog while it is shown. Not owned.

@@ -1,6 +1,6 @@
-#include "frame/messageboxes.h"
+#include "services/messageboxes.h"
 
-#include "frame/krtdlgwarn.h"
+#include "services/krtdlgwarn.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/forms.h"

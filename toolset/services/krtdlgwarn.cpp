@@ -1,4 +1,4 @@
-#include "frame/krtdlgwarn.h"
+#include "services/krtdlgwarn.h"
 
 #include "services/localize.h"
 

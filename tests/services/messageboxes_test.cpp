@@ -1,8 +1,8 @@
 // Message-box wrappers hide and restore a window; the warning dialog's flag and height.
 #include <gtest/gtest.h>
 
-#include "frame/krtdlgwarn.h"
-#include "frame/messageboxes.h"
+#include "services/krtdlgwarn.h"
+#include "services/messageboxes.h"
 #include "plat/testkit/uitest.h"
 #include "plat/ui/dialogs.h"
 
