@@ -10,6 +10,7 @@
 #include "services/dlgprogress.h"
 #include "services/localize.h"
 #include "services/messagequeue.h"
+#include "services/resrefrules.h"
 #include "services/tlkstrings.h"
 
 using namespace plat::ui;
@@ -61,18 +62,6 @@ bool HoldsInteger(const std::string& cell) {
     size_t start = !cell.empty() && (cell[0] == '-' || cell[0] == '+') ? 1 : 0;
     return cell.size() > start &&
            std::all_of(cell.begin() + static_cast<std::ptrdiff_t>(start), cell.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-}
-
-// Until the editor services' entry rules land: letters, digits and
-// underscores, lower case, at most 16 characters.
-void FilterComboResRefText(TComboBox* combo) {
-    std::u16string text;
-    for (char16_t c : combo->Text()) {
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_') text += c;
-    }
-    if (text.size() > 16) text.resize(16);
-    if (text != combo->Text()) combo->SetText(text);
 }
 
 }  // namespace
