@@ -77,6 +77,7 @@ TEST_F(ResOpenTest, TypeTableAndAllowedTypes) {
     dlg->AddResType(2009);
     dlg->AddResType(2044);
     dlg->AddResType(1234);  // allowed but not in the table: never shown
+    dlg->rbAllResources->SetChecked(true);
     EXPECT_TRUE(dlg->cbResType->Enabled());
     EXPECT_EQ(dlg->cbResType->Items().Count(), 19);  // restricted only when shown
     EXPECT_EQ(Run(dlg, [](TdlgResOpen& d, Driver& drv) {
@@ -138,7 +139,9 @@ TEST_F(ResOpenTest, FilterBoxFromTheRuleTableAndThePresetIndex) {
             EXPECT_EQ(d.FilterPatterns().size(), 38u);
             EXPECT_EQ(d.cbResRefFilter->DropDownCount(), 32);
             EXPECT_EQ(d.CurrentPattern(), c.pattern);
-            if (c.pattern == "kr_door") EXPECT_EQ(ListedNames(d), (Names{"kr_door01", "x0_door02", "x1_doorway"}));
+            if (c.pattern == "kr_door") {
+                EXPECT_EQ(ListedNames(d), (Names{"kr_door01", "x0_door02", "x1_doorway"}));
+            }
             drv.Click(d.bCancel);
         });
         dlg->Free();

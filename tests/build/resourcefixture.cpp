@@ -3,6 +3,7 @@
 #include "build/resopen.h"
 #include "build/resrefmru.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/paths.h"
 #include "plat/testkit/uitest.h"
 #include "services/tlkstrings.h"
 #include "support/archivewriter.h"

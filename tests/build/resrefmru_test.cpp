@@ -87,8 +87,9 @@ TEST_F(ResRefMRUFile, LoadsTheStoredOrderAndSavesItBackKeyByKey) {
           "[MRU_utc]\nRes00=untouched\n");
     LoadResRefMRULists();
     ASSERT_NE(ResRefMRULists, nullptr);
-    // Res02 repeats Res00 and collapses into it; an empty value is skipped; Res08 is never read.
-    EXPECT_EQ(Loaded(), (std::vector<std::pair<uint16_t, Names>>{{2009, {"first", "second", "third"}},
+    // Res02 repeats Res00 without case and collapses into it, keeping the spelling
+    // read first (from the back); an empty value is skipped; Res08 is never read.
+    EXPECT_EQ(Loaded(), (std::vector<std::pair<uint16_t, Names>>{{2009, {"FIRST", "second", "third"}},
                                                                   {2044, {"chest", "last"}}}));
     // Loading happens once per run.
     Write("[MRUResTypes]\nType00=utc\n");
@@ -108,11 +109,11 @@ TEST_F(ResRefMRUFile, LoadsTheStoredOrderAndSavesItBackKeyByKey) {
     EXPECT_EQ(Read(), "[Other]\nkeep=1\n"
                       "[MRU_dlg]\nRes00=talk\n"
                       "[MRUResTypes]\nType00=kss\nType01=utp\nType02=utc\n"
-                      "[MRU_kss]\nRes00=first\nRes01=second\nRes02=third\n"
+                      "[MRU_kss]\nRes00=FIRST\nRes01=second\nRes02=third\n"
                       "[MRU_utp]\nRes00=newest\nRes01=chest\nRes02=last\n"
                       "[MRU_utc]\nRes00=wolf\n");
     LoadResRefMRULists();
-    EXPECT_EQ(Loaded(), (std::vector<std::pair<uint16_t, Names>>{{2009, {"first", "second", "third"}},
+    EXPECT_EQ(Loaded(), (std::vector<std::pair<uint16_t, Names>>{{2009, {"FIRST", "second", "third"}},
                                                                   {2044, {"newest", "chest", "last"}},
                                                                   {2027, {"wolf"}}}));
 }

@@ -64,6 +64,7 @@ TEST_F(SampleBrowser, ScriptsByFilterAndLocation) {
     auto* dlg = Create<TdlgResOpen>(nullptr);
     dlg->SetResType(2009);
     dlg->SetFilterIndex(1);
+    dlg->EnableResType(true);
     plat::testkit::ModalScript script;
     script.Form("TdlgResOpen", Match::Exact(u"Open Resource"), [](TForm& form, Driver& drv) {
         auto& d = static_cast<TdlgResOpen&>(form);
