@@ -361,4 +361,19 @@ TEST_F(ResOpenTest, DoubleClickAcceptsAndEditingIsRefused) {
     dlg->Free();
 }
 
+TEST_F(ResOpenTest, ALongListGoesBehindTheProgressDialog) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 501; ++i) files.push_back("many" + std::to_string(i) + ".utc");
+    AddGameFiles(files);
+    auto* dlg = Make(krtest::kTypeUtc);
+    Run(dlg, [](TdlgResOpen& d, Driver& drv) {
+        EXPECT_EQ(d.lvResources->Items().Count(), 502);
+        EXPECT_EQ(Text(d.lResourceCount), "502 items");
+        drv.Click(d.bCancel);
+    });
+    const int formsBefore = Screen->FormCount();
+    dlg->Free();  // shows and frees the progress dialog while the list goes
+    EXPECT_EQ(Screen->FormCount(), formsBefore - 1);
+}
+
 }  // namespace

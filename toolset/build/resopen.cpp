@@ -1,6 +1,7 @@
 #include "build/resopen.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "build/resrefmru.h"
 #include "exobase/c2da.h"
