@@ -76,6 +76,7 @@ TEST_F(SampleBrowser, ScriptsByFilterAndLocation) {
         drv.Click(d.rbAllResources);
         EXPECT_EQ(Listed(d), (Names{"kr_door_close", "kr_door_gate", "kr_door_open", "x0_door_lock", "x1_door_bash",
                                     "x2_door_knock"}));
+        drv.Screenshot(&d, "doorscripts");
         drv.Pick(d.cbResRefFilter, 2);
         EXPECT_EQ(Listed(d), (Names{"plc_chest_open", "x0_chest_loot", "x1_chest_trap", "x2_chest_guard"}));
         drv.Pick(d.cbResRefFilter, 4);

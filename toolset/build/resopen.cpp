@@ -150,6 +150,7 @@ TdlgResOpen::TdlgResOpen(plat::rtl::TComponent* owner) : TForm(owner) {
     lvResources->SetTag(1);
     lvResources->SetAlign(alClient);
     lvResources->SetReadOnly(true);
+    lvResources->SetViewStyle(vsList);
 
     InitLists();
     LocalizeControls(this, kLocalization);
