@@ -7,6 +7,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/stdctrls.h"
+#include "services/krtoptions.h"
 #include "services/messageboxes.h"
 #include "services/tlkstrings.h"
 #include "services/toolsetglobals.h"
@@ -163,6 +164,14 @@ CExoString StripReservedPrefix(const CExoString& name) {
     if (StartsWithNoCase(name, "plc_")) return name.SubString(4);
     if (name.GetLength() >= 3 && HasExpansionPrefix(name)) return name.SubString(3);
     return name;
+}
+
+bool CheckReservedResRef(const CResRef& resRef, bool& isFree, bool quiet) {
+    const CExoString name(resRef);
+    isFree = !(StartsWithNoCase(name, "kr_") || StartsWithNoCase(name, "plc_") ||
+               (name.GetLength() >= 4 && HasExpansionPrefix(name)));
+    if (isFree || quiet || !KRTOptions || KRTOptions->NameSpaceWarning == 0) return true;
+    return ShowNeverWarnAgain(FormatTlkString(67311), FormatTlkString(63840), KRTOptions->NameSpaceWarning, true);
 }
 
 bool ShowNeverWarnAgain(const CExoString& text, const CExoString& caption, int32_t& keepWarning, bool yesNo) {

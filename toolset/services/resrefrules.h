@@ -37,6 +37,10 @@ uint16_t BlueprintTypeFamily(uint16_t type);
 // The name without one reserved prefix: "kr_", "plc_", or "x"/"X", a digit
 // and "_" (recognised from three characters on).
 CExoString StripReservedPrefix(const CExoString& name);
+// `isFree` := the resref lies outside the reserved name spaces (the "x1_"
+// form needs four characters here). A reserved name asks, unless quiet or
+// the "NameSpace Warning" is off; false only when the designer says No.
+bool CheckReservedResRef(const CResRef& resRef, bool& isFree, bool quiet);
 
 // The "Never warn again" warning without an owner: Yes and No, or only OK.
 // `keepWarning` := 0 when the box was checked, else 1; false only for No.

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+
 #include "plat/sys/error.h"
 #include "plat/sys/file.h"
 #include "system_fixture.h"
@@ -81,6 +84,21 @@ TEST_F(FindTest, EntriesCarrySizesAndAttributes) {
     EXPECT_EQ(found->front().name, "Five.bin");
     EXPECT_EQ(found->front().size, 5u);
     EXPECT_EQ(found->front().attributes, kAttrArchive);
+}
+
+TEST_F(FindTest, SymbolicLinksAreMarkedBesideTheirTargetsAttributes) {
+    WriteHostFile("links/file.txt", "x");
+    std::filesystem::create_symlink("file.txt", Host("links/tofile"));
+    std::filesystem::create_symlink(Host("tree"), Host("links/tofolder"));
+    std::filesystem::create_symlink("nowhere", Host("links/broken"));
+    auto found = FindFiles(Win("links\\*.*"));
+    ASSERT_TRUE(found.has_value());
+    std::map<std::string, uint32_t> attributes;
+    for (const FindEntry& entry : *found) attributes[entry.name] = entry.attributes;
+    EXPECT_EQ(attributes["file.txt"], kAttrArchive);
+    EXPECT_EQ(attributes["tofile"], kAttrArchive | kAttrReparsePoint);
+    EXPECT_EQ(attributes["tofolder"], kAttrDirectory | kAttrReparsePoint);
+    EXPECT_EQ(attributes["broken"], kAttrArchive | kAttrReparsePoint);
 }
 
 TEST_F(FindTest, RelativePatternsUseTheCurrentDirectory) {

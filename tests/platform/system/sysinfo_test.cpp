@@ -49,5 +49,35 @@ TEST(SysInfoTest, RandomBytesFillTheWholeBuffer) {
     EXPECT_TRUE(RandomBytes(first, 0));
 }
 
+TEST(SysInfoTest, AffinityBindsTheProcessAndComesBack) {
+    uint64_t process = 0, system = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(process, system));
+    EXPECT_NE(process, 0u);
+    EXPECT_EQ(process & ~system, 0u);
+    EXPECT_FALSE(SetProcessAffinityMask(0));
+    if (__builtin_popcountll(process) < 2) GTEST_SKIP() << "one processor only";
+    const uint64_t last = uint64_t{1} << (63 - __builtin_clzll(process));
+    ASSERT_TRUE(SetProcessAffinityMask(last));
+    uint64_t now = 0;
+    ASSERT_TRUE(GetProcessAffinityMask(now, system));
+    EXPECT_EQ(now, last);
+    EXPECT_EQ(ProcessorCount(), 1u);
+    ASSERT_TRUE(SetProcessAffinityMask(process));
+    ASSERT_TRUE(GetProcessAffinityMask(now, system));
+    EXPECT_EQ(now, process);
+}
+
+TEST(SysInfoTest, VersionRecordAndGeneratedVersionStrings) {
+    const OsVersionInfo version = GetVersionEx();
+    EXPECT_EQ(version.platformId, kPlatformWin32Nt);
+    EXPECT_EQ(version.majorVersion, 10u);
+    EXPECT_EQ(version.minorVersion, 0u);
+    EXPECT_EQ(VersionString("ProductName"), "krtoolset");
+    EXPECT_EQ(VersionString("FileVersion").rfind("0.1.", 0), 0u);
+    EXPECT_FALSE(VersionString("Build").empty());
+    EXPECT_EQ(VersionString("productname"), "krtoolset");
+    EXPECT_EQ(VersionString("Comments"), "");
+}
+
 }  // namespace
 }  // namespace plat::sys

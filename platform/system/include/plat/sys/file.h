@@ -20,6 +20,8 @@ inline constexpr uint32_t kAttrSystem = 4;
 inline constexpr uint32_t kAttrDirectory = 16;
 inline constexpr uint32_t kAttrArchive = 32;
 inline constexpr uint32_t kAttrNormal = 128;
+// A symbolic link, reported by searches beside what it points to.
+inline constexpr uint32_t kAttrReparsePoint = 1024;
 inline constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
 // stdio stand-in. A mode without 'b' is text mode: "\n" is written as "\r\n"
@@ -81,7 +83,8 @@ struct FindEntry {
 };
 
 // Entries of "dir\mask" ('*' and '?' ignoring case, "*.*" all, a trailing '.'
-// names without a dot). Hidden, system and directory entries need their bit in
+// names without a dot). Symbolic links carry kAttrReparsePoint beside the
+// attributes of their target. Hidden, system and directory entries need their bit in
 // `include`. Order: "." and "..", then by upper-cased bytes. Empty when nothing
 // matches (LastError 2); nullopt when the folder is missing (3).
 std::optional<std::vector<FindEntry>> FindFiles(std::string_view pattern, uint32_t include = ~0u);
