@@ -8,7 +8,10 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/forms.h"
+#include "plat/sys/paths.h"
+#include "plat/sys/directory.h"
 #include "resourcefixture.h"
+#include "services/krtoptions.h"
 
 namespace {
 
@@ -280,6 +283,12 @@ TEST_F(ResOpenTest, OkFillsTheChosenNamesAndTheRecentlyUsedList) {
     ASSERT_NE(FindResRefMRUList(2044), nullptr);
     EXPECT_EQ(ToAnsi(FindResRefMRUList(2044)->Get(0)), "chest_new");
     EXPECT_EQ(FindResRefMRUList(2044)->Count(), 1);
+    // Saved at shutdown into the settings object's file in the HD0 folder.
+    FreeResRefMRULists();
+    EXPECT_EQ(plat::sys::ToHost(SettingsFilePath().Text()),
+              data + "/" + plat::rtl::ExtractFileName(plat::rtl::ChangeFileExt(plat::sys::ProgramFile(), ".ini")));
+    std::vector<uint8_t> saved = krtest::ReadHostFile(plat::sys::ToHost(SettingsFilePath().Text()));
+    EXPECT_NE(std::string(saved.begin(), saved.end()).find("[MRU_utp]\r\nRes00=chest_new\r\n"), std::string::npos);
 }
 
 TEST_F(ResOpenTest, CountTextFollowsEveryRefreshAndModuleLocation) {

@@ -3,7 +3,6 @@
 #include "build/resopen.h"
 #include "build/resrefmru.h"
 #include "plat/rtl/sysutils.h"
-#include "plat/sys/paths.h"
 #include "plat/testkit/uitest.h"
 #include "services/tlkstrings.h"
 #include "support/archivewriter.h"
@@ -28,8 +27,6 @@ void ResourceTest::SetUp() {
     services.AddFolderAlias("HAK", hak);
     ASSERT_TRUE(services.AddResourceFolder("GAME", game));
     ASSERT_TRUE(services.AddResourceFolder("WORKTEMP", work));
-    const std::string settings = plat::sys::FromHost(SettingsFile());
-    SetResRefMRUSettingsPath([settings] { return settings; });
     SetResOpenModuleFilter(nullptr);
 }
 
@@ -38,8 +35,7 @@ void ResourceTest::TearDown() {
     plat::testkit::CheckNoFormsLeftOpen();
     SetResOpenModuleFilter(nullptr);
     moduleInfo.reset();
-    // Drops the lists without touching the file, so no test sees another's names.
-    SetResRefMRUSettingsPath(nullptr);
+    // Saved into this test's own folder, so no test sees another's names.
     FreeResRefMRULists();
     g_pTlkTable = nullptr;
     tlk.reset();

@@ -39,8 +39,6 @@ protected:
     void WriteTable(const std::string& name, const std::string& text);
     // Opens the module: its information resource becomes the module filter.
     void OpenModule();
-    // Host path of the settings file the recently used lists use.
-    std::string SettingsFile() const { return data + "/krtoolset.ini"; }
 
     ScratchFolder folder;
     BaseServices services{folder};

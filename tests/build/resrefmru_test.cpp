@@ -5,6 +5,7 @@
 #include "plat/rtl/inifiles.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
+#include "services/krtoptions.h"
 #include "support/archivewriter.h"
 #include "support/scratchfolder.h"
 
@@ -54,15 +55,10 @@ TEST(ResRefList, AddMovesToTheFrontKeepsSpellingAndDropsTheOldest) {
 
 class ResRefMRUFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        host = folder.HostPath() + "/krtoolset.ini";
-        const std::string path = plat::sys::FromHost(host);
-        SetResRefMRUSettingsPath([path] { return path; });
-    }
-    void TearDown() override {
-        SetResRefMRUSettingsPath(nullptr);
-        FreeResRefMRULists();
-    }
+    // Without base services the settings file lies in the current directory,
+    // which is the scratch folder.
+    void SetUp() override { host = plat::sys::ToHost(SettingsFilePath().Text()); }
+    void TearDown() override { FreeResRefMRULists(); }
     void Write(const std::string& text) { ASSERT_TRUE(krtest::WriteHostFile(host, krtest::BytesOf(text))); }
     std::string Read() const {
         std::vector<uint8_t> bytes = krtest::ReadHostFile(host);
@@ -138,9 +134,9 @@ TEST_F(ResRefMRUFile, AGapOrAnUnknownExtensionEndsTheTypeList) {
         std::vector<uint16_t> types;
         for (const TResRefList* list : *ResRefMRULists) types.push_back(list->ResType());
         EXPECT_EQ(types, c.expected);
-        SetResRefMRUSettingsPath(nullptr);
-        FreeResRefMRULists();
-        SetUp();
+        for (TResRefList* list : *ResRefMRULists) delete list;  // dropped unsaved
+        delete ResRefMRULists;
+        ResRefMRULists = nullptr;
     }
 }
 
@@ -153,6 +149,18 @@ TEST_F(ResRefMRUFile, NothingIsWrittenBeforeTheListsAreFreed) {
     EXPECT_EQ(Read(), "");
     SaveResRefMRULists();
     EXPECT_EQ(Read(), "[MRUResTypes]\r\nType00=kss\r\n[MRU_kss]\r\nRes00=s1\r\n");
+}
+
+TEST_F(ResRefMRUFile, TheSettingsFileIsFoundWhateverItsCaseOnDisk) {
+    const std::string name = host.substr(host.rfind('/') + 1);
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_NE(upper, name);
+    ASSERT_TRUE(krtest::WriteHostFile(folder.HostPath() + "/" + upper,
+                                      krtest::BytesOf("[MRUResTypes]\nType00=kss\n[MRU_kss]\nRes00=found\n")));
+    LoadResRefMRULists();
+    ASSERT_NE(FindResRefMRUList(2009), nullptr);
+    EXPECT_EQ(FindResRefMRUList(2009)->Get(0), u"found");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "exobase/exobase.h"
 #include "plat/rtl/inifiles.h"
 #include "plat/rtl/sysutils.h"
+#include "services/krtoptions.h"
 
 using plat::rtl::TIniFile;
 using plat::rtl::UString;
@@ -15,11 +16,6 @@ std::vector<TResRefList*>* ResRefMRULists = nullptr;
 namespace {
 
 constexpr const char* kTypesSection = "MRUResTypes";
-
-std::function<std::string()>& SettingsPathSource() {
-    static std::function<std::string()> source;
-    return source;
-}
 
 std::string Numbered(const char* format, int number) {
     char key[32];
@@ -61,13 +57,6 @@ UString TResRefList::Get(int index) const {
     return names_[index];
 }
 
-void SetResRefMRUSettingsPath(std::function<std::string()> path) { SettingsPathSource() = std::move(path); }
-
-std::string ResRefMRUSettingsPath() {
-    const auto& source = SettingsPathSource();
-    return source ? source() : std::string();
-}
-
 void ReadResRefMRULists(const TIniFile& file, std::vector<TResRefList*>& lists) {
     for (int i = 0;; ++i) {
         const std::string extension = file.ReadString(kTypesSection, Numbered("Type%02d", i), "");
@@ -103,16 +92,12 @@ void WriteResRefMRULists(TIniFile& file, const std::vector<TResRefList*>& lists)
 void LoadResRefMRULists() {
     if (ResRefMRULists != nullptr) return;  // once per run
     ResRefMRULists = new std::vector<TResRefList*>();
-    const std::string path = ResRefMRUSettingsPath();
-    if (path.empty()) return;
-    ReadResRefMRULists(TIniFile(path), *ResRefMRULists);
+    ReadResRefMRULists(TIniFile(SettingsFilePath().Text()), *ResRefMRULists);
 }
 
 void SaveResRefMRULists() {
     if (ResRefMRULists == nullptr) return;
-    const std::string path = ResRefMRUSettingsPath();
-    if (path.empty()) return;
-    TIniFile file(path);
+    TIniFile file(SettingsFilePath().Text());
     WriteResRefMRULists(file, *ResRefMRULists);
 }
 

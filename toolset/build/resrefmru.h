@@ -3,7 +3,6 @@
 // file across runs.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,12 +40,8 @@ inline constexpr int kResRefMRUCapacity = 8;
 // The program-wide lists, null until the first browser loads them; owns its lists.
 extern std::vector<TResRefList*>* ResRefMRULists;
 
-// Where the settings file lies. Until the main window installs the settings
-// object's path, the lists are neither read nor written.
-void SetResRefMRUSettingsPath(std::function<std::string()> path);
-std::string ResRefMRUSettingsPath();
-
-// Creates the lists and reads them from the settings file.
+// Creates the lists and reads them from the settings file (the settings
+// object's file); once per run.
 void LoadResRefMRULists();
 // Writes the lists into the settings file; nothing when they do not exist.
 void SaveResRefMRULists();
