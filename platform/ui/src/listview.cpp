@@ -52,6 +52,14 @@ void TListItem::Delete() { if (!deleted_) view_->items_->Delete(Index()); }
 
 void TListItem::MakeVisible(bool) {
     if (deleted_) return;
+    if (view_->viewStyle_ == vsList) {
+        const TRect r = view_->ListItemRect(Index());
+        int x = view_->scrollX_;
+        if (r.Left < 0) x += r.Left;
+        else if (r.Right > view_->ClientWidth()) x += std::min(r.Left, r.Right - view_->ClientWidth());
+        view_->ScrollTo(0, x);
+        return;
+    }
     int row = Index();
     int page = std::max(1, (view_->ClientHeight() - view_->HeaderHeight()) / view_->RowHeight());
     if (row < view_->topRow_) view_->topRow_ = row;
@@ -62,6 +70,7 @@ void TListItem::MakeVisible(bool) {
 
 TRect TListItem::DisplayRect() const {
     if (deleted_) return {};
+    if (view_->viewStyle_ == vsList) return view_->ListItemRect(Index());
     int top = view_->HeaderHeight() + (Index() - view_->topRow_) * view_->RowHeight();
     return Rect(0, top, view_->ClientWidth(), top + view_->RowHeight());
 }
@@ -216,7 +225,12 @@ bool TListView::CustomSort(const std::function<int(TListItem*, TListItem*, intpt
     return Sort([&](TListItem* a, TListItem* b) { return compare(a, b, data); });
 }
 
-TListItem* TListView::GetItemAt(int, int y) const {
+TListItem* TListView::GetItemAt(int x, int y) const {
+    if (viewStyle_ == vsList) {
+        if (x < 0 || y < 0 || y >= PageRows() * RowHeight()) return nullptr;
+        const int index = (x + scrollX_) / listColumnWidth_ * PageRows() + y / RowHeight();
+        return index < items_->Count() ? items_->Item(index) : nullptr;
+    }
     if (y < HeaderHeight()) return nullptr;
     return items_->Item(topRow_ + (y - HeaderHeight()) / RowHeight());
 }
@@ -248,7 +262,29 @@ void TListView::GeometryChanged() {
 
 int TListView::PageRows() const { return std::max(1, (ClientHeight() - HeaderHeight()) / RowHeight()); }
 
+void TListView::SetViewStyle(TViewStyle style) {
+    viewStyle_ = style;
+    topRow_ = 0;
+    scrollX_ = 0;
+    Invalidate();
+    FollowEditor();
+}
+
+void TListView::SetListColumnWidth(int width) {
+    listColumnWidth_ = std::max(1, width);
+    Invalidate();
+    FollowEditor();
+}
+
+TRect TListView::ListItemRect(int index) const {
+    const int rows = PageRows();
+    const int left = index / rows * listColumnWidth_ - scrollX_;
+    const int top = index % rows * RowHeight();
+    return Rect(left, top, left + listColumnWidth_, top + RowHeight());
+}
+
 int TListView::ColumnsWidth() const {
+    if (viewStyle_ == vsList) return (items_->Count() + PageRows() - 1) / PageRows() * listColumnWidth_;
     int width = 0;
     for (const auto& column : columns_) width += column->width_;
     return width;
@@ -262,13 +298,13 @@ void TListView::UpdateScrollBars() {
     // Each bar narrows the other's room: twice settles it.
     for (int pass = 0; pass < 2; ++pass) {
         bars->Set(SB_HORZ, 0, ColumnsWidth() - 1, ClientWidth(), scrollX_);
-        bars->Set(SB_VERT, 0, items_->Count() - 1, PageRows(), topRow_);
+        bars->Set(SB_VERT, 0, viewStyle_ == vsList ? 0 : items_->Count() - 1, PageRows(), topRow_);
     }
     updatingBars_ = false;
 }
 
 void TListView::ScrollTo(int row, int x) {
-    row = std::clamp(row, 0, std::max(0, items_->Count() - PageRows()));
+    row = viewStyle_ == vsList ? 0 : std::clamp(row, 0, std::max(0, items_->Count() - PageRows()));
     x = std::clamp(x, 0, std::max(0, ColumnsWidth() - ClientWidth()));
     if (row == topRow_ && x == scrollX_) return;
     topRow_ = row;
@@ -316,6 +352,10 @@ void TListView::PaintTo(TBitmap& bitmap) {
     paintTarget_ = &bitmap;
     struct Reset { TBitmap*& target; ~Reset() { target = nullptr; } } reset{paintTarget_};
     canvas.Font().Assign(font_);
+    if (viewStyle_ == vsList) {
+        PaintList(canvas);
+        return;
+    }
     // Header.
     int x = -scrollX_;
     for (const auto& column : columns_) {
@@ -359,6 +399,22 @@ void TListView::PaintTo(TBitmap& bitmap) {
             canvas.TextRect(Rect(textLeft, top, x + width, top + RowHeight()), textLeft + 2, top + 2, text);
             x += width;
         }
+    }
+}
+
+void TListView::PaintList(TCanvas& canvas) {
+    for (int index = 0; index < items_->Count(); ++index) {
+        const TRect r = ListItemRect(index);
+        if (r.Right <= 0 || r.Left >= ClientWidth()) continue;
+        TListItem* item = items_->Item(index);
+        int textLeft = r.Left + 2;
+        if (smallImages_ && item->imageIndex_ >= 0 && item->imageIndex_ < smallImages_->Count()) {
+            smallImages_->Draw(canvas, textLeft, r.Top, item->imageIndex_);
+            textLeft += smallImages_->Width() + 2;
+        }
+        canvas.Brush().Color = item->selected_ ? clHighlight : color_;
+        canvas.Font().SetColor(item->selected_ ? clHighlightText : font_.Color());
+        canvas.TextRect(Rect(textLeft, r.Top, r.Right - 2, r.Bottom), textLeft + 2, r.Top + 2, item->caption_);
     }
 }
 
@@ -468,6 +524,14 @@ void TListView::KeyDownDefault(uint16_t& key, TShiftState shift) {
     switch (key) {
         case VK_DOWN: ++index; break;
         case VK_UP: --index; break;
+        case VK_RIGHT:
+            if (viewStyle_ != vsList) return;
+            index = std::min(index + PageRows(), items_->Count() - 1);
+            break;
+        case VK_LEFT:
+            if (viewStyle_ != vsList) return;
+            index -= PageRows();
+            break;
         case VK_HOME: index = 0; break;
         case VK_END: index = items_->Count() - 1; break;
         case VK_SPACE:

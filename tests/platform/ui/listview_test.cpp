@@ -1,4 +1,4 @@
-// Report-style list views: selection events, sorting, checks, columns and editing.
+// List views: selection events, sorting, checks, columns and editing; list style.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -165,6 +165,41 @@ TEST_F(ListViewTest, ChecksEditingDataAndHitTesting) {
     EXPECT_EQ(view->Selected(), nullptr);
     auto image = driver.Grab(form);
     EXPECT_EQ(image.Pixel(5, 3), ColorToRGB(clBtnFace));  // header
+}
+
+TEST_F(ListViewTest, ListStyleFlowsCaptionsDownColumnsAndScrollsAcross) {
+    for (int i = 3; i < 30; ++i) view->Items().Add()->SetCaption(u"item" + plat::rtl::IntToStr(int64_t{i}));
+    view->SetViewStyle(vsList);
+    form->Show();
+    driver.ProcessMessages();
+    EXPECT_EQ(view->HeaderHeight(), 0);
+    // Eleven rows fit; three columns of 120 pixels overflow 300, so the bar across
+    // takes its height and ten rows remain.
+    ASSERT_EQ(view->ClientHeight(), 200 - 17);
+    const TRect tenth = At(10)->DisplayRect();
+    EXPECT_EQ(tenth.Left, 120);
+    EXPECT_EQ(tenth.Top, 0);
+    EXPECT_EQ(At(12)->DisplayRect().Top, 2 * view->RowHeight());
+    EXPECT_EQ(view->GetItemAt(125, 3), At(10));
+    EXPECT_EQ(view->GetItemAt(5, 2 * view->RowHeight() + 3), At(2));
+    EXPECT_EQ(view->GetItemAt(5, 10 * view->RowHeight() + 3), nullptr);  // below the last row
+    EXPECT_EQ(view->GetItemAt(290, 150), At(28));
+    EXPECT_EQ(view->GetItemAt(-1, 3), nullptr);
+    driver.SelectItem(At(0));
+    driver.Key(view, VK_RIGHT);
+    EXPECT_EQ(view->Selected(), At(10));
+    driver.Key(view, VK_RIGHT);
+    EXPECT_EQ(view->Selected(), At(20));
+    // The third column came into view by scrolling across.
+    EXPECT_EQ(At(20)->DisplayRect().Left, 180);
+    EXPECT_EQ(view->GetItemAt(185, 3), At(20));
+    auto image = driver.Grab(view);
+    EXPECT_EQ(image.Pixel(At(20)->DisplayRect().Right - 4, 1), ColorToRGB(clHighlight));
+    driver.Key(view, VK_LEFT);
+    EXPECT_EQ(view->Selected(), At(10));
+    view->SetViewStyle(vsReport);
+    EXPECT_EQ(view->HeaderHeight(), 19);
+    EXPECT_EQ(At(1)->DisplayRect().Top, 19 + view->RowHeight());
 }
 
 }  // namespace

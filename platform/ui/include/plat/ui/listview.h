@@ -1,5 +1,6 @@
-// Report-style list views: columns, items with sub-items, check boxes,
-// selection events, compare-event sorting and in-place caption editing.
+// List views: columns, items with sub-items, check boxes, selection events,
+// compare-event sorting and in-place caption editing; report style (rows
+// under a header) or list style (captions flowing down columns).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -101,6 +102,7 @@ private:
 };
 
 enum TItemChange { ctText, ctImage, ctState };
+enum TViewStyle { vsReport, vsList };
 using TLVSelectItemEvent = std::function<void(TObject* sender, TListItem* item, bool selected)>;
 using TLVChangeEvent = std::function<void(TObject* sender, TListItem* item, TItemChange change)>;
 using TLVCompareEvent = std::function<void(TObject* sender, TListItem* a, TListItem* b, intptr_t data, int& compare)>;
@@ -125,6 +127,11 @@ public:
     void SetMultiSelect(bool m) { multiSelect_ = m; }
     bool ReadOnly() const { return readOnly_; }
     void SetReadOnly(bool r) { readOnly_ = r; }
+    TViewStyle ViewStyle() const { return viewStyle_; }
+    void SetViewStyle(TViewStyle style);
+    // Width of one column of captions in list style.
+    int ListColumnWidth() const { return listColumnWidth_; }
+    void SetListColumnWidth(int width);
     bool RowSelect() const { return rowSelect_; }
     void SetRowSelect(bool r) { rowSelect_ = r; Invalidate(); }
     TImageList* SmallImages() const { return smallImages_; }
@@ -142,7 +149,8 @@ public:
     // Scrolls by pixels; vertical scrolling moves whole rows.
     void Scroll(int dx, int dy);
     int RowHeight() const { return 17; }
-    int HeaderHeight() const { return 19; }
+    // No header in list style.
+    int HeaderHeight() const { return viewStyle_ == vsList ? 0 : 19; }
     TCanvas& Canvas();
     void PaintTo(TBitmap& bitmap);
 
@@ -198,7 +206,11 @@ private:
     void CancelClickEdit();
     // Rows below the header that fit the client area, at least 1.
     int PageRows() const;
+    // What scrolls across: the columns, or in list style the columns of captions.
     int ColumnsWidth() const;
+    // List style: where an item lies, in client coordinates.
+    TRect ListItemRect(int index) const;
+    void PaintList(TCanvas& canvas);
     void ScrollTo(int row, int x);
     void UpdateScrollBars();
     void BarScroll(int bar, int code, int pos);
@@ -208,6 +220,8 @@ private:
     TListItem* focused_ = nullptr;  // not owned
     TListItem* anchor_ = nullptr;   // not owned; start of Shift ranges
     bool checkboxes_ = false, multiSelect_ = false, readOnly_ = false, rowSelect_ = false;
+    TViewStyle viewStyle_ = vsReport;
+    int listColumnWidth_ = 120;
     int topRow_ = 0, scrollX_ = 0;
     TImageList* smallImages_ = nullptr;  // not owned
     TBitmap* paintTarget_ = nullptr;     // set while painting
