@@ -37,6 +37,15 @@ enum Button { Left = 0, Right = 1, Middle = 2 };
 enum Cursor { IBeam, Arrow, Drag, SizeAll };
 }  // namespace sedit_input
 
+// Search flags.
+using TSEditSearchOptions = uint8_t;
+inline constexpr TSEditSearchOptions soMatchCase = 1 << 0, soWholeWord = 1 << 1, soBackward = 1 << 2,
+                                     soSelectionOnly = 1 << 3, soReplaceAll = 1 << 4, soWrapRound = 1 << 5;
+// The options a find or replace dialog hands over.
+struct TSEditFindOptions {
+    bool MatchCase = false, WholeWord = false, Down = true, ReplaceAll = false;
+};
+
 struct TSEditScrollInfo {
     int Min = 0, Max = 0, Page = 0, Pos = 0;
 };
@@ -238,6 +247,28 @@ public:
     void DropSelection(uint16_t shift);
     bool Dragging() const { return dragging_; }
     bool DragPending() const { return dragPending_; }
+
+    // ---- search and replace ----
+    static void ConvertFindOptions(TSEditFindOptions find, TSEditSearchOptions& options);
+    bool FindAndSelectText(const std::u16string& text, TSEditFindOptions find, TSEditPoint limit);
+    int FindAndReplaceText(const std::u16string& text, const std::u16string& replacement, TSEditFindOptions find,
+                           TSEditPoint limit);
+    bool FindAndSelectText(const std::u16string& text, TSEditSearchOptions options, TSEditPoint limit);
+    // Returns the number of replacements, each its own undo record.
+    int FindAndReplaceText(const std::u16string& text, const std::u16string& replacement,
+                           TSEditSearchOptions options, TSEditPoint limit);
+    bool FindTextForward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start,
+                         TSEditPoint limit, TSEditPoint& found) const;
+    bool FindTextBackward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start,
+                          TSEditPoint limit, TSEditPoint& found) const;
+    int FindTextInLineForward(int row, const std::u16string& text, int from, TSEditSearchOptions options) const;
+    int FindTextInLineBackward(int row, const std::u16string& text, int before, TSEditSearchOptions options) const;
+    int FindTextInLineBackward(int row, const std::u16string& text, TSEditSearchOptions options) const;
+    int FindTextInStringForward(const std::u16string& s, const std::u16string& text, int from,
+                                TSEditSearchOptions options) const;
+    int FindTextInStringBackward(const std::u16string& s, const std::u16string& text, int before,
+                                 TSEditSearchOptions options) const;
+    bool IsWholeWord(const std::u16string& s, int first, int last) const;
 
     // ---- bookmarks and the special row ----
     int BookmarkAdd(int row);
