@@ -170,4 +170,45 @@ TEST_F(SEditControlTest, ClipboardThroughTheLayer) {
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(SEditControlTest, KeysThroughTheDriver) {
+    edit->SetText(u"alpha beta\ngamma");
+    driver.Focus(edit);
+    driver.Type(edit, u"x ");
+    EXPECT_EQ(edit->GetLine(0), u"x alpha beta");
+    driver.Key(edit, VK_RIGHT, ssCtrl | ssShift);
+    EXPECT_EQ(edit->GetSelectedText(), u"alpha ");
+    int seen = 0;
+    edit->OnKeyDown = [&](plat::rtl::TObject*, uint16_t& key, TShiftState) {
+        ++seen;
+        if (key == VK_DELETE) key = 0;
+    };
+    driver.Key(edit, VK_DELETE);
+    EXPECT_EQ(edit->GetLine(0), u"x alpha beta");
+    driver.Key(edit, VK_TAB);
+    EXPECT_EQ(seen, 2);
+    EXPECT_EQ(edit->GetLine(0), u"x   beta");
+    EXPECT_TRUE(edit->Focused());  // Tab stays in the control
+}
+
+TEST_F(SEditControlTest, MouseDragAndDropThroughTheLayer) {
+    edit->SetText(u"one two three");
+    driver.Focus(edit);
+    const int y = edit->GetXYPixelsFromCaret(0, 0).Y + 2;
+    auto px = [&](int column) { return edit->GetXYPixelsFromCaret(column, 0).X; };
+    edit->UserMouseDown(mbLeft, ssLeft, px(4), y);
+    edit->UserMouseMove(ssLeft, px(7), y);
+    edit->UserMouseUp(mbLeft, 0, px(7), y);
+    EXPECT_EQ(edit->GetSelectedText(), u"two");
+    const TCursor before = Screen->Cursor();
+    edit->UserMouseDown(mbLeft, ssLeft, px(5), y);
+    edit->UserMouseMove(ssLeft, px(13), y);
+    EXPECT_EQ(Screen->Cursor(), crDrag);
+    edit->UserMouseUp(mbLeft, 0, px(13), y);
+    EXPECT_EQ(Screen->Cursor(), before);
+    EXPECT_EQ(edit->GetLine(0), u"one  threetwo");
+    EXPECT_EQ(edit->Cursor(), crIBeam);
+    edit->EditUndo();
+    EXPECT_EQ(edit->GetLine(0), u"one two three");
+}
+
 }  // namespace

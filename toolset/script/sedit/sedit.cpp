@@ -278,3 +278,44 @@ void TSEdit::PaintTextSubString(TCanvas& canvas, int row, int x1, int x2, const 
     canvas.Font().SetColor(GetColorText(span.Type));
     canvas.TextRect(Rect(p.X, p.Y, p.X + (x2 - x1 + 1) * CharWidth(), p.Y + CharHeight()), p.X, p.Y, shown);
 }
+
+// ---- input ----
+
+void TSEdit::FireKeyDown(uint16_t& key, uint16_t shift) { plat::rtl::Fire(OnKeyDown, this, key, shift); }
+void TSEdit::FireKeyPress(char16_t& ch) { plat::rtl::Fire(OnKeyPress, this, ch); }
+void TSEdit::FireMouseDown(int button, uint16_t shift, int x, int y) {
+    plat::rtl::Fire(OnMouseDown, this, static_cast<TMouseButton>(button), shift, x, y);
+}
+void TSEdit::FireMouseMove(uint16_t shift, int x, int y) { plat::rtl::Fire(OnMouseMove, this, shift, x, y); }
+void TSEdit::FireMouseUp(int button, uint16_t shift, int x, int y) {
+    plat::rtl::Fire(OnMouseUp, this, static_cast<TMouseButton>(button), shift, x, y);
+}
+void TSEdit::FireDblClick() { plat::rtl::Fire(OnDblClick, this); }
+
+void TSEdit::TakeFocus() {
+    if (CanFocus()) SetFocus();
+}
+
+void TSEdit::SetMouseCursor(sedit_input::Cursor shape) {
+    static const TCursor shapes[] = {crIBeam, crArrow, crDrag, crSizeAll};
+    SetCursor(shapes[shape]);
+}
+
+sedit_input::Cursor TSEdit::MouseCursor() const {
+    switch (Cursor()) {
+        case crArrow: return sedit_input::Arrow;
+        case crDrag: return sedit_input::Drag;
+        case crSizeAll: return sedit_input::SizeAll;
+        default: return sedit_input::IBeam;
+    }
+}
+
+void TSEdit::BeginDragCursor() {
+    if (!Screen) return;
+    savedScreenCursor_ = Screen->Cursor();
+    Screen->SetCursor(crDrag);
+}
+
+void TSEdit::EndDragCursor() {
+    if (Screen) Screen->SetCursor(savedScreenCursor_);
+}

@@ -44,6 +44,29 @@ public:
 protected:
     void WndProc(plat::ui::TMessage& message) override;
     void GeometryChanged() override;
+    void KeyDown(uint16_t& key, plat::ui::TShiftState shift) override { HandleKeyDown(key, shift); }
+    void KeyPress(char16_t& key) override { HandleKeyPress(key); }
+    void MouseDown(plat::ui::TMouseButton button, plat::ui::TShiftState shift, int x, int y) override {
+        HandleMouseDown(button, shift, x, y);
+    }
+    void MouseMove(plat::ui::TShiftState shift, int x, int y) override { HandleMouseMove(shift, x, y); }
+    void MouseUp(plat::ui::TMouseButton button, plat::ui::TShiftState shift, int x, int y) override {
+        HandleMouseUp(button, shift, x, y);
+    }
+    void DblClick() override { HandleDblClick(); }
+
+    void FireKeyDown(uint16_t& key, uint16_t shift) override;
+    void FireKeyPress(char16_t& ch) override;
+    void FireMouseDown(int button, uint16_t shift, int x, int y) override;
+    void FireMouseMove(uint16_t shift, int x, int y) override;
+    void FireMouseUp(int button, uint16_t shift, int x, int y) override;
+    void FireDblClick() override;
+    bool HasFocus() const override { return Focused(); }
+    void TakeFocus() override;
+    void SetMouseCursor(sedit_input::Cursor shape) override;
+    sedit_input::Cursor MouseCursor() const override;
+    void BeginDragCursor() override;
+    void EndDragCursor() override;
 
     int ViewClientWidth() const override { return ClientWidth(); }
     int ViewClientHeight() const override { return ClientHeight(); }
@@ -63,6 +86,7 @@ private:
     void PaintTextSubString(plat::ui::TCanvas& canvas, int row, int x1, int x2, const TSEditSyntaxSpan& span,
                             bool highlighted);
 
+    plat::ui::TCursor savedScreenCursor_ = plat::ui::crDefault;
     std::string fontName_ = "Courier New";
     int fontPointSize_ = 10;
     bool windowCreated_ = false;

@@ -28,6 +28,24 @@ struct TSEditRect {
     bool operator==(const TSEditRect&) const = default;
 };
 
+// Key codes, modifier and button bits as the window layer delivers them.
+namespace sedit_input {
+inline constexpr uint16_t kBack = 8, kTab = 9, kReturn = 13, kEscape = 27, kPrior = 33, kNext = 34, kEnd = 35,
+                          kHome = 36, kLeft = 37, kUp = 38, kRight = 39, kDown = 40, kInsert = 45, kDelete = 46;
+inline constexpr uint16_t kShift = 1, kAlt = 2, kCtrl = 4, kLeftButton = 8, kRightButton = 16, kMiddleButton = 32;
+enum Button { Left = 0, Right = 1, Middle = 2 };
+enum Cursor { IBeam, Arrow, Drag, SizeAll };
+}  // namespace sedit_input
+
+// Search flags.
+using TSEditSearchOptions = uint8_t;
+inline constexpr TSEditSearchOptions soMatchCase = 1 << 0, soWholeWord = 1 << 1, soBackward = 1 << 2,
+                                     soSelectionOnly = 1 << 3, soReplaceAll = 1 << 4, soWrapRound = 1 << 5;
+// The options a find or replace dialog hands over.
+struct TSEditFindOptions {
+    bool MatchCase = false, WholeWord = false, Down = true, ReplaceAll = false;
+};
+
 struct TSEditScrollInfo {
     int Min = 0, Max = 0, Page = 0, Pos = 0;
 };
@@ -190,6 +208,68 @@ public:
     // Trims the caret row whatever KeepTrailingSpaces says, then goes to its end.
     void MoveToEndOfLine();
 
+    // ---- caret movement (the caret only; the key handling updates the rest) ----
+    void MoveForwardChar();
+    void MoveBackwardChar();
+    void MoveForwardWord();
+    void MoveBackwardWord();
+    void MoveToStartOfLine() { caretX_ = 0; }
+    void MoveForwardLine();
+    void MoveBackwardLine();
+    void MoveForwardPage();
+    void MoveBackwardPage();
+    void MoveToTopOfViewable() { SetCaretY(topRow_); }
+    void MoveToBottomOfViewable() { SetCaretY(lastRow_ - 1); }
+    void MoveToStartOfText() { caretX_ = 0; caretY_ = 0; }
+    void MoveToEndOfText();
+    void MoveForwardBlock() {}
+    void MoveBackwardBlock() {}
+    void Escape() { ClearSelection(); }
+
+    // ---- selection gestures ----
+    void SelectFromOldToNewCaret();
+    void UpdateSelectionRange();
+    void SelectWordAtCaret();
+
+    // ---- keyboard and mouse (the window's handlers call these) ----
+    // OnKeyDown first (FireKeyDown), then exactly one per-modifier handler.
+    void HandleKeyDown(uint16_t& key, uint16_t shift);
+    bool KeyDownNoShiftState(uint16_t key);
+    bool KeyDownShift(uint16_t key);
+    bool KeyDownCtrl(uint16_t key);
+    bool KeyDownCtrlShift(uint16_t key);
+    void HandleKeyPress(char16_t& ch);
+    void HandleMouseDown(int button, uint16_t shift, int x, int y);
+    void HandleMouseMove(uint16_t shift, int x, int y);
+    void HandleMouseUp(int button, uint16_t shift, int x, int y);
+    void HandleDblClick();
+    // The drop of a dragged selection at the caret (Alt cancels, Ctrl copies).
+    void DropSelection(uint16_t shift);
+    bool Dragging() const { return dragging_; }
+    bool DragPending() const { return dragPending_; }
+
+    // ---- search and replace ----
+    static void ConvertFindOptions(TSEditFindOptions find, TSEditSearchOptions& options);
+    bool FindAndSelectText(const std::u16string& text, TSEditFindOptions find, TSEditPoint limit);
+    int FindAndReplaceText(const std::u16string& text, const std::u16string& replacement, TSEditFindOptions find,
+                           TSEditPoint limit);
+    bool FindAndSelectText(const std::u16string& text, TSEditSearchOptions options, TSEditPoint limit);
+    // Returns the number of replacements, each its own undo record.
+    int FindAndReplaceText(const std::u16string& text, const std::u16string& replacement,
+                           TSEditSearchOptions options, TSEditPoint limit);
+    bool FindTextForward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start,
+                         TSEditPoint limit, TSEditPoint& found) const;
+    bool FindTextBackward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start,
+                          TSEditPoint limit, TSEditPoint& found) const;
+    int FindTextInLineForward(int row, const std::u16string& text, int from, TSEditSearchOptions options) const;
+    int FindTextInLineBackward(int row, const std::u16string& text, int before, TSEditSearchOptions options) const;
+    int FindTextInLineBackward(int row, const std::u16string& text, TSEditSearchOptions options) const;
+    int FindTextInStringForward(const std::u16string& s, const std::u16string& text, int from,
+                                TSEditSearchOptions options) const;
+    int FindTextInStringBackward(const std::u16string& s, const std::u16string& text, int before,
+                                 TSEditSearchOptions options) const;
+    bool IsWholeWord(const std::u16string& s, int first, int last) const;
+
     // ---- bookmarks and the special row ----
     int BookmarkAdd(int row);
     bool BookmarkAssign(int number, int row);
@@ -314,6 +394,21 @@ protected:
     virtual void SetClipboardText(const std::u16string& text) { clipboard_ = text; clipboardHasText_ = true; }
     virtual void FireChange() { if (OnModelChange) OnModelChange(); }
 
+    // Input services; the defaults run headless.
+    virtual void FireKeyDown(uint16_t& key, uint16_t shift) { (void)key; (void)shift; }
+    virtual void FireKeyPress(char16_t& ch) { (void)ch; }
+    virtual void FireMouseDown(int button, uint16_t shift, int x, int y) { (void)button; (void)shift; (void)x; (void)y; }
+    virtual void FireMouseMove(uint16_t shift, int x, int y) { (void)shift; (void)x; (void)y; }
+    virtual void FireMouseUp(int button, uint16_t shift, int x, int y) { (void)button; (void)shift; (void)x; (void)y; }
+    virtual void FireDblClick() {}
+    virtual bool HasFocus() const { return true; }
+    virtual void TakeFocus() {}
+    virtual void SetMouseCursor(sedit_input::Cursor shape) { mouseCursor_ = shape; }
+    virtual sedit_input::Cursor MouseCursor() const { return mouseCursor_; }
+    // The application cursor shows the drag shape while dragging.
+    virtual void BeginDragCursor() {}
+    virtual void EndDragCursor() {}
+
     void PaintIfOutOfDate() { if (!displayUpToDate_) PaintNow(); }
     void MarkDisplayUpToDate() { displayUpToDate_ = true; }
     bool CaretHidden() const { return caretHidden_; }
@@ -372,6 +467,13 @@ private:
     int charWidth_ = 1, charHeight_ = 1;
     TSEditScrollInfo scrollInfo_[2];
     int viewWidth_ = 0, viewHeight_ = 0;
+
+    bool buttonDown_ = false, doubleClickPending_ = false, dragPending_ = false, dragging_ = false;
+    int mouseDownX_ = 0, mouseDownY_ = 0;
+    sedit_input::Cursor mouseCursor_ = sedit_input::IBeam;
+    // The caret position under a mouse point, the point first kept near the view.
+    TSEditPoint CaretFromMouse(int x, int y) const;
+    bool IsIdentChar(char16_t ch) const;
 
     bool clipboardHasText_ = false;
     std::u16string clipboard_;

@@ -1,0 +1,63 @@
+// Replace all of a common word in a 5,000-line script (each replacement an
+// undo record), beside a plain substring scan of the same lines.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "sedit/seditkrscript.h"
+#include "sedit/seditmodel.h"
+
+namespace {
+
+constexpr int kLines = 5000;
+
+std::vector<std::u16string> ScriptLines() {
+    std::vector<std::u16string> lines;
+    for (int i = 0; lines.size() < kLines; ++i) {
+        const std::string n = std::to_string(i);
+        const std::u16string k(n.begin(), n.end());
+        lines.push_back(u"// step " + k + u" of the sample quest");
+        lines.push_back(u"void Step" + k + u"(object oTarget)");
+        lines.push_back(u"{");
+        lines.push_back(u"    int nCount = 0x1F + " + k + u";");
+        lines.push_back(u"    if (GetIsObjectValid(oTarget)) SetLocalInt(oTarget, \"q\", nCount);");
+        lines.push_back(u"}");
+    }
+    lines.resize(kLines);
+    return lines;
+}
+
+void BM_ReplaceAllCommonWord(benchmark::State& state) {
+    const std::vector<std::u16string> lines = ScriptLines();
+    std::u16string text;
+    for (const auto& line : lines) text += line + u"\n";
+    TSEditSyntaxHighlighterKRScript krscript;
+    int64_t replaced = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSEditModel m;
+        m.SetSyntaxHighlighter(&krscript);
+        m.SetText(text);
+        state.ResumeTiming();
+        replaced += m.FindAndReplaceText(u"oTarget", u"oCreature", soMatchCase | soWholeWord | soReplaceAll,
+                                         TSEditPoint{0, 0});
+    }
+    state.counters["replacements/s"] = benchmark::Counter(static_cast<double>(replaced), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ReplaceAllCommonWord)->Unit(benchmark::kMillisecond);
+
+void BM_SubstringScan(benchmark::State& state) {
+    const std::vector<std::u16string> lines = ScriptLines();
+    int64_t found = 0;
+    for (auto _ : state) {
+        for (const auto& line : lines)
+            for (size_t at = line.find(u"oTarget"); at != std::u16string::npos; at = line.find(u"oTarget", at + 7))
+                ++found;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["matches/s"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SubstringScan)->Unit(benchmark::kMillisecond);
+
+}  // namespace
