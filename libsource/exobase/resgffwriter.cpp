@@ -432,8 +432,30 @@ void CResGFF::Compact() {
   const uint64_t leftBehind = static_cast<uint64_t>(m_nFieldIndicesLeftBehind) + m_nListIndicesLeftBehind;
   if (leftBehind * 100 / fileSize < 1) return;
 
+  // A file read from outside may let structs or lists share one block; packed apart, the blocks
+  // would not fit the section, so such a section is left as it is.
   const uint32_t fieldIndicesSize = HeaderValue(kFieldIndicesSize);
-  if (m_nFieldIndicesLeftBehind == fieldIndicesSize) {
+  uint64_t packedFieldIndices = 0;
+  for (uint32_t s = 0; s < structCount; ++s) {
+    const uint8_t* record = m_pStructs + static_cast<size_t>(s) * kStructRecordSize;
+    const uint32_t count = ReadU32LE(record + 8);
+    if (count >= 2 && Fits(ReadU32LE(record + 4), 4ull * count, fieldIndicesSize)) packedFieldIndices += 4ull * count;
+  }
+  uint64_t packedListIndices = 0;
+  const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
+  for (uint32_t f = 0; f < fieldCount; ++f) {
+    const uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
+    const uint32_t start = ReadU32LE(record + 8);
+    if (ReadU32LE(record) != kTypeList || !Fits(start, 4, listIndicesSize)) continue;
+    const uint64_t length = 4 + 4ull * ReadU32LE(m_pListIndices + start);
+    if (Fits(start, length, listIndicesSize)) packedListIndices += length;
+  }
+  const bool packFieldIndices = packedFieldIndices <= fieldIndicesSize;
+  const bool packListIndices = packedListIndices <= listIndicesSize;
+
+  if (!packFieldIndices) {
+    // Kept whole, left-behind bytes and all.
+  } else if (m_nFieldIndicesLeftBehind == fieldIndicesSize) {
     SetHeaderValue(kFieldIndicesSize, 0);
     m_nFieldIndicesLeftBehind = 0;
   } else if (uint8_t* packed = static_cast<uint8_t*>(std::malloc(m_nFieldIndicesCapacity ? m_nFieldIndicesCapacity : 1))) {
@@ -459,8 +481,9 @@ void CResGFF::Compact() {
     m_nFieldIndicesLeftBehind = 0;
   }
 
-  const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
-  if (m_nListIndicesLeftBehind == listIndicesSize) {
+  if (!packListIndices) {
+    // Kept whole, left-behind bytes and all.
+  } else if (m_nListIndicesLeftBehind == listIndicesSize) {
     SetHeaderValue(kListIndicesSize, 0);
     m_nListIndicesLeftBehind = 0;
   } else if (uint8_t* packed = static_cast<uint8_t*>(std::malloc(m_nListIndicesCapacity ? m_nListIndicesCapacity : 1))) {
