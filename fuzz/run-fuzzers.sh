@@ -31,10 +31,12 @@ run_one() {
   fi
   # Each run has a temporary folder of its own; the targets write nowhere else.
   local scratch status
+  local inputs=("$work" "$seeds/$name")
+  [[ -d $here/regressions/$name ]] && inputs+=("$here/regressions/$name")
   scratch=$(mktemp -d)
   TMPDIR=$scratch "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -malloc_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
-    "$work" "$seeds/$name" "$here/regressions/$name" >"$out/logs/$name.log" 2>&1
+    "${inputs[@]}" >"$out/logs/$name.log" 2>&1
   status=$?
   rm -rf "$scratch"
   return $status
