@@ -59,7 +59,15 @@ public:
 
 namespace {
 
-int32_t EntryId(int32_t language, uint8_t gender) { return language * 2 + (language == 0 ? 0 : gender); }
+// The id is language * 2 + gender, computed in 32 unsigned bits: languages read from files reach
+// 0x7FFFFFFF, whose doubled id only fits when it wraps, and LanguageOf undoes the doubling exactly.
+int32_t EntryId(int32_t language, uint8_t gender) {
+    return static_cast<int32_t>(static_cast<uint32_t>(language) * 2u + (language == 0 ? 0u : gender));
+}
+
+int32_t LanguageOf(int32_t id) { return static_cast<int32_t>(static_cast<uint32_t>(id) >> 1); }
+
+uint8_t GenderOf(int32_t id) { return static_cast<uint8_t>(id & 1); }
 
 }  // namespace
 
@@ -106,13 +114,13 @@ bool CExoLocString::GetString(int32_t language, CExoString& text, uint8_t gender
 
 bool CExoLocString::GetText(int32_t language, CExoString& text, uint8_t gender, bool useFallbacks) const {
     const uint8_t ownGender = language != 0 ? gender : 0;
-    if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(language * 2 + ownGender)) {
+    if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(EntryId(language, ownGender))) {
         text = entry->text;
         return true;
     }
     const uint8_t otherGender = gender != 1 ? 1 : 0;
     if (useFallbacks && language != 0) {
-        if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(language * 2 + otherGender)) {
+        if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(EntryId(language, otherGender))) {
             text = entry->text;
             return true;
         }
@@ -126,9 +134,9 @@ bool CExoLocString::GetText(int32_t language, CExoString& text, uint8_t gender, 
     if (useFallbacks && text.IsEmpty()) {
         CExoLocStringEntry* fallback = m_pcExoLocStringInternal->Find(0);
         for (int32_t candidate = 1; !fallback && candidate <= 4; ++candidate)
-            fallback = m_pcExoLocStringInternal->Find(candidate * 2 + gender);
+            fallback = m_pcExoLocStringInternal->Find(EntryId(candidate, gender));
         for (int32_t candidate = 1; !fallback && candidate <= 4; ++candidate)
-            fallback = m_pcExoLocStringInternal->Find(candidate * 2 + otherGender);
+            fallback = m_pcExoLocStringInternal->Find(EntryId(candidate, otherGender));
         if (fallback) text = fallback->text;
     }
     return true;
@@ -139,8 +147,8 @@ int32_t CExoLocString::GetStringCount() const { return m_pcExoLocStringInternal-
 bool CExoLocString::GetStringByIndex(int32_t index, int32_t& language, CExoString& text, uint8_t& gender) const {
     if (index < 0 || index >= m_pcExoLocStringInternal->count) return false;
     CExoLocStringEntry* entry = m_pcExoLocStringInternal->At(index);
-    language = entry->id / 2;
-    gender = uint8_t(entry->id & 1);
+    language = LanguageOf(entry->id);
+    gender = GenderOf(entry->id);
     text = entry->text;
     return true;
 }
@@ -155,8 +163,8 @@ void CExoLocString::RemoveString(int32_t language, uint8_t gender) {
 }
 
 void CExoLocString::RemoveString(int32_t language) {
-    m_pcExoLocStringInternal->Remove(language * 2);
-    if (language != 0) m_pcExoLocStringInternal->Remove(language * 2 + 1);
+    m_pcExoLocStringInternal->Remove(EntryId(language, 0));
+    if (language != 0) m_pcExoLocStringInternal->Remove(EntryId(language, 1));
 }
 
 void CExoLocString::Clear() { m_pcExoLocStringInternal->Clear(); }
@@ -167,7 +175,7 @@ bool CExoLocString::operator==(const CExoLocString& other) const {
          position = position->pNext) {
         auto* entry = static_cast<CExoLocStringEntry*>(position->pObject);
         CExoString shown;
-        other.GetText(entry->id / 2, shown, uint8_t(entry->id & 1), true);
+        other.GetText(LanguageOf(entry->id), shown, GenderOf(entry->id), true);
         if (shown != entry->text) return false;
     }
     return true;

@@ -1,10 +1,15 @@
 #include "exobase/exolocstring.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "exobase/resgff.h"
+#include "support/gffimage.h"
+#include "support/scratchfolder.h"
 
 namespace {
 
@@ -81,6 +86,83 @@ TEST_F(ExoLocStringTest, EntriesById) {
     text.Clear();
     EXPECT_EQ(text.GetStringCount(), 0);
     EXPECT_EQ(text.StrRef, 12u);
+}
+
+// Language ids read from files reach 0x7FFFFFFF; their entries keep both language and gender.
+TEST_F(ExoLocStringTest, LargestLanguageIdsKeepLanguageAndGender) {
+    CExoLocString text;
+    text.AddString(0x7FFFFFFF, "last", 1);
+    text.AddString(0x7FFFFFFF, "last masculine", 0);
+    text.AddString(0x40000000, "middle", 1);
+    ASSERT_EQ(text.GetStringCount(), 3);
+    struct Expected {
+        int32_t language;
+        uint8_t gender;
+        const char* text;
+    };
+    const Expected expected[] = {{0x7FFFFFFF, 1, "last"}, {0x7FFFFFFF, 0, "last masculine"}, {0x40000000, 1, "middle"}};
+    for (int32_t i = 0; i < 3; ++i) {
+        int32_t language = 0;
+        CExoString value;
+        uint8_t gender = 9;
+        ASSERT_TRUE(text.GetStringByIndex(i, language, value, gender));
+        EXPECT_EQ(language, expected[i].language);
+        EXPECT_EQ(gender, expected[i].gender);
+        EXPECT_STREQ(value.Text(), expected[i].text);
+    }
+    CExoString found;
+    EXPECT_TRUE(text.GetText(0x7FFFFFFF, found, 1, false));
+    EXPECT_STREQ(found.Text(), "last");
+    EXPECT_FALSE(text.GetString(0, found));  // no wrapped id lands on language 0
+    text.RemoveString(0x7FFFFFFF);
+    EXPECT_EQ(text.GetStringCount(), 1);
+}
+
+// A GFF localized string whose entry ids are 0xFFFFFFFF and 0xFFFFFFFE reads and writes back as stored.
+TEST_F(ExoLocStringTest, LargestEntryIdsOfAGffFileSurviveReadAndWrite) {
+    krtest::GffImage image;
+    std::vector<uint8_t> body;
+    krtest::AppendU32(body, 0xFFFFFFFF);  // StrRef
+    krtest::AppendU32(body, 2);
+    krtest::AppendU32(body, 0xFFFFFFFF);
+    krtest::AppendU32(body, 4);
+    body.insert(body.end(), {'l', 'a', 's', 't'});
+    krtest::AppendU32(body, 0xFFFFFFFE);
+    krtest::AppendU32(body, 1);
+    body.push_back('m');
+    std::vector<uint8_t> data;
+    krtest::AppendU32(data, static_cast<uint32_t>(body.size()));
+    data.insert(data.end(), body.begin(), body.end());
+    image.fields = {{12, image.Label("Name"), image.Data(data)}};
+    image.structs = {{0xFFFFFFFF, 0, 1}};
+    krtest::GffFromBytes file(image.Bytes());
+    ASSERT_TRUE(file.Loaded());
+    CResStruct top;
+    ASSERT_TRUE(file.Gff().GetTopLevelStruct(&top));
+    bool found = false;
+    const CExoLocString name = file.Gff().GetLocString(&top, "Name", found);
+    ASSERT_TRUE(found);
+    ASSERT_EQ(name.GetStringCount(), 2);
+    int32_t language = 0;
+    uint8_t gender = 9;
+    CExoString text;
+    ASSERT_TRUE(name.GetStringByIndex(0, language, text, gender));
+    EXPECT_EQ(language, 0x7FFFFFFF);
+    EXPECT_EQ(gender, 1);
+    ASSERT_TRUE(name.GetStringByIndex(1, language, text, gender));
+    EXPECT_EQ(language, 0x7FFFFFFF);
+    EXPECT_EQ(gender, 0);
+
+    krtest::ScratchFolder folder;
+    CResGFF out;
+    CResStruct outTop;
+    ASSERT_TRUE(out.CreateFile(&outTop, "UTC ", "V3.2"));
+    ASSERT_TRUE(out.SetLocString(&outTop, name, "Name"));
+    const std::string path = folder.HostPath() + "/name.utc";
+    ASSERT_TRUE(out.WriteFile((folder.Path() + "\\name.utc").c_str()));
+    const std::vector<uint8_t> written = krtest::ReadHostFile(path);
+    EXPECT_NE(std::search(written.begin(), written.end(), data.begin(), data.end()), written.end())
+        << "the field data is written back byte for byte";
 }
 
 TEST_F(ExoLocStringTest, GetTextFallbacks) {

@@ -28,8 +28,8 @@ namespace {
 
 using namespace plat::ui;
 
-// The top-level Qt window that shows the form.
-QWindow* WindowOf(TForm* form) {
+// The top-level Qt window that shows the form (or the floating window of a tool bar).
+QWindow* WindowOf(TWinControl* form) {
     const TPoint origin = form->ClientToScreen({0, 0});
     for (QWindow* w : QGuiApplication::topLevelWindows())
         if (w->isVisible() && w->geometry().topLeft() == QPoint(origin.X, origin.Y)) return w;
@@ -89,7 +89,7 @@ int ShootGallery(plat::testkit::TfrmGallery* form, const std::string& path) {
     ManualFloat(form->tbView, Bounds(origin.X + 420, origin.Y + 300, 0, 0));
     Application->ProcessMessages();
     TWinControl* host = HostDockSite(form->tbView);
-    QWindow* floating = host ? WindowOf(static_cast<TForm*>(host)) : nullptr;
+    QWindow* floating = host ? WindowOf(host) : nullptr;
     if (!floating || floating == window || !QTest::qWaitForWindowExposed(floating)) {
         std::fprintf(stderr, "the floating tool bar has no window of its own\n");
         return 5;

@@ -16,8 +16,9 @@ namespace plat::ui {
 namespace {
 
 // Forms that take dropped files; entries go when the form does.
-std::set<const TWinControl*>& AcceptingForms() {
-    static std::set<const TWinControl*> forms;
+// Kept as components: a form being freed is no longer a TWinControl when its notice arrives.
+std::set<const rtl::TComponent*>& AcceptingForms() {
+    static std::set<const rtl::TComponent*> forms;
     return forms;
 }
 
@@ -41,7 +42,7 @@ public:
     DropNotifier() : TComponent(nullptr) {}
 protected:
     void Notification(TComponent* component, rtl::TOperation operation) override {
-        if (operation == rtl::opRemove) AcceptingForms().erase(static_cast<TWinControl*>(component));
+        if (operation == rtl::opRemove) AcceptingForms().erase(component);
     }
 };
 DropNotifier& Notifier() {

@@ -1,0 +1,366 @@
+// Writes the seed corpus of every fuzz target: files made by the project's own writers and the
+// resources of the sample game, one folder per target below the output folder.
+//
+//   fuzz_makecorpus SAMPLE_BUILD_FOLDER OUTPUT_FOLDER
+//
+// SAMPLE_BUILD_FOLDER is the build folder holding samplegame/ and sampleuser/.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exobase/exoaliaslist.h"
+#include "exobase/exobase.h"
+#include "exobase/exoresman.h"
+#include "exobase/exostringlist.h"
+#include "fuzzsupport.h"
+#include "plat/sys/paths.h"
+#include "support/archivewriter.h"
+#include "support/mediabuilders.h"
+#include "support/mp3frames.h"
+#include "support/scriptworkspace.h"
+#include "support/soundbuilders.h"
+#include "support/tlkwriter.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kLargestSampleSeed = 256 * 1024;
+constexpr int kSamplesPerTarget = 24;
+
+std::string g_output;
+int g_written = 0;
+
+std::string Text(const Bytes& bytes) { return std::string(bytes.begin(), bytes.end()); }
+Bytes BytesOfText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+void Seed(const std::string& target, const std::string& name, const std::string& bytes) {
+  const std::filesystem::path folder = std::filesystem::path(g_output) / target;
+  std::filesystem::create_directories(folder);
+  std::ofstream file(folder / name, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!file) {
+    std::fprintf(stderr, "fuzz_makecorpus: cannot write %s/%s\n", target.c_str(), name.c_str());
+    std::exit(1);
+  }
+  ++g_written;
+}
+
+void Seed(const std::string& target, const std::string& name, const Bytes& bytes) { Seed(target, name, Text(bytes)); }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// ---- Resources of the sample game -------------------------------------------------------------
+
+struct SampleResource {
+  std::string name;
+  uint16_t type;
+  Bytes bytes;
+};
+
+bool IsGffType(uint16_t type) {
+  static const uint16_t kTypes[] = {2012, 2014, 2015, 2023, 2025, 2027, 2029, 2030, 2032, 2035,
+                                    2037, 2038, 2040, 2042, 2044, 2046, 2047, 2051, 2055, 2056, 2058};
+  for (uint16_t known : kTypes)
+    if (type == known) return true;
+  return false;
+}
+
+// Every resource of the sample's key file and override folder, read through the resource system.
+std::vector<SampleResource> SampleResources(const std::string& buildFolder) {
+  std::vector<SampleResource> resources;
+  auto base = std::make_unique<CExoBase>(CExoString(plat::sys::FromHost(buildFolder + "/sampleuser").c_str()));
+  g_pExoBase = base.get();
+  auto resman = std::make_unique<CExoResMan>();
+  g_pExoResMan = resman.get();
+  base->Aliases->AddAlias("HD0INSTALL", plat::sys::FromHost(buildFolder + "/samplegame").c_str());
+  base->Aliases->AddAlias("SAMPLEOVR", plat::sys::FromHost(buildFolder + "/samplegame/ovr").c_str());
+  if (!resman->AddKeyTable("HD0INSTALL:data\\krv_base") || !resman->AddResourceDirectory("SAMPLEOVR:")) {
+    std::fprintf(stderr, "fuzz_makecorpus: cannot open the sample game below %s\n", buildFolder.c_str());
+    std::exit(1);
+  }
+  for (uint32_t type = 0; type < 10000; ++type) {
+    CExoStringList* names = resman->GetResOfType(static_cast<uint16_t>(type));
+    for (int32_t i = 0; names != nullptr && i < names->GetCount(); ++i) {
+      const CResRef name(names->GetString(i)->Text());
+      CRes* res = resman->GetResObject(name, static_cast<uint16_t>(type));
+      if (res == nullptr) {
+        res = new CRes();
+        resman->SetResObject(name, static_cast<uint16_t>(type), res);
+      }
+      if (const auto* data = static_cast<const uint8_t*>(res->Demand())) {
+        resources.push_back({names->GetString(i)->Text(), static_cast<uint16_t>(type),
+                             Bytes(data, data + res->GetSize())});
+        res->Release();
+      }
+      resman->ReleaseResObject(res);
+    }
+    delete names;
+  }
+  resman.reset();
+  g_pExoResMan = nullptr;
+  base.reset();
+  g_pExoBase = nullptr;
+  return resources;
+}
+
+void SeedSampleResources(const std::vector<SampleResource>& resources) {
+  std::map<std::string, int> counts;
+  for (const SampleResource& res : resources) {
+    std::string target;
+    const bool smu = res.bytes.size() >= 8 && std::memcmp(res.bytes.data(), "SMU V1.0", 8) == 0;
+    if (res.type == 2017) target = "twoda";
+    else if (res.type == 3) target = "tga";
+    else if (res.type == 1) target = "bmp";
+    else if (res.type == 4 || res.type == 8) target = smu ? "smu" : "wav";
+    else if (res.type == 2036) target = "ltr";
+    else if (IsGffType(res.type)) target = "gff";
+    if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
+    if (counts[target]++ >= kSamplesPerTarget) continue;
+    Seed(target, "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
+    // A character file is validated in full when read: the first GFF also goes in as one.
+    if (target == "gff" && counts[target] == 1 && res.bytes.size() >= 4) {
+      Bytes character = res.bytes;
+      std::memcpy(character.data(), "BIC ", 4);
+      Seed(target, "sample_" + res.name + "_as.bic", character);
+    }
+  }
+}
+
+// ---- Archives ---------------------------------------------------------------------------------
+
+std::vector<krtest::ErfEntry> FewEntries(const std::vector<SampleResource>& resources) {
+  std::vector<krtest::ErfEntry> entries;
+  for (const SampleResource& res : resources) {
+    if (res.bytes.size() > 4096) continue;
+    entries.push_back({res.name, res.type, res.bytes});
+    if (entries.size() == 6) break;
+  }
+  entries.push_back({"plain", 10, BytesOfText("text")});
+  return entries;
+}
+
+void SeedArchives(const std::vector<SampleResource>& resources) {
+  const std::vector<krtest::ErfEntry> entries = FewEntries(resources);
+  krtest::ArchiveContents archive{"data\\fuzz.vlt", {}};
+  for (const auto& entry : entries) archive.entries.push_back({entry.name, entry.type, entry.bytes});
+  krtest::KeySetFiles set = krtest::BuildKeySet({archive});
+  Seed("keyvlt", "sample_set", krfuzz::JoinPieces({Text(set.key), Text(set.archives[0].second)}));
+  krtest::ArchiveContents single{"data\\fuzz.vlt", {{"door", 2017, BytesOfText("2DA V2.0\n\n")}}};
+  set = krtest::BuildKeySet({single});
+  Seed("keyvlt", "one_entry", krfuzz::JoinPieces({Text(set.key), Text(set.archives[0].second)}));
+  // Two archives listed, only the first present.
+  set = krtest::BuildKeySet({archive, {"data\\missing.vlt", {{"gone", 2017, BytesOfText("x")}}}});
+  Seed("keyvlt", "second_missing", krfuzz::JoinPieces({Text(set.key), Text(set.archives[0].second)}));
+
+  // The last byte chooses the extension: 0 erf, 1 hak, 2 mod, 3 sav (a byte past the file's end).
+  const struct {
+    const char* signature;
+    const char* version;
+    uint8_t extension;
+  } kinds[] = {{"ERF ", "V1.0", 0}, {"HAK ", "V1.0", 1}, {"MOD ", "V1.0", 2}, {"SAV ", "V1.0", 3},
+               {"MOD ", "V1.1", 2}, {"ERF ", "V1.1", 0}};
+  for (const auto& kind : kinds) {
+    krtest::ErfContents contents;
+    contents.signature = kind.signature;
+    contents.version = kind.version;
+    contents.descriptions = {{0, "A module of the fuzz corpus"}, {2, "Deuxieme langue"}};
+    contents.entries = entries;
+    Bytes bytes = krtest::WriteEncapsulatedFile(contents);
+    bytes.push_back(kind.extension);
+    Seed("erf", std::string("made_") + kind.signature[0] + kind.signature[1] + kind.signature[2] + "_" + kind.version,
+         bytes);
+  }
+}
+
+// ---- Talk tables ------------------------------------------------------------------------------
+
+void SeedTalkTables(const std::string& buildFolder) {
+  const std::string sample = ReadFile(buildFolder + "/samplegame/data/dialog.tlk");
+  if (!sample.empty()) Seed("tlk", "sample_dialog", sample);
+  for (const char* version : {"V3.0", "V3.1"}) {
+    krtest::TlkFileContent masculine;
+    masculine.version = version;
+    masculine.languageId = 1;
+    masculine.entries = {{0x7, "Dusk falls", "snd_dusk", 1.5f}, {0x1, "Gate", "", 0.0f}, {0x2, "", "onlysound", 0.0f},
+                         {0x1, "", "", 0.0f}, {0x4, "", "", 2.0f}};
+    krtest::TlkFileContent feminine = masculine;
+    feminine.entries[0].text = "Dusk falls (f)";
+    feminine.entries.resize(3);
+    Seed("tlk", std::string("pair_") + version,
+         krfuzz::JoinPieces({Text(krtest::BuildTlk(masculine)), Text(krtest::BuildTlk(feminine))}));
+    Seed("tlk", std::string("single_") + version, krfuzz::JoinPieces({Text(krtest::BuildTlk(masculine)), ""}));
+  }
+}
+
+// ---- Images and sounds ------------------------------------------------------------------------
+
+void SeedImagesAndSounds() {
+  using support::TgaSpec;
+  const Bytes rgb(2 * 2 * 3, 0x40), rgba(2 * 2 * 4, 0x80), grey(2 * 2, 0x20);
+  TgaSpec truecolour{2, 2, 2, 24, {}, 0, 0, {}, rgb, 0};
+  Seed("tga", "made_truecolour", support::BuildTga(truecolour));
+  TgaSpec alpha{2, 2, 2, 32, {'i', 'd'}, 0, 0, {}, rgba, 0x28};
+  Seed("tga", "made_alpha_top", support::BuildTga(alpha));
+  TgaSpec mapped{1, 2, 2, 8, {}, 2, 24, Bytes(6, 0x10), Bytes{0, 1, 1, 0}, 0};
+  Seed("tga", "made_mapped", support::BuildTga(mapped));
+  TgaSpec mono{3, 2, 2, 8, {}, 0, 0, {}, grey, 0};
+  Seed("tga", "made_grey", support::BuildTga(mono));
+  // Run-length packets: one run of 3 and one raw pixel.
+  TgaSpec packed{10, 2, 2, 24, {}, 0, 0, {}, Bytes{0x82, 1, 2, 3, 0x00, 4, 5, 6}, 0};
+  Seed("tga", "made_runlength", support::BuildTga(packed));
+  TgaSpec packedMapped{9, 2, 2, 8, {}, 2, 24, Bytes(6, 0x10), Bytes{0x83, 1}, 0};
+  Seed("tga", "made_runlength_mapped", support::BuildTga(packedMapped));
+
+  using support::BmpSpec;
+  Seed("bmp", "made_8bit", support::BuildBmp({2, 2, 8, 0, 2, 0, Bytes(8, 0x33), Bytes(8, 1)}));
+  Seed("bmp", "made_4bit", support::BuildBmp({3, 2, 4, 0, 2, 0, Bytes(8, 0x44), Bytes(8, 0x10)}));
+  Seed("bmp", "made_24bit", support::BuildBmp({2, 2, 24, 0, 0, 0, {}, Bytes(16, 0x55)}));
+  Seed("bmp", "made_top_down", support::BuildBmp({2, -2, 24, 0, 0, 0, {}, Bytes(16, 0x66)}));
+
+  Seed("wav", "made_pcm16", support::PcmWave(1, 22050, 16, Bytes(64, 0)));
+  Seed("wav", "made_pcm8_stereo", support::PcmWave(2, 11025, 8, Bytes(32, 0x80)));
+  Seed("wav", "made_adpcm", support::ImaAdpcmWave(1, 22050, 1));
+  Seed("wav", "made_tone", support::ToneWave(2, 44100, 64, 440.0, 0.5));
+  Seed("wav", "made_with_fact", support::BuildRiff("WAVE", {{"fmt ", support::WaveFormatBody(1, 1, 8000, 16, true)},
+                                                            {"fact", Bytes{4, 0, 0, 0}},
+                                                            {"LIST", Bytes{'I', 'N', 'F', 'O', 1}},
+                                                            {"data", Bytes(8, 0)}}));
+  Seed("smu", "made_three_frames", support::SmuFile(3));
+  Seed("smu", "made_frame_and_tail", support::SmuFile(1, Bytes{0xFF, 0xFB, 0x00}));
+  Seed("smu", "made_mpeg2_mono", Text(Bytes{'S', 'M', 'U', ' ', 'V', '1', '.', '0'}) +
+                                     Text(support::SilentMp3Frames(support::Mp3Version::kMpeg2, 3, 4)));
+  Seed("smu", "made_mpeg1_joint", Text(Bytes{'S', 'M', 'U', ' ', 'V', '1', '.', '0'}) +
+                                      Text(support::SilentMp3Frames(support::Mp3Version::kMpeg1, 1, 4)));
+
+  // Letter tables of 28 letters: a..z, apostrophe, hyphen.
+  support::LtrWriter ltr(28);
+  ltr.ForceSingle(0, 1);
+  ltr.ForcePair(0, 1, 14);
+  ltr.ForceTriple(0, 1, 14, 17);
+  ltr.SetTriple(2, 14, 17, 10, 0.5f);
+  ltr.ForceTriple(2, 14, 17, 13);
+  ltr.SetTriple(1, 14, 17, 0, 0.3f);
+  Seed("ltr", "made_bork", ltr.Bytes());
+  support::LtrWriter spread(28);
+  for (int letter = 0; letter < 28; ++letter) {
+    spread.SetSingle(0, letter, static_cast<float>(letter + 1) / 28.0f);
+    spread.SetPair(1, letter, letter, 1.0f);
+    spread.SetTriple(2, letter, letter, letter, 1.0f);
+  }
+  Seed("ltr", "made_spread", spread.Bytes());
+  Seed("ltr", "made_small", support::LtrWriter(26).Bytes());
+}
+
+// ---- Ini files --------------------------------------------------------------------------------
+
+void SeedIniFiles(const std::string& buildFolder) {
+  for (const char* name : {"krv.ini", "krvpatch.ini"}) {
+    const std::string sample = ReadFile(buildFolder + "/sampleuser/" + name);
+    if (sample.empty()) continue;
+    Seed("ini", std::string("sample_") + name, sample);
+    Seed("aliases", std::string("sample_") + name, sample);
+  }
+  const std::string made =
+      "; made for the fuzz corpus\r\n[Display Options]\r\nLanguage = \"de\"\r\n\r\n[Alias]\r\nHD0=Z:\\tmp\\x\r\n"
+      "OVERRIDE = ..\\override \r\nMODULES=\r\n[Empty]\r\n[alias]\r\nHAK=second\r\nkey without value\r\n";
+  Seed("ini", "made_sections", made);
+  Seed("aliases", "made_language_and_aliases", made);
+  Seed("aliases", "made_unknown_language", "[Display Options]\nLanguage=xx\n[Alias]\nTLK=\\tlk\n");
+}
+
+// ---- Scripts ----------------------------------------------------------------------------------
+
+void SeedScripts() {
+  const std::string spec = scripttest::kTestSpecification;
+  const std::string main = R"(#include "inc_a"
+struct Pair { int a; float b; string c; };
+int g_total = 3;
+int Twice(int n) { return n * 2; }
+void main() {
+    struct Pair p;
+    p.a = Helper(2) + Twice(g_total);
+    p.b = PI_ISH * 2.0;
+    p.c = GREETING + "!";
+    vector v = UP;
+    v.x = 1.0;
+    int i;
+    for (i = 0; i < 4; i++) { if (i == 2) continue; p.a += i; }
+    while (p.a > 10) { p.a--; }
+    do { p.a++; } while (p.a < 5);
+    switch (p.a) { case 1: Speak("one"); break; case 5: Speak(IntToText(p.a)); break; default: break; }
+    object o = GetSelf();
+    Speak(Name(o), Distance(o) + p.b);
+    effect e = MakeEffect(1, "tag");
+    location l = Where(o, BestTalent());
+    Defer(Speak("later"));
+    p.a = p.a % 3 | 4 & ~1 ^ (p.a << 2) >> 1;
+    if (!(p.a >= 1 && p.a != 7 || p.b <= 0.5)) return;
+}
+)";
+  const std::string includeA = R"(#include "inc_b"
+int Helper(int n) { return n + Roll(6, 1); }
+)";
+  const std::string includeB = R"(string IntToText(int n) { if (n < 0) return "minus"; return "n"; }
+)";
+  const std::string condition = R"(int StartingConditional() { return Roll() > 3 ? TRUE : FALSE; }
+)";
+  const std::string broken = "void main() { int x = ; Speak(x) }\n";
+  Seed("script", "made_program", std::string(1, '\0') + krfuzz::JoinPieces({main, includeA, includeB}));
+  Seed("script", "made_program_listing", std::string(1, '\1') + krfuzz::JoinPieces({main, includeA, includeB}));
+  Seed("script", "made_no_debug", std::string(1, '\2') + krfuzz::JoinPieces({main, includeA, includeB}));
+  Seed("script", "made_condition", std::string(1, '\4') + krfuzz::JoinPieces({condition, "", ""}));
+  Seed("script", "made_broken", std::string(1, '\0') + krfuzz::JoinPieces({broken, "", ""}));
+  Seed("script", "made_include_loop",
+       std::string(1, '\0') + krfuzz::JoinPieces({"#include \"inc_a\"\nvoid main() {}\n", "#include \"inc_b\"\n",
+                                                   "#include \"inc_a\"\n"}));
+  Seed("scriptspec", "made_test_specification", spec);
+  Seed("scriptspec", "made_defines_only", "#define ENGINE_NUM_STRUCTURES 1\n#define ENGINE_STRUCTURE_0 effect\n");
+  Seed("scriptspec", "made_broken", "int TRUE = ;\nvoid Speak(string s = \"x\", float f);\nvector V = [1.0, 2.0];\n");
+}
+
+// ---- Console batch files ----------------------------------------------------------------------
+
+void SeedConsole() {
+  Seed("console", "made_entries",
+       "# every kind of entry\nfuzzbump\nfuzztake some words\nfuzzecho  hello world \t\nfuzzcount 7\nfuzzcount\n"
+       "fuzzscale 2.5\nfuzzoffset 1 2 3\nfuzzoffset\nfuzzrefused now\n\n   \t\nunknown.entry 1\n");
+  Seed("console", "made_substitution",
+       "fuzzecho [fuzzcount]\nfuzzcount [fuzzecho 3]\nfuzzecho [fuzzecho [fuzzecho deep]]\nfuzzecho [unclosed\n"
+       "fuzzecho ]stray\ntrace fuzzcount\ntrace fuzzcount\nfuzzecho==  x\r\n");
+  Seed("console", "made_long_line", "fuzzecho " + std::string(5000, 'a') + "\nfuzzbump\n");
+  Seed("console", "made_no_final_newline", "fuzzscale 1e999\nfuzzscale nonsense\nfuzzecho last");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_makecorpus SAMPLE_BUILD_FOLDER OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const std::string buildFolder = argv[1];
+  g_output = argv[2];
+  std::error_code ignored;
+  std::filesystem::remove_all(g_output, ignored);
+  const std::vector<SampleResource> resources = SampleResources(buildFolder);
+  SeedSampleResources(resources);
+  SeedArchives(resources);
+  SeedTalkTables(buildFolder);
+  SeedImagesAndSounds();
+  SeedIniFiles(buildFolder);
+  SeedScripts();
+  SeedConsole();
+  std::printf("fuzz_makecorpus: %d seeds written to %s\n", g_written, g_output.c_str());
+  return 0;
+}
