@@ -88,6 +88,11 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     return file_->Tell();
 }
 
+void TFileStream::SetSize(int64_t size) {
+    if (file_->Truncate(size) != 0) throw EWriteError(u"Stream size cannot change");
+    if (Seek(0, soCurrent) > size) Seek(size, soBeginning);
+}
+
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
     int64_t available = Size() - position_;
     int64_t n = std::clamp<int64_t>(count, 0, std::max<int64_t>(available, 0));

@@ -140,6 +140,7 @@ int64_t MtimeNs(const struct stat& st) {
 struct File::Impl {
     FILE* stream = nullptr;
     bool text = true;
+    bool writer = false;  // opened for writing (the descriptor is always read-write, for the locks)
     std::string path;
 
     size_t ReadText(unsigned char* out, size_t bytes) {
@@ -231,6 +232,7 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
     auto impl = std::make_unique<Impl>();
     impl->stream = stream;
     impl->text = parsed.text;
+    impl->writer = parsed.writer;
     impl->path = resolved.windows;
     return std::unique_ptr<File>(new File(std::move(impl)));
 }
@@ -288,6 +290,12 @@ int File::Printf(const char* format, ...) {
 int File::Flush() {
     if (!impl_->stream) return EOF;
     return fflush(impl_->stream) == 0 ? 0 : EOF;
+}
+
+int File::Truncate(int64_t size) {
+    if (!impl_->stream || !impl_->writer || size < 0) return -1;
+    if (fflush(impl_->stream) != 0) return -1;
+    return ftruncate(fileno(impl_->stream), static_cast<off_t>(size)) == 0 ? 0 : -1;
 }
 
 bool File::Eof() const { return !impl_->stream || feof(impl_->stream) != 0; }

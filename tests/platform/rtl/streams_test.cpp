@@ -39,6 +39,22 @@ TEST_F(StreamsTest, FileStreamWritesReadsAndShortReadsThrow) {
     EXPECT_THROW(in.ReadBuffer(buf, 2), EReadError);
 }
 
+TEST_F(StreamsTest, FileStreamSizeCutsAndExtendsTheFile) {
+    TFileStream file(PathOf("s.bin"), fmCreate);
+    file.WriteBuffer("abcdef", 6);
+    file.SetSize(2);
+    EXPECT_EQ(file.Size(), 2);
+    EXPECT_EQ(file.Position(), 2);
+    file.SetSize(5);
+    EXPECT_EQ(file.Size(), 5);
+    file.SetPosition(0);
+    char buf[5] = {1, 1, 1, 1, 1};
+    file.ReadBuffer(buf, 5);
+    EXPECT_EQ(std::string(buf, 5), std::string("ab\0\0\0", 5));
+    TFileStream reader(PathOf("s.bin"), fmOpenRead);
+    EXPECT_THROW(reader.SetSize(0), EWriteError);
+}
+
 TEST_F(StreamsTest, OpeningAHeldFileFailsWithSharingViolation) {
     {
         TFileStream out(PathOf("held.bin"), fmCreate);

@@ -51,6 +51,9 @@ public:
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
     int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    // Cuts or extends the file (zero bytes); a position past the new end moves to it.
+    // Throws EWriteError when the file cannot be resized.
+    void SetSize(int64_t size) override;
     const std::string& FileName() const { return fileName_; }
 
 private:

@@ -46,6 +46,8 @@ public:
     char* GetS(char* buffer, int size);
     int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     int Flush();
+    // Sets the file's length (ftruncate after a flush); the position is unchanged. 0 or -1.
+    int Truncate(int64_t size);
     bool Eof() const;
     // 0, or EOF when a buffered write failed. Later calls fail harmlessly.
     int Close();

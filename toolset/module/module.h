@@ -1,0 +1,86 @@
+// The open module: a work directory of loose resource files registered as "WORKTEMP",
+// packed into and unpacked from its .mod file, with its module information.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exobase/exolocstring.h"
+#include "exobase/exostring.h"
+#include "module/ifo.h"
+#include "module/modulefile.h"
+
+namespace plat::rtl { class TStream; }
+
+// Result codes of Open, OpenDirectory, LoadModuleInfo, SaveAs and New.
+enum ModuleResult : int {
+    kModuleOk = 0,
+    kModuleNotAModule = 2,
+    kModuleNoWorkDirectory = 3,
+    kModuleNoInfo = 4,
+    kModuleInfoUnreadable = 5,
+    kModuleNoFileName = 7,
+    kModuleInfoNotWritten = 8,
+    kModuleEntriesFailed = 9,
+    kModuleHeaderNotWritten = 10,
+    kModuleExtractFailed = 11,
+    kModuleTooNew = 13,
+    kModuleHakMissing = 14,
+    kModuleCustomTlkMissing = 16,
+};
+
+class TModule : public TModuleFile {
+public:
+    TModule();
+    ~TModule();
+    TModule(const TModule&) = delete;
+    TModule& operator=(const TModule&) = delete;
+
+    // 0, 3 when the work directory cannot be created, 8 when "module.ifo" cannot be written.
+    int New();
+    // `stream` (not owned) is positioned at 0.
+    int Open(const CExoString& fileName, plat::rtl::TStream* stream);
+    int OpenDirectory(const CExoString& path);
+    bool RecoverWorkDir();
+    int LoadModuleInfo();
+    void RegisterWorkDir();
+    // The module file is replaced only by a completely packed file written beside it; the
+    // stream (the caller's lock on the file) is kept but not written.
+    int SaveAs(const CExoString& fileName, plat::rtl::TStream* stream);
+    void Close();
+    int GetEntryState() const;
+    void ListWorkDirFiles(std::vector<CExoString>* list) const;
+
+    TModuleString* GetString(uint32_t index) const;
+    // Takes the record.
+    void SetString(uint32_t index, TModuleString* record);
+    void SetStringsFromLocString(const CExoLocString& text);
+
+    // Packs the work directory into `stream`: 0, 9 or 10.
+    int WriteModFile(plat::rtl::TStream& stream);
+    bool WriteHeader(plat::rtl::TStream& stream);
+    bool WriteEntries(plat::rtl::TStream& stream, const std::vector<CExoString>& files);
+    // Reads the header and strings from the module's stream and extracts its resources.
+    int ReadModFile();
+    int ExtractResources();
+
+    CExoString FileName;
+    CExoString WorkDirectory;  // full path without a trailing "\"; empty when none
+    uint8_t OwnsWorkDirectory = 1;
+    std::vector<std::unique_ptr<TModuleString>> Strings;
+    plat::rtl::TStream* Stream = nullptr;  // the caller's, not owned
+    std::unique_ptr<TIFO> ModuleInfo;
+
+private:
+    void StringsFromDescription();
+    bool ValidateLayout(int64_t fileSize);
+};
+
+// The 41 resource types the extractor knows, and whether the module writer packs them.
+struct ModuleResourceType {
+    uint16_t type;
+    const char* extension;  // with its dot
+    bool packed;
+};
+const ModuleResourceType* FindModuleResourceType(uint16_t type);

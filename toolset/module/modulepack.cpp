@@ -1,0 +1,284 @@
+// Packing the work directory into the .mod file and unpacking a .mod file into a fresh one.
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "exobase/exoaliaslist.h"
+#include "exobase/exobase.h"
+#include "module/module.h"
+#include "module/progress_internal.h"
+#include "module/resourcefilename.h"
+#include "plat/rtl/exceptions.h"
+#include "plat/rtl/streams.h"
+#include "plat/sys/directory.h"
+#include "plat/sys/file.h"
+#include "services/tlkstrings.h"
+
+using plat::rtl::TStream;
+
+namespace {
+
+constexpr uint32_t kSavingTitleStrRef = 53124;
+constexpr uint32_t kLoadingTitleStrRef = 10337;
+constexpr uint32_t kCannotOpenStrRef = 2379;   // "Could not open the file %s."
+constexpr uint32_t kCannotWriteStrRef = 8129;  // "Could not write %s."
+constexpr uint16_t kInfoType = 2014;
+constexpr uint64_t kMaxOffset = 0xFFFFFFFFull;
+
+constexpr ModuleResourceType kModuleTypes[] = {
+    {2009, ".kss", true},  {2010, ".kcs", true},  {2011, ".mod", false}, {2012, ".are", true},
+    {2013, ".set", false}, {2014, ".ifo", true},  {2015, ".bic", false}, {2016, ".wok", false},
+    {2023, ".git", true},  {2024, ".bti", false}, {2025, ".uti", true},  {2026, ".btc", false},
+    {2027, ".utc", true},  {2029, ".dlg", true},  {2030, ".itp", true},  {2031, ".btt", false},
+    {2032, ".utt", true},  {2034, ".bts", false}, {2035, ".uts", true},  {2038, ".fac", true},
+    {2039, ".bte", false}, {2040, ".ute", true},  {2041, ".btd", false}, {2042, ".utd", true},
+    {2043, ".btp", false}, {2044, ".utp", true},  {2045, ".dft", true},  {2046, ".gic", true},
+    {2047, ".gui", false}, {2048, ".css", false}, {2049, ".ccs", false}, {2050, ".btm", false},
+    {2051, ".utm", true},  {2054, ".btg", false}, {2055, ".utg", true},  {2056, ".jrl", true},
+    {2058, ".utw", true},  {2060, ".ssf", true},  {2064, ".kdb", true},  {2065, ".ptm", true},
+    {2066, ".ptt", true},
+};
+static_assert(std::size(kModuleTypes) == 41);
+
+std::string TextOf(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+
+std::string Trimmed(const std::string& text) {
+    size_t first = 0, last = text.size();
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+    return text.substr(first, last - first);
+}
+
+uint16_t TypeOfExtension(const std::string& extension) {
+    const CExoString text(extension.c_str());
+    return g_pExoBase ? g_pExoBase->TypeOfExtension(text) : ExoTypeOfExtension(text);
+}
+
+bool SeekTo(TStream& stream, uint64_t offset) {
+    return stream.Seek(static_cast<int64_t>(offset), plat::rtl::soBeginning) == static_cast<int64_t>(offset);
+}
+
+// Copies `count` bytes between the streams' positions in blocks; false on a short transfer.
+bool CopyBytes(TStream& from, TStream& to, uint64_t count) {
+    static constexpr size_t kBlock = 1 << 16;
+    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlock]);
+    while (count > 0) {
+        const int64_t step = static_cast<int64_t>(count < kBlock ? count : kBlock);
+        if (from.Read(buffer.get(), step) != step || to.Write(buffer.get(), step) != step) return false;
+        count -= static_cast<uint64_t>(step);
+    }
+    return true;
+}
+
+}  // namespace
+
+const ModuleResourceType* FindModuleResourceType(uint16_t type) {
+    for (const ModuleResourceType& entry : kModuleTypes)
+        if (entry.type == type) return &entry;
+    return nullptr;
+}
+
+// base + "temp" + the first N from 0 whose folder does not exist.
+std::string FirstFreeWorkDirectory(const std::string& base) {
+    for (unsigned n = 0;; ++n) {
+        const std::string candidate = base + "temp" + std::to_string(n);
+        if (!plat::sys::DirectoryExists(candidate)) return candidate;
+    }
+}
+
+bool TModule::WriteHeader(TStream& stream) {
+    uint32_t year, day;
+    if (LocalBuildDate(year, day)) {
+        BuildYear = year;
+        BuildDay = day;
+    }
+    DescriptionStrRef = 0xFFFFFFFFu;
+    return WriteHeaderBytes(stream);
+}
+
+int TModule::WriteModFile(TStream& stream) {
+    try {
+        stream.SetSize(0);
+        stream.Seek(0, plat::rtl::soBeginning);
+    } catch (const std::exception&) {
+        return kModuleHeaderNotWritten;
+    }
+    OffsetToLocalizedString = kModuleHeaderSize;
+    OffsetToKeyList = 0;
+    OffsetToResourceList = 0;
+    LanguageCount = static_cast<uint32_t>(Strings.size());
+    if (!WriteHeader(stream)) return kModuleHeaderNotWritten;
+
+    uint64_t stringBytes = 0;
+    for (const auto& record : Strings) {
+        if (!record->Write(stream)) return kModuleEntriesFailed;
+        stringBytes += kModuleStringHeaderSize + record->StringSize;
+    }
+    if (stringBytes > kMaxOffset - kModuleHeaderSize) return kModuleEntriesFailed;
+    LocalizedStringSize = static_cast<uint32_t>(stringBytes);
+    OffsetToKeyList = static_cast<uint32_t>(stream.Size());
+
+    std::vector<CExoString> files;
+    ListWorkDirFiles(&files);
+    const uint64_t resourceList =
+        uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize + kModuleResourceSize} * files.size();
+    if (resourceList + uint64_t{kModuleResourceSize} * files.size() > kMaxOffset) return kModuleEntriesFailed;
+    EntryCount = static_cast<uint32_t>(files.size());
+    OffsetToResourceList = static_cast<uint32_t>(resourceList);
+
+    if (!WriteEntries(stream, files)) return kModuleEntriesFailed;
+    if (!SeekTo(stream, 0) || !WriteHeader(stream)) return kModuleHeaderNotWritten;
+    return kModuleOk;
+}
+
+bool TModule::WriteEntries(TStream& stream, const std::vector<CExoString>& files) {
+    const uint32_t count = static_cast<uint32_t>(files.size());
+    uint64_t data = uint64_t{OffsetToResourceList} + uint64_t{kModuleResourceSize} * count;
+    ModuleProgress progress(kSavingTitleStrRef, static_cast<int>(count));
+    for (uint32_t i = 0; i < count; ++i) {
+        progress.SetPosition(static_cast<int>(i));
+        const std::string path = TextOf(files[i]);
+        const size_t separator = path.find_last_of("\\/");
+        const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+        const size_t dot = name.find_last_of('.');
+        const std::string extension = dot == std::string::npos ? std::string() : Trimmed(name.substr(dot + 1));
+        const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
+        const uint16_t type = TypeOfExtension(extension);
+        const ModuleResourceType* known = FindModuleResourceType(type);
+        const bool skipped = base.size() > 16 || type == 0xFFFF || !known || !known->packed ||
+                             (type == kInfoType && !CExoString(base.c_str()).CompareNoCase(CExoString("module")));
+
+        TModuleKey key;
+        if (!skipped) {
+            key.SetResRef(CExoString(base.c_str()));
+            key.ResID = i;
+            key.ResType = type;
+            progress.ShowEntry(CExoString(base.c_str()));
+        }
+        if (!SeekTo(stream, uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize} * i) || !key.Write(stream))
+            return false;
+        if (skipped) continue;
+
+        // A file another program holds or that cannot be read fails the pass.
+        try {
+            plat::rtl::TFileStream file(path, plat::rtl::fmOpenRead | plat::rtl::fmShareDenyNone);
+            const int64_t size = file.Size();
+            if (size < 0 || data + static_cast<uint64_t>(size) > kMaxOffset) return false;
+            TModuleResource resource;
+            resource.OffsetToResource = static_cast<uint32_t>(data);
+            resource.ResourceSize = static_cast<uint32_t>(size);
+            if (!SeekTo(stream, uint64_t{OffsetToResourceList} + uint64_t{kModuleResourceSize} * i) ||
+                !resource.Write(stream))
+                return false;
+            if (!SeekTo(stream, data) || !CopyBytes(file, stream, static_cast<uint64_t>(size))) {
+                PostModuleMessage(FormatTlkString(kCannotOpenStrRef, path));
+                return false;
+            }
+            data += static_cast<uint64_t>(size);
+        } catch (const std::exception&) {
+            PostModuleMessage(FormatTlkString(kCannotOpenStrRef, path));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TModule::ValidateLayout(int64_t fileSize) {
+    const uint64_t size = static_cast<uint64_t>(fileSize);
+    if (uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize} * EntryCount > size && EntryCount > 0) return false;
+    for (uint32_t i = 0; i < EntryCount; ++i) {
+        TModuleKey key;
+        if (!SeekTo(*Stream, uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize} * i) || !key.Read(*Stream))
+            return false;
+        if (key.GetResRef().IsEmpty() || !FindModuleResourceType(key.ResType)) continue;
+        const uint64_t entry = uint64_t{OffsetToResourceList} + uint64_t{kModuleResourceSize} * i;
+        TModuleResource resource;
+        if (entry + kModuleResourceSize > size || !SeekTo(*Stream, entry) || !resource.Read(*Stream)) return false;
+        if (uint64_t{resource.OffsetToResource} + resource.ResourceSize > size) return false;
+    }
+    return true;
+}
+
+int TModule::ReadModFile() {
+    if (!Stream) return kModuleNotAModule;
+    int64_t fileSize = 0;
+    int64_t headerBytes = 0;
+    try {
+        fileSize = Stream->Size();
+        headerBytes = ReadHeader(*Stream);
+    } catch (const std::exception&) {
+        return kModuleNotAModule;
+    }
+    // An empty file reads as an empty module; a cut header is no module.
+    if (headerBytes != 0 && headerBytes != kModuleHeaderSize) return kModuleNotAModule;
+    const std::string version = GetVersion();
+    if (GetFileType() != "MOD " || version[0] != 'V' || !std::isdigit(static_cast<unsigned char>(version[1])) ||
+        version[2] != '.' || !std::isdigit(static_cast<unsigned char>(version[3])))
+        return kModuleNotAModule;
+    const int major = version[1] - '0', minor = version[3] - '0';
+    if (major > 1 || (major == 1 && minor > 0)) return kModuleTooNew;
+
+    try {
+        if (!ValidateLayout(fileSize)) return kModuleNotAModule;
+        std::vector<std::unique_ptr<TModuleString>> strings;
+        uint64_t position = OffsetToLocalizedString;
+        for (uint32_t i = 0; i < LanguageCount; ++i) {
+            if (position + kModuleStringHeaderSize > static_cast<uint64_t>(fileSize) || !SeekTo(*Stream, position))
+                return kModuleNotAModule;
+            auto record = std::make_unique<TModuleString>();
+            if (!record->Read(*Stream, static_cast<uint64_t>(fileSize) - position - kModuleStringHeaderSize))
+                return kModuleNotAModule;
+            position += kModuleStringHeaderSize + record->StringSize;
+            strings.push_back(std::move(record));
+        }
+        const uint32_t count = LanguageCount;
+        Strings.clear();
+        for (uint32_t i = 0; i < count; ++i) SetString(i, strings[i].release());
+    } catch (const std::exception&) {
+        return kModuleNotAModule;
+    }
+    return ExtractResources();
+}
+
+int TModule::ExtractResources() {
+    std::string base;
+    if (g_pExoBase && g_pExoBase->Aliases) base = TextOf(g_pExoBase->Aliases->GetAliasPath(CExoString("MODULES")));
+    if (base.size() >= 2 && base[0] == '.' && base[1] == '\\') base = plat::sys::GetCurrentDirectory() + base.substr(1);
+    const std::string work = FirstFreeWorkDirectory(base);
+    WorkDirectory = CExoString(work.c_str());
+    if (!plat::sys::CreateDirectory(work)) return kModuleNoWorkDirectory;
+
+    ModuleProgress progress(kLoadingTitleStrRef, static_cast<int>(EntryCount));
+    bool failed = false;
+    try {
+        for (uint32_t i = 0; i < EntryCount && !failed; ++i) {
+            progress.SetPosition(static_cast<int>(i));
+            TModuleKey key;
+            if (!SeekTo(*Stream, uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize} * i) || !key.Read(*Stream)) {
+                failed = true;
+                break;
+            }
+            const CExoString name = key.GetResRef();
+            if (name.IsEmpty()) continue;
+            progress.ShowEntry(name);
+            const ModuleResourceType* known = FindModuleResourceType(key.ResType);
+            if (!known) continue;
+            CExoString path;
+            if (!ResourceFilePath(WorkDirectory, name, CExoString(known->extension), path)) {
+                PostModuleMessage(FormatTlkString(kCannotWriteStrRef, name));
+                continue;
+            }
+            TModuleResource resource;
+            if (!SeekTo(*Stream, uint64_t{OffsetToResourceList} + uint64_t{kModuleResourceSize} * i) ||
+                !resource.Read(*Stream) || !SeekTo(*Stream, resource.OffsetToResource)) {
+                failed = true;
+                break;
+            }
+            plat::rtl::TFileStream file(TextOf(path), plat::rtl::fmCreate | plat::rtl::fmShareExclusive);
+            if (!CopyBytes(*Stream, file, resource.ResourceSize)) failed = true;
+        }
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    return failed ? kModuleExtractFailed : kModuleOk;
+}

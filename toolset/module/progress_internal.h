@@ -1,0 +1,26 @@
+// The modeless progress dialog of the pack and unpack passes: owned by the application's
+// main form when there is one, shown without a Cancel, pumping messages once per entry.
+#pragma once
+#include <cstdint>
+
+#include "exobase/exostring.h"
+
+class TdlgProgress;
+
+class ModuleProgress {
+public:
+    ModuleProgress(uint32_t titleStrRef, int count);
+    ~ModuleProgress();
+    ModuleProgress(const ModuleProgress&) = delete;
+    ModuleProgress& operator=(const ModuleProgress&) = delete;
+
+    void SetPosition(int position);
+    // Shows the resource's name and lets pending window messages run once.
+    void ShowEntry(const CExoString& name);
+
+private:
+    TdlgProgress* dialog_ = nullptr;  // owned; null without an application
+};
+
+// Posts a line to the program's message queue, when there is one.
+void PostModuleMessage(const CExoString& text);
