@@ -62,6 +62,8 @@ void ObjectModelTest::SetUp() {
 void ObjectModelTest::Rescan() { ASSERT_TRUE(resman->RefreshResourceDirectory(CExoString("OVERRIDE:"))); }
 
 void ObjectModelTest::WriteTable(const std::string& name, const std::string& text) {
+    // A table read before may still be held by the resource manager: drop it first.
+    if (temp.Exists("user/override/" + name + ".2da")) RemoveTable(name);
     temp.WriteFile("user/override/" + name + ".2da", text);
     Rescan();
 }

@@ -40,7 +40,7 @@ class ObjectModelTest : public ResManTest {
 protected:
     void SetUp() override;
 
-    // Writes user/override/<name>.2da and rescans the folder.
+    // Writes user/override/<name>.2da and rescans the folder; replaces an earlier table.
     void WriteTable(const std::string& name, const std::string& text);
     void RemoveTable(const std::string& name);
     // Writes user/override/<name> with the type's extension from the builder and rescans.
