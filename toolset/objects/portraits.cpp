@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "exobase/c2da.h"
+#include "objects/ruletables.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ int GetPortraitIndex(const CExoString& name, C2DA* portraits) {
     if (!table) return 0;
     const CExoString wanted = name.LowerCase();
     const CExoString column("BaseResRef");
-    const int columnIndex = table->GetColumnIndex(column);
-    for (int row = 0; row < table->m_nNumRows; ++row) {
+    const int columnIndex = table->m_bLoaded ? table->GetColumnIndex(column) : -1;
+    for (int row = 0, rows = TableRowCount(table); row < rows; ++row) {
         CExoString cell;
-        if (!table->GetString(row, columnIndex, cell)) continue;
+        if (!ReadTableString(table, row, columnIndex, cell)) continue;
         if ((CExoString("po_") + cell).LowerCase() == wanted) return row;
     }
     return 0;
@@ -45,7 +46,7 @@ CExoString GetPortraitResRef(uint16_t row, char sizeLetter, C2DA* portraits) {
     C2DA* table = PortraitsTable(portraits, owned);
     if (!table) return CExoString();
     CExoString cell;
-    if (!table->GetString(row, CExoString("BaseResRef"), cell)) return CExoString();
+    if (!ReadTableString(table, row, CExoString("BaseResRef"), cell)) return CExoString();
     CExoString result = CExoString("po_") + cell;
     if (std::strchr("hlmst", sizeLetter) && sizeLetter != '\0') result = result + CExoString(&sizeLetter, 1);
     return result.LowerCase().Left(kMaxResRefLength);
