@@ -32,6 +32,11 @@ protected:
         table = std::make_unique<C2DA>(CResRef("portraits"));
         ASSERT_TRUE(table->Load());
     }
+    // The table goes before the resource manager that holds its data.
+    void TearDown() override {
+        table.reset();
+        ObjectModelTest::TearDown();
+    }
     std::unique_ptr<C2DA> table;
 };
 
