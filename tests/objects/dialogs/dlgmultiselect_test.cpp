@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "exobase/tlktable.h"
-#include "objects/dlgmultiselect.h"
+#include "objects/dialogs/dlgmultiselect.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/testkit/uitest.h"
 #include "plat/rtl/sysutils.h"

@@ -1,4 +1,4 @@
-#include "objects/dlgmultiselect.h"
+#include "objects/dialogs/dlgmultiselect.h"
 
 #include <algorithm>
 
