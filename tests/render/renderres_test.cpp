@@ -7,85 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "renderresbytes.h"
 #include "support/resmanfixture.h"
 #include "veyra/render/renderres.h"
 #include "veyra/render/veyraholders.h"
 
 namespace {
 
-void PutU32(std::string& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-void PutF32(std::string& bytes, float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    PutU32(bytes, bits);
-}
-
-std::string ShortDds(uint32_t width, uint32_t height, uint32_t blockKind, uint32_t topSize, float alpha,
-                     size_t payload) {
-    std::string bytes;
-    PutU32(bytes, width);
-    PutU32(bytes, height);
-    PutU32(bytes, blockKind);
-    PutU32(bytes, topSize);
-    PutF32(bytes, alpha);
-    bytes.append(payload, '\x11');
-    return bytes;
-}
-
-std::string StandardDds(uint32_t width, uint32_t height, const char* fourCC, size_t payload) {
-    std::string bytes(128, '\0');
-    std::memcpy(&bytes[0], "DDS ", 4);
-    std::string words;
-    PutU32(words, height);
-    PutU32(words, width);
-    std::memcpy(&bytes[12], words.data(), 8);
-    std::memcpy(&bytes[84], fourCC, 4);
-    bytes.append(payload, '\x22');
-    return bytes;
-}
-
-std::string Ktx(uint32_t internalFormat, uint32_t width, uint32_t height, uint32_t keyValueBytes,
-                uint32_t levelBytes, size_t payload) {
-    std::string bytes(64, '\0');
-    std::string words;
-    PutU32(words, internalFormat);
-    std::memcpy(&bytes[28], words.data(), 4);
-    words.clear();
-    PutU32(words, width);
-    PutU32(words, height);
-    std::memcpy(&bytes[36], words.data(), 8);
-    words.clear();
-    PutU32(words, keyValueBytes);
-    std::memcpy(&bytes[60], words.data(), 4);
-    bytes.append(keyValueBytes, 'k');
-    PutU32(bytes, levelBytes);
-    bytes.append(payload, '\x33');
-    return bytes;
-}
-
-std::string Plt(uint32_t compression, uint32_t width, uint32_t height, const std::string& payload,
-                const char* signature = "PLT ") {
-    std::string bytes(signature, 4);
-    bytes += "V1  ";
-    PutU32(bytes, 0xABCD1234u);
-    PutU32(bytes, compression);
-    PutU32(bytes, width);
-    PutU32(bytes, height);
-    return bytes + payload;
-}
-
-std::string FourPc(uint32_t width, uint32_t height, float alpha, uint32_t format, size_t payload) {
-    std::string bytes;
-    PutU32(bytes, width);
-    PutU32(bytes, height);
-    PutF32(bytes, alpha);
-    PutU32(bytes, format);
-    bytes.append(payload, '\x44');
-    return bytes;
-}
+using namespace rendertest;
 
 class RenderResTest : public krtest::ResManTest {
 protected:

@@ -5,8 +5,10 @@
 
 namespace {
 
-std::unordered_map<const void*, VeyraOwnerRecord>& OwnerTable() {
-    static std::unordered_map<const void*, VeyraOwnerRecord> table;
+// Holders of one name and type share their data, so one pointer may have
+// several equivalent holders; any of them may take a free of that pointer.
+std::unordered_multimap<const void*, VeyraOwnerRecord>& OwnerTable() {
+    static std::unordered_multimap<const void*, VeyraOwnerRecord> table;
     return table;
 }
 
@@ -35,7 +37,7 @@ bool CVeyraHolder::Demand() {
     }
     if (m_nOpens == 0) {
         m_pKey = OwnerKey();
-        OwnerTable()[m_pKey] = VeyraOwnerRecord{GetTypeId(), this};
+        OwnerTable().emplace(m_pKey, VeyraOwnerRecord{GetTypeId(), this});
     }
     ++m_nOpens;
     m_bDemanded = 1;
@@ -45,8 +47,12 @@ bool CVeyraHolder::Demand() {
 void CVeyraHolder::Release() {
     if (!m_bDemanded) return;
     if (--m_nOpens == 0) {
-        const auto found = OwnerTable().find(m_pKey);
-        if (found != OwnerTable().end() && found->second.holder == this) OwnerTable().erase(found);
+        auto [first, last] = OwnerTable().equal_range(m_pKey);
+        for (; first != last; ++first)
+            if (first->second.holder == this) {
+                OwnerTable().erase(first);
+                break;
+            }
         m_pKey = nullptr;
         m_bDemanded = 0;
     }
