@@ -75,7 +75,9 @@ TEST_F(RuleTablesTest, CompleteLoadFillsEveryField) {
         EXPECT_TRUE(table->m_bLoaded);
         CExoString label;
         EXPECT_TRUE(table->GetString(0, 0, label));
-        if (std::string(slot.file) != "classes") EXPECT_STREQ(label.Text(), slot.file);
+        if (std::string(slot.file) != "classes") {
+            EXPECT_STREQ(label.Text(), slot.file);
+        }
     }
     ASSERT_EQ(cache.SavingThrowNames.size(), 2u);
     EXPECT_STREQ(cache.SavingThrowNames[0].Text(), "CLS_SAVTHR_WIZ");
