@@ -365,6 +365,26 @@ void WarnSettingsFile(const CExoString& path) {
     ShowAppMessageBoxHidePreview(text.Text(), caption.Text(), plat::ui::MB_OK | plat::ui::MB_ICONWARNING);
 }
 
+// Every section in file order; the game's sound options are read between [Sound] and [Script]
+// when `loadingGameSound` is given.
+void RunSections(SettingsPass& pass, TKRTOptions* loadingGameSound) {
+    UndoSection(pass);
+    CustomColorsSection(pass);
+    WarningSection(pass);
+    SpellingSection(pass);
+    ApplicationSection(pass);
+    ToolbarsSection(pass);
+    AreaSection(pass);
+    SoundSection(pass);
+    if (loadingGameSound) GameSoundOptions(*loadingGameSound);
+    ScriptSection(pass);
+    ConversationSection(pass);
+    HelpSection(pass);
+    RecentFilesSection(pass);
+    StartUpSection(pass);
+    LanguageSection(pass);
+}
+
 }  // namespace
 
 CExoString SettingsFilePath() {
@@ -391,21 +411,7 @@ bool TKRTOptions::Load() {
     }
     TIniFile ini(path.Text());
     SettingsPass pass(*this, ini, true);
-    UndoSection(pass);
-    CustomColorsSection(pass);
-    WarningSection(pass);
-    SpellingSection(pass);
-    ApplicationSection(pass);
-    ToolbarsSection(pass);
-    AreaSection(pass);
-    SoundSection(pass);
-    GameSoundOptions(*this);
-    ScriptSection(pass);
-    ConversationSection(pass);
-    HelpSection(pass);
-    RecentFilesSection(pass);
-    StartUpSection(pass);
-    LanguageSection(pass);
+    RunSections(pass, this);
     // Read and written back at once; Save never writes it.
     const int32_t affinity = ini.ReadInteger("Start Up", "CPU Affinity", 0);
     ini.WriteInteger("Start Up", "CPU Affinity", affinity);
@@ -422,20 +428,7 @@ bool TKRTOptions::Save() {
     }
     TIniFile ini(path.Text());
     SettingsPass pass(*this, ini, false);
-    UndoSection(pass);
-    CustomColorsSection(pass);
-    WarningSection(pass);
-    SpellingSection(pass);
-    ApplicationSection(pass);
-    ToolbarsSection(pass);
-    AreaSection(pass);
-    SoundSection(pass);
-    ScriptSection(pass);
-    ConversationSection(pass);
-    HelpSection(pass);
-    RecentFilesSection(pass);
-    StartUpSection(pass);
-    LanguageSection(pass);
+    RunSections(pass, nullptr);
     return true;
 }
 
