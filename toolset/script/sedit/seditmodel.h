@@ -433,6 +433,7 @@ private:
     void ReplayUndo(TSEditDiff& r);
     void ReplayRedo(TSEditDiff& r);
     void ClampToText(TSEditPoint& start, TSEditPoint& end) const;
+    void FinishReplay(bool restoredText, TSEditPoint start, TSEditPoint end);
     TSEditPoint ClampInsertPoint(TSEditPoint p) const;
     static bool CoversMoreThanOneCharacter(TSEditPoint start, TSEditPoint end) {
         return start.Y != end.Y || start.X < end.X;

@@ -44,13 +44,18 @@ void TSEditModel::EditUndo() {
         ReplayUndo(*r);
     }
     SetCaretXY(r->CaretBefore);
+    FinishReplay(r->Kind == dkDelete || r->Kind == dkReplace, r->RemovedStart, r->RemovedEnd);
+}
+
+// After a replay: the text is modified, the caret shown, and the replayed range selected when
+// it restored text spanning more than one character.
+void TSEditModel::FinishReplay(bool restoredText, TSEditPoint start, TSEditPoint end) {
     modified_ = true;
     FireChange();
     DisplayCaretAfterEdit();
     ScrollToCaret();
     CalculateGutterColumns();
-    TSEditPoint start = r->RemovedStart, end = r->RemovedEnd;
-    if ((r->Kind == dkDelete || r->Kind == dkReplace) && CoversMoreThanOneCharacter(start, end)) {
+    if (restoredText && CoversMoreThanOneCharacter(start, end)) {
         ClampToText(start, end);
         SetSelection(start, end, true);
     } else {
@@ -69,18 +74,5 @@ void TSEditModel::EditRedo() {
         if (!r) return;
         ReplayRedo(*r);
     }
-    modified_ = true;
-    FireChange();
-    DisplayCaretAfterEdit();
-    ScrollToCaret();
-    CalculateGutterColumns();
-    TSEditPoint start = r->InsertedStart, end = r->InsertedEnd;
-    if ((r->Kind == dkInsert || r->Kind == dkReplace) && CoversMoreThanOneCharacter(start, end)) {
-        ClampToText(start, end);
-        SetSelection(start, end, true);
-    } else {
-        ClearSelection();
-    }
-    selectionSettled_ = true;
-    PaintIfOutOfDate();
+    FinishReplay(r->Kind == dkInsert || r->Kind == dkReplace, r->InsertedStart, r->InsertedEnd);
 }
