@@ -2,7 +2,7 @@
 // ("inc_a", "inc_b"), compiled against a fixed identifier specification into byte code or the
 // listing, with or without debug information, as a normal or a condition script, into a folder of
 // the scratch folder. One compiler serves every input, as one serves every compile of the editor;
-// the specification itself is fuzzed by the scriptspec target.
+// the identifier declarations themselves are fuzzed by the scriptspec target.
 //
 // Input: one byte of switches (1 listing, 2 no debug information, 4 condition script), then the
 // pieces script, "inc_a" and, last, "inc_b".

@@ -1,4 +1,4 @@
-// The script compiler's reader of identifier specifications: the input is the specification; a
+// The script compiler's reader of identifier specifications: the input is the declarations file; a
 // fresh compiler reads it and compiles a small script that uses constants, engine functions and
 // engine structures, into the scratch folder.
 #include <cstdint>
