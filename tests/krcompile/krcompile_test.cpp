@@ -1,7 +1,6 @@
 // Runs krcompile on a fixture folder: exit status, output files and error lines.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,27 +8,12 @@
 #include <string>
 
 #include "support/scratchfolder.h"
+#include "support/toolrun.h"
 #include "support/scriptworkspace.h"
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string output;
-};
-
-ToolRun RunKrcompile(const std::string& arguments) {
-    const std::string command = std::string(KRCOMPILE_PATH) + " " + arguments + " 2>&1";
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
+krtest::ToolRun RunKrcompile(const std::string& arguments) { return krtest::RunTool(KRCOMPILE_PATH, arguments); }
 
 TEST(Krcompile, CompilesAFolderAndReportsFailures) {
     krtest::ScratchFolder folder;
@@ -44,7 +28,7 @@ TEST(Krcompile, CompilesAFolderAndReportsFailures) {
     write("bad.kss", "void main() {\n  int x = \"a\";\n}\n");
     const std::string common = "--spec " + source + "/krscript.kss --out " + out + " " + source;
 
-    ToolRun run = RunKrcompile(common + " good");
+    krtest::ToolRun run = RunKrcompile(common + " good");
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(access((out + "/good.kcs").c_str(), F_OK), 0);
     EXPECT_EQ(access((out + "/good.kdb").c_str(), F_OK), 0);

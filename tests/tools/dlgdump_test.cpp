@@ -2,7 +2,6 @@
 // scratch work folder, and on its rewrite.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
@@ -11,26 +10,11 @@
 #include "conversation/dlgfile.h"
 #include "exobase/exoresman.h"
 #include "support/scratchfolder.h"
+#include "support/toolrun.h"
 
 namespace {
 
-struct ProbeRun {
-  int status;
-  std::string output;
-};
-
-ProbeRun RunDlgdump(const std::string& arguments) {
-  const std::string command = std::string(DLGDUMP_PATH) + " " + arguments + " 2>&1";
-  ProbeRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+krtest::ToolRun RunDlgdump(const std::string& arguments) { return krtest::RunTool(DLGDUMP_PATH, arguments); }
 
 // The tree after the two header lines.
 std::string Tree(const std::string& output) {
@@ -51,7 +35,7 @@ TEST(Dlgdump, PrintsTheSampleConversationInDisplayOrderAndRewritesIt) {
     ASSERT_EQ(ReadConversationFile(&conversation, CExoString("kr_ferryman"), false), kConversationReadFromFile);
     ASSERT_TRUE(WriteConversationFile(&conversation, CExoString("kr_ferryman")));
   }
-  const ProbeRun run = RunDlgdump(work + "/kr_ferryman.dlg");
+  const krtest::ToolRun run = RunDlgdump(work + "/kr_ferryman.dlg");
   ASSERT_EQ(run.status, 0) << run.output;
   EXPECT_EQ(run.output.substr(0, run.output.find('\n')),
             "DelayEntry 0 DelayReply 0 EndConversation \"\" EndConverAbort \"\" PreventZoomIn 0");
@@ -70,10 +54,10 @@ TEST(Dlgdump, PrintsTheSampleConversationInDisplayOrderAndRewritesIt) {
       << run.output;
   EXPECT_NE(run.output.find("5 entries and 5 replies with their links, 38 words"), std::string::npos) << run.output;
 
-  const ProbeRun rewrite = RunDlgdump(work + "/kr_ferryman.dlg --rewrite kr_copy");
+  const krtest::ToolRun rewrite = RunDlgdump(work + "/kr_ferryman.dlg --rewrite kr_copy");
   ASSERT_EQ(rewrite.status, 0) << rewrite.output;
   EXPECT_NE(rewrite.output.find("wrote kr_copy.dlg"), std::string::npos);
-  const ProbeRun copy = RunDlgdump(work + "/kr_copy.dlg");
+  const krtest::ToolRun copy = RunDlgdump(work + "/kr_copy.dlg");
   ASSERT_EQ(copy.status, 0) << copy.output;
   EXPECT_EQ(copy.output, run.output);
   EXPECT_EQ(krtest::ReadHostFile(work + "/kr_copy.dlg"), krtest::ReadHostFile(work + "/kr_ferryman.dlg"));

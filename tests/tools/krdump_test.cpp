@@ -1,34 +1,18 @@
 // Runs krdump on generated files and checks a few lines of its output and its exit status.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
 
 #include "exobase/resgff.h"
 #include "support/scratchfolder.h"
+#include "support/toolrun.h"
 #include "support/tlkwriter.h"
 
 namespace {
 
-struct ProbeRun {
-  int status;
-  std::string output;
-};
-
-ProbeRun RunKrdump(const std::string& arguments) {
-  const std::string command = std::string(KRDUMP_PATH) + " " + arguments + " 2>&1";
-  ProbeRun run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, got);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+krtest::ToolRun RunKrdump(const std::string& arguments) { return krtest::RunTool(KRDUMP_PATH, arguments); }
 
 class Krdump : public ::testing::Test {
  protected:
@@ -57,7 +41,7 @@ TEST_F(Krdump, PrintsAGffTree) {
     gff.SetInt(&element, -3, "Count");
     ASSERT_TRUE(gff.WriteFile((folder.Path() + "\\chest.utp").c_str()));
   }
-  const ProbeRun run = RunKrdump("gff " + Host("chest.utp"));
+  const krtest::ToolRun run = RunKrdump("gff " + Host("chest.utp"));
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* line : {"struct 0 id 4294967295, 5 fields", "Appearance (WORD): 513",
                            "LocName (CExoLocString): StrRef 12, 1 strings", "language 0 gender 0: \"Chest\"",
@@ -74,7 +58,7 @@ TEST_F(Krdump, MarksAStructThatRepeatsOnItsPath) {
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
   bytes.insert(bytes.end(), {'S', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   ASSERT_TRUE(krtest::WriteBytesToFile(Host("loop.utc"), bytes));
-  const ProbeRun run = RunKrdump("gff " + Host("loop.utc"));
+  const krtest::ToolRun run = RunKrdump("gff " + Host("loop.utc"));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("struct 1 repeats on its path"), std::string::npos) << run.output;
 }
@@ -82,7 +66,7 @@ TEST_F(Krdump, MarksAStructThatRepeatsOnItsPath) {
 TEST_F(Krdump, PrintsA2daTableAndOneCell) {
   const std::string text = "2DA V2.0\nLabel Cost\n0 Sword 10\n1 **** 0x20\n";
   ASSERT_TRUE(krtest::WriteBytesToFile(Host("items.2da"), {text.begin(), text.end()}));
-  ProbeRun run = RunKrdump("2da " + Host("items.2da"));
+  krtest::ToolRun run = RunKrdump("2da " + Host("items.2da"));
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find("columns: label cost"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("1 [1]: **** \"0x20\""), std::string::npos) << run.output;
@@ -96,7 +80,7 @@ TEST_F(Krdump, PrintsATalkTableEntry) {
   krtest::TlkFileContent content;
   content.entries = {{0x7, "Hello there", "vo_hello", 2.5f}};
   ASSERT_TRUE(krtest::WriteTlkPair(folder.HostPath(), "dialog", content, nullptr));
-  ProbeRun run = RunKrdump("tlk " + Host("dialog.tlk") + " 0 --gender 1");
+  krtest::ToolRun run = RunKrdump("tlk " + Host("dialog.tlk") + " 0 --gender 1");
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* line : {"text: \"Hello there\"", "sound: \"vo_hello\"", "sound length: 2.5", "result: true"})
     EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
@@ -116,7 +100,7 @@ TEST_F(Krdump, FailsClearlyOnBadInput) {
   };
   for (const std::string& arguments : cases) {
     SCOPED_TRACE(arguments);
-    const ProbeRun run = RunKrdump(arguments);
+    const krtest::ToolRun run = RunKrdump(arguments);
     EXPECT_GT(run.status, 0);
     EXPECT_FALSE(run.output.empty());
   }
