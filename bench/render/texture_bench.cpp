@@ -2,7 +2,6 @@
 // each beside a baseline measured in the same run.
 
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "plat/gl/context.h"
+#include "support/mediabuilders.h"
 #include "veyra/render/imageops.h"
 #include "veyra/render/imagereaders.h"
 #include "veyra/render/texture.h"
@@ -39,31 +39,6 @@ Bytes Pattern(size_t size) {
     return out;
 }
 
-Bytes Jpeg(const Bytes& rgb) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = kSide;
-    info.image_height = kSide;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(info.next_scanline) * kSide * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
-    return out;
-}
-
 // A folder of one TGA, 4PC and JPEG image of kSide x kSide, made once and entered.
 void EnterImageFolder() {
     static bool made = [] {
@@ -87,7 +62,7 @@ void EnterImageFolder() {
         fourPc.insert(fourPc.end(), pixels.begin(), pixels.begin() + kSide * kSide * 2);
         std::ofstream("bench.4pc", std::ios::binary).write(reinterpret_cast<const char*>(fourPc.data()),
                                                           static_cast<std::streamsize>(fourPc.size()));
-        const Bytes jpeg = Jpeg(Pattern(static_cast<size_t>(kSide) * kSide * 3));
+        const Bytes jpeg = support::BuildJpeg(kSide, kSide, Pattern(static_cast<size_t>(kSide) * kSide * 3), 75);
         std::ofstream("photo.jpg", std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()),
                                                           static_cast<std::streamsize>(jpeg.size()));
         return true;

@@ -9,41 +9,12 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
-
 #include "support/mediabuilders.h"
 #include "support/tempfolder.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// A baseline JPEG of a width x height RGB image, top row first.
-Bytes WriteJpeg(int width, int height, const Bytes& rgb) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = static_cast<JDIMENSION>(width);
-    info.image_height = static_cast<JDIMENSION>(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(info.next_scanline) * width * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    Bytes out(buffer, buffer + size);
-    std::free(buffer);
-    jpeg_destroy_compress(&info);
-    return out;
-}
 
 class ImageReaderTest : public ::testing::Test {
 protected:
@@ -143,7 +114,7 @@ TEST_F(ImageReaderTest, JpegDecodesAndIsFlippedToBottomRowFirst) {
     Bytes rgb(8 * 8 * 3, 0);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) rgb[static_cast<size_t>(y * 8 + x) * 3 + (y < 4 ? 0 : 2)] = 255;
-    const Bytes jpeg = WriteJpeg(8, 8, rgb);
+    const Bytes jpeg = support::BuildJpeg(8, 8, rgb, 100);
     folder_.WriteFile("sky.jpg", jpeg);
     Image image = ReadTga("sky");
     ASSERT_TRUE(image.found);

@@ -1,6 +1,10 @@
 #include "support/mediabuilders.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
 
 #include "exobase/res.h"
 
@@ -198,6 +202,32 @@ bool LoadResourceBytes(CRes& res, const std::vector<uint8_t>& bytes) {
   res.m_pData = buffer;
   res.m_nSize = static_cast<uint32_t>(bytes.size());
   return res.AfterRead();
+}
+
+std::vector<uint8_t> BuildJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(rgb.data()) + static_cast<size_t>(info.next_scanline) * width * 3;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    jpeg_destroy_compress(&info);
+    return out;
 }
 
 }  // namespace support

@@ -60,6 +60,9 @@ std::vector<uint8_t> BuildPlt(const PltSpec& spec);
 // layout) and by nothing otherwise (the DDS layout).
 std::vector<uint8_t> BuildMipChain(int width, int height, int blockKind, bool sizeWords, int levels = 0);
 
+// A baseline JPEG of a width x height RGB image (3 bytes a pixel, top row first).
+std::vector<uint8_t> BuildJpeg(int width, int height, const std::vector<uint8_t>& rgb, int quality);
+
 // "BM" file header and a 40-byte info header, then palette and pixel bytes as given.
 struct BmpSpec {
   int32_t width = 0;
