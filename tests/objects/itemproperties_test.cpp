@@ -368,12 +368,17 @@ TEST_F(ItemPropertiesTest, EveryTableMissing) {
     tables.AddPropertyCost(Property(15, 0, 3, 1));
     EXPECT_EQ(tables.GetTotalCost(), 0);
 
-    // A subtype table that does not load is still loaded: an empty table.
-    WriteTable("itempropdef", TwoDaText({"Name", "SubTypeResRef"}, {{"100", "IPRP_NOSUCHTABLE"}}));
+    // A subtype table that does not load is still loaded: an empty table. A name that looks
+    // like a path names a resource like any other, and none exists.
+    WriteTable("itempropdef", TwoDaText({"Name", "SubTypeResRef"}, {{"100", "IPRP_NOSUCHTABLE"},
+                                                                     {"101", "../override/itempropdef"}}));
     ItemPropertiesArray dangling;
-    EXPECT_TRUE(dangling.LoadSubtypeTable(0));
-    EXPECT_EQ(dangling.GetSubtypeCount(), 0);
-    EXPECT_FALSE(dangling.GetSubtypeName(0, name));
+    for (uint16_t property : {0, 1}) {
+        SCOPED_TRACE(property);
+        EXPECT_TRUE(dangling.LoadSubtypeTable(property));
+        EXPECT_EQ(dangling.GetSubtypeCount(), 0);
+        EXPECT_FALSE(dangling.GetSubtypeName(0, name));
+    }
 }
 
 }  // namespace
