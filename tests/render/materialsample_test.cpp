@@ -3,11 +3,13 @@
 // image recoloured through palette rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "exobase/reshelper.h"
 #include "recordingprograms.h"
 #include "support/samplegamefixture.h"
 #include "veyra/render/material.h"
@@ -116,6 +118,37 @@ TEST_F(SampleBridge, ReadsTheDescriptionAndTheMaterialWithItsProgram) {
         EXPECT_EQ(material.parameters[1].intValue, 2);
     }
     EXPECT_EQ(CVeyraInterface::OpenModelCount(), 0);
+}
+
+// The stored bytes of a resource.
+std::vector<uint8_t> ResourceBytes(const char* name) {
+    CResHelper<CRes, 6> holder{CResRef(name)};
+    if (holder.m_pRes->Demand() == nullptr) return {};
+    const auto* data = static_cast<const uint8_t*>(holder.m_pRes->GetData());
+    std::vector<uint8_t> bytes(data, data + holder.m_pRes->GetSize());
+    holder.m_pRes->Release();
+    return bytes;
+}
+
+TEST_F(SampleBridge, LayeredImagesAreStoredRawAndRunLengthEncoded) {
+    const std::vector<uint8_t> raw = ResourceBytes("kr_layered_raw");
+    const std::vector<uint8_t> packed = ResourceBytes("kr_layered");
+    const uint8_t header[] = {'P', 'L', 'T', ' ', 'V', '1', ' ', ' ', 0, 0, 0, 0, 0, 0, 0, 0,
+                              32, 0, 0, 0, 20, 0, 0, 0};
+    ASSERT_EQ(raw.size(), 24u + 32 * 20 * 2);
+    EXPECT_TRUE(std::equal(header, header + 24, raw.begin()));
+    // The bottom row comes first: band 9; pixel 1 has the value 255 / 31.
+    EXPECT_EQ(raw[24], 0);
+    EXPECT_EQ(raw[25], 9);
+    EXPECT_EQ(raw[26], 8);
+    EXPECT_EQ(raw[27], 9);
+    ASSERT_GT(packed.size(), 25u);
+    EXPECT_TRUE(std::equal(header, header + 12, packed.begin()));
+    EXPECT_EQ(packed[12], 1) << "compression word";
+    // The first packet: a literal run of all 128 bytes, as no two neighbouring bytes are equal.
+    EXPECT_EQ(packed[24], 0x7F);
+    EXPECT_EQ(packed[25], 0);
+    EXPECT_EQ(packed[26], 9);
 }
 
 TEST_F(SampleBridge, RecoloursTheLayeredImageThroughPaletteRows) {
