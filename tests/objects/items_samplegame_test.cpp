@@ -13,7 +13,7 @@
 #include "objects/baseitems.h"
 #include "objects/itemgenerator.h"
 #include "objects/itemproperties.h"
-#include "samplegamefixture.h"
+#include "support/samplegamefixture.h"
 #include "services/tlkstrings.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "exobase/tlktable.h"
 #include "objects/displaynames.h"
 #include "objects/ruletables.h"
-#include "samplegamefixture.h"
+#include "support/samplegamefixture.h"
 #include "services/tlkstrings.h"
 
 namespace {

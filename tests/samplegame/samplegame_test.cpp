@@ -12,7 +12,7 @@
 #include "exobase/reshelper.h"
 #include "exobase/resgff.h"
 #include "exobase/tlktable.h"
-#include "samplegamefixture.h"
+#include "support/samplegamefixture.h"
 
 namespace {
 

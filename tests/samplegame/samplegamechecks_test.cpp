@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "samplegamefixture.h"
+#include "support/samplegamefixture.h"
 #include "support/scratchfolder.h"
 
 namespace {

@@ -42,7 +42,8 @@ constexpr TypeName kTypes[] = {
     {2002, "mdl"}, {2009, "kss"}, {2012, "are"}, {2013, "set"}, {2014, "ifo"}, {2017, "2da"}, {2018, "tlk"},
     {2022, "txi"}, {2023, "git"}, {2025, "uti"}, {2027, "utc"}, {2029, "dlg"}, {2030, "itp"}, {2032, "utt"},
     {2035, "uts"}, {2036, "ltr"}, {2038, "fac"}, {2040, "ute"}, {2042, "utd"}, {2044, "utp"}, {2046, "gic"},
-    {2051, "utm"}, {2055, "utg"}, {2056, "jrl"}, {2058, "utw"}, {2060, "ssf"}, {2065, "ptm"},
+    {2051, "utm"}, {2055, "utg"}, {2056, "jrl"}, {2058, "utw"}, {2060, "ssf"}, {2065, "ptm"}, {2069, "shd"},
+    {2072, "mtr"},
 };
 
 std::string Lower(std::string text) {
@@ -190,8 +191,9 @@ private:
             return;
         }
         std::vector<fs::path> files;
+        // Hidden files (a placeholder that keeps an empty folder) are never resources.
         for (const auto& entry : fs::directory_iterator(folder, error))
-            if (entry.is_regular_file()) files.push_back(entry.path());
+            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') files.push_back(entry.path());
         std::sort(files.begin(), files.end());
         for (const fs::path& file : files) LoadSourceFile(fs::path(input) / file.filename(), out);
     }

@@ -236,6 +236,49 @@ Bytes WriteBmp(const Image& image) {
     return out.Take();
 }
 
+Bytes WritePlt(const LayeredImage& image, bool runLength) {
+    ByteWriter out;
+    out.Text("PLT ");
+    out.Text("V1  ");
+    out.U32(0);
+    out.U32(runLength ? 1 : 0);
+    out.U32(image.width);
+    out.U32(image.height);
+    const size_t rowBytes = static_cast<size_t>(image.width) * 2;
+    Bytes payload;
+    payload.reserve(image.pairs.size());
+    for (uint32_t row = image.height; row-- > 0;)
+        payload.insert(payload.end(), image.pairs.begin() + static_cast<std::ptrdiff_t>(row * rowBytes),
+                       image.pairs.begin() + static_cast<std::ptrdiff_t>((row + 1) * rowBytes));
+    if (!runLength) {
+        out.Append(payload);
+        return out.Take();
+    }
+    // Runs of two or more equal bytes are run packets; packets may cross row ends.
+    const size_t size = payload.size();
+    const auto runAt = [&](size_t at) {
+        size_t run = 1;
+        while (at + run < size && run < 128 && payload[at + run] == payload[at]) ++run;
+        return run;
+    };
+    size_t at = 0;
+    while (at < size) {
+        const size_t run = runAt(at);
+        if (run >= 2) {
+            out.U8(static_cast<uint8_t>(0x80 | (run - 1)));
+            out.U8(payload[at]);
+            at += run;
+            continue;
+        }
+        size_t literal = 1;
+        while (at + literal < size && literal < 128 && runAt(at + literal) < 2) ++literal;
+        out.U8(static_cast<uint8_t>(literal - 1));
+        for (size_t i = 0; i < literal; ++i) out.U8(payload[at + i]);
+        at += literal;
+    }
+    return out.Take();
+}
+
 Bytes WriteWav(const std::vector<int16_t>& samples, uint32_t rate, uint16_t channels) {
     const uint32_t dataSize = Count(samples.size()) * 2;
     ByteWriter out;

@@ -1,5 +1,5 @@
 // Writers of the binary formats the sample game installs: key files with their VLT archives,
-// encapsulated files (ERF, HAK, MOD), talk tables, TGA and BMP images and PCM WAV sounds.
+// encapsulated files (ERF, HAK, MOD), talk tables, TGA, BMP and PLT images and PCM WAV sounds.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +51,17 @@ enum class TgaKind { kTrueColour24, kTrueColour32, kGrey8, kRunLength24 };
 Bytes WriteTga(const Image& image, TgaKind kind);
 // 24-bit uncompressed, rows bottom-up and padded to four bytes.
 Bytes WriteBmp(const Image& image);
+// A layered image: one (value, layer) byte pair a pixel, top-down, `width` per row.
+struct LayeredImage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pairs;
+};
+// "PLT " "V1  ", a zero word, the compression word (0 raw, 1 run-length), width, height, then
+// the pairs with rows bottom-up. Run-length packets work on bytes: a control byte c is
+// followed by one byte repeated (c & 0x7F) + 1 times when bit 7 is set, else by that many
+// literal bytes.
+Bytes WritePlt(const LayeredImage& image, bool runLength);
 // 16-bit PCM.
 Bytes WriteWav(const std::vector<int16_t>& samples, uint32_t rate, uint16_t channels);
 

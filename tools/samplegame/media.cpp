@@ -13,6 +13,8 @@ namespace {
 constexpr uint16_t kTypeBmp = 1;
 constexpr uint16_t kTypeTga = 3;
 constexpr uint16_t kTypeWav = 4;
+constexpr uint16_t kTypePlt = 6;
+constexpr uint32_t kLayerBands = 10;
 constexpr uint32_t kMaxImageSide = 1024;
 constexpr uint32_t kMaxSoundMilliseconds = 5000;
 
@@ -45,6 +47,13 @@ Image Paint(uint32_t width, uint32_t height, const std::string& pattern, const P
                 image.pixels.push_back(((x / 8 + y / 8) % 2 == 0) ? first : second);
             } else if (pattern == "stripes") {
                 image.pixels.push_back((y / 8) % 2 == 0 ? first : second);
+            } else if (pattern == "rows") {
+                // Each row its own colour, darker towards the left: palette rows of 256 entries.
+                const uint32_t steps = height > 1 ? height - 1 : 1;
+                const Pixel row{Mix(first.red, second.red, y, steps), Mix(first.green, second.green, y, steps),
+                                Mix(first.blue, second.blue, y, steps), Mix(first.alpha, second.alpha, y, steps)};
+                const auto shade = [&](uint8_t channel) { return static_cast<uint8_t>(channel * (x + 1) / width); };
+                image.pixels.push_back({shade(row.red), shade(row.green), shade(row.blue), row.alpha});
             } else if (pattern == "gradient") {
                 const uint32_t steps = width > 1 ? width - 1 : 1;
                 image.pixels.push_back({Mix(first.red, second.red, x, steps), Mix(first.green, second.green, x, steps),
@@ -92,7 +101,8 @@ bool ReadImageList(const std::string& fileName, const std::string& text, Diagnos
             return false;
         }
         const std::string& pattern = t[5];
-        if (pattern != "solid" && pattern != "checker" && pattern != "stripes" && pattern != "gradient") {
+        if (pattern != "solid" && pattern != "checker" && pattern != "stripes" && pattern != "gradient" &&
+            pattern != "rows") {
             message = "unknown pattern '" + pattern + "'";
             return false;
         }
@@ -103,7 +113,18 @@ bool ReadImageList(const std::string& fileName, const std::string& text, Diagnos
         else if (format == "tga32") item.resource.bytes = WriteTga(image, TgaKind::kTrueColour32);
         else if (format == "tgagrey") item.resource.bytes = WriteTga(image, TgaKind::kGrey8);
         else if (format == "tgarle") item.resource.bytes = WriteTga(image, TgaKind::kRunLength24);
-        else if (format == "bmp") {
+        else if (format == "plt" || format == "pltrle") {
+            // The pattern's red channel is the value; the layer is the row's band of ten.
+            LayeredImage layered{width, height, {}};
+            layered.pairs.reserve(static_cast<size_t>(width) * height * 2);
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x) {
+                    layered.pairs.push_back(image.pixels[static_cast<size_t>(y) * width + x].red);
+                    layered.pairs.push_back(static_cast<uint8_t>(y * kLayerBands / height));
+                }
+            item.resource.type = kTypePlt;
+            item.resource.bytes = WritePlt(layered, format == "pltrle");
+        } else if (format == "bmp") {
             item.resource.type = kTypeBmp;
             item.resource.bytes = WriteBmp(image);
         } else {

@@ -1,4 +1,4 @@
-#include "samplegamefixture.h"
+#include "support/samplegamefixture.h"
 
 #include <filesystem>
 #include <fstream>
