@@ -87,8 +87,8 @@ constexpr FixtureTile kCurrentTiles[] = {
     {"tfix_r", {"Rock", "Rock", "Rock", "Rock"}, {0, 0, 0, 0}, {"", "", "", ""}},
     {"tfix_road", {"Grass", "Grass", "Grass", "Grass"}, {0, 0, 0, 0}, {"Road", "", "Road", ""}},
     {"tfix_up", {"Rock", "Rock", "Rock", "Rock"}, {1, 1, 0, 0}, {"", "", "", ""}},
-    {"tfix_p0", {"Grass", "Grass", "Grass", "Grass"}, {0, 0, 0, 0}, {"", "", "", ""}},
-    {"tfix_p1", {"Grass", "Grass", "Grass", "Grass"}, {0, 0, 0, 0}, {"", "", "", ""}},
+    {"tfix_p0", {"Grass", "Grass", "Grass", "Grass"}, {0, 0, 0, 0}, {"Road", "Road", "Road", "Road"}},
+    {"tfix_p1", {"Rock", "Rock", "Rock", "Rock"}, {0, 0, 0, 0}, {"Road", "Road", "Road", "Road"}},
 };
 
 }  // namespace

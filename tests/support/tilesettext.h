@@ -30,8 +30,9 @@ public:
 
     // The current layout: terrains Grass and Rock, crosser Road, eight tiles (0 all Grass with
     // doors 0 and 2 and sounds 0 and 1; 1 to 5 the Grass and Rock corner shapes; 6 Grass with
-    // Road top and bottom; 7 raised Rock), tiles 8 and 9 in the 2 x 2 group "Pond" whose cell
-    // 2 is empty and cell 3 has no key, primary and secondary rules.
+    // Road top and bottom; 7 Rock raised along the top), tiles 8 and 9 (Grass, then Rock, with
+    // Road on every edge) in the 2 x 2 group "Pond" whose cell 2 is empty and cell 3 has no
+    // key, primary and secondary rules.
     static TileSetText Current(const std::string& name = "tfix");
     // The older layout: terrains Grass, Rock ("***" after them, then an ignored Sand),
     // crosser Road, four tiles with a door on tile 1, a sound section that is not read.
