@@ -75,14 +75,19 @@ bool ParseIniText(const char* data, size_t size, std::vector<CResINISection>& se
     return true;
 }
 
-const CExoString* FindIniValue(const std::vector<CResINISection>& sections, const char* section, const char* key) {
-    const CExoString sectionName(section), keyName(key);
-    for (const CResINISection& candidate : sections) {
-        if (candidate.Name != sectionName) continue;
-        for (const CResINIEntry& entry : candidate.Entries)
-            if (entry.Key == keyName) return &entry.Value;
-        return nullptr;
-    }
+void IndexIniSections(const std::vector<CResINISection>& sections, CResINISectionIndex& index) {
+    index.clear();
+    for (size_t i = 0; i < sections.size(); ++i)
+        index.emplace(std::string_view(sections[i].Name.Text()), static_cast<uint32_t>(i));
+}
+
+const CExoString* FindIniValue(const std::vector<CResINISection>& sections, const CResINISectionIndex& index,
+                               const char* section, const char* key) {
+    const auto found = index.find(std::string_view(section != nullptr ? section : ""));
+    if (found == index.end()) return nullptr;
+    const CExoString keyName(key);
+    for (const CResINIEntry& entry : sections[found->second].Entries)
+        if (entry.Key == keyName) return &entry.Value;
     return nullptr;
 }
 
@@ -91,6 +96,7 @@ CResINI::~CResINI() { BeforeFree(); }
 bool CResINI::BeforeFree() {
     m_bParsed = false;
     m_nParseSize = 0;
+    m_lSectionIndex.clear();
     m_pSections.clear();
     m_nSectionCount = 0;
     return true;
@@ -105,12 +111,13 @@ bool CResINI::AfterRead() {
         return false;
     }
     m_nSectionCount = static_cast<uint32_t>(m_pSections.size());
+    IndexIniSections(m_pSections, m_lSectionIndex);
     m_bParsed = true;
     return true;
 }
 
 CExoString CResINI::GetStringValue(const CExoString& section, const CExoString& key, const CExoString& def) const {
-    const CExoString* value = FindIniValue(m_pSections, section.Text(), key.Text());
+    const CExoString* value = FindIniValue(m_pSections, m_lSectionIndex, section.Text(), key.Text());
     return value != nullptr ? *value : def;
 }
 
@@ -137,6 +144,7 @@ CResSET::~CResSET() { BeforeFree(); }
 bool CResSET::BeforeFree() {
     m_bParsed = false;
     m_nParseSize = 0;
+    m_lSectionIndex.clear();
     m_pSections.clear();
     m_nSectionCount = 0;
     m_pCopy.clear();
@@ -156,8 +164,9 @@ bool CResSET::AfterRead() {
         return false;
     }
     m_nSectionCount = static_cast<uint32_t>(m_pSections.size());
-    const CExoString* type = FindIniValue(m_pSections, "GENERAL", "Type");
-    const CExoString* version = FindIniValue(m_pSections, "GENERAL", "Version");
+    IndexIniSections(m_pSections, m_lSectionIndex);
+    const CExoString* type = FindIniValue(m_pSections, m_lSectionIndex, "GENERAL", "Type");
+    const CExoString* version = FindIniValue(m_pSections, m_lSectionIndex, "GENERAL", "Version");
     if (type == nullptr || version == nullptr || *type != "SET" || *version != "V1.0") {
         BeforeFree();
         return false;
@@ -168,7 +177,7 @@ bool CResSET::AfterRead() {
 
 void CResSET::GetValue(const char* section, const char* key, char (&out)[kValueBufferSize]) const {
     out[0] = '\0';
-    const CExoString* value = FindIniValue(m_pSections, section, key);
+    const CExoString* value = FindIniValue(m_pSections, m_lSectionIndex, section, key);
     if (value == nullptr) return;
     const size_t length = std::min<size_t>(static_cast<size_t>(value->GetLength()), kValueBufferSize - 1);
     std::memcpy(out, value->Text(), length);

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 #include <cstddef>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "exobase/exostring.h"
@@ -24,8 +26,12 @@ struct CResINISection {
 // The sections of a text, or false when a section holds a line without "=".
 // A NUL byte ends the text. Lines are cut at 255 characters.
 bool ParseIniText(const char* data, size_t size, std::vector<CResINISection>& sections);
+// Section name -> index of the first section of that name. The views point into the names.
+using CResINISectionIndex = std::unordered_map<std::string_view, uint32_t>;
+void IndexIniSections(const std::vector<CResINISection>& sections, CResINISectionIndex& index);
 // The value of the first matching section and key, or null.
-const CExoString* FindIniValue(const std::vector<CResINISection>& sections, const char* section, const char* key);
+const CExoString* FindIniValue(const std::vector<CResINISection>& sections, const CResINISectionIndex& index,
+                               const char* section, const char* key);
 
 class CResINI : public CRes {
 public:
@@ -46,6 +52,7 @@ public:
     uint32_t m_nParseSize = 0;
     std::vector<CResINISection> m_pSections;
     uint32_t m_nSectionCount = 0;
+    CResINISectionIndex m_lSectionIndex;
 };
 
 class CResSET : public CRes {
@@ -67,5 +74,6 @@ public:
     uint32_t m_nParseSize = 0;
     std::vector<CResINISection> m_pSections;
     uint32_t m_nSectionCount = 0;
+    CResINISectionIndex m_lSectionIndex;
     std::vector<char> m_pCopy;  // the data and a terminating 0; the parse runs on it
 };

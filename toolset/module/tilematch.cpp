@@ -2,6 +2,7 @@
 // among them, the configurations a tileset can show, and the terrain change rules.
 #include "module/tileset.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "plat/sys/codepage.h"
@@ -23,6 +24,25 @@ bool RotatedEquals(const TTileDescriptor& tile, int turns, const TTileDescriptor
             return false;
     }
     return true;
+}
+
+// The descriptor turned by `turns` quarter turns.
+TTileDescriptor Rotated(const TTileDescriptor& d, int turns) {
+    TTileDescriptor turned;
+    for (int i = 0; i < kCorners; ++i) {
+        const int from = (i + turns) % kCorners;
+        turned[2 * i] = d[2 * from];
+        turned[2 * i + 1] = d[2 * from + 1];
+        turned[kEdgeBase + i] = d[kEdgeBase + from];
+    }
+    return turned;
+}
+
+// The least of the four rotations: equal for every rotation of one shape.
+TTileDescriptor Shape(const TTileDescriptor& d) {
+    TTileDescriptor least = d;
+    for (int turns = 1; turns < 4; ++turns) least = std::min(least, Rotated(d, turns));
+    return least;
 }
 
 }  // namespace
@@ -81,14 +101,13 @@ TTileSetTile* TTileSet::NextCandidate(const TTileDescriptor& wanted, int32_t& or
 }
 
 void TTileSet::AddTileConfiguration(const TTileDescriptor& descriptor) {
-    if (!HasTileConfiguration(descriptor)) m_lTileConfigurations.push_back(descriptor);
+    if (m_lConfigurationShapes.insert(Shape(descriptor)).second) m_lTileConfigurations.push_back(descriptor);
 }
 
+// A configuration matches when one of its rotations equals the descriptor, that is when both
+// have the same least rotation.
 bool TTileSet::HasTileConfiguration(const TTileDescriptor& descriptor) const {
-    for (const TTileDescriptor& recorded : m_lTileConfigurations)
-        for (int turns = 0; turns < 4; ++turns)
-            if (RotatedEquals(descriptor, turns, recorded)) return true;
-    return false;
+    return m_lConfigurationShapes.count(Shape(descriptor)) > 0;
 }
 
 int32_t TTileSet::GetRuleIndex(int32_t placedTerrain, int32_t placedHeight, int32_t adjacentHeight,

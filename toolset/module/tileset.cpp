@@ -257,6 +257,7 @@ void TTileSet::Clear() {
     for (TTileGroup* group : m_lGroups) delete group;
     m_lGroups.clear();
     m_lTileConfigurations.clear();
+    m_lConfigurationShapes.clear();
     delete m_pPrimaryRules;
     m_pPrimaryRules = new TTileSetRule(0);
     delete m_pSecondaryRules;

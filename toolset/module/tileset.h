@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -244,6 +245,7 @@ public:
     std::vector<TTileSetTile*> m_lCandidateTiles;       // not owned
     std::vector<int32_t> m_lCandidateOrientations;      // parallel to the tiles
     std::vector<TTileDescriptor> m_lTileConfigurations;
+    std::set<TTileDescriptor> m_lConfigurationShapes;  // each configuration in its least rotation
     std::vector<TTileSetTile*> m_lTiles;  // owned; index = tile id
     int32_t m_nGrass = 0;
     float m_fGrassDensity = 0.0f, m_fGrassHeight = 0.0f;
