@@ -26,6 +26,7 @@
 #include "support/mp3frames.h"
 #include "support/scriptworkspace.h"
 #include "support/soundbuilders.h"
+#include "support/tilesettext.h"
 #include "support/tlkwriter.h"
 
 namespace {
@@ -124,6 +125,7 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     else if (res.type == 1) target = "bmp";
     else if (res.type == 4 || res.type == 8) target = smu ? "smu" : "wav";
     else if (res.type == 2036) target = "ltr";
+    else if (res.type == 2013) target = "tileset";
     else if (IsGffType(res.type)) target = "gff";
     if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
     if (counts[target]++ >= kSamplesPerTarget) continue;
@@ -279,6 +281,15 @@ void SeedIniFiles(const std::string& buildFolder) {
   Seed("aliases", "made_unknown_language", "[Display Options]\nLanguage=xx\n[Alias]\nTLK=\\tlk\n");
 }
 
+// ---- Tilesets ---------------------------------------------------------------------------------
+
+void SeedTilesets() {
+  Seed("tileset", "made_current", krtest::TileSetText::Current().Text());
+  Seed("tileset", "made_older_lf", krtest::TileSetText::Older().Text("\n"));
+  Seed("tileset", "made_huge_counts",
+       krtest::TileSetText::Current().Set("TILES", "Count", "2147483647").Set("TERRAIN TYPES", "Count", "40000").Text("\r"));
+}
+
 // ---- Scripts ----------------------------------------------------------------------------------
 
 void SeedScripts() {
@@ -359,6 +370,7 @@ int main(int argc, char** argv) {
   SeedTalkTables(buildFolder);
   SeedImagesAndSounds();
   SeedIniFiles(buildFolder);
+  SeedTilesets();
   SeedScripts();
   SeedConsole();
   std::printf("fuzz_makecorpus: %d seeds written to %s\n", g_written, g_output.c_str());

@@ -23,8 +23,6 @@ public:
     const uint8_t* m_pTextData = nullptr;  // not owned: the resource's data
 };
 
-using CResHelperKSS = CResHelper<CResKSS, 2009>;
-
 // Holds the text of one script source while the compiler reads it.
 class CScriptSourceFile : public CResHelper<CResKSS, 2009> {
 public:

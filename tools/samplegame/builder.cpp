@@ -18,6 +18,7 @@
 #include "diagnostics.h"
 #include "formats.h"
 #include "gfftext.h"
+#include "tilesetcheck.h"
 #include "media.h"
 #include "ruletable.h"
 #include "tokenlines.h"
@@ -235,6 +236,7 @@ private:
                 // The first table of a name wins for the cross-checks, as in the search order.
                 tables_.emplace(Lower(stem), std::make_pair(name, std::move(table)));
             }
+            if (type == 2013 && !CheckTilesetText(name, text, diagnostics_)) return;
             result.resource.bytes.assign(text.begin(), text.end());
         }
         out.push_back(std::move(result));

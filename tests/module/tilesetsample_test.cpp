@@ -1,0 +1,89 @@
+// The sample game's two tilesets, read from its key file with its talk table.
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "exobase/tlktable.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/testkit/modalscript.h"
+#include "plat/ui/dialogs.h"
+#include "services/tlkstrings.h"
+#include "tilesetfixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::testkit::Match;
+using plat::testkit::ModalScript;
+
+class SampleTileSetTest : public krtest::TileSetTest {
+protected:
+    void SetUp() override {
+        TileSetTest::SetUp();
+        if (HasFatalFailure()) return;
+        const fs::path data = fs::path(KR_SAMPLEGAME_DIR) / "data";
+        temp.CreateFolder("install/data");
+        for (const auto& entry : fs::directory_iterator(data))
+            fs::copy_file(entry.path(), temp.HostPathOf("install/data/" + entry.path().filename().string()));
+        ASSERT_TRUE(resman->AddKeyTable("HD0INSTALL:data\\krv_base"));
+        ASSERT_TRUE(sampleTalk.OpenFile("HD0INSTALL:data\\dialog"));
+        g_pTlkTable = &sampleTalk;
+    }
+    CTlkTable sampleTalk;
+};
+
+TEST_F(SampleTileSetTest, TheCurrentLayoutSampleHasEveryCornerShapeAndItsPieces) {
+    bool loaded = false;
+    auto set = LoadSet("tsample", &loaded);
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_nDisplayName)).Text()), "Sample Hills");
+    ASSERT_EQ(set->m_lTerrainTypes.size(), 2u);
+    EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lTerrainTypes[1]->m_nStrRef)).Text()), "Rock");
+    ASSERT_EQ(set->m_lCrosserTypes.size(), 1u);
+    EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lCrosserTypes[0]->m_nStrRef)).Text()), "Road");
+    ASSERT_EQ(set->m_lTiles.size(), 13u);
+    ASSERT_EQ(set->m_lGroups.size(), 1u);
+    EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lGroups[0]->m_nStrRef)).Text()), "Pond");
+    EXPECT_EQ(set->m_lGroups[0]->m_lMembers.size(), 4u);
+    EXPECT_EQ(set->m_lTiles[0]->m_lDoors.size(), 1u);
+    EXPECT_EQ(set->m_lTiles[1]->m_lSounds.size(), 1u);
+    EXPECT_FLOAT_EQ(set->m_fTransition, 2.5f);
+    EXPECT_EQ(std::string(GetTileSetDefaultAreaProperties("tsample").Text()), "sample_outdoor");
+    // Every corner combination of the two terrains, in every rotation, can be shown.
+    for (int corners = 0; corners < 16; ++corners) {
+        TTileDescriptor wanted = {};
+        for (int i = 0; i < 4; ++i) wanted[2 * i] = static_cast<int16_t>((corners >> i) & 1);
+        for (int i = 8; i < 12; ++i) wanted[i] = -1;
+        EXPECT_TRUE(set->HasTileConfiguration(wanted)) << corners;
+        set->FindCandidates(wanted);
+        EXPECT_GE(set->GetCandidateCount(), 1u) << corners;
+    }
+    EXPECT_EQ(set->m_lTileConfigurations.size(), 9u) << "six corner shapes, two roads, one raised tile";
+    EXPECT_EQ(set->m_pPrimaryRules->GetChangedTerrain(set->GetRuleIndex(1, 0, 0, 0)), 1);
+}
+
+TEST_F(SampleTileSetTest, TheOlderLayoutSampleWarnsAndBothAreListed) {
+    ModalScript script;
+    script.Box(Match::Contains(u"older layout"), Match::Exact(u"Older tileset layout"), plat::ui::IDOK,
+               plat::ui::MB_ICONWARNING);
+    bool loaded = false;
+    auto set = LoadSet("toldset", &loaded);
+    ASSERT_TRUE(loaded);
+    script.VerifyAllUsed();
+    EXPECT_EQ(set->m_lTerrainTypes.size(), 2u);
+    EXPECT_EQ(set->m_lCrosserTypes.size(), 1u);
+    ASSERT_EQ(set->m_lTiles.size(), 4u);
+    EXPECT_EQ(set->m_lTiles[2]->m_lDoors.size(), 1u);
+
+    plat::rtl::TStringList names, resRefs;
+    names.SetSorted(true);
+    ListTileSets(&names, &resRefs);
+    ASSERT_EQ(names.Count(), 2);
+    EXPECT_EQ(plat::rtl::ToAnsi(names[0]), "Old Sample Hills");
+    EXPECT_EQ(plat::rtl::ToAnsi(resRefs[0]), "toldset");
+    EXPECT_EQ(plat::rtl::ToAnsi(names[1]), "Sample Hills");
+    EXPECT_EQ(plat::rtl::ToAnsi(resRefs[1]), "tsample");
+}
+
+}  // namespace
