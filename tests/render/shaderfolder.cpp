@@ -14,7 +14,11 @@
 namespace rendertest {
 namespace {
 
-std::string g_folder;
+// Function-local, so that installing from another file's static set-up works.
+std::string& Folder() {
+    static std::string folder;
+    return folder;
+}
 
 void* OpenShader(const char* name, const char* extension, int* size) {
     if (extension[0] == '.') ++extension;
@@ -25,7 +29,7 @@ void* OpenShader(const char* name, const char* extension, int* size) {
     if (auto found = ShaderOverrides().find(key); found != ShaderOverrides().end()) {
         text = found->second;
     } else {
-        std::ifstream file(g_folder + "/" + key + ".shd", std::ios::binary);
+        std::ifstream file(Folder() + "/" + key + ".shd", std::ios::binary);
         if (!file) return nullptr;
         std::ostringstream bytes;
         bytes << file.rdbuf();
@@ -45,7 +49,7 @@ void RecordMessage(const char* caption, const char* text) { RecordedMessages().p
 }  // namespace
 
 void InstallShaderFolder(const std::string& folder) {
-    g_folder = folder;
+    Folder() = folder;
     VeyResourceOpenHook = &OpenShader;
     VeyResourceCloseHook = &CloseShader;
 }

@@ -48,6 +48,7 @@ protected:
     static void SetUpTestSuite() {
         rendertest::InstallShaderFolder(KR_SAMPLE_SHADER_DIR);
         rendertest::RecordEngineMessages();
+        RecordedMessages().clear();
         GLRender::SetProgramBackend(&GLRender::BuiltinProgramBackend());
         engine_ = VeyAcquireEngine();
         ASSERT_TRUE(engine_->Init(&target_, &target_, kSize, kSize, 32, 60, false));
