@@ -157,7 +157,8 @@ TEST_F(ShaderProgramsTest, ActiveAttributesSitAtTheirBoundLocations) {
 TEST_F(ShaderProgramsTest, UniformTableHoldsEachNamesLocationAndSamplersTheirUnits) {
     const ShaderProgram* metal = veyGetCustomProgram("vskrmetal", "fskrmetal");
     ASSERT_NE(metal, nullptr);
-    for (const ShaderProgram* program : std::vector<const ShaderProgram*>{&Builtin(7), &Builtin(9), &Builtin(15), &Builtin(19), metal}) {
+    const std::vector<const ShaderProgram*> programs = {&Builtin(7), &Builtin(9), &Builtin(15), &Builtin(19), metal};
+    for (const ShaderProgram* program : programs) {
         for (int index = 0; index < kUniformLocationCount; ++index) {
             char name[40];
             ASSERT_TRUE(shaderprograms::UniformName(index, name, sizeof name)) << index;

@@ -151,7 +151,7 @@ struct State {
     WorldState world;
 
     ShaderProgram builtinPrograms[kBuiltinProgramCount];
-    List<CUSTOM_PROGRAM*> customPrograms;  // owned, kept for the whole run
+    List<CUSTOM_PROGRAM*> customPrograms;  // kept for the whole run; the backend frees them at exit
 
     bool shadowPassFlag = false;
 };

@@ -25,9 +25,9 @@ struct AttributeBinding {
     const char* name;
 };
 constexpr AttributeBinding kAttributes[] = {
-    {0, "vPos"},     {1, "vTcIn"},         {2, "vColor"},          {3, "vCustomColor"}, {4, "vTangent"},
-    {5, "fHandedness"}, {6, "vStaticLightDir"}, {7, "vNormal"},     {8, "vIndex"},       {9, "vWeight"},
-    {10, "vTcIn1"},  {11, "vTcIn2"},        {12, "vTcIn3"},
+    {0, "vPos"},         {1, "vTcIn"},        {2, "vColor"},   {3, "vCustomColor"}, {4, "vTangent"},
+    {5, "fHandedness"},  {6, "vStaticLightDir"}, {7, "vNormal"}, {8, "vIndex"},     {9, "vWeight"},
+    {10, "vTcIn1"},      {11, "vTcIn2"},      {12, "vTcIn3"},
 };
 
 // Names of the single entries, by table index.
@@ -213,7 +213,8 @@ bool BuildProgram(ShaderProgram& record, const char* vertexShader, const char* f
     record.cachedSceneFrame = 0;
     glAttachShader(program, vertex);
     glAttachShader(program, fragment);
-    for (const AttributeBinding& attribute : kAttributes) glBindAttribLocation(program, attribute.location, attribute.name);
+    for (const AttributeBinding& attribute : kAttributes)
+        glBindAttribLocation(program, attribute.location, attribute.name);
     glLinkProgram(program);
     // A link failure goes unreported and the program is kept: it draws nothing.
     GLint linked = GL_FALSE;

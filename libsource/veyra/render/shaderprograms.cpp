@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "veyra/render/shaderprograms_internal.h"
 
@@ -32,7 +33,7 @@ constexpr ProgramShaders kBuiltinShaders[kBuiltinProgramCount] = {
     {"vslit", "fslit"},             // 11 lit, textured, vertex colour
     {"vslitc_nm", "fslit_nm"},      // 12 normal-mapped with vertex colour
     {"vslitc_sm", "fslit_sm"},      // 13 as 11 with an environment map
-    {"vslitc_sm_nm", "fslit_sm_nm"},// 14 normal-mapped, vertex colour, environment map
+    {"vslitc_sm_nm", "fslit_sm_nm"}, // 14 normal-mapped, vertex colour, environment map
     {"vslit_sk", "fslit"},          // 15 skinned
     {"vslit_sk_nm", "fslit_nm"},    // 16 normal-mapped, skinned
     {"vslit_sk", "fslit_sm"},       // 17 skinned with an environment map
@@ -41,6 +42,13 @@ constexpr ProgramShaders kBuiltinShaders[kBuiltinProgramCount] = {
 };
 
 constexpr size_t kShaderNameBytes = sizeof(CUSTOM_PROGRAM::vertexShader);
+
+// The records State::customPrograms lists, freed at exit. First used after the
+// state exists, so it is destroyed before the state's list.
+std::vector<std::unique_ptr<CUSTOM_PROGRAM>>& OwnedCustomPrograms() {
+    static std::vector<std::unique_ptr<CUSTOM_PROGRAM>> records;
+    return records;
+}
 
 class BuiltinPrograms : public ProgramBackend {
 public:
@@ -68,7 +76,8 @@ public:
         std::memcpy(custom->vertexShader, vertexShader, std::strlen(vertexShader) + 1);
         std::memcpy(custom->fragmentShader, fragmentShader, std::strlen(fragmentShader) + 1);
         state.customPrograms.Add(custom.get());
-        return &custom.release()->program;
+        OwnedCustomPrograms().push_back(std::move(custom));
+        return &OwnedCustomPrograms().back()->program;
     }
 
     void CustomUpload(ShaderProgram& program) override { shaderprograms::CustomUpload(program); }
