@@ -23,5 +23,9 @@ void VeyDeleteAllFonts() {
     if (VeyHooks().deleteAllFonts != nullptr) VeyHooks().deleteAllFonts();
 }
 
+void VeyMessageBox(const char* caption, const char* text) {
+    if (VeyHooks().messageBox != nullptr) VeyHooks().messageBox(caption, text);
+}
+
 void VeySetCurrentScene(const VeyCurrentSceneView* scene) { g_currentScene = scene; }
 const VeyCurrentSceneView* VeyGetCurrentScene() { return g_currentScene; }

@@ -28,12 +28,16 @@ struct VeyEngineHooks {
                             float bumpScaling, bool replace) = &VeyUploadNormalMapLevels;
     // Deletes every loaded engine font, last first (scene graph).
     void (*deleteAllFonts)() = nullptr;
+    // Shows a message box with an OK button and no owner window (the editor's
+    // interface installs it); none installed shows nothing.
+    void (*messageBox)(const char* caption, const char* text) = nullptr;
 };
 VeyEngineHooks& VeyHooks();
 
 void VeyCreateMasterPalette();
 void VeyTextureShutdown();
 void VeyDeleteAllFonts();
+void VeyMessageBox(const char* caption, const char* text);
 
 // The scene being updated or rendered, as the shader uploads read it. The scene
 // graph sets it while a scene updates or renders and clears it after.

@@ -12,6 +12,7 @@
 #include "veyra/render/console.h"
 #include "veyra/render/glcodes_internal.h"
 #include "veyra/render/renderapi.h"
+#include "veyra/render/shaderprograms.h"
 
 namespace GLRender {
 namespace {
@@ -27,7 +28,8 @@ ConsoleFunc g_cacheTextureBindsEntry("glCacheTextureBinds", &g_cacheTextureBinds
 ConsoleFunc g_onlyUploadEntry("glOnlyUploadDynamicBuffersWhenChanged", &g_onlyUploadDynamicBuffersWhenChanged);
 ConsoleFunc g_useNewEntry("usenew", &g_useNew);
 
-ProgramBackend* g_backend = nullptr;
+// The built-in programs unless another backend is set.
+ProgramBackend* g_backend = &BuiltinProgramBackend();
 
 // Whether the attribute at each location points at a buffer with a GL name.
 bool g_attributeReady[kLocationCount] = {};

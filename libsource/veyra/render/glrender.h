@@ -151,7 +151,7 @@ struct State {
     WorldState world;
 
     ShaderProgram builtinPrograms[kBuiltinProgramCount];
-    List<CUSTOM_PROGRAM*> customPrograms;  // owned, kept for the whole run
+    List<CUSTOM_PROGRAM*> customPrograms;  // kept for the whole run; the backend frees them at exit
 
     bool shadowPassFlag = false;
 };
@@ -176,7 +176,8 @@ void UploadMatrices(const ShaderProgram& program, unsigned which);
 // Recomputes MVP, MV, the model, projection, texture and normal matrices.
 void ComputeDerivedMatrices();
 
-// Builds, chooses and feeds the shader programs. Until one is installed the
+// Builds, chooses and feeds the shader programs. The built-in programs
+// (shaderprograms.h) are installed from the start; with no backend set the
 // records stay unbuilt and draws bind no program.
 class ProgramBackend {
 public:
@@ -192,7 +193,7 @@ public:
     // bound) and the matrices to send.
     virtual ShaderProgram* ChooseElementsProgram(unsigned* matrices) = 0;
 };
-void SetProgramBackend(ProgramBackend* backend);  // not owned
+void SetProgramBackend(ProgramBackend* backend);  // not owned; null: none
 ProgramBackend* GetProgramBackend();
 
 // True when GL is 2.0 or later and every entry point the layer uses is loaded.
