@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "veyra/model/model_internal.h"
@@ -140,6 +142,69 @@ uint8_t ColorByte(float value) {
     const float scaled = value * 255.0f + 0.5f;
     const int64_t whole = std::fabs(scaled) < 9.0e18f ? static_cast<int64_t>(scaled) : 0;
     return static_cast<uint8_t>(whole & 0xFF);
+}
+
+// Merged vertices by the fields every kind compares (the seven vectors and
+// the mirror byte). Floats are hashed by value (-0 as 0), so vertices that
+// compare equal share a bucket; a bucket lists its vertices in merged order,
+// so the first equal one found there is the first in the whole list.
+class MergedVertexIndex {
+public:
+    explicit MergedVertexIndex(const List<NodeVertex*>& merged) : merged_(merged) {}
+
+    void Add(int index) { buckets_[Hash(*merged_[index])].push_back(index); }
+
+    // Every merged index whose vertex the predicate accepts, in merged order.
+    template <class Accept>
+    void ForEachEqual(const NodeVertex& vertex, Accept accept) const {
+        const auto found = buckets_.find(Hash(vertex));
+        if (found == buckets_.end()) return;
+        for (int index : found->second)
+            if (!accept(index)) return;
+    }
+
+private:
+    static uint64_t Mix(uint64_t hash, float value) {
+        if (value == 0.0f) value = 0.0f;
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        return (hash ^ bits) * 0x100000001B3ull;
+    }
+    static uint64_t Hash(const NodeVertex& vertex) {
+        uint64_t hash = 0xCBF29CE484222325ull;
+        auto mixVector = [&](const Vector& v) {
+            hash = Mix(hash, v.x);
+            hash = Mix(hash, v.y);
+            hash = Mix(hash, v.z);
+        };
+        mixVector(vertex.position);
+        for (const Vector& set : vertex.texCoords) mixVector(set);
+        mixVector(vertex.normal);
+        mixVector(vertex.color);
+        return (hash ^ vertex.mirror) * 0x100000001B3ull;
+    }
+
+    const List<NodeVertex*>& merged_;
+    std::unordered_map<uint64_t, std::vector<int>> buckets_;
+};
+
+// Dangly and animated meshes merge a corner with the first equal merged
+// vertex of all so far, or append it.
+template <class VertexKind, class AsKind>
+int MergeWithFirstEqual(List<NodeVertex*>& merged, MergedVertexIndex& index, VertexKind* candidate, AsKind asKind) {
+    int found = -1;
+    index.ForEachEqual(*candidate, [&](int i) {
+        if (!asKind(merged[i])->Equals(*candidate)) return true;
+        found = i;
+        return false;
+    });
+    if (found != -1) {
+        delete candidate;
+        return found;
+    }
+    merged.Add(candidate);
+    index.Add(merged.count - 1);
+    return merged.count - 1;
 }
 
 // Shared steps of the mesh kinds once their merged vertices exist.
@@ -421,41 +486,59 @@ void PostProcessEmitter(MdlNode* node) {
 void BuildTriMeshVertices(MdlNodeTriMesh* mesh) {
     MdlNodeTriMesh_PostProcess& record = *mesh->postProcess;
     List<NodeVertex*>& merged = record.vertices;
+    MergedVertexIndex index(merged);
+    // The faces using each merged vertex, in face order.
+    std::vector<std::vector<int>> facesUsing;
     for (int f = 0; f < record.faces.count && merged.count <= kMaxMergedVertices; ++f) {
         const uint8_t mirror = MirrorOfFace(f);
         NodeVertex* candidates[3];
+        // The earlier faces holding a vertex equal to each candidate, ascending.
+        std::vector<int> holders[3];
         for (int c = 0; c < 3; ++c) {
             candidates[c] = new NodeVertex;
             FillVertex(*candidates[c], record, record.faces[f], c, mirror);
+            index.ForEachEqual(*candidates[c], [&](int i) {
+                if (merged[i]->Equals(*candidates[c]))
+                    holders[c].insert(holders[c].end(), facesUsing[static_cast<size_t>(i)].begin(),
+                                      facesUsing[static_cast<size_t>(i)].end());
+                return true;
+            });
+            std::sort(holders[c].begin(), holders[c].end());
+            holders[c].erase(std::unique(holders[c].begin(), holders[c].end()), holders[c].end());
         }
-        int matchedIndex[3] = {-1, -1, -1};
-        for (int g = 0; g < f; ++g) {
-            int found[3] = {-1, -1, -1};
-            int count = 0;
-            for (int c = 0; c < 3; ++c) {
-                for (int k = 0; k < 3; ++k) {
-                    const int index = mesh->faces[g].vertexIndices[k];
-                    if (merged[index]->Equals(*candidates[c])) {
-                        found[c] = index;
+        // The first earlier face sharing at least two corners with this one.
+        int match = -1;
+        for (int c = 0; c < 3; ++c) {
+            for (int g : holders[c]) {
+                if (match != -1 && g >= match) break;
+                for (int d = c + 1; d < 3; ++d) {
+                    if (std::binary_search(holders[d].begin(), holders[d].end(), g)) {
+                        match = g;
                         break;
                     }
                 }
-                if (found[c] != -1) ++count;
-            }
-            if (count >= 2) {
-                for (int c = 0; c < 3; ++c) matchedIndex[c] = found[c];
-                break;
+                if (match == g) break;
             }
         }
         for (int c = 0; c < 3; ++c) {
-            int index = matchedIndex[c];
-            if (index != -1) {
+            int mergedIndex = -1;
+            if (match != -1) {
+                for (int k = 0; k < 3 && mergedIndex == -1; ++k) {
+                    const int corner = mesh->faces[match].vertexIndices[k];
+                    if (merged[corner]->Equals(*candidates[c])) mergedIndex = corner;
+                }
+            }
+            if (mergedIndex != -1) {
                 delete candidates[c];
             } else {
-                index = merged.count;
+                mergedIndex = merged.count;
                 merged.Add(candidates[c]);
+                index.Add(mergedIndex);
+                facesUsing.emplace_back();
             }
-            mesh->faces[f].vertexIndices[c] = static_cast<int16_t>(index);
+            mesh->faces[f].vertexIndices[c] = static_cast<int16_t>(mergedIndex);
+            std::vector<int>& users = facesUsing[static_cast<size_t>(mergedIndex)];
+            if (users.empty() || users.back() != f) users.push_back(f);
         }
     }
     if (MergeTooLarge(mesh)) return;
@@ -472,6 +555,7 @@ void BuildDanglyVertices(MdlNodeTriMesh* mesh) {
     MdlNodeTriMesh_PostProcess& record = *mesh->postProcess;
     List<NodeVertex*>& merged = record.vertices;
     List<float> constraints;
+    MergedVertexIndex index(merged);
     for (int f = 0; f < record.faces.count && merged.count <= kMaxMergedVertices; ++f) {
         for (int c = 0; c < 3; ++c) {
             auto* candidate = new NodeVertexDangly;
@@ -479,21 +563,12 @@ void BuildDanglyVertices(MdlNodeTriMesh* mesh) {
             FillVertex(*candidate, record, record.faces[f], c, MirrorOfFace(f));
             const int v = record.faces[f].vertexIndices[c];
             candidate->constraint = InList(v, dangly->constraints.count) ? dangly->constraints[v] : 0.0f;
-            int index = -1;
-            for (int i = 0; i < merged.count; ++i) {
-                if (merged[i]->AsDangly()->Equals(*candidate)) {
-                    index = i;
-                    break;
-                }
-            }
-            if (index != -1) {
-                delete candidate;
-            } else {
-                index = merged.count;
-                merged.Add(candidate);
-                constraints.Add(candidate->constraint);
-            }
-            mesh->faces[f].vertexIndices[c] = static_cast<int16_t>(index);
+            const int before = merged.count;
+            const float constraint = candidate->constraint;
+            const int mergedIndex =
+                MergeWithFirstEqual(merged, index, candidate, [](NodeVertex* vertex) { return vertex->AsDangly(); });
+            if (merged.count > before) constraints.Add(constraint);
+            mesh->faces[f].vertexIndices[c] = static_cast<int16_t>(mergedIndex);
         }
     }
     dangly->constraints = constraints;
@@ -507,6 +582,7 @@ void BuildAnimMeshVertices(MdlNodeTriMesh* mesh) {
     const int texTotal = record.tverts0.count;
     anim->vertexSampleCount = vertexTotal > 0 ? anim->animVerts.count / vertexTotal : 0;
     anim->texCoordSampleCount = texTotal > 0 ? anim->animTVerts.count / texTotal : 0;
+    MergedVertexIndex index(merged);
     for (int f = 0; f < record.faces.count && merged.count <= kMaxMergedVertices; ++f) {
         for (int c = 0; c < 3; ++c) {
             auto* candidate = new NodeVertexAnim;
@@ -518,20 +594,9 @@ void BuildAnimMeshVertices(MdlNodeTriMesh* mesh) {
                 candidate->sampledPositions.Add(anim->animVerts[s * vertexTotal + v]);
             for (int s = 0; s < anim->texCoordSampleCount; ++s)
                 candidate->sampledTexCoords.Add(anim->animTVerts[s * texTotal + t]);
-            int index = -1;
-            for (int i = 0; i < merged.count; ++i) {
-                if (merged[i]->AsAnim()->Equals(*candidate)) {
-                    index = i;
-                    break;
-                }
-            }
-            if (index != -1) {
-                delete candidate;
-            } else {
-                index = merged.count;
-                merged.Add(candidate);
-            }
-            mesh->faces[f].vertexIndices[c] = static_cast<int16_t>(index);
+            const int mergedIndex =
+                MergeWithFirstEqual(merged, index, candidate, [](NodeVertex* vertex) { return vertex->AsAnim(); });
+            mesh->faces[f].vertexIndices[c] = static_cast<int16_t>(mergedIndex);
         }
     }
 }

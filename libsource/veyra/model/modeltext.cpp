@@ -176,10 +176,10 @@ int ParseModelLine(MaxTree* tree, char* line) {
 int ParseAnimationLine(MaxTree* tree, char* line) {
     Animation* animation = static_cast<Animation*>(tree);
     if (BeginsWith(line, "animlength")) {
-        // "%s %f": the keyword word itself, then the length.
-        const char* text = line;
-        while (*text != '\0' && *text != ' ' && !(*text >= '\t' && *text <= '\r')) ++text;
-        VeyParseFloat(text, animation->length);
+        // The value is "%s %f": a word that is ignored, then the length.
+        const std::string skipped = WordAt(line + 10, 0);
+        const char* text = std::strstr(line + 10, skipped.c_str());
+        if (!skipped.empty() && text != nullptr) VeyParseFloat(text + skipped.size(), animation->length);
     }
     if (BeginsWith(line, "event")) {
         const char* text = line + 5;
