@@ -2,6 +2,7 @@
 // buffers' CPU copies, and the limits and degenerate inputs it must survive.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -265,6 +266,104 @@ TEST_F(MeshPostProcess, MeshesBeyondSixteenBitsAreNotDrawn) {
     EXPECT_EQ(mesh->positionBuffer, -1);
     EXPECT_EQ(mesh->indexBuffers.count, 0);
     EXPECT_GT(VeyModelWarningCount(), warningsBefore);
+}
+
+// The merges look equal vertices up through an index; they must give what the
+// plain scans give: trimesh faces merge through the first earlier face sharing
+// two equal corners, dangly corners with the first equal merged vertex.
+TEST_F(MeshPostProcess, IndexedMergesMatchThePlainScans) {
+    struct Corner {
+        int position, tex;
+        bool operator==(const Corner& other) const { return position == other.position && tex == other.tex; }
+    };
+    // Positions repeat every 7 entries and texture vertices every 5, so equal
+    // data sits behind different text indices.
+    const int vertexCount = 40, texCount = 30, faceCount = 120;
+    auto positionValue = [](int v) { return v % 7; };
+    auto texValue = [](int t) { return t % 5; };
+    std::string lines = " verts " + std::to_string(vertexCount) + "\n";
+    for (int v = 0; v < vertexCount; ++v) lines += "  " + std::to_string(positionValue(v)) + " " + std::to_string(v % 3) + " 0\n";
+    lines += " normals " + std::to_string(vertexCount) + "\n";
+    for (int v = 0; v < vertexCount; ++v) lines += "  0 0 1\n";
+    lines += " tverts " + std::to_string(texCount) + "\n";
+    for (int t = 0; t < texCount; ++t) lines += "  " + std::to_string(texValue(t)) + " 0 0\n";
+    lines += " faces " + std::to_string(faceCount) + "\n";
+    std::vector<std::array<Corner, 3>> faces;
+    unsigned seed = 12345;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<unsigned>(range));
+    };
+    for (int f = 0; f < faceCount; ++f) {
+        std::array<Corner, 3> face;
+        std::string indices, texIndices;
+        for (Corner& corner : face) {
+            corner = {next(vertexCount), next(texCount)};
+            indices += std::to_string(corner.position) + " ";
+            texIndices += std::to_string(corner.tex) + " ";
+        }
+        faces.push_back(face);
+        lines += "  " + indices + "1 " + texIndices + "0\n";
+    }
+    // A corner's merged data: its position row (x from the value, y from v % 3) and texture value.
+    auto data = [&](const Corner& c) { return std::array<int, 3>{positionValue(c.position), c.position % 3, texValue(c.tex)}; };
+
+    // Plain trimesh scan.
+    std::vector<std::array<int, 3>> merged;
+    std::vector<std::array<int, 3>> faceIndices;
+    for (int f = 0; f < faceCount; ++f) {
+        std::array<int, 3> found{-1, -1, -1};
+        for (int g = 0; g < f; ++g) {
+            std::array<int, 3> hits{-1, -1, -1};
+            int count = 0;
+            for (int c = 0; c < 3; ++c) {
+                for (int k = 0; k < 3 && hits[c] == -1; ++k)
+                    if (merged[faceIndices[g][k]] == data(faces[f][c])) hits[c] = faceIndices[g][k];
+                if (hits[c] != -1) ++count;
+            }
+            if (count >= 2) {
+                found = hits;
+                break;
+            }
+        }
+        std::array<int, 3> indices;
+        for (int c = 0; c < 3; ++c) {
+            if (found[c] != -1) {
+                indices[c] = found[c];
+            } else {
+                indices[c] = static_cast<int>(merged.size());
+                merged.push_back(data(faces[f][c]));
+            }
+        }
+        faceIndices.push_back(indices);
+    }
+    std::vector<uint16_t> expected;
+    for (const auto& indices : faceIndices)
+        if (indices[0] != indices[1] && indices[1] != indices[2] && indices[0] != indices[2])
+            for (int index : indices) expected.push_back(static_cast<uint16_t>(index));
+    MdlNodeTriMesh* mesh = Read("trimesh", lines);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->vertexCount, static_cast<int>(merged.size()));
+    EXPECT_EQ(BufferValues<uint16_t>(static_cast<int>(mesh->indexBuffers[0])), expected);
+
+    // Plain dangly scan: every corner against every merged vertex.
+    std::vector<std::array<int, 3>> danglyMerged;
+    std::vector<uint16_t> danglyExpected;
+    for (const auto& face : faces) {
+        for (const Corner& corner : face) {
+            int index = -1;
+            for (size_t i = 0; i < danglyMerged.size() && index == -1; ++i)
+                if (danglyMerged[i] == data(corner)) index = static_cast<int>(i);
+            if (index == -1) {
+                index = static_cast<int>(danglyMerged.size());
+                danglyMerged.push_back(data(corner));
+            }
+            danglyExpected.push_back(static_cast<uint16_t>(index));
+        }
+    }
+    MdlNodeTriMesh* dangly = Read("danglymesh", lines);
+    ASSERT_NE(dangly, nullptr);
+    EXPECT_EQ(BufferValues<uint16_t>(static_cast<int>(dangly->indexBuffers[0])), danglyExpected);
 }
 
 TEST_F(MeshPostProcess, ControllerDataBeyondSixteenBitsIsDropped) {

@@ -299,6 +299,20 @@ donemodel m
     EXPECT_EQ(Node(model, "open")->index, 3);
 }
 
+TEST_F(TextReader, NodeChainsDeeperThanTheBoundAreDropped) {
+    std::string lines;
+    std::string parent = "root";
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "c" + std::to_string(i);
+        lines += "node dummy " + name + "\n parent " + parent + "\nendnode\n";
+        parent = name;
+    }
+    Model* model = ReadGeometry(lines);
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(Node(model, "c254"), nullptr);
+    EXPECT_EQ(Node(model, "c255"), nullptr);
+}
+
 TEST_F(TextReader, AnimationsEventsAndPruning) {
     Model* model = ReadGeometry("node dummy arm\n parent root\nendnode\nnode dummy hand\n parent arm\nendnode", "m",
                                 R"(newanim swing m
