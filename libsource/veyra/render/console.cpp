@@ -20,6 +20,16 @@ constinit int g_cachedIndex = -1;
 constinit char g_reply[kConsoleReplyBytes] = {};
 constinit int g_scriptDepth = 0;
 constinit int g_executionDepth = 0;
+// The names a ConsoleOnlyScope allows; null when every entry may run.
+constinit const char* const* g_onlyNames = nullptr;
+constinit int g_onlyCount = 0;
+
+bool AllowedByOnlyScope(const char* name) {
+    if (g_onlyNames == nullptr) return true;
+    for (int i = 0; i < g_onlyCount; ++i)
+        if (std::strcmp(g_onlyNames[i], name) == 0) return true;
+    return false;
+}
 // Per top-level line: whether a limit refused it, and the substitutions made
 // anywhere in its nested executions.
 constinit bool g_limitHit = false;
@@ -396,7 +406,7 @@ char* VeyConsoleExecute(const char* line) {
         arguments[--argumentLength] = '\0';
     }
 
-    ConsoleFunc* entry = Lookup(name);
+    ConsoleFunc* entry = AllowedByOnlyScope(name) ? Lookup(name) : nullptr;
     if (entry == nullptr) {
         console_internal::SetReply("Function %s not found", name);
         return g_reply;
@@ -423,6 +433,16 @@ int VeyConsoleUnregisterPrefix(const char* prefix) {
 }
 
 ConsoleScriptScope::ConsoleScriptScope() { ++g_scriptDepth; }
+
+ConsoleOnlyScope::ConsoleOnlyScope(const char* const* names, int count)
+    : previousNames_(g_onlyNames), previousCount_(g_onlyCount) {
+    g_onlyNames = names;
+    g_onlyCount = names != nullptr ? count : 0;
+}
+ConsoleOnlyScope::~ConsoleOnlyScope() {
+    g_onlyNames = previousNames_;
+    g_onlyCount = previousCount_;
+}
 ConsoleScriptScope::~ConsoleScriptScope() { --g_scriptDepth; }
 
 void VeyConsoleDeleteTraceList() {
@@ -440,6 +460,28 @@ void VeyConsoleDeletePostedStrings() {
 
 int VeyConsoleTraceCount() { return g_traceList.count; }
 
+void VeyConsoleExecuteStream(OpenResource* stream) {
+    if (stream == nullptr) return;
+    ConsoleScriptScope script;
+    bool skippingCutLine = false;
+    while (char* line = VeyResourceReadLineFrom(stream)) {
+        const size_t length = std::strlen(line);
+        const bool complete = length == 0 || line[length - 1] == '\n' || !VeyResourceLineWasCut(stream);
+        // A line longer than one read comes in pieces: refuse all of it.
+        if (skippingCutLine || !complete) {
+            skippingCutLine = !complete;
+            continue;
+        }
+        while (IsBlank(*line)) ++line;
+        if (*line == '\0' || *line == '#') continue;
+        size_t end = std::strlen(line);
+        while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r' || IsBlank(line[end - 1]))) --end;
+        line[end] = '\0';
+        if (end == 0) continue;
+        VeyConsoleExecute(line);
+    }
+}
+
 char* VeyConsoleExecuteFile(const char* fileName) {
     static char message[kConsoleReplyBytes];
     if (fileName == nullptr) fileName = "";
@@ -451,26 +493,7 @@ char* VeyConsoleExecuteFile(const char* fileName) {
         std::snprintf(message, sizeof message, "ERROR:  file '%s' doesn't exist", fileName);
         return message;
     }
-    {
-        ConsoleScriptScope script;
-        bool skippingCutLine = false;
-        while (char* line = VeyResourceReadLineFrom(stream)) {
-            const size_t length = std::strlen(line);
-            const bool complete = length == 0 || line[length - 1] == '\n' || !VeyResourceLineWasCut(stream);
-            // A line longer than one read comes in pieces: refuse all of it.
-            if (skippingCutLine || !complete) {
-                skippingCutLine = !complete;
-                continue;
-            }
-            while (IsBlank(*line)) ++line;
-            if (*line == '\0' || *line == '#') continue;
-            size_t end = std::strlen(line);
-            while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r' || IsBlank(line[end - 1]))) --end;
-            line[end] = '\0';
-            if (end == 0) continue;
-            VeyConsoleExecute(line);
-        }
-    }
+    VeyConsoleExecuteStream(stream);
     VeyResourceClose(stream);
     std::snprintf(message, sizeof message, "Done executing file '%s'", fileName);
     return message;

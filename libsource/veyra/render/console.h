@@ -65,6 +65,26 @@ public:
     ConsoleScriptScope& operator=(const ConsoleScriptScope&) = delete;
 };
 
+// Held while a script may run only the named entries (a text model runs only
+// the model commands): any other name gets the not-found reply. The innermost
+// scope applies; the names must outlive it.
+class ConsoleOnlyScope {
+public:
+    ConsoleOnlyScope(const char* const* names, int count);
+    ~ConsoleOnlyScope();
+    ConsoleOnlyScope(const ConsoleOnlyScope&) = delete;
+    ConsoleOnlyScope& operator=(const ConsoleOnlyScope&) = delete;
+
+private:
+    const char* const* previousNames_;
+    int previousCount_;
+};
+
+// Executes the remaining lines of an open stream as a batch (the file runner's
+// line rules); the stream stays open.
+struct OpenResource;
+void VeyConsoleExecuteStream(OpenResource* stream);
+
 // The traced names and posted strings; the engine instance frees them at shutdown.
 void VeyConsoleDeleteTraceList();
 void VeyConsoleDeletePostedStrings();

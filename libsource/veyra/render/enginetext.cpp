@@ -2,6 +2,9 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,59 @@ std::string ScanWord(const char* text) {
     return std::string(text, end);
 }
 
+bool IsScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Like scanf's "%d" and "%f" but locale-free: white space, an optional sign,
+// a number; the cursor moves past it. A number out of range reads as none.
+bool ScanInt(const char*& text, int& out) {
+    const char* start = text;
+    while (IsScanSpace(*start)) ++start;
+    if (*start == '+' && start[1] != '-') ++start;
+    int value = 0;
+    const auto [end, error] = std::from_chars(start, start + std::strlen(start), value);
+    if (error != std::errc{}) return false;
+    out = value;
+    text = end;
+    return true;
+}
+
+bool ScanFloat(const char*& text, float& out) {
+    const char* start = text;
+    while (IsScanSpace(*start)) ++start;
+    if (*start == '+' && start[1] != '-') ++start;
+    float value = 0;
+    const auto [end, error] = std::from_chars(start, start + std::strlen(start), value);
+    if (error != std::errc{}) return false;
+    out = value;
+    text = end;
+    return true;
+}
+
+// "%s" into a field of size bytes: the word is cut to size - 1 characters.
+bool ScanWordInto(const char*& text, char* out, size_t size) {
+    const char* start = text;
+    while (IsScanSpace(*start)) ++start;
+    const char* end = start;
+    while (*end != '\0' && !IsScanSpace(*end)) ++end;
+    if (end == start) return false;
+    const size_t length = std::min(static_cast<size_t>(end - start), size - 1);
+    std::memcpy(out, start, length);
+    out[length] = '\0';
+    text = end;
+    return true;
+}
+
+// The quaternion of an axis and an angle in radians, the axis normalised.
+void AxisAngleToQuaternion(float x, float y, float z, float angle, float& qx, float& qy, float& qz, float& qw) {
+    Vector axis(x, y, z);
+    axis.Normalize();
+    const float s = std::sin(angle * 0.5f);
+    qx = axis.x * s;
+    qy = axis.y * s;
+    qz = axis.z * s;
+    qw = std::cos(angle * 0.5f);
+}
+
 bool BeginsWithEndList(const char* line) { return std::strncmp(SkipBlanks(line), "endlist", 7) == 0; }
 
 static_assert(sizeof(Vector) == 12, "raw vector lists hold three floats a value");
@@ -38,7 +94,7 @@ bool ParseList(const char* text, List<T>& out, OpenResource* stream, ParseItem p
     };
     int count = 0;
     char letter = 0;
-    const int fields = text != nullptr ? std::sscanf(text, "%d %c", &count, &letter) : 0;
+    const int fields = VeyParseListCount(text, count, letter);
     if (fields >= 1 && (count < 0 || count > kVeyMaxListItems)) return refuse();
     if (stream == nullptr) return fields >= 1 && count == 0 ? true : refuse();
     if (fields == 2) {
@@ -93,24 +149,85 @@ bool VeyIsKeyword(const char* line, const char* keyword) {
 
 void VeyParseFloat(const char* text, float& out) {
     float value = 0;
-    if (text != nullptr && std::sscanf(text, "%f", &value) == 1) out = value;
+    if (text != nullptr && ScanFloat(text, value)) out = value;
 }
 
 void VeyParseVector(const char* text, Vector& out) {
     float x = 0, y = 0, z = 0;
-    if (text != nullptr && std::sscanf(text, "%f %f %f", &x, &y, &z) == 3) out = Vector(x, y, z);
+    if (text != nullptr && ScanFloat(text, x) && ScanFloat(text, y) && ScanFloat(text, z)) out = Vector(x, y, z);
+}
+
+void VeyParseVector4(const char* text, Vector4& out) {
+    float x = 0, y = 0, z = 0, w = 0;
+    if (text != nullptr && ScanFloat(text, x) && ScanFloat(text, y) && ScanFloat(text, z) && ScanFloat(text, w)) {
+        out.x = x;
+        out.y = y;
+        out.z = z;
+        out.w = w;
+    }
 }
 
 void VeyParseShort(const char* text, int16_t& out) {
     int value = 0;
-    if (text != nullptr && std::sscanf(text, "%d", &value) == 1)
+    if (text != nullptr && ScanInt(text, value))
         out = static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned>(value) & 0xFFFFu));
+}
+
+void VeyParseInt16(const char* text, int16_t& out) {
+    int value = 0;
+    if (text != nullptr && ScanInt(text, value) && value >= INT16_MIN && value <= INT16_MAX)
+        out = static_cast<int16_t>(value);
+}
+
+void VeyParseAxisAngle(const char* text, Quaternion& out) {
+    float x = 0, y = 0, z = 0, angle = 0;
+    if (text == nullptr || !(ScanFloat(text, x) && ScanFloat(text, y) && ScanFloat(text, z) && ScanFloat(text, angle)))
+        return;
+    if (x == 0.0f && y == 0.0f && z == 0.0f) {
+        out = Quaternion{1.0f, 0.0f, 0.0f, 0.0f};
+        return;
+    }
+    AxisAngleToQuaternion(x, y, z, angle, out.x, out.y, out.z, out.w);
+}
+
+int VeyParseKey(const char* text, VeyGenericKey& out) {
+    float numbers[kVeyKeyNumbers] = {};
+    int read = 0;
+    while (text != nullptr && read < kVeyKeyNumbers && ScanFloat(text, numbers[read])) ++read;
+    if (read == 0) return 0;
+    if (read == 5) AxisAngleToQuaternion(numbers[1], numbers[2], numbers[3], numbers[4], numbers[1], numbers[2],
+                                         numbers[3], numbers[4]);
+    out.time = numbers[0];
+    for (int i = 1; i < read; ++i) out.values[i - 1] = numbers[i];
+    out.count = read;
+    return read;
+}
+
+int VeyParseFace(const char* text, VeyFaceFields& out) {
+    int* const fields[8] = {&out.vertexIndices[0], &out.vertexIndices[1], &out.vertexIndices[2], &out.smoothGroup,
+                            &out.texIndices[0],    &out.texIndices[1],    &out.texIndices[2],    &out.materialId};
+    int read = 0;
+    while (text != nullptr && read < 8 && ScanInt(text, *fields[read])) ++read;
+    return read;
+}
+
+int VeyParseSkinWeight(const char* text, VeySkinWeightFields& out) {
+    int fields = 0;
+    for (int pair = 0; pair < 4 && text != nullptr; ++pair) {
+        if (!ScanWordInto(text, out.boneNames[pair], sizeof out.boneNames[pair])) break;
+        ++fields;
+        if (!ScanFloat(text, out.weights[pair])) break;
+        ++fields;
+    }
+    out.pairCount = fields / 2;
+    return out.pairCount;
 }
 
 void VeyParseBool(const char* text, int& out) {
     if (text == nullptr) return;
     int value = 0;
-    if (std::sscanf(text, "%d", &value) == 1) {
+    const char* cursor = text;
+    if (ScanInt(cursor, value)) {
         out = value;
         return;
     }
@@ -146,3 +263,15 @@ bool VeyParseVectorList(const char* text, List<Vector>& out, OpenResource* strea
 bool VeyParseIntList(const char* text, List<int>& out, OpenResource* stream) {
     return ParseList(text, out, stream, [](const char* line, int& value) { VeyParseBool(line, value); });
 }
+
+int VeyParseListCount(const char* text, int& count, char& letter) {
+    if (text == nullptr || !ScanInt(text, count)) return 0;
+    while (IsScanSpace(*text)) ++text;
+    if (*text == '\0') return 1;
+    letter = *text;
+    return 2;
+}
+
+bool VeyScanFloat(const char*& text, float& out) { return text != nullptr && ScanFloat(text, out); }
+bool VeyScanInt(const char*& text, int& out) { return text != nullptr && ScanInt(text, out); }
+bool VeyBeginsWithEndList(const char* line) { return line != nullptr && BeginsWithEndList(line); }

@@ -181,3 +181,16 @@ void VeyResourceClose(OpenResource* stream) {
 bool VeyResourceLineWasCut(const OpenResource* stream) { return stream != nullptr && stream->lastLineCut; }
 
 int VeyResourceOpenCount() { return g_streams.count; }
+
+OpenResource* VeyResourceCurrent() { return Resolve(nullptr); }
+
+long VeyResourceBytesLeft(OpenResource* requested) {
+    OpenResource* stream = Resolve(requested);
+    if (stream == nullptr) return 0;
+    if (stream->file == nullptr) return stream->bytesLeft > 0 ? stream->bytesLeft : 0;
+    const long position = std::ftell(stream->file);
+    if (position < 0 || std::fseek(stream->file, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(stream->file);
+    std::fseek(stream->file, position, SEEK_SET);
+    return end > position ? end - position : 0;
+}

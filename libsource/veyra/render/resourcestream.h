@@ -41,3 +41,7 @@ void VeyResourceClose(OpenResource* stream);
 // True when the last line read from the stream is a piece of a longer line.
 bool VeyResourceLineWasCut(const OpenResource* stream);
 int VeyResourceOpenCount();
+// The stream lines are read from now (the last opened), or null.
+OpenResource* VeyResourceCurrent();
+// Bytes not yet read from the stream; 0 for null.
+long VeyResourceBytesLeft(OpenResource* stream);
