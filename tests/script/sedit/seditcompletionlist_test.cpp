@@ -303,6 +303,32 @@ TEST_F(SEditCompletionListTest, EmptyAndHugeLists) {
     EXPECT_EQ(edit->GetLine(0), u"x = " + popup->GetItems().Get(4999));
 }
 
+TEST_F(SEditCompletionListTest, TakesInputOverAModalEditor) {
+    auto* dialog = new TForm(Application);
+    dialog->SetBounds(60, 50, 400, 200);
+    auto* code = new TSEdit(dialog);
+    code->SetBounds(0, 0, 400, 200);
+    code->SetParent(dialog);
+    code->SetSyntaxHighlighter(&krscript);
+    auto* names = new TSEditCodeCompletionList(dialog);
+    plat::rtl::TStringList source;
+    source.Add(u"GetName");
+    names->SetItems(&source);
+    names->SetTarget(code);
+    plat::testkit::ModalScript script;
+    script.Form("TForm", plat::testkit::Match::Any(), [&](TForm& shown, plat::testkit::Driver& d) {
+        code->SetText(u"x = GetN");
+        code->SetCaretXY({8, 0});
+        names->Display();
+        d.Key(names->lbCompletionCandidates, VK_RETURN);
+        shown.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    EXPECT_EQ(code->GetLine(0), u"x = GetName");
+    EXPECT_FALSE(names->Visible());
+    delete dialog;
+}
+
 TEST_F(SEditCompletionListTest, ReadOnlyOrFreedTarget) {
     edit->ReadOnly = true;
     ShowAt(u"x = GetN");

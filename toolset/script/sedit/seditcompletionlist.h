@@ -2,6 +2,8 @@
 // names for the word at the caret of a TSEdit. The owner fills it, binds it to
 // the active control and shows it; the list preselects the closest entry, and
 // Enter or a click replaces the word by the chosen one as one user edit.
+// Owned by the form of the controls it serves, it takes input while that form
+// runs modally.
 #pragma once
 #include <functional>
 #include <string>
