@@ -460,6 +460,23 @@ void Driver::Select(TCustomListBox* list, int index, TShiftState shift) {
     ProcessMessages();
 }
 
+void Driver::ClickItem(TCustomListBox* list, int index, TShiftState shift) {
+    if (!CanAct(list, "ClickItem")) return;
+    if (index < 0 || index >= list->Items().Count()) {
+        ADD_FAILURE() << "ClickItem: " << Describe(list) << " has no item " << index;
+        return;
+    }
+    const TRect r = list->ItemRect(index);
+    const int x = 4, y = r.Top + r.Height() / 2;
+    SafeCall([&] {
+        ViewLink link = LinkOf(list);
+        list->UserMouseDown(mbLeft, shift | ssLeft, x, y);
+        if (Alive(link)) list->UserSelect(index, shift);
+        if (Alive(link)) list->UserMouseUp(mbLeft, shift, x, y);
+    });
+    ProcessMessages();
+}
+
 void Driver::Check(TCheckListBox* list, int index) {
     if (!CanAct(list, "Check")) return;
     SafeCall([&] { list->UserToggleCheck(index); });

@@ -367,8 +367,9 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width_ = width;
     height_ = height;
     PushGeometry(this, left_, top_, width_, height_);
-    // A shown window moves at once; an unshown one is placed when it shows.
-    if (QWidget* w = WidgetOf(this); w && w->isWindow() && w->isVisible()) w->move(left_, top_);
+    // A window moves at once, shown or not, so a hidden one shows where it was
+    // put (a form placed on its first show by its Position moves again then).
+    if (QWidget* w = WidgetOf(this); w && w->isWindow()) w->move(left_, top_);
     if (resized) FireResize();
     RequestLayout();
 }

@@ -206,7 +206,15 @@ void TCustomForm::SetMenu(TMainMenu* menu) {
 }
 
 TRect TCustomForm::LayoutArea() const {
-    return Rect(0, menu_ ? kMenuBarHeight : 0, width_, height_);
+    const int b = borderWidth_;
+    return Rect(b, (menu_ ? kMenuBarHeight : 0) + b, std::max(width_ - b, b), std::max(height_ - b, b));
+}
+
+void TCustomForm::SetBorderWidth(int width) {
+    width = std::max(width, 0);
+    if (width == borderWidth_) return;
+    borderWidth_ = width;
+    RequestLayout();
 }
 
 TSize TCustomForm::NaturalSize(int availableWidth) const {

@@ -82,6 +82,10 @@ void TControlItems::Clear() {
     listener_(Change::Cleared, -1);
 }
 
+void TControlItems::SetUpdateState(bool updating) {
+    if (!updating && endUpdateListener_) endUpdateListener_();
+}
+
 void TControlItems::SetSorted(bool sorted) {
     if (sorted == sorted_) return;
     sorted_ = sorted;
@@ -820,6 +824,11 @@ TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     AttachView(this, list);
     ViewLink v = LinkOf(this);
+    // The items lie on the viewport, which gets the pointer events: presses,
+    // moves, releases and double-clicks reach the mouse entry points from there.
+    list->viewport()->installEventFilter(v.data());
+    // Items changed between BeginUpdate and EndUpdate show once, at the end.
+    items_->SetEndUpdateListener([this] { SyncView(); });
     QObject::connect(list, &QListWidget::itemPressed, list, [this, v, list](QListWidgetItem* item) {
         int row = list->row(item);
         TShiftState shift = ShiftOf(QApplication::keyboardModifiers());
@@ -858,7 +867,7 @@ void TCustomListBox::ItemsChanged(TControlItems::Change change, int index) {
             break;
         default: break;
     }
-    SyncView();
+    if (items_->UpdateCount() == 0) SyncView();
 }
 
 void TCustomListBox::SetItemIndex(int index) {

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QGroupBox>
 #include <QTest>
 #include <QToolButton>
 
+#include <string>
+#include <vector>
+
+#include "plat/rtl/sysutils.h"
 #include "plat/testkit/uitest.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/stdctrls.h"
@@ -169,6 +174,54 @@ TEST_F(WiringTest, TheWindowManagerMovingAndResizingAFormReachesTheModel) {
     EXPECT_EQ(window->x(), 100);
     EXPECT_EQ(window->y(), 120);
     EXPECT_EQ(resizes, 1);
+    // A hidden window moved by code shows where it was put.
+    form->Hide();
+    form->SetBounds(70, 90, 520, 340);
+    form->Show();
+    driver.ProcessMessages();
+    EXPECT_EQ(window->x(), 70);
+    EXPECT_EQ(form->Top(), 90);
+    form->Free();
+}
+
+TEST_F(WiringTest, BorderWidthInsetsAlignedControls) {
+    auto* form = new TForm(Application);
+    form->SetBorderStyle(bsNone);
+    form->SetBorderWidth(3);
+    form->SetBounds(10, 10, 200, 100);
+    auto* list = New<TListBox>(form, form, "lbInside");
+    list->SetAlign(alClient);
+    form->Show();
+    driver.ProcessMessages();
+    EXPECT_EQ(list->BoundsRect(), Rect(3, 3, 197, 97));
+    EXPECT_EQ(form->ClientWidth(), 200);
+    form->Free();
+}
+
+TEST_F(WiringTest, QtMouseOnAListBoxRowFiresPressSelectReleaseInOrder) {
+    auto* form = new TForm(Application);
+    form->SetBounds(10, 10, 200, 150);
+    auto* list = New<TListBox>(form, form, "lbRows");
+    list->SetAlign(alClient);
+    std::vector<std::string> events;
+    list->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("down"); };
+    list->OnClick = [&](TObject*) { events.push_back("click " + std::to_string(list->ItemIndex())); };
+    list->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) { events.push_back("up"); };
+    // Many names in one batch reach the widget once the batch ends.
+    list->Items().BeginUpdate();
+    for (int i = 0; i < 3000; ++i) list->Items().Add(u"row" + plat::rtl::IntToStr(i));
+    list->Items().EndUpdate();
+    form->Show();
+    driver.ProcessMessages();
+    auto* widget = static_cast<QListWidget*>(WidgetOf(list));
+    ASSERT_EQ(widget->count(), 3000);
+    const QRect row = widget->visualItemRect(widget->item(1));
+    QTest::mouseClick(widget->viewport(), Qt::LeftButton, Qt::NoModifier, row.center());
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "click 1", "up"}));
+    events.clear();
+    // The driver's click on an item takes the same path.
+    driver.ClickItem(list, 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "click 2", "up"}));
     form->Free();
 }
 

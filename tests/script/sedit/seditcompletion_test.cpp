@@ -81,7 +81,15 @@ TEST(SEditCompletion, WordBoundsAndReplacementIsAUserEdit) {
     EXPECT_TRUE(w.Present);
     EXPECT_EQ(w.Start, 2);
     EXPECT_EQ(w.End, 4);
-    // A caret in virtual space and an empty row.
+    // A caret in virtual space: nothing touches it, so the entry goes in there.
+    m.SetText(u"abc");
+    m.SetCaretXY({6, 0});
+    w = CompletionWordAtCaret(m);
+    EXPECT_FALSE(w.Present);
+    EXPECT_EQ(w.Text, u"");
+    ReplaceWordAtCaret(m, w, u"x");
+    EXPECT_EQ(m.GetLine(0), u"abc   x");
+    // A caret in virtual space of an empty row.
     m.SetText(u"");
     m.SetCaretXY({40, 0});
     w = CompletionWordAtCaret(m);

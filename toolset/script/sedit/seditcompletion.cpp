@@ -44,7 +44,8 @@ TSEditCompletionWord CompletionWordAtCaret(const TSEditModel& target) {
     const TSEditPoint caret = target.GetCaretXY();
     const std::u16string row = target.GetLine(caret.Y);
     const int n = static_cast<int>(row.size());
-    const int c = std::min(caret.X, n);
+    // In virtual space past the row's end no character touches the caret.
+    const int c = caret.X;
     const TSEditSyntaxHighlighter* h = target.SyntaxHighlighter();
     auto ident = [&](int x) { return x >= 0 && x < n && h->IsIdentifierChar(row[static_cast<size_t>(x)]); };
     int start = c - 1, end = c;
@@ -68,9 +69,12 @@ TSEditCompletionWord CompletionWordAtCaret(const TSEditModel& target) {
 void ReplaceWordAtCaret(TSEditModel& target, const TSEditCompletionWord& word, const std::u16string& text) {
     const int row = target.GetCaretXY().Y;
     if (word.Present) {
+        const TSEditDiff* before = target.History().Current();
         target.EditReplaceText(text, word.Start, row, word.End, row);
-        target.SetCaretXY({word.Start + static_cast<int>(text.size()), row});
-    } else {
+        // After the inserted text, which may span rows when it holds a line break.
+        const TSEditDiff* edit = target.History().Current();
+        if (edit && edit != before) target.SetCaretXY({edit->InsertedEnd.X + 1, edit->InsertedEnd.Y});
+    } else if (!text.empty()) {
         target.ClearSelection();
         target.EditReplaceSelection(text);
     }

@@ -46,6 +46,9 @@ public:
     void Paste(ui::TCustomEdit* edit, const UString& text);
     void Pick(ui::TComboBox* combo, int index);
     void Select(ui::TCustomListBox* list, int index, TShiftState shift = 0);
+    // Clicks the item as the mouse does: the press on its row (OnMouseDown),
+    // the selection with OnClick, then the release (OnMouseUp).
+    void ClickItem(ui::TCustomListBox* list, int index, TShiftState shift = 0);
     void Check(ui::TCheckListBox* list, int index);
     void Choose(ui::TMenuItem* item);
     void SelectTab(ui::TPageControl* pages, ui::TTabSheet* sheet);

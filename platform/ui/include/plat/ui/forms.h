@@ -94,6 +94,9 @@ public:
     bool Active() const;
     void SetClientWidth(int v) override;
     void SetClientHeight(int v) override;
+    // Pixels between the client edge and the aligned controls, on every side.
+    int BorderWidth() const { return borderWidth_; }
+    void SetBorderWidth(int width);
     int PixelsPerInch() const { return 96; }
     bool Scaled() const { return false; }
 
@@ -155,6 +158,7 @@ protected:
     TPosition position_ = poDesigned;
     TFormStyle formStyle_ = fsNormal;
     TWindowState windowState_ = wsNormal;
+    int borderWidth_ = 0;
     TWinControl* activeControl_ = nullptr;  // not owned
     TMainMenu* menu_ = nullptr;             // not owned
     bool placed_ = false;

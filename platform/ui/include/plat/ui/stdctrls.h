@@ -27,6 +27,11 @@ public:
     int Add(const UString& text) override;
     bool Sorted() const { return sorted_; }
     void SetSorted(bool sorted);
+    // Called when the outermost EndUpdate ends a batch of changes.
+    void SetEndUpdateListener(std::function<void()> listener) { endUpdateListener_ = std::move(listener); }
+
+protected:
+    void SetUpdateState(bool updating) override;
 
 private:
     struct Item {
@@ -36,6 +41,7 @@ private:
     void Check(int index) const;
     std::vector<Item> items_;
     Listener listener_;
+    std::function<void()> endUpdateListener_;
     bool sorted_ = false;
 };
 
