@@ -13,9 +13,19 @@ constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 uint64_t BlockEnd(const ListBlock& block) { return block.start + 4ull + 4ull * block.count; }
 }  // namespace
 
+// Lookups mostly fall in the block of the last lookup or the one after it (appending to the list
+// just grown, or walking the section in order), so those two are tried before the search.
 const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
+  const size_t count = m_blocks.size();
+  for (size_t n = m_lastBlock; n < count && n < m_lastBlock + 2; ++n) {
+    if (m_blocks[n].start <= offset && (n + 1 == count || offset < m_blocks[n + 1].start)) {
+      m_lastBlock = n;
+      return m_blocks[n];
+    }
+  }
   auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), offset,
                                 [](uint64_t value, const ListBlock& block) { return value < block.start; });
+  m_lastBlock = static_cast<size_t>(after - 1 - m_blocks.begin());
   return *(after - 1);
 }
 
@@ -110,6 +120,7 @@ void ListLayout::Append(uint32_t list, uint32_t element, uint32_t start) {
 
 void ListLayout::Reset(uint32_t rawSize) {
   m_rawSize = rawSize;
+  m_lastBlock = 0;
   m_blocks.clear();
   m_lists.clear();
 }

@@ -6,6 +6,7 @@
 #include "exobase/exoresman.h"
 #include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
+#include "exobase/gffsectionmemory_internal.h"
 
 using namespace gff;
 
@@ -37,15 +38,6 @@ void CResGFF::ReleaseBinding() {
   DropView();
   Release();
   if (g_pExoResMan) g_pExoResMan->ReleaseResObject(this);
-}
-
-uint32_t CResGFF::HeaderValue(uint32_t offset) const { return ReadU32LE(m_pHeader + offset); }
-
-void CResGFF::SetHeaderValue(uint32_t offset, uint32_t value) { WriteU32LE(m_pHeader + offset, value); }
-
-uint32_t CResGFF::ListWord(uint64_t offset) const {
-  if (!m_pListLayout || offset + 4 <= m_pListLayout->RawSize()) return ReadU32LE(m_pListIndices + offset);
-  return m_pListLayout->WordAt(m_pListIndices, offset);
 }
 
 // ---- after-read hook and the bounds check ----
@@ -99,13 +91,13 @@ void CResGFF::DropView() {
 
 void CResGFF::FreeOwned() {
   if (m_bViewing) return;
-  std::free(m_pHeader);
-  std::free(m_pStructs);
-  std::free(m_pFields);
-  std::free(m_pLabels);
-  std::free(m_pFieldData);
-  std::free(m_pFieldIndices);
-  std::free(m_pListIndices);
+  SectionFree(m_pHeader);
+  SectionFree(m_pStructs);
+  SectionFree(m_pFields);
+  SectionFree(m_pLabels);
+  SectionFree(m_pFieldData);
+  SectionFree(m_pFieldIndices);
+  SectionFree(m_pListIndices);
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
   m_nStructCapacity = m_nFieldCapacity = m_nLabelCapacity = 0;
