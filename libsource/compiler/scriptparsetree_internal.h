@@ -134,6 +134,8 @@ public:
     operator const std::string&() const { return str(); }
     friend bool operator==(const CScriptNodeName& a, const CScriptNodeName& b) { return a.str() == b.str(); }
     friend bool operator==(const CScriptNodeName& a, const std::string& b) { return a.str() == b; }
+    friend std::string operator+(const char* a, const CScriptNodeName& b) { return a + b.str(); }
+    friend std::string operator+(const std::string& a, const CScriptNodeName& b) { return a + b.str(); }
 
 private:
     std::unique_ptr<std::string> m_text;
@@ -142,7 +144,7 @@ private:
 // One node. Both strings are owned; children are owned by the pool, never freed singly.
 // Members are ordered by size so that the node has no padding.
 struct CScriptParseTreeNode {
-    std::string text;                 // identifier, function, structure or field name, string
+    CScriptNodeName text;             // identifier, function, structure or field name, string
     CScriptNodeName resultStructureName;  // set by code generation
     CScriptParseTreeNode* left = nullptr;   // not owned (pool)
     CScriptParseTreeNode* right = nullptr;  // not owned (pool)
