@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "exobase/exoresman.h"
 #include "exobase/gfflistlayout_internal.h"
@@ -359,7 +360,7 @@ bool CResGFF::ReadLocString(const CResStruct* pStruct, const char* label, CExoLo
     if (length > left - 8) return false;
     CExoString text = length == 0 ? CExoString()
                                   : CExoString(reinterpret_cast<const char*>(cursor + 8), static_cast<int>(length));
-    result.AddString(static_cast<int>(id / 2), text, static_cast<uint8_t>(id % 2));
+    result.AddString(static_cast<int>(id / 2), std::move(text), static_cast<uint8_t>(id % 2));
     cursor += 8 + static_cast<size_t>(length);
     left -= 8 + static_cast<uint64_t>(length);
   }
