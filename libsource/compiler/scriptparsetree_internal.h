@@ -144,7 +144,7 @@ private:
 // One node. Both strings are owned; children are owned by the pool, never freed singly.
 // Members are ordered by size so that the node has no padding.
 struct CScriptParseTreeNode {
-    CScriptNodeName text;             // identifier, function, structure or field name, string
+    std::string text;                 // identifier, function, structure or field name, string
     CScriptNodeName resultStructureName;  // set by code generation
     CScriptParseTreeNode* left = nullptr;   // not owned (pool)
     CScriptParseTreeNode* right = nullptr;  // not owned (pool)
