@@ -10,6 +10,7 @@
 void CScriptParseTreeNode::Clear() {
     kind = 0;
     text.clear();
+    text.shrink_to_fit();
     intValue = 0;
     scratch[0] = scratch[1] = scratch[2] = 0;
     floatValue = 0.0f;

@@ -134,8 +134,6 @@ public:
     operator const std::string&() const { return str(); }
     friend bool operator==(const CScriptNodeName& a, const CScriptNodeName& b) { return a.str() == b.str(); }
     friend bool operator==(const CScriptNodeName& a, const std::string& b) { return a.str() == b; }
-    friend std::string operator+(const char* a, const CScriptNodeName& b) { return a + b.str(); }
-    friend std::string operator+(const std::string& a, const CScriptNodeName& b) { return a + b.str(); }
 
 private:
     std::unique_ptr<std::string> m_text;
