@@ -84,3 +84,5 @@ inline uint32_t CResGFF::ListWord(uint64_t offset) const {
   if (!m_pListLayout || offset + 4 <= m_pListLayout->RawSize()) return gff::ReadU32LE(m_pListIndices + offset);
   return m_pListLayout->WordAt(m_pListIndices, offset);
 }
+
+inline bool CResGFF::MakeOwnedCopies() { return (m_pHeader && !m_bViewing) || CopyViewIntoOwned(); }

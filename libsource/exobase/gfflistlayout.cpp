@@ -13,12 +13,15 @@ constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 uint64_t BlockEnd(const ListBlock& block) { return block.start + 4ull + 4ull * block.count; }
 }  // namespace
 
-// Lookups mostly fall in the block of the last lookup or the one after it (appending to the list
-// just grown, or walking the section in order), so those two are tried before the search.
+// Lookups mostly fall in one of the last two blocks (appending to the newest list, or to the
+// list whose elements' lists came after it), or in the block of the last search or one of the
+// three after it (walking the section in order), so those are tried before the search.
 const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
   const size_t count = m_blocks.size();
-  for (size_t n = m_lastBlock; n < count && n < m_lastBlock + 2; ++n) {
-    if (m_blocks[n].start <= offset && (n + 1 == count || offset < m_blocks[n + 1].start)) {
+  if (m_blocks[count - 1].start <= offset) return m_blocks[count - 1];
+  if (count >= 2 && m_blocks[count - 2].start <= offset) return m_blocks[count - 2];
+  for (size_t n = m_lastBlock; n + 1 < count && n < m_lastBlock + 4; ++n) {
+    if (m_blocks[n].start <= offset && offset < m_blocks[n + 1].start) {
       m_lastBlock = n;
       return m_blocks[n];
     }

@@ -61,7 +61,7 @@ class ListLayout {
   uint32_t m_rawSize = 0;
   std::vector<ListBlock> m_blocks;  // rising starts, each beginning where the last one ended
   std::vector<BuiltList> m_lists;
-  mutable size_t m_lastBlock = 0;  // where the last lookup landed
+  mutable size_t m_lastBlock = 0;  // where the last search landed
 };
 
 }  // namespace gff

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "exobase/exoresman.h"
+#include "exobase/gfflabelcache_internal.h"
 #include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
 #include "exobase/gffsectionmemory_internal.h"
@@ -105,6 +106,7 @@ void CResGFF::FreeOwned() {
   m_nFieldDataCapacity = m_nFieldIndicesCapacity = m_nListIndicesCapacity = 0;
   m_nFieldIndicesLeftBehind = m_nListIndicesLeftBehind = 0;
   m_pListLayout.reset();
+  m_pLabelCache.reset();
   m_bLoaded = false;
 }
 
@@ -170,14 +172,18 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 // when the whole block fits, else slot by slot as the search reaches it.
 bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
   if (!pStruct || !label || !m_pHeader) return false;
-  const uint32_t structIndex = pStruct->m_nStructIndex;
-  if (!m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
+  uint8_t wanted[16];
+  PackLabel(label, wanted);
+  return FindPackedField(pStruct->m_nStructIndex, wanted, field);
+}
+
+// FindField with the label already in its 16-byte stored form.
+bool CResGFF::FindPackedField(uint32_t structIndex, const uint8_t wanted[16], FieldRef& field) const {
+  if (!m_pHeader || !m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
   const uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
   const uint32_t data = ReadU32LE(structRecord + 4);
   const uint32_t count = ReadU32LE(structRecord + 8);
   if (count == 0) return false;
-  uint8_t wanted[16];
-  PackLabel(label, wanted);
   uint64_t wantedLow, wantedHigh;
   std::memcpy(&wantedLow, wanted, 8);
   std::memcpy(&wantedHigh, wanted + 8, 8);
@@ -424,12 +430,14 @@ bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, const cha
 
 bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
   if (!pList) return false;
-  char label[17];
-  std::memcpy(label, pList->m_szLabel, 16);
-  label[16] = '\0';
-  CResStruct owner;
-  owner.m_nStructIndex = pList->m_nStructIndex;
-  if (!FindFieldOfType(&owner, label, kTypeList, field)) return false;
+  // The handle's label as the stored form: cut at its first NUL and NUL-padded.
+  uint8_t wanted[16];
+  bool ended = false;
+  for (int i = 0; i < 16; ++i) {
+    ended = ended || pList->m_szLabel[i] == '\0';
+    wanted[i] = ended ? 0 : static_cast<uint8_t>(pList->m_szLabel[i]);
+  }
+  if (!FindPackedField(pList->m_nStructIndex, wanted, field) || field.type != kTypeList) return false;
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
   count = ListWord(field.data);
   return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "exobase/exobase.h"
+#include "exobase/gfflabelcache_internal.h"
 #include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
 #include "exobase/gffsectionmemory_internal.h"
@@ -46,7 +47,7 @@ uint8_t* CopyInto(const uint8_t* source, uint64_t size, uint64_t capacity) {
 
 // ---- turning a view into owned copies ----
 
-bool CResGFF::MakeOwnedCopies() {
+bool CResGFF::CopyViewIntoOwned() {
   if (m_pHeader && !m_bViewing) return true;
 
   uint64_t structs = 0, fields = 0, labels = 0, fieldData = 0, fieldIndices = 0, listIndices = 0;
@@ -114,6 +115,7 @@ bool CResGFF::MakeOwnedCopies() {
   m_nListIndicesLeftBehind = 0;
   m_pListLayout = std::make_unique<ListLayout>();
   m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
+  m_pLabelCache = std::make_unique<LabelCache>();
   m_bLoaded = true;
   return true;
 }
@@ -225,16 +227,24 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
   uint64_t packedLow, packedHigh;
   std::memcpy(&packedLow, packed, 8);
   std::memcpy(&packedHigh, packed + 8, 8);
+  // The last label with these bytes. Labels are only ever appended, and only when none matches,
+  // so a label once found stays the last of its bytes.
   const uint32_t labelCount = HeaderValue(kLabelCount);
   uint32_t labelIndex = labelCount;
-  for (uint32_t n = labelCount; n-- > 0;) {
-    const uint8_t* stored = m_pLabels + static_cast<size_t>(n) * kLabelSize;
-    uint64_t storedLow, storedHigh;
-    std::memcpy(&storedLow, stored, 8);
-    std::memcpy(&storedHigh, stored + 8, 8);
-    if (storedLow == packedLow && storedHigh == packedHigh) {
-      labelIndex = n;
-      break;
+  const int64_t remembered = m_pLabelCache ? m_pLabelCache->Find(packedLow, packedHigh) : -1;
+  if (remembered >= 0 && remembered < labelCount) {
+    labelIndex = static_cast<uint32_t>(remembered);
+  } else {
+    for (uint32_t n = labelCount; n-- > 0;) {
+      const uint8_t* stored = m_pLabels + static_cast<size_t>(n) * kLabelSize;
+      uint64_t storedLow, storedHigh;
+      std::memcpy(&storedLow, stored, 8);
+      std::memcpy(&storedHigh, stored + 8, 8);
+      if (storedLow == packedLow && storedHigh == packedHigh) {
+        labelIndex = n;
+        if (m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, n);
+        break;
+      }
     }
   }
   if (labelIndex == labelCount &&
@@ -266,6 +276,7 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
   if (labelIndex == labelCount) {
     std::memcpy(m_pLabels + static_cast<size_t>(labelCount) * kLabelSize, packed, 16);
     SetHeaderValue(kLabelCount, labelCount + 1);
+    if (m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, labelCount);
   }
   uint8_t* structRecord = m_pStructs + static_cast<size_t>(pStruct->m_nStructIndex) * kStructRecordSize;
   if (structFields == 0) {
