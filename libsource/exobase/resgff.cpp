@@ -66,6 +66,7 @@ bool CResGFF::CheckBounds(const uint8_t* data, uint32_t size) const {
 }
 
 void CResGFF::SetUpView(uint8_t* data) {
+  m_listMemo.valid = false;
   m_pHeader = data;
   auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
     return HeaderValue(countField) != 0 ? data + HeaderValue(offsetField) : nullptr;
@@ -84,6 +85,7 @@ void CResGFF::SetUpView(uint8_t* data) {
 }
 
 void CResGFF::DropView() {
+  m_listMemo.valid = false;
   if (!m_bViewing) return;
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
@@ -437,9 +439,25 @@ bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) 
     ended = ended || pList->m_szLabel[i] == '\0';
     wanted[i] = ended ? 0 : static_cast<uint8_t>(pList->m_szLabel[i]);
   }
+  // A view never changes, so the list found last is found again without a search: walking a
+  // list asks for it once for its count and once for every element.
+  ListMemo& memo = m_listMemo;
+  if (m_bViewing && memo.valid && memo.structIndex == pList->m_nStructIndex &&
+      std::memcmp(memo.label, wanted, 16) == 0) {
+    field = memo.field;
+    count = memo.count;
+    return true;
+  }
   if (!FindPackedField(pList->m_nStructIndex, wanted, field) || field.type != kTypeList) return false;
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
   count = ListWord(field.data);
+  if (m_bViewing) {
+    memo.valid = true;
+    memo.structIndex = pList->m_nStructIndex;
+    std::memcpy(memo.label, wanted, 16);
+    memo.field = field;
+    memo.count = count;
+  }
   return true;
 }
 

@@ -191,6 +191,16 @@ class CResGFF : public CRes {
   std::unique_ptr<gff::LabelCache> m_pLabelCache;  // while building only
   uint32_t m_nListIndicesLeftBehind = 0;
 
+  // The list FindList found last, while viewing.
+  struct ListMemo {
+    bool valid = false;
+    uint32_t structIndex = 0;
+    uint8_t label[16] = {};
+    FieldRef field = {};
+    uint32_t count = 0;
+  };
+  mutable ListMemo m_listMemo;
+
   char m_szLabelBuffer[17] = {};
   char m_szFileType[4] = {};
   bool m_bViewing = false;
