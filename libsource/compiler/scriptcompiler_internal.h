@@ -301,6 +301,7 @@ public:
     // --- code generation (encoder, tree walk, linker, debug records) ---
     // Encoder and listing.
     bool EnsureCodeRoom(size_t bytes);
+    bool GrowCodeRoom(size_t bytes);
     void FreeCodeBuffer();
     void PutByte(uint8_t value);
     void PutInt16(uint32_t value);
@@ -318,6 +319,10 @@ public:
     void EmitOperator(uint8_t opcode, uint8_t type, uint32_t structureSize);
     void EmitMoveStack(int32_t adjustment);
     // A jump or call; returns the operand's buffer position (binary mode), -1 in a listing.
+    // The name a jump shows in the listing; left empty when no listing is written, since only
+    // the listing reads it.
+    void FormatJumpTarget(char* target, size_t size, const char* format, ...)
+        __attribute__((format(printf, 4, 5)));
     int32_t EmitJump(uint8_t opcode, int32_t distance, const std::string& target);
     void EmitDestruct(uint32_t total, uint32_t keptOffset, uint32_t keptSize);
     void EmitIncrement(uint8_t opcode, int32_t offset);
@@ -566,3 +571,45 @@ public:
     std::unordered_map<std::string, std::vector<int32_t>> m_openVariableRecords;  // by name
     std::string m_debugText;
 };
+
+// Called for every parser step and every code byte: inline.
+
+inline void CScriptCompilerInternal::PushState(int32_t rule, int32_t alternative, int32_t step,
+                                               CScriptParseTreeNode* node1) {
+    if (m_parseStackTop + 1 >= static_cast<int32_t>(m_parseStack.size())) {
+        m_parseStack.resize(m_parseStack.size() * 2);
+    }
+    ScriptParseStackEntry& entry = m_parseStack[++m_parseStackTop];
+    entry.rule = static_cast<int16_t>(rule);
+    entry.alternative = static_cast<int16_t>(alternative);
+    entry.step = step;
+    entry.node1 = node1;
+    entry.node2 = nullptr;
+}
+
+inline bool CScriptCompilerInternal::PopState(ScriptParseStackEntry* entry) {
+    if (m_parseStackTop < 0) {
+        return false;
+    }
+    *entry = m_parseStack[m_parseStackTop--];
+    return true;
+}
+
+inline void CScriptCompilerInternal::PassUp(CScriptParseTreeNode* node) {
+    if (m_parseStackTop >= 0) {
+        m_parseStack[m_parseStackTop].node2 = node;
+    }
+}
+
+// Every emission makes its own room, so no single visit can overrun the buffer.
+inline bool CScriptCompilerInternal::EnsureCodeRoom(size_t bytes) {
+    if (static_cast<size_t>(m_codeLength) + bytes + 1 <= m_code.size()) {
+        return true;
+    }
+    return GrowCodeRoom(bytes);
+}
+
+inline void CScriptCompilerInternal::PutByte(uint8_t value) {
+    EnsureCodeRoom(1);
+    m_code[static_cast<size_t>(m_codeLength++)] = value;
+}

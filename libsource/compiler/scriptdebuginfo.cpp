@@ -30,6 +30,34 @@ void Append(std::string& text, const char* format, ...) {
     va_end(arguments);
 }
 
+// The two most frequent records are written by hand, byte for byte as printf writes them.
+// "%08x" of a 32-bit value.
+void AppendHex8(std::string& text, uint32_t value) {
+    char digits[8];
+    for (int i = 7; i >= 0; --i) {
+        digits[i] = "0123456789abcdef"[value & 0xF];
+        value >>= 4;
+    }
+    text.append(digits, sizeof(digits));
+}
+
+// "%0<width>d"; printf itself writes negative values.
+void AppendDecimal(std::string& text, int32_t value, int width) {
+    if (value < 0) {
+        Append(text, "%0*d", width, static_cast<int>(value));
+        return;
+    }
+    char digits[16];
+    int length = 0;
+    uint32_t rest = static_cast<uint32_t>(value);
+    do {
+        digits[sizeof(digits) - 1 - length++] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (length < width) text.append(static_cast<size_t>(width - length), '0');
+    text.append(digits + sizeof(digits) - length, static_cast<size_t>(length));
+}
+
 }  // namespace
 
 void CScriptCompilerInternal::ClearDebugRecords() {
@@ -269,14 +297,31 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
     }
     for (const int32_t index : m_relocatedVariables) {
         const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
-        Append(text, "v %08x %08x %08x %s %s\n", static_cast<uint32_t>(record.start), static_cast<uint32_t>(record.end),
-               static_cast<uint32_t>(record.location), GetDebugTypeName(record.type, record.structureName).c_str(),
-               record.name.c_str());
+        // "v %08x %08x %08x %s %s\n"
+        text += "v ";
+        AppendHex8(text, static_cast<uint32_t>(record.start));
+        text += ' ';
+        AppendHex8(text, static_cast<uint32_t>(record.end));
+        text += ' ';
+        AppendHex8(text, static_cast<uint32_t>(record.location));
+        text += ' ';
+        text += GetDebugTypeName(record.type, record.structureName).c_str();
+        text += ' ';
+        text += record.name.c_str();
+        text += '\n';
     }
     for (const int32_t index : m_relocatedLines) {
         const LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
-        Append(text, "l%02d %07d %08x %08x\n", record.file, record.line, static_cast<uint32_t>(record.start),
-               static_cast<uint32_t>(record.end));
+        // "l%02d %07d %08x %08x\n"
+        text += 'l';
+        AppendDecimal(text, record.file, 2);
+        text += ' ';
+        AppendDecimal(text, record.line, 7);
+        text += ' ';
+        AppendHex8(text, static_cast<uint32_t>(record.start));
+        text += ' ';
+        AppendHex8(text, static_cast<uint32_t>(record.end));
+        text += '\n';
     }
     // Binary mode keeps line feeds as they are, so the file holds exactly the text built here.
     const int32_t result = WriteOutputFile(resref, kResourceTypeDebug, "wb",

@@ -10,12 +10,8 @@ namespace {
 constexpr size_t kCodeBufferStep = 0x80000;
 }  // namespace
 
-bool CScriptCompilerInternal::EnsureCodeRoom(size_t bytes) {
-    // Every emission makes its own room, so no single visit can overrun the buffer.
+bool CScriptCompilerInternal::GrowCodeRoom(size_t bytes) {
     const size_t needed = static_cast<size_t>(m_codeLength) + bytes + 1;
-    if (needed <= m_code.size()) {
-        return true;
-    }
     size_t capacity = m_code.empty() ? kCodeBufferStep : m_code.size();
     while (capacity < needed) {
         capacity *= 2;
@@ -27,11 +23,6 @@ bool CScriptCompilerInternal::EnsureCodeRoom(size_t bytes) {
 void CScriptCompilerInternal::FreeCodeBuffer() {
     std::vector<uint8_t>().swap(m_code);
     m_codeLength = 0;
-}
-
-void CScriptCompilerInternal::PutByte(uint8_t value) {
-    EnsureCodeRoom(1);
-    m_code[static_cast<size_t>(m_codeLength++)] = value;
 }
 
 void CScriptCompilerInternal::PutInt16(uint32_t value) {
@@ -254,6 +245,17 @@ void CScriptCompilerInternal::EmitMoveStack(int32_t adjustment) {
         PutInt32(static_cast<uint32_t>(adjustment));
     }
     m_codePosition += 6;
+}
+
+void CScriptCompilerInternal::FormatJumpTarget(char* target, size_t size, const char* format, ...) {
+    if (!m_textOutput) {
+        target[0] = '\0';
+        return;
+    }
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(target, size, format, arguments);
+    va_end(arguments);
 }
 
 int32_t CScriptCompilerInternal::EmitJump(uint8_t opcode, int32_t distance, const std::string& target) {

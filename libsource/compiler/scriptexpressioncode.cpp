@@ -286,7 +286,7 @@ int32_t CScriptCompilerInternal::PreVisitNode(CScriptParseTreeNode* node) {
         PopSlots(1);
         node->scratch[1] = m_codeLength;
         char target[32];
-        std::snprintf(target, sizeof(target), "_I1_%08x", static_cast<uint32_t>(node->scratch[1]));
+        FormatJumpTarget(target, sizeof(target), "_I1_%08x", static_cast<uint32_t>(node->scratch[1]));
         node->scratch[0] = EmitJump(0x1F, 0, target);
         return 0;
     }
@@ -299,7 +299,7 @@ int32_t CScriptCompilerInternal::PreVisitNode(CScriptParseTreeNode* node) {
         PopSlots(1);
         node->scratch[2] = m_codeLength;
         char target[32];
-        std::snprintf(target, sizeof(target), "_CH1_%08x", static_cast<uint32_t>(node->scratch[2]));
+        FormatJumpTarget(target, sizeof(target), "_CH1_%08x", static_cast<uint32_t>(node->scratch[2]));
         node->scratch[0] = EmitJump(0x1F, 0, target);
         return 0;
     }
@@ -311,7 +311,7 @@ int32_t CScriptCompilerInternal::PreVisitNode(CScriptParseTreeNode* node) {
         EmitStoreState(static_cast<uint32_t>(m_globalsSize), static_cast<uint32_t>(m_typeDepth * 4 - m_globalsSize));
         node->scratch[1] = m_codeLength;
         char target[32];
-        std::snprintf(target, sizeof(target), "_X%08x", static_cast<uint32_t>(node->scratch[1]));
+        FormatJumpTarget(target, sizeof(target), "_X%08x", static_cast<uint32_t>(node->scratch[1]));
         node->scratch[0] = EmitJump(0x1D, 0, target);
         return 0;
     }
@@ -407,7 +407,7 @@ int32_t CScriptCompilerInternal::InVisitNode(CScriptParseTreeNode* node) {
     }
     case kIfBranches: {
         char target[32];
-        std::snprintf(target, sizeof(target), "_I2_%08x", static_cast<uint32_t>(node->scratch[1]));
+        FormatJumpTarget(target, sizeof(target), "_I2_%08x", static_cast<uint32_t>(node->scratch[1]));
         node->scratch[2] = EmitJump(0x1D, 0, target);
         PatchJumpHere(node->scratch[0]);
         PrintLabel("_I1_%08x:\n", node->scratch[1]);
@@ -428,7 +428,7 @@ int32_t CScriptCompilerInternal::InVisitNode(CScriptParseTreeNode* node) {
         EmitStackCopy(0x03, -4, 4);
         node->scratch[1] = m_codeLength;
         char target[32];
-        std::snprintf(target, sizeof(target), "_ILA_%08x", static_cast<uint32_t>(node->scratch[1]));
+        FormatJumpTarget(target, sizeof(target), "_ILA_%08x", static_cast<uint32_t>(node->scratch[1]));
         node->scratch[0] = EmitJump(0x1F, 0, target);
         return 0;
     }
@@ -437,10 +437,10 @@ int32_t CScriptCompilerInternal::InVisitNode(CScriptParseTreeNode* node) {
         // The label id is the offset of the JMP line, two fixed-length lines further on.
         node->scratch[1] = m_codeLength + (m_textOutput ? 31 + 35 : 0);
         char target[32];
-        std::snprintf(target, sizeof(target), "_ILO1_%08x", static_cast<uint32_t>(node->scratch[1]));
+        FormatJumpTarget(target, sizeof(target), "_ILO1_%08x", static_cast<uint32_t>(node->scratch[1]));
         EmitJump(0x1F, 20, target);
         EmitStackCopy(0x03, -4, 4);
-        std::snprintf(target, sizeof(target), "_ILO2_%08x", static_cast<uint32_t>(node->scratch[1]));
+        FormatJumpTarget(target, sizeof(target), "_ILO2_%08x", static_cast<uint32_t>(node->scratch[1]));
         node->scratch[0] = EmitJump(0x1D, 0, target);
         PrintLabel("_ILO1_%08x:\n", node->scratch[1]);
         return 0;
@@ -454,7 +454,7 @@ int32_t CScriptCompilerInternal::InVisitNode(CScriptParseTreeNode* node) {
         }
         PopSlots(1);
         char target[32];
-        std::snprintf(target, sizeof(target), "_W2_%08x", static_cast<uint32_t>(m_loopListingId));
+        FormatJumpTarget(target, sizeof(target), "_W2_%08x", static_cast<uint32_t>(m_loopListingId));
         node->left->scratch[0] = EmitJump(0x1F, 0, target);
         EndNodeLine(node);
         return 0;
@@ -470,7 +470,7 @@ int32_t CScriptCompilerInternal::InVisitNode(CScriptParseTreeNode* node) {
         return 0;
     case kConditionalBranches: {
         char target[32];
-        std::snprintf(target, sizeof(target), "_CH2_%08x", static_cast<uint32_t>(node->scratch[2]));
+        FormatJumpTarget(target, sizeof(target), "_CH2_%08x", static_cast<uint32_t>(node->scratch[2]));
         node->scratch[1] = EmitJump(0x1D, 0, target);
         PatchJumpHere(node->scratch[0]);
         PrintLabel("_CH1_%08x:\n", node->scratch[2]);
@@ -718,7 +718,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
     }
     case kWhileStatement: {
         char target[32];
-        std::snprintf(target, sizeof(target), "_W1_%08x", static_cast<uint32_t>(m_loopListingId));
+        FormatJumpTarget(target, sizeof(target), "_W1_%08x", static_cast<uint32_t>(m_loopListingId));
         EmitJump(0x1D, node->intValue - m_codeLength, target);
         PatchJumpHere(left->scratch[0]);
         PrintLabel("_W2_%08x:\n", m_loopListingId);
@@ -735,9 +735,9 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
         }
         PopSlots(1);
         char target[32];
-        std::snprintf(target, sizeof(target), "_DW2_%08x", static_cast<uint32_t>(m_loopListingId));
+        FormatJumpTarget(target, sizeof(target), "_DW2_%08x", static_cast<uint32_t>(m_loopListingId));
         EmitJump(0x1F, 12, target);
-        std::snprintf(target, sizeof(target), "_DW1_%08x", static_cast<uint32_t>(m_loopListingId));
+        FormatJumpTarget(target, sizeof(target), "_DW1_%08x", static_cast<uint32_t>(m_loopListingId));
         EmitJump(0x1D, node->intValue - m_codeLength, target);
         PrintLabel("_DW2_%08x:\n", m_loopListingId);
         AddLabel(m_codePosition, kLabelBreak, m_loopId, 0);
@@ -849,8 +849,8 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
             EmitMoveStack((targetDepth - m_typeDepth) * 4);
         }
         char target[32];
-        std::snprintf(target, sizeof(target), "_BR_%08x",
-                      static_cast<uint32_t>(fromSwitch ? m_switchListingId : m_loopListingId));
+        FormatJumpTarget(target, sizeof(target), "_BR_%08x",
+                         static_cast<uint32_t>(fromSwitch ? m_switchListingId : m_loopListingId));
         const int32_t operand = EmitJump(0x1D, 0, target);
         if (operand >= 0) {
             AddReference(operand, kLabelBreak, fromSwitch ? m_switchId : m_loopId, 0);
@@ -862,7 +862,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
             EmitMoveStack((m_loopDepth - m_typeDepth) * 4);
         }
         char target[32];
-        std::snprintf(target, sizeof(target), "_CN_%08x", static_cast<uint32_t>(m_loopListingId));
+        FormatJumpTarget(target, sizeof(target), "_CN_%08x", static_cast<uint32_t>(m_loopListingId));
         const int32_t operand = EmitJump(0x1D, 0, target);
         if (operand >= 0) {
             AddReference(operand, kLabelContinue, m_loopId, 0);

@@ -85,33 +85,6 @@ void CScriptParseTreeNodePool::Rewind() {
     m_nodesThisCompile = 0;
 }
 
-void CScriptCompilerInternal::PushState(int32_t rule, int32_t alternative, int32_t step,
-                                        CScriptParseTreeNode* node1) {
-    if (m_parseStackTop + 1 >= static_cast<int32_t>(m_parseStack.size())) {
-        m_parseStack.resize(m_parseStack.size() * 2);
-    }
-    ScriptParseStackEntry& entry = m_parseStack[++m_parseStackTop];
-    entry.rule = static_cast<int16_t>(rule);
-    entry.alternative = static_cast<int16_t>(alternative);
-    entry.step = step;
-    entry.node1 = node1;
-    entry.node2 = nullptr;
-}
-
-bool CScriptCompilerInternal::PopState(ScriptParseStackEntry* entry) {
-    if (m_parseStackTop < 0) {
-        return false;
-    }
-    *entry = m_parseStack[m_parseStackTop--];
-    return true;
-}
-
-void CScriptCompilerInternal::PassUp(CScriptParseTreeNode* node) {
-    if (m_parseStackTop >= 0) {
-        m_parseStack[m_parseStackTop].node2 = node;
-    }
-}
-
 int32_t CScriptCompilerInternal::ParseToken() {
     for (;;) {
         ScriptParseStackEntry entry;

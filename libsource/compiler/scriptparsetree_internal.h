@@ -148,9 +148,13 @@ struct CScriptParseTreeNode {
     CScriptParseTreeNode* right = nullptr;  // not owned (pool)
     int32_t kind = 0;
     int32_t intValue = 0;             // integer constant; free for code generation after parse
-    int32_t scratch[3] = {0, 0, 0};   // code generation's saved positions and loop state
+    // Code generation keeps saved positions and loop state only in control-flow nodes, and only
+    // vector constants hold a vector, so the two share their room.
+    union {
+        int32_t scratch[3] = {0, 0, 0};
+        float vector[3];
+    };
     float floatValue = 0.0f;
-    float vector[3] = {0.0f, 0.0f, 0.0f};
     int32_t fileIndex = -1;           // index into the file-name table, -1 for none
     int32_t line = 0;
     int32_t column = 0;

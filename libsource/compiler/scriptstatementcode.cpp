@@ -192,8 +192,8 @@ int32_t CScriptCompilerInternal::GenerateSwitchDispatch(CScriptParseTreeNode* no
         EmitConstInt(value);
         EmitOperator(0x0B, 0x20, 0);
         char target[48];
-        std::snprintf(target, sizeof(target), "_SC_%08x_%08x", static_cast<uint32_t>(value),
-                      static_cast<uint32_t>(m_switchListingId));
+        FormatJumpTarget(target, sizeof(target), "_SC_%08x_%08x", static_cast<uint32_t>(value),
+                         static_cast<uint32_t>(m_switchListingId));
         const int32_t operand = EmitJump(0x25, 0, target);
         if (operand >= 0) {
             AddReference(operand, kLabelCase, value, m_switchId);
@@ -201,9 +201,9 @@ int32_t CScriptCompilerInternal::GenerateSwitchDispatch(CScriptParseTreeNode* no
     }
     char target[48];
     if (hasDefault) {
-        std::snprintf(target, sizeof(target), "_SC_DEFAULT_%08x", static_cast<uint32_t>(m_switchListingId));
+        FormatJumpTarget(target, sizeof(target), "_SC_DEFAULT_%08x", static_cast<uint32_t>(m_switchListingId));
     } else {
-        std::snprintf(target, sizeof(target), "_BR_%08x", static_cast<uint32_t>(m_switchListingId));
+        FormatJumpTarget(target, sizeof(target), "_BR_%08x", static_cast<uint32_t>(m_switchListingId));
     }
     const int32_t operand = EmitJump(0x1D, 0, target);
     if (operand >= 0) {

@@ -1,8 +1,9 @@
 #include "exobase/exolocstring.h"
 
+#include <cstddef>
 #include <new>
-
-#include "exobase/exolinkedlist.h"
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -18,30 +19,34 @@ struct CExoLocStringEntry {
     CExoString text;
 };
 
+// The entries in insertion order, in one array: most strings hold one or two.
 class CExoLocStringInternal {
 public:
-    ~CExoLocStringInternal() { Clear(); }
-
-    CExoLocStringEntry* Find(int32_t id) const {
-        for (CExoLinkedListPosition position = entries.GetHeadPos(); position; position = position->pNext) {
-            auto* entry = static_cast<CExoLocStringEntry*>(position->pObject);
-            if (entry->id == id) return entry;
+    CExoLocStringEntry* Find(int32_t id) {
+        for (CExoLocStringEntry& entry : entries) {
+            if (entry.id == id) return &entry;
         }
         return nullptr;
     }
 
-    CExoLocStringEntry* At(int32_t index) const {
-        int32_t n = 0;
-        for (CExoLinkedListPosition position = entries.GetHeadPos(); position; position = position->pNext) {
-            if (n++ == index) return static_cast<CExoLocStringEntry*>(position->pObject);
+    CExoLocStringEntry* At(int32_t index) { return &entries[static_cast<size_t>(index)]; }
+
+    // Appends the entry; false, with nothing added, when there is no memory for it.
+    bool Append(CExoLocStringEntry&& entry) {
+        try {
+            if (entries.capacity() == 0) entries.reserve(2);
+            entries.push_back(std::move(entry));
+        } catch (const std::bad_alloc&) {
+            return false;
         }
-        return nullptr;
+        ++count;
+        return true;
     }
 
     void Remove(int32_t id) {
-        for (CExoLinkedListPosition position = entries.GetHeadPos(); position; position = position->pNext) {
-            if (static_cast<CExoLocStringEntry*>(position->pObject)->id == id) {
-                delete entries.Remove(position);
+        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+            if (entry->id == id) {
+                entries.erase(entry);
                 --count;
                 return;
             }
@@ -49,11 +54,11 @@ public:
     }
 
     void Clear() {
-        while (!entries.IsEmpty()) delete entries.RemoveHead();
+        entries.clear();
         count = 0;
     }
 
-    CExoLinkedList<CExoLocStringEntry> entries;  // owns the entries
+    std::vector<CExoLocStringEntry> entries;
     int32_t count = 0;
 };
 
@@ -79,13 +84,9 @@ CExoLocString& CExoLocString::operator=(const CExoLocString& other) {
     if (this == &other) return *this;
     StrRef = other.StrRef;
     m_pcExoLocStringInternal->Clear();
-    for (CExoLinkedListPosition position = other.m_pcExoLocStringInternal->entries.GetHeadPos(); position;
-         position = position->pNext) {
-        auto* source = static_cast<CExoLocStringEntry*>(position->pObject);
-        auto* copy = new (std::nothrow) CExoLocStringEntry{source->id, source->text};
-        if (!copy) break;  // keep the entries copied so far
-        m_pcExoLocStringInternal->entries.AddTail(copy);
-        ++m_pcExoLocStringInternal->count;
+    for (const CExoLocStringEntry& source : other.m_pcExoLocStringInternal->entries) {
+        // Without memory, the entries copied so far stay.
+        if (!m_pcExoLocStringInternal->Append(CExoLocStringEntry{source.id, source.text})) break;
     }
     return *this;
 }
@@ -93,16 +94,16 @@ CExoLocString& CExoLocString::operator=(const CExoLocString& other) {
 CExoLocString::~CExoLocString() { delete m_pcExoLocStringInternal; }
 
 bool CExoLocString::AddString(int32_t language, const CExoString& text, uint8_t gender) {
+    return AddString(language, CExoString(text), gender);
+}
+
+bool CExoLocString::AddString(int32_t language, CExoString&& text, uint8_t gender) {
     int32_t id = EntryId(language, gender);
     if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(id)) {
-        entry->text = text;
+        entry->text = std::move(text);
         return true;
     }
-    auto* entry = new (std::nothrow) CExoLocStringEntry{id, text};
-    if (!entry) return false;
-    m_pcExoLocStringInternal->entries.AddTail(entry);
-    ++m_pcExoLocStringInternal->count;
-    return true;
+    return m_pcExoLocStringInternal->Append(CExoLocStringEntry{id, std::move(text)});
 }
 
 bool CExoLocString::GetString(int32_t language, CExoString& text, uint8_t gender) const {
@@ -171,12 +172,10 @@ void CExoLocString::Clear() { m_pcExoLocStringInternal->Clear(); }
 
 bool CExoLocString::operator==(const CExoLocString& other) const {
     if (StrRef != other.StrRef || GetStringCount() != other.GetStringCount()) return false;
-    for (CExoLinkedListPosition position = m_pcExoLocStringInternal->entries.GetHeadPos(); position;
-         position = position->pNext) {
-        auto* entry = static_cast<CExoLocStringEntry*>(position->pObject);
+    for (const CExoLocStringEntry& entry : m_pcExoLocStringInternal->entries) {
         CExoString shown;
-        other.GetText(LanguageOf(entry->id), shown, GenderOf(entry->id), true);
-        if (shown != entry->text) return false;
+        other.GetText(LanguageOf(entry.id), shown, GenderOf(entry.id), true);
+        if (shown != entry.text) return false;
     }
     return true;
 }

@@ -34,6 +34,7 @@ public:
 
     // Sets the text of id language * 2 + gender (gender 0 for language 0).
     bool AddString(int32_t language, const CExoString& text, uint8_t gender = 0);
+    bool AddString(int32_t language, CExoString&& text, uint8_t gender = 0);
     // The entry's own text, no fallback.
     bool GetString(int32_t language, CExoString& text, uint8_t gender = 0) const;
     // The text to show: own entry, the other gender, then the talk table with

@@ -71,3 +71,18 @@ inline void PackLabel(const char* label, uint8_t out[16]) {
 inline bool Fits(uint64_t offset, uint64_t length, uint64_t size) { return offset + length <= size; }
 
 }  // namespace gff
+
+// Header and list-word access of the reader and writer, inline for both.
+#include "exobase/gfflistlayout_internal.h"
+#include "exobase/resgff.h"
+
+inline uint32_t CResGFF::HeaderValue(uint32_t offset) const { return gff::ReadU32LE(m_pHeader + offset); }
+
+inline void CResGFF::SetHeaderValue(uint32_t offset, uint32_t value) { gff::WriteU32LE(m_pHeader + offset, value); }
+
+inline uint32_t CResGFF::ListWord(uint64_t offset) const {
+  if (!m_pListLayout || offset + 4 <= m_pListLayout->RawSize()) return gff::ReadU32LE(m_pListIndices + offset);
+  return m_pListLayout->WordAt(m_pListIndices, offset);
+}
+
+inline bool CResGFF::MakeOwnedCopies() { return (m_pHeader && !m_bViewing) || CopyViewIntoOwned(); }

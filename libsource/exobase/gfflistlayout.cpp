@@ -13,9 +13,22 @@ constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 uint64_t BlockEnd(const ListBlock& block) { return block.start + 4ull + 4ull * block.count; }
 }  // namespace
 
+// Lookups mostly fall in one of the last two blocks (appending to the newest list, or to the
+// list whose elements' lists came after it), or in the block of the last search or one of the
+// three after it (walking the section in order), so those are tried before the search.
 const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
+  const size_t count = m_blocks.size();
+  if (m_blocks[count - 1].start <= offset) return m_blocks[count - 1];
+  if (count >= 2 && m_blocks[count - 2].start <= offset) return m_blocks[count - 2];
+  for (size_t n = m_lastBlock; n + 1 < count && n < m_lastBlock + 4; ++n) {
+    if (m_blocks[n].start <= offset && offset < m_blocks[n + 1].start) {
+      m_lastBlock = n;
+      return m_blocks[n];
+    }
+  }
   auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), offset,
                                 [](uint64_t value, const ListBlock& block) { return value < block.start; });
+  m_lastBlock = static_cast<size_t>(after - 1 - m_blocks.begin());
   return *(after - 1);
 }
 
@@ -110,6 +123,7 @@ void ListLayout::Append(uint32_t list, uint32_t element, uint32_t start) {
 
 void ListLayout::Reset(uint32_t rawSize) {
   m_rawSize = rawSize;
+  m_lastBlock = 0;
   m_blocks.clear();
   m_lists.clear();
 }

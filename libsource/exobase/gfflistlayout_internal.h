@@ -6,6 +6,7 @@
 // placed. A block is a list's count word and that many element words; a block that was left
 // behind by a move keeps the count it had, and its elements are the first ones of its list,
 // since elements are only ever appended. Only the file write turns this back into bytes.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -60,6 +61,7 @@ class ListLayout {
   uint32_t m_rawSize = 0;
   std::vector<ListBlock> m_blocks;  // rising starts, each beginning where the last one ended
   std::vector<BuiltList> m_lists;
+  mutable size_t m_lastBlock = 0;  // where the last search landed
 };
 
 }  // namespace gff

@@ -2,10 +2,13 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "exobase/exoresman.h"
+#include "exobase/gfflabelcache_internal.h"
 #include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
+#include "exobase/gffsectionmemory_internal.h"
 
 using namespace gff;
 
@@ -39,15 +42,6 @@ void CResGFF::ReleaseBinding() {
   if (g_pExoResMan) g_pExoResMan->ReleaseResObject(this);
 }
 
-uint32_t CResGFF::HeaderValue(uint32_t offset) const { return ReadU32LE(m_pHeader + offset); }
-
-void CResGFF::SetHeaderValue(uint32_t offset, uint32_t value) { WriteU32LE(m_pHeader + offset, value); }
-
-uint32_t CResGFF::ListWord(uint64_t offset) const {
-  if (!m_pListLayout || offset + 4 <= m_pListLayout->RawSize()) return ReadU32LE(m_pListIndices + offset);
-  return m_pListLayout->WordAt(m_pListIndices, offset);
-}
-
 // ---- after-read hook and the bounds check ----
 
 bool CResGFF::CheckBounds(const uint8_t* data, uint32_t size) const {
@@ -72,6 +66,7 @@ bool CResGFF::CheckBounds(const uint8_t* data, uint32_t size) const {
 }
 
 void CResGFF::SetUpView(uint8_t* data) {
+  m_listMemo.valid = false;
   m_pHeader = data;
   auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
     return HeaderValue(countField) != 0 ? data + HeaderValue(offsetField) : nullptr;
@@ -90,6 +85,7 @@ void CResGFF::SetUpView(uint8_t* data) {
 }
 
 void CResGFF::DropView() {
+  m_listMemo.valid = false;
   if (!m_bViewing) return;
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
@@ -99,19 +95,20 @@ void CResGFF::DropView() {
 
 void CResGFF::FreeOwned() {
   if (m_bViewing) return;
-  std::free(m_pHeader);
-  std::free(m_pStructs);
-  std::free(m_pFields);
-  std::free(m_pLabels);
-  std::free(m_pFieldData);
-  std::free(m_pFieldIndices);
-  std::free(m_pListIndices);
+  SectionFree(m_pHeader);
+  SectionFree(m_pStructs);
+  SectionFree(m_pFields);
+  SectionFree(m_pLabels);
+  SectionFree(m_pFieldData);
+  SectionFree(m_pFieldIndices);
+  SectionFree(m_pListIndices);
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
   m_nStructCapacity = m_nFieldCapacity = m_nLabelCapacity = 0;
   m_nFieldDataCapacity = m_nFieldIndicesCapacity = m_nListIndicesCapacity = 0;
   m_nFieldIndicesLeftBehind = m_nListIndicesLeftBehind = 0;
   m_pListLayout.reset();
+  m_pLabelCache.reset();
   m_bLoaded = false;
 }
 
@@ -177,14 +174,18 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 // when the whole block fits, else slot by slot as the search reaches it.
 bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
   if (!pStruct || !label || !m_pHeader) return false;
-  const uint32_t structIndex = pStruct->m_nStructIndex;
-  if (!m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
+  uint8_t wanted[16];
+  PackLabel(label, wanted);
+  return FindPackedField(pStruct->m_nStructIndex, wanted, field);
+}
+
+// FindField with the label already in its 16-byte stored form.
+bool CResGFF::FindPackedField(uint32_t structIndex, const uint8_t wanted[16], FieldRef& field) const {
+  if (!m_pHeader || !m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
   const uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
   const uint32_t data = ReadU32LE(structRecord + 4);
   const uint32_t count = ReadU32LE(structRecord + 8);
   if (count == 0) return false;
-  uint8_t wanted[16];
-  PackLabel(label, wanted);
   uint64_t wantedLow, wantedHigh;
   std::memcpy(&wantedLow, wanted, 8);
   std::memcpy(&wantedHigh, wanted + 8, 8);
@@ -367,7 +368,7 @@ bool CResGFF::ReadLocString(const CResStruct* pStruct, const char* label, CExoLo
     if (length > left - 8) return false;
     CExoString text = length == 0 ? CExoString()
                                   : CExoString(reinterpret_cast<const char*>(cursor + 8), static_cast<int>(length));
-    result.AddString(static_cast<int>(id / 2), text, static_cast<uint8_t>(id % 2));
+    result.AddString(static_cast<int>(id / 2), std::move(text), static_cast<uint8_t>(id % 2));
     cursor += 8 + static_cast<size_t>(length);
     left -= 8 + static_cast<uint64_t>(length);
   }
@@ -431,14 +432,32 @@ bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, const cha
 
 bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
   if (!pList) return false;
-  char label[17];
-  std::memcpy(label, pList->m_szLabel, 16);
-  label[16] = '\0';
-  CResStruct owner;
-  owner.m_nStructIndex = pList->m_nStructIndex;
-  if (!FindFieldOfType(&owner, label, kTypeList, field)) return false;
+  // The handle's label as the stored form: cut at its first NUL and NUL-padded.
+  uint8_t wanted[16];
+  bool ended = false;
+  for (int i = 0; i < 16; ++i) {
+    ended = ended || pList->m_szLabel[i] == '\0';
+    wanted[i] = ended ? 0 : static_cast<uint8_t>(pList->m_szLabel[i]);
+  }
+  // A view never changes, so the list found last is found again without a search: walking a
+  // list asks for it once for its count and once for every element.
+  ListMemo& memo = m_listMemo;
+  if (m_bViewing && memo.valid && memo.structIndex == pList->m_nStructIndex &&
+      std::memcmp(memo.label, wanted, 16) == 0) {
+    field = memo.field;
+    count = memo.count;
+    return true;
+  }
+  if (!FindPackedField(pList->m_nStructIndex, wanted, field) || field.type != kTypeList) return false;
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
   count = ListWord(field.data);
+  if (m_bViewing) {
+    memo.valid = true;
+    memo.structIndex = pList->m_nStructIndex;
+    std::memcpy(memo.label, wanted, 16);
+    memo.field = field;
+    memo.count = count;
+  }
   return true;
 }
 

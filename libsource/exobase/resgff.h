@@ -9,6 +9,7 @@
 #include "exobase/res.h"
 
 namespace gff {
+class LabelCache;
 class ListLayout;
 }
 
@@ -130,6 +131,7 @@ class CResGFF : public CRes {
   bool FieldIndexOf(uint32_t structIndex, uint32_t n, uint32_t& fieldIndex) const;
   bool FieldRecord(uint32_t fieldIndex, FieldRef& field) const;
   bool FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const;
+  bool FindPackedField(uint32_t structIndex, const uint8_t wanted[16], FieldRef& field) const;
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
   bool ReadLocString(const CResStruct* pStruct, const char* label, CExoLocString& result) const;
@@ -144,7 +146,8 @@ class CResGFF : public CRes {
   void FreeOwned();
 
   // Writer helpers.
-  bool MakeOwnedCopies();
+  bool MakeOwnedCopies();  // inline: true at once when the copies exist
+  bool CopyViewIntoOwned();
   void ReleaseBinding();
   bool ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t count,
                       uint32_t recordSize);
@@ -185,7 +188,18 @@ class CResGFF : public CRes {
   uint8_t* m_pListIndices = nullptr;  // while building: the plain bytes in front of the layout's blocks
   uint32_t m_nListIndicesCapacity = 0;  // while building: the capacity the growth rules would give
   std::unique_ptr<gff::ListLayout> m_pListLayout;  // while building only
+  std::unique_ptr<gff::LabelCache> m_pLabelCache;  // while building only
   uint32_t m_nListIndicesLeftBehind = 0;
+
+  // The list FindList found last, while viewing.
+  struct ListMemo {
+    bool valid = false;
+    uint32_t structIndex = 0;
+    uint8_t label[16] = {};
+    FieldRef field = {};
+    uint32_t count = 0;
+  };
+  mutable ListMemo m_listMemo;
 
   char m_szLabelBuffer[17] = {};
   char m_szFileType[4] = {};

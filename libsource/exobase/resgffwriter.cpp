@@ -9,8 +9,10 @@
 #include <string>
 
 #include "exobase/exobase.h"
+#include "exobase/gfflabelcache_internal.h"
 #include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
+#include "exobase/gffsectionmemory_internal.h"
 #include "exobase/resgff.h"
 #include "exobase/resgff_internal.h"
 #include "exobase/exoaliaslist.h"
@@ -36,7 +38,7 @@ void DoubleGrowth(uint32_t& growth) { growth = growth >= kMaxGrowthStep ? kMaxGr
 
 // A copy of `size` bytes in a buffer of `capacity` bytes (at least one byte).
 uint8_t* CopyInto(const uint8_t* source, uint64_t size, uint64_t capacity) {
-  uint8_t* buffer = static_cast<uint8_t*>(std::malloc(capacity ? capacity : 1));
+  uint8_t* buffer = static_cast<uint8_t*>(SectionAlloc(capacity ? capacity : 1));
   if (buffer && source && size) std::memcpy(buffer, source, size);
   return buffer;
 }
@@ -45,7 +47,7 @@ uint8_t* CopyInto(const uint8_t* source, uint64_t size, uint64_t capacity) {
 
 // ---- turning a view into owned copies ----
 
-bool CResGFF::MakeOwnedCopies() {
+bool CResGFF::CopyViewIntoOwned() {
   if (m_pHeader && !m_bViewing) return true;
 
   uint64_t structs = 0, fields = 0, labels = 0, fieldData = 0, fieldIndices = 0, listIndices = 0;
@@ -70,7 +72,8 @@ bool CResGFF::MakeOwnedCopies() {
       return false;
   }
 
-  uint8_t* header = static_cast<uint8_t*>(std::calloc(1, kHeaderSize));
+  uint8_t* header = static_cast<uint8_t*>(SectionAlloc(kHeaderSize));
+  if (header) std::memset(header, 0, kHeaderSize);
   uint8_t* newStructs = CopyInto(m_pStructs, structs * kStructRecordSize, structCap * kStructRecordSize);
   uint8_t* newFields = CopyInto(m_pFields, fields * kFieldRecordSize, fieldCap * kFieldRecordSize);
   uint8_t* newLabels = CopyInto(m_pLabels, labels * kLabelSize, labelCap * kLabelSize);
@@ -78,13 +81,13 @@ bool CResGFF::MakeOwnedCopies() {
   uint8_t* newFieldIndices = CopyInto(m_pFieldIndices, fieldIndices, fieldIndicesCap);
   uint8_t* newListIndices = CopyInto(m_pListIndices, listIndices, listIndices);
   if (!header || !newStructs || !newFields || !newLabels || !newFieldData || !newFieldIndices || !newListIndices) {
-    std::free(header);
-    std::free(newStructs);
-    std::free(newFields);
-    std::free(newLabels);
-    std::free(newFieldData);
-    std::free(newFieldIndices);
-    std::free(newListIndices);
+    SectionFree(header);
+    SectionFree(newStructs);
+    SectionFree(newFields);
+    SectionFree(newLabels);
+    SectionFree(newFieldData);
+    SectionFree(newFieldIndices);
+    SectionFree(newListIndices);
     return false;
   }
   if (m_pHeader) std::memcpy(header, m_pHeader, kHeaderSize);
@@ -112,6 +115,7 @@ bool CResGFF::MakeOwnedCopies() {
   m_nListIndicesLeftBehind = 0;
   m_pListLayout = std::make_unique<ListLayout>();
   m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
+  m_pLabelCache = std::make_unique<LabelCache>();
   m_bLoaded = true;
   return true;
 }
@@ -124,7 +128,7 @@ bool CResGFF::ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& gr
   if (count < capacity) return true;
   const uint64_t newCapacity = static_cast<uint64_t>(count) + growth;
   if (newCapacity > 0xFFFFFFFF) return false;
-  uint8_t* grown = static_cast<uint8_t*>(std::realloc(section, newCapacity * recordSize));
+  uint8_t* grown = static_cast<uint8_t*>(SectionRealloc(section, newCapacity * recordSize));
   if (!grown) return false;
   section = grown;
   capacity = static_cast<uint32_t>(newCapacity);
@@ -143,7 +147,7 @@ bool CResGFF::ReserveBlock(uint8_t*& section, uint32_t& capacity, uint32_t& grow
   if (newUsed < capacity) return true;
   const uint64_t newCapacity = newUsed + growth;
   if (newCapacity > 0xFFFFFFFF) return false;
-  uint8_t* grown = static_cast<uint8_t*>(std::realloc(section, newCapacity));
+  uint8_t* grown = static_cast<uint8_t*>(SectionRealloc(section, newCapacity));
   if (!grown) return false;
   section = grown;
   capacity = static_cast<uint32_t>(newCapacity);
@@ -181,10 +185,10 @@ bool CResGFF::ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSi
 bool CResGFF::FlattenLists() {
   if (!m_pListLayout || !m_pListLayout->HasBlocks()) return true;
   const uint32_t used = HeaderValue(kListIndicesSize);
-  uint8_t* flat = static_cast<uint8_t*>(std::malloc(used ? used : 1));
+  uint8_t* flat = static_cast<uint8_t*>(SectionAlloc(used ? used : 1));
   if (!flat) return false;
   m_pListLayout->CopyRange(m_pListIndices, 0, used, flat);
-  std::free(m_pListIndices);
+  SectionFree(m_pListIndices);
   m_pListIndices = flat;
   m_pListLayout->Reset(used);
   return true;
@@ -223,16 +227,24 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
   uint64_t packedLow, packedHigh;
   std::memcpy(&packedLow, packed, 8);
   std::memcpy(&packedHigh, packed + 8, 8);
+  // The last label with these bytes. Labels are only ever appended, and only when none matches,
+  // so a label once found stays the last of its bytes.
   const uint32_t labelCount = HeaderValue(kLabelCount);
   uint32_t labelIndex = labelCount;
-  for (uint32_t n = labelCount; n-- > 0;) {
-    const uint8_t* stored = m_pLabels + static_cast<size_t>(n) * kLabelSize;
-    uint64_t storedLow, storedHigh;
-    std::memcpy(&storedLow, stored, 8);
-    std::memcpy(&storedHigh, stored + 8, 8);
-    if (storedLow == packedLow && storedHigh == packedHigh) {
-      labelIndex = n;
-      break;
+  const int64_t remembered = m_pLabelCache ? m_pLabelCache->Find(packedLow, packedHigh) : -1;
+  if (remembered >= 0 && remembered < labelCount) {
+    labelIndex = static_cast<uint32_t>(remembered);
+  } else {
+    for (uint32_t n = labelCount; n-- > 0;) {
+      const uint8_t* stored = m_pLabels + static_cast<size_t>(n) * kLabelSize;
+      uint64_t storedLow, storedHigh;
+      std::memcpy(&storedLow, stored, 8);
+      std::memcpy(&storedHigh, stored + 8, 8);
+      if (storedLow == packedLow && storedHigh == packedHigh) {
+        labelIndex = n;
+        if (m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, n);
+        break;
+      }
     }
   }
   if (labelIndex == labelCount &&
@@ -264,6 +276,7 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
   if (labelIndex == labelCount) {
     std::memcpy(m_pLabels + static_cast<size_t>(labelCount) * kLabelSize, packed, 16);
     SetHeaderValue(kLabelCount, labelCount + 1);
+    if (m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, labelCount);
   }
   uint8_t* structRecord = m_pStructs + static_cast<size_t>(pStruct->m_nStructIndex) * kStructRecordSize;
   if (structFields == 0) {
@@ -316,7 +329,7 @@ bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const cha
   if (!MakeOwnedCopies()) return false;
   const uint32_t structCount = HeaderValue(kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
-  uint32_t fieldIndex, structIndex;
+  uint32_t fieldIndex, structIndex = structCount;  // room was reserved: the record cannot fail
   if (!AddField(pParent, label, kTypeStruct, structCount, fieldIndex)) return false;
   AddStructRecord(structId, structIndex);
   pChild->m_nStructIndex = structIndex;
@@ -364,7 +377,7 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
     if (inPlace) layout.TruncateRaw(field.data);
   }
   if (newStart != field.data) m_nListIndicesLeftBehind += static_cast<uint32_t>(oldSize);
-  uint32_t structIndex;
+  uint32_t structIndex = structCount;  // room was reserved: the record cannot fail
   AddStructRecord(structId, structIndex);
   layout.Append(static_cast<uint32_t>(list), structIndex, newStart);
   SetHeaderValue(kListIndicesSize, newStart + static_cast<uint32_t>(oldSize) + 4);
@@ -501,7 +514,7 @@ void CResGFF::Compact() {
   } else if (packedFieldIndices > 0xFFFFFFFF) {
     // Left as it is; the write refuses a file past 4 GB.
   } else if (uint8_t* packed = static_cast<uint8_t*>(
-                 std::malloc(std::max<uint64_t>({packedFieldIndices, m_nFieldIndicesCapacity, 1})))) {
+                 SectionAlloc(std::max<uint64_t>({packedFieldIndices, m_nFieldIndicesCapacity, 1})))) {
     // The buffer keeps its capacity, so later growth goes on from the same capacity.
     if (packedFieldIndices > m_nFieldIndicesCapacity) m_nFieldIndicesCapacity = static_cast<uint32_t>(packedFieldIndices);
     uint32_t position = 0;
@@ -520,7 +533,7 @@ void CResGFF::Compact() {
       WriteU32LE(record + 4, position);
       position += static_cast<uint32_t>(length);
     }
-    std::free(m_pFieldIndices);
+    SectionFree(m_pFieldIndices);
     m_pFieldIndices = packed;
     SetHeaderValue(kFieldIndicesSize, position);
     m_nFieldIndicesLeftBehind = 0;
@@ -542,7 +555,7 @@ void CResGFF::Compact() {
     m_nListIndicesLeftBehind = 0;
   } else if (packedListIndices > 0xFFFFFFFF) {
     // Left as it is; the write refuses a file past 4 GB.
-  } else if (uint8_t* packed = static_cast<uint8_t*>(std::malloc(packedListIndices ? packedListIndices : 1))) {
+  } else if (uint8_t* packed = static_cast<uint8_t*>(SectionAlloc(packedListIndices ? packedListIndices : 1))) {
     uint32_t position = 0;
     for (uint32_t f = 0; f < fieldCount; ++f) {
       uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
@@ -561,7 +574,7 @@ void CResGFF::Compact() {
       WriteU32LE(record + 8, position);
       position += static_cast<uint32_t>(length);
     }
-    std::free(m_pListIndices);
+    SectionFree(m_pListIndices);
     m_pListIndices = packed;
     m_pListLayout->Reset(position);
     SetHeaderValue(kListIndicesSize, position);

@@ -11,7 +11,6 @@
 //
 // Each failure prints its error text and result code; the exit status is 0 only when
 // every script compiled.
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,13 +19,13 @@
 #include <vector>
 
 #include "compiler/scriptcompiler.h"
+#include "compiler/scriptresourceservices.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/tlktable.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
-#include "support/tlkwriter.h"
 
 namespace {
 
@@ -87,29 +86,31 @@ bool IsEntryPointCode(int32_t code) {
     return (code <= -623 && code >= -625) || (code <= -5182 && code >= -5184);
 }
 
-// A talk table in a temporary folder whose StrRef n reads "error n", removed on exit.
-class StandInTalkTable {
+// Entries of the stand-in talk table: StrRef n below this reads "error n".
+constexpr uint32_t kStandInEntries = 40105;
+
+// The built-in services with the messages of a stand-in talk table whose StrRef n reads
+// "error n": what such a table gives for every StrRef, without writing and reading one.
+class StandInServices final : public IScriptCompilerServices {
 public:
-    bool Create() {
-        char pattern[] = "/tmp/krcompileXXXXXX";
-        if (mkdtemp(pattern) == nullptr) return false;
-        m_folder = pattern;
-        krtest::TlkFileContent content;
-        content.entries.resize(40105);
-        for (size_t i = 0; i < content.entries.size(); ++i) {
-            content.entries[i].text = "error " + std::to_string(i);
+    int32_t LoadSource(int32_t slot, const std::string& name, const uint8_t** data, uint32_t* size) override {
+        return m_services.LoadSource(slot, name, data, size);
+    }
+    void ReleaseSource(int32_t slot) override { m_services.ReleaseSource(slot); }
+    std::string FetchMessage(uint32_t strRef) override {
+        if (strRef == CTlkTable::kNoStrRef) return std::string();
+        if (strRef & CTlkTable::kCustomBit) {
+            // No custom table is open.
+            return "BadStrRef(" + std::to_string(static_cast<int>(strRef)) + ")";
         }
-        return krtest::WriteTlkPair(m_folder, "krcompile", content, nullptr);
+        if (strRef >= kStandInEntries) return std::string();
+        return "error " + std::to_string(strRef);
     }
-    ~StandInTalkTable() {
-        if (m_folder.empty()) return;
-        std::remove((m_folder + "/krcompile.tlk").c_str());
-        rmdir(m_folder.c_str());
-    }
-    const std::string& Folder() const { return m_folder; }
+    void WriteLog(const std::string& text) override { m_services.WriteLog(text); }
+    void FlushLog() override { m_services.FlushLog(); }
 
 private:
-    std::string m_folder;
+    CScriptCompilerResourceServices m_services;
 };
 
 }  // namespace
@@ -142,32 +143,30 @@ int main(int argc, char** argv) {
         resman->AddResourceDirectory(CExoString("KROUTPUT:"));
     }
 
-    StandInTalkTable standIn;
     CTlkTable talkTable;
-    std::string tlkFolder, tlkName;
-    if (!options.tlkFile.empty()) {
+    const bool standIn = options.tlkFile.empty();
+    if (!standIn) {
+        std::string tlkFolder, tlkName;
         if (!SplitFile(options.tlkFile, &tlkFolder, &tlkName)) {
             std::fprintf(stderr, "krcompile: cannot use the talk table %s\n", options.tlkFile.c_str());
             return 2;
         }
-    } else {
-        if (!standIn.Create()) {
-            std::fprintf(stderr, "krcompile: cannot write the stand-in talk table\n");
+        base->Aliases->AddAlias(CExoString("KRTLK"), CExoString(tlkFolder.c_str()));
+        if (!talkTable.OpenFile(CExoString(("KRTLK:" + tlkName).c_str()))) {
+            std::fprintf(stderr, "krcompile: cannot open the talk table\n");
             return 2;
         }
-        tlkFolder = WindowsFolder(standIn.Folder());
-        tlkName = "krcompile";
-    }
-    base->Aliases->AddAlias(CExoString("KRTLK"), CExoString(tlkFolder.c_str()));
-    if (!talkTable.OpenFile(CExoString(("KRTLK:" + tlkName).c_str()))) {
-        std::fprintf(stderr, "krcompile: cannot open the talk table\n");
-        return 2;
     }
 
     int failures = 0;
     {
+        StandInServices standInServices;  // outlives the compiler, which releases its sources
         CScriptCompiler compiler;
-        compiler.SetTalkTable(&talkTable);
+        if (standIn) {
+            compiler.SetServices(&standInServices);
+        } else {
+            compiler.SetTalkTable(&talkTable);
+        }
         compiler.SetIdentifierSpecification(CExoString(specName.c_str()));
         compiler.SetOutputAlias(CExoString("KROUTPUT"));
         compiler.SetGenerateDebugInfo(options.debug ? 1 : 0);

@@ -1,0 +1,16 @@
+#pragma once
+// Memory of the GFF sections. Small sections live on the heap; large ones in mappings of whole
+// 2 MB steps advised for large pages, which grow in place or move without copying. Building a
+// file of a few megabytes then takes a handful of page faults instead of thousands, and growing a
+// section never copies it. Each block records its own kind and size, so one free fits all.
+#include <cstddef>
+
+namespace gff {
+
+// Like malloc, realloc and free (realloc keeps the first min(old, new) bytes; null on failure,
+// leaving the old block as it was). Never give these pointers to the C library, or its to these.
+void* SectionAlloc(size_t bytes);
+void* SectionRealloc(void* block, size_t bytes);
+void SectionFree(void* block);
+
+}  // namespace gff
