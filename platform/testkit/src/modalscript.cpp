@@ -119,6 +119,19 @@ ModalScript& ModalScript::Color(std::optional<ui::TColor> color) {
     return *this;
 }
 
+ModalScript& ModalScript::Color(std::optional<ui::TColor> color, std::vector<UString> customColors) {
+    Color(color);
+    entries_.back().customColors = std::move(customColors);
+    return *this;
+}
+
+ModalScript& ModalScript::Font(std::optional<FontChoice> font) {
+    Entry e{ModalKind::Font, Match::Any(), Match::Any()};
+    e.font = std::move(font);
+    entries_.push_back(std::move(e));
+    return *this;
+}
+
 ModalScript& ModalScript::Popup(std::string menu, std::optional<std::string> item) {
     Entry e{ModalKind::Popup, Match::Any(), Match::Any()};
     e.name = std::move(menu);
@@ -198,12 +211,21 @@ bool ModalScript::ColorDialog(ui::TColorDialog& dialog) {
     const Entry* e = Take(ModalKind::Color, {}, {}, [](const Entry&) { return true; }, "colour dialog");
     if (!e || !e->color) return false;
     dialog.SetColor(*e->color);
+    if (e->customColors) {
+        dialog.CustomColors().Clear();
+        for (const UString& entry : *e->customColors) dialog.CustomColors().Add(entry);
+    }
     return true;
 }
 
-bool ModalScript::FontDialog(ui::TFontDialog&) {
-    Take(ModalKind::Font, {}, {}, [](const Entry&) { return false; }, "font dialog");
-    return false;
+// The record's text is the font the dialog opened on, "name size".
+bool ModalScript::FontDialog(ui::TFontDialog& dialog) {
+    const UString opened = dialog.Font().Name() + u" " + rtl::ToUString(std::to_string(dialog.Font().Size()));
+    const Entry* e = Take(ModalKind::Font, opened, {}, [](const Entry&) { return true; }, "font dialog");
+    if (!e || !e->font) return false;
+    dialog.Font().SetName(e->font->name);
+    dialog.Font().SetSize(e->font->size);
+    return true;
 }
 
 bool ModalScript::BrowseForFolder(const UString& title, std::string& folder) {

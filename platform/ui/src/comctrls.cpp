@@ -319,6 +319,11 @@ TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
     });
 }
 
+void TTrackBar::SetTick(int position) {
+    auto at = std::lower_bound(ticks_.begin(), ticks_.end(), position);
+    if (at == ticks_.end() || *at != position) ticks_.insert(at, position);
+}
+
 void TTrackBar::SetPosition(int position) {
     position = std::clamp(position, min_, std::max(min_, max_));
     if (position == position_) return;

@@ -174,4 +174,36 @@ TEST_F(ModalTest, PopupMenusAndFileDialogsGoThroughTheScript) {
     form->Free();
 }
 
+TEST_F(ModalTest, ColourAndFontDialogsGoThroughTheScript) {
+    auto* form = new TForm(Application);
+    auto* color = new TColorDialog(form);
+    auto* font = new TFontDialog(form);
+    color->CustomColors().Clear();
+    color->CustomColors().Add(u"ColorA=FFFFFF");
+    font->Font().SetName(u"Courier New");
+    font->Font().SetSize(9);
+    ModalScript script;
+    script.Color(0x123456);
+    script.Color(0x00FF00, {u"ColorA=00FF00", u"ColorB=0000FF"});
+    script.Color(std::nullopt, {u"ColorA=000000"});
+    script.Font(ModalScript::FontChoice{u"Liberation Mono", 14});
+    script.Font(std::nullopt);
+    ASSERT_TRUE(color->Execute());
+    EXPECT_EQ(color->Color(), 0x123456);
+    EXPECT_EQ(color->CustomColors().Count(), 1);  // left alone when the entry names none
+    ASSERT_TRUE(color->Execute());
+    ASSERT_EQ(color->CustomColors().Count(), 2);
+    EXPECT_EQ(color->CustomColors()[1], u"ColorB=0000FF");
+    EXPECT_FALSE(color->Execute());  // a cancel changes nothing
+    EXPECT_EQ(color->CustomColors()[0], u"ColorA=00FF00");
+    ASSERT_TRUE(font->Execute());
+    EXPECT_EQ(font->Font().Name(), u"Liberation Mono");
+    EXPECT_EQ(font->Font().Size(), 14);
+    EXPECT_FALSE(font->Execute());
+    EXPECT_EQ(font->Font().Name(), u"Liberation Mono");
+    ASSERT_EQ(script.Log().size(), 5u);
+    EXPECT_EQ(script.Log()[3].text, u"Courier New 9");  // the font it opened on
+    form->Free();
+}
+
 }  // namespace

@@ -60,6 +60,14 @@ public:
     ModalScript& File(Match title, std::optional<std::string> path);
     ModalScript& Folder(Match title, std::optional<std::string> path);
     ModalScript& Color(std::optional<ui::TColor> color);
+    // On OK the dialog's custom colours also become these entries ("ColorA=BBGGRR" ...).
+    ModalScript& Color(std::optional<ui::TColor> color, std::vector<UString> customColors);
+    // The font dialog: nullopt cancels, else the chosen face and point size.
+    struct FontChoice {
+        UString name;
+        int size = 10;
+    };
+    ModalScript& Font(std::optional<FontChoice> font);
     // `item`: the chosen item's component name or caption; nullopt closes the menu.
     ModalScript& Popup(std::string menu, std::optional<std::string> item);
 
@@ -88,6 +96,8 @@ private:
         std::optional<UString> value{};
         std::optional<std::string> path{};
         std::optional<ui::TColor> color{};
+        std::optional<std::vector<UString>> customColors{};
+        std::optional<FontChoice> font{};
         std::string name{};
         FormAction act{};
     };

@@ -146,6 +146,9 @@ public:
     void SetFrequency(int f) { frequency_ = f; }
     int PageSize() const { return pageSize_; }
     void SetPageSize(int p) { pageSize_ = p; }
+    // A tick mark at a position of its own, beside those of Frequency.
+    void SetTick(int position);
+    const std::vector<int>& Ticks() const { return ticks_; }
     void UserSetPosition(int position) { SetPosition(position); }
     TNotifyEvent OnChange;
     TSize NaturalSize(int availableWidth) const override;
@@ -158,6 +161,7 @@ protected:
 
 private:
     int position_ = 0, min_ = 0, max_ = 10, frequency_ = 1, pageSize_ = 2;
+    std::vector<int> ticks_;  // sorted, each once
 };
 
 class TProgressBar : public TWinControl {
