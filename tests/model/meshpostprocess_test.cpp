@@ -185,6 +185,14 @@ TEST_F(MeshPostProcess, TangentsAndHandedness) {
     // Without the hint a mesh without a normal-mapped material gets no tangents.
     MdlNodeTriMesh* plain = Read("trimesh", quad);
     EXPECT_EQ(plain->extraBuffers[3], -1);
+    // The shared material named by the bitmap gives the hint; the mesh's own
+    // hint, when set, overrides it.
+    files["kr_nmmat.mtr"] = "renderhint NormalAndSpecMapped\n";
+    files["kr_flatmat.mtr"] = "renderhint Normal\n";
+    const std::string mapped = quad + " tverts 4\n  0 0 0\n  1 0 0\n  1 1 0\n  0 1 0\n";
+    EXPECT_NE(Read("trimesh", mapped + " bitmap kr_nmmat\n")->extraBuffers[3], -1);
+    EXPECT_EQ(Read("trimesh", mapped + " bitmap kr_flatmat\n")->extraBuffers[3], -1);
+    EXPECT_NE(Read("trimesh", mapped + " bitmap kr_flatmat\n renderhint NormalAndSpecMapped\n")->extraBuffers[3], -1);
     // Once prepared, a further run finds no post-process record and does nothing.
     plain->renderHint = 2;
     plain->PostProcess(plain);

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "samplegamefixture.h"
+#include "support/samplegamefixture.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/resourcestream.h"

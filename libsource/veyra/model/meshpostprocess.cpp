@@ -1,7 +1,5 @@
 #include "veyra/model/meshpostprocess.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -10,6 +8,7 @@
 
 #include "veyra/model/model_internal.h"
 #include "veyra/model/modellists_internal.h"
+#include "veyra/render/material.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/render/texture.h"
 
@@ -386,7 +385,9 @@ void ComputeTangents(MdlNodeTriMesh* mesh) {
     MdlNodeTriMesh_PostProcess* record = mesh->postProcess;
     if (mesh->extraBuffers[3] != -1 || record == nullptr || record->vertices.count == 0) return;
     const char* textureName = MdlNodeTriMesh::GetTextureName(mesh);
-    int hint = textureName[0] == '\0' || strcasecmp(textureName, "NULL") == 0 ? 1 : SharedMaterialRenderHint(textureName);
+    // Get gives no material for an empty name or "NULL".
+    const SharedMaterial* material = SharedMaterial::Get(textureName);
+    int hint = material != nullptr ? material->renderHint : 1;
     if (mesh->renderHint != 0) hint = mesh->renderHint;
     if (hint != 2) return;
     const int n = record->vertices.count;

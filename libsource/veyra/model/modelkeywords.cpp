@@ -13,6 +13,7 @@
 #include "veyra/model/model_internal.h"
 #include "veyra/model/modellists_internal.h"
 #include "veyra/render/enginetext.h"
+#include "veyra/render/material.h"
 #include "veyra/render/resourcestream.h"
 
 using namespace model_internal;
@@ -355,7 +356,7 @@ int ParseTriMeshLine(MdlNode* node, char* line) {
     if (Keyword(line, "renderhint")) {
         std::string word;
         VeyParseWord(ValueAfter(line, "renderhint"), word, SIZE_MAX);
-        mesh->renderHint = RenderHintFromWord(word.c_str());
+        mesh->renderHint = VeyRenderHintFromName(word.c_str());
     }
     if (Keyword(line, "rotatetexture")) VeyParseBoolByte(ValueAfter(line, "rotatetexture"), mesh->rotateTexture);
     ReadBool(line, "shadow", mesh->shadow);

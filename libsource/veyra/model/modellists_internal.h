@@ -23,10 +23,3 @@ void VeyReadModelList(const char* text, List<MaxFace_PostProcess>& out);
 void VeyReadModelList(const char* text, List<SkinVertexWeight>& out);
 void VeyReadModelList(const char* text, List<VeyGenericKey>& out);
 
-namespace model_internal {
-// The render hint of the shared material named by a mesh's texture name, 1
-// when there is none.
-int SharedMaterialRenderHint(const char* textureName);
-// 2 for "NormalAndSpecMapped" in any case, 1 for any other word.
-int RenderHintFromWord(const char* word);
-}  // namespace model_internal
