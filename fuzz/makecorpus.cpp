@@ -126,6 +126,7 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     else if (res.type == 4 || res.type == 8) target = smu ? "smu" : "wav";
     else if (res.type == 2036) target = "ltr";
     else if (res.type == 2013) target = "tileset";
+    else if (res.type == 2002) target = "model";
     else if (IsGffType(res.type)) target = "gff";
     if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
     if (counts[target]++ >= kSamplesPerTarget) continue;
@@ -343,6 +344,10 @@ int Helper(int n) { return n + Roll(6, 1); }
 // ---- Console batch files ----------------------------------------------------------------------
 
 void SeedConsole() {
+  Seed("model", "made_supermodel_cycle",
+       "newmodel fuzzmodel\nsetsupermodel fuzzmodel fuzzmodel\nbeginmodelgeom fuzzmodel\n"
+       "node trimesh n\n parent NULL\n verts 3\n  0 0 0\n  1 0 0\n  0 1 0\n"
+       " faces 1\n  0 1 2 1 0 1 2 0\n faces 2 b\nendnode\nendmodelgeom fuzzmodel\ndonemodel fuzzmodel\n");
   Seed("console", "made_entries",
        "# every kind of entry\nfuzzbump\nfuzztake some words\nfuzzecho  hello world \t\nfuzzcount 7\nfuzzcount\n"
        "fuzzscale 2.5\nfuzzoffset 1 2 3\nfuzzoffset\nfuzzrefused now\n\n   \t\nunknown.entry 1\n");
