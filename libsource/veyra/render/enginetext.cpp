@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "veyra/render/console_internal.h"
 #include "veyra/render/resourcestream.h"
 
 namespace {
@@ -30,31 +31,9 @@ std::string ScanWord(const char* text) {
 
 bool IsScanSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Like scanf's "%d" and "%f" but locale-free: white space, an optional sign,
-// a number; the cursor moves past it. A number out of range reads as none.
-bool ScanInt(const char*& text, int& out) {
-    const char* start = text;
-    while (IsScanSpace(*start)) ++start;
-    if (*start == '+' && start[1] != '-') ++start;
-    int value = 0;
-    const auto [end, error] = std::from_chars(start, start + std::strlen(start), value);
-    if (error != std::errc{}) return false;
-    out = value;
-    text = end;
-    return true;
-}
-
-bool ScanFloat(const char*& text, float& out) {
-    const char* start = text;
-    while (IsScanSpace(*start)) ++start;
-    if (*start == '+' && start[1] != '-') ++start;
-    float value = 0;
-    const auto [end, error] = std::from_chars(start, start + std::strlen(start), value);
-    if (error != std::errc{}) return false;
-    out = value;
-    text = end;
-    return true;
-}
+// scanf's "%d" and "%f" without the locale: the console's number readers.
+bool ScanInt(const char*& text, int& out) { return console_internal::ParseInt(text, out); }
+bool ScanFloat(const char*& text, float& out) { return console_internal::ParseFloat(text, out); }
 
 // "%s" into a field of size bytes: the word is cut to size - 1 characters.
 bool ScanWordInto(const char*& text, char* out, size_t size) {
