@@ -47,13 +47,26 @@ bool IsQuarterTurn(int32_t degrees) { return degrees >= 0 && degrees < 360 && de
 
 // ---- Doors and sounds.
 
+namespace {
+
+// The keys doors and sounds share: false when the section has no "Type" or
+// Type -1, which ends their list.
+bool ReadTypeAndPosition(TTileSet& tileSet, const char* name, int32_t& type, float& x, float& y, float& z) {
+    if (tileSet.GetInt(name, "Type", -1) == -1) return false;
+    type = tileSet.GetInt(name, "Type", 0);
+    x = tileSet.GetFloat(name, "X", 0.0f);
+    y = tileSet.GetFloat(name, "Y", 0.0f);
+    z = tileSet.GetFloat(name, "Z", 0.0f);
+    return true;
+}
+
+}  // namespace
+
 bool TTileDoor::Read(TTileSet& tileSet, const CExoString& section) {
     const char* name = section.Text();
-    if (tileSet.GetInt(name, "Type", -1) == -1) return false;
-    SetType(tileSet.GetInt(name, "Type", 0));
-    m_fX = tileSet.GetFloat(name, "X", 0.0f);
-    m_fY = tileSet.GetFloat(name, "Y", 0.0f);
-    m_fZ = tileSet.GetFloat(name, "Z", 0.0f);
+    int32_t type = 0;
+    if (!ReadTypeAndPosition(tileSet, name, type, m_fX, m_fY, m_fZ)) return false;
+    SetType(type);
     m_qOrientation = EulerDegreesToQuaternion(tileSet.GetFloat(name, "Orientation", 0.0f), 0.0f, 0.0f);
     return true;
 }
@@ -90,12 +103,9 @@ bool TTileDoor::Equals(const TTileDoor& other) const {
 }
 
 bool TTileSound::Read(TTileSet& tileSet, const CExoString& section) {
-    const char* name = section.Text();
-    if (tileSet.GetInt(name, "Type", -1) == -1) return false;
-    SetType(tileSet.GetInt(name, "Type", 0));
-    m_fX = tileSet.GetFloat(name, "X", 0.0f);
-    m_fY = tileSet.GetFloat(name, "Y", 0.0f);
-    m_fZ = tileSet.GetFloat(name, "Z", 0.0f);
+    int32_t type = 0;
+    if (!ReadTypeAndPosition(tileSet, section.Text(), type, m_fX, m_fY, m_fZ)) return false;
+    SetType(type);
     return true;
 }
 
