@@ -282,6 +282,24 @@ void SeedIniFiles(const std::string& buildFolder) {
   Seed("aliases", "made_unknown_language", "[Display Options]\nLanguage=xx\n[Alias]\nTLK=\\tlk\n");
 }
 
+// ---- Hak key tables ---------------------------------------------------------------------------
+
+void SeedHakPaks(const std::string& buildFolder) {
+  const std::string sample = ReadFile(buildFolder + "/sampleuser/hak/kr_sample.hak");
+  if (!sample.empty()) Seed("hakpak", "sample_hak", sample);
+  krtest::ErfContents contents;
+  contents.signature = "HAK ";
+  contents.entries = {{"abcdefghijklmnop", 2017, BytesOfText("x")}, {"Door", 2042, BytesOfText("y")},
+                      {"door", 2042, BytesOfText("z")}, {"door", 2044, {}}};
+  const Bytes made = krtest::WriteEncapsulatedFile(contents);
+  Seed("hakpak", "made_duplicates_and_full_name", made);
+  Bytes huge = made;
+  krtest::PatchU32(huge, 16, 0x7FFFFFFF);  // entry count
+  Seed("hakpak", "made_count_past_end", huge);
+  Bytes truncated(made.begin(), made.begin() + static_cast<std::ptrdiff_t>(krtest::kErfHeaderSize + 30));
+  Seed("hakpak", "made_truncated_keys", truncated);
+}
+
 // ---- Tilesets ---------------------------------------------------------------------------------
 
 void SeedTilesets() {
@@ -375,6 +393,7 @@ int main(int argc, char** argv) {
   SeedTalkTables(buildFolder);
   SeedImagesAndSounds();
   SeedIniFiles(buildFolder);
+  SeedHakPaks(buildFolder);
   SeedTilesets();
   SeedScripts();
   SeedConsole();
