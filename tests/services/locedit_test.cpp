@@ -157,11 +157,17 @@ TEST_F(LocEditTest, OwnHandlersRunAfterTheBindingsAndComeBack) {
     memo->UserReplaceText(u"Fir");  // the memo outlived its binding
     EXPECT_EQ(calls, (std::vector<std::string>{"memo change"}));
 
-    // Controls freed before their binding are never touched again.
+    // Controls freed before their binding, bound or bound before, are never touched again.
     auto* button = New<TButton>(form, form, "bLanguage");
     auto* doomed = New<TEdit>(form, form, "eDoomed");
-    TKRTLocEdit binding(doomed);
+    auto* left = New<TEdit>(form, form, "eLeft");
+    auto* oldButton = New<TButton>(form, form, "bOld");
+    TKRTLocEdit binding(left);
+    binding.SetLanguageButton(oldButton);
+    binding.BindEdit(doomed);
     binding.SetLanguageButton(button);
+    left->Free();
+    oldButton->Free();
     doomed->Free();
     button->Free();
     EXPECT_EQ(binding.Edit, nullptr);

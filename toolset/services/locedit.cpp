@@ -61,6 +61,12 @@ TKRTLocEdit::~TKRTLocEdit() {
     ClearButton();
 }
 
+// Both sides drop the registration, so neither is told of the other's end later.
+void TKRTLocEdit::Forget(plat::rtl::TComponent* component) {
+    component->RemoveFreeNotification(watcher_.get());
+    watcher_->RemoveFreeNotification(component);
+}
+
 TCustomEdit* TKRTLocEdit::Control() const {
     if (Edit) return Edit;
     return Memo;
@@ -85,7 +91,7 @@ void TKRTLocEdit::Unbind() {
         control->OnEnter = SavedOnEnter;
         control->OnExit = SavedOnExit;
         control->OnKeyDown = SavedOnKeyDown;
-        control->RemoveFreeNotification(watcher_.get());
+        Forget(control);
     }
     Edit = nullptr;
     Memo = nullptr;
@@ -96,7 +102,7 @@ void TKRTLocEdit::Unbind() {
 void TKRTLocEdit::ClearButton() {
     if (Alive(LanguageButton)) {
         LanguageButton->OnClick = nullptr;
-        LanguageButton->RemoveFreeNotification(watcher_.get());
+        Forget(LanguageButton);
     }
     LanguageButton = nullptr;
 }

@@ -82,6 +82,7 @@ private:
     void Bind(plat::ui::TCustomEdit* control);
     void Unbind();
     void ClearButton();
+    void Forget(plat::rtl::TComponent* component);
     void StoreText();
     bool CheckOnFocusChange() const;
     std::unique_ptr<Watcher, WatcherDeleter> watcher_;
