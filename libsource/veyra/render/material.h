@@ -15,6 +15,7 @@
 #include "veyra/render/texture.h"
 
 struct ShaderProgram;
+struct MdlNodeTriMesh;
 
 // One typed shader parameter, held by value.
 struct MaterialParameter {
@@ -90,6 +91,9 @@ public:
     // Reads texture 0's description for the material keys, copies the names,
     // attaches the shared material and acquires every texture.
     void Init(const char* texture0, const char* texture1, const char* texture2, const char* sharedName);
+    // Init from a mesh node: its three texture names (texture 0 is its bitmap)
+    // and its material name, or the bitmap when it names no material.
+    void InitFromPart(const MdlNodeTriMesh& mesh);
     // One material-side description line.
     void ParseDescriptionLine(const char* line);
 
