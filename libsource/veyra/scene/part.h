@@ -288,6 +288,3 @@ void ApplyMaterialParameter(Part* root, const char* parameter, const char* value
 float SumMeshSurfaceArea(Part* root);
 Part* PickMeshPartByArea(Part* root, float* rest);
 
-// The skin's vertex merge: merged vertices with the weight records reordered
-// to match (the skin node's BuildVertices step).
-void MergeSkinVertices(struct MdlNodeTriMesh* mesh);
