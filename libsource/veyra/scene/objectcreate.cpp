@@ -91,7 +91,7 @@ int RenderHintOf(const MdlNodeTriMesh* mesh, const Material* material) {
 // drawn plainly; the node keeps the downgrade for every later object.
 void CheckRenderHint(MdlNodeTriMesh* mesh, Material* material) {
     if (RenderHintOf(mesh, material) != 2) return;
-    const bool maps = material->GetTexture(1) != nullptr && material->GetTexture(2) != nullptr;
+    const bool maps = material->HasStageTexture(1) && material->HasStageTexture(2);
     const bool buffers = mesh->positionBuffer != -1 && mesh->texCoordBuffers[0] != -1 && mesh->normalBuffer != -1;
     if (!maps || !buffers) mesh->renderHint = 1;
 }
