@@ -380,6 +380,27 @@ TEST_F(Objects, ConvertToSkinMergesThePlainMeshes) {
     EXPECT_EQ(root->children.count, children);
 }
 
+TEST_F(Objects, MaterialStateTellsASingleTextureAndHidesMeshlessParts) {
+    Gob* object = MakeObject("g_mat", Tri("trimesh", "a", "g_mat", 0) + "node dummy empty\n  parent g_mat\nendnode\n" +
+                                          Tri("trimesh", "b", "g_mat", 5));
+    ASSERT_NE(object, nullptr);
+    object->UpdateMaterialState();
+    EXPECT_EQ(object->materialDirty, 0);
+    EXPECT_EQ(object->hasMesh, 1);
+    EXPECT_EQ(object->singleMaterial, 0);  // g_a and g_b
+    EXPECT_EQ(object->sharedMaterial, nullptr);
+    EXPECT_EQ(object->FindPart("empty")->visible, 0);
+    EXPECT_EQ(object->rootPart->visible, 1);
+
+    std::string twins = Tri("trimesh", "a", "g_twin", 0) + Tri("trimesh", "b", "g_twin", 3);
+    twins.replace(twins.find("bitmap g_b"), 10, "bitmap g_a");
+    Gob* twin = MakeObject("g_twin", twins);
+    ASSERT_NE(twin, nullptr);
+    twin->UpdateMaterialState();
+    EXPECT_EQ(twin->singleMaterial, 1);
+    EXPECT_EQ(twin->sharedMaterial, twin->FindPart("a")->material);
+}
+
 TEST_F(Objects, AnimationModelsAreFoundByResrefShapedNamesOnly) {
     Gob* object = MakeObject("g_anim", "");
     PutModel("g_moves", scenetest::ModelText("g_moves", ""));

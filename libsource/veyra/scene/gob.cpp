@@ -582,13 +582,18 @@ void Gob::UpdateMaterialState() {
     CollectMeshParts(rootPart, &meshes);
     singleMaterial = 0;
     sharedMaterial = nullptr;
+    // Handles on one texture share its data: compare what they resolve to.
+    auto firstTextureOf = [](PartTriMesh* mesh) -> CVeyTexture* {
+        CVeyTexture* texture = mesh->material != nullptr ? mesh->material->textures[0].Get() : nullptr;
+        return texture != nullptr ? texture->Resolve() : nullptr;
+    };
     if (meshes.count > 0) {
         Material* first = meshes[0]->material;
-        CVeyTexture* firstTexture = first != nullptr ? first->textures[0].Get() : nullptr;
+        CVeyTexture* firstTexture = firstTextureOf(meshes[0]);
         bool same = first != nullptr;
         for (PartTriMesh* mesh : meshes) {
             if (!same) break;
-            same = mesh->material != nullptr && mesh->material->textures[0].Get() == firstTexture;
+            same = mesh->material != nullptr && firstTextureOf(mesh) == firstTexture;
         }
         if (same) {
             singleMaterial = 1;
