@@ -190,6 +190,17 @@ TEST_F(Objects, ModelsAttachToPartsAndDetachWithTheirSubtrees) {
     EXPECT_EQ(object->DetachModel("hand"), 0);
 }
 
+TEST_F(Objects, LightsOfADetachedModelLeaveTheObjectsLightList) {
+    Gob* object = MakeObject("g_holder2", Hand("g_holder2"));
+    PutModel("g_glow", scenetest::ModelText("g_glow", "node light shine\n  parent g_glow\n  isdynamic 0\nendnode\n"));
+    ASSERT_EQ(object->AttachModel("g_glow", "hand"), 1);
+    ASSERT_EQ(object->lights.count, 1);
+    EXPECT_EQ(object->lights[0], object->FindPart("shine"));
+    ASSERT_EQ(object->DetachModel("g_glow"), 1);
+    EXPECT_EQ(object->lights.count, 0);
+    EXPECT_EQ(object->FindPart("hand")->children.count, 0);
+}
+
 TEST_F(Objects, TextureOperationsReportAsTheyShould) {
     const std::string mesh =
         "node trimesh skin1\n  parent g_tex\n  bitmap g_cloth\n  verts 3\n    0 0 0\n    1 0 0\n    0 1 0\n"

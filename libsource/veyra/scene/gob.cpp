@@ -28,6 +28,7 @@ namespace {
 constexpr int kMaxNameLength = Gob::kNameSize - 1;
 // Longest animation-model name: the file name gains ".mdl".
 constexpr int kMaxAnimationModelName = 59;
+constexpr int kMaxAttachDepth = 256;
 
 bool NameTaken(const char* candidate) {
     return SceneRegistryFind(candidate) != nullptr || GobRegistry::Find(candidate) != nullptr;
@@ -354,6 +355,8 @@ int Gob::AttachModel(const char* modelName, const char* partName) {
         root->parent = part;
         part->children.Add(root);
         CreateVertexPrimitives(this, root);
+        // The scene knows the object's lights and emitters by its part tree.
+        if (scene != nullptr) scene->AddPartTree(root);
     }
     MarkDirty();
     for (Part* shown = part; shown != nullptr; shown = shown->parent) shown->visible = 1;
@@ -377,6 +380,8 @@ int Gob::DetachModel(const char* partName) {
         attachedModels.RemoveAt(index);
         attachedParts.RemoveAt(index);
     }
+    // The scene lets go of the subtree's lights and emitters before they die.
+    if (scene != nullptr) scene->RemovePartTree(part);
     if (part->parent != nullptr) part->parent->children.Remove(part);
     part->parent = nullptr;
     if (part == rootPart) rootPart = nullptr;
@@ -438,6 +443,10 @@ bool Gob::SetModelFactor(float value, int index) {
 }
 
 void Gob::UpdateScale() {
+    // Attachments form a tree; the depth bound keeps a mistaken cycle finite.
+    static int depth = 0;
+    if (depth > kMaxAttachDepth) return;
+    ++depth;
     scale = 1.0f;
     if (behaviour != nullptr)
         if (CVeyBehaviorAttach* attach = behaviour->AsAttach())
@@ -446,6 +455,7 @@ void Gob::UpdateScale() {
     scale *= factors[0] * factors[1];
     for (Gob* child : children)
         if (child != this) child->UpdateScale();
+    --depth;
 }
 
 void Gob::ShowBoundingBox(const float* colour) {
@@ -505,6 +515,7 @@ Scene* Gob::GetScene() { return scene; }
 
 void Gob::CollectAttachedObjects(List<CVeyObject*>* objects) {
     if (objects == nullptr) return;
+    // Objects already listed are skipped, so a mistaken cycle ends too.
     for (Gob* child : children) {
         CVeyObject* asObject = child;
         if (objects->IndexOf(asObject) >= 0) continue;

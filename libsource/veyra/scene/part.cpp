@@ -204,6 +204,10 @@ PartLight::PartLight(MdlNode* partNode, Gob* partOwner) : Part(partNode, partOwn
     }
 }
 
+PartLight::~PartLight() {
+    if (owner != nullptr) owner->lights.Remove(this);
+}
+
 ControllerField PartLight::FindKindControllerField(uint32_t code, int valueCount) {
     switch (code) {
         case kControllerCodeColor:

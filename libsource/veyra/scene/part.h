@@ -215,6 +215,8 @@ struct PartConvertedSkin : PartTriMesh {
 
 struct PartLight : Part {
     PartLight(MdlNode* partNode, Gob* partOwner);
+    // Leaves its owner's light list.
+    ~PartLight() override;
 
     PartLight* AsLight() override { return this; }
     Part* AsDummy() override { return nullptr; }
