@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "rendertestsupport.h"
+#include "support/rendertestsupport.h"
 #include "veyra/render/renderapi.h"
 
 namespace {

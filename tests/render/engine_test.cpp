@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "rendertestsupport.h"
+#include "support/rendertestsupport.h"
 #include "veyra/render/engine_internal.h"
 #include "veyra/render/enginehooks.h"
 #include "veyra/render/renderapi.h"

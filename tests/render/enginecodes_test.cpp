@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "rendertestsupport.h"
+#include "support/rendertestsupport.h"
 #include "veyra/render/renderapi.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "rendertestsupport.h"
+#include "support/rendertestsupport.h"
 #include "veyra/render/console.h"
 #include "veyra/render/renderapi.h"
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "rendertestsupport.h"
+#include "support/rendertestsupport.h"
 #include "shaderfolder.h"
 #include "support/resmanfixture.h"
 #include "veyra/render/enginehooks.h"

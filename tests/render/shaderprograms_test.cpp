@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "rendertestsupport.h"
+#include "support/rendertestsupport.h"
 #include "shaderfolder.h"
 #include "veyra/render/enginehooks.h"
 #include "veyra/render/glrender.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "rendertestsupport.h"
+#include "support/rendertestsupport.h"
 #include "veyra/render/texture.h"
 
 namespace rendertest {

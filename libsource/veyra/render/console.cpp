@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <string>
 
 #include "veyra/render/console_internal.h"
 #include "veyra/render/resourcestream.h"
@@ -20,6 +22,12 @@ constinit int g_cachedIndex = -1;
 constinit char g_reply[kConsoleReplyBytes] = {};
 constinit int g_scriptDepth = 0;
 constinit int g_executionDepth = 0;
+constinit uint8_t g_historySwitch = 0;
+
+std::deque<std::string>& History() {
+    static std::deque<std::string> lines;
+    return lines;
+}
 // The names a ConsoleOnlyScope allows; null when every entry may run.
 constinit const char* const* g_onlyNames = nullptr;
 constinit int g_onlyCount = 0;
@@ -360,11 +368,28 @@ ConsoleFunc::~ConsoleFunc() {
     delete holder;
 }
 
+uint8_t VeyConsoleGetHistorySwitch() { return g_historySwitch; }
+void VeyConsoleSetHistorySwitch(uint8_t on) { g_historySwitch = on; }
+int VeyConsoleHistoryCount() { return static_cast<int>(History().size()); }
+
+const char* VeyConsoleHistoryLine(int index) {
+    const std::deque<std::string>& history = History();
+    if (index < 0 || static_cast<size_t>(index) >= history.size()) return nullptr;
+    return history[static_cast<size_t>(index)].c_str();
+}
+
+void VeyConsoleClearHistory() { History().clear(); }
+
 char* VeyConsoleExecute(const char* line) {
     DepthGuard depth;
     if (g_executionDepth == 1) {
         g_limitHit = false;
         g_substitutions = 0;
+        if (g_historySwitch != 0 && line != nullptr) {
+            std::deque<std::string>& history = History();
+            history.emplace_back(line);
+            if (history.size() > static_cast<size_t>(kConsoleHistoryLines)) history.pop_front();
+        }
     }
     g_reply[0] = '\0';
     if (line == nullptr) return g_reply;

@@ -4,6 +4,8 @@
 // bracket substitution. Entries may be static objects of any translation unit;
 // they register before main and unregister after it.
 
+#include <cstdint>
+
 #include "veymath/vector.h"
 
 // Whether an entry may run from lines of resource and batch scripts, which come
@@ -47,6 +49,16 @@ private:
     void Register(const char* entryName, funcholderbase* entryHolder, ConsoleAccess entryAccess);
     bool registered_ = false;
 };
+
+// The history switch: off at start; while it is set, every line executed at
+// the top level is appended to the history, which keeps the newest lines.
+inline constexpr int kConsoleHistoryLines = 100;
+uint8_t VeyConsoleGetHistorySwitch();
+void VeyConsoleSetHistorySwitch(uint8_t on);
+int VeyConsoleHistoryCount();
+// Line 0 is the oldest kept; null outside the history.
+const char* VeyConsoleHistoryLine(int index);
+void VeyConsoleClearHistory();
 
 // Executes one line; returns the shared reply buffer, valid until the next execution.
 char* VeyConsoleExecute(const char* line);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "veyra/model/modeldata.h"
 #include "veyra/render/enginetext.h"
 #include "veyra/render/glrender.h"
 #include "veyra/render/imagereaders.h"
@@ -91,6 +92,11 @@ void Material::ParseDescriptionLine(const char* line) {
     } else if (Equal(keyword, "decal")) {
         VeyParseBoolByte(cursor, decal);
     }
+}
+
+void Material::InitFromPart(const MdlNodeTriMesh& mesh) {
+    const char* sharedName = mesh.materialName[0] != '\0' ? mesh.materialName : mesh.texture0;
+    Init(mesh.texture0, mesh.texture1, mesh.texture2, sharedName);
 }
 
 void Material::Init(const char* texture0, const char* texture1, const char* texture2, const char* sharedName) {
@@ -190,6 +196,11 @@ CVeyTexture* Material::GetTexture(int stage) {
         if (shared != nullptr && !IsPlaceholder(shared)) return shared;
     }
     return textures[stage].Get();
+}
+
+bool Material::HasStageTexture(int stage) {
+    CVeyTexture* texture = GetTexture(stage);
+    return texture != nullptr && !IsPlaceholder(texture);
 }
 
 bool Material::HasBumpMap() {

@@ -15,6 +15,7 @@
 #include "veyra/render/texture.h"
 
 struct ShaderProgram;
+struct MdlNodeTriMesh;
 
 // One typed shader parameter, held by value.
 struct MaterialParameter {
@@ -90,6 +91,9 @@ public:
     // Reads texture 0's description for the material keys, copies the names,
     // attaches the shared material and acquires every texture.
     void Init(const char* texture0, const char* texture1, const char* texture2, const char* sharedName);
+    // Init from a mesh node: its three texture names (texture 0 is its bitmap)
+    // and its material name, or the bitmap when it names no material.
+    void InitFromPart(const MdlNodeTriMesh& mesh);
     // One material-side description line.
     void ParseDescriptionLine(const char* line);
 
@@ -104,6 +108,8 @@ public:
     // Stage 1 or 2: the shared material's texture of that index when set and
     // not the placeholder, else the own stage texture.
     CVeyTexture* GetTexture(int stage);
+    // Whether GetTexture(stage) gives a texture that is not the placeholder.
+    bool HasStageTexture(int stage);
 
     // These drop a texture of the wrong kind so it is not tried again.
     bool HasBumpMap();

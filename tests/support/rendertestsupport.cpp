@@ -1,4 +1,4 @@
-#include "rendertestsupport.h"
+#include "support/rendertestsupport.h"
 
 #include "veyra/render/renderapi.h"
 

@@ -1,0 +1,89 @@
+#include "scenetestsupport.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "veyra/model/modelcache.h"
+#include "veyra/render/resourcestream.h"
+#include "veyra/scene/gobregistry.h"
+
+namespace scenetest {
+namespace {
+
+std::map<std::string, std::string>* g_files = nullptr;
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+void* OpenHook(const char* name, const char* extension, int* size) {
+    if (g_files == nullptr) return nullptr;
+    const std::string ext = Lower(extension);
+    const std::string key = Lower(name) + (ext[0] == '.' ? ext : "." + ext);
+    auto found = g_files->find(key);
+    if (found == g_files->end()) return nullptr;
+    void* data = std::malloc(found->second.size() + 1);
+    std::memcpy(data, found->second.data(), found->second.size());
+    *size = static_cast<int>(found->second.size());
+    return data;
+}
+
+void CloseHook(void* data) { std::free(data); }
+
+}  // namespace
+
+std::string ModelText(const std::string& name, const std::string& body, const std::string& tail,
+                      const std::string& header) {
+    return "newmodel " + name + "\n" + header + "beginmodelgeom " + name + "\nnode dummy " + name +
+           "\n  parent NULL\nendnode\n" + body + "\nendmodelgeom " + name + "\n" + tail + "\ndonemodel " + name + "\n";
+}
+
+void InstallModelHook(std::map<std::string, std::string>* files) {
+    g_files = files;
+    VeyResourceOpenHook = &OpenHook;
+    VeyResourceCloseHook = &CloseHook;
+}
+
+void RemoveModelHook() {
+    VeyResourceOpenHook = nullptr;
+    VeyResourceCloseHook = nullptr;
+    g_files = nullptr;
+}
+
+void SceneTest::SetUp() { InstallModelHook(&files); }
+
+void SceneTest::TearDown() {
+    FreeAllObjectsAndModels();
+    RemoveModelHook();
+}
+
+void SceneTest::PutModel(const std::string& name, const std::string& text) { files[Lower(name) + ".mdl"] = text; }
+
+Model* SceneTest::LoadModel(const std::string& name, const std::string& body, const std::string& tail) {
+    PutModel(name, ModelText(name, body, tail));
+    return Model::FindOrLoad(name.c_str());
+}
+
+Gob* SceneTest::MakeObject(const std::string& name, const std::string& body, const char* objectName) {
+    PutModel(name, ModelText(name, body));
+    return VeyObjectCreate(name.c_str(), objectName, nullptr);
+}
+
+void FreeAllObjectsAndModels() {
+    List<Gob*>& objects = GobRegistry::Objects();
+    while (objects.count > 0) delete objects[objects.count - 1];
+    for (;;) {
+        const List<Model*>& cache = VeyModelCache();
+        if (cache.count == 0) return;
+        Model* unused = nullptr;
+        for (Model* model : cache)
+            if (model->useCount == 0) unused = model;
+        if (unused == nullptr) unused = cache[cache.count - 1];
+        MaxTree::Free(unused);
+    }
+}
+
+}  // namespace scenetest
