@@ -27,3 +27,6 @@ bool EnsureGLContext() {
 }
 
 }  // namespace krfuzz
+
+// Under AddressSanitizer: reports raised inside the GL driver are the driver's (see the file).
+extern "C" const char* __asan_default_options() { return "suppressions=" KR_FUZZ_GL_SUPPRESSIONS; }
