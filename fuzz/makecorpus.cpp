@@ -4,6 +4,8 @@
 //   fuzz_makecorpus SAMPLE_BUILD_FOLDER OUTPUT_FOLDER
 //
 // SAMPLE_BUILD_FOLDER is the build folder holding samplegame/ and sampleuser/.
+#include <strings.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +129,7 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     else if (res.type == 2036) target = "ltr";
     else if (res.type == 2013) target = "tileset";
     else if (res.type == 2002) target = "model";
+    else if (res.type == 2072) target = "mtr";
     else if (IsGffType(res.type)) target = "gff";
     if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
     if (counts[target]++ >= kSamplesPerTarget) continue;
@@ -359,6 +362,64 @@ int Helper(int n) { return n + Roll(6, 1); }
   Seed("scriptspec", "made_broken", "int TRUE = ;\nvoid Speak(string s = \"x\", float f);\nvector V = [1.0, 2.0];\n");
 }
 
+// ---- Shared materials and shader texts ---------------------------------------------------------
+
+std::string SampleText(const std::vector<SampleResource>& resources, const char* name, uint16_t type) {
+  for (const SampleResource& res : resources)
+    if (res.type == type && strcasecmp(res.name.c_str(), name) == 0) return Text(res.bytes);
+  return {};
+}
+
+void SeedMaterialsAndShaders(const std::vector<SampleResource>& resources) {
+  // The target serves "fuzzvs" and "fuzzfs" as valid shaders declaring fuzzScale, fuzzTint, fuzzMode.
+  Seed("mtr", "made_custom_program",
+       "texture0 kr_swatch\nrenderhint NormalAndSpecMapped\ncustomShaderVS fuzzvs\ncustomShaderFS FUZZFS\n"
+       "parameter float fuzzScale 0.5\nparameter float fuzzTint 1 0.5 0.25 1\nparameter int fuzzMode 1\n"
+       "parameter float unknownName 2\n");
+  Seed("mtr", "made_every_keyword",
+       "bitmap base\ntexture1 one\ntexture14 last\ntexture15 beyond\ntexture0 NULL\ntexture2 "
+       "name_longer_than_sixteen\nrenderhint other\nrenderhint\ncustomShaderVS fuzzvs\n"
+       "parameter vec4 v 1 2 3 4\nparameter float\nparameter int i nonsense\nparameter float f 1 2 3 4 5 6\n"
+       "parameter int name_longer_than_sixteen 3\n\n   \t\n# a comment\nTEXTURE3 upper\n");
+  Seed("mtr", "made_missing_shaders", "customShaderVS nosuchvs\ncustomShaderFS nosuchfs\nparameter int a 1\n");
+  Seed("mtr", "made_no_final_newline", "texture0 kr_swatch\r\ncustomShaderFS fuzzfs\r\nparameter float x 1e999");
+
+  // Vertex and fragment shader pairs as the engine's program table pairs them.
+  const struct {
+    const char* vertex;
+    const char* fragment;
+  } pairs[] = {{"vsvt", "fstc"}, {"vslit", "fslit"}, {"vslit_sm_nm", "fslit_sm_nm"}, {"vslit_sk", "fslit"},
+               {"vskrmetal", "fskrmetal"}, {"vsglu", "fsglu"}};
+  for (const auto& pair : pairs) {
+    const std::string vertex = SampleText(resources, pair.vertex, 2069);
+    const std::string fragment = SampleText(resources, pair.fragment, 2069);
+    if (vertex.empty() || fragment.empty()) continue;
+    Seed("shd", std::string("sample_") + pair.vertex + "_" + pair.fragment, krfuzz::JoinPieces({vertex, fragment}));
+  }
+  const std::string vertex =
+      "attribute vec3 vPos;\nattribute vec4 vColor;\nuniform mat4 m_mvp;\nvarying vec4 colour;\n"
+      "void main() { colour = vColor; gl_Position = m_mvp * vec4(vPos, 1.0); }\n";
+  const std::string fragment = "varying vec4 colour;\nvoid main() { gl_FragColor = colour; }\n";
+  Seed("shd", "made_minimal", krfuzz::JoinPieces({vertex, fragment}));
+  Seed("shd", "made_missing_fragment", krfuzz::JoinPieces({vertex, ""}));
+  Seed("shd", "made_compile_error", krfuzz::JoinPieces({vertex, "void main() { gl_FragColor = nothing; }\n"}));
+  // Links fail: a varying the vertex shader does not write, then no main at all.
+  Seed("shd", "made_link_error",
+       krfuzz::JoinPieces({vertex, "varying vec3 other;\nvoid main() { gl_FragColor = vec4(other, 1.0); }\n"}));
+  Seed("shd", "made_no_main", krfuzz::JoinPieces({"float f(float x) { return x; }\n", fragment}));
+  // Engine uniforms declared with other types than the uploads send, and the arrays at their sizes.
+  Seed("shd", "made_mismatched_uniforms",
+       krfuzz::JoinPieces(
+           {"attribute vec3 vPos;\nuniform vec3 numLights;\nuniform float lightDiffuse[8];\nuniform int fogColor;\n"
+            "uniform vec4 windPointSourcesPosition[128];\nuniform mat4 m_bones[128];\nuniform int idxmap[128];\n"
+            "uniform mat4 m_mvp;\nvoid main() { gl_Position = m_mvp * vec4(vPos, 1.0) + vec4(numLights, "
+            "lightDiffuse[7]) + m_bones[127][0] * float(fogColor + idxmap[3]) + windPointSourcesPosition[1]; }\n",
+            "uniform sampler2D texUnit0;\nuniform samplerCube texUnitEnv;\nuniform float texture0Bound;\n"
+            "void main() { gl_FragColor = texture2D(texUnit0, vec2(texture0Bound)) + textureCube(texUnitEnv, "
+            "vec3(1.0)); }\n"}));
+  Seed("shd", "made_embedded_nul", krfuzz::JoinPieces({vertex + std::string(1, '\0') + "garbage", fragment}));
+}
+
 // ---- Console batch files ----------------------------------------------------------------------
 
 void SeedConsole() {
@@ -397,6 +458,7 @@ int main(int argc, char** argv) {
   SeedTilesets();
   SeedScripts();
   SeedConsole();
+  SeedMaterialsAndShaders(resources);
   std::printf("fuzz_makecorpus: %d seeds written to %s\n", g_written, g_output.c_str());
   return 0;
 }
