@@ -148,6 +148,12 @@ TEST_F(LayeredImagesTest, ADecodeThatFailsShowsTheWarningThenTheError) {
     spec.pixels.resize(6);
     Put("ipm_pelvis001.plt", support::BuildPlt(spec));
     EXPECT_FALSE(ComposeBMPFromPLT(&stream, kColours, 0, 0, CExoString("ipm_pelvis001")));
+    // A texture of no height draws nothing either.
+    spec.height = 0;
+    spec.pixels.clear();
+    Put("ipm_belt001.plt", support::BuildPlt(spec));
+    EXPECT_FALSE(ComposeBMPFromPLT(&stream, kColours, 0, 0, CExoString("ipm_belt001")));
+    EXPECT_EQ(stream.Size(), 0);
 }
 
 }  // namespace

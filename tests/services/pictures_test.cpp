@@ -160,6 +160,15 @@ TEST_F(PicturesTest, TgaResourcesDrawAtTheirOwnOrARequestedSize) {
     EXPECT_FALSE(ComposeBMPFromTGA(&none, 0, 0, CExoString("po_deep")));
     EXPECT_FALSE(ComposeBMPFromTGA(&none, 0, 0, CExoString("po_absent")));
     EXPECT_EQ(none.Bytes(), Join(Headers(78, 4, 2), Bytes(24, 0)));  // the 16-bit call created the image
+
+    // An image of no width has nothing to draw.
+    support::TgaSpec empty = spec;
+    empty.width = 0;
+    empty.pixels.clear();
+    PutTga("po_empty", empty);
+    TMemoryStream untouched;
+    EXPECT_FALSE(ComposeBMPFromTGA(&untouched, 0, 0, CExoString("po_empty")));
+    EXPECT_EQ(untouched.Size(), 0);
 }
 
 TEST_F(PicturesTest, BitmapsOfTgaNames) {
