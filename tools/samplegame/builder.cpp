@@ -106,6 +106,7 @@ struct CheckRule {
     std::string column;
     std::string extension;  // the target table of a row check
     Origin origin;
+    std::string pattern;  // a ref check's name around the cell's %s; empty: the cell itself
 };
 
 class Builder {
@@ -337,7 +338,7 @@ private:
         }
     }
 
-    // Lines "ref <table> <column> <extension>", "row <table> <column> <target table>",
+    // Lines "ref <table> <column> <extension> [<pattern>]", "row <table> <column> <target table>",
     // "strref <table> <column>", "gffref <label> <extension>".
     void ReadChecks() {
         const std::string name = Display("checks.txt");
@@ -345,9 +346,11 @@ private:
         if (!ReadText(sources_ / "checks.txt", text)) return;
         ForEachTokenLine(text, [&](const std::vector<std::string>& t, int number) {
             const Origin origin{name, number};
-            if ((t[0] == "ref" || t[0] == "row") && t.size() == 4) checks_.push_back({t[0], t[1], t[2], t[3], origin});
-            else if (t[0] == "strref" && t.size() == 3) checks_.push_back({t[0], t[1], t[2], "", origin});
-            else if (t[0] == "gffref" && t.size() == 3) checks_.push_back({t[0], "", t[1], t[2], origin});
+            if ((t[0] == "ref" || t[0] == "row") && t.size() == 4) checks_.push_back({t[0], t[1], t[2], t[3], origin, ""});
+            else if (t[0] == "ref" && t.size() == 5 && HoldsOnePlaceholder(t[4]))
+                checks_.push_back({t[0], t[1], t[2], t[3], origin, t[4]});
+            else if (t[0] == "strref" && t.size() == 3) checks_.push_back({t[0], t[1], t[2], "", origin, ""});
+            else if (t[0] == "gffref" && t.size() == 3) checks_.push_back({t[0], "", t[1], t[2], origin, ""});
             else diagnostics_.Error(name, number, "unknown check");
         });
     }
@@ -372,6 +375,12 @@ private:
                 present_.insert({Lower(item.resource.name), item.resource.type});
             }
         }
+    }
+
+    static bool HoldsOnePlaceholder(const std::string& pattern) {
+        const size_t at = pattern.find("%s");
+        return at != std::string::npos && pattern.find('%', at + 2) == std::string::npos &&
+               pattern.find('%') == at;
     }
 
     bool Present(const std::string& name, uint16_t type) const { return present_.count({Lower(name), type}) > 0; }
@@ -420,10 +429,15 @@ private:
                              static_cast<size_t>(index) >= target->second.second.rows.size())
                         diagnostics_.Error(file, line, rule.column + " '" + cell + "' is not a row of " + rule.extension);
                 } else if (rule.kind == "ref") {
-                    if (cell.size() > kMaxResRefLength)
-                        diagnostics_.Error(file, line, "resref '" + cell + "' is over 16 characters");
-                    else if (type < 0 || !Present(cell, static_cast<uint16_t>(type)))
-                        diagnostics_.Error(file, line, rule.column + " names missing '" + cell + "." + rule.extension + "'");
+                    std::string target = cell;
+                    if (!rule.pattern.empty()) {
+                        target = rule.pattern;
+                        target.replace(target.find("%s"), 2, cell);
+                    }
+                    if (target.size() > kMaxResRefLength)
+                        diagnostics_.Error(file, line, "resref '" + target + "' is over 16 characters");
+                    else if (type < 0 || !Present(target, static_cast<uint16_t>(type)))
+                        diagnostics_.Error(file, line, rule.column + " names missing '" + target + "." + rule.extension + "'");
                 } else {
                     int32_t strRef = 0;
                     const auto [end, error] = std::from_chars(cell.data(), cell.data() + cell.size(), strRef);

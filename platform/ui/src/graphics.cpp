@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdlib>
 
+#include "plat/rtl/streams.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
 #include "ui_internal.h"
@@ -185,18 +186,45 @@ void TBitmap::Fill(TColor color) {
     std::fill(pixels_.begin(), pixels_.end(), ToArgb(color));
 }
 
+namespace {
+
+// The rows of an image as 0xAARRGGBB, top row first.
+std::vector<uint32_t> ArgbRows(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    std::vector<uint32_t> pixels(static_cast<size_t>(image.width()) * image.height());
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), image.width(),
+                    &pixels[static_cast<size_t>(y) * image.width()]);
+    return pixels;
+}
+
+}  // namespace
+
 bool TBitmap::LoadFromFile(std::string_view path) {
     QImage image;
     if (!image.load(QString::fromStdString(sys::ToHost(path)))) return false;
-    rowsLive_ = false;
-    pixelFormat_ = image.hasAlphaChannel() ? pf32bit : pf24bit;
-    image = image.convertToFormat(QImage::Format_ARGB32);
-    width_ = image.width();
-    height_ = image.height();
-    pixels_.assign(static_cast<size_t>(width_) * height_, 0);
-    for (int y = 0; y < height_; ++y)
-        std::copy_n(reinterpret_cast<const uint32_t*>(image.constScanLine(y)), width_, &pixels_[static_cast<size_t>(y) * width_]);
+    TakePixels(image.width(), image.height(), image.hasAlphaChannel(), ArgbRows(image));
     return true;
+}
+
+bool TBitmap::LoadFromStream(rtl::TStream& stream) {
+    const int64_t start = stream.Position();
+    const int64_t count = stream.Size() - start;
+    if (count <= 0 || count > INT32_MAX) return false;
+    QByteArray bytes(static_cast<qsizetype>(count), Qt::Uninitialized);
+    if (stream.Read(bytes.data(), count) != count) return false;
+    QImage image;
+    if (!image.loadFromData(bytes, "BMP")) return false;
+    TakePixels(image.width(), image.height(), image.hasAlphaChannel(), ArgbRows(image));
+    return true;
+}
+
+void TBitmap::TakePixels(int width, int height, bool alpha, std::vector<uint32_t> pixels) {
+    rowsLive_ = false;
+    pixelFormat_ = alpha ? pf32bit : pf24bit;
+    width_ = width;
+    height_ = height;
+    pixels_ = std::move(pixels);
 }
 
 bool TBitmap::SaveToFile(std::string_view path) const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "plat/rtl/streams.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/uitest.h"
 #include "ui_internal.h"
@@ -200,6 +201,29 @@ TEST_F(CanvasTest, BmpFilesKeepPixelsAndDepth) {
     std::filesystem::remove_all(dir);
     TBitmap missing;
     EXPECT_FALSE(missing.LoadFromFile(plat::sys::FromHost((dir / "none.bmp").string())));
+}
+
+TEST_F(CanvasTest, BmpFromAStreamIsReadFromItsPosition) {
+    // Three bytes of something else, then a 1 x 2 24-bit BMP: bottom row blue, top row red.
+    const uint8_t bytes[] = {
+        'x', 'y', 'z',
+        'B', 'M', 62, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,
+        40, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,
+        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        255, 0, 0, 0, 0, 0, 255, 0};
+    plat::rtl::TMemoryStream stream;
+    stream.WriteBuffer(bytes, sizeof bytes);
+    TBitmap bitmap;
+    stream.SetPosition(0);
+    EXPECT_FALSE(bitmap.LoadFromStream(stream));
+    EXPECT_EQ(bitmap.Width(), 0);
+    stream.SetPosition(3);
+    ASSERT_TRUE(bitmap.LoadFromStream(stream));
+    EXPECT_EQ(bitmap.Width(), 1);
+    EXPECT_EQ(bitmap.Height(), 2);
+    EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
+    EXPECT_EQ(bitmap.Pixel(0, 0), clRed);
+    EXPECT_EQ(bitmap.Pixel(0, 1), clBlue);
 }
 
 TEST_F(CanvasTest, PaintBoxDrawsThroughOnPaintOnly) {

@@ -10,6 +10,8 @@
 #include "plat/rtl/classes.h"
 #include "plat/ui/types.h"
 
+namespace plat::rtl { class TStream; }
+
 namespace plat::ui {
 
 using TFontStyles = uint8_t;
@@ -115,11 +117,15 @@ public:
     // BMP (or any image Qt reads); a 24-bit file loads as pf24bit, and a
     // pf24bit bitmap saves 24-bit rows. False on failure.
     bool LoadFromFile(std::string_view path);
+    // A BMP read from the stream's position to its end; false (the bitmap
+    // unchanged) when that is no BMP.
+    bool LoadFromStream(rtl::TStream& stream);
     bool SaveToFile(std::string_view path) const;
     TCanvas& Canvas();
     void Assign(const rtl::TPersistent& source) override;
 
 private:
+    void TakePixels(int width, int height, bool alpha, std::vector<uint32_t> pixels);
     int width_ = 0, height_ = 0;
     TPixelFormat pixelFormat_ = pfDevice;
     bool transparent_ = false;
