@@ -449,6 +449,9 @@ newanim step stepper
       0 0 0 0
       0.5 1 0 0
       1 2 0 0
+    orientationkey 2
+      0 0 0 1 0
+      1 0 0 1 1
   endnode
 doneanim step stepper
 )";
@@ -459,21 +462,25 @@ doneanim step stepper
     g_reports.clear();
     object->PlayAnimation("step", 1.0f, AnimReportKeys | AnimNoTransition, 0.0f);
     object->Update(0.6f);
-    ASSERT_EQ(g_reports.size(), 3u);
+    // Position keys 0 and 0.5 and the rest of the frame, then orientation key 0 and the rest.
+    ASSERT_EQ(g_reports.size(), 5u);
     EXPECT_FLOAT_EQ(g_reports[0].keyTime, 0.0f);
     EXPECT_NEAR(g_reports[0].interval, 0.0f, 1e-6f);
     EXPECT_TRUE(g_reports[0].position);
-    EXPECT_FALSE(g_reports[0].orientation);
+    EXPECT_TRUE(g_reports[0].orientation);
     EXPECT_EQ(g_reports[0].isVector, 1);
     EXPECT_FLOAT_EQ(g_reports[1].keyTime, 0.5f);
     EXPECT_NEAR(g_reports[1].interval, 0.5f, 1e-6f);
-    EXPECT_NEAR(g_reports[2].interval, VeyFrameTime - 0.5f, 1e-6f);  // the rest of the frame
+    EXPECT_NEAR(g_reports[2].interval, VeyFrameTime - 0.5f, 1e-6f);
     EXPECT_FALSE(g_reports[2].position);
+    EXPECT_EQ(g_reports[3].isVector, 0);
+    EXPECT_TRUE(g_reports[3].position);
+    EXPECT_NEAR(g_reports[4].interval, VeyFrameTime, 1e-6f);
 
     // Wrapping from 0.6 to 0.2: key 2 (0.4 after 0.6), then key 0 with the gap to the end.
     g_reports.clear();
     object->Update(0.6f);
-    ASSERT_EQ(g_reports.size(), 3u);
+    ASSERT_EQ(g_reports.size(), 6u);
     EXPECT_FLOAT_EQ(g_reports[0].keyTime, 1.0f);
     EXPECT_NEAR(g_reports[0].interval, 0.4f, 1e-4f);
     EXPECT_FLOAT_EQ(g_reports[1].keyTime, 0.0f);

@@ -136,15 +136,20 @@ TEST_F(Behaviour, ChainsFollowAMovedParentAtOnce) {
     c->ClearInViewVolume();
     a->SetInViewVolume();
     EXPECT_TRUE(c->IsInViewVolume());
+    // Drawing the parent first places its children on their parts (a is scaled by 2).
+    a->FindPart("hand")->position = Vector(0, 3, 1);
+    a->FireEvent("propagaterender", nullptr);
+    EXPECT_TRUE(Near(b->position, Vector(5, 11, 2)));
 
     // Deleting the middle object: the last one stays and loses its behaviour at its next update.
     SafePointer<CVeyObject> last(c);
+    const Vector before = c->position;
     delete b;
     ASSERT_TRUE(last);
     EXPECT_NE(c->GetBehaviour(-1), nullptr);
     c->Update(0.1f);
     EXPECT_EQ(c->GetBehaviour(-1), nullptr);
-    EXPECT_TRUE(Near(c->position, Vector(5, 5, 2)));
+    EXPECT_TRUE(Near(c->position, before));
     EXPECT_EQ(a->children.count, 0);
 }
 
@@ -174,20 +179,14 @@ TEST_F(Behaviour, DieWithoutParent) {
     EXPECT_FALSE(second);
     EXPECT_EQ(GobRegistry::Find("sword"), nullptr);
 
-    // A parent that died between updates: the child goes at its next update.
+    // Told after its parent died, the child goes at its next update.
     holder = MakeHolder();
     item = MakeItem();
     item->AttachTo(holder, "hand", 0);
-    item->DieWithoutParent();
     SafePointer<CVeyObject> watched(item);
-    holder->RegisterCallback([](CVeyObject*, const char*, void*) {}, "Dying", nullptr);
-    // Unregistering the item's callbacks first leaves the flag to the update.
-    for (CallBack* callback : static_cast<CVeyBehaviorAttach*>(item->GetBehaviour(-1))->callbacks)
-        holder->UnregisterCallback(callback);
-    for (CallBack*& callback : static_cast<CVeyBehaviorAttach*>(item->GetBehaviour(-1))->callbacks) callback = nullptr;
-    holder->RemoveChild(item);
     delete holder;
     ASSERT_TRUE(watched);
+    item->DieWithoutParent();
     item->Update(0.1f);
     EXPECT_FALSE(watched);
 }

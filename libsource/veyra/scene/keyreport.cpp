@@ -28,7 +28,7 @@ int FirstKeyAtOrAfter(const NewController& controller, const MdlNode* node, floa
 // Fires one key with the value of the position and orientation at its time.
 void ReportControllerKey(const NewController& controller, Gob* object, MdlNode* node, int key, float interval) {
     const float keyTime = ControllerKeyTime(controller, node, key);
-    const bool isVector = ControllerValueCount(controller) == 3;
+    const bool isVector = controller.type == kControllerPosition;
     Vector position;
     Quaternion orientation;
     bool hasPosition = false, hasOrientation = false;
@@ -62,9 +62,11 @@ void ReportControllerKeys(const NewController& controller, Part* part, MdlNode* 
     const ReportState& state = CurrentReport();
     Gob* object = part->owner;
     if (object == nullptr || state.reverse) return;
+    // Only movement keys are reported: positions and orientations.
     const int values = ControllerValueCount(controller);
-    if ((values != 3 && values != 4) || !ControllerKeysInRange(controller, node)) return;
-    const bool isVector = values == 3;
+    const bool isVector = controller.type == kControllerPosition && values == 3;
+    const bool isOrientation = controller.type == kControllerOrientation && values == 4;
+    if ((!isVector && !isOrientation) || !ControllerKeysInRange(controller, node)) return;
     const float length = state.length;
     if (fromTime < 0.0f) fromTime = 0.0f;
     if (toTime > length) toTime = length;
