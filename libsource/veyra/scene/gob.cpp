@@ -163,11 +163,14 @@ void Gob::UnregisterCallback(CallBack* callback) {
 
 void Gob::FireEvent(const char* event, void* data) {
     SafePointer<CVeyObject> self(this);
-    for (int i = callbacks.count - 1; i >= 0; --i) {
-        // A callback may have removed others or this object.
+    // Callbacks may unregister others or delete this object: the visit runs
+    // over the callbacks registered when it began, each only while it is
+    // still registered.
+    const List<CallBack*> registered = callbacks;
+    for (int i = registered.count - 1; i >= 0; --i) {
         if (!self) return;
-        if (i >= callbacks.count) continue;
-        CallBack* callback = callbacks[i];
+        CallBack* callback = registered[i];
+        if (callbacks.IndexOf(callback) < 0) continue;
         if (!EventMatches(callback, event) || callback->function == nullptr) continue;
         callback->function(this, event, data != nullptr ? data : callback->data);
     }
@@ -275,7 +278,12 @@ int Gob::SetPartWorldTransform(const char* partName, Vector worldPosition, Quate
     Quaternion q;
     part->GetWorldTransform(&w, &q);
     const Quaternion inverse = Quaternion::Inverse(q);
+    // The local position is scaled by the ancestors' and the object's scales
+    // on its way to the world; divided here so the place round-trips.
+    float chainScale = scale;
+    for (const Part* ancestor = part->parent; ancestor != nullptr; ancestor = ancestor->parent) chainScale *= ancestor->scale;
     part->position = Quaternion::Rotate(inverse, worldPosition - w);
+    if (chainScale != 0.0f && chainScale != 1.0f) part->position *= 1.0f / chainScale;
     part->orientation = Quaternion::Normalized(Quaternion::Multiply(inverse, worldOrientation));
     part->manualTransform = 1;
     return 1;
@@ -312,10 +320,10 @@ void Gob::ReattachReferences(Gob* target, const char* partName) {
         Part* part = queue[i];
         for (Part* child : part->children) queue.Add(child);
         PartReference* reference = part->AsReference();
-        if (reference == nullptr || reference->object == nullptr) continue;
+        if (reference == nullptr || reference->LiveObject() == nullptr) continue;
         MdlNodeReference* node = MdlNode::AsReference(reference->node);
         if (node == nullptr || node->reattachable == 0) continue;
-        Gob* referenced = reference->object;
+        Gob* referenced = reference->LiveObject();
         if (target != nullptr)
             referenced->AttachTo(target, partName, 0);
         else

@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "veylist/list.h"
+#include "veylist/safepointer.h"
 #include "veymath/quaternion.h"
 #include "veymath/vector.h"
 
 struct MdlNode;
+class CVeyObject;
 struct Gob;
 struct Part;
 struct PartLight;
@@ -245,7 +247,13 @@ struct PartReference : Part {
     PartReference* AsReference() override { return this; }
     Part* AsDummy() override { return nullptr; }
 
+    // The object made from the node, null once it died elsewhere.
+    Gob* LiveObject() const;
+    void SetObject(Gob* made);
+
     Gob* object = nullptr;  // owned
+    // Cleared when the object is deleted by someone else first.
+    SafePointer<CVeyObject> objectWatch;
 };
 
 struct PartProjection : Part {
@@ -288,6 +296,3 @@ void ApplyMaterialParameter(Part* root, const char* parameter, const char* value
 float SumMeshSurfaceArea(Part* root);
 Part* PickMeshPartByArea(Part* root, float* rest);
 
-// The skin's vertex merge: merged vertices with the weight records reordered
-// to match (the skin node's BuildVertices step).
-void MergeSkinVertices(struct MdlNodeTriMesh* mesh);
