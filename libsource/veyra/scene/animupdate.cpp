@@ -81,7 +81,7 @@ void AnimateMeshSamples(MdlNodeAnimMesh* mesh, Part* part, float time, float wei
 }
 
 // Every controller of the node, in order, into the part.
-void AnimateNodeControllers(MdlNode* node, Part* part, float fromTime, float toTime, float weight) {
+void AnimateControllers(MdlNode* node, Part* part, float fromTime, float toTime, float weight) {
     for (int i = 0; !WalkAborted() && i < node->controllers.count; ++i) {
         const NewController controller = node->controllers[i];
         ApplyController(controller, part, node, fromTime, toTime, weight);
@@ -119,7 +119,7 @@ void AnimateNode(MdlNode* node, Part* part, float fromTime, float toTime, float 
         return;
     }
     if (MdlNodeAnimMesh* mesh = MdlNode::AsAnimMesh(node)) AnimateMeshSamples(mesh, part, toTime, weight);
-    AnimateNodeControllers(node, part, fromTime, toTime, weight);
+    AnimateControllers(node, part, fromTime, toTime, weight);
 }
 
 void AnimatePartTree(Part* part, MdlNode* node, float fromTime, float toTime, float weight) {
