@@ -126,6 +126,7 @@ TEST_F(Animation_, PlayScriptsGiveTheirEventsAndRuns) {
         {"queued",
          {Play("nod", AnimOnce | AnimNoTransition), Play("wave", AnimQueued), Tick(0.3f), Tick(0.3f), Tick(0.1f)},
          "startnod,startwave,donenod", "wave"},
+        {"queued alone starts at the next update", {Play("wave", AnimQueued), Tick(0.1f)}, "startwave", "wave"},
         {"reuse keeps the run", {Play("idle"), Tick(0.3f), Play("idle")}, "startidle,e0,startidle", "idle"},
         {"no reuse", {Play("idle"), Play("idle", AnimNoReuse)}, "startidle,doneidle,startidle", "idle"},
         {"stop", {Play("idle"), Play("idle", AnimStop), Play("idle", AnimStop, 1.0f, 0)}, "startidle,doneidle", ""},
