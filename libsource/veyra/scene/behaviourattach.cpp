@@ -37,10 +37,15 @@ bool ReadFlag(const char* text, int* out) {
     }
     char word[8] = {};
     if (std::sscanf(text, "%7s", word) != 1) return false;
-    if (strcasecmp(word, "TRUE") == 0) *out = 1;
-    else if (strcasecmp(word, "FALSE") == 0) *out = 0;
-    else return false;
-    return true;
+    if (strcasecmp(word, "TRUE") == 0) {
+        *out = 1;
+        return true;
+    }
+    if (strcasecmp(word, "FALSE") == 0) {
+        *out = 0;
+        return true;
+    }
+    return false;
 }
 
 bool ReadThreeFloats(const char* line, const char* keyword, float* out) {
