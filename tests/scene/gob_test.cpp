@@ -10,6 +10,7 @@
 #include "scenetestsupport.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/console.h"
+#include "veyra/render/renderapi.h"
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
@@ -332,6 +333,90 @@ TEST_F(Objects, DestructionFiresFirstAndClearsEverythingAfter) {
     EXPECT_STREQ(VeyConsoleExecute("g_dies.value"), "Function g_dies.value not found");
     EXPECT_STREQ(VeyConsoleExecute("g_diesx.value"), "0");
     EXPECT_EQ(VeyConsoleUnregisterPrefix("g_diesx."), 1);
+}
+
+std::string Tri(const std::string& kind, const std::string& name, const std::string& parent, float x) {
+    const std::string a = std::to_string(x), b = std::to_string(x + 1);
+    return "node " + kind + " " + name + "\n  parent " + parent + "\n  bitmap g_" + name + "\n  verts 3\n    " + a +
+           " 0 0\n    " + b + " 0 0\n    " + a + " 1 0\n  faces 1\n    0 1 2 1 0 0 0 1\n" +
+           (kind == "skin" ? "  weights 3\n    root 1\n    root 1\n    root 1\n" : "") + "endnode\n";
+}
+
+TEST_F(Objects, ConvertToSkinMergesThePlainMeshes) {
+    Gob* object = MakeObject("g_conv", Tri("trimesh", "a", "g_conv", 0) + "node dummy mid\n  parent g_conv\nendnode\n" +
+                                           Tri("trimesh", "b", "mid", 5) + Tri("skin", "c", "g_conv", 9));
+    ASSERT_NE(object, nullptr);
+    object->ConvertToSkin();
+    MdlNode* root = object->model->root;
+    MdlNodeTriMesh* skin = MdlNode::AsTriMesh(root->children[root->children.count - 1]);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_STREQ(skin->name, "g_convsk");
+    EXPECT_STREQ(object->model->name, "g_conv");
+    EXPECT_EQ(skin->vertexCount, 6);
+    EXPECT_EQ(skin->primitiveKind, 3);
+    EXPECT_STREQ(skin->texture0, "g_b");
+    EXPECT_EQ(MdlNode::AsTriMesh(MaxTree::FindNode(object->model, "a"))->render, 0);
+    EXPECT_EQ(MdlNode::AsTriMesh(MaxTree::FindNode(object->model, "c"))->render, 1);  // skins stay
+    const int numbers = skin->extraBuffers[kConvertedSkinNodeNumbers];
+    const auto* places = static_cast<const uint16_t*>(veyBufferLock(numbers, 0, 0, 24));
+    ASSERT_NE(places, nullptr);
+    EXPECT_EQ(places[0], 1);  // a: second in model order
+    EXPECT_EQ(places[5], 3);  // b: after mid
+    veyBufferUnlock(numbers);
+    ASSERT_EQ(skin->vertexIndicesCount.count, 1);
+    EXPECT_EQ(skin->vertexIndicesCount[0], 6);
+    const int handle = static_cast<int>(skin->indexBuffers[0]);
+    const auto* indices = static_cast<const uint16_t*>(veyBufferLock(handle, 0, 0, 24));
+    ASSERT_NE(indices, nullptr);
+    for (int i = 3; i < 6; ++i) EXPECT_GE(indices[i], 3);  // the second mesh's indices are offset
+    veyBufferUnlock(handle);
+    Part* last = object->rootPart->children[object->rootPart->children.count - 1];
+    EXPECT_EQ(last->node, skin);
+    EXPECT_EQ(last->visible, 1);
+    EXPECT_EQ(object->FindPart("a")->visible, 0);
+    ASSERT_NE(last->AsTriMesh()->vertexPrimitive, nullptr);
+    const int children = root->children.count;
+    object->ConvertToSkin();  // already converted: nothing
+    EXPECT_EQ(root->children.count, children);
+}
+
+TEST_F(Objects, MaterialStateTellsASingleTextureAndHidesMeshlessParts) {
+    Gob* object = MakeObject("g_mat", Tri("trimesh", "a", "g_mat", 0) + "node dummy empty\n  parent g_mat\nendnode\n" +
+                                          Tri("trimesh", "b", "g_mat", 5));
+    ASSERT_NE(object, nullptr);
+    object->UpdateMaterialState();
+    EXPECT_EQ(object->materialDirty, 0);
+    EXPECT_EQ(object->hasMesh, 1);
+    EXPECT_EQ(object->singleMaterial, 0);  // g_a and g_b
+    EXPECT_EQ(object->sharedMaterial, nullptr);
+    EXPECT_EQ(object->FindPart("empty")->visible, 0);
+    EXPECT_EQ(object->rootPart->visible, 1);
+
+    std::string twins = Tri("trimesh", "a", "g_twin", 0) + Tri("trimesh", "b", "g_twin", 3);
+    twins.replace(twins.find("bitmap g_b"), 10, "bitmap g_a");
+    Gob* twin = MakeObject("g_twin", twins);
+    ASSERT_NE(twin, nullptr);
+    twin->UpdateMaterialState();
+    EXPECT_EQ(twin->singleMaterial, 1);
+    EXPECT_EQ(twin->sharedMaterial, twin->FindPart("a")->material);
+}
+
+TEST_F(Objects, AnimationModelsAreFoundByResrefShapedNamesOnly) {
+    Gob* object = MakeObject("g_anim", "");
+    PutModel("g_moves", scenetest::ModelText("g_moves", ""));
+    for (const char* refused : {"../g_moves", "g moves", "g_moves.mdl", "", "/tmp/x"})
+        EXPECT_EQ(object->SetAnimationModel(refused), 0) << refused;
+    EXPECT_EQ(object->SetAnimationModel(std::string(60, 'a').c_str()), 0);
+    EXPECT_EQ(object->SetAnimationModel("g_absent"), 0);
+    EXPECT_EQ(object->animationModel, nullptr);
+    ASSERT_EQ(object->SetAnimationModel("g_moves"), 1);
+    Model* moves = object->animationModel;
+    ASSERT_NE(moves, nullptr);
+    EXPECT_EQ(moves->useCount, 1);
+    EXPECT_EQ(object->SetAnimationModel("G_MOVES"), 1);
+    EXPECT_EQ(moves->useCount, 1);  // the same model is held once
+    object->ReleaseAnimationModel();
+    EXPECT_EQ(object->animationModel, nullptr);
 }
 
 TEST_F(Objects, AttachedObjectsAreCollectedOnceEach) {

@@ -202,6 +202,12 @@ struct PartAABB : PartTriMesh {
     void Draw() override {}
 };
 
+// The node of a converted skin is a plain mesh node whose extra buffer
+// kConvertedSkinNodeNumbers holds, per vertex, the number of the model node
+// (in depth-first model order) it came from.
+using MdlNodeConvertedSkin = struct MdlNodeTriMesh;
+inline constexpr int kConvertedSkinNodeNumbers = 4;
+
 struct PartConvertedSkin : PartTriMesh {
     using PartTriMesh::PartTriMesh;
     void Draw() override {}
