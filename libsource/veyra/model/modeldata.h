@@ -144,6 +144,13 @@ struct Model : MaxTree {
     // Links the named supermodel; a link that would let the chain reach this
     // model again is refused (the name stays, supermodel stays null).
     static void SetSupermodel(Model* model, const char* supermodelName);
+
+    // Animations (modelanimation.cpp). The named animation of the model or,
+    // failing that, of its supermodels; at the end of the chain its "default".
+    static Animation* FindAnimation(Model* model, const char* animationName);
+    // The product of the animation scales of the models below the one that
+    // holds the animation; 1.0 for no animation or none in the chain.
+    static float GetInheritedAnimationScale(Model* model, Animation* animation);
 };
 
 struct Animation : MaxTree {

@@ -56,6 +56,8 @@ struct CustomAnimation {
 };
 
 struct LookAtAnimation : CustomAnimation {
+    // Takes its run out of the looking object's list; the caller deletes the run.
+    ~LookAtAnimation() override;
     bool IsRunning() override;
     void Stop() override;
     void Update(float seconds) override;
@@ -72,6 +74,18 @@ struct LookAtAnimation : CustomAnimation {
     float* secondKey = nullptr;
     float* firstKey = nullptr;
     uint8_t ended = 0;
+};
+
+// The record of a "ReportKey" event: one key passed by a run played with
+// AnimReportKeys, or, with neither value, the rest of the frame time after
+// the keys of one controller.
+struct AnimKeyReport {
+    float interval = 0.0f;  // seconds since the previous key (or the run's time before the frame)
+    Vector* position = nullptr;
+    Quaternion* orientation = nullptr;
+    uint8_t isVector = 0;  // 1 for a position key, 0 for an orientation key
+    float keyTime = 0.0f;
+    int reserved = 0;
 };
 
 // The arguments of a node's Animate step.

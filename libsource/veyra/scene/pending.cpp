@@ -10,64 +10,6 @@
 
 // ANIM
 
-float CurrentAnimationScale = 1.0f;
-
-void AnimateNode(MdlNode*, Part*, float, float, float) {}
-void AnimatePartTree(Part*, MdlNode*, float, float, float) {}
-
-CustomAnimation::~CustomAnimation() = default;
-bool LookAtAnimation::IsRunning() { return false; }
-void LookAtAnimation::Stop() {}
-void LookAtAnimation::Update(float) {}
-void LookAtAnimation::Build() {}
-
-void Gob::Update(float) {}
-int Gob::PlayAnimation(const char*, float, int, float) { return 0; }
-AnimRun* Gob::GetAnimation(const char*, float*, float*) { return nullptr; }
-void Gob::LookAt(CVeyObject*, const char*, const char*, float, float, float, float) {}
-void Gob::StopLookAt() {}
-void Gob::FireAnimationEvents(Gob*, Animation*, float, float, bool) {}
-void Gob::DieWithoutParent() {}
-
-CVeyBehavior::~CVeyBehavior() = default;
-void CVeyBehavior::OnSceneChange(Scene*, Scene*) {}
-void CVeyBehavior::UpdateScenes() {}
-bool CVeyBehavior::Update(float) { return false; }
-int CVeyBehavior::Command(const char*) { return 0; }
-
-CVeyBehaviorAttach::CVeyBehaviorAttach(Gob* attachedOwner, Gob* attachParent, Part* part)
-    : parent(attachParent), attachPart(part) {
-    owner = attachedOwner;
-}
-CVeyBehaviorAttach::~CVeyBehaviorAttach() = default;
-void CVeyBehaviorAttach::UpdateScenes() {}
-bool CVeyBehaviorAttach::Update(float) { return false; }
-int CVeyBehaviorAttach::Command(const char*) { return 0; }
-void CVeyBehaviorAttach::UpdateDependentPosition() {}
-
-CVeyBehaviorAttachTranslate::CVeyBehaviorAttachTranslate(Gob* attachedOwner, Gob* attachParent, Part* part)
-    : CVeyBehaviorAttach(attachedOwner, attachParent, part) {}
-bool CVeyBehaviorAttachTranslate::Update(float) { return false; }
-int CVeyBehaviorAttachTranslate::Command(const char*) { return 0; }
-
-CVeyBehaviorAttachRotate::CVeyBehaviorAttachRotate(Gob* attachedOwner, Gob* attachParent, Part* part)
-    : CVeyBehaviorAttach(attachedOwner, attachParent, part) {}
-bool CVeyBehaviorAttachRotate::Update(float) { return false; }
-int CVeyBehaviorAttachRotate::Command(const char*) { return 0; }
-
-CVeyBehaviorAttachNoOrientation::CVeyBehaviorAttachNoOrientation(Gob* attachedOwner, Gob* attachParent, Part* part)
-    : CVeyBehaviorAttach(attachedOwner, attachParent, part) {}
-bool CVeyBehaviorAttachNoOrientation::Update(float) { return false; }
-
-CVeyBehaviorAttachGUIScale::CVeyBehaviorAttachGUIScale(Gob* attachedOwner, Gob* attachParent, Part* part)
-    : CVeyBehaviorAttach(attachedOwner, attachParent, part) {}
-bool CVeyBehaviorAttachGUIScale::Update(float) { return false; }
-
-CVeyBehaviorCameraFollow::CVeyBehaviorCameraFollow(Gob* camera, Gob*) { owner = camera; }
-bool CVeyBehaviorCameraFollow::Update(float) { return false; }
-int CVeyBehaviorCameraFollow::Command(const char*) { return 0; }
-Vector CVeyBehaviorCameraFollow::GetTargetPosition() { return {}; }
-
 // SCENE
 
 Scene* CurrentScene = nullptr;
