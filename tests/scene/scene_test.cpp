@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "scenetestsupport.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/console.h"
 #include "veyra/render/enginehooks.h"
@@ -341,6 +342,66 @@ TEST_F(ObjectSceneTest, PreferredLightObjectIsForgottenWhenItDies) {
     scene_->SetPreferredLightObject(b);
     scene_->SetPreferredLightObject(nullptr);
     EXPECT_EQ(b->callbacks.count, 0);
+}
+
+// Objects made from a text model with two lights, one below a dummy.
+class SceneObjects : public scenetest::SceneTest {
+protected:
+    Gob* MakeLamp(const char* objectName) {
+        return MakeObject("p_lamp",
+                          "node light bulb\n  parent p_lamp\n  isdynamic 1\nendnode\n"
+                          "node dummy arm\n  parent p_lamp\nendnode\n"
+                          "node light glow\n  parent arm\n  isdynamic 0\nendnode\n",
+                          objectName);
+    }
+};
+
+TEST_F(SceneObjects, LightsFollowTheirObjectBetweenScenes) {
+    Scene* first = Scene::Create("lampscene");
+    Scene* second = Scene::Create("lampscene");
+    Gob* lamp = MakeLamp("lamp");
+    ASSERT_NE(lamp, nullptr);
+    Part* bulb = lamp->FindPart("bulb");
+    Part* glow = lamp->FindPart("glow");
+    ASSERT_NE(bulb, nullptr);
+    ASSERT_NE(glow, nullptr);
+    lamp->AddToScene(first);
+    const LightManager& lights = *first->lightManager;
+    ASSERT_EQ(lights.allLights.count, 2);
+    EXPECT_EQ(lights.allLights[0], bulb->AsLight());
+    EXPECT_EQ(lights.allLights[1], glow->AsLight());
+    ASSERT_EQ(lights.staticLights.count, 1);
+    EXPECT_EQ(lights.staticLights[0], glow->AsLight());
+    EXPECT_EQ(lights.objectLights.count, 2);
+    EXPECT_EQ(first->objects.count, 1);
+
+    lamp->AddToScene(second);
+    EXPECT_EQ(first->lightManager->allLights.count, 0);
+    EXPECT_EQ(first->objects.count, 0);
+    EXPECT_EQ(second->lightManager->allLights.count, 2);
+
+    // The object's death takes its lights out before its parts go.
+    delete lamp;
+    EXPECT_EQ(second->lightManager->allLights.count, 0);
+    EXPECT_EQ(second->lightManager->objectLights.count, 0);
+    EXPECT_EQ(second->objects.count, 0);
+    delete second;
+    delete first;
+}
+
+TEST_F(SceneObjects, DeletedSceneLeavesItsObjectsAlive) {
+    Scene* scene = Scene::Create("lampscene");
+    Gob* lamp = MakeLamp(nullptr);
+    ASSERT_NE(lamp, nullptr);
+    lamp->AddToScene(scene);
+    EXPECT_EQ(scene->FindObject("P_LAMP"), lamp);
+    delete scene;
+    EXPECT_EQ(lamp->GetScene(), nullptr);
+    // The object goes into a new scene with its lights again.
+    Scene* again = Scene::Create("lampscene");
+    lamp->AddToScene(again);
+    EXPECT_EQ(again->lightManager->allLights.count, 2);
+    delete again;
 }
 
 }  // namespace
