@@ -456,6 +456,27 @@ TEST_F(LightManagerTest, RemovedLightLeavesEveryList) {
     EXPECT_FALSE(RenderLight(2).enabled);
 }
 
+TEST_F(LightManagerTest, ShadowLightSwitchesAndFlareLights) {
+    LightSpec spec;
+    spec.shadow = 1;
+    spec.isDynamic = 1;
+    PartLight* caster = MakeLight(spec);
+    spec.shadow = 0;
+    spec.position = {-1, 0, 0};
+    MakeLight(spec);
+    nodes_[1]->flareColorShifts.Add({1, 1, 1});
+    Frame({0.2f, 0, 0});
+    const int renderLight = manager_->selectedLights.IndexOf(caster) + 1;
+    manager_->DisableShadowLights();
+    EXPECT_FALSE(RenderLight(renderLight).enabled);
+    EXPECT_TRUE(RenderLight(3 - renderLight).enabled);
+    manager_->EnableShadowLights();
+    EXPECT_TRUE(RenderLight(renderLight).enabled);
+    List<PartLight*>* flares = manager_->GetFlareLights();
+    ASSERT_EQ(flares->count, 1);
+    EXPECT_EQ((*flares)[0], parts_[1]);
+}
+
 TEST_F(LightManagerTest, SetHeadLightPropertiesReplies) {
     EXPECT_STREQ(VeyConsoleExecute("setheadlightproperties 0.1 0.2 0.3 0.4 0.5"),
                  "Usage: setheadlightproperties <diffuse rgb> <ambient rgb>");
