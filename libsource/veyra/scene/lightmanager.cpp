@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "veyra/model/modeldata.h"
 #include "veyra/render/console.h"
@@ -134,8 +135,9 @@ void LightManager::AddLight(PartLight* light) {
     if (light->owner != nullptr && CountsForDynamicObjects(light)) objectLights.Add(light);
 }
 
-// The per-frame lists and the selections hold the light no longer either, so
-// nothing reads a light part after it is gone.
+// The per-frame lists drop the light as well, so that nothing reads a light
+// part that is gone before the next frame rebuilds them; the selections drop
+// it unread at the next setup.
 void LightManager::RemoveLight(PartLight* light, int full) {
     if (light == nullptr) return;
     allLights.Remove(light);

@@ -271,5 +271,5 @@ List<Scene*>& SceneRegistry();
 Scene* SceneRegistryFind(const char* sceneName);
 // The scene being updated or rendered; null otherwise.
 extern Scene* CurrentScene;
-// The object whose lights rank first; null by default.
+// The object whose lights rank first; null by default, and null again once it dies.
 extern Gob* PreferredLightObject;
