@@ -180,6 +180,20 @@ TEST_F(ObjectSceneTest, UpdateWalksFromTheLastObjectAndSurvivesRemovals) {
     EXPECT_EQ(scene_->objects.count, 0);
 }
 
+TEST_F(ObjectSceneTest, UpdateThatDeletesTheSceneEndsTheWalk) {
+    StepGob* first = Add("first");
+    StepGob* last = Add("last");
+    last->step = [&](StepGob*) {
+        delete scene_;
+        scene_ = nullptr;
+    };
+    scene_->Update(0.1f);
+    EXPECT_EQ(first->updates, 0);
+    EXPECT_EQ(last->GetScene(), nullptr);
+    EXPECT_EQ(VeyGetCurrentScene(), nullptr);
+    EXPECT_EQ(CurrentScene, nullptr);
+}
+
 TEST_F(ObjectSceneTest, RenderCoreSeesTheSceneDuringItsUpdate) {
     scene_->windManager->AddPointSource(1, 2, 3, 4, 5, 6);
     scene_->frameCounter = 41;

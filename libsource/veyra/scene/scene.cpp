@@ -145,12 +145,17 @@ Gob* Scene::FindObject(const char* objectName) {
 }
 
 // Walks from the last object down, re-checking the index against the current
-// count, so that an update may remove objects from the list.
+// count, so that an update may remove objects from the list. An update that
+// deletes the scene itself ends the walk (the destructor clears the current
+// scene).
 void Scene::Update(float seconds) {
+    SafePointer<CVeyScene> alive(this);
     CurrentScene = this;
     VeySetCurrentScene(this);
-    for (int i = objects.count - 1; i >= 0; --i)
+    for (int i = objects.count - 1; i >= 0; --i) {
         if (i < objects.count) objects[i]->Update(seconds);
+        if (!alive) return;
+    }
     CurrentScene = nullptr;
     VeySetCurrentScene(nullptr);
 }
