@@ -12,7 +12,7 @@
 namespace scenetest {
 namespace {
 
-SceneTest* g_current = nullptr;
+std::map<std::string, std::string>* g_files = nullptr;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -20,11 +20,11 @@ std::string Lower(std::string text) {
 }
 
 void* OpenHook(const char* name, const char* extension, int* size) {
-    if (g_current == nullptr) return nullptr;
+    if (g_files == nullptr) return nullptr;
     const std::string ext = Lower(extension);
     const std::string key = Lower(name) + (ext[0] == '.' ? ext : "." + ext);
-    auto found = g_current->files.find(key);
-    if (found == g_current->files.end()) return nullptr;
+    auto found = g_files->find(key);
+    if (found == g_files->end()) return nullptr;
     void* data = std::malloc(found->second.size() + 1);
     std::memcpy(data, found->second.data(), found->second.size());
     *size = static_cast<int>(found->second.size());
@@ -41,17 +41,23 @@ std::string ModelText(const std::string& name, const std::string& body, const st
            "\n  parent NULL\nendnode\n" + body + "\nendmodelgeom " + name + "\n" + tail + "\ndonemodel " + name + "\n";
 }
 
-void SceneTest::SetUp() {
-    g_current = this;
+void InstallModelHook(std::map<std::string, std::string>* files) {
+    g_files = files;
     VeyResourceOpenHook = &OpenHook;
     VeyResourceCloseHook = &CloseHook;
 }
 
-void SceneTest::TearDown() {
-    FreeAllObjectsAndModels();
+void RemoveModelHook() {
     VeyResourceOpenHook = nullptr;
     VeyResourceCloseHook = nullptr;
-    g_current = nullptr;
+    g_files = nullptr;
+}
+
+void SceneTest::SetUp() { InstallModelHook(&files); }
+
+void SceneTest::TearDown() {
+    FreeAllObjectsAndModels();
+    RemoveModelHook();
 }
 
 void SceneTest::PutModel(const std::string& name, const std::string& text) { files[Lower(name) + ".mdl"] = text; }

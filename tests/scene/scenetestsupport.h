@@ -18,6 +18,11 @@ namespace scenetest {
 std::string ModelText(const std::string& name, const std::string& body, const std::string& tail = "",
                       const std::string& header = "");
 
+// Serves the text models of `files` ("name.mdl", lower case) through the
+// resource hook until RemoveModelHook.
+void InstallModelHook(std::map<std::string, std::string>* files);
+void RemoveModelHook();
+
 class SceneTest : public ::testing::Test {
 protected:
     void SetUp() override;

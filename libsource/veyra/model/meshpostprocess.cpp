@@ -710,3 +710,41 @@ void PostProcessSkin(MdlNode* node) {
 }
 
 }  // namespace model_internal
+
+void MergeSkinVertices(MdlNodeTriMesh* mesh) {
+    MdlNodeSkin* skin = MdlNode::AsSkin(mesh);
+    if (skin == nullptr || skin->postProcess == nullptr) return;
+    MdlNodeTriMesh_PostProcess& record = *skin->postProcess;
+    List<NodeVertex*>& merged = record.vertices;
+    MergedVertexIndex index(merged);
+    List<SkinVertexWeight> weights;
+    const SkinVertexWeight none;
+    for (int f = 0; f < record.faces.count && f < skin->faces.count && merged.count <= kMaxMergedVertices; ++f) {
+        const uint8_t mirror =
+            record.mirror.count > 0 && f < record.mirror.count ? static_cast<uint8_t>(record.mirror[f] & 0xFF) : 0;
+        for (int c = 0; c < 3; ++c) {
+            auto* candidate = new NodeVertex;
+            FillVertex(*candidate, record, record.faces[f], c, mirror);
+            const int before = merged.count;
+            const int mergedIndex = MergeWithFirstEqual(merged, index, candidate, [](NodeVertex* vertex) { return vertex; });
+            if (merged.count > before) {
+                const int v = record.faces[f].vertexIndices[c];
+                weights.Add(InList(v, skin->weights.count) ? skin->weights[v] : none);
+            }
+            skin->faces[f].vertexIndices[c] = static_cast<int16_t>(mergedIndex);
+        }
+    }
+    skin->weights = weights;
+}
+
+void FinishSkinVertices(MdlNodeTriMesh* mesh) {
+    if (mesh->postProcess == nullptr) return;
+    if (MergeTooLarge(mesh)) {
+        RefuseOversizedMesh(mesh);
+        return;
+    }
+    FinishMergedMesh(mesh);
+    BuildVertexBuffers(mesh);
+    ComputeTangents(mesh);
+    mesh->surfaceArea = ComputeSurfaceArea(mesh, mesh->faces);
+}

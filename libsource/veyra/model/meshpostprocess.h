@@ -16,5 +16,11 @@ void BuildIndexBuffers(MdlNodeTriMesh* mesh);
 void BuildVertexBuffers(MdlNodeTriMesh* mesh);
 void ComputeTangents(MdlNodeTriMesh* mesh);
 float ComputeSurfaceArea(MdlNodeTriMesh* mesh, const List<MaxFace>& faces);
+// The skin's vertex merge: corners with equal data share one merged vertex
+// wherever they stand, and the weight records follow the merged order.
+void MergeSkinVertices(MdlNodeTriMesh* mesh);
+// After the skin's merge: vertex count, faces with neighbours, index and
+// vertex buffers, tangents and surface area.
+void FinishSkinVertices(MdlNodeTriMesh* mesh);
 // The corner (0 to 2) holding the vertex index, testing corner 2 first; -1 for none.
 int FindVertexInFace(const MaxFace_PostProcess& face, int vertexIndex);

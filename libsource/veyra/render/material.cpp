@@ -198,6 +198,11 @@ CVeyTexture* Material::GetTexture(int stage) {
     return textures[stage].Get();
 }
 
+bool Material::HasStageTexture(int stage) {
+    CVeyTexture* texture = GetTexture(stage);
+    return texture != nullptr && !IsPlaceholder(texture);
+}
+
 bool Material::HasBumpMap() {
     if (!bumpMap) return false;
     if (!bumpMap->IsLoaded() || bumpMap->IsBumpMap()) return true;

@@ -108,6 +108,8 @@ public:
     // Stage 1 or 2: the shared material's texture of that index when set and
     // not the placeholder, else the own stage texture.
     CVeyTexture* GetTexture(int stage);
+    // Whether GetTexture(stage) gives a texture that is not the placeholder.
+    bool HasStageTexture(int stage);
 
     // These drop a texture of the wrong kind so it is not tried again.
     bool HasBumpMap();

@@ -12,12 +12,14 @@
 #include "veyra/model/modeldata.h"
 #include "veyra/render/console.h"
 #include "veyra/render/material.h"
+#include "veyra/render/renderapi.h"
 #include "veyra/render/texture.h"
 #include "veyra/scene/animation.h"
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
+#include "veyra/scene/vertexprimitive.h"
 
 Gob* CurrentCamera = nullptr;
 
@@ -134,7 +136,8 @@ int Gob::SetAnimationModel(const char* modelName) {
             for (Animation* animation : model->animations) MaxTree::BindNodeNumbers(animation, model);
         }
     }
-    if (found != animationModel) ReleaseAnimationModel();
+    if (found == animationModel) return 1;
+    ReleaseAnimationModel();
     animationModel = found;
     Model::AddUser(found, this);
     return 1;
@@ -163,11 +166,14 @@ void Gob::UnregisterCallback(CallBack* callback) {
 
 void Gob::FireEvent(const char* event, void* data) {
     SafePointer<CVeyObject> self(this);
-    for (int i = callbacks.count - 1; i >= 0; --i) {
-        // A callback may have removed others or this object.
+    // Callbacks may unregister others or delete this object: the visit runs
+    // over the callbacks registered when it began, each only while it is
+    // still registered.
+    const List<CallBack*> registered = callbacks;
+    for (int i = registered.count - 1; i >= 0; --i) {
         if (!self) return;
-        if (i >= callbacks.count) continue;
-        CallBack* callback = callbacks[i];
+        CallBack* callback = registered[i];
+        if (callbacks.IndexOf(callback) < 0) continue;
         if (!EventMatches(callback, event) || callback->function == nullptr) continue;
         callback->function(this, event, data != nullptr ? data : callback->data);
     }
@@ -275,7 +281,12 @@ int Gob::SetPartWorldTransform(const char* partName, Vector worldPosition, Quate
     Quaternion q;
     part->GetWorldTransform(&w, &q);
     const Quaternion inverse = Quaternion::Inverse(q);
+    // The local position is scaled by the ancestors' and the object's scales
+    // on its way to the world; divided here so the place round-trips.
+    float chainScale = scale;
+    for (const Part* ancestor = part->parent; ancestor != nullptr; ancestor = ancestor->parent) chainScale *= ancestor->scale;
     part->position = Quaternion::Rotate(inverse, worldPosition - w);
+    if (chainScale != 0.0f && chainScale != 1.0f) part->position *= 1.0f / chainScale;
     part->orientation = Quaternion::Normalized(Quaternion::Multiply(inverse, worldOrientation));
     part->manualTransform = 1;
     return 1;
@@ -312,10 +323,10 @@ void Gob::ReattachReferences(Gob* target, const char* partName) {
         Part* part = queue[i];
         for (Part* child : part->children) queue.Add(child);
         PartReference* reference = part->AsReference();
-        if (reference == nullptr || reference->object == nullptr) continue;
+        if (reference == nullptr || reference->LiveObject() == nullptr) continue;
         MdlNodeReference* node = MdlNode::AsReference(reference->node);
         if (node == nullptr || node->reattachable == 0) continue;
-        Gob* referenced = reference->object;
+        Gob* referenced = reference->LiveObject();
         if (target != nullptr)
             referenced->AttachTo(target, partName, 0);
         else
@@ -571,13 +582,18 @@ void Gob::UpdateMaterialState() {
     CollectMeshParts(rootPart, &meshes);
     singleMaterial = 0;
     sharedMaterial = nullptr;
+    // Handles on one texture share its data: compare what they resolve to.
+    auto firstTextureOf = [](PartTriMesh* mesh) -> CVeyTexture* {
+        CVeyTexture* texture = mesh->material != nullptr ? mesh->material->textures[0].Get() : nullptr;
+        return texture != nullptr ? texture->Resolve() : nullptr;
+    };
     if (meshes.count > 0) {
         Material* first = meshes[0]->material;
-        CVeyTexture* firstTexture = first != nullptr ? first->textures[0].Get() : nullptr;
+        CVeyTexture* firstTexture = firstTextureOf(meshes[0]);
         bool same = first != nullptr;
         for (PartTriMesh* mesh : meshes) {
             if (!same) break;
-            same = mesh->material != nullptr && mesh->material->textures[0].Get() == firstTexture;
+            same = mesh->material != nullptr && firstTextureOf(mesh) == firstTexture;
         }
         if (same) {
             singleMaterial = 1;
@@ -595,4 +611,93 @@ void Gob::AddChild(Gob* child) {
 
 void Gob::RemoveChild(Gob* child) { children.Remove(child); }
 
-void Gob::ConvertToSkin() {}
+namespace {
+
+// Appends count values of `size` bytes from a node buffer.
+void AppendBuffer(int handle, int count, int size, std::string* out) {
+    const auto* data = static_cast<const char*>(veyBufferLock(handle, 0, 0, 24));
+    const int available = data != nullptr ? veyBufferGetSize(handle) : 0;
+    const int64_t wanted = int64_t{count} * size;
+    if (data != nullptr) out->append(data, static_cast<size_t>(wanted < available ? wanted : available));
+    out->resize(out->size() + static_cast<size_t>(wanted - (wanted < available ? wanted : available)), '\0');
+    veyBufferUnlock(handle);
+}
+
+int BufferOf(int kind, const std::string& bytes) {
+    const int handle = veyBufferCreate(kind, static_cast<int>(bytes.size()), 64, 0, nullptr);
+    if (void* data = veyBufferLock(handle, 0, 0, 17)) std::memcpy(data, bytes.data(), bytes.size());
+    veyBufferUnlock(handle);
+    return handle;
+}
+
+void NodesDepthFirst(MdlNode* node, List<MdlNode*>* nodes) {
+    if (node == nullptr) return;
+    nodes->Add(node);
+    for (MdlNode* child : node->children) NodesDepthFirst(child, nodes);
+}
+
+}  // namespace
+
+void Gob::ConvertToSkin() {
+    if (model == nullptr || model->root == nullptr || rootPart == nullptr) return;
+    char skinName[kNodeNameSize];
+    std::snprintf(skinName, sizeof(skinName), "%.*ssk", kNodeNameSize - 3, model->name);
+    for (MdlNode* child : model->root->children)
+        if (strcasecmp(child->name, skinName) == 0) return;
+    List<MdlNode*> nodes;
+    NodesDepthFirst(model->root, &nodes);
+    std::string positions, normals, texCoords, indices, numbers;
+    int vertices = 0;
+    MdlNodeTriMesh* last = nullptr;
+    for (int number = 0; number < nodes.count; ++number) {
+        MdlNodeTriMesh* mesh = MdlNode::AsTriMesh(nodes[number]);
+        if (mesh == nullptr || MdlNode::AsSkin(mesh) != nullptr || MdlNode::AsDanglyMesh(mesh) != nullptr) continue;
+        const int count = mesh->vertexCount > 0 ? mesh->vertexCount : 0;
+        if (int64_t{vertices} + count > kMaxMergedVertices) break;
+        AppendBuffer(mesh->positionBuffer, count, 12, &positions);
+        AppendBuffer(mesh->normalBuffer, count, 12, &normals);
+        AppendBuffer(mesh->texCoordBuffers[0], count, 8, &texCoords);
+        if (mesh->indexBuffers.count > 0 && mesh->vertexIndicesCount.count > 0) {
+            const int handle = static_cast<int>(mesh->indexBuffers[0]);
+            const auto* group = static_cast<const uint16_t*>(veyBufferLock(handle, 0, 0, 24));
+            const int available = group != nullptr ? veyBufferGetSize(handle) / 2 : 0;
+            const int used = mesh->vertexIndicesCount[0] < available ? mesh->vertexIndicesCount[0] : available;
+            for (int i = 0; i < used; ++i) {
+                const uint16_t index = static_cast<uint16_t>(group[i] + vertices);
+                indices.append(reinterpret_cast<const char*>(&index), 2);
+            }
+            veyBufferUnlock(handle);
+        }
+        const uint16_t place = static_cast<uint16_t>(number);
+        for (int v = 0; v < count; ++v) numbers.append(reinterpret_cast<const char*>(&place), 2);
+        vertices += count;
+        mesh->render = 0;
+        last = mesh;
+    }
+    auto* skin = new MdlNodeConvertedSkin(skinName);
+    if (last != nullptr) {
+        std::memcpy(skin->texture0, last->texture0, sizeof(skin->texture0));
+        skin->diffuse = last->diffuse;
+        skin->ambient = last->ambient;
+    }
+    skin->positionBuffer = BufferOf(0, positions);
+    skin->normalBuffer = BufferOf(0, normals);
+    skin->texCoordBuffers[0] = BufferOf(0, texCoords);
+    skin->extraBuffers[kConvertedSkinNodeNumbers] = BufferOf(0, numbers);
+    skin->indexBuffers.Add(static_cast<unsigned long>(BufferOf(1, indices)));
+    skin->vertexIndicesCount.Add(static_cast<int>(indices.size() / 2));
+    skin->vertexCount = static_cast<int16_t>(vertices);
+    skin->primitiveKind = 3;
+    skin->tree = model;
+    skin->parent = model->root;
+    skin->index = model->nodeCounter++;
+    model->root->children.Add(skin);
+    for (Part* child : rootPart->children) child->visible = 0;
+    auto* part = new PartConvertedSkin(skin, this);
+    part->parent = rootPart;
+    part->visible = 1;
+    rootPart->children.Add(part);
+    part->material->InitFromPart(*skin);
+    part->vertexPrimitive = new VertexPrimitiveFlat(part);
+    MarkDirty();
+}

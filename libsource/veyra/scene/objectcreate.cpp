@@ -91,7 +91,7 @@ int RenderHintOf(const MdlNodeTriMesh* mesh, const Material* material) {
 // drawn plainly; the node keeps the downgrade for every later object.
 void CheckRenderHint(MdlNodeTriMesh* mesh, Material* material) {
     if (RenderHintOf(mesh, material) != 2) return;
-    const bool maps = material->GetTexture(1) != nullptr && material->GetTexture(2) != nullptr;
+    const bool maps = material->HasStageTexture(1) && material->HasStageTexture(2);
     const bool buffers = mesh->positionBuffer != -1 && mesh->texCoordBuffers[0] != -1 && mesh->normalBuffer != -1;
     if (!maps || !buffers) mesh->renderHint = 1;
 }
@@ -145,10 +145,10 @@ void CreateReferenceObjects(Gob* object, Part* part) {
     if (PartReference* reference = part->AsReference()) {
         MdlNodeReference* node = MdlNode::AsReference(reference->node);
         // A model already being made up the chain would make objects without end.
-        if (node != nullptr && reference->object == nullptr && !InCreationChain(node->refModel) &&
+        if (node != nullptr && reference->LiveObject() == nullptr && !InCreationChain(node->refModel) &&
             CreationChain().count < kMaxReferenceDepth) {
-            reference->object = VeyObjectCreate(node->refModel, nullptr, nullptr);
-            if (reference->object != nullptr) reference->object->AttachTo(object, reference->GetName(), 0);
+            reference->SetObject(VeyObjectCreate(node->refModel, nullptr, nullptr));
+            if (Gob* made = reference->LiveObject()) made->AttachTo(object, reference->GetName(), 0);
         }
     }
     for (int i = 0; i < part->children.count; ++i) CreateReferenceObjects(object, part->children[i]);

@@ -222,9 +222,16 @@ ControllerField PartLight::FindKindControllerField(uint32_t code, int valueCount
 }
 
 PartReference::~PartReference() {
-    Gob* made = object;
-    object = nullptr;
+    Gob* made = LiveObject();
+    SetObject(nullptr);
     delete made;
+}
+
+Gob* PartReference::LiveObject() const { return objectWatch ? object : nullptr; }
+
+void PartReference::SetObject(Gob* made) {
+    object = made;
+    objectWatch = made;
 }
 
 PartProjection::PartProjection(Part* source, PartLight* projectedLight)

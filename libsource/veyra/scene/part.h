@@ -7,10 +7,12 @@
 #include <cstdint>
 
 #include "veylist/list.h"
+#include "veylist/safepointer.h"
 #include "veymath/quaternion.h"
 #include "veymath/vector.h"
 
 struct MdlNode;
+class CVeyObject;
 struct Gob;
 struct Part;
 struct PartLight;
@@ -200,6 +202,12 @@ struct PartAABB : PartTriMesh {
     void Draw() override {}
 };
 
+// The node of a converted skin is a plain mesh node whose extra buffer
+// kConvertedSkinNodeNumbers holds, per vertex, the number of the model node
+// (in depth-first model order) it came from.
+using MdlNodeConvertedSkin = struct MdlNodeTriMesh;
+inline constexpr int kConvertedSkinNodeNumbers = 4;
+
 struct PartConvertedSkin : PartTriMesh {
     using PartTriMesh::PartTriMesh;
     void Draw() override {}
@@ -245,7 +253,13 @@ struct PartReference : Part {
     PartReference* AsReference() override { return this; }
     Part* AsDummy() override { return nullptr; }
 
+    // The object made from the node, null once it died elsewhere.
+    Gob* LiveObject() const;
+    void SetObject(Gob* made);
+
     Gob* object = nullptr;  // owned
+    // Cleared when the object is deleted by someone else first.
+    SafePointer<CVeyObject> objectWatch;
 };
 
 struct PartProjection : Part {
@@ -288,6 +302,3 @@ void ApplyMaterialParameter(Part* root, const char* parameter, const char* value
 float SumMeshSurfaceArea(Part* root);
 Part* PickMeshPartByArea(Part* root, float* rest);
 
-// The skin's vertex merge: merged vertices with the weight records reordered
-// to match (the skin node's BuildVertices step).
-void MergeSkinVertices(struct MdlNodeTriMesh* mesh);
