@@ -123,6 +123,9 @@ public:
 
     // A new scene with a unique name made from `sceneName` (null: an empty name).
     static Scene* Create(const char* sceneName);
+    // The wind of the scene's manager at `position` scaled by `factor` into `out`;
+    // no wind without a scene or manager.
+    static Vector* SampleWind(Vector* out, const Scene* scene, const Vector* position, float factor);
     explicit Scene(const char* sceneName);
     ~Scene() override;
     Scene(const Scene&) = delete;
@@ -271,5 +274,5 @@ List<Scene*>& SceneRegistry();
 Scene* SceneRegistryFind(const char* sceneName);
 // The scene being updated or rendered; null otherwise.
 extern Scene* CurrentScene;
-// The object whose lights rank first; null by default.
+// The object whose lights rank first; null by default, and null again once it dies.
 extern Gob* PreferredLightObject;
