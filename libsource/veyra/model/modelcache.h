@@ -17,6 +17,13 @@ public:
     MaxTree* ReadByName(const char* name);
     // The file is closed by the time this returns.
     MaxTree* ReadFromFile(std::FILE* file);
+    // Writes the compiled image of the model as "compiled/<model name>.mdl",
+    // or "compiled/<fileName>", below the current working folder, replacing a
+    // file whose name differs only in case. Names other than letters, digits
+    // and underscores (16 at most; a given file name may end in ".mdl") are
+    // refused; the folder is not created. False when nothing was written; a
+    // failed write leaves no file behind.
+    bool Write(const Model* model, const char* fileName);
 
 private:
     IODispatcher() = default;
