@@ -556,8 +556,6 @@ bool ImageReader::CheckMesh(MdlNodeTriMesh* mesh, const MeshRefs&) {
                 return Fail("face naming a vertex that does not exist");
         }
     }
-    for (unsigned int face : mesh->leftoverFaces)
-        if (face >= static_cast<unsigned int>(faces)) return Fail("leftover face that does not exist");
     if (mesh->indexBuffers.count > mesh->vertexIndicesCount.count) return Fail("index buffer without its count");
     for (int count : mesh->vertexIndicesCount)
         if (count < 0) return Fail("negative index count");

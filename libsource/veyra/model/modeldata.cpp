@@ -88,7 +88,8 @@ void ForgetBufferHandles(MdlNode* root) {
     while (pending.count > 0) {
         MdlNode* node = pending[--pending.count];
         for (MdlNode* child : node->children) pending.Add(child);
-        MdlNodeTriMesh* mesh = MdlNode::AsTriMesh(node);
+        // A trigger's flags hold the mesh bits, but it has no mesh fields.
+        MdlNodeTriMesh* mesh = MdlNode::AsTrigger(node) == nullptr ? MdlNode::AsTriMesh(node) : nullptr;
         if (mesh == nullptr) continue;
         mesh->indexBuffers.count = 0;
         mesh->indexBuffer = mesh->positionBuffer = mesh->normalBuffer = mesh->colorBuffer = mesh->scalarBuffer = -1;
