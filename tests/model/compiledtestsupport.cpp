@@ -63,7 +63,7 @@ public:
             auto* r = static_cast<MdlNodeReference*>(node);
             Line("reference '%s' %d", r->refModel, r->reattachable);
         }
-        if (node->typeFlags != kNodeTrigger && MdlNode::AsTriMesh(node) != nullptr) Mesh(MdlNode::AsTriMesh(node));
+        if (MdlNodeTriMesh* mesh = MdlNode::AsTriMesh(node)) Mesh(mesh);
         for (MdlNode* child : node->children) Node(child);
         --depth_;
     }

@@ -29,6 +29,14 @@ std::string OutputLeaf(const Model* model, const char* fileName) {
     return VeyIsCompiledOutputName(stem.c_str()) ? std::string(fileName) : std::string();
 }
 
+// The name as it may appear on the error output: control bytes shown as '?'.
+std::string Printable(const char* name) {
+    std::string shown = name;
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return shown;
+}
+
 bool WriteAll(std::FILE* file, const std::vector<uint8_t>& bytes) {
     return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
@@ -39,7 +47,8 @@ bool IODispatcher::Write(const Model* model, const char* fileName) {
     if (model == nullptr) return false;
     const std::string leaf = OutputLeaf(model, fileName);
     if (leaf.empty()) {
-        VeyModelWarning("%s: not a name a compiled image is written under; skipped", fileName != nullptr ? fileName : model->name);
+        VeyModelWarning("%s: not a name a compiled image is written under; skipped",
+                        Printable(fileName != nullptr ? fileName : model->name).c_str());
         return false;
     }
     std::vector<uint8_t> image;

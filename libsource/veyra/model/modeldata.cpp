@@ -88,8 +88,7 @@ void ForgetBufferHandles(MdlNode* root) {
     while (pending.count > 0) {
         MdlNode* node = pending[--pending.count];
         for (MdlNode* child : node->children) pending.Add(child);
-        // A trigger's flags hold the mesh bits, but it has no mesh fields.
-        MdlNodeTriMesh* mesh = MdlNode::AsTrigger(node) == nullptr ? MdlNode::AsTriMesh(node) : nullptr;
+        MdlNodeTriMesh* mesh = MdlNode::AsTriMesh(node);
         if (mesh == nullptr) continue;
         mesh->indexBuffers.count = 0;
         mesh->indexBuffer = mesh->positionBuffer = mesh->normalBuffer = mesh->colorBuffer = mesh->scalarBuffer = -1;
@@ -248,8 +247,11 @@ MdlNodeCamera* MdlNode::AsCamera(MdlNode* node) {
 MdlNodeReference* MdlNode::AsReference(MdlNode* node) {
     return node != nullptr && node->Is(kNodeReference) ? static_cast<MdlNodeReference*>(node) : nullptr;
 }
+// A trigger's flags hold the mesh bits, but its record has none of the mesh
+// fields, so it is no mesh.
 MdlNodeTriMesh* MdlNode::AsTriMesh(MdlNode* node) {
-    return node != nullptr && node->Is(kNodeTriMesh) ? static_cast<MdlNodeTriMesh*>(node) : nullptr;
+    return node != nullptr && node->Is(kNodeTriMesh) && !node->Is(kNodeTrigger) ? static_cast<MdlNodeTriMesh*>(node)
+                                                                                 : nullptr;
 }
 MdlNodeSkin* MdlNode::AsSkin(MdlNode* node) {
     return node != nullptr && node->Is(kNodeSkin) ? static_cast<MdlNodeSkin*>(node) : nullptr;
