@@ -212,6 +212,7 @@ TEST_F(CompiledModel, AHandMadeImageLoads) {
 TEST_F(CompiledModel, LoadingSetsTheCompiledState) {
     Model* base = ReadGeometry("", "base");
     ASSERT_NE(base, nullptr);
+    Model::AddUser(base, this);  // kept while its users come and go
     Model* text = ReadModel("kid", "newmodel kid\nsetsupermodel kid base\nbeginmodelgeom kid\nnode dummy kid\n parent NULL\nendnode\n"
                                    "node animmesh hollow\n parent kid\n animverts 2\n  1 1 1\n  2 2 2\nendnode\n"
                                    "node trimesh five\n parent kid\n verts 3\n  0 0 0\n  1 0 0\n  0 1 0\n tverts 3\n  0 0 0\n  1 0 0\n  0 1 0\n"
@@ -223,7 +224,7 @@ TEST_F(CompiledModel, LoadingSetsTheCompiledState) {
     MdlNode::AsTriMesh(Node(text, "five"))->texCoordSetCount = 5;
     const std::vector<uint8_t> image = ImageOf(text);
     MaxTree::Free(text);
-    EXPECT_EQ(base->useCount, 0);
+    EXPECT_EQ(base->useCount, 1);
 
     PutModel("kid", AsString(image));
     Model* loaded = Model::FindOrLoad("kid");
@@ -234,7 +235,7 @@ TEST_F(CompiledModel, LoadingSetsTheCompiledState) {
     EXPECT_NE(loaded->compiledSource, nullptr);
     EXPECT_EQ(loaded->tilePrepared, 0);
     EXPECT_EQ(loaded->supermodel, base);
-    EXPECT_EQ(base->useCount, 1);
+    EXPECT_EQ(base->useCount, 2);
     EXPECT_EQ(Model::FindCached("kid"), loaded);
     EXPECT_EQ(loaded->animations.count, 0);
     auto* hollow = MdlNode::AsAnimMesh(Node(loaded, "hollow"));
@@ -255,7 +256,7 @@ TEST_F(CompiledModel, LoadingSetsTheCompiledState) {
     Model::AddUser(loaded, nullptr);
     Model::RemoveUser(loaded, nullptr);
     EXPECT_EQ(Model::FindCached("kid"), nullptr);
-    EXPECT_EQ(base->useCount, 0);
+    EXPECT_EQ(base->useCount, 1);
 
     // Without its supermodel the model loads unlinked and keeps the name.
     modeltest::FreeAllModels();
