@@ -15,12 +15,14 @@
 
 #include "veyra/model/compiledlayout_internal.h"
 #include "veyra/model/model_internal.h"
+#include "veyra/model/modelcache.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/render/resourcestream.h"
 #include "veyra/render/texture.h"
 
 using namespace compiled;
+using model_internal::CopyField;
 
 namespace {
 
@@ -603,9 +605,17 @@ void ImageReader::Build(Model* model) {
 
 }  // namespace
 
-namespace model_internal {
+Model* IODispatcher::Relocate(uint32_t modelBlockSize, uint32_t rawBlockSize, const uint8_t* modelBlock,
+                              const uint8_t* rawBlock, const char** failure, char (&nameOut)[64]) {
+    ImageReader reader(modelBlock, modelBlockSize, rawBlock, rawBlockSize);
+    Model* model = reader.Parse();
+    *failure = reader.failure();
+    if (reader.name() != nullptr) CopyField(nameOut, sizeof nameOut, reader.name());
+    if (model != nullptr) reader.Build(model);
+    return model;
+}
 
-MaxTree* ReadCompiledImage(OpenResource* stream, const char* label) {
+MaxTree* IODispatcher::ReadCompiled(OpenResource* stream, const char* label) {
     const bool fromFile = stream->file != nullptr;
     auto release = [fromFile](void* block) {
         if (fromFile) std::free(block);
@@ -626,15 +636,10 @@ MaxTree* ReadCompiledImage(OpenResource* stream, const char* label) {
         } else {
             auto* block = static_cast<uint8_t*>(VeyResourceReadBlock(static_cast<int>(modelSize), stream));
             auto* raw = block != nullptr ? static_cast<uint8_t*>(VeyResourceReadBlock(static_cast<int>(rawSize), stream)) : nullptr;
-            if (block == nullptr || raw == nullptr) {
+            if (block == nullptr || raw == nullptr)
                 failure = "blocks could not be read";
-            } else {
-                ImageReader reader(block, static_cast<uint32_t>(modelSize), raw, static_cast<uint32_t>(rawSize));
-                model = reader.Parse();
-                failure = reader.failure();
-                if (reader.name() != nullptr) CopyField(name, sizeof name, reader.name());
-                if (model != nullptr) reader.Build(model);
-            }
+            else
+                model = Relocate(static_cast<uint32_t>(modelSize), static_cast<uint32_t>(rawSize), block, raw, &failure, name);
             release(block);
             release(raw);
         }
@@ -655,5 +660,3 @@ MaxTree* ReadCompiledImage(OpenResource* stream, const char* label) {
     }
     return model;
 }
-
-}  // namespace model_internal

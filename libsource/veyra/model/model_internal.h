@@ -53,11 +53,6 @@ void RunTextModel(OpenResource* stream);
 // Runs the named text model as a batch (modeltext.cpp).
 void RunTextModelFile(const char* name);
 
-// Reads a compiled image whose first four bytes were read and closes the
-// stream; a refused image gives null and one warning naming the label (null:
-// the model name the image holds).
-MaxTree* ReadCompiledImage(OpenResource* stream, const char* label);
-
 // Copies a word into a fixed field, cut to the field with its NUL.
 void CopyField(char* field, size_t size, const char* text);
 // A case-insensitive byte order of ASCII letters.

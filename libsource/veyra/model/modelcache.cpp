@@ -144,7 +144,7 @@ MaxTree* IODispatcher::ReadByName(const char* name) {
         VeyResourceClose(stream);
         return nullptr;
     }
-    if (head[0] == '\0') return ReadCompiledImage(stream, name);
+    if (head[0] == '\0') return ReadCompiled(stream, name);
     VeyResourceClose(stream);
     RunTextModelFile(name);
     return CurrentModel();
@@ -161,7 +161,7 @@ MaxTree* IODispatcher::ReadFromFile(std::FILE* file) {
         VeyResourceClose(stream);
         return nullptr;
     }
-    if (head[0] == '\0') return ReadCompiledImage(stream, nullptr);
+    if (head[0] == '\0') return ReadCompiled(stream, nullptr);
     std::rewind(stream->file);
     RunTextModel(stream);
     VeyResourceClose(stream);
