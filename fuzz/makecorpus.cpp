@@ -30,6 +30,10 @@
 #include "support/soundbuilders.h"
 #include "support/tilesettext.h"
 #include "support/tlkwriter.h"
+#include "veyra/model/compiledmodel.h"
+#include "veyra/model/modelcache.h"
+#include "veyra/model/modeldata.h"
+#include "veyra/render/resourcestream.h"
 
 namespace {
 
@@ -437,6 +441,56 @@ void SeedConsole() {
   Seed("console", "made_no_final_newline", "fuzzscale 1e999\nfuzzscale nonsense\nfuzzecho last");
 }
 
+// ---- Compiled model images ---------------------------------------------------------------------
+
+std::string g_madeModel;
+
+void* ServeMadeModel(const char*, const char*, int* size) {
+  void* data = std::malloc(g_madeModel.size() + 1);
+  std::memcpy(data, g_madeModel.data(), g_madeModel.size());
+  *size = static_cast<int>(g_madeModel.size());
+  return data;
+}
+
+void CloseMadeModel(void* data) { std::free(data); }
+
+// Images of small text models read and post-processed by the model library.
+void SeedCompiledModels() {
+  const std::pair<const char*, std::string> models[] = {
+      {"made_mesh_and_light",
+       "newmodel fuzzimage\nbeginmodelgeom fuzzimage\nnode dummy fuzzimage\n parent NULL\n position 1 2 3\nendnode\n"
+       "node light l\n parent fuzzimage\n texturenames\n  a\n  bb\n endlist\n flaresizes 1\n  0.5\nendnode\n"
+       "node trimesh t\n parent fuzzimage\n verts 4\n  0 0 0\n  1 0 0\n  1 1 0\n  0 1 0\n tverts 4\n  0 0 0\n  1 0 0\n"
+       "  1 1 0\n  0 1 0\n colors 4\n  1 0 0\n  0 1 0\n  0 0 1\n  1 1 1\n faces 2\n  0 1 2 1 0 1 2 1\n  0 2 3 1 0 2 3 2\n"
+       "endnode\nnode aabb w\n parent fuzzimage\n verts 3\n  0 0 0\n  1 0 0\n  0 1 0\n faces 1\n  0 1 2 1 0 0 0 3\n"
+       " aabb 0 0 0 1 1 0 0\nendnode\nendmodelgeom fuzzimage\n"
+       "newanim go fuzzimage\n event 0.5 hit\n node dummy fuzzimage\n  parent NULL\n  positionkey 2\n   0 0 0 0\n"
+       "   1 1 1 1\n endnode\ndoneanim go fuzzimage\ndonemodel fuzzimage\n"},
+      {"made_animated_and_dangly",
+       "newmodel fuzzimage\nbeginmodelgeom fuzzimage\nnode dummy fuzzimage\n parent NULL\nendnode\n"
+       "node animmesh a\n parent fuzzimage\n verts 3\n  0 0 0\n  1 0 0\n  0 1 0\n faces 1\n  0 1 2 1 0 0 0 0\n"
+       " animverts 6\n  0 0 0\n  1 0 0\n  0 1 0\n  0 0 1\n  1 0 1\n  0 1 1\nendnode\n"
+       "node danglymesh d\n parent fuzzimage\n verts 3\n  0 0 0\n  1 0 0\n  0 1 0\n constraints 3\n  1\n  2\n  3\n"
+       " faces 1\n  0 1 2 1 0 0 0 0\nendnode\nnode emitter e\n parent fuzzimage\n update Fountain\nendnode\n"
+       "endmodelgeom fuzzimage\ndonemodel fuzzimage\n"},
+  };
+  VeyResourceOpenHook = &ServeMadeModel;
+  VeyResourceCloseHook = &CloseMadeModel;
+  for (const auto& [seed, text] : models) {
+    g_madeModel = text;
+    Model* model = Model::FindOrLoad("fuzzimage");
+    std::vector<uint8_t> image;
+    if (model == nullptr || !VeyCompileModelImage(model, image)) {
+      std::fprintf(stderr, "fuzz_makecorpus: cannot compile %s\n", seed);
+      std::exit(1);
+    }
+    Seed("compiledmodel", seed, image);
+    MaxTree::Free(model);
+  }
+  VeyResourceOpenHook = nullptr;
+  VeyResourceCloseHook = nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -459,6 +513,7 @@ int main(int argc, char** argv) {
   SeedScripts();
   SeedConsole();
   SeedMaterialsAndShaders(resources);
+  SeedCompiledModels();
   std::printf("fuzz_makecorpus: %d seeds written to %s\n", g_written, g_output.c_str());
   return 0;
 }

@@ -26,7 +26,8 @@ TEST(ModelKinds, CastsFollowTheTypeFlags) {
         {"camera", 9, 1u << 2},    {"reference", 17, 1u << 3},    {"trimesh", 33, 1u << 4},
         {"skin", 97, 1u << 4 | 1u << 5},        {"animmesh", 161, 1u << 4 | 1u << 6},
         {"danglymesh", 289, 1u << 4 | 1u << 7}, {"AABB", 545, 1u << 4 | 1u << 8},
-        {nullptr, 1057, 1u << 4 | 1u << 9},  // its flags hold the trimesh bits  {"unknownword", 1, 0},
+        {nullptr, 1057, 1u << 9},  // its flags hold the trimesh bits, its record no mesh fields
+        {"unknownword", 1, 0},
     };
     for (const Case& c : cases) {
         MdlNode* node = c.typeWord != nullptr ? VeyCreateNodeOfType(c.typeWord, "n") : new MdlNodeTrigger("n");

@@ -1,11 +1,13 @@
 // mdldump: reads a model by name, from the loose files of a folder or through the
 // engine's resource bridge over an installation, and prints its node tree with type
 // flags, controllers and mesh data, then its animations and events. --buffers adds
-// the contents of every vertex and index buffer.
+// the contents of every vertex and index buffer. Compiled images read like text
+// models; --compile DIR also writes the model's image as DIR/compiled/NAME.mdl.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -24,8 +26,9 @@ bool g_buffers = false;
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: mdldump [--buffers] --folder DIR NAME\n"
-                 "       mdldump [--buffers] --install DIR NAME   (reads through data\\krv_base.key and ovr/)\n");
+                 "usage: mdldump [--buffers] [--compile OUT] --folder DIR NAME\n"
+                 "       mdldump [--buffers] [--compile OUT] --install DIR NAME   (reads through data\\krv_base.key and ovr/)\n"
+                 "--compile writes the model's compiled image as OUT/compiled/NAME.mdl\n");
     return 2;
 }
 
@@ -179,12 +182,16 @@ int main(int argc, char** argv) {
     std::string folder;
     std::string install;
     std::string name;
+    std::string compileFolder;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--buffers") {
             g_buffers = true;
         } else if (argument == "--folder" && i + 1 < argc) {
             folder = argv[++i];
+        } else if (argument == "--compile" && i + 1 < argc) {
+            std::error_code error;
+            compileFolder = std::filesystem::absolute(argv[++i], error).string();
         } else if (argument == "--install" && i + 1 < argc) {
             install = argv[++i];
         } else if (!argument.empty() && argument[0] != '-' && name.empty()) {
@@ -224,6 +231,18 @@ int main(int argc, char** argv) {
     }
     PrintModel(model);
     std::printf("warnings %d\n", VeyModelWarningCount());
+    int status = 0;
+    if (!compileFolder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(compileFolder) / "compiled", error);
+        if (chdir(compileFolder.c_str()) != 0 || !IODispatcher::Instance()->Write(model, nullptr)) {
+            std::fprintf(stderr, "mdldump: cannot write the compiled image of %s into %s\n", name.c_str(),
+                         compileFolder.c_str());
+            status = 1;
+        } else {
+            std::printf("compiled %s/compiled/%s.mdl\n", compileFolder.c_str(), model->name);
+        }
+    }
     // Users before their supermodels.
     while (VeyModelCache().count > 0) {
         Model* unused = VeyModelCache()[VeyModelCache().count - 1];
@@ -235,5 +254,5 @@ int main(int argc, char** argv) {
     g_pExoResMan = nullptr;
     resman.reset();
     g_pExoBase = nullptr;
-    return 0;
+    return status;
 }

@@ -37,13 +37,6 @@ void LogNamesDiffer(const char* modelName, const char* requested) {
     std::fclose(log);
 }
 
-// A stream whose first byte is 0 holds a compiled image, which this reader
-// does not take yet: it gives no model, as a failed read does.
-MaxTree* ReadCompiled(OpenResource* stream) {
-    VeyResourceClose(stream);
-    return nullptr;
-}
-
 }  // namespace
 
 namespace model_internal {
@@ -151,7 +144,7 @@ MaxTree* IODispatcher::ReadByName(const char* name) {
         VeyResourceClose(stream);
         return nullptr;
     }
-    if (head[0] == '\0') return ReadCompiled(stream);
+    if (head[0] == '\0') return ReadCompiled(stream, name);
     VeyResourceClose(stream);
     RunTextModelFile(name);
     return CurrentModel();
@@ -168,7 +161,7 @@ MaxTree* IODispatcher::ReadFromFile(std::FILE* file) {
         VeyResourceClose(stream);
         return nullptr;
     }
-    if (head[0] == '\0') return ReadCompiled(stream);
+    if (head[0] == '\0') return ReadCompiled(stream, nullptr);
     std::rewind(stream->file);
     RunTextModel(stream);
     VeyResourceClose(stream);

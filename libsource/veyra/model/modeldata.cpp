@@ -81,6 +81,23 @@ void FreeBuffer(int& handle) {
     handle = -1;
 }
 
+// Clears every buffer handle of the meshes of a tree, without recursion.
+void ForgetBufferHandles(MdlNode* root) {
+    List<MdlNode*> pending;
+    if (root != nullptr) pending.Add(root);
+    while (pending.count > 0) {
+        MdlNode* node = pending[--pending.count];
+        for (MdlNode* child : node->children) pending.Add(child);
+        MdlNodeTriMesh* mesh = MdlNode::AsTriMesh(node);
+        if (mesh == nullptr) continue;
+        mesh->indexBuffers.count = 0;
+        mesh->indexBuffer = mesh->positionBuffer = mesh->normalBuffer = mesh->colorBuffer = mesh->scalarBuffer = -1;
+        for (int& handle : mesh->texCoordBuffers) handle = -1;
+        for (int& handle : mesh->extraBuffers) handle = -1;
+        if (MdlNodeSkin* skin = MdlNode::AsSkin(mesh)) skin->boneWeightBuffer = skin->boneIndexBuffer = -1;
+    }
+}
+
 }  // namespace
 
 void VeyModelWarning(const char* format, ...) {
@@ -120,21 +137,23 @@ MdlNode* MaxTree::FindNode(MaxTree* tree, const char* nodeName) {
 
 void MaxTree::Free(MaxTree* tree) {
     if (tree == nullptr || tree->type == 0) return;
+    const int type = GetType(tree);
     if ((tree->type & kCompiledTreeBit) != 0) {
-        // Compiled images come from the compiled reader, which owns their block.
+        // A compiled model owns what its load acquired through these lists;
+        // its nodes then forget the handles so none is freed twice.
         for (int i = tree->textureNodes.count - 1; i >= 0; --i)
             if (MdlNodeLight* light = MdlNode::AsLight(tree->textureNodes[i])) MdlNodeLight::ReleaseFlareTextures(light);
         tree->textureNodes.count = 0;
         for (unsigned long handle : tree->bufferHandles) veyBufferFree(static_cast<int>(handle));
         tree->bufferHandles.count = 0;
+        ForgetBufferHandles(tree->root);
         if (Model* model = AsModel(tree)) {
-            Model::Release(model->supermodel, model);
+            for (Animation* animation : model->animations) ForgetBufferHandles(animation->root);
+            Model* super = model->supermodel;
             model->supermodel = nullptr;
+            Model::Release(super, model);
         }
-        tree->Destroy(tree);
-        return;
     }
-    const int type = GetType(tree);
     tree->Destroy(tree);
     MdlNode* root = tree->root;
     tree->root = nullptr;
@@ -228,8 +247,11 @@ MdlNodeCamera* MdlNode::AsCamera(MdlNode* node) {
 MdlNodeReference* MdlNode::AsReference(MdlNode* node) {
     return node != nullptr && node->Is(kNodeReference) ? static_cast<MdlNodeReference*>(node) : nullptr;
 }
+// A trigger's flags hold the mesh bits, but its record has none of the mesh
+// fields, so it is no mesh.
 MdlNodeTriMesh* MdlNode::AsTriMesh(MdlNode* node) {
-    return node != nullptr && node->Is(kNodeTriMesh) ? static_cast<MdlNodeTriMesh*>(node) : nullptr;
+    return node != nullptr && node->Is(kNodeTriMesh) && !node->Is(kNodeTrigger) ? static_cast<MdlNodeTriMesh*>(node)
+                                                                                 : nullptr;
 }
 MdlNodeSkin* MdlNode::AsSkin(MdlNode* node) {
     return node != nullptr && node->Is(kNodeSkin) ? static_cast<MdlNodeSkin*>(node) : nullptr;

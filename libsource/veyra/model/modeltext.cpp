@@ -11,6 +11,7 @@
 #include "veyra/model/model_internal.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/model/meshpostprocess.h"
+#include "veyra/model/modelcache.h"
 #include "veyra/render/console.h"
 #include "veyra/render/enginetext.h"
 #include "veyra/render/resourcestream.h"
@@ -136,6 +137,14 @@ char* SetAnimationScale(char* arguments) {
     return done;
 }
 
+// Writes every cached model read from text, in cache order. It writes files,
+// so no script may run it.
+void CompileModels() {
+    const List<Model*>& cache = VeyModelCache();
+    for (int i = 0; i < cache.count; ++i)
+        if (cache[i]->compiledSource == nullptr) IODispatcher::Instance()->Write(cache[i], nullptr);
+}
+
 ConsoleFunc g_newModel("newmodel", &NewModel);
 ConsoleFunc g_doneModel("donemodel", &DoneModel);
 ConsoleFunc g_beginModelGeometry("beginmodelgeom", &BeginModelGeometry);
@@ -144,6 +153,7 @@ ConsoleFunc g_classification("classification", &Classification);
 ConsoleFunc g_ignoreFog("ignorefog", &IgnoreFog);
 ConsoleFunc g_setSupermodel("setsupermodel", &SetSupermodelCommand);
 ConsoleFunc g_setAnimationScale("setanimationscale", &SetAnimationScale);
+ConsoleFunc g_compileModels("compilemodels", &CompileModels, ConsoleAccess::NotFromScripts);
 
 // A text model comes from game data: while it runs, only these commands do.
 constexpr const char* kModelCommands[] = {"newmodel",   "donemodel",      "beginmodelgeom", "newanim",
