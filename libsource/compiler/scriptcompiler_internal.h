@@ -451,6 +451,8 @@ public:
 
     const char* TokenText() const { return m_tokenText; }
     std::string TokenString() const { return std::string(m_tokenText, m_tokenLength); }
+    std::string_view TokenView() const { return std::string_view(m_tokenText, static_cast<size_t>(m_tokenLength)); }
+    void SetNodeText(CScriptParseTreeNode* node, std::string_view text) { node->text = m_nodePool.MakeText(text); }
 
     // --- state ---
     CScriptCompiler* m_owner;  // not owned

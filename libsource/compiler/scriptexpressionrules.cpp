@@ -124,7 +124,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
         }
         if (entry.step == 2) {  // structure name
             if (token == kTokenIdentifier) {
-                node1->text = TokenString();
+                SetNodeText(node1, TokenView());
                 PassUp(node1);
                 return kConsumed;
             }
@@ -137,7 +137,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
             return kConsumed;
         case kTokenVector: {
             CScriptParseTreeNode* type = NewNode(kStructureType, nullptr, nullptr);
-            type->text = "vector";
+            SetNodeText(type, "vector");
             PassUp(type);
             return kConsumed;
         }
@@ -347,7 +347,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
         }
         case 2: {  // field name: whatever the token, its text names the field
             CScriptParseTreeNode* field = NewNode(kIdentifier, nullptr, nullptr);
-            field->text = TokenString();
+            SetNodeText(field, TokenView());
             PassUp(field);
             return kConsumed;
         }
@@ -369,7 +369,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
                 return kNotConsumed;
             case kTokenIdentifier: {
                 CScriptParseTreeNode* identifier = NewNode(kIdentifier, nullptr, nullptr);
-                identifier->text = TokenString();
+                SetNodeText(identifier, TokenView());
                 PassUp(identifier);
                 return kConsumed;
             }
@@ -382,7 +382,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
             }
             if (IsValueFunctionToken(token) || token == kTokenVoidFunction) {
                 CScriptParseTreeNode* name = NewNode(kFunctionName, nullptr, nullptr);
-                name->text = TokenString();
+                SetNodeText(name, TokenView());
                 CScriptParseTreeNode* call = NewNode(kCall, nullptr, name);
                 // A void function in an expression is a deferred action.
                 PushState(kRulePrimary, 0, 2,
@@ -433,7 +433,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
                 break;
             case kTokenString:
                 constant = NewNode(kStringConstant, nullptr, nullptr);
-                constant->text = TokenString();
+                SetNodeText(constant, TokenView());
                 break;
             case kTokenObjectSelf:
             case kTokenObjectInvalid:

@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -9,8 +10,7 @@
 
 void CScriptParseTreeNode::Clear() {
     kind = 0;
-    text.clear();
-    text.shrink_to_fit();
+    text = CScriptNodeText();
     intValue = 0;
     scratch[0] = scratch[1] = scratch[2] = 0;
     floatValue = 0.0f;
@@ -83,6 +83,32 @@ void CScriptParseTreeNodePool::Rewind() {
     m_currentBlock = 0;
     m_nextFree = -1;
     m_nodesThisCompile = 0;
+    m_currentTextChunk = 0;
+    m_textUsed = 0;
+}
+
+CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t length) {
+    if (length == 0) {
+        return CScriptNodeText();
+    }
+    const uint32_t stored = static_cast<uint32_t>(length);
+    const size_t needed = sizeof stored + length + 1;
+    while (m_currentTextChunk < m_textChunks.size() &&
+           m_textUsed + needed > m_textChunks[m_currentTextChunk].size) {
+        ++m_currentTextChunk;
+        m_textUsed = 0;
+    }
+    if (m_currentTextChunk == m_textChunks.size()) {
+        const size_t size = needed > kTextChunkBytes ? needed : kTextChunkBytes;
+        m_textChunks.push_back({std::make_unique<char[]>(size), size});
+        m_textUsed = 0;
+    }
+    char* at = m_textChunks[m_currentTextChunk].bytes.get() + m_textUsed;
+    std::memcpy(at, &stored, sizeof stored);
+    std::memcpy(at + sizeof stored, chars, length);
+    at[sizeof stored + length] = '\0';
+    m_textUsed += needed;
+    return CScriptNodeText(at + sizeof stored);
 }
 
 int32_t CScriptCompilerInternal::ParseToken() {

@@ -10,8 +10,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Node kinds shared by the parser and code generation. Children per kind in comments.
@@ -139,10 +141,42 @@ private:
     std::unique_ptr<std::string> m_text;
 };
 
-// One node. Both strings are owned; children are owned by the pool, never freed singly.
-// Members are ordered by size so that the node has no padding.
+// A node's text: characters the node pool keeps until the next compile starts, so that a node
+// holds one pointer and copying a node or a text copies no characters. The length is stored in
+// the four bytes before the characters, which end with a NUL. Reads as a std::string.
+class CScriptNodeText {
+public:
+    CScriptNodeText() = default;
+    bool empty() const { return m_chars == nullptr; }
+    size_t size() const {
+        if (m_chars == nullptr) {
+            return 0;
+        }
+        uint32_t length;
+        std::memcpy(&length, m_chars - sizeof length, sizeof length);
+        return length;
+    }
+    const char* c_str() const { return m_chars ? m_chars : ""; }
+    std::string_view view() const { return {c_str(), size()}; }
+    std::string str() const { return std::string(view()); }
+    operator std::string() const { return str(); }
+    friend bool operator==(const CScriptNodeText& a, const CScriptNodeText& b) { return a.view() == b.view(); }
+    friend bool operator==(const CScriptNodeText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const CScriptNodeText& a, const std::string& b) { return a.view() == b; }
+    friend bool operator==(const CScriptNodeText& a, const char* b) { return a.view() == b; }
+    friend std::string operator+(const char* a, const CScriptNodeText& b) { return a + b.str(); }
+    friend std::string operator+(const std::string& a, const CScriptNodeText& b) { return a + b.str(); }
+
+private:
+    friend class CScriptParseTreeNodePool;
+    explicit CScriptNodeText(const char* chars) : m_chars(chars) {}
+    const char* m_chars = nullptr;  // null for the empty text
+};
+
+// One node. The structure name is owned; the text lives in the pool; children are owned by the
+// pool, never freed singly. Members are ordered by size so that the node has no padding.
 struct CScriptParseTreeNode {
-    std::string text;                 // identifier, function, structure or field name, string
+    CScriptNodeText text;             // identifier, function, structure or field name, string
     CScriptNodeName resultStructureName;  // set by code generation
     CScriptParseTreeNode* left = nullptr;   // not owned (pool)
     CScriptParseTreeNode* right = nullptr;  // not owned (pool)
@@ -195,8 +229,22 @@ public:
     void ClearThisCompile();
     size_t NodesThisCompile() const { return m_nodesThisCompile; }
     void SetLimit(size_t limit) { m_limit = limit; }
+    // A text kept until the next Rewind; an empty text takes no room.
+    CScriptNodeText MakeText(const char* chars, size_t length);
+    CScriptNodeText MakeText(std::string_view text) { return MakeText(text.data(), text.size()); }
 
 private:
+    // Texts go into chunks that are kept for later compiles; a text longer than a chunk gets
+    // a chunk of its own.
+    struct TextChunk {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+    };
+    static constexpr size_t kTextChunkBytes = size_t{64} << 10;
+    std::vector<TextChunk> m_textChunks;
+    size_t m_currentTextChunk = 0;
+    size_t m_textUsed = 0;  // bytes used in the current chunk
+
     std::vector<std::unique_ptr<CScriptParseTreeNodeBlock>> m_blocks;
     size_t m_currentBlock = 0;
     int32_t m_nextFree = -1;  // index of the next free node in the current block, -1 none
