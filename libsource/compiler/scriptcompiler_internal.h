@@ -473,7 +473,8 @@ public:
     int32_t m_line = 1;
     int32_t m_column = 1;
     std::vector<std::string> m_fileNames;  // at most kFileNameTableSize
-    int32_t m_lastFileNameIndex = -1;
+    int32_t m_lastFileNameIndex = -1;  // found for the include slot m_lastFileNameSlot
+    int32_t m_lastFileNameSlot = -1;
     std::unordered_set<std::string> m_filesRead;  // lower-case names read to the end
     std::string m_lastErrorText;
     std::string m_undefinedName;  // recorded for -622

@@ -101,6 +101,7 @@ int32_t CScriptCompilerInternal::CompileFile(const std::string& name) {
 
     const int32_t depth = m_includeDepth;
     m_includeStack[depth].name = name;
+    m_lastFileNameIndex = -1;  // the slot's name changed
     const uint8_t* text = nullptr;
     uint32_t size = 0;
     const int32_t loaded = m_services->LoadSource(depth, name, &text, &size);

@@ -143,9 +143,12 @@ CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptPars
     node->right = right;
     node->line = m_line;
     node->column = m_column;
-    const std::string& fileName = m_includeStack[m_includeDepth > 0 ? m_includeDepth - 1 : 0].name;
+    const int32_t slot = m_includeDepth > 0 ? m_includeDepth - 1 : 0;
+    const std::string& fileName = m_includeStack[slot].name;
     int32_t index = -1;
-    if (m_lastFileNameIndex >= 0 && m_fileNames[static_cast<size_t>(m_lastFileNameIndex)] == fileName) {
+    // The table only grows and holds no two names equal but for case, so a name once found
+    // keeps its index until the include slot is given another name.
+    if (m_lastFileNameIndex >= 0 && m_lastFileNameSlot == slot) {
         index = m_lastFileNameIndex;
     } else {
         for (size_t i = 0; i < m_fileNames.size(); ++i) {
@@ -166,6 +169,7 @@ CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptPars
             index = static_cast<int32_t>(m_fileNames.size() - 1);
         }
         m_lastFileNameIndex = index;
+        m_lastFileNameSlot = slot;
     }
     node->fileIndex = index;
     return node;

@@ -180,7 +180,6 @@ struct CScriptParseTreeNode {
     CScriptNodeName resultStructureName;  // set by code generation
     CScriptParseTreeNode* left = nullptr;   // not owned (pool)
     CScriptParseTreeNode* right = nullptr;  // not owned (pool)
-    int32_t kind = 0;
     int32_t intValue = 0;             // integer constant; free for code generation after parse
     // Code generation keeps saved positions and loop state only in control-flow nodes, and only
     // vector constants hold a vector, so the two share their room.
@@ -189,11 +188,12 @@ struct CScriptParseTreeNode {
         float vector[3];
     };
     float floatValue = 0.0f;
-    int32_t fileIndex = -1;           // index into the file-name table, -1 for none
     int32_t line = 0;
     int32_t column = 0;
     int32_t resultType = 0;           // set by code generation
     int32_t stackLevel = 0;           // set by code generation
+    int16_t kind = 0;                 // a ScriptNodeKind
+    int16_t fileIndex = -1;           // index into the file-name table (at most 128), -1 for none
 
     void Clear();
 };

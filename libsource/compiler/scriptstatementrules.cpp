@@ -864,7 +864,7 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
         }
         if (token == kTokenComma) {
             const CScriptParseTreeNode* firstType = node1->left->left;
-            CScriptParseTreeNode* type = NewNode(firstType != nullptr ? firstType->kind : kIntType, nullptr, nullptr);
+            CScriptParseTreeNode* type = NewNode(firstType != nullptr ? static_cast<int32_t>(firstType->kind) : kIntType, nullptr, nullptr);
             if (firstType != nullptr && firstType->kind == kStructureType) {
                 type->text = firstType->text;
             }
