@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -430,7 +431,7 @@ public:
     int32_t StoreCharacter(int32_t c);
     int32_t HandOnToken(int32_t kind);
     // Token kind of a name as the lexer would classify it (without substitution).
-    int32_t ClassifyName(const std::string& name, int32_t* constantSlot) const;
+    int32_t ClassifyName(std::string_view name, int32_t* constantSlot) const;
 
     // Parser machinery.
     int32_t ParseToken();
