@@ -446,6 +446,9 @@ public:
     CScriptParseTreeNode* WrapStatement(CScriptParseTreeNode* statement);
     bool IsNotAssignable(const CScriptParseTreeNode* node) const;
     void PushExpressionLevel(int32_t level);
+    // Pops the binary-level continuations on top that the current token does not continue,
+    // handing each one's operand up as the rule would.
+    void CloseBinaryLevels();
     int32_t RunStatementRule(const ScriptParseStackEntry& entry);
     int32_t RunExpressionRule(const ScriptParseStackEntry& entry);
     int32_t RecordUndefinedName(const CScriptParseTreeNode* node);

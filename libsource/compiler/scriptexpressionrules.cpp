@@ -1,6 +1,8 @@
 // Parser rules 11, 12 and 15 to 35: types, argument lists, expressions and constants.
 // Expression levels 20 to 31 bind from loosest to tightest; each level's continuation
 // looks at the token after its left operand.
+#include <array>
+
 #include "compiler/scriptcompiler_internal.h"
 
 namespace {
@@ -89,6 +91,38 @@ bool IsValueFunctionToken(int32_t kind) {
 }
 
 }  // namespace
+
+void CScriptCompilerInternal::CloseBinaryLevels() {
+    // What each level's continuation does for a token that is none of its operators, without
+    // a pop and a rule call each: most operands end at once at every level above them.
+    // Each binary operator token belongs to one level: the level it continues, by token.
+    static const std::array<int8_t, 256> kLevelOfToken = [] {
+        std::array<int8_t, 256> levels{};
+        for (int32_t level = kRuleLogicalOr; level <= kRuleMultiplicative; ++level) {
+            for (int32_t token = 0; token < 256; ++token) {
+                if (BinaryOperator(level, token) != 0) {
+                    levels[static_cast<size_t>(token)] = static_cast<int8_t>(level);
+                }
+            }
+        }
+        return levels;
+    }();
+    const int32_t token = m_tokenKind;
+    const int32_t tokenLevel = token >= 0 && token < 256 ? kLevelOfToken[static_cast<size_t>(token)] : 0;
+    while (m_parseStackTop >= 0) {
+        const ScriptParseStackEntry& entry = m_parseStack[static_cast<size_t>(m_parseStackTop)];
+        if (entry.rule < kRuleLogicalOr || entry.rule > kRuleMultiplicative || entry.rule == tokenLevel) {
+            return;
+        }
+        CScriptParseTreeNode* left = entry.node2;
+        if (entry.node1 != nullptr) {
+            entry.node1->right = entry.node2;
+            left = entry.node1;
+        }
+        --m_parseStackTop;
+        PassUp(left);
+    }
+}
 
 void CScriptCompilerInternal::PushExpressionLevel(int32_t level) {
     // Continuations from this level down to the tightest binary level, then the unary rule.

@@ -113,6 +113,8 @@ CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t len
 
 int32_t CScriptCompilerInternal::ParseToken() {
     for (;;) {
+        // Nothing is pushed or made there, so the limits below cannot change.
+        CloseBinaryLevels();
         ScriptParseStackEntry entry;
         if (!PopState(&entry)) {
             return kScriptErrorStackEmpty;
