@@ -410,9 +410,9 @@ int32_t CScriptCompilerInternal::RunBackEnd(CScriptParseTreeNode* program) {
 }
 
 int32_t CScriptCompilerInternal::EndCompile(int32_t result, CScriptParseTreeNode* program) {
-    // Every node of the compile goes, the program's and the global section's with the rest.
+    // Every node of the compile goes, the program's and the global section's with the rest: they
+    // own nothing, and the next compile's Rewind gives them out again.
     (void)program;
-    m_nodePool.ClearThisCompile();
     m_globalSection = nullptr;
     m_lastGlobalCell = nullptr;
     m_program = nullptr;

@@ -21,7 +21,7 @@ void CScriptParseTreeNode::Clear() {
     left = nullptr;
     right = nullptr;
     resultType = 0;
-    resultStructureName.clear();
+    resultStructureName = CScriptNodeText();
     stackLevel = 0;
 }
 
@@ -33,12 +33,7 @@ CScriptParseTreeNodeBlock::CScriptParseTreeNodeBlock() {
     madvise(storage, kNodeBlockBytes, MADV_HUGEPAGE);  // a hint; small pages work as well
 }
 
-CScriptParseTreeNodeBlock::~CScriptParseTreeNodeBlock() {
-    for (int32_t i = constructedFrom; i < kNodesPerBlock; ++i) {
-        Node(i)->~CScriptParseTreeNode();
-    }
-    std::free(storage);
-}
+CScriptParseTreeNodeBlock::~CScriptParseTreeNodeBlock() { std::free(storage); }
 
 CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
     if (m_nextFree < 0) {
@@ -50,33 +45,10 @@ CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
             m_blocks.push_back(std::make_unique<CScriptParseTreeNodeBlock>());
             m_currentBlock = m_blocks.size() - 1;
         }
-        CScriptParseTreeNodeBlock& block = *m_blocks[m_currentBlock];
-        for (int32_t i = block.constructedFrom; i < kNodesPerBlock; ++i) {
-            block.Node(i)->Clear();
-        }
         m_nextFree = kNodesPerBlock - 1;
     }
     ++m_nodesThisCompile;
-    CScriptParseTreeNodeBlock& block = *m_blocks[m_currentBlock];
-    const int32_t index = m_nextFree--;
-    if (index < block.constructedFrom) {
-        new (block.Node(index)) CScriptParseTreeNode();
-        block.constructedFrom = index;
-    }
-    return block.Node(index);
-}
-
-void CScriptParseTreeNodePool::ClearThisCompile() {
-    if (m_nodesThisCompile == 0) {
-        return;
-    }
-    for (size_t b = 0; b <= m_currentBlock && b < m_blocks.size(); ++b) {
-        CScriptParseTreeNodeBlock& block = *m_blocks[b];
-        const int32_t first = b == m_currentBlock ? m_nextFree + 1 : block.constructedFrom;
-        for (int32_t i = first < block.constructedFrom ? block.constructedFrom : first; i < kNodesPerBlock; ++i) {
-            block.Node(i)->Clear();
-        }
-    }
+    return new (m_blocks[m_currentBlock]->Node(m_nextFree--)) CScriptParseTreeNode();
 }
 
 void CScriptParseTreeNodePool::Rewind() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 // Node kinds shared by the parser and code generation. Children per kind in comments.
@@ -101,46 +102,6 @@ enum ScriptNodeKind : int32_t {
     kConstDeclaration = 90,      // left: type
 };
 
-// A name that is empty in nearly every node: one pointer, the text on the heap when there is
-// any. Reads as a std::string.
-class CScriptNodeName {
-public:
-    CScriptNodeName() = default;
-    CScriptNodeName(const CScriptNodeName& other)
-        : m_text(other.m_text ? std::make_unique<std::string>(*other.m_text) : nullptr) {}
-    CScriptNodeName& operator=(const CScriptNodeName& other) {
-        if (this != &other) {
-            *this = other.str();
-        }
-        return *this;
-    }
-    CScriptNodeName& operator=(const std::string& text) {
-        if (text.empty()) {
-            m_text.reset();
-        } else if (m_text) {
-            *m_text = text;
-        } else {
-            m_text = std::make_unique<std::string>(text);
-        }
-        return *this;
-    }
-    CScriptNodeName& operator=(const char* text) { return *this = std::string(text); }
-    void clear() { m_text.reset(); }
-    bool empty() const { return !m_text; }
-    size_t size() const { return str().size(); }
-    const char* c_str() const { return str().c_str(); }
-    const std::string& str() const {
-        static const std::string kEmpty;
-        return m_text ? *m_text : kEmpty;
-    }
-    operator const std::string&() const { return str(); }
-    friend bool operator==(const CScriptNodeName& a, const CScriptNodeName& b) { return a.str() == b.str(); }
-    friend bool operator==(const CScriptNodeName& a, const std::string& b) { return a.str() == b; }
-
-private:
-    std::unique_ptr<std::string> m_text;
-};
-
 // A node's text: characters the node pool keeps until the next compile starts, so that a node
 // holds one pointer and copying a node or a text copies no characters. The length is stored in
 // the four bytes before the characters, which end with a NUL. Reads as a std::string.
@@ -173,11 +134,12 @@ private:
     const char* m_chars = nullptr;  // null for the empty text
 };
 
-// One node. The structure name is owned; the text lives in the pool; children are owned by the
-// pool, never freed singly. Members are ordered by size so that the node has no padding.
+// One node. It owns nothing: its texts and children live in the pool, so a whole tree goes at
+// once and nodes are never freed singly. Members are ordered by size so that the node has no
+// padding.
 struct CScriptParseTreeNode {
     CScriptNodeText text;             // identifier, function, structure or field name, string
-    CScriptNodeName resultStructureName;  // set by code generation
+    CScriptNodeText resultStructureName;  // set by code generation
     CScriptParseTreeNode* left = nullptr;   // not owned (pool)
     CScriptParseTreeNode* right = nullptr;  // not owned (pool)
     int32_t intValue = 0;             // integer constant; free for code generation after parse
@@ -197,14 +159,15 @@ struct CScriptParseTreeNode {
 
     void Clear();
 };
+static_assert(std::is_trivially_destructible_v<CScriptParseTreeNode>, "a compile's tree is dropped without a walk");
 
 // A block is one 2 MB page where the system has large pages: a large program's tree takes
 // hundreds of thousands of nodes, and every small page would cost a fault on first use.
 inline constexpr size_t kNodeBlockBytes = size_t{2} << 20;
 inline constexpr int32_t kNodesPerBlock = static_cast<int32_t>(kNodeBlockBytes / sizeof(CScriptParseTreeNode));
 
-// Room for kNodesPerBlock nodes, constructed only as they are first handed out, so memory that
-// no compile needs is never touched. Nodes [constructedFrom, kNodesPerBlock) exist.
+// Room for kNodesPerBlock nodes, each made as it is handed out, so memory that no compile needs
+// is never touched.
 struct CScriptParseTreeNodeBlock {
     CScriptParseTreeNodeBlock();
     ~CScriptParseTreeNodeBlock();
@@ -213,20 +176,18 @@ struct CScriptParseTreeNodeBlock {
     CScriptParseTreeNode* Node(int32_t index) { return reinterpret_cast<CScriptParseTreeNode*>(storage) + index; }
 
     void* storage;  // owned: kNodeBlockBytes, aligned to them
-    int32_t constructedFrom = kNodesPerBlock;
 };
 
 // Blocks of nodes reused by every compile: nodes go out from the current block's last
-// node downward; a block's nodes are cleared when it becomes current again.
+// node downward, each made afresh.
 class CScriptParseTreeNodePool {
 public:
-    // The next cleared node. The parser checks OverLimit after each rule it runs.
+    // The next node, cleared. The parser checks OverLimit after each rule it runs.
     CScriptParseTreeNode* Allocate();
     bool OverLimit() const { return m_nodesThisCompile > m_limit; }
-    void Rewind();  // back to the first block, at the start of each outermost compile
-    // Clears every node handed out since the last Rewind, in memory order: the end of a compile
-    // frees the whole tree at once.
-    void ClearThisCompile();
+    // Back to the first block and the first text chunk, at the start of each outermost compile:
+    // the previous compile's nodes and texts are given out again.
+    void Rewind();
     size_t NodesThisCompile() const { return m_nodesThisCompile; }
     void SetLimit(size_t limit) { m_limit = limit; }
     // A text kept until the next Rewind; an empty text takes no room.
