@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -430,7 +431,7 @@ public:
     int32_t StoreCharacter(int32_t c);
     int32_t HandOnToken(int32_t kind);
     // Token kind of a name as the lexer would classify it (without substitution).
-    int32_t ClassifyName(const std::string& name, int32_t* constantSlot) const;
+    int32_t ClassifyName(std::string_view name, int32_t* constantSlot) const;
 
     // Parser machinery.
     int32_t ParseToken();
@@ -445,12 +446,17 @@ public:
     CScriptParseTreeNode* WrapStatement(CScriptParseTreeNode* statement);
     bool IsNotAssignable(const CScriptParseTreeNode* node) const;
     void PushExpressionLevel(int32_t level);
+    // Pops the binary-level continuations on top that the current token does not continue,
+    // handing each one's operand up as the rule would.
+    void CloseBinaryLevels();
     int32_t RunStatementRule(const ScriptParseStackEntry& entry);
     int32_t RunExpressionRule(const ScriptParseStackEntry& entry);
     int32_t RecordUndefinedName(const CScriptParseTreeNode* node);
 
     const char* TokenText() const { return m_tokenText; }
     std::string TokenString() const { return std::string(m_tokenText, m_tokenLength); }
+    std::string_view TokenView() const { return std::string_view(m_tokenText, static_cast<size_t>(m_tokenLength)); }
+    void SetNodeText(CScriptParseTreeNode* node, std::string_view text) { node->text = m_nodePool.MakeText(text); }
 
     // --- state ---
     CScriptCompiler* m_owner;  // not owned
@@ -471,7 +477,8 @@ public:
     int32_t m_line = 1;
     int32_t m_column = 1;
     std::vector<std::string> m_fileNames;  // at most kFileNameTableSize
-    int32_t m_lastFileNameIndex = -1;
+    int32_t m_lastFileNameIndex = -1;  // found for the include slot m_lastFileNameSlot
+    int32_t m_lastFileNameSlot = -1;
     std::unordered_set<std::string> m_filesRead;  // lower-case names read to the end
     std::string m_lastErrorText;
     std::string m_undefinedName;  // recorded for -622

@@ -101,6 +101,7 @@ int32_t CScriptCompilerInternal::CompileFile(const std::string& name) {
 
     const int32_t depth = m_includeDepth;
     m_includeStack[depth].name = name;
+    m_lastFileNameIndex = -1;  // the slot's name changed
     const uint8_t* text = nullptr;
     uint32_t size = 0;
     const int32_t loaded = m_services->LoadSource(depth, name, &text, &size);
@@ -142,7 +143,30 @@ int32_t CScriptCompilerInternal::RunLexer(const uint8_t* text, uint32_t size) {
     auto byteAt = [&](uint32_t index) -> int32_t { return index < size ? static_cast<int32_t>(text[index]) : -1; };
     int32_t current = byteAt(0);
     int32_t lookAhead = byteAt(1);
+    auto isNameCharacter = [](int32_t c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    };
     while (current != -1) {
+        // The most frequent characters, taken here as LexCharacter would take them: a letter,
+        // digit or underscore inside a name is stored; a blank between tokens and anything but
+        // a line feed inside a line comment is passed over. None of them is a line feed.
+        const int32_t state = m_tokenKind;
+        if ((state == kLexIdentifier && isNameCharacter(current)) ||
+            (state == kLexIdle && (current == ' ' || current == '\t')) ||
+            (state == kLexLineComment && current != '\n')) {
+            if (state == kLexIdentifier) {
+                if (m_tokenLength >= kTokenTextSize - 1) {
+                    return kScriptErrorTokenTooLong;
+                }
+                m_tokenText[m_tokenLength++] = static_cast<char>(current);
+                m_tokenText[m_tokenLength] = '\0';
+            }
+            ++m_column;
+            ++position;
+            current = lookAhead;
+            lookAhead = byteAt(position + 1);
+            continue;
+        }
         const int32_t consumed = LexCharacter(current, lookAhead);
         if (consumed < 0) {
             return consumed;

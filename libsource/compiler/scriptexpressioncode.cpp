@@ -118,7 +118,8 @@ int32_t CScriptCompilerInternal::CallPostVisit(CScriptParseTreeNode* node) {
     PopSlots(slots);
     const int32_t returnType = ReturnTypeOf(entry);
     node->resultType = returnType > 0 ? returnType : 0;
-    node->resultStructureName = returnType == kTypeStructure ? entry.structureName : std::string();
+    node->resultStructureName =
+        returnType == kTypeStructure ? m_nodePool.MakeText(entry.structureName) : CScriptNodeText();
     const std::string& name = entry.name;
     if (index >= m_specificationCount) {
         const int32_t operand = EmitJump(0x1E, 0, "FE_" + name);
@@ -155,7 +156,7 @@ int32_t CScriptCompilerInternal::PostVisitExpression(CScriptParseTreeNode* node)
         const uint8_t opcode = kind == kNegate ? 0x19 : kind == kComplement ? 0x1A : 0x22;
         EmitOperator(opcode, type, 0);
         node->resultType = lt;
-        node->resultStructureName.clear();
+        node->resultStructureName = CScriptNodeText();
         return 0;
     }
     const int32_t rt = right->resultType;
@@ -236,17 +237,14 @@ int32_t CScriptCompilerInternal::PostVisitExpression(CScriptParseTreeNode* node)
     }
     EmitOperator(opcode, type, structureSize);
     PopSlots(SlotCount(lt, ls) + SlotCount(rt, rs));
-    node->resultStructureName.clear();
-    if (result == kTypeStructure) {
-        node->resultStructureName = "vector";
-    }
+    node->resultStructureName = result == kTypeStructure ? m_nodePool.MakeText("vector") : CScriptNodeText();
     node->resultType = result;
     ReserveStackSpace(result, node->resultStructureName, false);
     return 0;
 }
 
 // The type a node leaves, read by its parent.
-static void SetResult(CScriptParseTreeNode* node, int32_t type, const std::string& structureName) {
+static void SetResult(CScriptParseTreeNode* node, int32_t type, const CScriptNodeText& structureName) {
     node->resultType = type;
     node->resultStructureName = structureName;
 }
@@ -565,7 +563,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
                 return ReportNodeError(-582, node);
             }
             const CScriptCompilerVarStackEntry& variable = m_variables[static_cast<size_t>(index)];
-            SetResult(node, variable.type, variable.structureName);
+            SetResult(node, variable.type, m_nodePool.MakeText(variable.structureName));
             node->intValue = variable.offset;
             if (m_assignmentTarget) {
                 return 0;
@@ -621,29 +619,29 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
     case kIntegerConstant:
         EmitConstInt(node->intValue);
         PushTypeSlot(0x03);
-        SetResult(node, kTypeInt, std::string());
+        SetResult(node, kTypeInt, CScriptNodeText());
         return 0;
     case kFloatConstant:
         EmitConstFloat(node->floatValue);
         PushTypeSlot(0x04);
-        SetResult(node, kTypeFloat, std::string());
+        SetResult(node, kTypeFloat, CScriptNodeText());
         return 0;
     case kStringConstant:
         EmitConstString(node->text);
         PushTypeSlot(0x05);
-        SetResult(node, kTypeString, std::string());
+        SetResult(node, kTypeString, CScriptNodeText());
         return 0;
     case kObjectConstant:
         EmitConstObject(node->intValue);
         PushTypeSlot(0x06);
-        SetResult(node, kTypeObject, std::string());
+        SetResult(node, kTypeObject, CScriptNodeText());
         return 0;
     case kVectorConstant:
         for (int32_t component = 0; component < 3; ++component) {
             EmitConstFloat(node->vector[component]);
             PushTypeSlot(0x04);
         }
-        SetResult(node, kTypeStructure, "vector");
+        SetResult(node, kTypeStructure, m_nodePool.MakeText("vector"));
         return 0;
     case kIntegerCondition:
     case kValueExpression: {
@@ -660,7 +658,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
         if (node->kind == kIntegerCondition && type != kTypeInt) {
             return ReportNodeError(-584, node);
         }
-        SetResult(node, type, structureName);
+        SetResult(node, type, left != nullptr ? left->resultStructureName : CScriptNodeText());
         return 0;
     }
     case kLogicalAnd:
@@ -681,14 +679,14 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
             EmitOperator(0x07, 0x20, 0);
         }
         PopSlots(1);
-        SetResult(node, kTypeInt, std::string());
+        SetResult(node, kTypeInt, CScriptNodeText());
         return 0;
     }
     case kDeferredAction:
         EmitReturn(true);
         PatchJumpHere(node->scratch[0]);
         PrintLabel("_X%08x:\n", node->scratch[1]);
-        SetResult(node, kTypeAction, std::string());
+        SetResult(node, kTypeAction, CScriptNodeText());
         return 0;
     case kFieldAccess: {
         m_fieldNameContext = false;
@@ -703,7 +701,8 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
             return ReportNodeError(field, node);
         }
         const CScriptCompilerStructureFieldEntry& entry = m_structureFields[static_cast<size_t>(field)];
-        SetResult(node, entry.type, entry.type == kTypeStructure ? entry.structureName : std::string());
+        SetResult(node, entry.type,
+                  entry.type == kTypeStructure ? m_nodePool.MakeText(entry.structureName) : CScriptNodeText());
         node->intValue = left->intValue + entry.offset;
         if (m_assignmentTarget) {
             return 0;
@@ -789,7 +788,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
                 StoreBigEndian32(node->scratch[0] + 2, static_cast<uint32_t>(offset));
             }
         }
-        SetResult(node, kTypeInt, std::string());
+        SetResult(node, kTypeInt, CScriptNodeText());
         return 0;
     }
     case kConditionalOperator:

@@ -1,6 +1,8 @@
 // Parser rules 11, 12 and 15 to 35: types, argument lists, expressions and constants.
 // Expression levels 20 to 31 bind from loosest to tightest; each level's continuation
 // looks at the token after its left operand.
+#include <array>
+
 #include "compiler/scriptcompiler_internal.h"
 
 namespace {
@@ -90,6 +92,38 @@ bool IsValueFunctionToken(int32_t kind) {
 
 }  // namespace
 
+void CScriptCompilerInternal::CloseBinaryLevels() {
+    // What each level's continuation does for a token that is none of its operators, without
+    // a pop and a rule call each: most operands end at once at every level above them.
+    // Each binary operator token belongs to one level: the level it continues, by token.
+    static const std::array<int8_t, 256> kLevelOfToken = [] {
+        std::array<int8_t, 256> levels{};
+        for (int32_t level = kRuleLogicalOr; level <= kRuleMultiplicative; ++level) {
+            for (int32_t token = 0; token < 256; ++token) {
+                if (BinaryOperator(level, token) != 0) {
+                    levels[static_cast<size_t>(token)] = static_cast<int8_t>(level);
+                }
+            }
+        }
+        return levels;
+    }();
+    const int32_t token = m_tokenKind;
+    const int32_t tokenLevel = token >= 0 && token < 256 ? kLevelOfToken[static_cast<size_t>(token)] : 0;
+    while (m_parseStackTop >= 0) {
+        const ScriptParseStackEntry& entry = m_parseStack[static_cast<size_t>(m_parseStackTop)];
+        if (entry.rule < kRuleLogicalOr || entry.rule > kRuleMultiplicative || entry.rule == tokenLevel) {
+            return;
+        }
+        CScriptParseTreeNode* left = entry.node2;
+        if (entry.node1 != nullptr) {
+            entry.node1->right = entry.node2;
+            left = entry.node1;
+        }
+        --m_parseStackTop;
+        PassUp(left);
+    }
+}
+
 void CScriptCompilerInternal::PushExpressionLevel(int32_t level) {
     // Continuations from this level down to the tightest binary level, then the unary rule.
     for (int32_t continuation = level; continuation <= kRuleMultiplicative; ++continuation) {
@@ -124,7 +158,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
         }
         if (entry.step == 2) {  // structure name
             if (token == kTokenIdentifier) {
-                node1->text = TokenString();
+                SetNodeText(node1, TokenView());
                 PassUp(node1);
                 return kConsumed;
             }
@@ -137,7 +171,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
             return kConsumed;
         case kTokenVector: {
             CScriptParseTreeNode* type = NewNode(kStructureType, nullptr, nullptr);
-            type->text = "vector";
+            SetNodeText(type, "vector");
             PassUp(type);
             return kConsumed;
         }
@@ -347,7 +381,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
         }
         case 2: {  // field name: whatever the token, its text names the field
             CScriptParseTreeNode* field = NewNode(kIdentifier, nullptr, nullptr);
-            field->text = TokenString();
+            SetNodeText(field, TokenView());
             PassUp(field);
             return kConsumed;
         }
@@ -369,7 +403,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
                 return kNotConsumed;
             case kTokenIdentifier: {
                 CScriptParseTreeNode* identifier = NewNode(kIdentifier, nullptr, nullptr);
-                identifier->text = TokenString();
+                SetNodeText(identifier, TokenView());
                 PassUp(identifier);
                 return kConsumed;
             }
@@ -382,7 +416,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
             }
             if (IsValueFunctionToken(token) || token == kTokenVoidFunction) {
                 CScriptParseTreeNode* name = NewNode(kFunctionName, nullptr, nullptr);
-                name->text = TokenString();
+                SetNodeText(name, TokenView());
                 CScriptParseTreeNode* call = NewNode(kCall, nullptr, name);
                 // A void function in an expression is a deferred action.
                 PushState(kRulePrimary, 0, 2,
@@ -433,7 +467,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
                 break;
             case kTokenString:
                 constant = NewNode(kStringConstant, nullptr, nullptr);
-                constant->text = TokenString();
+                SetNodeText(constant, TokenView());
                 break;
             case kTokenObjectSelf:
             case kTokenObjectInvalid:

@@ -54,11 +54,11 @@ int32_t CScriptCompilerInternal::FinishToken() {
     return 0;
 }
 
-int32_t CScriptCompilerInternal::ClassifyName(const std::string& name, int32_t* constantSlot) const {
+int32_t CScriptCompilerInternal::ClassifyName(std::string_view name, int32_t* constantSlot) const {
     if (constantSlot != nullptr) {
         *constantSlot = -1;
     }
-    const int32_t slot = FindIdentifier(name);
+    const int32_t slot = FindIdentifier(name.data(), name.size());
     if (slot < 0) {
         if (!name.empty() && name[0] == '#') {
             return kScriptErrorUnknownDirective;
@@ -89,7 +89,7 @@ int32_t CScriptCompilerInternal::ClassifyName(const std::string& name, int32_t* 
 
 int32_t CScriptCompilerInternal::ClassifyIdentifier() {
     int32_t constant = -1;
-    const int32_t kind = ClassifyName(TokenString(), &constant);
+    const int32_t kind = ClassifyName(TokenView(), &constant);
     if (kind < 0) {
         return kind;
     }

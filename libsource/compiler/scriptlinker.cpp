@@ -109,7 +109,7 @@ CScriptParseTreeNode* CScriptCompilerInternal::AttachGlobals(CScriptParseTreeNod
 
 void CScriptCompilerInternal::AddLabel(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
     if (m_labels.size() == m_labels.capacity()) {
-        m_labels.reserve(m_labels.size() + kRecordStep);
+        m_labels.reserve(m_labels.size() < kRecordStep ? kRecordStep : m_labels.size() * 2);
     }
     const int32_t index = static_cast<int32_t>(m_labels.size());
     m_labels.push_back({kind, id, secondId, position, -1});
@@ -124,7 +124,7 @@ void CScriptCompilerInternal::AddLabel(int32_t position, int32_t kind, int32_t i
 
 void CScriptCompilerInternal::AddReference(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
     if (m_references.size() == m_references.capacity()) {
-        m_references.reserve(m_references.size() + kRecordStep);
+        m_references.reserve(m_references.size() < kRecordStep ? kRecordStep : m_references.size() * 2);
     }
     m_references.push_back({kind, id, secondId, position});
 }
@@ -286,10 +286,12 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
 
 void CScriptCompilerInternal::ReorderFunctions() {
     const size_t length = static_cast<size_t>(m_newCodeLength);
-    if (m_layoutBuffer.size() < length) {
-        m_layoutBuffer.assign(length * 2, 0);
+    // Only the header and the first `length` bytes are laid out and copied back.
+    const size_t used = std::max(length, static_cast<size_t>(kCodeHeaderSize));
+    if (m_layoutBuffer.size() < used) {
+        m_layoutBuffer.assign(used, 0);
     } else {
-        std::fill(m_layoutBuffer.begin(), m_layoutBuffer.end(), 0);
+        std::fill(m_layoutBuffer.begin(), m_layoutBuffer.begin() + static_cast<std::ptrdiff_t>(used), 0);
     }
     std::memcpy(m_layoutBuffer.data(), m_code.data(), kCodeHeaderSize);
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
@@ -408,9 +410,9 @@ int32_t CScriptCompilerInternal::RunBackEnd(CScriptParseTreeNode* program) {
 }
 
 int32_t CScriptCompilerInternal::EndCompile(int32_t result, CScriptParseTreeNode* program) {
-    // Every node of the compile goes, the program's and the global section's with the rest.
+    // Every node of the compile goes, the program's and the global section's with the rest: they
+    // own nothing, and the next compile's Rewind gives them out again.
     (void)program;
-    m_nodePool.ClearThisCompile();
     m_globalSection = nullptr;
     m_lastGlobalCell = nullptr;
     m_program = nullptr;

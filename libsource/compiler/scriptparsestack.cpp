@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -9,8 +10,7 @@
 
 void CScriptParseTreeNode::Clear() {
     kind = 0;
-    text.clear();
-    text.shrink_to_fit();
+    text = CScriptNodeText();
     intValue = 0;
     scratch[0] = scratch[1] = scratch[2] = 0;
     floatValue = 0.0f;
@@ -21,7 +21,7 @@ void CScriptParseTreeNode::Clear() {
     left = nullptr;
     right = nullptr;
     resultType = 0;
-    resultStructureName.clear();
+    resultStructureName = CScriptNodeText();
     stackLevel = 0;
 }
 
@@ -33,12 +33,7 @@ CScriptParseTreeNodeBlock::CScriptParseTreeNodeBlock() {
     madvise(storage, kNodeBlockBytes, MADV_HUGEPAGE);  // a hint; small pages work as well
 }
 
-CScriptParseTreeNodeBlock::~CScriptParseTreeNodeBlock() {
-    for (int32_t i = constructedFrom; i < kNodesPerBlock; ++i) {
-        Node(i)->~CScriptParseTreeNode();
-    }
-    std::free(storage);
-}
+CScriptParseTreeNodeBlock::~CScriptParseTreeNodeBlock() { std::free(storage); }
 
 CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
     if (m_nextFree < 0) {
@@ -50,43 +45,48 @@ CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
             m_blocks.push_back(std::make_unique<CScriptParseTreeNodeBlock>());
             m_currentBlock = m_blocks.size() - 1;
         }
-        CScriptParseTreeNodeBlock& block = *m_blocks[m_currentBlock];
-        for (int32_t i = block.constructedFrom; i < kNodesPerBlock; ++i) {
-            block.Node(i)->Clear();
-        }
         m_nextFree = kNodesPerBlock - 1;
     }
     ++m_nodesThisCompile;
-    CScriptParseTreeNodeBlock& block = *m_blocks[m_currentBlock];
-    const int32_t index = m_nextFree--;
-    if (index < block.constructedFrom) {
-        new (block.Node(index)) CScriptParseTreeNode();
-        block.constructedFrom = index;
-    }
-    return block.Node(index);
-}
-
-void CScriptParseTreeNodePool::ClearThisCompile() {
-    if (m_nodesThisCompile == 0) {
-        return;
-    }
-    for (size_t b = 0; b <= m_currentBlock && b < m_blocks.size(); ++b) {
-        CScriptParseTreeNodeBlock& block = *m_blocks[b];
-        const int32_t first = b == m_currentBlock ? m_nextFree + 1 : block.constructedFrom;
-        for (int32_t i = first < block.constructedFrom ? block.constructedFrom : first; i < kNodesPerBlock; ++i) {
-            block.Node(i)->Clear();
-        }
-    }
+    return new (m_blocks[m_currentBlock]->Node(m_nextFree--)) CScriptParseTreeNode();
 }
 
 void CScriptParseTreeNodePool::Rewind() {
     m_currentBlock = 0;
     m_nextFree = -1;
     m_nodesThisCompile = 0;
+    m_currentTextChunk = 0;
+    m_textUsed = 0;
+}
+
+CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t length) {
+    if (length == 0) {
+        return CScriptNodeText();
+    }
+    const uint32_t stored = static_cast<uint32_t>(length);
+    const size_t needed = sizeof stored + length + 1;
+    while (m_currentTextChunk < m_textChunks.size() &&
+           m_textUsed + needed > m_textChunks[m_currentTextChunk].size) {
+        ++m_currentTextChunk;
+        m_textUsed = 0;
+    }
+    if (m_currentTextChunk == m_textChunks.size()) {
+        const size_t size = needed > kTextChunkBytes ? needed : kTextChunkBytes;
+        m_textChunks.push_back({std::make_unique<char[]>(size), size});
+        m_textUsed = 0;
+    }
+    char* at = m_textChunks[m_currentTextChunk].bytes.get() + m_textUsed;
+    std::memcpy(at, &stored, sizeof stored);
+    std::memcpy(at + sizeof stored, chars, length);
+    at[sizeof stored + length] = '\0';
+    m_textUsed += needed;
+    return CScriptNodeText(at + sizeof stored);
 }
 
 int32_t CScriptCompilerInternal::ParseToken() {
     for (;;) {
+        // Nothing is pushed or made there, so the limits below cannot change.
+        CloseBinaryLevels();
         ScriptParseStackEntry entry;
         if (!PopState(&entry)) {
             return kScriptErrorStackEmpty;
@@ -117,9 +117,12 @@ CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptPars
     node->right = right;
     node->line = m_line;
     node->column = m_column;
-    const std::string& fileName = m_includeStack[m_includeDepth > 0 ? m_includeDepth - 1 : 0].name;
+    const int32_t slot = m_includeDepth > 0 ? m_includeDepth - 1 : 0;
+    const std::string& fileName = m_includeStack[slot].name;
     int32_t index = -1;
-    if (m_lastFileNameIndex >= 0 && m_fileNames[static_cast<size_t>(m_lastFileNameIndex)] == fileName) {
+    // The table only grows and holds no two names equal but for case, so a name once found
+    // keeps its index until the include slot is given another name.
+    if (m_lastFileNameIndex >= 0 && m_lastFileNameSlot == slot) {
         index = m_lastFileNameIndex;
     } else {
         for (size_t i = 0; i < m_fileNames.size(); ++i) {
@@ -140,6 +143,7 @@ CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptPars
             index = static_cast<int32_t>(m_fileNames.size() - 1);
         }
         m_lastFileNameIndex = index;
+        m_lastFileNameSlot = slot;
     }
     node->fileIndex = index;
     return node;

@@ -10,8 +10,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 // Node kinds shared by the parser and code generation. Children per kind in comments.
@@ -99,54 +102,46 @@ enum ScriptNodeKind : int32_t {
     kConstDeclaration = 90,      // left: type
 };
 
-// A name that is empty in nearly every node: one pointer, the text on the heap when there is
-// any. Reads as a std::string.
-class CScriptNodeName {
+// A node's text: characters the node pool keeps until the next compile starts, so that a node
+// holds one pointer and copying a node or a text copies no characters. The length is stored in
+// the four bytes before the characters, which end with a NUL. Reads as a std::string.
+class CScriptNodeText {
 public:
-    CScriptNodeName() = default;
-    CScriptNodeName(const CScriptNodeName& other)
-        : m_text(other.m_text ? std::make_unique<std::string>(*other.m_text) : nullptr) {}
-    CScriptNodeName& operator=(const CScriptNodeName& other) {
-        if (this != &other) {
-            *this = other.str();
+    CScriptNodeText() = default;
+    bool empty() const { return m_chars == nullptr; }
+    size_t size() const {
+        if (m_chars == nullptr) {
+            return 0;
         }
-        return *this;
+        uint32_t length;
+        std::memcpy(&length, m_chars - sizeof length, sizeof length);
+        return length;
     }
-    CScriptNodeName& operator=(const std::string& text) {
-        if (text.empty()) {
-            m_text.reset();
-        } else if (m_text) {
-            *m_text = text;
-        } else {
-            m_text = std::make_unique<std::string>(text);
-        }
-        return *this;
-    }
-    CScriptNodeName& operator=(const char* text) { return *this = std::string(text); }
-    void clear() { m_text.reset(); }
-    bool empty() const { return !m_text; }
-    size_t size() const { return str().size(); }
-    const char* c_str() const { return str().c_str(); }
-    const std::string& str() const {
-        static const std::string kEmpty;
-        return m_text ? *m_text : kEmpty;
-    }
-    operator const std::string&() const { return str(); }
-    friend bool operator==(const CScriptNodeName& a, const CScriptNodeName& b) { return a.str() == b.str(); }
-    friend bool operator==(const CScriptNodeName& a, const std::string& b) { return a.str() == b; }
+    const char* c_str() const { return m_chars ? m_chars : ""; }
+    std::string_view view() const { return {c_str(), size()}; }
+    std::string str() const { return std::string(view()); }
+    operator std::string() const { return str(); }
+    friend bool operator==(const CScriptNodeText& a, const CScriptNodeText& b) { return a.view() == b.view(); }
+    friend bool operator==(const CScriptNodeText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const CScriptNodeText& a, const std::string& b) { return a.view() == b; }
+    friend bool operator==(const CScriptNodeText& a, const char* b) { return a.view() == b; }
+    friend std::string operator+(const char* a, const CScriptNodeText& b) { return a + b.str(); }
+    friend std::string operator+(const std::string& a, const CScriptNodeText& b) { return a + b.str(); }
 
 private:
-    std::unique_ptr<std::string> m_text;
+    friend class CScriptParseTreeNodePool;
+    explicit CScriptNodeText(const char* chars) : m_chars(chars) {}
+    const char* m_chars = nullptr;  // null for the empty text
 };
 
-// One node. Both strings are owned; children are owned by the pool, never freed singly.
-// Members are ordered by size so that the node has no padding.
+// One node. It owns nothing: its texts and children live in the pool, so a whole tree goes at
+// once and nodes are never freed singly. Members are ordered by size so that the node has no
+// padding.
 struct CScriptParseTreeNode {
-    std::string text;                 // identifier, function, structure or field name, string
-    CScriptNodeName resultStructureName;  // set by code generation
+    CScriptNodeText text;             // identifier, function, structure or field name, string
+    CScriptNodeText resultStructureName;  // set by code generation
     CScriptParseTreeNode* left = nullptr;   // not owned (pool)
     CScriptParseTreeNode* right = nullptr;  // not owned (pool)
-    int32_t kind = 0;
     int32_t intValue = 0;             // integer constant; free for code generation after parse
     // Code generation keeps saved positions and loop state only in control-flow nodes, and only
     // vector constants hold a vector, so the two share their room.
@@ -155,22 +150,24 @@ struct CScriptParseTreeNode {
         float vector[3];
     };
     float floatValue = 0.0f;
-    int32_t fileIndex = -1;           // index into the file-name table, -1 for none
     int32_t line = 0;
     int32_t column = 0;
     int32_t resultType = 0;           // set by code generation
     int32_t stackLevel = 0;           // set by code generation
+    int16_t kind = 0;                 // a ScriptNodeKind
+    int16_t fileIndex = -1;           // index into the file-name table (at most 128), -1 for none
 
     void Clear();
 };
+static_assert(std::is_trivially_destructible_v<CScriptParseTreeNode>, "a compile's tree is dropped without a walk");
 
 // A block is one 2 MB page where the system has large pages: a large program's tree takes
 // hundreds of thousands of nodes, and every small page would cost a fault on first use.
 inline constexpr size_t kNodeBlockBytes = size_t{2} << 20;
 inline constexpr int32_t kNodesPerBlock = static_cast<int32_t>(kNodeBlockBytes / sizeof(CScriptParseTreeNode));
 
-// Room for kNodesPerBlock nodes, constructed only as they are first handed out, so memory that
-// no compile needs is never touched. Nodes [constructedFrom, kNodesPerBlock) exist.
+// Room for kNodesPerBlock nodes, each made as it is handed out, so memory that no compile needs
+// is never touched.
 struct CScriptParseTreeNodeBlock {
     CScriptParseTreeNodeBlock();
     ~CScriptParseTreeNodeBlock();
@@ -179,24 +176,36 @@ struct CScriptParseTreeNodeBlock {
     CScriptParseTreeNode* Node(int32_t index) { return reinterpret_cast<CScriptParseTreeNode*>(storage) + index; }
 
     void* storage;  // owned: kNodeBlockBytes, aligned to them
-    int32_t constructedFrom = kNodesPerBlock;
 };
 
 // Blocks of nodes reused by every compile: nodes go out from the current block's last
-// node downward; a block's nodes are cleared when it becomes current again.
+// node downward, each made afresh.
 class CScriptParseTreeNodePool {
 public:
-    // The next cleared node. The parser checks OverLimit after each rule it runs.
+    // The next node, cleared. The parser checks OverLimit after each rule it runs.
     CScriptParseTreeNode* Allocate();
     bool OverLimit() const { return m_nodesThisCompile > m_limit; }
-    void Rewind();  // back to the first block, at the start of each outermost compile
-    // Clears every node handed out since the last Rewind, in memory order: the end of a compile
-    // frees the whole tree at once.
-    void ClearThisCompile();
+    // Back to the first block and the first text chunk, at the start of each outermost compile:
+    // the previous compile's nodes and texts are given out again.
+    void Rewind();
     size_t NodesThisCompile() const { return m_nodesThisCompile; }
     void SetLimit(size_t limit) { m_limit = limit; }
+    // A text kept until the next Rewind; an empty text takes no room.
+    CScriptNodeText MakeText(const char* chars, size_t length);
+    CScriptNodeText MakeText(std::string_view text) { return MakeText(text.data(), text.size()); }
 
 private:
+    // Texts go into chunks that are kept for later compiles; a text longer than a chunk gets
+    // a chunk of its own.
+    struct TextChunk {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+    };
+    static constexpr size_t kTextChunkBytes = size_t{64} << 10;
+    std::vector<TextChunk> m_textChunks;
+    size_t m_currentTextChunk = 0;
+    size_t m_textUsed = 0;  // bytes used in the current chunk
+
     std::vector<std::unique_ptr<CScriptParseTreeNodeBlock>> m_blocks;
     size_t m_currentBlock = 0;
     int32_t m_nextFree = -1;  // index of the next free node in the current block, -1 none

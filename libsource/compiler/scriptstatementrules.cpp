@@ -183,7 +183,7 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
             }
             if (token == kTokenIdentifier || IsFunctionNameToken(token)) {
                 CScriptParseTreeNode* returnType = NewNode(kFunctionReturnType, node2, nullptr);
-                returnType->text = TokenString();
+                SetNodeText(returnType, TokenView());
                 CScriptParseTreeNode* signature = NewNode(kFunctionSignature, returnType, nullptr);
                 CScriptParseTreeNode* definition = NewNode(kFunctionDefinition, signature, nullptr);
                 PushState(kRuleTopLevel, 0, kTopAfterName, definition);
@@ -270,9 +270,9 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
                 type->left = cell;
                 list->left = type;
             }
-            declaration->text = name;
+            SetNodeText(declaration, name);
             CScriptParseTreeNode* identifier = NewNode(kIdentifier, nullptr, nullptr);
-            identifier->text = name;
+            SetNodeText(identifier, name);
             declaration->right = NewNode(kVariableList, identifier, nullptr);
             returnType->left = nullptr;
             ResetNode(node1);
@@ -314,7 +314,7 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
         case kParamAfterType:
             if (token == kTokenIdentifier) {
                 CScriptParseTreeNode* parameter = NewNode(kParameter, nullptr, node2);
-                parameter->text = TokenString();
+                SetNodeText(parameter, TokenView());
                 PushState(kRuleParameters, 0, kParamAfterName, parameter);
                 return kConsumed;
             }
@@ -406,7 +406,7 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
                 return kScriptErrorVariableName;
             }
             CScriptParseTreeNode* identifier = NewNode(kIdentifier, nullptr, nullptr);
-            identifier->text = TokenString();
+            SetNodeText(identifier, TokenView());
             CScriptParseTreeNode* list = NewNode(kVariableList, identifier, nullptr);
             if (node1 != nullptr) {
                 node1->right = list;
@@ -503,7 +503,7 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
                 return kConsumed;
             case kTokenVoidFunction: {
                 CScriptParseTreeNode* name = NewNode(kFunctionName, nullptr, nullptr);
-                name->text = TokenString();
+                SetNodeText(name, TokenView());
                 PushState(kRuleStatement, 0, kStmtCallOpen, NewNode(kCall, nullptr, name));
                 return kConsumed;
             }
@@ -830,7 +830,7 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
         case 0:
             if (token == kTokenIdentifier) {
                 CScriptParseTreeNode* identifier = NewNode(kIdentifier, nullptr, nullptr);
-                identifier->text = TokenString();
+                SetNodeText(identifier, TokenView());
                 node1->left->right = NewNode(kVariableList, identifier, nullptr);
                 PushState(kRuleDeclarator, 0, 1, node1);
                 return kConsumed;
@@ -864,7 +864,7 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
         }
         if (token == kTokenComma) {
             const CScriptParseTreeNode* firstType = node1->left->left;
-            CScriptParseTreeNode* type = NewNode(firstType != nullptr ? firstType->kind : kIntType, nullptr, nullptr);
+            CScriptParseTreeNode* type = NewNode(firstType != nullptr ? static_cast<int32_t>(firstType->kind) : kIntType, nullptr, nullptr);
             if (firstType != nullptr && firstType->kind == kStructureType) {
                 type->text = firstType->text;
             }

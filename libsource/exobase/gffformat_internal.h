@@ -61,10 +61,28 @@ enum : uint32_t {
   kTypeList = 15,
 };
 
+// The 16-byte stored form of a label (cut to 16, NUL-padded) as the two words a memcpy of those
+// bytes gives; built in registers, so comparing it with stored labels never waits on byte stores.
+inline void PackLabelWords(const char* label, uint64_t& low, uint64_t& high) {
+  low = high = 0;
+  int i = 0;
+  for (; i < 8 && label[i] != '\0'; ++i) low |= static_cast<uint64_t>(static_cast<uint8_t>(label[i])) << (8 * i);
+  if (i == 8) {
+    for (; i < 16 && label[i] != '\0'; ++i)
+      high |= static_cast<uint64_t>(static_cast<uint8_t>(label[i])) << (8 * (i - 8));
+  }
+  if constexpr (std::endian::native == std::endian::big) {
+    low = __builtin_bswap64(low);
+    high = __builtin_bswap64(high);
+  }
+}
+
 // Copies a label into the 16-byte form stored in the file: cut to 16, NUL-padded.
 inline void PackLabel(const char* label, uint8_t out[16]) {
-  std::memset(out, 0, 16);
-  for (int i = 0; i < 16 && label[i] != '\0'; ++i) out[i] = static_cast<uint8_t>(label[i]);
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  std::memcpy(out, &low, 8);
+  std::memcpy(out + 8, &high, 8);
 }
 
 // True when [offset, offset + length) lies inside a block of `size` bytes; computed in 64 bits.

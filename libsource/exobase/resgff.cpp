@@ -1,10 +1,13 @@
 #include "exobase/resgff.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "exobase/exoresman.h"
+#include "exobase/gfffieldlookup_internal.h"
 #include "exobase/gfflabelcache_internal.h"
 #include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
@@ -67,6 +70,7 @@ bool CResGFF::CheckBounds(const uint8_t* data, uint32_t size) const {
 
 void CResGFF::SetUpView(uint8_t* data) {
   m_listMemo.valid = false;
+  m_pFieldLookup.reset();
   m_pHeader = data;
   auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
     return HeaderValue(countField) != 0 ? data + HeaderValue(offsetField) : nullptr;
@@ -86,6 +90,7 @@ void CResGFF::SetUpView(uint8_t* data) {
 
 void CResGFF::DropView() {
   m_listMemo.valid = false;
+  m_pFieldLookup.reset();
   if (!m_bViewing) return;
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
@@ -174,21 +179,46 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 // when the whole block fits, else slot by slot as the search reaches it.
 bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
   if (!pStruct || !label || !m_pHeader) return false;
-  uint8_t wanted[16];
-  PackLabel(label, wanted);
-  return FindPackedField(pStruct->m_nStructIndex, wanted, field);
+  uint64_t wantedLow, wantedHigh;
+  PackLabelWords(label, wantedLow, wantedHigh);
+  return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
 }
 
 // FindField with the label already in its 16-byte stored form.
-bool CResGFF::FindPackedField(uint32_t structIndex, const uint8_t wanted[16], FieldRef& field) const {
+bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const {
   if (!m_pHeader || !m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
   const uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
   const uint32_t data = ReadU32LE(structRecord + 4);
   const uint32_t count = ReadU32LE(structRecord + 8);
   if (count == 0) return false;
-  uint64_t wantedLow, wantedHigh;
-  std::memcpy(&wantedLow, wanted, 8);
-  std::memcpy(&wantedHigh, wanted + 8, 8);
+  if (m_bViewing) {
+    if (!m_pFieldLookup) m_pFieldLookup = std::make_unique<FieldLookup>();
+    FieldLookup& lookup = *m_pFieldLookup;
+    if (StructIsPlain(lookup, structIndex, data, count)) {
+      // Every reference was checked and a label matches at most once: start where the caller
+      // most likely is and go round once.
+      uint32_t position = lookup.hintStruct == structIndex && lookup.hintPosition < count ? lookup.hintPosition : 0;
+      for (uint32_t tried = 0; tried < count; ++tried) {
+        const uint32_t fieldIndex =
+            count == 1 ? data : ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * position);
+        const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
+        const uint8_t* stored = m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize;
+        uint64_t storedLow, storedHigh;
+        std::memcpy(&storedLow, stored, 8);
+        std::memcpy(&storedHigh, stored + 8, 8);
+        if (storedLow == wantedLow && storedHigh == wantedHigh) {
+          field.index = fieldIndex;
+          field.type = ReadU32LE(record);
+          field.data = ReadU32LE(record + 8);
+          lookup.hintStruct = structIndex;
+          lookup.hintPosition = position + 1;
+          return true;
+        }
+        if (++position == count) position = 0;
+      }
+      return false;
+    }
+  }
   const uint32_t fieldCount = HeaderValue(kFieldCount);
   const uint32_t labelCount = HeaderValue(kLabelCount);
   if (!m_pLabels) return false;
@@ -219,6 +249,44 @@ bool CResGFF::FindPackedField(uint32_t structIndex, const uint8_t wanted[16], Fi
     }
   }
   return false;
+}
+
+bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t data, uint32_t count) const {
+  if (lookup.structState.empty()) lookup.structState.assign(HeaderValue(kStructCount), FieldLookup::kUnknown);
+  uint8_t& state = lookup.structState[structIndex];
+  if (state != FieldLookup::kUnknown) return state == FieldLookup::kPlain;
+  state = FieldLookup::kScan;
+  const uint32_t labelCount = HeaderValue(kLabelCount);
+  if (!m_pLabels || !m_pFields) return false;
+  if (lookup.labelsDistinct < 0) {
+    std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
+    for (uint32_t n = 0; n < labelCount; ++n) {
+      std::memcpy(&labels[n].first, m_pLabels + static_cast<size_t>(n) * kLabelSize, 8);
+      std::memcpy(&labels[n].second, m_pLabels + static_cast<size_t>(n) * kLabelSize + 8, 8);
+    }
+    std::sort(labels.begin(), labels.end());
+    lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end() ? 1 : 0;
+    if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
+  }
+  if (!lookup.labelsDistinct) return false;
+  if (count > 1 && (!m_pFieldIndices || !Fits(data, 4ull * count, HeaderValue(kFieldIndicesSize)))) return false;
+  const uint32_t fieldCount = HeaderValue(kFieldCount);
+  const uint32_t stamp = structIndex + 1;  // below the struct count, so no wrap
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t fieldIndex = count == 1 ? data : ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * n);
+    if (fieldIndex >= fieldCount) return false;
+    const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize + 4);
+    if (labelIndex >= labelCount || lookup.labelStamps[labelIndex] == stamp) return false;
+    lookup.labelStamps[labelIndex] = stamp;
+  }
+  state = FieldLookup::kPlain;
+  return true;
+}
+
+void CResGFF::HintFieldPosition(uint32_t structIndex, uint32_t position) const {
+  if (!m_pFieldLookup) return;
+  m_pFieldLookup->hintStruct = structIndex;
+  m_pFieldLookup->hintPosition = position;
 }
 
 bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
@@ -261,6 +329,7 @@ uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uin
   if (label) return FindField(pStruct, label, field) ? field.type : kNone;
   uint32_t index;
   if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
+  HintFieldPosition(pStruct->m_nStructIndex, fieldIndex);
   return field.type;
 }
 
@@ -271,6 +340,7 @@ const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldInde
   if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
   std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, 16);
   m_szLabelBuffer[16] = '\0';
+  HintFieldPosition(pStruct->m_nStructIndex, fieldIndex);
   return m_szLabelBuffer;
 }
 
@@ -432,29 +502,26 @@ bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, const cha
 
 bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
   if (!pList) return false;
-  // The handle's label as the stored form: cut at its first NUL and NUL-padded.
-  uint8_t wanted[16];
-  bool ended = false;
-  for (int i = 0; i < 16; ++i) {
-    ended = ended || pList->m_szLabel[i] == '\0';
-    wanted[i] = ended ? 0 : static_cast<uint8_t>(pList->m_szLabel[i]);
-  }
+  // The handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
+  uint64_t wantedLow, wantedHigh;
+  PackLabelWords(pList->m_szLabel, wantedLow, wantedHigh);
   // A view never changes, so the list found last is found again without a search: walking a
   // list asks for it once for its count and once for every element.
   ListMemo& memo = m_listMemo;
-  if (m_bViewing && memo.valid && memo.structIndex == pList->m_nStructIndex &&
-      std::memcmp(memo.label, wanted, 16) == 0) {
+  if (m_bViewing && memo.valid && memo.structIndex == pList->m_nStructIndex && memo.labelLow == wantedLow &&
+      memo.labelHigh == wantedHigh) {
     field = memo.field;
     count = memo.count;
     return true;
   }
-  if (!FindPackedField(pList->m_nStructIndex, wanted, field) || field.type != kTypeList) return false;
+  if (!FindPackedField(pList->m_nStructIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
   count = ListWord(field.data);
   if (m_bViewing) {
     memo.valid = true;
     memo.structIndex = pList->m_nStructIndex;
-    std::memcpy(memo.label, wanted, 16);
+    memo.labelLow = wantedLow;
+    memo.labelHigh = wantedHigh;
     memo.field = field;
     memo.count = count;
   }

@@ -9,6 +9,7 @@
 #include "exobase/res.h"
 
 namespace gff {
+struct FieldLookup;
 class LabelCache;
 class ListLayout;
 }
@@ -131,7 +132,11 @@ class CResGFF : public CRes {
   bool FieldIndexOf(uint32_t structIndex, uint32_t n, uint32_t& fieldIndex) const;
   bool FieldRecord(uint32_t fieldIndex, FieldRef& field) const;
   bool FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const;
-  bool FindPackedField(uint32_t structIndex, const uint8_t wanted[16], FieldRef& field) const;
+  bool FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const;
+  // While viewing: whether the struct is plain (see gfffieldlookup_internal.h), checked once.
+  bool StructIsPlain(gff::FieldLookup& lookup, uint32_t structIndex, uint32_t data, uint32_t count) const;
+  // While viewing: the next lookup in the struct tries this position first.
+  void HintFieldPosition(uint32_t structIndex, uint32_t position) const;
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
   bool ReadLocString(const CResStruct* pStruct, const char* label, CExoLocString& result) const;
@@ -195,11 +200,13 @@ class CResGFF : public CRes {
   struct ListMemo {
     bool valid = false;
     uint32_t structIndex = 0;
-    uint8_t label[16] = {};
+    uint64_t labelLow = 0;
+    uint64_t labelHigh = 0;
     FieldRef field = {};
     uint32_t count = 0;
   };
   mutable ListMemo m_listMemo;
+  mutable std::unique_ptr<gff::FieldLookup> m_pFieldLookup;  // while viewing, made at the first lookup
 
   char m_szLabelBuffer[17] = {};
   char m_szFileType[4] = {};

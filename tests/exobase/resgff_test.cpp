@@ -91,6 +91,54 @@ TEST(GffReader, FindsFieldsThroughFieldIndicesAndTheFirstLabelWins) {
   EXPECT_EQ(gff.GetFieldType(&top, nullptr, 2), kTypeByte);
 }
 
+// Reading by position first (as a walk over the fields does) must not change what a lookup by
+// label finds: the first match, and nothing when a broken reference comes before it.
+TEST(GffReader, LookupsAfterReadingByPositionKeepTheFirstMatch) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> labels;
+    std::vector<std::array<uint32_t, 3>> fields;
+    bool firstSlotBroken;  // the struct's first field index points past the fields
+    uint32_t positionRead;
+    const char* wanted;
+    bool found;
+    uint8_t value;
+  };
+  const Case cases[] = {
+      {"one label index twice", {"A", "B"}, {{kTypeByte, 0, 1}, {kTypeByte, 1, 2}, {kTypeByte, 0, 3}}, false, 2, "A",
+       true, 1},
+      {"one text under two label indices", {"A", "B", "A"}, {{kTypeByte, 0, 1}, {kTypeByte, 1, 2}, {kTypeByte, 2, 3}},
+       false, 2, "A", true, 1},
+      {"distinct labels, read from the middle", {"A", "B", "C"}, {{kTypeByte, 0, 1}, {kTypeByte, 1, 2}, {kTypeByte, 2, 3}},
+       false, 2, "A", true, 1},
+      {"broken label before the match", {"A", "B"}, {{kTypeByte, 7, 1}, {kTypeByte, 1, 2}}, false, 1, "B", false, 0},
+      {"broken field before the match", {"A", "B"}, {{kTypeByte, 0, 1}, {kTypeByte, 1, 2}}, true, 1, "B", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GffImage image;
+    for (const std::string& label : c.labels) image.Label(label);
+    image.fields = c.fields;
+    std::vector<uint32_t> order;
+    for (uint32_t n = 0; n < c.fields.size(); ++n) order.push_back(n);
+    if (c.firstSlotBroken) order[0] = 9;
+    const uint32_t block = GffImage::Words(image.fieldIndices, order);
+    image.structs = {{0xFFFFFFFF, block, static_cast<uint32_t>(order.size())}};
+    GffFromBytes file(image.Bytes());
+    ASSERT_TRUE(file.Loaded());
+    CResGFF& gff = file.Gff();
+    CResStruct top;
+    gff.GetTopLevelStruct(&top);
+    bool found;
+    for (int pass = 0; pass < 2; ++pass) {
+      gff.GetFieldLabel(&top, c.positionRead);
+      gff.GetFieldType(&top, nullptr, c.positionRead);
+      EXPECT_EQ(gff.GetByte(&top, c.wanted, found, 0), c.value);
+      EXPECT_EQ(found, c.found);
+    }
+  }
+}
+
 TEST(GffReader, GettersNeedTheExactType) {
   GffImage image;
   const uint32_t types[] = {kTypeByte, kTypeWord, kTypeShort, kTypeDword, kTypeInt, kTypeFloat};

@@ -1,0 +1,29 @@
+#pragma once
+// What the GFF reader learns about a viewed file to find fields by label without a scan.
+//
+// A struct is "plain" when every one of its field references is sound (the index block fits,
+// every field index and label index is in range) and no two of its fields carry the same
+// label. In a plain struct a label matches at most one position, and the scan from the first
+// field would reach that position without stopping early, so a match found anywhere is
+// exactly the field the scan gives. The reader then tries the position after the one used
+// last before scanning.
+#include <cstdint>
+#include <vector>
+
+namespace gff {
+
+struct FieldLookup {
+  enum : uint8_t { kUnknown = 0, kPlain = 1, kScan = 2 };
+  // Per struct index: kUnknown until the struct is first searched.
+  std::vector<uint8_t> structState;
+  // Label contents of the file pairwise different: -1 not checked yet, 0 no, 1 yes. When they
+  // are, two fields carry the same label exactly when they carry the same label index.
+  int8_t labelsDistinct = -1;
+  // Per label index: the last struct index + 1 whose check saw the label.
+  std::vector<uint32_t> labelStamps;
+  // The struct and position the next lookup tries first.
+  uint32_t hintStruct = 0xFFFFFFFF;
+  uint32_t hintPosition = 0;
+};
+
+}  // namespace gff
