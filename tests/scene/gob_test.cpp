@@ -12,6 +12,7 @@
 #include "veyra/render/console.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/scene/behaviour.h"
+#include "veyra/scene/animation.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
@@ -430,6 +431,25 @@ TEST_F(Objects, AnimationModelsAreFoundByResrefShapedNamesOnly) {
     EXPECT_EQ(object->animationModel, nullptr);
 }
 
+TEST_F(Objects, RunsOfAReleasedAnimationModelEndWithIt) {
+    const std::string nod = "newanim nod g_held\n  length 1\n  transtime 0\n  node dummy g_held\n    parent NULL\n"
+                            "  endnode\ndoneanim nod g_held\n";
+    PutModel("g_held", scenetest::ModelText("g_held", "", nod));
+    Gob* object = VeyObjectCreate("g_held", nullptr, nullptr);
+    ASSERT_NE(object, nullptr);
+    const std::string wave = "newanim wave g_extra\n  length 1\n  transtime 0\n  node dummy g_extra\n"
+                             "    parent NULL\n  endnode\ndoneanim wave g_extra\n";
+    PutModel("g_extra", scenetest::ModelText("g_extra", "", wave));
+    ASSERT_EQ(object->SetAnimationModel("g_extra"), 1);
+    ASSERT_EQ(object->PlayAnimation("wave", 1.0f, AnimOverlay, 0.0f), 1);
+    ASSERT_EQ(object->PlayAnimation("nod", 1.0f, AnimOverlay, 0.0f), 1);
+    ASSERT_EQ(object->animRuns.count, 2);
+    object->ReleaseAnimationModel();
+    ASSERT_EQ(object->animRuns.count, 1);  // the main model's run stays
+    EXPECT_STREQ(object->animRuns[0]->animation->name, "nod");
+    object->Update(0.1f);
+}
+
 TEST_F(Objects, AttachedObjectsAreCollectedOnceEach) {
     Gob a("a"), b("b"), c("c");
     a.AddChild(&b);
@@ -443,6 +463,10 @@ TEST_F(Objects, AttachedObjectsAreCollectedOnceEach) {
     EXPECT_EQ(found[1], &c);
     a.RemoveChild(&b);
     EXPECT_EQ(a.children.count, 1);
+    // Children are not owned and know nothing of these direct links: undo them
+    // before the objects on the stack go.
+    a.RemoveChild(&c);
+    b.RemoveChild(&c);
 }
 
 }  // namespace

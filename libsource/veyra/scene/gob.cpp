@@ -144,8 +144,31 @@ int Gob::SetAnimationModel(const char* modelName) {
     return 1;
 }
 
+namespace {
+
+// Whether the supermodel chain starting at `chain` holds `animation`.
+bool ChainHoldsAnimation(const Model* chain, const Animation* animation) {
+    for (int depth = 0; chain != nullptr && depth < 64; chain = chain->supermodel, ++depth)
+        for (const Animation* held : chain->animations)
+            if (held == animation) return true;
+    return false;
+}
+
+}  // namespace
+
 void Gob::ReleaseAnimationModel() {
-    if (animationModel != nullptr) Model::RemoveUser(animationModel, this);
+    if (animationModel == nullptr) return;
+    // Runs playing the animation model's animations would outlive the model:
+    // they end with it, unless the main model's chain holds the same animation.
+    for (int i = animRuns.count - 1; i >= 0; --i) {
+        AnimRun* run = animRuns[i];
+        if (lookAt != nullptr && run->animation == lookAt->animation) continue;
+        if (!ChainHoldsAnimation(animationModel, run->animation) || ChainHoldsAnimation(model, run->animation)) continue;
+        animRuns.RemoveAt(i);
+        if (lookAt != nullptr && lookAt->run == run) lookAt->run = nullptr;
+        delete run;
+    }
+    Model::RemoveUser(animationModel, this);
     animationModel = nullptr;
 }
 

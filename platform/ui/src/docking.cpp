@@ -502,12 +502,13 @@ TControlBar::Arrangement TControlBar::CurrentArrangement() const {
 void TControlBar::RestoreArrangement(const Arrangement& arrangement) {
     SyncBands();
     std::vector<Band> restored;
-    for (const auto& [control, row] : arrangement) {
+    for (const auto& entry : arrangement) {
         // By pointer only: a band that left meanwhile is skipped, never touched.
+        const auto* control = entry.first;
         auto it = std::find_if(bands_.begin(), bands_.end(), [control](const Band& b) { return b.control == control; });
         if (it == bands_.end()) continue;
         Band b = *it;
-        b.row = row;
+        b.row = entry.second;
         restored.push_back(b);
     }
     // Bands that joined meanwhile stay on the last row.
