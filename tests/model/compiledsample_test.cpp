@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiledtestsupport.h"
+#include "support/modelcleanup.h"
 #include "support/samplegamefixture.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/model/modeldata.h"
@@ -17,15 +18,6 @@
 #include "veyra/render/veyrainterface.h"
 
 namespace {
-
-void FreeAllModels() {
-    while (VeyModelCache().count > 0) {
-        Model* unused = VeyModelCache()[0];
-        for (Model* model : VeyModelCache())
-            if (model->useCount == 0) unused = model;
-        MaxTree::Free(unused);
-    }
-}
 
 class CompiledSampleModels : public krtest::SampleGameTest {
 protected:
@@ -36,7 +28,7 @@ protected:
         bridge = std::make_unique<CVeyraInterface>();
     }
     void TearDown() override {
-        FreeAllModels();
+        krtest::FreeAllCachedModels();
         bridge.reset();
         EXPECT_EQ(VeyResourceOpenCount(), 0);
     }

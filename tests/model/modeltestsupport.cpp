@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/modelcleanup.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/render/resourcestream.h"
@@ -70,17 +71,7 @@ int ModelTest::OpensOf(const std::string& name) const {
     return found != opens.end() ? found->second : 0;
 }
 
-void FreeAllModels() {
-    for (;;) {
-        const List<Model*>& cache = VeyModelCache();
-        if (cache.count == 0) return;
-        Model* unused = nullptr;
-        for (Model* model : cache)
-            if (model->useCount == 0) unused = model;
-        if (unused == nullptr) unused = cache[cache.count - 1];
-        MaxTree::Free(unused);
-    }
-}
+void FreeAllModels() { krtest::FreeAllCachedModels(); }
 
 template <class T>
 std::vector<T> BufferValues(int handle) {

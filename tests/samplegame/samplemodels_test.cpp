@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "support/modelcleanup.h"
 #include "support/samplegamefixture.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/model/modeldata.h"
@@ -22,12 +23,7 @@ protected:
         warningsBefore = VeyModelWarningCount();
     }
     void TearDown() override {
-        while (VeyModelCache().count > 0) {
-            Model* unused = VeyModelCache()[0];
-            for (Model* model : VeyModelCache())
-                if (model->useCount == 0) unused = model;
-            MaxTree::Free(unused);
-        }
+        krtest::FreeAllCachedModels();
         bridge.reset();
         EXPECT_EQ(VeyResourceOpenCount(), 0);
     }

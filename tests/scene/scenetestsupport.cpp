@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "support/modelcleanup.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/render/resourcestream.h"
 #include "veyra/scene/gobregistry.h"
@@ -75,15 +76,7 @@ Gob* SceneTest::MakeObject(const std::string& name, const std::string& body, con
 void FreeAllObjectsAndModels() {
     List<Gob*>& objects = GobRegistry::Objects();
     while (objects.count > 0) delete objects[objects.count - 1];
-    for (;;) {
-        const List<Model*>& cache = VeyModelCache();
-        if (cache.count == 0) return;
-        Model* unused = nullptr;
-        for (Model* model : cache)
-            if (model->useCount == 0) unused = model;
-        if (unused == nullptr) unused = cache[cache.count - 1];
-        MaxTree::Free(unused);
-    }
+    krtest::FreeAllCachedModels();
 }
 
 }  // namespace scenetest
