@@ -184,6 +184,18 @@ bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& 
   return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
 }
 
+namespace {
+
+// Whether a stored 16-byte label equals the packed one, read as two words.
+inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHigh) {
+  uint64_t storedLow, storedHigh;
+  std::memcpy(&storedLow, stored, 8);
+  std::memcpy(&storedHigh, stored + 8, 8);
+  return storedLow == wantedLow && storedHigh == wantedHigh;
+}
+
+}  // namespace
+
 // FindField with the label already in its 16-byte stored form.
 bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const {
   if (!m_pHeader || !m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
@@ -203,10 +215,7 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
             count == 1 ? data : ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * position);
         const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
         const uint8_t* stored = m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize;
-        uint64_t storedLow, storedHigh;
-        std::memcpy(&storedLow, stored, 8);
-        std::memcpy(&storedHigh, stored + 8, 8);
-        if (storedLow == wantedLow && storedHigh == wantedHigh) {
+        if (LabelIs(stored, wantedLow, wantedHigh)) {
           field.index = fieldIndex;
           field.type = ReadU32LE(record);
           field.data = ReadU32LE(record + 8);
@@ -238,10 +247,7 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
     const uint32_t labelIndex = ReadU32LE(record + 4);
     if (labelIndex >= labelCount) return false;
     const uint8_t* stored = m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize;
-    uint64_t storedLow, storedHigh;
-    std::memcpy(&storedLow, stored, 8);
-    std::memcpy(&storedHigh, stored + 8, 8);
-    if (storedLow == wantedLow && storedHigh == wantedHigh) {
+    if (LabelIs(stored, wantedLow, wantedHigh)) {
       field.index = fieldIndex;
       field.type = ReadU32LE(record);
       field.data = ReadU32LE(record + 8);
