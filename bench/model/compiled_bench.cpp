@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gridmeshtext.h"
 #include "veyra/model/compiledmodel.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/model/modeldata.h"
@@ -21,28 +22,8 @@ constexpr int kGrid = 20;  // 20 x 20 quads in each of four meshes: 3200 faces
 // Four grid meshes of 800 faces under a dummy root, with an animation.
 std::string BenchModel() {
     std::string text = "newmodel cbench\nbeginmodelgeom cbench\nnode dummy cbench\n  parent NULL\nendnode\n";
-    const int side = kGrid + 1;
-    for (int mesh = 0; mesh < 4; ++mesh) {
-        text += "node trimesh grid" + std::to_string(mesh) + "\n  parent cbench\n  bitmap kr_swatch\n";
-        text += "  verts " + std::to_string(side * side) + "\n";
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                text += "    " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string((x * y + mesh) % 3) + "\n";
-        text += "  tverts " + std::to_string(side * side) + "\n";
-        for (int y = 0; y < side; ++y)
-            for (int x = 0; x < side; ++x)
-                text += "    " + std::to_string(x / double(kGrid)) + " " + std::to_string(y / double(kGrid)) + " 0\n";
-        text += "  faces " + std::to_string(2 * kGrid * kGrid) + "\n";
-        for (int y = 0; y < kGrid; ++y) {
-            for (int x = 0; x < kGrid; ++x) {
-                const int a = y * side + x, b = a + 1, c = a + side + 1, d = a + side;
-                const std::string v1 = std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
-                const std::string v2 = std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d);
-                text += "    " + v1 + " 1 " + v1 + " 1\n    " + v2 + " 1 " + v2 + " 1\n";
-            }
-        }
-        text += "endnode\n";
-    }
+    for (int mesh = 0; mesh < 4; ++mesh)
+        text += modelbench::GridMeshNode("trimesh", "grid" + std::to_string(mesh), "cbench", kGrid, mesh);
     text += "endmodelgeom cbench\nnewanim go cbench\n event 0.5 hit\n node dummy cbench\n  parent NULL\n"
             "  positionkey 2\n   0 0 0 0\n   1 1 1 1\n endnode\ndoneanim go cbench\ndonemodel cbench\n";
     return text;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gridmeshtext.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/resourcestream.h"
@@ -20,26 +21,8 @@ constexpr int kGrid = 40;  // 40 x 40 quads: 3200 faces
 // A grid of quads as one mesh of the given kind, one smoothing group.
 std::string GridModel(const char* kind) {
     std::string text = "newmodel bench\nbeginmodelgeom bench\nnode dummy bench\n  parent NULL\nendnode\n";
-    text += std::string("node ") + kind + " grid\n  parent bench\n  bitmap kr_swatch\n";
-    const int side = kGrid + 1;
-    text += "  verts " + std::to_string(side * side) + "\n";
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            text += "    " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string((x * y) % 3) + "\n";
-    text += "  tverts " + std::to_string(side * side) + "\n";
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            text += "    " + std::to_string(x / double(kGrid)) + " " + std::to_string(y / double(kGrid)) + " 0\n";
-    text += "  faces " + std::to_string(2 * kGrid * kGrid) + "\n";
-    for (int y = 0; y < kGrid; ++y) {
-        for (int x = 0; x < kGrid; ++x) {
-            const int a = y * side + x, b = a + 1, c = a + side + 1, d = a + side;
-            const std::string v1 = std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c);
-            const std::string v2 = std::to_string(a) + " " + std::to_string(c) + " " + std::to_string(d);
-            text += "    " + v1 + " 1 " + v1 + " 1\n    " + v2 + " 1 " + v2 + " 1\n";
-        }
-    }
-    text += "endnode\nendmodelgeom bench\ndonemodel bench\n";
+    text += modelbench::GridMeshNode(kind, "grid", "bench", kGrid, 0);
+    text += "endmodelgeom bench\ndonemodel bench\n";
     return text;
 }
 
