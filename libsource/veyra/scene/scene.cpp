@@ -13,9 +13,11 @@
 #include "veyra/render/console.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/render/texture.h"
+#include "veyra/scene/bsp.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/lightmanager.h"
+#include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/wind.h"
 
@@ -116,6 +118,9 @@ Scene::~Scene() {
     SceneRegistry().Remove(this);
     delete lightManager;
     lightManager = nullptr;
+    BSPVisitAll(bspRoot, DeleteNodeContents, nullptr);
+    delete bspRoot;
+    bspRoot = nullptr;
     delete windManager;
     windManager = nullptr;
     CVeyTexture* texture = highlightTexture.Get();
@@ -252,7 +257,10 @@ void Scene::AddPartTreeForward(Part* part) { AddPartTree(part); }
 
 void Scene::AddPartTree(Part* part) {
     if (part == nullptr) return;
-    if (PartLight* light = part->AsLight()) lightManager->AddLight(light);
+    if (PartLight* light = part->AsLight()) {
+        lightManager->AddLight(light);
+        AddStaticPart(light, nullptr);
+    }
     if (PartEmitter* emitter = part->AsEmitter())
         if (emitters.IndexOf(emitter) < 0) emitters.Add(emitter);
     for (int i = 0; i < part->children.count; ++i) AddPartTree(part->children[i]);
@@ -265,7 +273,10 @@ void Scene::VisitPartTree(Part* part) {
 
 void Scene::RemovePartTree(Part* part) {
     if (part == nullptr) return;
-    if (PartLight* light = part->AsLight()) lightManager->RemoveLight(light, 1);
+    if (PartLight* light = part->AsLight()) {
+        lightManager->RemoveLight(light, 1);
+        RemoveStaticPart(light);
+    }
     if (PartEmitter* emitter = part->AsEmitter()) emitters.Remove(emitter);
     for (int i = 0; i < part->children.count; ++i) RemovePartTree(part->children[i]);
 }
@@ -274,14 +285,20 @@ void Scene::InsertObject(Gob* object) { AddObject(object); }
 
 void Scene::AddObject(Gob* object) {
     if (object == nullptr) return;
-    if (object->model != nullptr) AddPartTreeForward(object->rootPart);
+    if (object->model != nullptr) {
+        InsertObjectInNode(object);
+        AddPartTreeForward(object->rootPart);
+    }
     objects.Add(object);
 }
 
 // An object that is not in the list changes nothing, its part tree included.
 void Scene::RemoveObject(Gob* object) {
     if (objects.IndexOf(object) < 0) return;
-    if (object->model != nullptr) RemovePartTree(object->rootPart);
+    if (object->model != nullptr) {
+        RemoveObjectFromNode(object);
+        RemovePartTree(object->rootPart);
+    }
     objects.Remove(object);
 }
 

@@ -17,6 +17,7 @@ class CVeyTriangleBin;
 class LightManager;
 class WindManager;
 struct BSPNode;
+struct Model;
 struct CHitInfo;
 struct Gob;
 struct Part;
@@ -217,6 +218,17 @@ public:
     void AddMeshToGrassBins(PartTriMesh* mesh) override;
     Gob* GetStoredObject() override;
     void DrawExtras() override;
+
+    // Node contents of the tile grid (every one does nothing without a BSP root).
+    static void CreateNodeContents(BSPNode* node, void* context = nullptr);
+    // Files the part by kind; a given model gains one use. False without a BSP root.
+    bool AddStaticPart(Part* part, Model* model);
+    void RemoveStaticPart(Part* part);
+    TileData* GetTileDataAt(const Vector* position);
+    // The first texture of every mesh of the tile there, its parts first, then its object's tree.
+    void GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures);
+    void InsertObjectInNode(Gob* object);
+    void RemoveObjectFromNode(Gob* object);
 
     // The scene as the render core sees it.
     uint32_t FrameNumber() const override;
