@@ -173,6 +173,57 @@ TEST_F(NodeContentsTest, TileRecordsAndTheirTextures) {
     EXPECT_EQ(textures.count, 0);
 }
 
+TEST_F(NodeContentsTest, TilePartsAreFiledAndRemovedWithTheirModelUses) {
+    Model* model = LoadModel("nc_tile", "node dummy nc_tilepost\n  parent nc_tile\nendnode\n");
+    ASSERT_NE(model, nullptr);
+    Model::AddUser(model, this);
+    const int before = model->useCount;
+    auto* tile = new TileData;
+    auto* walk = new PartAABB(model->root, nullptr);
+    walk->position = {15, 5, 0};
+    auto* mesh = new PartTriMesh(model->root, nullptr);
+    mesh->worldBoundsMin = {11, 1, 0};
+    mesh->worldBoundsMax = {19, 9, 1};
+    auto* light = new PartLight(nullptr, nullptr);
+    light->position = {15, 5, 4};
+    light->radius = 2.0f;
+    tile->parts.Add(walk);
+    tile->parts.Add(mesh);
+    tile->parts.Add(light);
+    const Vector at(15, 5, 0), empty(5, 5, 0);
+    scene_->AddTileParts(tile, &tile->parts, &at);
+    nodedata* leaf = Leaf(15, 5);
+    EXPECT_EQ(leaf->tile, tile);
+    EXPECT_EQ(leaf->walkMesh, walk);
+    EXPECT_EQ(leaf->meshes.count, 1);
+    EXPECT_EQ(leaf->lights.count, 1);
+    EXPECT_EQ(model->useCount, before + 2);
+
+    scene_->RemoveTileAt(&empty);  // no tile there: nothing happens
+    EXPECT_EQ(leaf->tile, tile);
+    scene_->RemoveTileAt(&at);
+    EXPECT_EQ(leaf->tile, nullptr);
+    EXPECT_EQ(leaf->walkMesh, nullptr);
+    EXPECT_EQ(leaf->meshes.count, 0);
+    EXPECT_EQ(leaf->lights.count, 0);
+    EXPECT_EQ(scene_->lightManager->allLights.count, 0);
+    EXPECT_EQ(model->useCount, before);
+    Model::Release(model, this);
+}
+
+TEST_F(NodeContentsTest, PartTreesFileTheirLights) {
+    PartLight lamp(nullptr, nullptr);
+    lamp.position = {5, 15, 0};
+    lamp.radius = 1.0f;
+    Part root(nullptr, nullptr);
+    root.children.Add(&lamp);
+    scene_->AddPartTree(&root);
+    EXPECT_EQ(Leaf(5, 15)->lights.count, 1);
+    scene_->RemovePartTree(&root);
+    EXPECT_EQ(Leaf(5, 15)->lights.count, 0);
+    root.children.SetCount(0);
+}
+
 TEST_F(NodeContentsTest, NodeRayTestFollowsTheConsoleSwitches) {
     auto* walk = new ScriptedHit<PartAABB>;
     walk->position = {5, 5, 0};

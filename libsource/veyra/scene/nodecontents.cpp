@@ -227,6 +227,33 @@ void CollectPartTreeTextures(Part* root, List<CVeyTexture*>* textures) {
 
 }  // namespace
 
+void Scene::AddTileParts(TileData* tile, List<Part*>* parts, const Vector* position) {
+    if (bspRoot == nullptr || tile == nullptr || position == nullptr) return;
+    BSPNode* leaf = BSPFindNode(bspRoot, *position, 0.0f);
+    if (leaf == nullptr || leaf->contents == nullptr) return;
+    leaf->contents->tile = tile;
+    if (parts == nullptr) return;
+    for (int i = 0; i < parts->count; ++i) AddStaticPart((*parts)[i], PartModel((*parts)[i]));
+}
+
+void Scene::RemoveTileAt(const Vector* position) {
+    if (bspRoot == nullptr || position == nullptr) return;
+    BSPNode* leaf = BSPFindNode(bspRoot, *position, 0.0f);
+    if (leaf == nullptr || leaf->contents == nullptr || leaf->contents->tile == nullptr) return;
+    TileData* tile = leaf->contents->tile;
+    while (tile->parts.count > 0) {
+        Part* part = tile->parts[tile->parts.count - 1];
+        RemoveStaticPart(part);
+        ReleaseAndDelete(part);
+        tile->parts.SetCount(tile->parts.count - 1);
+    }
+    Gob* object = tile->tileObject;
+    tile->tileObject = nullptr;
+    delete object;
+    leaf->contents->tile = nullptr;
+    delete tile;
+}
+
 void Scene::GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures) {
     if (textures == nullptr) return;
     textures->SetCount(0);
@@ -261,6 +288,20 @@ void DeleteNodeContents(BSPNode* node, void*) {
     contents->emitters.SetCount(0);
     node->contents = nullptr;
     delete contents;
+}
+
+void DeleteNodeShadows(BSPNode* node, void*) {
+    if (node == nullptr || node->contents == nullptr) return;
+    List<PartShadow*>& shadows = node->contents->shadows;
+    for (int i = shadows.count - 1; i >= 0; --i) delete shadows[i];
+    shadows.SetCount(0);
+}
+
+void DeleteNodeBeams(BSPNode* node, void*) {
+    if (node == nullptr || node->contents == nullptr) return;
+    List<PartBeam*>& beams = node->contents->beams;
+    for (int i = beams.count - 1; i >= 0; --i) delete beams[i];
+    beams.SetCount(0);
 }
 
 bool NodeRayTest(BSPNode* node, const Vector* start, Vector* end, Vector* hit) {

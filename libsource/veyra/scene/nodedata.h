@@ -53,6 +53,9 @@ extern CHitInfo* StaticHitInfo;
 // The scene destructor's step per node: deletes the volumes and parts that belong
 // to no object (giving back their model uses), then the record.
 void DeleteNodeContents(BSPNode* node, void* context);
+// Delete every shadow (beam) volume of the node, last first, and empty the list.
+void DeleteNodeShadows(BSPNode* node, void* context = nullptr);
+void DeleteNodeBeams(BSPNode* node, void* context = nullptr);
 // The per-node step of the segment walk: triggers, then (when switched on) meshes,
 // then the walk mesh; every hit shortens end.
 bool NodeRayTest(BSPNode* node, const Vector* start, Vector* end, Vector* hit);

@@ -224,6 +224,10 @@ public:
     // Files the part by kind; a given model gains one use. False without a BSP root.
     bool AddStaticPart(Part* part, Model* model);
     void RemoveStaticPart(Part* part);
+    // Gives the leaf at the position the record and files every part with its model.
+    void AddTileParts(TileData* tile, List<Part*>* parts, const Vector* position);
+    // Unfiles and deletes the parts of the tile there, its object and its record.
+    void RemoveTileAt(const Vector* position);
     TileData* GetTileDataAt(const Vector* position);
     // The first texture of every mesh of the tile there, its parts first, then its object's tree.
     void GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures);
