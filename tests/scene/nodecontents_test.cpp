@@ -224,6 +224,44 @@ TEST_F(NodeContentsTest, PartTreesFileTheirLights) {
     root.children.SetCount(0);
 }
 
+TEST_F(NodeContentsTest, PolygonsTakeTheHeightOfTheTileUnderTheirCentroid) {
+    auto* tile = new TileData;
+    tile->position = {15, 15, 2.5f};
+    BSPFindNode(scene_->bspRoot, tile->position, 0)->contents->tile = tile;
+    List<Vector> onTile, offTile;
+    onTile.Add({11, 11, 9});
+    onTile.Add({19, 17, -1});
+    offTile.Add({1, 1, 9});
+    offTile.Add({3, 3, 7});
+    scene_->AddPolygon(onTile, {});
+    scene_->AddPolygon(offTile, {});
+    ASSERT_EQ(scene_->polygons.count, 2);
+    EXPECT_FLOAT_EQ(scene_->polygons[0][0].z, 2.5f);
+    EXPECT_FLOAT_EQ(scene_->polygons[0][1].z, 2.5f);
+    EXPECT_FLOAT_EQ(scene_->polygons[1][0].z, 9.0f);
+    EXPECT_FLOAT_EQ(scene_->polygons[1][1].z, 7.0f);
+}
+
+TEST_F(NodeContentsTest, ShadowAndBeamVolumesAreDeletedPerNode) {
+    PartTriMesh mesh(nullptr, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        auto* shadow = new PartShadow(&mesh, nullptr);
+        auto* beam = new PartBeam(&mesh, nullptr);
+        shadow->vectors[0] = beam->vectors[0] = {1, 1, 0};
+        shadow->vectors[1] = beam->vectors[1] = {2, 2, 1};
+        scene_->AddStaticPart(shadow, nullptr);
+        scene_->AddStaticPart(beam, nullptr);
+    }
+    BSPNode* leaf = BSPFindNode(scene_->bspRoot, {1, 1, 0}, 0);
+    EXPECT_EQ(leaf->contents->shadows.count, 2);
+    EXPECT_EQ(leaf->contents->beams.count, 2);
+    BSPVisitAll(scene_->bspRoot, DeleteNodeShadows, nullptr);
+    EXPECT_EQ(leaf->contents->shadows.count, 0);
+    EXPECT_EQ(leaf->contents->beams.count, 2);
+    DeleteNodeBeams(leaf);
+    EXPECT_EQ(leaf->contents->beams.count, 0);
+}
+
 TEST_F(NodeContentsTest, NodeRayTestFollowsTheConsoleSwitches) {
     auto* walk = new ScriptedHit<PartAABB>;
     walk->position = {5, 5, 0};

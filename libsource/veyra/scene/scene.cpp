@@ -19,6 +19,7 @@
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/tiledata.h"
 #include "veyra/scene/wind.h"
 
 Scene* CurrentScene = nullptr;
@@ -243,7 +244,19 @@ void Scene::SetHighlightTexture(const char* textureName) {
     highlightTexture = VeyTextureAcquire(textureName, nullptr, 0);
 }
 
+// In a tile scene the points take the base height of the tile under their
+// centroid; a centroid on no tile leaves the heights as given.
 void Scene::AddPolygon(List<Vector> points, List<int> indices) {
+    if (bspRoot != nullptr) {
+        Vector centroid;
+        for (int i = 0; i < points.count; ++i) centroid = centroid + points[i];
+        if (points.count > 0) {
+            const float n = static_cast<float>(points.count);
+            centroid = Vector(centroid.x / n, centroid.y / n, centroid.z / n);
+        }
+        if (TileData* tile = GetTileDataAt(&centroid))
+            for (int i = 0; i < points.count; ++i) points[i].z = tile->position.z;
+    }
     polygons.Add(points);
     polygonIndices.Add(indices);
 }
