@@ -188,7 +188,6 @@ bool PartTriMesh::IsWithin(float x, float y, float z, float within) {
     return (position - Vector{x, y, z}).Magnitude() < within + 2.0f;
 }
 
-void PartDanglyMesh::Simulate(float seconds) { Part::Simulate(seconds); }
 
 PartLight::PartLight(MdlNode* partNode, Gob* partOwner) : Part(partNode, partOwner) {
     if (MdlNodeLight* light = MdlNode::AsLight(partNode)) {
