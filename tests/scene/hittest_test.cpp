@@ -57,7 +57,6 @@ TEST_F(HitTests, TheNearerOfTwoMeshesIsReportedWhicheverComesFirst) {
         EXPECT_NEAR(hit.z, 2.0f, 1e-5f) << c.model;
         EXPECT_NEAR(info.hitPoint.z, 2.0f, 1e-5f);
         EXPECT_NEAR(info.secondHitPoint.z, 2.0f, 1e-5f);
-        ASSERT_NE(info.hitPartName, nullptr);
         EXPECT_STREQ(info.hitPartName, "high");
         // Upwards only back faces are crossed.
         EXPECT_EQ(object->HitTest(kBelow, kDown, &hit, &info), nullptr);

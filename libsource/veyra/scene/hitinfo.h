@@ -33,7 +33,7 @@ struct CHitInfo {
     SafePointer<CVeyObject> hitObject;
     int faceNumber = -1;
     Vector hitNormal;
-    const char* hitPartName = nullptr;
+    char hitPartName[32] = {};  // a copy, so the record outlives the part
     int reserved[2] = {0, 0};
     int startInside = 0;  // set: a segment starting inside a box is no hit
     uint8_t skipCharacters = 0;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 
 #include "veyra/model/modeldata.h"
 #include "veyra/render/renderapi.h"
@@ -30,7 +31,7 @@ int CHitInfo::Reset() {
     hitObject = nullptr;
     hitSurfaceBit = 0;
     hitNormal = Vector{};
-    hitPartName = nullptr;
+    hitPartName[0] = '\0';
     faceNumber = -1;
     hitPoint = Vector{};
     secondHitPoint = Vector{};
@@ -130,7 +131,7 @@ Part* Part::HitTest(Vector start, Vector end, Vector* hit, CHitInfo* info, float
     const int r = HitTestGeometry(&localStart, &localEnd, &localEnd, info, s);
     if (r != 0 && (info->startInside == 0 || r != -1)) {
         result = this;
-        info->hitPartName = GetName();
+        std::snprintf(info->hitPartName, sizeof info->hitPartName, "%s", GetName());
     }
     for (Part* child : children) {
         Part* answer = child->HitTest(localStart, localEnd, &localEnd, info, s);
