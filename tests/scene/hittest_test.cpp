@@ -166,9 +166,24 @@ TEST_F(HitTests, WalkMeshFacesOutsideTheSurfaceMaskArePassedThrough) {
     EXPECT_EQ(SurfaceBit(33), 2);
     EXPECT_EQ(SurfaceBit(-1), static_cast<int>(1u << 31));
     // Leaves naming faces the node lacks are not hit.
-    MdlNode::AsAABB(object->FindPart("walk")->node)->aabbTree->left->faceIndex = 7;
+    MdlNodeAABB* walk = MdlNode::AsAABB(object->FindPart("walk")->node);
+    walk->aabbTree->left->faceIndex = 7;
     info.Set(0, kAllWalkSurfaces, 0);
     EXPECT_EQ(object->HitTest(kDown, kBelow, &hit, &info), nullptr);
+    // A very deep tree is walked without exhausting the stack.
+    AABB* leaf = walk->aabbTree->right;
+    walk->aabbTree->right = nullptr;
+    AABB* chain = leaf;
+    for (int depth = 0; depth < 200000; ++depth) {
+        auto* box = new AABB;
+        box->bmax = {1.0f, 1.0f, 0.0f};
+        box->left = chain;
+        chain = box;
+    }
+    AABB::DeleteTree(walk->aabbTree);
+    walk->aabbTree = chain;
+    EXPECT_EQ(object->HitTest(second, secondBelow, &hit, &info), object);
+    EXPECT_EQ(info.faceNumber, 1);
 }
 
 // Animated meshes keep their current positions in buffers that need a GL view.
