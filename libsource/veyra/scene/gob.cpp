@@ -289,13 +289,6 @@ void Gob::CopyUserData(const Gob* other) {
     userTag = other->userTag;
 }
 
-// The hit tests belong to the scene's hit-test module.
-Gob* Gob::Intersects(Vector start, Vector end, Vector* hit) { return HitTest(start, end, hit, nullptr); }
-Gob* Gob::HitTestPart(Part*, Vector, Vector, Vector*, CHitInfo*) { return nullptr; }
-Gob* Gob::HitTest(Vector start, Vector end, Vector* hit, CHitInfo* info) {
-    return HitTestPart(rootPart, start, end, hit, info);
-}
-
 int Gob::SetPartWorldTransform(const char* partName, Vector worldPosition, Quaternion worldOrientation) {
     Part* part = FindPart(partName);
     if (part == nullptr) return 0;

@@ -70,8 +70,6 @@ void Part::WorldToLocal(Vector* point, Quaternion* pointOrientation) {
     if (s != 0.0f) *point *= 1.0f / s;
 }
 
-Part* Part::HitTest(Vector, Vector, Vector*, CHitInfo*, float) { return nullptr; }
-int Part::HitTestGeometry(Vector*, Vector*, Vector*, CHitInfo*, float) { return 0; }
 
 void Part::Simulate(float seconds) {
     for (Part* child : children) child->Simulate(seconds);
@@ -169,9 +167,6 @@ PartTriMesh::~PartTriMesh() {
     if (extraBuffer != -1) veyBufferFree(extraBuffer);
 }
 
-int PartTriMesh::HitTestGeometry(Vector*, Vector*, Vector*, CHitInfo*, float) { return 0; }
-int PartAnimMesh::HitTestGeometry(Vector*, Vector*, Vector*, CHitInfo*, float) { return 0; }
-int PartAABB::HitTestGeometry(Vector*, Vector*, Vector*, CHitInfo*, float) { return 0; }
 
 void PartTriMesh::GetBoundingSphere(Vector* centre, float* radius) {
     Part::GetBoundingSphere(centre, radius);
@@ -193,7 +188,6 @@ bool PartTriMesh::IsWithin(float x, float y, float z, float within) {
     return (position - Vector{x, y, z}).Magnitude() < within + 2.0f;
 }
 
-void PartDanglyMesh::Simulate(float seconds) { Part::Simulate(seconds); }
 
 PartLight::PartLight(MdlNode* partNode, Gob* partOwner) : Part(partNode, partOwner) {
     if (MdlNodeLight* light = MdlNode::AsLight(partNode)) {
