@@ -132,3 +132,23 @@ TEST_F(BufferPoolTest, VertexListBufferGrowsByDoubling) {
 }
 
 }  // namespace
+
+namespace {
+
+// Objects with dynamic meshes can be made before any view has loaded the GL
+// entry points: their buffers keep the CPU copy and upload later.
+TEST_F(BufferPoolTest, UnlockBeforeTheGLIsLoadedKeepsTheCopyForLater) {
+    const int handle = veyBufferCreate(0, 8, 2, 0, nullptr);
+    const PFNGLGENBUFFERSPROC loaded = glGenBuffers;
+    glGenBuffers = nullptr;
+    static_cast<uint8_t*>(veyBufferLock(handle, 0, 0, 1))[0] = 42;
+    veyBufferUnlock(handle);
+    glGenBuffers = loaded;
+    EXPECT_EQ(GLRender::PoolGLName(handle), 0u) << "nothing made without the GL";
+    veyBufferLock(handle, 0, 0, 1);
+    veyBufferUnlock(handle);
+    ASSERT_NE(GLRender::PoolGLName(handle), 0u);
+    EXPECT_EQ(UploadedByte(handle, 0), 42);
+}
+
+}  // namespace

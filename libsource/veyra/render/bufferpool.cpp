@@ -116,6 +116,9 @@ void* Lock(int handle, int flags) {
 void Unlock(int handle) {
     Entry* entry = Find(handle);
     if (entry == nullptr || (entry->kind & kCpuOnlyKindBit) != 0) return;
+    // Before the GL entry points are loaded (no view yet) the CPU copy is all
+    // there is; it is uploaded at the first unlock that finds them.
+    if (glGenBuffers == nullptr || glBindBuffer == nullptr || glBufferData == nullptr) return;
     if (!entry->created) {
         glGenBuffers(1, &entry->glName);
         entry->created = true;
