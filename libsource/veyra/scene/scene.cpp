@@ -17,6 +17,7 @@
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/trianglebin.h"
 #include "veyra/scene/wind.h"
 
 Scene* CurrentScene = nullptr;
@@ -118,6 +119,7 @@ Scene::~Scene() {
     lightManager = nullptr;
     delete windManager;
     windManager = nullptr;
+    DeleteGrassBinGrid(this);
     CVeyTexture* texture = highlightTexture.Get();
     highlightTexture = nullptr;
     CVeyTexture::Release(texture);
