@@ -182,6 +182,41 @@ TEST_F(Grass, RegisteredDescriptionGathersFacesBladesAndBounds) {
     MdlNode::Delete(node);
 }
 
+TEST_F(Grass, BinWithoutBladesIsNotFiledAndRebuiltGridUnfilesOldBins) {
+    Register(kGrassSurface, 2.0f);
+    Scene scene("slivers");
+    scene.bspRoot = BuildAreaBSP({0, 0, -10}, {10, 10, 10}, 1, 1);
+    BSPVisitAll(scene.bspRoot, MakeContents, nullptr);
+    scene.CreateGrassBinGrid(1, 1);
+    MdlNodeAABB* sliver = WalkNode({kFaces[2]});
+    MdlNodeAABB* pair = WalkNode({kFaces[0], kFaces[1]});
+    PartAABB sliverPart(sliver, nullptr);
+    PartAABB pairPart(pair, nullptr);
+    pairPart.position = {5, 5, 0};
+    scene.AddMeshToGrassBins(&sliverPart);
+    scene.AddMeshToGrassBins(&pairPart);
+    CVeyTriangleBin* empty = scene.grassBins[0][0];
+    CVeyTriangleBin* full = scene.grassBins[2][2];
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(full, nullptr);
+    EXPECT_FALSE(empty->HasFaces());
+    EXPECT_EQ(empty->lists.count, 0);
+    scene.FinishGrassBins();
+    nodedata* cell = BSPFindNode(scene.bspRoot, {5, 5, 0}, 0)->contents;
+    ASSERT_EQ(cell->grassBins.count, 1);
+    EXPECT_EQ(cell->grassBins[0], full);
+
+    scene.CreateGrassBinGrid(1, 1);  // the old bins are deleted: no node may keep one
+    EXPECT_EQ(cell->grassBins.count, 0);
+    EXPECT_EQ(scene.grassBins[2][2], nullptr);
+
+    BSPVisitAll(scene.bspRoot, DeleteContents, nullptr);
+    delete scene.bspRoot;
+    scene.bspRoot = nullptr;
+    MdlNode::Delete(sliver);
+    MdlNode::Delete(pair);
+}
+
 TEST_F(Grass, NoDescriptionsBuildNoBins) {
     Scene scene("bareScene");
     scene.CreateGrassBinGrid(2, 2);

@@ -1,6 +1,7 @@
 #include "veyra/scene/trianglebin.h"
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,6 +22,8 @@ constexpr int kLockReadCpuOnly = 24;
 constexpr float kBladeWidth = 0.3f;
 constexpr float kBladeHeight = 0.5f;
 constexpr float kTwoPi = 6.2831853f;
+// Blades one list may hold: its vertex buffers' byte sizes stay within an int.
+constexpr int kMaxListBlades = INT_MAX / kBladeVertexBytes;
 
 float Random01() { return static_cast<float>(std::rand()) / static_cast<float>(RAND_MAX); }
 
@@ -179,13 +182,15 @@ void CVeyTriangleBin::AddFace(const MaxFace& face, PartTriMesh* part, MdlNodeTri
 
     const float area = CrossProduct(corner[1] - corner[0], corner[2] - corner[1]).Magnitude() / 2.0f;
     const float wanted = area * VeyGrassInfos()[index].density;
-    // Truncated; a huge or non-finite product gets no blades rather than a wrapped count.
-    if (!(wanted >= 1.0f) || wanted >= 1.0e6f) return;
+    // Truncated. A product that is not a number, or that would take the list past
+    // what its buffer sizes can count, adds no face rather than a wrapped count.
+    if (!(wanted >= 1.0f) || wanted >= static_cast<float>(kMaxListBlades)) return;
     const int blades = static_cast<int>(wanted);
 
     CVeyTriangleList* list = nullptr;
     for (CVeyTriangleList* candidate : lists)
         if (candidate->grassIndex == index) list = candidate;
+    if (list != nullptr && list->totalBlades > kMaxListBlades - blades) return;
     if (list == nullptr) {
         list = new CVeyTriangleList(index);
         lists.Add(list);
@@ -240,6 +245,16 @@ void DeleteGrassBinGrid(Scene* scene) {
 // The scene's grass grid.
 
 void Scene::CreateGrassBinGrid(int columns, int rows) {
+    // Bins of an earlier grid leave the nodes they were filed in before they go.
+    if (bspRoot != nullptr) {
+        for (List<CVeyTriangleBin*>& column : grassBins) {
+            for (CVeyTriangleBin* bin : column) {
+                if (bin == nullptr || !bin->HasFaces()) continue;
+                BSPNode* node = BSPFindNode(bspRoot, bin->centre, bin->radius);
+                if (node != nullptr && node->contents != nullptr) node->contents->grassBins.Remove(bin);
+            }
+        }
+    }
     DeleteGrassBinGrid(this);
     grassBinsBuilt = 1;
     const int binColumns = static_cast<int>(std::ceil(static_cast<float>(columns) * TileSize / kGrassBinSize));
