@@ -28,7 +28,6 @@ void Scene::SetFogColor(const Vector*) { }
 void Scene::SetFocus(const Vector*) { }
 bool Scene::SetFadeGeometryMode(int) { return false; }
 bool Scene::IsFadeGeometryFollowMode() { return false; }
-void Scene::FinishGrassBins() { }
 int Scene::CountTileSourceLights(const Vector*) { return 0; }
 int Scene::CountTileMainLights(const Vector*) { return 0; }
 Vector Scene::GetObjectLightSample(Gob*) { return {}; }
@@ -62,10 +61,7 @@ void Scene::DrawShadowCasters() { }
 void Scene::DrawStaticGeometry() { }
 void Scene::DrawLensFlares() { }
 void Scene::RebuildStaticLighting() { }
-void Scene::CreateGrassBinGrid(int, int) { }
 void Scene::SetTileSourceLight(Gob*, Gob**, Part*) { }
 void Scene::RenderObjects() { }
 void Scene::ApplyFog() { }
-uint8_t Scene::HasTriangleBins() { return 0; }
-void Scene::AddMeshToGrassBins(PartTriMesh*) { }
 

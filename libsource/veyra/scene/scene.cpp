@@ -20,6 +20,7 @@
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/tiledata.h"
+#include "veyra/scene/trianglebin.h"
 #include "veyra/scene/wind.h"
 
 Scene* CurrentScene = nullptr;
@@ -124,6 +125,7 @@ Scene::~Scene() {
     bspRoot = nullptr;
     delete windManager;
     windManager = nullptr;
+    DeleteGrassBinGrid(this);
     CVeyTexture* texture = highlightTexture.Get();
     highlightTexture = nullptr;
     CVeyTexture::Release(texture);
