@@ -592,20 +592,7 @@ TEST_F(Animation_, AnObjectDeletedByItsOwnEventStopsItsUpdate) {
 }
 
 // Objects whose vertex primitives upload buffers need a current GL view.
-class GlAnimation : public rendertest::RenderFixture {
-protected:
-    Gob* Make(const char* name, const std::string& body) {
-        std::FILE* file = std::tmpfile();
-        const std::string text = scenetest::ModelText(name, body);
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::rewind(file);
-        return VeyObjectCreate(nullptr, name, file);
-    }
-    void TearDown() override {
-        scenetest::FreeAllObjectsAndModels();
-        rendertest::RenderFixture::TearDown();
-    }
-};
+using GlAnimation = scenetest::GlSceneTest;
 
 TEST_F(GlAnimation, AnimatedMeshSamples) {
     std::string body =

@@ -33,11 +33,7 @@ class DanglyMeshes : public rendertest::RenderFixture {
 protected:
     void SetUp() override {
         rendertest::RenderFixture::SetUp();
-        std::FILE* file = std::tmpfile();
-        const std::string text = scenetest::ModelText("d_frame", kCurtain);
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::rewind(file);
-        object = VeyObjectCreate(nullptr, "d_frame", file);
+        object = scenetest::MakeObjectFromFile("d_frame", kCurtain);
         ASSERT_NE(object, nullptr);
         part = static_cast<PartDanglyMesh*>(object->FindPart("curtain"));
         ASSERT_NE(part, nullptr);

@@ -187,20 +187,7 @@ TEST_F(HitTests, WalkMeshFacesOutsideTheSurfaceMaskArePassedThrough) {
 }
 
 // Animated meshes keep their current positions in buffers that need a GL view.
-class GlHitTests : public rendertest::RenderFixture {
-protected:
-    Gob* Make(const char* name, const std::string& body) {
-        std::FILE* file = std::tmpfile();
-        const std::string text = scenetest::ModelText(name, body);
-        std::fwrite(text.data(), 1, text.size(), file);
-        std::rewind(file);
-        return VeyObjectCreate(nullptr, name, file);
-    }
-    void TearDown() override {
-        scenetest::FreeAllObjectsAndModels();
-        rendertest::RenderFixture::TearDown();
-    }
-};
+using GlHitTests = scenetest::GlSceneTest;
 
 TEST_F(GlHitTests, AnimatedMeshesAreTestedAtTheirCurrentPositions) {
     Gob* object = Make("h_flag", Square("animmesh", "flag", "h_flag", 0.0f, "  sampleperiod 0.5\n"));

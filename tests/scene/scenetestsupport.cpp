@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -71,6 +72,20 @@ Model* SceneTest::LoadModel(const std::string& name, const std::string& body, co
 Gob* SceneTest::MakeObject(const std::string& name, const std::string& body, const char* objectName) {
     PutModel(name, ModelText(name, body));
     return VeyObjectCreate(name.c_str(), objectName, nullptr);
+}
+
+Gob* MakeObjectFromFile(const char* name, const std::string& body) {
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) return nullptr;
+    const std::string text = ModelText(name, body);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::rewind(file);
+    return VeyObjectCreate(nullptr, name, file);  // the engine closes the file with its stream
+}
+
+void GlSceneTest::TearDown() {
+    FreeAllObjectsAndModels();
+    rendertest::RenderFixture::TearDown();
 }
 
 void FreeAllObjectsAndModels() {

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "support/rendertestsupport.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/scene/gob.h"
 
@@ -41,5 +42,16 @@ public:
 
 // Deletes every registered object, then frees every cached model.
 void FreeAllObjectsAndModels();
+
+// Makes an object of the model text given by ModelText(name, body), read from an open file.
+Gob* MakeObjectFromFile(const char* name, const std::string& body);
+
+// Tests of objects whose vertex primitives upload buffers: a current GL view,
+// and every object and model freed afterwards.
+class GlSceneTest : public rendertest::RenderFixture {
+protected:
+    void TearDown() override;
+    Gob* Make(const char* name, const std::string& body) { return MakeObjectFromFile(name, body); }
+};
 
 }  // namespace scenetest
