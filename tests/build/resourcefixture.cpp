@@ -42,10 +42,7 @@ void ResourceTest::TearDown() {
 }
 
 void ResourceTest::OpenTalkTable(const std::map<uint32_t, std::string>& texts) {
-    TlkFileContent spec;
-    uint32_t count = texts.empty() ? 1 : texts.rbegin()->first + 1;
-    spec.entries.resize(count);
-    for (auto& [strRef, text] : texts) spec.entries[strRef].text = text;
+    const TlkFileContent spec = TlkFromTexts(texts);
     ASSERT_TRUE(WriteTlkPair(data, "dialog", spec, nullptr));
     tlk = std::make_unique<CTlkTable>();
     ASSERT_TRUE(tlk->OpenFile(CExoString("HD0:dialog")));

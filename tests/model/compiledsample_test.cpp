@@ -11,7 +11,7 @@
 
 #include "compiledtestsupport.h"
 #include "support/modelcleanup.h"
-#include "support/samplegamefixture.h"
+#include "support/samplebridgefixture.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/resourcestream.h"
@@ -19,21 +19,7 @@
 
 namespace {
 
-class CompiledSampleModels : public krtest::SampleGameTest {
-protected:
-    void SetUp() override {
-        krtest::SampleGameTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(services.ResMan().AddKeyTable("HD0INSTALL:data\\krv_base"));
-        bridge = std::make_unique<CVeyraInterface>();
-    }
-    void TearDown() override {
-        krtest::FreeAllCachedModels();
-        bridge.reset();
-        EXPECT_EQ(VeyResourceOpenCount(), 0);
-    }
-    std::unique_ptr<CVeyraInterface> bridge;
-};
+using CompiledSampleModels = krtest::SampleBridgeTest;
 
 TEST_F(CompiledSampleModels, EveryModelRoundTrips) {
     const int warnings = VeyModelWarningCount();

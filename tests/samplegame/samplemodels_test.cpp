@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "support/modelcleanup.h"
-#include "support/samplegamefixture.h"
+#include "support/samplebridgefixture.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/resourcestream.h"
@@ -13,21 +13,12 @@
 
 namespace {
 
-class SampleModels : public krtest::SampleGameTest {
+class SampleModels : public krtest::SampleBridgeTest {
 protected:
     void SetUp() override {
-        krtest::SampleGameTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(services.ResMan().AddKeyTable("HD0INSTALL:data\\krv_base"));
-        bridge = std::make_unique<CVeyraInterface>();
+        krtest::SampleBridgeTest::SetUp();
         warningsBefore = VeyModelWarningCount();
     }
-    void TearDown() override {
-        krtest::FreeAllCachedModels();
-        bridge.reset();
-        EXPECT_EQ(VeyResourceOpenCount(), 0);
-    }
-    std::unique_ptr<CVeyraInterface> bridge;
     int warningsBefore = 0;
 };
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "scenetestsupport.h"
-#include "support/samplegamefixture.h"
+#include "support/samplebridgefixture.h"
 #include "veyra/render/veyrainterface.h"
 #include "veyra/scene/animation.h"
 #include "veyra/scene/gob.h"
@@ -21,19 +21,9 @@ namespace {
 std::vector<std::string> g_seen;
 void Record(CVeyObject*, const char* event, void*) { g_seen.emplace_back(event); }
 
-class SampleObjects : public krtest::SampleGameTest {
+class SampleObjects : public krtest::SampleBridgeTest {
 protected:
-    void SetUp() override {
-        krtest::SampleGameTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(services.ResMan().AddKeyTable("HD0INSTALL:data\\krv_base"));
-        bridge = std::make_unique<CVeyraInterface>();
-    }
-    void TearDown() override {
-        scenetest::FreeAllObjectsAndModels();
-        bridge.reset();
-    }
-    std::unique_ptr<CVeyraInterface> bridge;
+    void FreeUsers() override { scenetest::FreeAllObjectsAndModels(); }
 };
 
 TEST_F(SampleObjects, EverySampleModelMakesAnObjectAndTheSwingSwings) {

@@ -30,11 +30,8 @@ protected:
         ResManTest::SetUp();
         if (HasFatalFailure()) return;
         AddFolderAlias("TLK", "tlk");
-        krtest::TlkFileContent spec;
-        const std::map<uint32_t, std::string> texts = {
-            {83294, "Standard %s."}, {9172, "In a hak: %s, %s."}, {67052, "Go on?"}, {63840, "Warning"}};
-        spec.entries.resize(texts.rbegin()->first + 1);
-        for (auto& [strRef, text] : texts) spec.entries[strRef].text = text;
+        const krtest::TlkFileContent spec = krtest::TlkFromTexts({
+            {83294, "Standard %s."}, {9172, "In a hak: %s, %s."}, {67052, "Go on?"}, {63840, "Warning"}});
         ASSERT_TRUE(krtest::WriteTlkPair(temp.HostPathOf("tlk"), "dialog", spec, nullptr));
         ASSERT_TRUE(tlk.OpenFile(CExoString("TLK:dialog")));
         g_pTlkTable = &tlk;

@@ -22,11 +22,8 @@ void ServicesTest::TearDown() {
 }
 
 void ServicesTest::OpenTalkTable(const std::map<uint32_t, std::string>& texts, uint32_t language) {
-    TlkFileContent spec;
+    TlkFileContent spec = TlkFromTexts(texts);
     spec.languageId = language;
-    uint32_t count = texts.empty() ? 1 : texts.rbegin()->first + 1;
-    spec.entries.resize(count);
-    for (auto& [strRef, text] : texts) spec.entries[strRef].text = text;
     ASSERT_TRUE(WriteTlkPair(data, "dialog", spec, nullptr));
     tlk = std::make_unique<CTlkTable>();
     ASSERT_TRUE(tlk->OpenFile(CExoString("HD0:dialog")));

@@ -63,10 +63,7 @@ void ModuleTest::WriteHak(const std::string& name, const std::vector<ErfEntry>& 
 }
 
 void ModuleTest::WriteTalkTable(const std::string& name, const std::map<uint32_t, std::string>& texts) {
-    TlkFileContent content;
-    const uint32_t count = texts.empty() ? 1 : texts.rbegin()->first + 1;
-    content.entries.resize(count);
-    for (const auto& [strRef, text] : texts) content.entries[strRef].text = text;
+    const TlkFileContent content = TlkFromTexts(texts);
     ASSERT_TRUE(WriteTlkPair(temp.HostPathOf("install/tlk"), name, content, nullptr));
 }
 

@@ -66,4 +66,11 @@ bool WriteTlkPair(const std::string& hostFolder, const std::string& name, const 
   return !feminine || WriteBytesToFile(hostFolder + "/" + name + "f.tlk", BuildTlk(*feminine));
 }
 
+TlkFileContent TlkFromTexts(const std::map<uint32_t, std::string>& texts) {
+  TlkFileContent content;
+  content.entries.resize(texts.empty() ? 1 : texts.rbegin()->first + 1);
+  for (const auto& [strRef, text] : texts) content.entries[strRef].text = text;
+  return content;
+}
+
 }  // namespace krtest

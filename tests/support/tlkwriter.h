@@ -1,6 +1,7 @@
 #pragma once
 // Builds talk-table files for tests: header, fixed-size entries, then the texts.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct TlkFileContent {
   bool overrideEntryCount = false;
   uint32_t entryCount = 0;
 };
+
+// A table whose entries up to the highest StrRef given hold these texts (one empty
+// entry when none is given); the others are empty.
+TlkFileContent TlkFromTexts(const std::map<uint32_t, std::string>& texts);
 
 // Size in bytes of one entry of a table of that version.
 uint32_t TlkEntrySize(const std::string& version);
