@@ -167,4 +167,137 @@ TEST_F(TileGridTest, AStaticTileIsFlattenedSortedAndFiledInItsCell) {
     EXPECT_EQ(scene_->CountTileMainLights(&at), 0);
 }
 
+template <class F>
+krtest::TileModelOptions Options(F change) {
+    krtest::TileModelOptions options;
+    change(options);
+    return options;
+}
+
+krtest::TileModelOptions Extra(const std::string& nodes) {
+    krtest::TileModelOptions options;
+    options.extraNodes = nodes;
+    return options;
+}
+
+Part* FindIn(const List<Part*>& parts, const char* name) {
+    for (Part* part : const_cast<List<Part*>&>(parts))
+        if (std::string(part->GetName()) == name) return part;
+    return nullptr;
+}
+
+TEST_F(TileGridTest, WithoutAGridNothingIsBuiltAndPositionsWithoutATileDoNothing) {
+    PutModel("tg_lone", krtest::TileModelText("tg_lone", Options([](auto& o) { o.animated = true; })));
+    const Vector at(5, 5, 0);
+    const int objectsBefore = scene_->objects.count;
+    EXPECT_EQ(scene_->AddTile("tg_lone", &at, 0, 0, nullptr), nullptr);
+    EXPECT_EQ(scene_->objects.count, objectsBefore);
+    EXPECT_EQ(scene_->CountTileMainLights(&at), 0);
+    const Vector white(1, 1, 1);
+    scene_->SetTileLightColors(&at, &white, &white);
+    EXPECT_EQ(scene_->SetTileSourceLights(&at, nullptr, nullptr), nullptr);
+    scene_->RemoveTile(&at);
+    EXPECT_FALSE(scene_->ReplaceTileTexture(&at, "tg_new", "tg_lone_floor"));
+    // With a grid: an empty cell, and a model that does not load, which leaves an empty record.
+    scene_->CreateTileGrid(2, 2, 0, 0, 10.0f);
+    scene_->RemoveTile(&at);
+    scene_->SetTileLightColors(&at, &white, &white);
+    EXPECT_EQ(scene_->AddTile("tg_missing", &at, 0, 0, nullptr), nullptr);
+    TileData* empty = scene_->GetTileDataAt(&at);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->parts.count, 0);
+    EXPECT_EQ(scene_->CountTileSourceLights(&at), 0);
+    scene_->RemoveTile(&at);
+    EXPECT_EQ(scene_->GetTileDataAt(&at), nullptr);
+}
+
+TEST_F(TileGridTest, AnimatedSubTreesBecomeTheTilesObject) {
+    const struct {
+        const char* model;
+        krtest::TileModelOptions options;
+        int meshesOnly;
+        bool animated;
+    } cases[] = {
+        {"tg_anim", Options([](auto& o) { o.animated = true; }), 0, true},
+        {"tg_flame", Extra("node dummy tg_flamea\n  parent tg_flame\nendnode\n"
+                           "node emitter tg_flamefire\n  parent tg_flamea\nendnode\n"), 0, true},
+        {"tg_clock", Options([](auto& o) {
+             o.extraNodes = "node dummy tg_clocka\n  parent tg_clock\nendnode\n";
+             o.tail = "newanim tick tg_clock\n  length 1\nnode dummy tg_clock\n  parent NULL\nendnode\n"
+                      "doneanim tick tg_clock\n";
+         }), 0, true},
+        {"tg_still", Extra("node dummy tg_stilla\n  parent tg_still\nendnode\n"), 0, false},
+        {"tg_mesh", Options([](auto& o) { o.animated = true; }), 1, false},
+        // The name is exact: "TG_UPPERA" is not the animated sub-tree of tg_upper.
+        {"tg_upper", Extra("node dummy TG_UPPERA\n  parent tg_upper\nendnode\n"
+                           "node emitter tg_upperfire\n  parent TG_UPPERA\nendnode\n"), 0, false},
+    };
+    scene_->CreateTileGrid(8, 1, 0, 0, 10.0f);
+    float x = 5.0f;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        PutModel(c.model, krtest::TileModelText(c.model, c.options));
+        const Vector at(x, 5, 0);
+        x += 10.0f;
+        Gob* object = scene_->AddTile(c.model, &at, 0, c.meshesOnly, nullptr);
+        TileData* tile = scene_->GetTileDataAt(&at);
+        ASSERT_NE(tile, nullptr);
+        ASSERT_EQ(object != nullptr, c.animated);
+        EXPECT_NE(FindIn(tile->parts, (std::string(c.model) + "_floor").c_str()), nullptr);
+        if (!c.animated) continue;
+        EXPECT_EQ(tile->tileObject, object);
+        EXPECT_EQ(object->tile, tile);
+        EXPECT_EQ(object->scene, scene_);
+        ExpectVector(object->position, at, "object position");
+        // The object keeps its root with the animated child only; the rest is static.
+        ASSERT_NE(object->rootPart, nullptr);
+        ASSERT_EQ(object->rootPart->children.count, 1);
+        EXPECT_EQ(std::string(object->rootPart->children[0]->GetName()), std::string(c.model) + "a");
+        EXPECT_EQ(object->rootPart->owner, object);
+        EXPECT_EQ(FindIn(tile->parts, c.model), nullptr);
+        for (Part* part : tile->parts) EXPECT_EQ(part->owner, nullptr);
+        EXPECT_EQ(object->lights.count, 0);  // the main lights went to the record
+        EXPECT_EQ(scene_->CountTileMainLights(&at), 2);
+    }
+    // Meshes only: no walk mesh, lights or markers stay.
+    const Vector meshOnly(45, 5, 0);
+    TileData* tile = scene_->GetTileDataAt(&meshOnly);
+    EXPECT_EQ(FindIn(tile->parts, "tg_mesh_walk"), nullptr);
+    EXPECT_EQ(scene_->CountTileMainLights(&meshOnly), 0);
+    EXPECT_EQ(scene_->CountTileSourceLights(&meshOnly), 0);
+    EXPECT_EQ(tile->meshesOnly, 1);
+}
+
+TEST_F(TileGridTest, PartsAreFlattenedIntoWorldCoordinatesAndReferencesExpanded) {
+    PutModel("tg_prop", scenetest::ModelText("tg_prop", krtest::TileSquareNode("trimesh", "tg_prop_box", "tg_prop", 0, 0, 1, 1, 0, 1,
+                                                                                 "  position 0 0 2\n  bitmap tg_box\n")));
+    krtest::TileModelOptions options;
+    options.extraNodes = "node dummy tg_nest_arm\n  parent tg_nest\n  position 1 0 0\n  orientation 0 0 1 1.5707963\nendnode\n" +
+                         krtest::TileLightNode("tg_nest_lamp", "tg_nest_arm", 2, 0, 1) +
+                         "node reference tg_nest_ref\n  parent tg_nest_arm\n  position 0 1 0\n  refModel tg_prop\nendnode\n"
+                         "node reference tg_nest_gone\n  parent tg_nest\n  refModel tg_nothing\nendnode\n";
+    PutModel("tg_nest", krtest::TileModelText("tg_nest", options));
+    scene_->CreateTileGrid(2, 2, 0, 0, 10.0f);
+    const Vector at(5, 5, 1);
+    const Quaternion none;
+    EXPECT_EQ(scene_->AddTile("tg_nest", &at, 0, 0, &none), nullptr);
+    TileData* tile = scene_->GetTileDataAt(&at);
+    // The lamp: arm at (1,0,0) turned 90 degrees about z, lamp at (2,0,1) in the arm.
+    Part* lamp = FindIn(tile->parts, "tg_nest_lamp");
+    ASSERT_NE(lamp, nullptr);
+    ExpectVector(lamp->position, {5 + 1, 5 + 2, 1 + 1}, "lamp");
+    EXPECT_EQ(lamp->parent, nullptr);
+    EXPECT_EQ(lamp->children.count, 0);
+    // The referenced model's mesh: reference at (0,1,0) in the arm, box at (0,0,2) in it, turned with the arm.
+    Part* box = FindIn(tile->parts, "tg_prop_box");
+    ASSERT_NE(box, nullptr);
+    ExpectVector(box->position, {5 + 1 - 1, 5, 1 + 2}, "box");
+    ASSERT_NE(box->AsTriMesh(), nullptr);
+    ExpectVector(box->AsTriMesh()->worldBoundsMin, {4, 5, 3}, "box min");
+    ExpectVector(box->AsTriMesh()->worldBoundsMax, {5, 6, 3}, "box max");
+    // Reference parts themselves are not kept.
+    EXPECT_EQ(FindIn(tile->parts, "tg_nest_ref"), nullptr);
+    EXPECT_EQ(FindIn(tile->parts, "tg_nest_gone"), nullptr);
+}
+
 }  // namespace
