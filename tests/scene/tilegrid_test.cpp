@@ -6,12 +6,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "scenetestsupport.h"
 #include "support/tilemodels.h"
 #include "veyra/model/modeldata.h"
+#include "veyra/render/material.h"
+#include "veyra/render/renderapi.h"
+#include "veyra/render/texture.h"
 #include "veyra/scene/bsp.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/nodedata.h"
@@ -298,6 +302,152 @@ TEST_F(TileGridTest, PartsAreFlattenedIntoWorldCoordinatesAndReferencesExpanded)
     // Reference parts themselves are not kept.
     EXPECT_EQ(FindIn(tile->parts, "tg_nest_ref"), nullptr);
     EXPECT_EQ(FindIn(tile->parts, "tg_nest_gone"), nullptr);
+}
+
+std::vector<float> Floats(int handle, int count) {
+    std::vector<float> values(static_cast<size_t>(count));
+    const auto* data = static_cast<const float*>(veyBufferLock(handle, 0, 0, 24));
+    if (data == nullptr) return {};
+    std::copy(data, data + count, values.begin());
+    veyBufferUnlock(handle);
+    return values;
+}
+
+std::vector<uint16_t> Indices(int handle, int count) {
+    std::vector<uint16_t> values(static_cast<size_t>(count));
+    const auto* data = static_cast<const uint16_t*>(veyBufferLock(handle, 0, 0, 24));
+    if (data == nullptr) return {};
+    std::copy(data, data + count, values.begin());
+    veyBufferUnlock(handle);
+    return values;
+}
+
+TEST_F(TileGridTest, CompatibleMeshesAreMergedOnceAtTheModelsFirstPlacement) {
+    krtest::TileModelOptions options;
+    options.mainLights = options.sourceMarkers = false;
+    options.extraNodes = krtest::TileSquareNode("trimesh", "tg_merge_top", "tg_merge", 0, 0, 1, 1, 0, 1,
+                                                "  position 2 0 1\n  bitmap TG_MERGE_FLOOR\n") +
+                         krtest::TileSquareNode("trimesh", "tg_merge_odd", "tg_merge", 0, 0, 1, 1, 0, 1,
+                                                "  bitmap tg_other\n");
+    PutModel("tg_merge", krtest::TileModelText("tg_merge", options));
+    scene_->CreateTileGrid(3, 1, 0, 0, 10.0f);
+    const Vector first(5, 5, 0), second(15, 5, 0), third(25, 5, 0);
+    scene_->AddTile("tg_merge", &first, 1, 0, nullptr);
+    Model* model = Model::FindCached("tg_merge");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->tilePrepared, 1);
+    auto* floor = MdlNode::AsTriMesh(MaxTree::FindNode(model, "tg_merge_floor"));
+    auto* top = MdlNode::AsTriMesh(MaxTree::FindNode(model, "tg_merge_top"));
+    auto* odd = MdlNode::AsTriMesh(MaxTree::FindNode(model, "tg_merge_odd"));
+    ASSERT_TRUE(floor && top && odd);
+    EXPECT_EQ(floor->vertexCount, 8);
+    EXPECT_EQ(floor->vertexIndicesCount[0], 12);
+    EXPECT_EQ(floor->buffersUploaded, 1);
+    EXPECT_EQ(top->render, 0);
+    EXPECT_EQ(top->vertexIndicesCount[0], 0);
+    EXPECT_EQ(odd->vertexCount, 4);  // another texture: its own group
+    EXPECT_EQ(odd->render, 1);
+    // The top's vertices in the floor's frame: moved by the top's offset in the model.
+    const std::vector<float> positions = Floats(floor->positionBuffer, 24);
+    ASSERT_EQ(positions.size(), 24u);
+    const float expected[4][3] = {{2, 0, 1}, {3, 0, 1}, {3, 1, 1}, {2, 1, 1}};
+    for (int v = 0; v < 4; ++v)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(positions[static_cast<size_t>(12 + 3 * v + k)], expected[v][k], 1e-4f);
+    const std::vector<uint16_t> indices = Indices(static_cast<int>(floor->indexBuffers[0]), 12);
+    ASSERT_EQ(indices.size(), 12u);
+    for (int i = 6; i < 12; ++i) EXPECT_GE(indices[static_cast<size_t>(i)], 4);
+    const std::vector<float> normals = Floats(floor->normalBuffer, 24);
+    EXPECT_NEAR(normals[14], 1.0f, 1e-4f);
+    TileData* tile = scene_->GetTileDataAt(&first);
+    Part* topPart = FindIn(tile->parts, "tg_merge_top");
+    ASSERT_NE(topPart, nullptr);
+    EXPECT_EQ(topPart->AsTriMesh()->renderEnabled, 0);
+
+    // Later tiles use the merged model as it is.
+    const float radius = floor->radius;
+    scene_->AddTile("tg_merge", &second, 0, 0, nullptr);
+    EXPECT_EQ(floor->vertexCount, 8);
+    EXPECT_EQ(floor->radius, radius);
+    TileData* later = scene_->GetTileDataAt(&second);
+    EXPECT_EQ(FindIn(later->parts, "tg_merge_top")->AsTriMesh()->renderEnabled, 0);
+    scene_->RemoveTile(&first);
+    scene_->RemoveTile(&second);
+    scene_->AddTile("tg_merge", &third, 0, 0, nullptr);
+    EXPECT_EQ(floor->vertexCount, 8);
+}
+
+TEST_F(TileGridTest, MergeCompatibilityFollowsTheNodeFields) {
+    const struct {
+        const char* what;
+        void (*change)(MdlNodeTriMesh*);
+        bool compatible;
+    } cases[] = {
+        {"same", [](MdlNodeTriMesh*) {}, true},
+        {"texture case", [](MdlNodeTriMesh* n) { std::strcpy(n->texture0, "TG_A"); }, true},
+        {"texture0", [](MdlNodeTriMesh* n) { std::strcpy(n->texture0, "tg_b"); }, false},
+        {"texture1", [](MdlNodeTriMesh* n) { std::strcpy(n->texture1, "tg_b"); }, false},
+        {"texture2", [](MdlNodeTriMesh* n) { std::strcpy(n->texture2, "tg_b"); }, false},
+        {"render hint", [](MdlNodeTriMesh* n) { n->renderHint = 2; }, false},
+        {"tile fade", [](MdlNodeTriMesh* n) { n->tileFade = 1; }, false},
+        {"diffuse", [](MdlNodeTriMesh* n) { n->diffuse.x = 0.5f; }, false},
+        {"ambient", [](MdlNodeTriMesh* n) { n->ambient.z = 0.5f; }, false},
+        {"shadow", [](MdlNodeTriMesh* n) { n->shadow = 0; }, false},
+        {"render", [](MdlNodeTriMesh* n) { n->render = 0; }, false},
+        {"texture set 2", [](MdlNodeTriMesh* n) { n->texCoordBuffers[2] = 7; }, false},
+        {"colours", [](MdlNodeTriMesh* n) { n->colorBuffer = 7; }, false},
+        {"tangents", [](MdlNodeTriMesh* n) { n->extraBuffers[3] = 7; }, false},
+        {"other extra buffer", [](MdlNodeTriMesh* n) { n->extraBuffers[2] = 7; }, true},
+        {"scalars", [](MdlNodeTriMesh* n) { n->scalarBuffer = 7; }, false},
+        {"specular", [](MdlNodeTriMesh* n) { n->specular.x = 1.0f; }, true},
+    };
+    for (const auto& c : cases) {
+        MdlNodeTriMesh a("a"), b("b");
+        std::strcpy(a.texture0, "tg_a");
+        std::strcpy(b.texture0, "tg_a");
+        c.change(&b);
+        EXPECT_EQ(TileMeshesCompatible(&a, &b), c.compatible) << c.what;
+    }
+}
+
+TEST_F(TileGridTest, GroupsCloseBeforeTheSixteenBitVertexLimit) {
+    // Nodes with vertex counts only: grouping reads counts and buffer presence.
+    const int counts[] = {20000, 12000, 1000, 0, 500, 32767};
+    std::vector<MdlNodeTriMesh*> nodes;
+    List<Part*> parts;
+    for (int count : counts) {
+        auto* node = new MdlNodeTriMesh("tg_big");
+        std::strcpy(node->texture0, "tg_big");
+        node->vertexCount = static_cast<int16_t>(count);
+        node->positionBuffer = node->normalBuffer = 1;
+        node->indexBuffers.Add(1);
+        node->vertexIndicesCount.Add(0);
+        nodes.push_back(node);
+        parts.Add(new PartTriMesh(node, nullptr));
+    }
+    auto* light = new PartLight(nullptr, nullptr);
+    parts.Add(light);
+    List<List<PartTriMesh*>> groups;
+    GroupCompatibleMeshes(&parts, &groups);
+    // 20000 + 12000 stay below 32768; 1000 more would not, so it starts a group
+    // that 500 joins; 32767 alone fits no open group. The empty mesh is dropped.
+    ASSERT_EQ(groups.count, 3);
+    ASSERT_EQ(groups[0].count, 2);
+    EXPECT_EQ(groups[0][0]->node, nodes[0]);
+    EXPECT_EQ(groups[0][1]->node, nodes[1]);
+    ASSERT_EQ(groups[1].count, 2);
+    EXPECT_EQ(groups[1][0]->node, nodes[2]);
+    EXPECT_EQ(groups[1][1]->node, nodes[4]);
+    ASSERT_EQ(groups[2].count, 1);
+    ASSERT_EQ(parts.count, 1);
+    EXPECT_EQ(parts[0], light);
+    for (List<PartTriMesh*>& group : groups)
+        for (PartTriMesh* mesh : group) delete mesh;
+    delete light;
+    for (MdlNodeTriMesh* node : nodes) {
+        node->positionBuffer = node->normalBuffer = -1;
+        node->indexBuffers.SetCount(0);
+        MdlNode::Delete(node);
+    }
 }
 
 }  // namespace
