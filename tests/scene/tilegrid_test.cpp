@@ -18,6 +18,7 @@
 #include "veyra/render/texture.h"
 #include "veyra/scene/bsp.h"
 #include "veyra/scene/gob.h"
+#include "veyra/scene/gobregistry.h"
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
@@ -448,6 +449,160 @@ TEST_F(TileGridTest, GroupsCloseBeforeTheSixteenBitVertexLimit) {
         node->indexBuffers.SetCount(0);
         MdlNode::Delete(node);
     }
+}
+
+TEST_F(TileGridTest, FadeMeshesGoToTheRecordAndNeighboursAreLinkedOnce) {
+    const struct {
+        const char* model;
+        int fade;
+    } models[] = {{"tg_roof", 4}, {"tg_swap", 2}};
+    for (const auto& m : models) {
+        krtest::TileModelOptions options;
+        options.fadeMesh = m.fade;
+        PutModel(m.model, krtest::TileModelText(m.model, options));
+    }
+    scene_->CreateTileGrid(3, 3, 0, 0, 10.0f);
+    const Vector centre(15, 15, 0), west(5, 15, 0), north(15, 25, 0), far(25, 5, 0);
+    scene_->AddTile("tg_swap", &far, 0, 0, nullptr);
+    TileData* swap = scene_->GetTileDataAt(&far);
+    ASSERT_EQ(swap->replacementMeshes.count, 1);
+    EXPECT_EQ(swap->fadeMeshes.count, 0);
+    EXPECT_EQ(FindIn(swap->parts, "tg_swap_fade"), nullptr);
+    // Fade meshes are not filed in the leaf either.
+    EXPECT_EQ(BSPFindNode(scene_->bspRoot, far, 0)->contents->meshes.IndexOf(swap->replacementMeshes[0]), -1);
+
+    scene_->AddTile("tg_roof", &west, 0, 0, nullptr);
+    scene_->AddTile("tg_roof", &north, 0, 0, nullptr);
+    scene_->AddTile("tg_roof", &centre, 0, 0, nullptr);
+    TileData* c = scene_->GetTileDataAt(&centre);
+    TileData* w = scene_->GetTileDataAt(&west);
+    TileData* n = scene_->GetTileDataAt(&north);
+    ASSERT_EQ(c->fadeMeshes.count, 1);
+    EXPECT_EQ(c->neighbours.count, 2);
+    EXPECT_EQ(c->neighbourMeshes.count, 2);
+    EXPECT_EQ(w->neighbours.count, 1);
+    EXPECT_EQ(w->neighbourMeshes.IndexOf(c->fadeMeshes[0]), 0);
+    EXPECT_EQ(swap->neighbours.count, 0);  // diagonal, not across an edge
+
+    // Placed again in the same cell: the record gains the new parts, links stay single.
+    scene_->AddTile("tg_roof", &centre, 0, 0, nullptr);
+    EXPECT_EQ(scene_->GetTileDataAt(&centre), c);
+    EXPECT_EQ(c->fadeMeshes.count, 2);
+    EXPECT_EQ(c->neighbours.count, 2);
+    EXPECT_EQ(w->neighbours.count, 1);
+    EXPECT_EQ(w->neighbourMeshes.count, 2);
+    EXPECT_EQ(c->neighbourMeshes.count, 2);
+
+    // Removal leaves no neighbour naming the record or its meshes.
+    scene_->RemoveTile(&centre);
+    EXPECT_EQ(w->neighbours.count, 0);
+    EXPECT_EQ(n->neighbours.count, 0);
+    EXPECT_EQ(w->neighbourMeshes.count, 0);
+    EXPECT_EQ(n->neighbourMeshes.count, 0);
+    scene_->AddTile("tg_roof", &centre, 0, 0, nullptr);
+    EXPECT_EQ(w->neighbours.count, 1);
+}
+
+TEST_F(TileGridTest, PlacingAnAnimatedTileAgainReplacesItsObject) {
+    krtest::TileModelOptions options;
+    options.animated = true;
+    PutModel("tg_twice", krtest::TileModelText("tg_twice", options));
+    scene_->CreateTileGrid(1, 1, 0, 0, 10.0f);
+    const Vector at(5, 5, 0);
+    SafePointer<CVeyObject> first(scene_->AddTile("tg_twice", &at, 0, 0, nullptr));
+    ASSERT_TRUE(first);
+    Gob* second = scene_->AddTile("tg_twice", &at, 0, 0, nullptr);
+    EXPECT_FALSE(first);
+    EXPECT_EQ(scene_->GetTileDataAt(&at)->tileObject, second);
+    EXPECT_EQ(scene_->objects.IndexOf(second) >= 0, true);
+    scene_->RemoveTile(&at);
+    EXPECT_EQ(scene_->objects.IndexOf(second), -1);
+}
+
+TEST_F(TileGridTest, MainLightsTakeTheirColoursAndSourceLightsSitOnTheMarkers) {
+    PutModel("tg_lit", krtest::TileModelText("tg_lit"));
+    PutModel("tg_torch", scenetest::ModelText("tg_torch", krtest::TileLightNode("tg_torch_glow", "tg_torch", 0, 0, 0)));
+    scene_->CreateTileGrid(2, 1, 0, 0, 10.0f);
+    const Vector at(15, 5, 0);
+    scene_->AddTile("tg_lit", &at, 0, 0, nullptr);
+    TileData* tile = scene_->GetTileDataAt(&at);
+    ASSERT_TRUE(tile->mainLight1 && tile->mainLight2);
+    const Vector red(1, 0, 0), blue(0, 0, 1);
+    scene_->SetTileLightColors(&at, &red, &blue);
+    const struct {
+        PartLight* light;
+        Vector color;
+        float shadowRadius, radius;
+    } expected[] = {{tile->mainLight1, red, 12.0f, 10.0f}, {tile->mainLight2, blue, 8.0f, 5.0f}};
+    for (const auto& e : expected) {
+        ExpectVector(e.light->color, e.color, "colour");
+        EXPECT_EQ(e.light->shadow, 1);
+        EXPECT_EQ(e.light->shadowRadius, e.shadowRadius);
+        EXPECT_EQ(e.light->affectDynamic, 1);
+        EXPECT_EQ(e.light->priority, 4);
+        EXPECT_EQ(e.light->radius, e.radius);
+    }
+    // The same colour again changes nothing.
+    tile->mainLight1->radius = 3.0f;
+    scene_->SetTileLightColors(&at, &red, &blue);
+    EXPECT_EQ(tile->mainLight1->radius, 3.0f);
+
+    Gob* torch1 = VeyObjectCreate("tg_torch", "sourcelight1", nullptr);
+    Gob* torch2 = VeyObjectCreate("tg_torch", "sourcelight2", nullptr);
+    EXPECT_EQ(scene_->SetTileSourceLights(&at, torch1, torch2), torch2);
+    EXPECT_EQ(tile->sourceLight1, torch1);
+    EXPECT_EQ(tile->sourceLight2, torch2);
+    EXPECT_EQ(torch1->scene, scene_);
+    EXPECT_EQ(torch1->tile, tile);
+    ExpectVector(torch1->position, tile->sourceMarker1->position, "torch 1");
+    ExpectVector(torch2->position, tile->sourceMarker2->position, "torch 2");
+    // Let go of: the holder clears, the object stays with its owner.
+    scene_->SetTileSourceLights(&at, nullptr, torch2);
+    EXPECT_EQ(tile->sourceLight1, nullptr);
+    EXPECT_EQ(torch1->tile, nullptr);
+    EXPECT_EQ(tile->sourceLight2, torch2);
+    scene_->RemoveTile(&at);
+    EXPECT_EQ(torch2->tile, nullptr);
+    EXPECT_EQ(torch2->scene, scene_);
+}
+
+TEST_F(TileGridTest, TexturesRotateWithTheTileAndAreReplacedPerTile) {
+    krtest::TileModelOptions options;
+    options.extraNodes = krtest::TileSquareNode("trimesh", "tg_tex_turn", "tg_tex", 0, 0, 1, 1, 0, 1,
+                                                "  bitmap tg_tex_arrow\n  rotatetexture 1\n");
+    PutModel("tg_tex", krtest::TileModelText("tg_tex", options));
+    scene_->CreateTileGrid(2, 1, 0, 0, 10.0f);
+    const Vector at(5, 5, 0), other(15, 5, 0);
+    const Quaternion upright;
+    scene_->AddTile("tg_tex", &at, 3, 0, nullptr);
+    scene_->AddTile("tg_tex", &other, 2, 0, &upright);
+    TileData* tile = scene_->GetTileDataAt(&at);
+    TileData* second = scene_->GetTileDataAt(&other);
+    EXPECT_EQ(FindIn(tile->parts, "tg_tex_turn")->AsTriMesh()->textureRotation, 270.0f);
+    EXPECT_EQ(FindIn(tile->parts, "tg_tex_floor")->AsTriMesh()->textureRotation, 0.0f);
+    // With an orientation given only the texture turns.
+    Part* turned = FindIn(second->parts, "tg_tex_turn");
+    EXPECT_EQ(turned->AsTriMesh()->textureRotation, 180.0f);
+    ExpectVector(turned->AsTriMesh()->worldBoundsMax, {16, 6, 0}, "unturned");
+
+    // The floor's texture of the tile at a position, as the tile lists it.
+    auto floorTexture = [&](const Vector& where) {
+        List<CVeyTexture*> textures;
+        scene_->GetTileTexturesAt(&where, &textures);
+        Part* floorPart = FindIn(scene_->GetTileDataAt(&where)->parts, "tg_tex_floor");
+        CVeyTexture* texture = floorPart->material->GetTexture(0);
+        EXPECT_GE(textures.IndexOf(texture), 0);
+        return std::string(texture->GetName());
+    };
+    EXPECT_EQ(floorTexture(at), "tg_tex_floor");
+    EXPECT_TRUE(scene_->ReplaceTileTexture(&at, "tg_tex_stone", "tg_tex_floor"));
+    EXPECT_EQ(floorTexture(at), "tg_tex_stone");
+    EXPECT_EQ(floorTexture(other), "tg_tex_floor");  // the other tile keeps its floor
+    EXPECT_FALSE(scene_->ReplaceTileTexture(&at, "tg_tex_stone", "tg_tex_unknown"));
+    EXPECT_FALSE(scene_->ReplaceTileTexture(&at, "tg_tex_moss", "tg_tex_missing_too"));
+    // The old texture still used by the other tile is found there.
+    EXPECT_TRUE(scene_->ReplaceTileTexture(&other, "tg_tex_moss", "tg_tex_floor"));
+    EXPECT_EQ(floorTexture(other), "tg_tex_moss");
 }
 
 }  // namespace
