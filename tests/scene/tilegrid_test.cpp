@@ -216,6 +216,28 @@ TEST_F(TileGridTest, WithoutAGridNothingIsBuiltAndPositionsWithoutATileDoNothing
     EXPECT_EQ(scene_->GetTileDataAt(&at), nullptr);
 }
 
+TEST_F(TileGridTest, TilesOutsideTheGridEndInASolidLeaf) {
+    krtest::TileModelOptions options;
+    options.fadeMesh = 4;
+    PutModel("tg_out", krtest::TileModelText("tg_out", options));
+    scene_->CreateTileGrid(1, 1, 0, 0, 10.0f);
+    const Vector inside(5, 5, 0), outside(-5, 5, 0), alsoOutside(-25, 5, 0);
+    scene_->AddTile("tg_out", &inside, 0, 0, nullptr);
+    scene_->AddTile("tg_out", &outside, 0, 0, nullptr);
+    TileData* out = scene_->GetTileDataAt(&outside);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(BSPFindNode(scene_->bspRoot, outside, 0)->kind, kBSPSolidLeaf);
+    // Every point beyond the x min face shares that leaf, and so its record.
+    scene_->AddTile("tg_out", &alsoOutside, 0, 0, nullptr);
+    EXPECT_EQ(scene_->GetTileDataAt(&alsoOutside), out);
+    TileData* in = scene_->GetTileDataAt(&inside);
+    EXPECT_EQ(in->neighbours.count, 1);
+    scene_->RemoveTile(&alsoOutside);
+    EXPECT_EQ(scene_->GetTileDataAt(&outside), nullptr);
+    EXPECT_EQ(in->neighbours.count, 0);
+    EXPECT_EQ(in->neighbourMeshes.count, 0);
+}
+
 TEST_F(TileGridTest, AnimatedSubTreesBecomeTheTilesObject) {
     const struct {
         const char* model;

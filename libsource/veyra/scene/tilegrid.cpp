@@ -93,7 +93,7 @@ void AddMissing(List<T*>& list, T* item) {
     if (list.IndexOf(item) < 0) list.Add(item);
 }
 
-// The four cells across an edge, in the order tiles are linked and unlinked.
+// The four cells across an edge, in the order tiles are linked.
 void NeighbourPositions(const Vector& p, Vector out[4]) {
     out[0] = p - Vector(TileSize, 0.0f, 0.0f);
     out[1] = p + Vector(TileSize, 0.0f, 0.0f);
@@ -174,11 +174,11 @@ Gob* Scene::AddTile(const char* modelName, const Vector* tilePosition, int rotat
 void Scene::RemoveTile(const Vector* tilePosition) {
     TileData* tile = GetTileDataAt(tilePosition);
     if (tile == nullptr) return;
-    Vector around[4];
-    NeighbourPositions(*tilePosition, around);
-    for (const Vector& at : around) {
-        TileData* other = GetTileDataAt(&at);
-        if (other == nullptr || other == tile) continue;
+    // Links are symmetric, so the record's own list names every tile that lists
+    // it, also when it was linked from a position that is not one of its four
+    // (records of the solid leaves outside the grid stand for many positions).
+    for (TileData* other : tile->neighbours) {
+        if (other == tile) continue;
         other->neighbours.Remove(tile);
         for (PartTriMesh* mesh : tile->fadeMeshes) other->neighbourMeshes.Remove(mesh);
     }
