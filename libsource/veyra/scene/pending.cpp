@@ -18,7 +18,6 @@ void Scene::SetTileLightColors(const Vector*, const Vector*, const Vector*) { }
 Gob* Scene::SetTileSourceLights(const Vector*, Gob*, Gob*) { return nullptr; }
 bool Scene::ReplaceTileTexture(const Vector*, const char*, const char*) { return false; }
 void Scene::RemoveTile(const Vector*) { }
-int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
 void CVeyScene::RefreshStaticGeometry() {}
 void Scene::GetFogRange(float*, float*) { }
 void Scene::SetFogRange(float, float) { }
