@@ -22,6 +22,7 @@
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
+#include "veyra/scene/staticlighting.h"
 #include "veyra/scene/tiledata.h"
 #include "veyra/scene/tilegrid.h"
 
@@ -285,6 +286,10 @@ TEST_F(TileGridTest, AnimatedSubTreesBecomeTheTilesObject) {
         for (Part* part : tile->parts) EXPECT_EQ(part->owner, nullptr);
         EXPECT_EQ(object->lights.count, 0);  // the main lights went to the record
         EXPECT_EQ(scene_->CountTileMainLights(&at), 2);
+        // The object's animated static lights are relit in the tile scene.
+        DirtyLightLeaves.SetCount(0);
+        object->FireEvent("AnimateStaticLight", tile->mainLight1);
+        EXPECT_GE(DirtyLightLeaves.IndexOf(BSPFindNode(scene_->bspRoot, at, 0.0f)), 0);
     }
     // Meshes only: no walk mesh, lights or markers stay.
     const Vector meshOnly(45, 5, 0);
@@ -550,7 +555,10 @@ TEST_F(TileGridTest, MainLightsTakeTheirColoursAndSourceLightsSitOnTheMarkers) {
     TileData* tile = scene_->GetTileDataAt(&at);
     ASSERT_TRUE(tile->mainLight1 && tile->mainLight2);
     const Vector red(1, 0, 0), blue(0, 0, 1);
+    BSPNode* leaf = BSPFindNode(scene_->bspRoot, at, 0.0f);
+    DirtyLightLeaves.SetCount(0);
     scene_->SetTileLightColors(&at, &red, &blue);
+    EXPECT_GE(DirtyLightLeaves.IndexOf(leaf), 0);
     const struct {
         PartLight* light;
         Vector color;
@@ -566,12 +574,16 @@ TEST_F(TileGridTest, MainLightsTakeTheirColoursAndSourceLightsSitOnTheMarkers) {
     }
     // The same colour again changes nothing.
     tile->mainLight1->radius = 3.0f;
+    DirtyLightLeaves.SetCount(0);
     scene_->SetTileLightColors(&at, &red, &blue);
     EXPECT_EQ(tile->mainLight1->radius, 3.0f);
+    EXPECT_EQ(DirtyLightLeaves.count, 0);
 
     Gob* torch1 = VeyObjectCreate("tg_torch", "sourcelight1", nullptr);
     Gob* torch2 = VeyObjectCreate("tg_torch", "sourcelight2", nullptr);
     EXPECT_EQ(scene_->SetTileSourceLights(&at, torch1, torch2), torch2);
+    EXPECT_GE(DirtyLightLeaves.IndexOf(leaf), 0);  // the torches' light reaches the tile
+    DirtyLightLeaves.SetCount(0);
     EXPECT_EQ(tile->sourceLight1, torch1);
     EXPECT_EQ(tile->sourceLight2, torch2);
     EXPECT_EQ(torch1->scene, scene_);
