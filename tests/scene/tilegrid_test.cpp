@@ -421,10 +421,11 @@ TEST_F(TileGridTest, CompatibleMeshesAreMergedOnceAtTheModelsFirstPlacement) {
     EXPECT_EQ(floor->radius, radius);
     TileData* later = scene_->GetTileDataAt(&second);
     EXPECT_EQ(FindIn(later->parts, "tg_merge_top")->AsTriMesh()->renderEnabled, 0);
+    // Removing one tile leaves the model merged for the others.
     scene_->RemoveTile(&first);
-    scene_->RemoveTile(&second);
     scene_->AddTile("tg_merge", &third, 0, 0, nullptr);
     EXPECT_EQ(floor->vertexCount, 8);
+    EXPECT_EQ(FindIn(scene_->GetTileDataAt(&third)->parts, "tg_merge_top")->AsTriMesh()->renderEnabled, 0);
 }
 
 TEST_F(TileGridTest, MergeCompatibilityFollowsTheNodeFields) {
