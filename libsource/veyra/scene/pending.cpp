@@ -8,6 +8,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 
 float Scene::GetObjectScale(Gob*) { return 0; }
@@ -65,3 +66,7 @@ void Scene::SetTileSourceLight(Gob*, Gob**, Part*) { }
 void Scene::RenderObjects() { }
 void Scene::ApplyFog() { }
 
+void CastPartTreeShadowVolume(Gob*, Part*, const Matrix4x4&, const Vector&, float, const Plane&) { }
+bool DescribeCameraView(Gob*, FrameView*) { return false; }
+void StoreCameraFadePlanes(Gob*, const Plane&, const Plane&, const Plane&) { }
+void ApplyCameraPostEffects(Gob*) { }
