@@ -11,7 +11,8 @@
 #include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 
-float Scene::GetObjectScale(Gob*) { return 0; }
+List<BSPNode*> DirtyLightLeaves;
+
 void Scene::Render() { }
 void Scene::CreateTileGrid(int, int, int, uint8_t, float) { }
 Gob* Scene::AddTile(const char*, const Vector*, int, int, const Quaternion*) { return nullptr; }
@@ -21,28 +22,8 @@ bool Scene::ReplaceTileTexture(const Vector*, const char*, const char*) { return
 void Scene::RemoveTile(const Vector*) { }
 int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
 void CVeyScene::RefreshStaticGeometry() {}
-void Scene::GetFogRange(float*, float*) { }
-void Scene::SetFogRange(float, float) { }
-void Scene::DisableFog() { }
-void Scene::EnableFog() { }
-void Scene::SetFogColor(const Vector*) { }
-void Scene::SetFocus(const Vector*) { }
-bool Scene::SetFadeGeometryMode(int) { return false; }
-bool Scene::IsFadeGeometryFollowMode() { return false; }
 int Scene::CountTileSourceLights(const Vector*) { return 0; }
 int Scene::CountTileMainLights(const Vector*) { return 0; }
-Vector Scene::GetObjectLightSample(Gob*) { return {}; }
-void Scene::SetSharedFloat(float) { }
-void Scene::SetSharedInt(int) { }
-void Scene::SetGlobalWind(const Vector*, float, float) { }
-void Scene::SetSkyObjects(Gob*, Gob*, Gob*, Gob*) { }
-void Scene::SetSkyBlend(float, int) { }
-void Scene::SetSkyOverlay(Gob*) { }
-void Scene::HideSky() { }
-void Scene::ShowSky() { }
-void Scene::ResetSky() { }
-void Scene::SetShowWalkmesh(uint8_t) { }
-uint8_t Scene::GetShowWalkmesh() { return 0; }
 void Scene::DrawHighlights() { }
 void Scene::DrawSolidMeshes() { }
 void Scene::DrawVisibleObjects() { }

@@ -19,7 +19,6 @@ List<Gob*> VisibleObjects;
 List<CVeyTriangleBin*> VisibleGrassBins;
 List<TileData*> FadeOutTiles;
 List<TileData*> FadeInTiles;
-List<BSPNode*> DirtyLightLeaves;
 
 namespace {
 

@@ -249,6 +249,8 @@ public:
     void DistributeTileMeshes(TileData* tile);
     void AddSolidMesh(PartTriMesh* mesh);
     void AddTileFadeMesh(PartTriMesh* mesh);
+    // The drawing passes' commit: alpha = next alpha, decision undecided again.
+    static void CommitTileFades(const List<TileData*>& tiles);
     void DrawSky();
     // The stencil shadow disc around the shadow light, and one object's shadow volume.
     void DrawShadowDisc(int stencilBit);
