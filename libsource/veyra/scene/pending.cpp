@@ -13,7 +13,6 @@
 
 List<BSPNode*> DirtyLightLeaves;
 
-void Scene::Render() { }
 void Scene::CreateTileGrid(int, int, int, uint8_t, float) { }
 Gob* Scene::AddTile(const char*, const Vector*, int, int, const Quaternion*) { return nullptr; }
 void Scene::SetTileLightColors(const Vector*, const Vector*, const Vector*) { }
@@ -24,28 +23,9 @@ int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
 void CVeyScene::RefreshStaticGeometry() {}
 int Scene::CountTileSourceLights(const Vector*) { return 0; }
 int Scene::CountTileMainLights(const Vector*) { return 0; }
-void Scene::DrawHighlights() { }
-void Scene::DrawSolidMeshes() { }
-void Scene::DrawVisibleObjects() { }
-void Scene::DrawTileFadeMeshes() { }
-void Scene::DrawGrass() { }
-void Scene::DrawFadingMeshes() { }
-void Scene::DrawObjectShadowVolumes(PartLight*) { }
-void Scene::DrawStaticShadowParts() { }
-void Scene::DrawBeams() { }
-void Scene::DrawStaticShadowVolumes(PartLight*) { }
 void Scene::DrawEmitters() { }
-void Scene::DrawTriggers() { }
-void Scene::DrawTriggerVolumes(uint8_t) { }
-void Scene::RenderTileScene() { }
-void Scene::DrawShadowVolumes(int, uint8_t) { }
-void Scene::DrawShadowCasters() { }
-void Scene::DrawStaticGeometry() { }
-void Scene::DrawLensFlares() { }
 void Scene::RebuildStaticLighting() { }
 void Scene::SetTileSourceLight(Gob*, Gob**, Part*) { }
-void Scene::RenderObjects() { }
-void Scene::ApplyFog() { }
 
 void CastPartTreeShadowVolume(Gob*, Part*, const Matrix4x4&, const Vector&, float, const Plane&) { }
 bool DescribeCameraView(Gob*, FrameView*) { return false; }
