@@ -142,6 +142,24 @@ TEST_F(StaticLightingTest, VertexColoursFollowDistanceFacingAndSelfIllumination)
     EXPECT_EQ(PackVertexColor(-1.0f, 2.0f, NAN), 0xFF00FF00u);
 }
 
+TEST_F(StaticLightingTest, AVertexAtTheLightTakesItsFullColour) {
+    auto mesh = MakeMesh();
+    auto light = MakeLight({1, 1, 0}, 10.0f, {1, 1, 1}, 1);
+    List<PartLight*> lights;
+    lights.Add(light.get());
+    LightMeshVertices(mesh.get(), lights);
+    const std::vector<Vector> positions = Floats(node_->positionBuffer, 4);
+    const std::vector<uint32_t> colours = Colours(mesh.get(), 4);
+    ASSERT_EQ(positions.size(), 4u);
+    ASSERT_EQ(colours.size(), 4u);
+    for (int v = 0; v < 4; ++v) {
+        // Distances 0, 2, 2 and 2.83 from the light: 255, 204, 204 and 183 of 255.
+        const float d = (Vector{1, 1, 0} - positions[v]).Magnitude();
+        const uint32_t grey = d < 0.5f ? 255u : d < 2.5f ? 204u : 183u;
+        EXPECT_EQ(colours[v], 0xFF000000u | grey << 16 | grey << 8 | grey) << v;
+    }
+}
+
 TEST_F(StaticLightingTest, BuffersAreFreedWithoutLightsAndOnlyLitMeshesGetThem) {
     auto mesh = MakeMesh();
     auto light = MakeLight({0, 0, 2}, 6.0f, {1, 1, 1});
