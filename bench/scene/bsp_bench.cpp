@@ -17,8 +17,9 @@ struct View {
     List<Plane> planes;
 };
 
-// Side, top and bottom planes through the eye and a far plane, normals outward.
-View MakeView() {
+// Side, top and bottom planes through the eye and a far plane at `farDistance`,
+// normals outward.
+View MakeView(float farDistance) {
     View view;
     const Vector forward = Vector(0.0f, 1.0f, -0.6f).Normalized();
     const Vector right(1.0f, 0.0f, 0.0f);
@@ -32,7 +33,7 @@ View MakeView() {
     add(-right * std::cos(half) - forward * std::sin(half), 0.0f);
     add(up * std::cos(half) - forward * std::sin(half), 0.0f);
     add(-up * std::cos(half) - forward * std::sin(half), 0.0f);
-    add(forward, 150.0f);
+    add(forward, farDistance);
     return view;
 }
 
@@ -49,7 +50,7 @@ void CountLeaf(BSPNode* node, Scene*, const List<Plane>*) {
 
 void BM_VisitFrustum(benchmark::State& state) {
     auto root = Grid32();
-    const View view = MakeView();
+    const View view = MakeView(static_cast<float>(state.range(0)));
     for (auto _ : state) {
         visitedLeaves = 0;
         BSPVisitFrustum(root.get(), view.eye, &view.planes, &CountLeaf, nullptr);
@@ -57,11 +58,12 @@ void BM_VisitFrustum(benchmark::State& state) {
     }
     state.counters["leaves"] = visitedLeaves;
 }
-BENCHMARK(BM_VisitFrustum);
+// A far view over most of the grid, and a near one over a corner of it.
+BENCHMARK(BM_VisitFrustum)->Arg(150)->Arg(40);
 
 void BM_EveryLeafAgainstPlanes(benchmark::State& state) {
     auto root = Grid32();
-    const View view = MakeView();
+    const View view = MakeView(static_cast<float>(state.range(0)));
     std::vector<BSPNode*> leaves;
     BSPVisitAll(root.get(),
                 [](BSPNode* node, void* context) {
@@ -85,6 +87,6 @@ void BM_EveryLeafAgainstPlanes(benchmark::State& state) {
     }
     state.counters["leaves"] = inside;
 }
-BENCHMARK(BM_EveryLeafAgainstPlanes);
+BENCHMARK(BM_EveryLeafAgainstPlanes)->Arg(150)->Arg(40);
 
 }  // namespace

@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "veymath/geometry.h"
-#include "veyra/model/modeldata.h"
 #include "veyra/render/resourcestream.h"
-#include "veyra/scene/bsp.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/hitinfo.h"
-#include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
 
 namespace {
@@ -63,7 +60,8 @@ void TreeLines(int first, int last, std::string* text) {
 std::string FloorModel() {
     const int side = kQuads + 1;
     const float step = kTile / kQuads;
-    std::string text = "newmodel benchfloor\nbeginmodelgeom benchfloor\nnode dummy benchfloor\n  parent NULL\nendnode\n";
+    std::string text = "newmodel benchfloor\nclassification tile\nbeginmodelgeom benchfloor\n"
+                       "node dummy benchfloor\n  parent NULL\nendnode\n";
     text += "node aabb benchfloorwalk\n  parent benchfloor\n  verts " + std::to_string(side * side) + "\n";
     for (int y = 0; y < side; ++y)
         for (int x = 0; x < side; ++x)
@@ -119,24 +117,19 @@ std::vector<Segment> MakeSegments() {
     return segments;
 }
 
+// The grid as the editor builds it, a floor tile in every cell.
 struct TileScene {
     TileScene() {
         VeyResourceOpenHook = &Serve;
         VeyResourceCloseHook = &Close;
         scene = Scene::Create(nullptr);
-        TileSize = kTile;
-        const float top = (kCells + 1) * 10.0f;
+        scene->CreateTileGrid(kCells, kCells, 0, 0, kTile);
         boxMin = {0.0f, 0.0f, -30.0f};
-        boxMax = {kTile * kCells, kTile * kCells, top};
-        scene->bspRoot = BuildAreaBSP(boxMin, boxMax, kCells, kCells);
-        BSPVisitAll(scene->bspRoot, Scene::CreateNodeContents, nullptr);
-        Model* model = Model::FindOrLoad("benchfloor");
-        MdlNode* walkNode = model != nullptr ? MdlNode::FindByName(model->root, "benchfloorwalk") : nullptr;
-        for (int x = 0; walkNode != nullptr && x < kCells; ++x) {
+        boxMax = {kTile * kCells, kTile * kCells, (kCells + 1) * 10.0f};
+        for (int x = 0; x < kCells; ++x) {
             for (int y = 0; y < kCells; ++y) {
-                auto* walk = new PartAABB(walkNode, nullptr);
-                walk->position = {kTile * x + kTile / 2, kTile * y + kTile / 2, 0.0f};
-                scene->AddStaticPart(walk, model);
+                const Vector at{kTile * x + kTile / 2, kTile * y + kTile / 2, 0.0f};
+                scene->AddTile("benchfloor", &at, (x + y) % 4, 0, nullptr);
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "scenetestsupport.h"
+#include "support/tilemodels.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/console.h"
 #include "veyra/scene/bsp.h"
@@ -255,6 +256,69 @@ TEST_F(SceneHitTest, ASceneWithoutTileGridTestsOnlyItsObjects) {
     EXPECT_EQ(plain->HitTest(s, e, &hit, &info), 0);
     EXPECT_EQ(info.hitObject.Get(), nullptr);
     delete plain;
+}
+
+}  // namespace
+
+namespace {
+
+// Placed tiles of a grid: walk meshes stop segments, tile meshes only when switched on.
+class TileSceneHitTest : public scenetest::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        scene_ = Scene::Create("tilehitscene");
+        scene_->CreateTileGrid(2, 2, 0, 0, 10.0f);
+        krtest::TileModelOptions floor;
+        floor.height = 1.0f;
+        PutModel("sht_floor", krtest::TileModelText("sht_floor", floor));
+        krtest::TileModelOptions roof;
+        roof.height = 2.0f;
+        roof.walkMesh = false;
+        PutModel("sht_roof", krtest::TileModelText("sht_roof", roof));
+        const Vector floorAt{5, 5, 0};
+        const Vector roofAt{15, 5, 0};
+        scene_->AddTile("sht_floor", &floorAt, 1, 0, nullptr);
+        scene_->AddTile("sht_roof", &roofAt, 0, 0, nullptr);
+    }
+    void TearDown() override {
+        delete scene_;
+        VeyConsoleExecute("hitcheck_static_trimesh_parts 0");
+        SceneTest::TearDown();
+    }
+    Scene* scene_ = nullptr;
+};
+
+TEST_F(TileSceneHitTest, WalkMeshesOfPlacedTilesStopSegments) {
+    const struct {
+        const char* what;
+        Vector start, end;
+        int trimeshParts;
+        int kind;
+        Vector point;
+    } cases[] = {
+        {"down onto the floor tile", {5, 5, 10}, {5, 5, -10}, 0, 1, {5, 5, 1}},
+        {"slanted across both tiles", {2, 5, 3}, {18, 5, -5}, 0, 1, {6, 5, 1}},
+        {"a tile without walk mesh", {15, 5, 10}, {15, 5, -10}, 0, 0, {}},
+        {"its mesh with the switch on", {15, 5, 10}, {15, 5, -10}, 1, 1, {15, 5, 2}},
+        {"an empty cell", {5, 15, 10}, {5, 15, -10}, 1, 0, {}},
+        {"outside the grid", {-5, 5, 10}, {-5, 5, -10}, 1, 0, {}},
+        {"from outside into the grid", {-10, 5, 12}, {8, 5, -6}, 0, 1, {1, 5, 1}},
+        {"zero length on the floor", {5, 5, 1}, {5, 5, 1}, 0, 0, {}},
+    };
+    for (const auto& c : cases) {
+        VeyConsoleExecute(c.trimeshParts != 0 ? "hitcheck_static_trimesh_parts 1" : "hitcheck_static_trimesh_parts 0");
+        CHitInfo info(0, kAllWalkSurfaces, 0);
+        Vector hit;
+        const float s[3] = {c.start.x, c.start.y, c.start.z};
+        const float e[3] = {c.end.x, c.end.y, c.end.z};
+        EXPECT_EQ(scene_->HitTest(s, e, &hit, &info), c.kind) << c.what;
+        if (c.kind == 0) continue;
+        EXPECT_NEAR(hit.x, c.point.x, 1e-3f) << c.what;
+        EXPECT_NEAR(hit.y, c.point.y, 1e-3f) << c.what;
+        EXPECT_NEAR(hit.z, c.point.z, 1e-3f) << c.what;
+        EXPECT_EQ(info.hitObject.Get(), nullptr);
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "scenetestsupport.h"
+#include "support/tilemodels.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/scene/bsp.h"
@@ -139,6 +140,24 @@ TEST_F(StaticLightingTest, VertexColoursFollowDistanceFacingAndSelfIllumination)
     }
     EXPECT_EQ(PackVertexColor(0.5f, 0.5f, 0.5f), 0xFF808080u);
     EXPECT_EQ(PackVertexColor(-1.0f, 2.0f, NAN), 0xFF00FF00u);
+}
+
+TEST_F(StaticLightingTest, AVertexAtTheLightTakesItsFullColour) {
+    auto mesh = MakeMesh();
+    auto light = MakeLight({1, 1, 0}, 10.0f, {1, 1, 1}, 1);
+    List<PartLight*> lights;
+    lights.Add(light.get());
+    LightMeshVertices(mesh.get(), lights);
+    const std::vector<Vector> positions = Floats(node_->positionBuffer, 4);
+    const std::vector<uint32_t> colours = Colours(mesh.get(), 4);
+    ASSERT_EQ(positions.size(), 4u);
+    ASSERT_EQ(colours.size(), 4u);
+    for (int v = 0; v < 4; ++v) {
+        // Distances 0, 2, 2 and 2.83 from the light: 255, 204, 204 and 183 of 255.
+        const float d = (Vector{1, 1, 0} - positions[v]).Magnitude();
+        const uint32_t grey = d < 0.5f ? 255u : d < 2.5f ? 204u : 183u;
+        EXPECT_EQ(colours[v], 0xFF000000u | grey << 16 | grey << 8 | grey) << v;
+    }
 }
 
 TEST_F(StaticLightingTest, BuffersAreFreedWithoutLightsAndOnlyLitMeshesGetThem) {
@@ -348,6 +367,65 @@ TEST_F(DirtyLeavesTest, AGrassBinIsFiledByTheSphereAroundItsBox) {
     Scene* plain = Scene::Create(nullptr);
     EXPECT_FALSE(plain->AddGrassBin(&bin));
     delete plain;
+}
+
+}  // namespace
+
+namespace {
+
+class TileLightingTest : public scenetest::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        scene_ = Scene::Create("tilelightscene");
+        scene_->CreateTileGrid(2, 2, 0, 0, 10.0f);
+        PutModel("slt_floor", krtest::TileModelText("slt_floor"));
+        DirtyLightLeaves.SetCount(0);
+    }
+    void TearDown() override {
+        delete scene_;
+        DirtyLightLeaves.SetCount(0);
+        SceneTest::TearDown();
+    }
+    PartTriMesh* Floor(const Vector& at) {
+        TileData* tile = scene_->GetTileDataAt(&at);
+        if (tile == nullptr) return nullptr;
+        for (Part* part : tile->parts)
+            if (part->AsTriMesh() != nullptr && part->AsAABB() == nullptr) return part->AsTriMesh();
+        return nullptr;
+    }
+    Scene* scene_ = nullptr;
+};
+
+TEST_F(TileLightingTest, ANewTileLightColourRelightsTheTilesItReaches) {
+    const Vector lit{5, 5, 0};
+    const Vector plain{15, 15, 0};
+    scene_->AddTile("slt_floor", &lit, 0, 0, nullptr);
+    scene_->AddTile("slt_floor", &plain, 0, 1, nullptr);  // meshes only: no static lighting
+    ASSERT_NE(Floor(lit), nullptr);
+    ASSERT_NE(Floor(plain), nullptr);
+    EXPECT_EQ(Floor(lit)->ownsBuffer, 0);
+    const Vector red{0.5f, 0, 0};
+    const Vector black{0, 0, 0};
+    scene_->SetTileLightColors(&lit, &red, &black);
+    // The first main light (radius 10 over the cell centre) reaches every cell of the
+    // grid and the solid leaves beyond its x-min and y-min faces.
+    int cells = 0;
+    for (BSPNode* leaf : DirtyLightLeaves) cells += leaf->kind == kBSPCellLeaf ? 1 : 0;
+    EXPECT_EQ(cells, 4);
+    EXPECT_EQ(DirtyLightLeaves.count, 6);
+    EXPECT_GE(DirtyLightLeaves.IndexOf(BSPFindNode(scene_->bspRoot, lit, 0)), 0);
+    scene_->SetTileLightColors(&lit, &red, &black);
+    EXPECT_EQ(DirtyLightLeaves.count, 6) << "an unchanged colour marks nothing new";
+    scene_->RelightDirtyNodes();
+    PartTriMesh* floor = Floor(lit);
+    ASSERT_NE(floor->ownsBuffer, 0);
+    EXPECT_EQ(Floor(plain)->ownsBuffer, 0);
+    // Only red reaches the floor, the second light being black.
+    for (uint32_t colour : Colours(floor, 4)) {
+        EXPECT_GT(colour & 0xFFu, 0u);
+        EXPECT_EQ(colour & 0xFFFF00u, 0u);
+    }
 }
 
 }  // namespace

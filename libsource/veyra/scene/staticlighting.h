@@ -6,15 +6,12 @@
 // buffer and its static-light-direction buffer.
 
 #include "veylist/list.h"
+#include "veyra/scene/renderlists.h"  // DirtyLightLeaves
 
 class CVeyObject;
 struct BSPNode;
 struct PartLight;
 struct PartTriMesh;
-
-// The nodes whose tile meshes are lit again at the next visibility pass; that
-// pass empties the list after relighting.
-extern List<BSPNode*> DirtyLightLeaves;
 
 // Lights one mesh with the given lights (in order); with no light and a black
 // self-illumination its buffers are freed instead.
