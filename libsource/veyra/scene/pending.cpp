@@ -19,7 +19,6 @@ Gob* Scene::SetTileSourceLights(const Vector*, Gob*, Gob*) { return nullptr; }
 bool Scene::ReplaceTileTexture(const Vector*, const char*, const char*) { return false; }
 void Scene::RemoveTile(const Vector*) { }
 int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
-void CVeyScene::RefreshStaticGeometry() {}
 void Scene::GetFogRange(float*, float*) { }
 void Scene::SetFogRange(float, float) { }
 void Scene::DisableFog() { }
@@ -60,7 +59,6 @@ void Scene::DrawShadowVolumes(int, uint8_t) { }
 void Scene::DrawShadowCasters() { }
 void Scene::DrawStaticGeometry() { }
 void Scene::DrawLensFlares() { }
-void Scene::RebuildStaticLighting() { }
 void Scene::SetTileSourceLight(Gob*, Gob**, Part*) { }
 void Scene::RenderObjects() { }
 void Scene::ApplyFog() { }

@@ -233,6 +233,8 @@ public:
     void GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures);
     void InsertObjectInNode(Gob* object);
     void RemoveObjectFromNode(Gob* object);
+    // The shadow and beam volumes of the tile meshes for the large shadow lights.
+    void BuildStaticShadows();
 
     // The scene as the render core sees it.
     uint32_t FrameNumber() const override;
