@@ -315,6 +315,8 @@ struct Gob : public CVeyObject {
     float skyAlpha = 1.0f;
     // Multiplied into mesh alphas when the model is classified as a door.
     float secondAlpha = 1.0f;
+    // Camera to bounding-sphere centre, stored by the visibility pass for the object passes.
+    float viewDistance = 0.0f;
 };
 
 // The object whose camera render runs; null otherwise.
