@@ -13,6 +13,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/partrender.h"
+#include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 #include "veyra/scene/vertexprimitive.h"
 
@@ -208,6 +209,41 @@ TEST_F(PartRendering, SkinsHandTheirPosedBonesToTheRenderLayer) {
     EXPECT_EQ(GLRender::GetState().boneIndexMap[0], skin->boneNodes[0]);
 }
 
+TEST_F(PartRendering, VeryDeepPartTreesAreWalkedWithoutRecursion) {
+    constexpr int kDepth = 100000;
+    Part* root = new Part(nullptr, nullptr);
+    Part* last = root;
+    for (int i = 0; i < kDepth; ++i) {
+        Part* child = new Part(nullptr, nullptr);
+        child->position = Vector{0.0f, 0.0f, 0.001f};  // every level moves, so every level pushes
+        child->parent = last;
+        last->children.Add(child);
+        last = child;
+    }
+    const int saved = static_cast<int>(GLRender::GetState().stacks[GLRender::GetState().currentStack].saved.size());
+    DrawPartTree(root);
+    EXPECT_EQ(static_cast<int>(GLRender::GetState().stacks[GLRender::GetState().currentStack].saved.size()), saved);
+    CastPartTreeShadowVolumes(nullptr, root, PartTransform{}, Vector{0, 0, 10}, 10.0f, Plane{{0, 0, -1}, -100.0f},
+                              nullptr);
+    // Freed from the deepest part up.
+    while (last != root) {
+        Part* parent = last->parent;
+        parent->children.count = 0;
+        delete last;
+        last = parent;
+    }
+    delete root;
+}
+
+TEST_F(PartRendering, ADeletedObjectLeavesTheVisibleObjects) {
+    Gob* object = Make("r_gone", Square("m", "r_gone", 0, 0, 1, 1));
+    ASSERT_NE(object, nullptr);
+    VisibleObjects.Add(object);
+    delete object;
+    EXPECT_EQ(VisibleObjects.IndexOf(object), -1);
+    VisibleObjects.count = 0;
+}
+
 // Casts the mesh's volume from a light in the part's space into a collector.
 int CastInto(PartTriMesh* mesh, const Vector& light, CVeyShadowData* collector, float clipD = -100.0f) {
     ShadowCast cast;
@@ -271,6 +307,35 @@ TEST_F(PartRendering, LargeMeshesCastFromTheirFirstFacesOnly) {
     CVeyShadowData collector;
     EXPECT_EQ(CastInto(Mesh(object, "big"), Vector{0.2f, 0.2f, 5}, &collector), kMaxShadowFaces * 3);
     EXPECT_EQ(2 * collector.indexCount, kShadowCollectorBytes);
+}
+
+TEST_F(PartRendering, ObjectVolumesGoIntoTheScenesBatchInWorldSpace) {
+    Scene* scene = Scene::Create(nullptr);
+    Gob* object = Make("r_batch", Cube("box", "r_batch"));
+    ASSERT_NE(object, nullptr);
+    object->AddToScene(scene);
+    object->SetPosition(Vector{20, 0, 0});
+    ShadowBatchBegin(scene);
+    const Plane cap{{0, 0, -1}, -0.1f};  // the ground at z = -0.1 holds the far points
+    CastPartTreeShadowVolume(object, object->rootPart, Matrix4x4{}, Vector{20, 0, 10}, 50.0f, cap);
+    ASSERT_EQ(scene->shadowBatchEntries.count, 1);
+    EXPECT_EQ(scene->shadowBatchEntries[0], 24);
+    const float* positions = ShadowBatchVertices(scene) - 3 * 10;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NEAR(positions[3 * i], 20.0f, 1.2f) << i;  // about the moved object
+        EXPECT_GE(positions[3 * i + 2], -0.1f - 1e-4f) << i;
+    }
+    const uint16_t* indices = ShadowBatchIndices(scene) - 24;
+    for (int i = 0; i < 24; ++i) EXPECT_LT(indices[i], 10) << i;
+    ShadowBatchUnlock(scene);
+    // A hidden root casts nothing.
+    ShadowBatchBegin(scene);
+    object->rootPart->visible = 0;
+    CastPartTreeShadowVolume(object, object->rootPart, Matrix4x4{}, Vector{20, 0, 10}, 50.0f, cap);
+    EXPECT_EQ(scene->shadowBatchEntries.count, 0);
+    ShadowBatchUnlock(scene);
+    object->AddToScene(nullptr);
+    delete scene;
 }
 
 TEST(ShadowStrips, EvenAndOddEdgesAlternateTheirWinding) {
