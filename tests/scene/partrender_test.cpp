@@ -4,12 +4,15 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "scenetestsupport.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/glrender.h"
 #include "veyra/render/renderapi.h"
+#include "veyra/render/texture.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/partrender.h"
@@ -159,6 +162,42 @@ TEST_F(PartRendering, ObjectsDrawTheirPartsAtTheirPlace) {
     }
     CurrentScene = nullptr;
     delete scene;
+}
+
+TEST_F(PartRendering, AnEnvironmentCubeMapDrawsInWhiteWithThePartsAlpha) {
+    auto* cube = new CVeyTextureBasic("r_cube_env", "r_cube_env");
+    cube->width = 1;
+    cube->height = 6;
+    cube->bytesPerPixel = 4;
+    cube->loaded = 1;
+    cube->cube = 1;
+    cube->pixels = static_cast<uint8_t*>(std::malloc(24));
+    std::memset(cube->pixels, 200, 24);
+    cube->UploadToGL(0);
+    ASSERT_TRUE(cube->IsCubeMap());
+    Gob* object = Make("r_env", Square("m", "r_env", 0, 0, 1, 1));
+    ASSERT_NE(object, nullptr);
+    Gob viewer("r_viewer");
+    viewer.SetOrientation(Quaternion::Normalized(Quaternion{0.7071f, 0, 0, 0.7071f}));
+    CurrentCamera = &viewer;
+    GLRender::State& state = GLRender::GetState();
+    const struct {
+        bool environment;
+        float expectedAlpha;  // the current colour's alpha after the draw
+    } cases[] = {{false, 0.25f}, {true, 0.5f}};
+    for (const auto& c : cases) {
+        object->environmentTexture.Assign(c.environment ? static_cast<CVeyTexture*>(cube) : nullptr);
+        object->SetColorShift(1, 1, 1, 0.5f, false);
+        veyColor4f(1, 1, 1, 0.25f);
+        const size_t textureMatrices = state.stacks[3].saved.size();
+        object->Render(false);
+        EXPECT_FLOAT_EQ(state.colour[3], c.expectedAlpha) << c.environment;
+        EXPECT_EQ(state.stacks[3].saved.size(), textureMatrices);
+        EXPECT_EQ(state.activeUnit, 0);
+    }
+    object->environmentTexture.Assign(nullptr);
+    CurrentCamera = nullptr;
+    CVeyTexture::Release(cube);
 }
 
 TEST_F(PartRendering, WalkmeshBoxesShowTheirSurfaceColourOnTheirFrontSide) {
