@@ -18,6 +18,7 @@
 #include "veyra/scene/partrender.h"
 #include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
+#include "veyra/scene/tiledata.h"
 #include "veyra/scene/vertexprimitive.h"
 
 namespace {
@@ -84,6 +85,38 @@ TEST_F(PartRendering, EqualNeighboursUploadTheMaterialOnceUntilInvalidated) {
     state.materialDiffuse[0] = 0.75f;
     Mesh(object, "c")->ApplyStaticState();
     EXPECT_FLOAT_EQ(state.materialDiffuse[0], 0.25f);
+}
+
+TEST_F(PartRendering, TheStaticStateSendsColoursOnlyWhenAMeshNeedsThem) {
+    Gob* object = Make("r_static", Square("white", "r_static", 0, 0, 1, 1, 0, "  diffuse 1 1 1\n  ambient 1 1 1\n") +
+                                       Square("grey", "r_static", 0, 0, 1, 1, 0, "  diffuse 0.5 0.5 0.5\n"));
+    ASSERT_NE(object, nullptr);
+    GLRender::State& state = GLRender::GetState();
+    TileData fading;
+    fading.alpha = 0.5f;
+    const struct {
+        const char* mesh;
+        bool fadingTile;
+        bool sends;
+        float diffuse;  // what a send leaves
+    } steps[] = {
+        {"white", false, true, 1.0f},   // the cache starts invalid
+        {"white", false, false, 0.0f},  // white after white: nothing
+        {"grey", false, true, 0.5f},
+        {"grey", false, false, 0.0f},   // equal to the last upload
+        {"white", true, true, 1.0f},    // a fading tile's mesh always needs its colours
+        {"white", false, true, 1.0f},   // the answer changed from the fade record's
+        {"white", false, false, 0.0f},
+    };
+    for (const auto& step : steps) {
+        PartTriMesh* mesh = Mesh(object, step.mesh);
+        mesh->tile = step.fadingTile ? &fading : nullptr;
+        state.materialDiffuse[0] = 0.75f;
+        mesh->ApplyStaticState();
+        EXPECT_FLOAT_EQ(state.materialDiffuse[0], step.sends ? step.diffuse : 0.75f) << step.mesh << step.fadingTile;
+        EXPECT_FLOAT_EQ(state.materialEmissive[0], step.sends ? 0.0f : state.materialEmissive[0]);
+        mesh->tile = nullptr;
+    }
 }
 
 TEST_F(PartRendering, ALightColoursOnlyTheLampsInItsSubtree) {

@@ -251,7 +251,8 @@ void PartTriMesh::ApplyStaticState() {
     veyColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     const Vector diffuse = needs ? mesh->diffuse : kWhite;
     const Vector ambient = needs ? mesh->ambient : kWhite;
-    if (!needs && !state.lastNeededColors) return;
+    // White after white sends nothing, unless a pass sent other colours meanwhile.
+    if (!needs && !state.lastNeededColors && !state.cacheInvalid) return;
     if (!state.cacheInvalid && diffuse == state.lastDiffuse && ambient == state.lastAmbient &&
         alpha == state.lastAlpha && decidedByFade == state.lastDecidedByFade)
         return;
