@@ -137,6 +137,14 @@ TEST_F(CameraTest, ObjectOperationsReachTheCamera) {
     EXPECT_TRUE(Near(low, {1, 1, 1}));
     EXPECT_TRUE(Near(high, {2, 2, 2}));
 
+    // No model, so nothing to hit; the fade side planes are kept as given.
+    Vector hit{5, 5, 5};
+    EXPECT_EQ(camera->HitTest(Vector{0, 0, 10}, Vector{0, 0, -10}, &hit), nullptr);
+    const float left[4] = {1, 2, 3, 4}, right[4] = {-1, -2, -3, -4};
+    camera->SetFadeSidePlanes(left, right);
+    EXPECT_FLOAT_EQ(camera->fadeSidePlanes[0][3], 4);
+    EXPECT_FLOAT_EQ(camera->fadeSidePlanes[1][0], -1);
+
     EXPECT_EQ(camera->SetScene(nullptr), 1);
     EXPECT_EQ(scene->objects.count, 0);
 
@@ -437,6 +445,14 @@ TEST_F(CameraTest, FollowGettersReadOnlyACameraFollow) {
     EXPECT_EQ(object->SendBehaviourCommand("dist 12.5"), 1);
     EXPECT_FLOAT_EQ(camera->GetFollowYaw(), 30.0f);
     EXPECT_FLOAT_EQ(camera->GetFollowDistance(), 12.5f);
+
+    // The camera's update runs the follow: with spring 1 and one second it
+    // turns half way from its own orientation toward yaw 30, pitch 45.
+    const Quaternion goal = EulerDegreesToQuaternion(30.0f, 45.0f, 0.0f);
+    const Quaternion halfWay = Quaternion::Normalized(QuaternionSlerp(Quaternion{}, goal, 0.5f));
+    object->Update(1.0f);
+    const Quaternion turned = camera->GetOrientation();
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(turned, halfWay)), 1.0f, 1e-5f);
 
     // Another kind of behaviour is no follow; null removes the behaviour.
     camera->SetBehaviour(new CVeyBehavior);
