@@ -309,6 +309,8 @@ struct Gob : public CVeyObject {
     float factors[2] = {1.0f, 1.0f};
     List<Gob*> children;  // not owned
     float meshArea = -1.0f;
+    // Camera to bounding-sphere centre, stored by the visibility pass for the object passes.
+    float viewDistance = 0.0f;
 };
 
 // The object whose camera render runs; null otherwise.

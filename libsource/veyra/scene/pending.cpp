@@ -8,10 +8,11 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 
-float Scene::GetObjectScale(Gob*) { return 0; }
-void Scene::Render() { }
+List<BSPNode*> DirtyLightLeaves;
+
 void Scene::CreateTileGrid(int, int, int, uint8_t, float) { }
 Gob* Scene::AddTile(const char*, const Vector*, int, int, const Quaternion*) { return nullptr; }
 void Scene::SetTileLightColors(const Vector*, const Vector*, const Vector*) { }
@@ -20,48 +21,13 @@ bool Scene::ReplaceTileTexture(const Vector*, const char*, const char*) { return
 void Scene::RemoveTile(const Vector*) { }
 int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
 void CVeyScene::RefreshStaticGeometry() {}
-void Scene::GetFogRange(float*, float*) { }
-void Scene::SetFogRange(float, float) { }
-void Scene::DisableFog() { }
-void Scene::EnableFog() { }
-void Scene::SetFogColor(const Vector*) { }
-void Scene::SetFocus(const Vector*) { }
-bool Scene::SetFadeGeometryMode(int) { return false; }
-bool Scene::IsFadeGeometryFollowMode() { return false; }
 int Scene::CountTileSourceLights(const Vector*) { return 0; }
 int Scene::CountTileMainLights(const Vector*) { return 0; }
-Vector Scene::GetObjectLightSample(Gob*) { return {}; }
-void Scene::SetSharedFloat(float) { }
-void Scene::SetSharedInt(int) { }
-void Scene::SetGlobalWind(const Vector*, float, float) { }
-void Scene::SetSkyObjects(Gob*, Gob*, Gob*, Gob*) { }
-void Scene::SetSkyBlend(float, int) { }
-void Scene::SetSkyOverlay(Gob*) { }
-void Scene::HideSky() { }
-void Scene::ShowSky() { }
-void Scene::ResetSky() { }
-void Scene::SetShowWalkmesh(uint8_t) { }
-uint8_t Scene::GetShowWalkmesh() { return 0; }
-void Scene::DrawHighlights() { }
-void Scene::DrawSolidMeshes() { }
-void Scene::DrawVisibleObjects() { }
-void Scene::DrawTileFadeMeshes() { }
-void Scene::DrawGrass() { }
-void Scene::DrawFadingMeshes() { }
-void Scene::DrawObjectShadowVolumes(PartLight*) { }
-void Scene::DrawStaticShadowParts() { }
-void Scene::DrawBeams() { }
-void Scene::DrawStaticShadowVolumes(PartLight*) { }
 void Scene::DrawEmitters() { }
-void Scene::DrawTriggers() { }
-void Scene::DrawTriggerVolumes(uint8_t) { }
-void Scene::RenderTileScene() { }
-void Scene::DrawShadowVolumes(int, uint8_t) { }
-void Scene::DrawShadowCasters() { }
-void Scene::DrawStaticGeometry() { }
-void Scene::DrawLensFlares() { }
 void Scene::RebuildStaticLighting() { }
 void Scene::SetTileSourceLight(Gob*, Gob**, Part*) { }
-void Scene::RenderObjects() { }
-void Scene::ApplyFog() { }
 
+void CastPartTreeShadowVolume(Gob*, Part*, const Matrix4x4&, const Vector&, float, const Plane&) { }
+bool DescribeCameraView(Gob*, FrameView*) { return false; }
+void StoreCameraFadePlanes(Gob*, const Plane&, const Plane&, const Plane&) { }
+void ApplyCameraPostEffects(Gob*) { }
