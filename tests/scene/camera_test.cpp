@@ -15,6 +15,7 @@
 #include "veyra/render/renderapi.h"
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/camera.h"
+#include "veyra/scene/frameview.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/hitinfo.h"
 #include "veyra/scene/scene.h"
@@ -573,6 +574,42 @@ TEST_F(CameraTest, ACameraDrawsOtherCamerasButNeverItself) {
     EXPECT_EQ(drawnA, 1);
 }
 
+TEST_F(CameraTest, FrameViewsCarryTheCameraAndItsFadePlanes) {
+    Camera* camera = MakeCamera();
+    camera->SetScene(scene);
+    camera->SetPosition(1, 2, 3);
+    camera->SetNearFar(0.5f, 80.0f);
+    camera->Render();
+    FrameView view;
+    Gob plain("plain");
+    EXPECT_FALSE(DescribeCameraView(&plain, &view));
+    EXPECT_FALSE(DescribeCameraView(nullptr, &view));
+
+    Plane fade, left, right;
+    fade.normal = {0, 1, 0};
+    fade.d = -4;
+    left.normal = {1, 0, 0};
+    left.d = 2;
+    right.normal = {-1, 0, 0};
+    right.d = 3;
+    StoreCameraFadePlanes(camera, fade, left, right);
+    StoreCameraFadePlanes(&plain, left, left, left);  // no camera: ignored
+    ASSERT_TRUE(DescribeCameraView(camera, &view));
+    EXPECT_TRUE(Near(view.position, {1, 2, 3}));
+    EXPECT_FLOAT_EQ(view.nearPlane, 0.5f);
+    EXPECT_FLOAT_EQ(view.farPlane, 80.0f);
+    EXPECT_FLOAT_EQ(view.fieldOfView, 45.0f);
+    ASSERT_EQ(view.frustum.count, 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(view.frustum[i].normal, camera->GetFrustumPlane(i).normal) << i;
+        EXPECT_EQ(view.frustum[i].d, camera->GetFrustumPlane(i).d) << i;
+    }
+    EXPECT_EQ(view.fadePlane.normal, fade.normal);
+    EXPECT_FLOAT_EQ(view.fadePlane.d, -4);
+    EXPECT_EQ(view.fadeSidePlanes[0].normal, left.normal);
+    EXPECT_FLOAT_EQ(view.fadeSidePlanes[1].d, 3);
+}
+
 // ---- Post effects on a GL view ----
 
 class CameraGlTest : public scenetest::GlSceneTest {};
@@ -596,6 +633,26 @@ TEST_F(CameraGlTest, PostEffectStepSetsParametersAndRestoresTheState) {
         for (int i = 0; i < 16; ++i)
             EXPECT_FLOAT_EQ(after.stacks[stack].current.m[i], before.stacks[stack].current.m[i]) << stack;
     }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    delete camera;
+    delete scene;
+}
+
+TEST_F(CameraGlTest, RenderRunsTheSceneFrameThroughTheCamera) {
+    Scene* scene = Scene::Create("cameraview");
+    Camera* camera = Camera::Create("viewer");
+    camera->SetScene(scene);
+    camera->SetPosition(0, -10, 5);
+    EXPECT_EQ(camera->WasRendered(), 0);
+    camera->Render();
+    EXPECT_EQ(camera->WasRendered(), 1);
+    EXPECT_EQ(CurrentCamera, nullptr);
+    // The fixture's 64 x 64 view stands in for the unset viewport.
+    EXPECT_FLOAT_EQ(camera->orthoScale, 0.64f);
+    EXPECT_EQ(scene->frameView.camera, static_cast<Gob*>(camera));
+    EXPECT_TRUE(Near(scene->frameView.position, {0, -10, 5}));
+    ASSERT_EQ(scene->frameView.frustum.count, 6);
+    EXPECT_FLOAT_EQ(scene->frameView.frustum[1].d, camera->GetFrustumPlane(1).d);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     delete camera;
     delete scene;

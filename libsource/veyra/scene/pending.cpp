@@ -28,6 +28,3 @@ void Scene::RebuildStaticLighting() { }
 void Scene::SetTileSourceLight(Gob*, Gob**, Part*) { }
 
 void CastPartTreeShadowVolume(Gob*, Part*, const Matrix4x4&, const Vector&, float, const Plane&) { }
-bool DescribeCameraView(Gob*, FrameView*) { return false; }
-void StoreCameraFadePlanes(Gob*, const Plane&, const Plane&, const Plane&) { }
-void ApplyCameraPostEffects(Gob*) { }
