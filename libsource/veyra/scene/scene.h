@@ -235,6 +235,8 @@ public:
     void GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures);
     void InsertObjectInNode(Gob* object);
     void RemoveObjectFromNode(Gob* object);
+    // The leaves the static light reaches are lit again at the next visibility pass.
+    void MarkLightDirty(PartLight* light);
 
     // The visibility pass of a tile scene and its steps: it walks the BSP with
     // the view volume of `frameView` into the program-wide render lists.
