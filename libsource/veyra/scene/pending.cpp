@@ -11,12 +11,8 @@
 #include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 
-List<BSPNode*> DirtyLightLeaves;
-
-int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
 void CVeyScene::RefreshStaticGeometry() {}
 void Scene::DrawEmitters() { }
 void Scene::RebuildStaticLighting() { }
 
 void CastPartTreeShadowVolume(Gob*, Part*, const Matrix4x4&, const Vector&, float, const Plane&) { }
-void Scene::MarkLightDirty(PartLight*) { }
