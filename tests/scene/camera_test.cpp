@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "scenetestsupport.h"
+#include "support/tilemodels.h"
 #include "veyra/render/console.h"
 #include "veyra/render/glrender.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/scene/behaviour.h"
+#include "veyra/scene/bsp.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/frameview.h"
 #include "veyra/scene/gobregistry.h"
@@ -608,6 +610,93 @@ TEST_F(CameraTest, FrameViewsCarryTheCameraAndItsFadePlanes) {
     EXPECT_FLOAT_EQ(view.fadePlane.d, -4);
     EXPECT_EQ(view.fadeSidePlanes[0].normal, left.normal);
     EXPECT_FLOAT_EQ(view.fadeSidePlanes[1].d, 3);
+}
+
+// ---- Picks through a tile scene ----
+
+class CameraPickTest : public scenetest::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        TileSize = 10.0f;
+        PutModel("cp_floor", krtest::TileModelText("cp_floor"));
+        scene_->CreateTileGrid(2, 2, 0, 0, 10.0f);
+        const Vector at(5, 5, 0);
+        scene_->AddTile("cp_floor", &at, 0, 0, nullptr);
+        camera_ = Camera::Create("picker");
+        camera_->SetViewport(0, 0, 640, 480);
+        camera_->SetScene(scene_);  // the camera itself is an object of the scene
+    }
+    void TearDown() override {
+        delete camera_;
+        delete scene_;
+        SceneTest::TearDown();
+    }
+    // A two-unit square facing +z at (5, 5, height).
+    Gob* AddBlock(const char* name, float height) {
+        PutModel(name, scenetest::ModelText(name, krtest::TileSquareNode("trimesh", std::string(name) + "top", name,
+                                                                          -1, -1, 1, 1, 0)));
+        Gob* block = VeyObjectCreate(name, nullptr, nullptr);
+        if (block == nullptr) return nullptr;
+        block->SetPosition({5, 5, height});
+        block->AddToScene(scene_);
+        return block;
+    }
+
+    Scene* scene_ = Scene::Create("pickscene");
+    Camera* camera_ = nullptr;
+};
+
+TEST_F(CameraPickTest, PicksFindTheWalkMeshAndTheNearestObject) {
+    struct Case {
+        const char* name;
+        Vector eye;
+        float blockHeight;  // 0: no block
+        int kind;
+        float hitZ;
+    };
+    const Case cases[] = {
+        {"floor", {5, 5, 20}, 0.0f, 1, 0.0f},
+        {"object in front", {5, 5, 20}, 4.0f, 2, 4.0f},
+        {"object behind the floor", {5, 5, 20}, -3.0f, 1, 0.0f},
+        {"oblique view", {5, -15, 15}, 0.0f, 1, 0.0f},
+        {"oblique over an object", {5, -15, 15}, 3.0f, 2, 3.0f},
+    };
+    int blocks = 0;
+    for (const Case& c : cases) {
+        Gob* block = nullptr;
+        if (c.blockHeight != 0.0f) {
+            const std::string name = "cp_block" + std::to_string(++blocks);
+            block = AddBlock(name.c_str(), c.blockHeight);
+            ASSERT_NE(block, nullptr) << c.name;
+        }
+        // Aim the view axis at the point above the cell's centre at the expected height.
+        camera_->SetPosition(c.eye.x, c.eye.y, c.eye.z);
+        camera_->SetOrientation(RotationBetweenVectors({0, 0, -1}, Vector{5, 5, c.hitZ} - c.eye));
+        CHitInfo info(0, kAllWalkSurfaces, 0);
+        Vector hit{99, 99, 99};
+        EXPECT_EQ(camera_->Pick(320, 240, &hit, &info), c.kind) << c.name;
+        EXPECT_TRUE(Near(hit, {5, 5, c.hitZ}, 1e-3f)) << c.name << " " << hit.x << " " << hit.y << " " << hit.z;
+        EXPECT_EQ(info.hitObject.Get(), c.kind == 2 ? static_cast<CVeyObject*>(block) : nullptr) << c.name;
+        delete block;
+    }
+}
+
+TEST_F(CameraPickTest, PicksBesideTheTilesOrOfStaticGeometryOnlyMissTheObjects) {
+    Gob* block = AddBlock("cp_block", 4.0f);
+    ASSERT_NE(block, nullptr);
+    camera_->SetPosition(5, 5, 20);
+    // Mode 1 tests the static geometry only: the floor under the block.
+    CHitInfo staticOnly(1, kAllWalkSurfaces, 0);
+    Vector hit;
+    EXPECT_EQ(camera_->Pick(320, 240, &hit, &staticOnly), 1);
+    EXPECT_NEAR(hit.z, 0.0f, 1e-3f);
+    // Looking up, away from every tile, nothing is hit and the record says so.
+    camera_->SetOrientation(AxisAngle({1, 0, 0}, 180));
+    CHitInfo info(0, kAllWalkSurfaces, 0);
+    EXPECT_EQ(camera_->Pick(320, 240, &hit, &info), 0);
+    EXPECT_EQ(info.kind, 0);
+    EXPECT_EQ(info.hitObject.Get(), nullptr);
 }
 
 // ---- Post effects on a GL view ----
