@@ -1,7 +1,8 @@
 // Cameras: frustum planes of perspective and orthographic views in any
-// orientation, screen and world conversions, pick segments, the side-plane
-// crossing, viewport clamping, follow getters, post-effect parameters, and
-// how a camera takes part as an object of its scene.
+// orientation, screen and world conversions, pick segments (also through a
+// tile scene), the side-plane crossing, viewport clamping, follow getters,
+// post-effect parameters, the scene frame's view, and how a camera takes part
+// as an object of its scene.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 
 #include "scenetestsupport.h"
 #include "support/tilemodels.h"
+#include "veyra/model/modeldata.h"
 #include "veyra/render/console.h"
 #include "veyra/render/glrender.h"
 #include "veyra/render/renderapi.h"
@@ -20,6 +22,7 @@
 #include "veyra/scene/frameview.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/hitinfo.h"
+#include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
 
 namespace {
@@ -557,8 +560,12 @@ TEST_F(CameraTest, CurrentCameraIsSetOnlyAroundTheSceneRender) {
 }
 
 TEST_F(CameraTest, ACameraDrawsOtherCamerasButNeverItself) {
+    // A bare part each, so that an object's draw runs and announces itself.
+    MdlNode node("probe");
     Camera* a = MakeCamera("a");
     Camera* b = MakeCamera("b");
+    a->rootPart = new Part(&node, a);
+    b->rootPart = new Part(&node, b);
     a->SetScene(scene);
     b->SetScene(scene);
     int drawnA = 0, drawnB = 0;
@@ -574,6 +581,8 @@ TEST_F(CameraTest, ACameraDrawsOtherCamerasButNeverItself) {
     // Outside any camera's render no camera draws.
     static_cast<Gob*>(a)->Render(true);
     EXPECT_EQ(drawnA, 1);
+    delete a;
+    delete b;
 }
 
 TEST_F(CameraTest, FrameViewsCarryTheCameraAndItsFadePlanes) {
