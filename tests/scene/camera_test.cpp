@@ -736,6 +736,67 @@ TEST_F(CameraGlTest, PostEffectStepSetsParametersAndRestoresTheState) {
     delete scene;
 }
 
+// What a camera shows is what it picks: a walk-mesh square drawn in its
+// surface colour covers the pixels where picks hit it, perspective or
+// orthographic, turned or not.
+TEST_F(CameraGlTest, PixelsDrawnAndPicksAgree) {
+    Scene* scene = Scene::Create("pixelscene");
+    scene->showWalkmesh = 1;
+    Gob* square = Make("cg_square", krtest::TileSquareNode("aabb", "cg_squarewalk", "cg_square", -0.5f, -0.5f, 0.5f,
+                                                          0.5f, 0.0f, 7));
+    ASSERT_NE(square, nullptr);
+    square->AddToScene(scene);
+    Camera* camera = Camera::Create("viewer");
+    camera->SetScene(scene);
+    struct Pixel {
+        int x, y;
+        bool covered;
+    };
+    struct Case {
+        const char* name;
+        float fieldOfView;
+        Vector eye;
+        Quaternion turn;
+        std::vector<Pixel> pixels;  // empty: the screen points of the world probes below
+    };
+    const Vector lookDown = Vector{0, 2, -2}.Normalized();
+    const Case cases[] = {
+        {"perspective", 45.0f, {0.3f, 0.2f, 3}, Quaternion{}, {}},
+        {"perspective oblique", 60.0f, {0, -2, 2}, RotationBetweenVectors({0, 0, -1}, lookDown), {}},
+        // The view spans 0.64 from its corner: x and y from -0.1 to 0.54.
+        {"orthographic", 0.0f, {-0.1f, -0.1f, 5}, Quaternion{}, {{32, 32, true}, {62, 32, false}, {32, 62, false}}},
+        // Turned a quarter about z, pixel (x, y) lies at (0.1 - y / 100, -0.1 + x / 100).
+        {"orthographic turned", 0.0f, {0.1f, -0.1f, 5}, AxisAngle({0, 0, 1}, 90),
+         {{32, 32, true}, {32, 62, false}, {62, 32, false}, {5, 5, true}, {55, 5, true}}},
+    };
+    for (const Case& c : cases) {
+        camera->SetFieldOfView(c.fieldOfView);
+        camera->SetPosition(c.eye.x, c.eye.y, c.eye.z);
+        camera->SetOrientation(c.turn);
+        std::vector<Pixel> pixels = c.pixels;
+        if (pixels.empty()) {
+            for (const Vector probe : {Vector{0.2f, 0.1f, 0}, Vector{-0.3f, -0.35f, 0}, Vector{0.9f, 0.1f, 0}}) {
+                const Vector screen = camera->WorldToScreen(probe, false);
+                pixels.push_back({static_cast<int>(screen.x), static_cast<int>(screen.y), probe.x < 0.5f});
+            }
+        }
+        veyClear(1 | 2);
+        camera->Render();
+        veyFinish();
+        for (const Pixel& pixel : pixels) {
+            ASSERT_TRUE(pixel.x >= 0 && pixel.x < kSize && pixel.y >= 0 && pixel.y < kSize) << c.name;
+            const bool drawn = (PixelAt(pixel.x, pixel.y) & 0x00FFFFFFu) != 0;
+            EXPECT_EQ(drawn, pixel.covered) << c.name << " pixel " << pixel.x << "," << pixel.y;
+            CHitInfo info(0, kAllWalkSurfaces, 0);
+            EXPECT_EQ(camera->Pick(pixel.x, pixel.y, nullptr, &info), pixel.covered ? 2 : 0)
+                << c.name << " pick " << pixel.x << "," << pixel.y;
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    delete camera;
+    delete scene;
+}
+
 TEST_F(CameraGlTest, RenderRunsTheSceneFrameThroughTheCamera) {
     Scene* scene = Scene::Create("cameraview");
     Camera* camera = Camera::Create("viewer");
