@@ -12,7 +12,3 @@
 #include "veyra/scene/scene.h"
 
 void Scene::DrawEmitters() { }
-
-bool DescribeCameraView(Gob*, FrameView*) { return false; }
-void StoreCameraFadePlanes(Gob*, const Plane&, const Plane&, const Plane&) { }
-void ApplyCameraPostEffects(Gob*) { }
