@@ -281,6 +281,27 @@ TEST_F(PartRendering, SkinsHandTheirPosedBonesToTheRenderLayer) {
     EXPECT_EQ(GLRender::GetState().boneIndexMap[0], skin->boneNodes[0]);
 }
 
+TEST_F(PartRendering, AConvertedSkinFollowsTheCurrentPlaceOfItsSourceMeshes) {
+    Gob* object = Make("r_conv", "node dummy arm\n  parent r_conv\n  position 2 0 0\nendnode\n" +
+                                     Square("hand", "arm", 0, 0, 1, 1) + Square("body", "r_conv", 0, 0, 1, 1));
+    ASSERT_NE(object, nullptr);
+    object->ConvertToSkin();
+    PartTriMesh* merged = Mesh(object, "r_convsk");
+    ASSERT_NE(merged, nullptr);
+    object->FindPart("arm")->position = Vector{0, 5, 0};  // the hand moved since the merge
+    merged->Draw();
+    MdlNodeTriMesh* node = MdlNode::AsTriMesh(merged->node);
+    ASSERT_EQ(node->vertexCount, 8);
+    const auto* p = static_cast<const float*>(veyBufferLock(node->positionBuffer, 0, 0, 24));
+    ASSERT_NE(p, nullptr);
+    float handY = 0, bodyY = 0;
+    for (int v = 0; v < 4; ++v) handY += p[3 * v + 1] / 4;
+    for (int v = 4; v < 8; ++v) bodyY += p[3 * v + 1] / 4;
+    veyBufferUnlock(node->positionBuffer);
+    EXPECT_NEAR(handY, 5.5f, 1e-4f);  // the hand's square follows the arm
+    EXPECT_NEAR(bodyY, 0.5f, 1e-4f);
+}
+
 TEST_F(PartRendering, VeryDeepPartTreesAreWalkedWithoutRecursion) {
     constexpr int kDepth = 100000;
     Part* root = new Part(nullptr, nullptr);
