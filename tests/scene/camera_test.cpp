@@ -14,6 +14,7 @@
 #include "veyra/render/glrender.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/scene/behaviour.h"
+#include "veyra/scene/part.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/hitinfo.h"
@@ -542,6 +543,8 @@ TEST_F(CameraTest, ACameraDrawsOtherCamerasButNeverItself) {
     Camera* b = MakeCamera("b");
     a->SetScene(scene);
     b->SetScene(scene);
+    // An object's render pass needs a part tree, even an empty one.
+    for (Camera* camera : {a, b}) static_cast<Gob*>(camera)->rootPart = new Part(nullptr, camera);
     int drawnA = 0, drawnB = 0;
     auto count = [](CVeyObject*, const char*, void* data) { ++*static_cast<int*>(data); };
     static_cast<Gob*>(a)->RegisterCallback(count, "propagaterender", &drawnA);

@@ -20,11 +20,8 @@ Gob* Scene::SetTileSourceLights(const Vector*, Gob*, Gob*) { return nullptr; }
 bool Scene::ReplaceTileTexture(const Vector*, const char*, const char*) { return false; }
 void Scene::RemoveTile(const Vector*) { }
 int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
-void CVeyScene::RefreshStaticGeometry() {}
 int Scene::CountTileSourceLights(const Vector*) { return 0; }
 int Scene::CountTileMainLights(const Vector*) { return 0; }
 void Scene::DrawEmitters() { }
-void Scene::RebuildStaticLighting() { }
 void Scene::SetTileSourceLight(Gob*, Gob**, Part*) { }
 
-void CastPartTreeShadowVolume(Gob*, Part*, const Matrix4x4&, const Vector&, float, const Plane&) { }

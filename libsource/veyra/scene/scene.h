@@ -235,6 +235,8 @@ public:
     void GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures);
     void InsertObjectInNode(Gob* object);
     void RemoveObjectFromNode(Gob* object);
+    // The shadow and beam volumes of the tile meshes for the large shadow lights.
+    void BuildStaticShadows();
 
     // The visibility pass of a tile scene and its steps: it walks the BSP with
     // the view volume of `frameView` into the program-wide render lists.
