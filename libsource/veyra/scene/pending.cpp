@@ -11,17 +11,4 @@
 #include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 
-List<BSPNode*> DirtyLightLeaves;
-
-void Scene::CreateTileGrid(int, int, int, uint8_t, float) { }
-Gob* Scene::AddTile(const char*, const Vector*, int, int, const Quaternion*) { return nullptr; }
-void Scene::SetTileLightColors(const Vector*, const Vector*, const Vector*) { }
-Gob* Scene::SetTileSourceLights(const Vector*, Gob*, Gob*) { return nullptr; }
-bool Scene::ReplaceTileTexture(const Vector*, const char*, const char*) { return false; }
-void Scene::RemoveTile(const Vector*) { }
-int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
-int Scene::CountTileSourceLights(const Vector*) { return 0; }
-int Scene::CountTileMainLights(const Vector*) { return 0; }
 void Scene::DrawEmitters() { }
-void Scene::SetTileSourceLight(Gob*, Gob**, Part*) { }
-
