@@ -10,6 +10,7 @@
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
+#include "veyra/scene/staticlighting.h"
 #include "veyra/scene/tiledata.h"
 #include "veyra/scene/tilegrid.h"
 
@@ -51,6 +52,7 @@ void Scene::CreateTileGrid(int width, int height, int border, uint8_t grass, flo
         BSPVisitAll(bspRoot, DeleteNodeContents, nullptr);
         delete bspRoot;
         bspRoot = nullptr;
+        DirtyLightLeaves.SetCount(0);  // they were leaves of the old tree
     }
     const float t = tileSize;
     const Vector min(-t * static_cast<float>(border), -t * static_cast<float>(border), kGridFloor);
@@ -74,18 +76,16 @@ void Scene::CreateTileGrid(int width, int height, int border, uint8_t grass, flo
 
 namespace {
 
-// The handler of a tile object's "AnimateStaticLight": the light's static lighting is redone.
-void OnTileLightAnimated(CVeyObject* object, const char*, void* light) {
-    Gob* gob = static_cast<Gob*>(object);
-    if (gob != nullptr && gob->scene != nullptr && light != nullptr)
-        gob->scene->MarkLightDirty(static_cast<PartLight*>(light));
-}
-
 void MarkObjectLightsDirty(Scene* scene, Gob* object) {
     if (object == nullptr) return;
     List<PartLight*> lights;
     object->CollectLights(&lights);
-    for (PartLight* light : lights) scene->MarkLightDirty(light);
+    for (PartLight* light : lights) {
+        // The leaves are found from where the light is now.
+        Quaternion orientation;
+        light->GetWorldTransform(&light->worldPosition, &orientation);
+        scene->MarkLightDirty(light);
+    }
 }
 
 template <class T>
@@ -93,7 +93,7 @@ void AddMissing(List<T*>& list, T* item) {
     if (list.IndexOf(item) < 0) list.Add(item);
 }
 
-// The four cells across an edge, in the order tiles are linked and unlinked.
+// The four cells across an edge, in the order tiles are linked.
 void NeighbourPositions(const Vector& p, Vector out[4]) {
     out[0] = p - Vector(TileSize, 0.0f, 0.0f);
     out[1] = p + Vector(TileSize, 0.0f, 0.0f);
@@ -113,7 +113,7 @@ void AttachTileObject(Scene* scene, TileData* tile, Gob* object, const Vector& p
     object->SetOrientation(orientation);
     object->tile = tile;
     object->SetScene(scene);
-    object->RegisterCallback(OnTileLightAnimated, "AnimateStaticLight", nullptr);
+    object->RegisterCallback(OnStaticLightChanged, "AnimateStaticLight", nullptr);
 }
 
 Gob* Scene::AddTile(const char* modelName, const Vector* tilePosition, int rotation, int meshesOnly,
@@ -174,11 +174,11 @@ Gob* Scene::AddTile(const char* modelName, const Vector* tilePosition, int rotat
 void Scene::RemoveTile(const Vector* tilePosition) {
     TileData* tile = GetTileDataAt(tilePosition);
     if (tile == nullptr) return;
-    Vector around[4];
-    NeighbourPositions(*tilePosition, around);
-    for (const Vector& at : around) {
-        TileData* other = GetTileDataAt(&at);
-        if (other == nullptr || other == tile) continue;
+    // Links are symmetric, so the record's own list names every tile that lists
+    // it, also when it was linked from a position that is not one of its four
+    // (records of the solid leaves outside the grid stand for many positions).
+    for (TileData* other : tile->neighbours) {
+        if (other == tile) continue;
         other->neighbours.Remove(tile);
         for (PartTriMesh* mesh : tile->fadeMeshes) other->neighbourMeshes.Remove(mesh);
     }
