@@ -22,6 +22,7 @@
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
+#include "veyra/scene/staticlighting.h"
 #include "veyra/scene/tiledata.h"
 #include "veyra/scene/tilegrid.h"
 
@@ -238,6 +239,29 @@ TEST_F(TileGridTest, TilesOutsideTheGridEndInASolidLeaf) {
     EXPECT_EQ(in->neighbourMeshes.count, 0);
 }
 
+TEST_F(TileGridTest, MarkersOnPartsOfTheWrongKind) {
+    krtest::TileModelOptions options;
+    options.mainLights = options.sourceMarkers = false;
+    options.extraNodes = "node dummy tg_oddml1\n  parent tg_odd\nendnode\n" +
+                         krtest::TileSquareNode("trimesh", "tg_oddsl1", "tg_odd", 0, 0, 1, 1, 2, 1, "  bitmap tg_odd_lid\n");
+    PutModel("tg_odd", krtest::TileModelText("tg_odd", options));
+    scene_->CreateTileGrid(1, 1, 0, 0, 10.0f);
+    const Vector at(5, 5, 0);
+    scene_->AddTile("tg_odd", &at, 0, 0, nullptr);
+    TileData* tile = scene_->GetTileDataAt(&at);
+    // A dummy named as a main light is no light, but it matched and stays.
+    EXPECT_EQ(scene_->CountTileMainLights(&at), 0);
+    EXPECT_NE(FindIn(tile->parts, "tg_oddml1"), nullptr);
+    // A mesh may mark a source light.
+    EXPECT_EQ(scene_->CountTileSourceLights(&at), 1);
+    EXPECT_EQ(tile->sourceMarker1, FindIn(tile->parts, "tg_oddsl1"));
+    PutModel("tg_odd_torch", scenetest::ModelText("tg_odd_torch", ""));
+    Gob* torch = VeyObjectCreate("tg_odd_torch", nullptr, nullptr);
+    scene_->SetTileSourceLights(&at, torch, torch);
+    EXPECT_EQ(tile->sourceLight1, torch);
+    EXPECT_EQ(tile->sourceLight2, nullptr);  // no second marker
+}
+
 TEST_F(TileGridTest, AnimatedSubTreesBecomeTheTilesObject) {
     const struct {
         const char* model;
@@ -285,6 +309,10 @@ TEST_F(TileGridTest, AnimatedSubTreesBecomeTheTilesObject) {
         for (Part* part : tile->parts) EXPECT_EQ(part->owner, nullptr);
         EXPECT_EQ(object->lights.count, 0);  // the main lights went to the record
         EXPECT_EQ(scene_->CountTileMainLights(&at), 2);
+        // The object's animated static lights are relit in the tile scene.
+        DirtyLightLeaves.SetCount(0);
+        object->FireEvent("AnimateStaticLight", tile->mainLight1);
+        EXPECT_GE(DirtyLightLeaves.IndexOf(BSPFindNode(scene_->bspRoot, at, 0.0f)), 0);
     }
     // Meshes only: no walk mesh, lights or markers stay.
     const Vector meshOnly(45, 5, 0);
@@ -550,7 +578,10 @@ TEST_F(TileGridTest, MainLightsTakeTheirColoursAndSourceLightsSitOnTheMarkers) {
     TileData* tile = scene_->GetTileDataAt(&at);
     ASSERT_TRUE(tile->mainLight1 && tile->mainLight2);
     const Vector red(1, 0, 0), blue(0, 0, 1);
+    BSPNode* leaf = BSPFindNode(scene_->bspRoot, at, 0.0f);
+    DirtyLightLeaves.SetCount(0);
     scene_->SetTileLightColors(&at, &red, &blue);
+    EXPECT_GE(DirtyLightLeaves.IndexOf(leaf), 0);
     const struct {
         PartLight* light;
         Vector color;
@@ -566,12 +597,16 @@ TEST_F(TileGridTest, MainLightsTakeTheirColoursAndSourceLightsSitOnTheMarkers) {
     }
     // The same colour again changes nothing.
     tile->mainLight1->radius = 3.0f;
+    DirtyLightLeaves.SetCount(0);
     scene_->SetTileLightColors(&at, &red, &blue);
     EXPECT_EQ(tile->mainLight1->radius, 3.0f);
+    EXPECT_EQ(DirtyLightLeaves.count, 0);
 
     Gob* torch1 = VeyObjectCreate("tg_torch", "sourcelight1", nullptr);
     Gob* torch2 = VeyObjectCreate("tg_torch", "sourcelight2", nullptr);
     EXPECT_EQ(scene_->SetTileSourceLights(&at, torch1, torch2), torch2);
+    EXPECT_GE(DirtyLightLeaves.IndexOf(leaf), 0);  // the torches' light reaches the tile
+    DirtyLightLeaves.SetCount(0);
     EXPECT_EQ(tile->sourceLight1, torch1);
     EXPECT_EQ(tile->sourceLight2, torch2);
     EXPECT_EQ(torch1->scene, scene_);

@@ -257,7 +257,6 @@ public:
     // The stencil shadow disc around the shadow light, and one object's shadow volume.
     void DrawShadowDisc(int stencilBit);
     void DrawObjectShadowVolume(Gob* object, PartLight* light);
-
     // Files the bin by the sphere around its box; false without a BSP root.
     bool AddGrassBin(CVeyTriangleBin* bin);
 

@@ -128,6 +128,7 @@ void Scene::Render() {
     VeySetCurrentScene(this);
     VeyInvalidateMaterialColors();
     if (CurrentCamera != nullptr && DescribeCameraView(CurrentCamera, &frameView)) frameView.camera = CurrentCamera;
+    VeyInvalidateMaterialColors();
     PrepareFrame();
 
     const float ambientLight[4] = {ambient.x, ambient.y, ambient.z, 1.0f};
@@ -317,6 +318,7 @@ void Scene::DrawFadingMeshes() {
     veyDisableVertexArray(kColours);
     veyColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     SetMaterialColours();
+    VeyInvalidateMaterialColors();
     List<TileData*> drawnTiles;
     ForEachBucket(FadingMeshBuckets, [&drawnTiles](List<PartTriMesh*>& meshes, bool withBlend) {
         BindFirst(meshes, withBlend);

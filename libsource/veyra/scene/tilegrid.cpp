@@ -10,6 +10,7 @@
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
+#include "veyra/scene/staticlighting.h"
 #include "veyra/scene/tiledata.h"
 #include "veyra/scene/tilegrid.h"
 
@@ -51,6 +52,7 @@ void Scene::CreateTileGrid(int width, int height, int border, uint8_t grass, flo
         BSPVisitAll(bspRoot, DeleteNodeContents, nullptr);
         delete bspRoot;
         bspRoot = nullptr;
+        DirtyLightLeaves.SetCount(0);  // they were leaves of the old tree
     }
     const float t = tileSize;
     const Vector min(-t * static_cast<float>(border), -t * static_cast<float>(border), kGridFloor);
@@ -74,18 +76,16 @@ void Scene::CreateTileGrid(int width, int height, int border, uint8_t grass, flo
 
 namespace {
 
-// The handler of a tile object's "AnimateStaticLight": the light's static lighting is redone.
-void OnTileLightAnimated(CVeyObject* object, const char*, void* light) {
-    Gob* gob = static_cast<Gob*>(object);
-    if (gob != nullptr && gob->scene != nullptr && light != nullptr)
-        gob->scene->MarkLightDirty(static_cast<PartLight*>(light));
-}
-
 void MarkObjectLightsDirty(Scene* scene, Gob* object) {
     if (object == nullptr) return;
     List<PartLight*> lights;
     object->CollectLights(&lights);
-    for (PartLight* light : lights) scene->MarkLightDirty(light);
+    for (PartLight* light : lights) {
+        // The leaves are found from where the light is now.
+        Quaternion orientation;
+        light->GetWorldTransform(&light->worldPosition, &orientation);
+        scene->MarkLightDirty(light);
+    }
 }
 
 template <class T>
@@ -113,7 +113,7 @@ void AttachTileObject(Scene* scene, TileData* tile, Gob* object, const Vector& p
     object->SetOrientation(orientation);
     object->tile = tile;
     object->SetScene(scene);
-    object->RegisterCallback(OnTileLightAnimated, "AnimateStaticLight", nullptr);
+    object->RegisterCallback(OnStaticLightChanged, "AnimateStaticLight", nullptr);
 }
 
 Gob* Scene::AddTile(const char* modelName, const Vector* tilePosition, int rotation, int meshesOnly,

@@ -75,6 +75,7 @@ void Scene::PrepareFrame() {
     tilesSeen.count = 0;
     for (Gob* object : objects) object->ClearInViewVolume();
     UpdateFadePlanes();
+    RelightDirtyNodes();
     ClearRenderLists();
 
     lightManager->ClearVisibleLights();
