@@ -166,6 +166,66 @@ TEST_F(PartRendering, HiddenSubtreesAndTransparentObjectsDrawNothing) {
     }
 }
 
+// Records the fog the render layer holds while the walk reaches it.
+struct FogProbe : Part {
+    FogProbe() : Part(nullptr, nullptr) {}
+    void Draw() override {
+        const GLRender::State& state = GLRender::GetState();
+        seenStart = state.fogStart;
+        seenEnd = state.fogEnd;
+        seenRed = state.fogColour[0];
+        seenOn = state.fogEnabled;
+    }
+    float seenStart = -1, seenEnd = -1, seenRed = -1;
+    bool seenOn = false;
+};
+
+TEST_F(PartRendering, AFadingObjectSinksIntoItsScenesFog) {
+    Scene* scene = Scene::Create(nullptr);
+    scene->fogStart = 10.0f;
+    scene->fogEnd = 40.0f;
+    scene->fogColor = Vector{0.8f, 0.8f, 0.8f};
+    Gob* object = Make("r_fog", Square("m", "r_fog", 0, 0, 1, 1));
+    ASSERT_NE(object, nullptr);
+    object->AddToScene(scene);
+    object->UpdateMaterialState();  // settled before the probe joins, so it stays visible
+    auto* probe = new FogProbe;
+    probe->parent = object->rootPart;
+    object->rootPart->children.Add(probe);
+    TileData tile;
+    object->tile = &tile;
+    const struct {
+        float fade;
+        int sceneFog;
+        float start, end, red;
+        bool onAfter;
+    } cases[] = {
+        {0.5f, 0, 5.0f, 20.0f, 0.2f, false},   // f x start, f x end, colour x f squared
+        {0.5f, 1, 5.0f, 20.0f, 0.2f, true},
+        {1.0f, 0, 10.0f, 40.0f, 0.8f, false},  // not fading: the scene's own fog
+    };
+    for (const auto& c : cases) {
+        tile.alpha = c.fade;
+        scene->fogOn = c.sceneFog;
+        veyFogf(15, scene->fogStart);
+        veyFogf(16, scene->fogEnd);
+        veyFogfv(18, scene->fogColor);
+        if (c.sceneFog != 0) veyEnable(2); else veyDisable(2);
+        object->Render(false);
+        EXPECT_FLOAT_EQ(probe->seenStart, c.start) << c.fade;
+        EXPECT_FLOAT_EQ(probe->seenEnd, c.end) << c.fade;
+        EXPECT_NEAR(probe->seenRed, c.red, 1e-6f) << c.fade;
+        const GLRender::State& state = GLRender::GetState();
+        EXPECT_FLOAT_EQ(state.fogStart, 10.0f);
+        EXPECT_FLOAT_EQ(state.fogEnd, 40.0f);
+        EXPECT_FLOAT_EQ(state.fogColour[0], 0.8f);
+        EXPECT_EQ(state.fogEnabled, c.onAfter) << c.fade;
+    }
+    object->tile = nullptr;
+    object->AddToScene(nullptr);
+    delete scene;
+}
+
 TEST_F(PartRendering, ObjectsDrawTheirPartsAtTheirPlace) {
     // Walk-mesh boxes draw with the position program, so the pixels show the transforms.
     Scene* scene = Scene::Create(nullptr);
