@@ -231,7 +231,14 @@ int PartTriMesh::CastShadowVolumeInto(const ShadowCast& cast, CVeyShadowData* co
     const int base = collector != nullptr ? collector->points.count : 0;
     const int batchBase = collector == nullptr ? cast.scene->shadowBatchCounts[0] : 0;
     const int n = ExtrudeSilhouette(cast, marked.data(), collector, numbers.data());
-    if (n <= 0) return 0;
+    // A position buffer shorter than the vertex count leaves edge vertices unnumbered:
+    // such a volume would index points that do not exist, so it is dropped.
+    bool numbered = n > 0;
+    for (const auto& edge : edges) numbered = numbered && numbers[edge.first] > 0 && numbers[edge.second] > 0;
+    if (!numbered) {
+        if (collector != nullptr) collector->points.count = base;
+        return 0;
+    }
     // The two cap points follow the vertices' points.
     if (collector != nullptr) {
         collector->points.Add(nearPoint);
