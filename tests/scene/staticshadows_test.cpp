@@ -1,5 +1,6 @@
 // Static shadow and beam volumes of a tile scene, rebuilt by the scene's
 // static-lighting refresh from its large shadow lights.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,6 +16,7 @@
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/partrender.h"
 #include "veyra/scene/scene.h"
 #include "veyra/scene/tiledata.h"
 
@@ -133,6 +135,18 @@ TEST_F(StaticShadows, AShadowVolumeReachesFromItsMeshAwayFromTheLight) {
     EXPECT_GE(shadow->vectors[1].x, 6.0f - 1e-3f);
     EXPECT_LT(shadow->vectors[0].z, 2.0f);
     EXPECT_LT(shadow->vectors[1].z, 100.0f);
+    // Drawn only while a camera renders: two strips of four triangles an edge.
+    const int before = PartRender().trianglesDrawn;
+    shadow->Draw();
+    EXPECT_EQ(PartRender().trianglesDrawn, before);
+    Gob viewer("ss_viewer");
+    CurrentCamera = &viewer;
+    veyDisableVertexArray(0);
+    veyDisableVertexArray(4);
+    shadow->Draw();
+    CurrentCamera = nullptr;
+    EXPECT_EQ(PartRender().trianglesDrawn - before, 8 * 4);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 }  // namespace
