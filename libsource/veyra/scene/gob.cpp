@@ -18,6 +18,7 @@
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 #include "veyra/scene/vertexprimitive.h"
 
@@ -107,6 +108,7 @@ Gob::~Gob() {
     environmentTexture = nullptr;
     CVeyTexture::Release(environment);
     GobRegistry::Remove(this);
+    ForgetVisibleObject(this);
     delete lookAt;
     lookAt = nullptr;
     const std::string prefix = std::string(name) + ".";
@@ -117,11 +119,6 @@ Gob::~Gob() {
 CVeyCamera* Gob::AsCamera() { return nullptr; }
 const char* Gob::GetName() { return name; }
 const char* Gob::GetModelName() { return model != nullptr ? model->name : nullptr; }
-
-void Gob::Render(bool propagate) {
-    // Drawing belongs to the render passes; the propagation stands here.
-    if (propagate) FireEvent("propagaterender", nullptr);
-}
 
 int Gob::SetAnimationModel(const char* modelName) {
     if (!IsResrefShaped(modelName)) return 0;

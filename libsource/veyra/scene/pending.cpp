@@ -11,8 +11,4 @@
 #include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 
-void CVeyScene::RefreshStaticGeometry() {}
 void Scene::DrawEmitters() { }
-void Scene::RebuildStaticLighting() { }
-
-void CastPartTreeShadowVolume(Gob*, Part*, const Matrix4x4&, const Vector&, float, const Plane&) { }

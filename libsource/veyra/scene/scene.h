@@ -235,14 +235,8 @@ public:
     void GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures);
     void InsertObjectInNode(Gob* object);
     void RemoveObjectFromNode(Gob* object);
-    // Files the bin by the sphere around its box; false without a BSP root.
-    bool AddGrassBin(CVeyTriangleBin* bin);
-
-    // Static vertex lighting (nothing without a BSP root). A static light's change
-    // marks the leaves its sphere reaches; the next visibility pass relights them.
-    void MarkLightDirty(PartLight* light);
-    // Lights the tile meshes of every dirty leaf again, then refreshes the built grass.
-    void RelightDirtyNodes();
+    // The shadow and beam volumes of the tile meshes for the large shadow lights.
+    void BuildStaticShadows();
 
     // The visibility pass of a tile scene and its steps: it walks the BSP with
     // the view volume of `frameView` into the program-wide render lists.
@@ -263,6 +257,14 @@ public:
     // The stencil shadow disc around the shadow light, and one object's shadow volume.
     void DrawShadowDisc(int stencilBit);
     void DrawObjectShadowVolume(Gob* object, PartLight* light);
+    // Files the bin by the sphere around its box; false without a BSP root.
+    bool AddGrassBin(CVeyTriangleBin* bin);
+
+    // Static vertex lighting (nothing without a BSP root). A static light's change
+    // marks the leaves its sphere reaches; the next visibility pass relights them.
+    void MarkLightDirty(PartLight* light);
+    // Lights the tile meshes of every dirty leaf again, then refreshes the built grass.
+    void RelightDirtyNodes();
 
     // The scene as the render core sees it.
     uint32_t FrameNumber() const override;

@@ -15,6 +15,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/partrender.h"
 #include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 #include "veyra/scene/scenedraw.h"
@@ -64,6 +65,7 @@ void SetMaterialColours() {
     veyMaterialfv(0, 1, white);
     veyMaterialfv(0, 2, white);
     veyMaterialfv(0, 4, black);
+    VeyInvalidateMaterialColors();
 }
 
 // The bucket of the list, in draw order: bucket numbers of the texture-name
@@ -124,7 +126,9 @@ void Scene::Render() {
     VeyTextureFrameUpdate();
     CurrentScene = this;
     VeySetCurrentScene(this);
+    VeyInvalidateMaterialColors();
     if (CurrentCamera != nullptr && DescribeCameraView(CurrentCamera, &frameView)) frameView.camera = CurrentCamera;
+    VeyInvalidateMaterialColors();
     PrepareFrame();
 
     const float ambientLight[4] = {ambient.x, ambient.y, ambient.z, 1.0f};
@@ -249,12 +253,12 @@ void Scene::DrawSky() {
     Gob* next = nextSky >= 0 && nextSky < 4 ? skyObjects[nextSky] : nullptr;
     if (current != nullptr) {
         veyBlendFunc(kSourceAlpha, kZero);
-        // SKYALPHA current 1 - skyBlend
+        current->skyAlpha = 1.0f - skyBlend;
         DrawSkyObject(current, focus);
     }
     if (skyBlend > 0.0f && next != nullptr) {
         veyBlendFunc(kSourceAlpha, kOne);
-        // SKYALPHA next skyBlend
+        next->skyAlpha = skyBlend;
         DrawSkyObject(next, focus);
     }
     if (skyOverlay != nullptr) {
@@ -284,7 +288,7 @@ void Scene::DrawSolidMeshes() {
     ForEachBucket(SolidMeshBuckets, [](List<PartTriMesh*>& meshes, bool withBlend) {
         BindFirst(meshes, withBlend);
         for (PartTriMesh* mesh : meshes) {
-            mesh->ApplyLighting();
+            mesh->ApplyStaticState();
             mesh->Draw();
         }
     });
@@ -314,6 +318,7 @@ void Scene::DrawFadingMeshes() {
     veyDisableVertexArray(kColours);
     veyColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     SetMaterialColours();
+    VeyInvalidateMaterialColors();
     List<TileData*> drawnTiles;
     ForEachBucket(FadingMeshBuckets, [&drawnTiles](List<PartTriMesh*>& meshes, bool withBlend) {
         BindFirst(meshes, withBlend);
@@ -323,7 +328,7 @@ void Scene::DrawFadingMeshes() {
             const float product = own * (tile != nullptr ? tile->alpha : 1.0f);
             if (product > 0.0f) {
                 mesh->alpha = product;
-                mesh->ApplyLighting();
+                mesh->ApplyStaticState();
                 mesh->Draw();
                 mesh->alpha = own;
             }

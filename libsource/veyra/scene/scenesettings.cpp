@@ -107,7 +107,7 @@ void Scene::SetSkyObjects(Gob* sky0, Gob* sky1, Gob* sky2, Gob* sky3) {
     Gob* skies[4] = {sky0, sky1, sky2, sky3};
     for (int i = 0; i < 4; ++i) {
         skyObjects[i] = skies[i];
-        // SKYFLAG
+        if (skies[i] != nullptr) skies[i]->skyObject = 1;
     }
     skyBlend = 0.0f;
     skyOff = 0;
@@ -127,7 +127,7 @@ void Scene::SetSkyBlend(float fraction, int index) {
 
 void Scene::SetSkyOverlay(Gob* overlay) {
     skyOverlay = overlay;
-    // FOGTINT
+    if (overlay != nullptr) overlay->fogTinted = 1;
 }
 
 void Scene::HideSky() { skyOff = 1; }
