@@ -1,7 +1,8 @@
 // Cameras: frustum planes of perspective and orthographic views in any
-// orientation, screen and world conversions, pick segments, the side-plane
-// crossing, viewport clamping, follow getters, post-effect parameters, and
-// how a camera takes part as an object of its scene.
+// orientation, screen and world conversions, pick segments (also through a
+// tile scene), the side-plane crossing, viewport clamping, follow getters,
+// post-effect parameters, the scene frame's view, and how a camera takes part
+// as an object of its scene.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,14 +11,18 @@
 #include <vector>
 
 #include "scenetestsupport.h"
+#include "support/tilemodels.h"
+#include "veyra/model/modeldata.h"
 #include "veyra/render/console.h"
 #include "veyra/render/glrender.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/scene/behaviour.h"
-#include "veyra/scene/part.h"
+#include "veyra/scene/bsp.h"
 #include "veyra/scene/camera.h"
+#include "veyra/scene/frameview.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/hitinfo.h"
+#include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
 
 namespace {
@@ -137,6 +142,14 @@ TEST_F(CameraTest, ObjectOperationsReachTheCamera) {
     EXPECT_FLOAT_EQ(radius, 9);
     EXPECT_TRUE(Near(low, {1, 1, 1}));
     EXPECT_TRUE(Near(high, {2, 2, 2}));
+
+    // No model, so nothing to hit; the fade side planes are kept as given.
+    Vector hit{5, 5, 5};
+    EXPECT_EQ(camera->HitTest(Vector{0, 0, 10}, Vector{0, 0, -10}, &hit), nullptr);
+    const float left[4] = {1, 2, 3, 4}, right[4] = {-1, -2, -3, -4};
+    camera->SetFadeSidePlanes(left, right);
+    EXPECT_FLOAT_EQ(camera->fadeSidePlanes[0][3], 4);
+    EXPECT_FLOAT_EQ(camera->fadeSidePlanes[1][0], -1);
 
     EXPECT_EQ(camera->SetScene(nullptr), 1);
     EXPECT_EQ(scene->objects.count, 0);
@@ -439,6 +452,14 @@ TEST_F(CameraTest, FollowGettersReadOnlyACameraFollow) {
     EXPECT_FLOAT_EQ(camera->GetFollowYaw(), 30.0f);
     EXPECT_FLOAT_EQ(camera->GetFollowDistance(), 12.5f);
 
+    // The camera's update runs the follow: with spring 1 and one second it
+    // turns half way from its own orientation toward yaw 30, pitch 45.
+    const Quaternion goal = EulerDegreesToQuaternion(30.0f, 45.0f, 0.0f);
+    const Quaternion halfWay = Quaternion::Normalized(QuaternionSlerp(Quaternion{}, goal, 0.5f));
+    object->Update(1.0f);
+    const Quaternion turned = camera->GetOrientation();
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(turned, halfWay)), 1.0f, 1e-5f);
+
     // Another kind of behaviour is no follow; null removes the behaviour.
     camera->SetBehaviour(new CVeyBehavior);
     EXPECT_FLOAT_EQ(camera->GetFollowYaw(), 0.0f);
@@ -539,12 +560,14 @@ TEST_F(CameraTest, CurrentCameraIsSetOnlyAroundTheSceneRender) {
 }
 
 TEST_F(CameraTest, ACameraDrawsOtherCamerasButNeverItself) {
+    // A bare part each, so that an object's draw runs and announces itself.
+    MdlNode node("probe");
     Camera* a = MakeCamera("a");
     Camera* b = MakeCamera("b");
+    a->rootPart = new Part(&node, a);
+    b->rootPart = new Part(&node, b);
     a->SetScene(scene);
     b->SetScene(scene);
-    // An object's render pass needs a part tree, even an empty one.
-    for (Camera* camera : {a, b}) static_cast<Gob*>(camera)->rootPart = new Part(nullptr, camera);
     int drawnA = 0, drawnB = 0;
     auto count = [](CVeyObject*, const char*, void* data) { ++*static_cast<int*>(data); };
     static_cast<Gob*>(a)->RegisterCallback(count, "propagaterender", &drawnA);
@@ -558,6 +581,131 @@ TEST_F(CameraTest, ACameraDrawsOtherCamerasButNeverItself) {
     // Outside any camera's render no camera draws.
     static_cast<Gob*>(a)->Render(true);
     EXPECT_EQ(drawnA, 1);
+    delete a;
+    delete b;
+}
+
+TEST_F(CameraTest, FrameViewsCarryTheCameraAndItsFadePlanes) {
+    Camera* camera = MakeCamera();
+    camera->SetScene(scene);
+    camera->SetPosition(1, 2, 3);
+    camera->SetNearFar(0.5f, 80.0f);
+    camera->Render();
+    FrameView view;
+    Gob plain("plain");
+    EXPECT_FALSE(DescribeCameraView(&plain, &view));
+    EXPECT_FALSE(DescribeCameraView(nullptr, &view));
+
+    Plane fade, left, right;
+    fade.normal = {0, 1, 0};
+    fade.d = -4;
+    left.normal = {1, 0, 0};
+    left.d = 2;
+    right.normal = {-1, 0, 0};
+    right.d = 3;
+    StoreCameraFadePlanes(camera, fade, left, right);
+    StoreCameraFadePlanes(&plain, left, left, left);  // no camera: ignored
+    ASSERT_TRUE(DescribeCameraView(camera, &view));
+    EXPECT_TRUE(Near(view.position, {1, 2, 3}));
+    EXPECT_FLOAT_EQ(view.nearPlane, 0.5f);
+    EXPECT_FLOAT_EQ(view.farPlane, 80.0f);
+    EXPECT_FLOAT_EQ(view.fieldOfView, 45.0f);
+    ASSERT_EQ(view.frustum.count, 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(view.frustum[i].normal, camera->GetFrustumPlane(i).normal) << i;
+        EXPECT_EQ(view.frustum[i].d, camera->GetFrustumPlane(i).d) << i;
+    }
+    EXPECT_EQ(view.fadePlane.normal, fade.normal);
+    EXPECT_FLOAT_EQ(view.fadePlane.d, -4);
+    EXPECT_EQ(view.fadeSidePlanes[0].normal, left.normal);
+    EXPECT_FLOAT_EQ(view.fadeSidePlanes[1].d, 3);
+}
+
+// ---- Picks through a tile scene ----
+
+class CameraPickTest : public scenetest::SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        TileSize = 10.0f;
+        PutModel("cp_floor", krtest::TileModelText("cp_floor"));
+        scene_->CreateTileGrid(2, 2, 0, 0, 10.0f);
+        const Vector at(5, 5, 0);
+        scene_->AddTile("cp_floor", &at, 0, 0, nullptr);
+        camera_ = Camera::Create("picker");
+        camera_->SetViewport(0, 0, 640, 480);
+        camera_->SetScene(scene_);  // the camera itself is an object of the scene
+    }
+    void TearDown() override {
+        delete camera_;
+        delete scene_;
+        SceneTest::TearDown();
+    }
+    // A two-unit square facing +z at (5, 5, height).
+    Gob* AddBlock(const char* name, float height) {
+        PutModel(name, scenetest::ModelText(name, krtest::TileSquareNode("trimesh", std::string(name) + "top", name,
+                                                                          -1, -1, 1, 1, 0)));
+        Gob* block = VeyObjectCreate(name, nullptr, nullptr);
+        if (block == nullptr) return nullptr;
+        block->SetPosition({5, 5, height});
+        block->AddToScene(scene_);
+        return block;
+    }
+
+    Scene* scene_ = Scene::Create("pickscene");
+    Camera* camera_ = nullptr;
+};
+
+TEST_F(CameraPickTest, PicksFindTheWalkMeshAndTheNearestObject) {
+    struct Case {
+        const char* name;
+        Vector eye;
+        float blockHeight;  // 0: no block
+        int kind;
+        float hitZ;
+    };
+    const Case cases[] = {
+        {"floor", {5, 5, 20}, 0.0f, 1, 0.0f},
+        {"object in front", {5, 5, 20}, 4.0f, 2, 4.0f},
+        {"object behind the floor", {5, 5, 20}, -3.0f, 1, 0.0f},
+        {"oblique view", {5, -15, 15}, 0.0f, 1, 0.0f},
+        {"oblique over an object", {5, -15, 15}, 3.0f, 2, 3.0f},
+    };
+    int blocks = 0;
+    for (const Case& c : cases) {
+        Gob* block = nullptr;
+        if (c.blockHeight != 0.0f) {
+            const std::string name = "cp_block" + std::to_string(++blocks);
+            block = AddBlock(name.c_str(), c.blockHeight);
+            ASSERT_NE(block, nullptr) << c.name;
+        }
+        // Aim the view axis at the point above the cell's centre at the expected height.
+        camera_->SetPosition(c.eye.x, c.eye.y, c.eye.z);
+        camera_->SetOrientation(RotationBetweenVectors({0, 0, -1}, Vector{5, 5, c.hitZ} - c.eye));
+        CHitInfo info(0, kAllWalkSurfaces, 0);
+        Vector hit{99, 99, 99};
+        EXPECT_EQ(camera_->Pick(320, 240, &hit, &info), c.kind) << c.name;
+        EXPECT_TRUE(Near(hit, {5, 5, c.hitZ}, 1e-3f)) << c.name << " " << hit.x << " " << hit.y << " " << hit.z;
+        EXPECT_EQ(info.hitObject.Get(), c.kind == 2 ? static_cast<CVeyObject*>(block) : nullptr) << c.name;
+        delete block;
+    }
+}
+
+TEST_F(CameraPickTest, PicksBesideTheTilesOrOfStaticGeometryOnlyMissTheObjects) {
+    Gob* block = AddBlock("cp_block", 4.0f);
+    ASSERT_NE(block, nullptr);
+    camera_->SetPosition(5, 5, 20);
+    // Mode 1 tests the static geometry only: the floor under the block.
+    CHitInfo staticOnly(1, kAllWalkSurfaces, 0);
+    Vector hit;
+    EXPECT_EQ(camera_->Pick(320, 240, &hit, &staticOnly), 1);
+    EXPECT_NEAR(hit.z, 0.0f, 1e-3f);
+    // Looking up, away from every tile, nothing is hit and the record says so.
+    camera_->SetOrientation(AxisAngle({1, 0, 0}, 180));
+    CHitInfo info(0, kAllWalkSurfaces, 0);
+    EXPECT_EQ(camera_->Pick(320, 240, &hit, &info), 0);
+    EXPECT_EQ(info.kind, 0);
+    EXPECT_EQ(info.hitObject.Get(), nullptr);
 }
 
 // ---- Post effects on a GL view ----
@@ -585,6 +733,88 @@ TEST_F(CameraGlTest, PostEffectStepSetsParametersAndRestoresTheState) {
     }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     delete camera;
+    delete scene;
+}
+
+// What a camera shows is what it picks: a walk-mesh square drawn in its
+// surface colour covers the pixels where picks hit it, perspective or
+// orthographic, turned or not.
+TEST_F(CameraGlTest, PixelsDrawnAndPicksAgree) {
+    Scene* scene = Scene::Create("pixelscene");
+    scene->showWalkmesh = 1;
+    Gob* square = Make("cg_square", krtest::TileSquareNode("aabb", "cg_squarewalk", "cg_square", -0.5f, -0.5f, 0.5f,
+                                                          0.5f, 0.0f, 7));
+    ASSERT_NE(square, nullptr);
+    square->AddToScene(scene);
+    Camera* camera = Camera::Create("viewer");
+    camera->SetScene(scene);
+    struct Pixel {
+        int x, y;
+        bool covered;
+    };
+    struct Case {
+        const char* name;
+        float fieldOfView;
+        Vector eye;
+        Quaternion turn;
+        std::vector<Pixel> pixels;  // empty: the screen points of the world probes below
+    };
+    const Vector lookDown = Vector{0, 2, -2}.Normalized();
+    const Case cases[] = {
+        {"perspective", 45.0f, {0.3f, 0.2f, 3}, Quaternion{}, {}},
+        {"perspective oblique", 60.0f, {0, -2, 2}, RotationBetweenVectors({0, 0, -1}, lookDown), {}},
+        // The view spans 0.64 from its corner: x and y from -0.1 to 0.54.
+        {"orthographic", 0.0f, {-0.1f, -0.1f, 5}, Quaternion{}, {{32, 32, true}, {62, 32, false}, {32, 62, false}}},
+        // Turned a quarter about z, pixel (x, y) lies at (0.1 - y / 100, -0.1 + x / 100).
+        {"orthographic turned", 0.0f, {0.1f, -0.1f, 5}, AxisAngle({0, 0, 1}, 90),
+         {{32, 32, true}, {32, 62, false}, {62, 32, false}, {5, 5, true}, {55, 5, true}}},
+    };
+    for (const Case& c : cases) {
+        camera->SetFieldOfView(c.fieldOfView);
+        camera->SetPosition(c.eye.x, c.eye.y, c.eye.z);
+        camera->SetOrientation(c.turn);
+        std::vector<Pixel> pixels = c.pixels;
+        if (pixels.empty()) {
+            for (const Vector probe : {Vector{0.2f, 0.1f, 0}, Vector{-0.3f, -0.35f, 0}, Vector{0.9f, 0.1f, 0}}) {
+                const Vector screen = camera->WorldToScreen(probe, false);
+                pixels.push_back({static_cast<int>(screen.x), static_cast<int>(screen.y), probe.x < 0.5f});
+            }
+        }
+        veyClear(1 | 2);
+        camera->Render();
+        veyFinish();
+        for (const Pixel& pixel : pixels) {
+            ASSERT_TRUE(pixel.x >= 0 && pixel.x < kSize && pixel.y >= 0 && pixel.y < kSize) << c.name;
+            const bool drawn = (PixelAt(pixel.x, pixel.y) & 0x00FFFFFFu) != 0;
+            EXPECT_EQ(drawn, pixel.covered) << c.name << " pixel " << pixel.x << "," << pixel.y;
+            CHitInfo info(0, kAllWalkSurfaces, 0);
+            EXPECT_EQ(camera->Pick(pixel.x, pixel.y, nullptr, &info), pixel.covered ? 2 : 0)
+                << c.name << " pick " << pixel.x << "," << pixel.y;
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    delete camera;
+    delete scene;
+}
+
+TEST_F(CameraGlTest, RenderRunsTheSceneFrameThroughTheCamera) {
+    Scene* scene = Scene::Create("cameraview");
+    Camera* camera = Camera::Create("viewer");
+    camera->SetScene(scene);
+    camera->SetPosition(0, -10, 5);
+    EXPECT_EQ(camera->WasRendered(), 0);
+    camera->Render();
+    EXPECT_EQ(camera->WasRendered(), 1);
+    EXPECT_EQ(CurrentCamera, nullptr);
+    // The fixture's 64 x 64 view stands in for the unset viewport.
+    EXPECT_FLOAT_EQ(camera->orthoScale, 0.64f);
+    EXPECT_EQ(scene->frameView.camera, static_cast<Gob*>(camera));
+    EXPECT_TRUE(Near(scene->frameView.position, {0, -10, 5}));
+    ASSERT_EQ(scene->frameView.frustum.count, 6);
+    EXPECT_FLOAT_EQ(scene->frameView.frustum[1].d, camera->GetFrustumPlane(1).d);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    delete camera;
+    EXPECT_EQ(scene->frameView.camera, nullptr);
     delete scene;
 }
 

@@ -18,6 +18,7 @@
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 #include "veyra/scene/vertexprimitive.h"
 
@@ -107,6 +108,7 @@ Gob::~Gob() {
     environmentTexture = nullptr;
     CVeyTexture::Release(environment);
     GobRegistry::Remove(this);
+    ForgetVisibleObject(this);
     delete lookAt;
     lookAt = nullptr;
     const std::string prefix = std::string(name) + ".";

@@ -102,10 +102,3 @@ void ShadowEdgeIndices(int edge, int na, int nb, int n, int base, uint16_t out[6
 
 // Colour i of the walk-mesh surfaces (32 entries; 18 to 31 black).
 Vector WalkmeshSurfaceColor(int surface);
-
-// The frustum planes of the camera whose render runs, in world space; false
-// without one. The camera installs it.
-struct PartRenderCameraHooks {
-    bool (*frustumPlane)(int index, Plane* out) = nullptr;
-};
-PartRenderCameraHooks& PartRenderCamera();

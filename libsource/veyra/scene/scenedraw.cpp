@@ -65,6 +65,7 @@ void SetMaterialColours() {
     veyMaterialfv(0, 1, white);
     veyMaterialfv(0, 2, white);
     veyMaterialfv(0, 4, black);
+    VeyInvalidateMaterialColors();
 }
 
 // The bucket of the list, in draw order: bucket numbers of the texture-name
@@ -125,6 +126,7 @@ void Scene::Render() {
     VeyTextureFrameUpdate();
     CurrentScene = this;
     VeySetCurrentScene(this);
+    VeyInvalidateMaterialColors();
     if (CurrentCamera != nullptr && DescribeCameraView(CurrentCamera, &frameView)) frameView.camera = CurrentCamera;
     VeyInvalidateMaterialColors();
     PrepareFrame();

@@ -12,19 +12,13 @@
 #include "veymath/matrix.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/renderapi.h"
+#include "veyra/scene/camera.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/partrender.h"
+#include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 #include "veyra/scene/vertexprimitive.h"
-
-// The scene's shadow-volume batch.
-float* ShadowBatchVertices(Scene* scene);
-uint16_t* ShadowBatchIndices(Scene* scene);
-void ShadowBatchAddVertices(Scene* scene, int n);
-void ShadowBatchAddIndices(Scene* scene, int n);
-void ShadowBatchAddCount(Scene* scene, int n);
-bool ShadowBatchReserve(Scene* scene, int edges);
 
 namespace {
 
@@ -136,11 +130,6 @@ bool ShadowVolumeUsesDepthPass(const Vector& boxMin, const Vector& boxMax, const
         if (Distance(plane, p) > 0.0f) return true;
     }
     return false;
-}
-
-PartRenderCameraHooks& PartRenderCamera() {
-    static PartRenderCameraHooks hooks;
-    return hooks;
 }
 
 void CastPartTreeShadowVolume(Gob* object, Part* root, const Matrix4x4& transform, const Vector& lightPosition,
@@ -366,10 +355,10 @@ bool PartProjection::BuildVolume() {
 void PartShadow::Draw() {
     const int edges = indexCount / 6;
     if (edges <= 0 || CurrentCamera == nullptr || vertexBuffer == -1) return;
-    Plane plane;
     bool depthPass = true;
-    if (PartRenderCamera().frustumPlane != nullptr && PartRenderCamera().frustumPlane(1, &plane))
-        depthPass = ShadowVolumeUsesDepthPass(vectors[0], vectors[1], plane);
+    Camera* camera = CurrentCamera->AsCameraObject();
+    if (camera != nullptr && camera->frustum.count > 1)
+        depthPass = ShadowVolumeUsesDepthPass(vectors[0], vectors[1], camera->frustum[1]);
     veyPositionPointer(12, vertexBuffer);
     veyEnableVertexArray(7);
     if (depthPass) {

@@ -11,6 +11,7 @@
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 #include "veyra/scene/tiledata.h"
 
@@ -76,4 +77,5 @@ void CVeyScene::RefreshStaticGeometry() {
     veyReservedCall5();
     RebuildStaticLighting();
     veyReservedCall6(0);
+    DirtyLightLeaves.count = 0;
 }
