@@ -4,16 +4,21 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "scenetestsupport.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/glrender.h"
 #include "veyra/render/renderapi.h"
+#include "veyra/render/texture.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/partrender.h"
+#include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
+#include "veyra/scene/tiledata.h"
 #include "veyra/scene/vertexprimitive.h"
 
 namespace {
@@ -80,6 +85,38 @@ TEST_F(PartRendering, EqualNeighboursUploadTheMaterialOnceUntilInvalidated) {
     state.materialDiffuse[0] = 0.75f;
     Mesh(object, "c")->ApplyStaticState();
     EXPECT_FLOAT_EQ(state.materialDiffuse[0], 0.25f);
+}
+
+TEST_F(PartRendering, TheStaticStateSendsColoursOnlyWhenAMeshNeedsThem) {
+    Gob* object = Make("r_static", Square("white", "r_static", 0, 0, 1, 1, 0, "  diffuse 1 1 1\n  ambient 1 1 1\n") +
+                                       Square("grey", "r_static", 0, 0, 1, 1, 0, "  diffuse 0.5 0.5 0.5\n"));
+    ASSERT_NE(object, nullptr);
+    GLRender::State& state = GLRender::GetState();
+    TileData fading;
+    fading.alpha = 0.5f;
+    const struct {
+        const char* mesh;
+        bool fadingTile;
+        bool sends;
+        float diffuse;  // what a send leaves
+    } steps[] = {
+        {"white", false, true, 1.0f},   // the cache starts invalid
+        {"white", false, false, 0.0f},  // white after white: nothing
+        {"grey", false, true, 0.5f},
+        {"grey", false, false, 0.0f},   // equal to the last upload
+        {"white", true, true, 1.0f},    // a fading tile's mesh always needs its colours
+        {"white", false, true, 1.0f},   // the answer changed from the fade record's
+        {"white", false, false, 0.0f},
+    };
+    for (const auto& step : steps) {
+        PartTriMesh* mesh = Mesh(object, step.mesh);
+        mesh->tile = step.fadingTile ? &fading : nullptr;
+        state.materialDiffuse[0] = 0.75f;
+        mesh->ApplyStaticState();
+        EXPECT_FLOAT_EQ(state.materialDiffuse[0], step.sends ? step.diffuse : 0.75f) << step.mesh << step.fadingTile;
+        EXPECT_FLOAT_EQ(state.materialEmissive[0], step.sends ? 0.0f : state.materialEmissive[0]);
+        mesh->tile = nullptr;
+    }
 }
 
 TEST_F(PartRendering, ALightColoursOnlyTheLampsInItsSubtree) {
@@ -160,6 +197,42 @@ TEST_F(PartRendering, ObjectsDrawTheirPartsAtTheirPlace) {
     delete scene;
 }
 
+TEST_F(PartRendering, AnEnvironmentCubeMapDrawsInWhiteWithThePartsAlpha) {
+    auto* cube = new CVeyTextureBasic("r_cube_env", "r_cube_env");
+    cube->width = 1;
+    cube->height = 6;
+    cube->bytesPerPixel = 4;
+    cube->loaded = 1;
+    cube->cube = 1;
+    cube->pixels = static_cast<uint8_t*>(std::malloc(24));
+    std::memset(cube->pixels, 200, 24);
+    cube->UploadToGL(0);
+    ASSERT_TRUE(cube->IsCubeMap());
+    Gob* object = Make("r_env", Square("m", "r_env", 0, 0, 1, 1));
+    ASSERT_NE(object, nullptr);
+    Gob viewer("r_viewer");
+    viewer.SetOrientation(Quaternion::Normalized(Quaternion{0.7071f, 0, 0, 0.7071f}));
+    CurrentCamera = &viewer;
+    GLRender::State& state = GLRender::GetState();
+    const struct {
+        bool environment;
+        float expectedAlpha;  // the current colour's alpha after the draw
+    } cases[] = {{false, 0.25f}, {true, 0.5f}};
+    for (const auto& c : cases) {
+        object->environmentTexture.Assign(c.environment ? static_cast<CVeyTexture*>(cube) : nullptr);
+        object->SetColorShift(1, 1, 1, 0.5f, false);
+        veyColor4f(1, 1, 1, 0.25f);
+        const size_t textureMatrices = state.stacks[3].saved.size();
+        object->Render(false);
+        EXPECT_FLOAT_EQ(state.colour[3], c.expectedAlpha) << c.environment;
+        EXPECT_EQ(state.stacks[3].saved.size(), textureMatrices);
+        EXPECT_EQ(state.activeUnit, 0);
+    }
+    object->environmentTexture.Assign(nullptr);
+    CurrentCamera = nullptr;
+    CVeyTexture::Release(cube);
+}
+
 TEST_F(PartRendering, WalkmeshBoxesShowTheirSurfaceColourOnTheirFrontSide) {
     EXPECT_EQ(WalkmeshSurfaceColor(7), (Vector{1, 0, 0}));
     EXPECT_EQ(WalkmeshSurfaceColor(17), (Vector{0, 0.0941f, 1}));
@@ -206,6 +279,62 @@ TEST_F(PartRendering, SkinsHandTheirPosedBonesToTheRenderLayer) {
     EXPECT_NEAR(moved.y, 2.5f, 1e-5f);
     EXPECT_NEAR(moved.z, 0.0f, 1e-5f);
     EXPECT_EQ(GLRender::GetState().boneIndexMap[0], skin->boneNodes[0]);
+}
+
+TEST_F(PartRendering, AConvertedSkinFollowsTheCurrentPlaceOfItsSourceMeshes) {
+    Gob* object = Make("r_conv", "node dummy arm\n  parent r_conv\n  position 2 0 0\nendnode\n" +
+                                     Square("hand", "arm", 0, 0, 1, 1) + Square("body", "r_conv", 0, 0, 1, 1));
+    ASSERT_NE(object, nullptr);
+    object->ConvertToSkin();
+    PartTriMesh* merged = Mesh(object, "r_convsk");
+    ASSERT_NE(merged, nullptr);
+    object->FindPart("arm")->position = Vector{0, 5, 0};  // the hand moved since the merge
+    merged->Draw();
+    MdlNodeTriMesh* node = MdlNode::AsTriMesh(merged->node);
+    ASSERT_EQ(node->vertexCount, 8);
+    const auto* p = static_cast<const float*>(veyBufferLock(node->positionBuffer, 0, 0, 24));
+    ASSERT_NE(p, nullptr);
+    float handY = 0, bodyY = 0;
+    for (int v = 0; v < 4; ++v) handY += p[3 * v + 1] / 4;
+    for (int v = 4; v < 8; ++v) bodyY += p[3 * v + 1] / 4;
+    veyBufferUnlock(node->positionBuffer);
+    EXPECT_NEAR(handY, 5.5f, 1e-4f);  // the hand's square follows the arm
+    EXPECT_NEAR(bodyY, 0.5f, 1e-4f);
+}
+
+TEST_F(PartRendering, VeryDeepPartTreesAreWalkedWithoutRecursion) {
+    constexpr int kDepth = 100000;
+    Part* root = new Part(nullptr, nullptr);
+    Part* last = root;
+    for (int i = 0; i < kDepth; ++i) {
+        Part* child = new Part(nullptr, nullptr);
+        child->position = Vector{0.0f, 0.0f, 0.001f};  // every level moves, so every level pushes
+        child->parent = last;
+        last->children.Add(child);
+        last = child;
+    }
+    const int saved = static_cast<int>(GLRender::GetState().stacks[GLRender::GetState().currentStack].saved.size());
+    DrawPartTree(root);
+    EXPECT_EQ(static_cast<int>(GLRender::GetState().stacks[GLRender::GetState().currentStack].saved.size()), saved);
+    CastPartTreeShadowVolumes(nullptr, root, PartTransform{}, Vector{0, 0, 10}, 10.0f, Plane{{0, 0, -1}, -100.0f},
+                              nullptr);
+    // Freed from the deepest part up.
+    while (last != root) {
+        Part* parent = last->parent;
+        parent->children.count = 0;
+        delete last;
+        last = parent;
+    }
+    delete root;
+}
+
+TEST_F(PartRendering, ADeletedObjectLeavesTheVisibleObjects) {
+    Gob* object = Make("r_gone", Square("m", "r_gone", 0, 0, 1, 1));
+    ASSERT_NE(object, nullptr);
+    VisibleObjects.Add(object);
+    delete object;
+    EXPECT_EQ(VisibleObjects.IndexOf(object), -1);
+    VisibleObjects.count = 0;
 }
 
 // Casts the mesh's volume from a light in the part's space into a collector.
@@ -271,6 +400,35 @@ TEST_F(PartRendering, LargeMeshesCastFromTheirFirstFacesOnly) {
     CVeyShadowData collector;
     EXPECT_EQ(CastInto(Mesh(object, "big"), Vector{0.2f, 0.2f, 5}, &collector), kMaxShadowFaces * 3);
     EXPECT_EQ(2 * collector.indexCount, kShadowCollectorBytes);
+}
+
+TEST_F(PartRendering, ObjectVolumesGoIntoTheScenesBatchInWorldSpace) {
+    Scene* scene = Scene::Create(nullptr);
+    Gob* object = Make("r_batch", Cube("box", "r_batch"));
+    ASSERT_NE(object, nullptr);
+    object->AddToScene(scene);
+    object->SetPosition(Vector{20, 0, 0});
+    ShadowBatchBegin(scene);
+    const Plane cap{{0, 0, -1}, -0.1f};  // the ground at z = -0.1 holds the far points
+    CastPartTreeShadowVolume(object, object->rootPart, Matrix4x4{}, Vector{20, 0, 10}, 50.0f, cap);
+    ASSERT_EQ(scene->shadowBatchEntries.count, 1);
+    EXPECT_EQ(scene->shadowBatchEntries[0], 24);
+    const float* positions = ShadowBatchVertices(scene) - 3 * 10;
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_NEAR(positions[3 * i], 20.0f, 1.2f) << i;  // about the moved object
+        EXPECT_GE(positions[3 * i + 2], -0.1f - 1e-4f) << i;
+    }
+    const uint16_t* indices = ShadowBatchIndices(scene) - 24;
+    for (int i = 0; i < 24; ++i) EXPECT_LT(indices[i], 10) << i;
+    ShadowBatchUnlock(scene);
+    // A hidden root casts nothing.
+    ShadowBatchBegin(scene);
+    object->rootPart->visible = 0;
+    CastPartTreeShadowVolume(object, object->rootPart, Matrix4x4{}, Vector{20, 0, 10}, 50.0f, cap);
+    EXPECT_EQ(scene->shadowBatchEntries.count, 0);
+    ShadowBatchUnlock(scene);
+    object->AddToScene(nullptr);
+    delete scene;
 }
 
 TEST(ShadowStrips, EvenAndOddEdgesAlternateTheirWinding) {

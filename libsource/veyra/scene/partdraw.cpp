@@ -239,7 +239,8 @@ void PartConvertedSkin::Draw() {
         std::vector<std::pair<MdlNode*, PartTransform>> transforms;
         for (int i = parent->children.count - 1; i >= 0; --i) {
             Part* child = parent->children[i];
-            if (child != this) pending.push_back({child, PartTransform{}.Then(child->position, child->orientation, child->scale)});
+            if (child != this)
+                pending.push_back({child, PartTransform{}.Then(child->position, child->orientation, child->scale)});
         }
         while (!pending.empty()) {
             const Item item = pending.back();
@@ -280,11 +281,13 @@ void PartConvertedSkin::Draw() {
             for (const auto& entry : transforms)
                 if (entry.first == source) place = entry.second;
             if (sp != nullptr) {
-                const Vector p = place.position + Quaternion::Rotate(place.orientation, Vector{sp[3 * index], sp[3 * index + 1], sp[3 * index + 2]});
+                const Vector source{sp[3 * index], sp[3 * index + 1], sp[3 * index + 2]};
+                const Vector p = place.position + Quaternion::Rotate(place.orientation, source);
                 std::memcpy(positions + 3 * v, &p, 12);
             }
             if (sn != nullptr) {
-                const Vector n = Quaternion::Rotate(place.orientation, Vector{sn[3 * index], sn[3 * index + 1], sn[3 * index + 2]});
+                const Vector source{sn[3 * index], sn[3 * index + 1], sn[3 * index + 2]};
+                const Vector n = Quaternion::Rotate(place.orientation, source);
                 std::memcpy(normals + 3 * v, &n, 12);
             }
         }

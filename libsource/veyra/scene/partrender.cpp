@@ -29,7 +29,7 @@ constexpr int kMaterialAmbient = 1;
 constexpr int kMaterialDiffuse = 2;
 constexpr int kMaterialEmissive = 3;
 constexpr int kBlendSourceAlpha = 0;
-constexpr int kBlendOne = 1;
+constexpr int kBlendOneMinusSourceAlpha = 1;
 constexpr int kModelClassDoor = 8;
 
 const Vector kWhite{1.0f, 1.0f, 1.0f};
@@ -187,7 +187,7 @@ void PartTriMesh::ApplyLitState() {
     } else if (fogTint && object->fogTinted == 1 && scene != nullptr) {
         veyColor4f(scene->fogColor.x, scene->fogColor.y, scene->fogColor.z, 1.0f);
         veyDisable(kCapLighting);
-        veyBlendFunc(kBlendSourceAlpha, kBlendOne);
+        veyBlendFunc(kBlendSourceAlpha, kBlendOneMinusSourceAlpha);
     } else {
         veyColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     }
@@ -217,7 +217,8 @@ void PartTriMesh::ApplyLitState() {
         }
         if (object->model != nullptr && (object->model->classification & kModelClassDoor) != 0)
             partAlpha *= object->secondAlpha;
-        if (object->illuminationSet != 0) emissive = emissive + Vector{object->illumination[0], object->illumination[1], object->illumination[2]};
+        if (object->illuminationSet != 0)
+            emissive = emissive + Vector{object->illumination[0], object->illumination[1], object->illumination[2]};
         if ((alphaMode || fogTint) && scene != nullptr) diffuse = kWhite;
     }
     if (!state.cacheInvalid && ambient == state.lastAmbient && diffuse == state.lastDiffuse &&
@@ -251,7 +252,8 @@ void PartTriMesh::ApplyStaticState() {
     veyColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     const Vector diffuse = needs ? mesh->diffuse : kWhite;
     const Vector ambient = needs ? mesh->ambient : kWhite;
-    if (!needs && !state.lastNeededColors) return;
+    // White after white sends nothing, unless a pass sent other colours meanwhile.
+    if (!needs && !state.lastNeededColors && !state.cacheInvalid) return;
     if (!state.cacheInvalid && diffuse == state.lastDiffuse && ambient == state.lastAmbient &&
         alpha == state.lastAlpha && decidedByFade == state.lastDecidedByFade)
         return;

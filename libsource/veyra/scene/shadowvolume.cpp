@@ -223,6 +223,9 @@ int PartTriMesh::CastShadowVolumeInto(const ShadowCast& cast, CVeyShadowData* co
     }
     if (edges.empty()) return 0;
     const int edgeCount = static_cast<int>(edges.size());
+    // An entry that does not fit its target is skipped: nothing is written past either buffer.
+    if (collector != nullptr && 2 * (collector->indexCount + 6 * static_cast<int64_t>(edgeCount)) > kShadowCollectorBytes)
+        return 0;
     if (collector == nullptr && (cast.scene == nullptr || !ShadowBatchReserve(cast.scene, edgeCount))) return 0;
     std::vector<int> numbers(static_cast<size_t>(vertexCount), 0);
     const int base = collector != nullptr ? collector->points.count : 0;
@@ -320,7 +323,8 @@ bool PartProjection::BuildVolume() {
     cast.toWorld = toWorld;
     cast.light = toWorld.ApplyInverse(light->worldPosition);
     cast.extrusion = light->radius;
-    const float nearOffset = AsBeam() != nullptr ? kBeamNearOffset : kNearOffset - 0.0f;
+    // Meshes carry no depth bias here, so a shadow's offset is the plain 0.1.
+    const float nearOffset = AsBeam() != nullptr ? kBeamNearOffset : kNearOffset;
     // The cap plane faces away along the source's -Z, nearOffset below its origin.
     cast.clip.normal = Vector{0.0f, 0.0f, -1.0f};
     cast.clip.d = -nearOffset;

@@ -13,6 +13,7 @@
 #include "veyra/scene/part.h"
 #include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
+#include "veyra/scene/staticlighting.h"
 #include "veyra/scene/tiledata.h"
 
 namespace {
@@ -67,6 +68,8 @@ void Scene::RebuildStaticLighting() {
     veyReservedCall2(2);
     for (int array : {4, 0, 5, 7}) veyEnableVertexArray(array);
     if (lightManager != nullptr) lightManager->UpdateLightPositions();
+    BSPVisitAll(bspRoot, &LightNodeMeshes, this);
+    BSPVisitAll(bspRoot, &RefreshNodeGrassBins, nullptr);
     BSPVisitAll(bspRoot, &DeleteNodeShadows, nullptr);
     BSPVisitAll(bspRoot, &DeleteNodeBeams, nullptr);
     BuildStaticShadows();
