@@ -814,6 +814,7 @@ TEST_F(CameraGlTest, RenderRunsTheSceneFrameThroughTheCamera) {
     EXPECT_FLOAT_EQ(scene->frameView.frustum[1].d, camera->GetFrustumPlane(1).d);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     delete camera;
+    EXPECT_EQ(scene->frameView.camera, nullptr);
     delete scene;
 }
 

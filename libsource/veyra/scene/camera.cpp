@@ -43,6 +43,10 @@ Camera* Camera::Create(const char* cameraName) { return new Camera(cameraName); 
 Camera::Camera(const char* cameraName) : Gob(cameraName) { frustum.SetCount(kFrustumPlaneCount); }
 
 Camera::~Camera() {
+    // A scene keeps the view of the camera that rendered it last; it must not
+    // keep a camera that is gone.
+    for (Scene* seen : SceneRegistry())
+        if (seen->frameView.camera == static_cast<Gob*>(this)) seen->frameView.camera = nullptr;
     for (int& texture : screenTextures) {
         if (texture == -1) continue;
         const uint32_t textureName = static_cast<uint32_t>(texture);
