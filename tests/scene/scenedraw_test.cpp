@@ -14,6 +14,7 @@
 #include "scenetestsupport.h"
 #include "support/tilemodels.h"
 #include "veyra/model/modeldata.h"
+#include "veyra/render/console.h"
 #include "veyra/render/frameclock.h"
 #include "veyra/render/glrender.h"
 #include "veyra/render/renderapi.h"
@@ -288,6 +289,82 @@ TEST_F(SceneDrawing, TileSceneDrawsItsBucketsAndCommitsTileFades) {
     for (const RenderBucket& bucket : FadingMeshBuckets) fadingMeshes += bucket.meshes.count;
     EXPECT_EQ(fadingMeshes, 0);
     EXPECT_EQ(FadeOutTiles.count, 1);
+    veyDisable(3);
+}
+
+// A walk-mesh box cube of side 2 about (0, 0, 0): it draws in a surface colour
+// and casts like any mesh.
+std::string WalkCube(const std::string& parent) {
+    std::string body = "node aabb " + parent + "_cube\n  parent " + parent + "\n  verts 8\n";
+    for (int v = 0; v < 8; ++v)
+        body += std::string("    ") + ((v & 1) ? "1" : "-1") + ((v & 2) ? " 1" : " -1") + ((v & 4) ? " 1\n" : " -1\n");
+    const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                              {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    body += "  faces 12\n";
+    for (const auto& face : faces)
+        body += "    " + std::to_string(face[0]) + " " + std::to_string(face[1]) + " " + std::to_string(face[2]) +
+                " 1 0 0 0 7\n";
+    return body + "  shadow 1\nendnode\n";
+}
+
+TEST_F(SceneDrawing, ObjectShadowVolumesFollowTheirRules) {
+    krtest::TileModelOptions ground;
+    ground.floor = false;
+    ground.mainLights = false;
+    ground.sourceMarkers = false;
+    ground.surface = 4;  // grey
+    files_["d_ground.mdl"] = krtest::TileModelText("d_ground", ground);
+    Scene* scene = NewScene("shadowscene");
+    scene->CreateTileGrid(4, 1, 0, 0, 10.0f);
+    for (int x = 0; x < 4; ++x) {
+        const Vector cell(x * 10.0f + 5.0f, 5.0f, 0.0f);
+        scene->AddTile("d_ground", &cell, 0, 0, nullptr);
+    }
+    scene->SetShowWalkmesh(1);
+    const Vector focus(10, 5, 0);
+    scene->SetFocus(&focus);
+    Gob* lamp = Make("d_lamp", "node light d_sun\n  parent d_lamp\n  radius 90\n  shadow 1\n  isdynamic 1\n"
+                               "  color 1 1 1\nendnode\n");
+    Gob* near = Make("d_near", "classification character\n" + WalkCube("d_near"));
+    Gob* far = Make("d_far", WalkCube("d_far"));
+    ASSERT_TRUE(lamp != nullptr && near != nullptr && far != nullptr);
+    near->MarkAsCharacter();
+    far->MarkAsCharacter();
+    lamp->SetPosition(Vector(25, 5, 15));
+    near->SetPosition(Vector(10, 5, 4));
+    far->SetPosition(Vector(35, 5, 4));  // 25.3 from the focus: beyond "maxshadowdist"
+    for (Gob* object : {lamp, near, far}) object->AddToScene(scene);
+    Camera* camera = CameraOver(scene, {20, 5, 0}, 60);
+    veyEnable(3);
+    for (int i = 0; i < 4; ++i) Frame(camera, 100);  // the shadow light fades in
+    ASSERT_EQ(scene->SceneLights.count, 1);
+    ASSERT_EQ(scene->ShadowLights.count, 1);
+    EXPECT_EQ(scene->shadowLight, scene->SceneLights[0]);
+    // One batch entry per casting mesh: the near cube only.
+    EXPECT_EQ(scene->shadowBatchEntries.count, 1);
+    const float savedDistance = MaxShadowDistance;
+    VeyConsoleExecute("maxshadowdist 26");
+    Frame(camera, 100);
+    EXPECT_EQ(scene->shadowBatchEntries.count, 2);
+    // An object that is no character casts only while attached to another.
+    far->model->classification = 0;
+    Frame(camera, 100);
+    EXPECT_EQ(scene->shadowBatchEntries.count, 1);
+    // With a stored object only it and what hangs on it cast.
+    far->model->classification = 4;
+    scene->SetStoredObject(far);
+    Frame(camera, 100);
+    EXPECT_EQ(scene->shadowBatchEntries.count, 1);
+    scene->SetStoredObject(nullptr);
+    MaxShadowDistance = savedDistance;
+
+    // Without stencil shadows no volume is drawn and the light lists stay as they were.
+    scene->shadowBatchEntries.count = 0;
+    VeyShadowsOff();
+    Frame(camera, 100);
+    EXPECT_EQ(scene->shadowBatchEntries.count, 0);
+    EXPECT_EQ(scene->SceneLights.count, 1);
+    VeyShadowsOn();
     veyDisable(3);
 }
 

@@ -145,9 +145,10 @@ TEST_F(VisibilityTest, CollectsWhatLiesInsideThePlanes) {
     EXPECT_EQ(SolidMeshBuckets[0].meshes.count, 1);  // emptied by count, filled again
 
     // An object deleted after the pass leaves the list before anything draws it.
-    ForgetVisibleObject(near);
+    ASSERT_EQ(VisibleObjects.count, 1);
+    delete near;
     EXPECT_EQ(VisibleObjects.count, 0);
-    ForgetVisibleObject(near);
+    ForgetVisibleObject(far);
     EXPECT_EQ(VisibleObjects.count, 0);
 }
 

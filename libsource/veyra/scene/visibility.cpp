@@ -62,6 +62,13 @@ void AddFadingMesh(PartTriMesh* mesh) {
     if (NodeTileFade(mesh) != kTileFadeNeighbour) LitStaticMeshes.Add(mesh);
 }
 
+void RefileLight(BSPNode* root, PartLight* light) {
+    if (BSPNode* node = BSPFindFirst(root, light->worldPosition, NodeHasLight, light))
+        node->contents->lights.Remove(light);
+    BSPNode* node = BSPFindNode(root, light->worldPosition, light->radius);
+    if (node != nullptr && node->contents != nullptr) AddOnce(node->contents->lights, light);
+}
+
 }  // namespace
 
 int NodeTileFade(const PartTriMesh* mesh) {
@@ -81,12 +88,11 @@ void Scene::PrepareFrame() {
     lightManager->ClearVisibleLights();
     lightManager->UpdateLightPositions();
     lightManager->CollectNearbyLights(&focus, frameView.farPlane);
-    // Lights of objects move with them: each is filed again, once.
+    // Lights of objects move with them: each is filed again, once, in the node
+    // of its current position. Only the node contents change: the light stays
+    // among the lights collected for this frame.
     const List<PartLight*> objectLights = lightManager->objectLights;
-    for (PartLight* light : objectLights) {
-        RemoveStaticPart(light);
-        AddStaticPart(light, nullptr);
-    }
+    for (PartLight* light : objectLights) RefileLight(bspRoot, light);
     for (Gob* object : objects) {
         if (object->model == nullptr) continue;
         RemoveObjectFromNode(object);
