@@ -239,6 +239,32 @@ TEST_F(TileGridTest, TilesOutsideTheGridEndInASolidLeaf) {
     EXPECT_EQ(in->neighbourMeshes.count, 0);
 }
 
+TEST_F(TileGridTest, EmptyMeshesAndSelfReferencingModelsStayBounded) {
+    krtest::TileModelOptions options;
+    options.extraNodes = "node trimesh tg_bad_empty\n  parent tg_bad\n  bitmap tg_bad_floor\nendnode\n"
+                         "node reference tg_bad_self\n  parent tg_bad\n  refModel tg_bad\nendnode\n";
+    PutModel("tg_bad", krtest::TileModelText("tg_bad", options));
+    scene_->CreateTileGrid(2, 1, 0, 0, 10.0f);
+    const Vector first(5, 5, 0), second(15, 5, 0);
+    scene_->AddTile("tg_bad", &first, 0, 0, nullptr);
+    scene_->AddTile("tg_bad", &second, 0, 0, nullptr);
+    // The first placement drops the empty mesh while grouping; a later one keeps it, unmerged.
+    EXPECT_EQ(FindIn(scene_->GetTileDataAt(&first)->parts, "tg_bad_empty"), nullptr);
+    EXPECT_NE(FindIn(scene_->GetTileDataAt(&second)->parts, "tg_bad_empty"), nullptr);
+    // The model refers to itself: its floor comes once per expansion, to a bounded depth.
+    int floors = 0;
+    for (Part* part : scene_->GetTileDataAt(&first)->parts)
+        if (std::string(part->GetName()) == "tg_bad_floor") ++floors;
+    EXPECT_EQ(floors, 1 + kMaxTileReferenceDepth);
+    // Those copies share the floor's node: it is not merged into itself.
+    auto* floor = MdlNode::AsTriMesh(MaxTree::FindNode(Model::FindCached("tg_bad"), "tg_bad_floor"));
+    ASSERT_NE(floor, nullptr);
+    EXPECT_EQ(floor->vertexCount, 4);
+    EXPECT_EQ(floor->render, 1);
+    scene_->RemoveTile(&first);
+    scene_->RemoveTile(&second);
+}
+
 TEST_F(TileGridTest, MarkersOnPartsOfTheWrongKind) {
     krtest::TileModelOptions options;
     options.mainLights = options.sourceMarkers = false;
@@ -426,6 +452,28 @@ TEST_F(TileGridTest, CompatibleMeshesAreMergedOnceAtTheModelsFirstPlacement) {
     scene_->AddTile("tg_merge", &third, 0, 0, nullptr);
     EXPECT_EQ(floor->vertexCount, 8);
     EXPECT_EQ(FindIn(scene_->GetTileDataAt(&third)->parts, "tg_merge_top")->AsTriMesh()->renderEnabled, 0);
+}
+
+TEST_F(TileGridTest, MeshesOfReferencedModelsAreNotMerged) {
+    PutModel("tg_post", scenetest::ModelText("tg_post", krtest::TileSquareNode("trimesh", "tg_post_top", "tg_post", 0, 0, 1,
+                                                                               1, 3, 1, "  bitmap tg_yard_floor\n")));
+    krtest::TileModelOptions options;
+    options.extraNodes = "node reference tg_yard_post1\n  parent tg_yard\n  position 2 0 0\n  refModel tg_post\nendnode\n"
+                         "node reference tg_yard_post2\n  parent tg_yard\n  position 3 0 0\n  refModel tg_post\nendnode\n";
+    PutModel("tg_yard", krtest::TileModelText("tg_yard", options));
+    scene_->CreateTileGrid(1, 1, 0, 0, 10.0f);
+    const Vector at(5, 5, 0);
+    scene_->AddTile("tg_yard", &at, 0, 0, nullptr);
+    // The posts' mesh has the floor's texture, but the post model is shared: it stays as it is.
+    auto* top = MdlNode::AsTriMesh(MaxTree::FindNode(Model::FindCached("tg_post"), "tg_post_top"));
+    auto* floor = MdlNode::AsTriMesh(MaxTree::FindNode(Model::FindCached("tg_yard"), "tg_yard_floor"));
+    ASSERT_TRUE(top && floor);
+    EXPECT_EQ(top->render, 1);
+    EXPECT_EQ(top->vertexCount, 4);
+    EXPECT_EQ(floor->vertexCount, 4);
+    int posts = 0;
+    for (Part* part : scene_->GetTileDataAt(&at)->parts) posts += std::string(part->GetName()) == "tg_post_top" ? 1 : 0;
+    EXPECT_EQ(posts, 2);
 }
 
 TEST_F(TileGridTest, MergeCompatibilityFollowsTheNodeFields) {

@@ -37,9 +37,9 @@ void AttachTileObject(Scene* scene, TileData* tile, Gob* object, const Vector& p
                       const Quaternion& orientation);
 // Whether the two mesh nodes may be drawn as one.
 bool TileMeshesCompatible(const MdlNodeTriMesh* a, const MdlNodeTriMesh* b);
-// Sorts the mergeable meshes into groups (each below kMaxMergedVertices) and
-// leaves the other parts, in order, in the list. Meshes without vertices leave
-// the list and are deleted.
+// Sorts the mergeable meshes of the first part's model into groups (each below
+// kMaxMergedVertices, no node twice) and leaves the other parts, in order, in
+// the list. Meshes without vertices leave the list and are deleted.
 void GroupCompatibleMeshes(List<Part*>* parts, List<List<PartTriMesh*>>* groups);
 // Merges every group of more than one mesh into its first mesh; the list becomes
 // the other parts, then per group its first mesh followed by the merged ones.

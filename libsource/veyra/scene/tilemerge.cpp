@@ -187,11 +187,17 @@ void GroupCompatibleMeshes(List<Part*>* parts, List<List<PartTriMesh*>>* groups)
     List<Part*> rest;
     List<int> groupVertices;
     List<uint8_t> closed;
+    List<MdlNode*> grouped;
+    // Only the tile model's own meshes are merged: a referenced model is shared
+    // with other objects, and a node met twice (a model referred to twice)
+    // cannot be merged into itself.
+    MaxTree* tileModel = parts->count > 0 && (*parts)[0]->node != nullptr ? (*parts)[0]->node->tree : nullptr;
     for (Part* part : *parts) {
         MdlNodeTriMesh* node = MergeableNode(part);
         // Without positions or a first index group a mesh cannot be merged; it stays as it is.
-        if (node == nullptr || (node->vertexCount > 0 && (!Present(node->positionBuffer) ||
-                                                          !Present(node->normalBuffer) || FirstIndexBuffer(node) == -1))) {
+        if (node == nullptr || node->tree != tileModel || grouped.IndexOf(node) >= 0 ||
+            (node->vertexCount > 0 &&
+             (!Present(node->positionBuffer) || !Present(node->normalBuffer) || FirstIndexBuffer(node) == -1))) {
             rest.Add(part);
             continue;
         }
@@ -219,6 +225,7 @@ void GroupCompatibleMeshes(List<Part*>* parts, List<List<PartTriMesh*>>* groups)
         }
         (*groups)[joined].Add(mesh);
         groupVertices[joined] += node->vertexCount;
+        grouped.Add(node);
     }
     parts->SetCount(0);
     for (Part* part : rest) parts->Add(part);
