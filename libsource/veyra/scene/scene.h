@@ -233,6 +233,8 @@ public:
     void GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures);
     void InsertObjectInNode(Gob* object);
     void RemoveObjectFromNode(Gob* object);
+    // The leaves the static light reaches are lit again at the next visibility pass.
+    void MarkLightDirty(PartLight* light);
 
     // The scene as the render core sees it.
     uint32_t FrameNumber() const override;
