@@ -12,7 +12,6 @@
 
 float Scene::GetObjectScale(Gob*) { return 0; }
 void Scene::Render() { }
-int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
 void CVeyScene::RefreshStaticGeometry() {}
 void Scene::GetFogRange(float*, float*) { }
 void Scene::SetFogRange(float, float) { }
@@ -55,4 +54,3 @@ void Scene::DrawLensFlares() { }
 void Scene::RebuildStaticLighting() { }
 void Scene::RenderObjects() { }
 void Scene::ApplyFog() { }
-void Scene::MarkLightDirty(PartLight*) { }
