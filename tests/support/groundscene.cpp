@@ -16,7 +16,11 @@ std::string GroundTileModelText(const std::string& name) {
 }
 
 GroundScene::GroundScene(const std::string& tileModel, int columns, int rows, const std::vector<float>& columnHeights)
-    : scene_(Scene::Create("groundscene")) {
+    : GroundScene(Scene::Create("groundscene"), tileModel, columns, rows, columnHeights) {}
+
+GroundScene::GroundScene(Scene* scene, const std::string& tileModel, int columns, int rows,
+                         const std::vector<float>& columnHeights)
+    : scene_(scene) {
     scene_->CreateTileGrid(columns, rows, 0, 0, 10.0f);
     for (int c = 0; c < columns; ++c) {
         const float height = c < static_cast<int>(columnHeights.size()) ? columnHeights[static_cast<size_t>(c)] : 0.0f;

@@ -22,6 +22,10 @@ public:
     // columnHeights[c] (0 where the list is short). Tile (c, r) covers
     // x 10c..10c+10 and y 10r..10r+10.
     GroundScene(const std::string& tileModel, int columns, int rows, const std::vector<float>& columnHeights = {});
+    // The same tiles laid into a scene made by the caller (a counting one, for
+    // instance), which is owned from now on.
+    GroundScene(Scene* scene, const std::string& tileModel, int columns, int rows,
+                const std::vector<float>& columnHeights = {});
     // Deletes the scene; objects still in it leave it first.
     ~GroundScene();
     GroundScene(const GroundScene&) = delete;
