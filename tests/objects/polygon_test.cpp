@@ -204,6 +204,47 @@ TEST(PolygonTests, RepairOfCrossingOutlines) {
     damaged.RemoveSelfIntersections();
 }
 
+TEST(PolygonTests, CopiesAreDeepAndLeaveTheModelSideAlone) {
+    TKRPolygon source(nullptr, 0, 0, 0, 1, 4, 5, 6);
+    EXPECT_EQ(source.Visible, 1);
+    SetVertices(source, {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}});
+    source.GroundOutline.Add(new Vector(1, 1, 0.5f));
+    source.Order = 3;
+    source.BoundsMin = {-1, -1, -1};
+    source.BoundsMax = {1, 1, 1};
+    source.VisualTransform[kVisualScaleX] = 2;
+
+    TKRPolygon copy(&source);
+    EXPECT_EQ(copy.Position, (Vector{4, 5, 6}));
+    EXPECT_EQ(copy.Orientation, (Quaternion{0, 0, 0, 1}));
+    EXPECT_EQ(copy.Order, 3);
+    EXPECT_EQ(copy.Visible, 1);
+    EXPECT_EQ(copy.BoundsMax, (Vector{1, 1, 1}));
+    EXPECT_EQ(copy.VisualTransform[kVisualScaleX], 1.0f);
+    EXPECT_EQ(Contents(copy.Vertices), Contents(source.Vertices));
+    EXPECT_EQ(Contents(copy.GroundOutline), Contents(source.GroundOutline));
+    EXPECT_NE(copy.Vertices[0], source.Vertices[0]);
+
+    TKRPolygon none(static_cast<const TKRPolygon*>(nullptr));
+    EXPECT_EQ(none.Order, 0);
+    EXPECT_EQ(none.Visible, 0);
+    EXPECT_EQ(none.Vertices.count, 0);
+
+    TKRPolygon assigned;
+    assigned.AssignGeometry(source);
+    EXPECT_EQ(assigned.Position, source.Position);
+    EXPECT_EQ(assigned.Order, 3);
+    EXPECT_EQ(Contents(assigned.Vertices), Contents(source.Vertices));
+    copy.CopyFrom(source);  // replaces, never appends
+    EXPECT_EQ(copy.Vertices.count, 3);
+
+    // A polygon has no engine object and no model size; showing only sets the flag.
+    EXPECT_EQ(copy.GetGob(), nullptr);
+    EXPECT_EQ(copy.GetModelDataSize(), 0);
+    copy.SetVisible(false);
+    EXPECT_EQ(copy.Visible, 0);
+}
+
 TEST(PolygonTests, BoxOfTheOutlineIsPaddedInXAndYOnly) {
     TKRPolygon polygon;
     polygon.BoundsMin = {-9, -9, -9};
