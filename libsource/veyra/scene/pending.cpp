@@ -1,7 +1,5 @@
-// Scene operations of the tile grid, the hit tests and the drawing passes,
-// which are not built yet: they do nothing and return zero or null, so that
-// callers of the scene interface link and a scene without tiles behaves as
-// an empty one.
+// Scene operations that are not built yet: the emitter pass draws nothing,
+// so that callers of the scene interface link.
 
 #include "veyra/scene/animation.h"
 #include "veyra/scene/behaviour.h"
