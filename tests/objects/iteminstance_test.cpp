@@ -67,8 +67,8 @@ TEST_F(ItemInstanceTest, MadeFromABlueprintWithItsInventory) {
     EXPECT_EQ(bag.Part(0), 11);
     // (5 + 1000 for the property) times the stack of 2.
     EXPECT_EQ(bag.Cost, 2010);
-    EXPECT_EQ(bag.GetPosition().x, -1.0f);
-    EXPECT_EQ(bag.GetOrientation(), Quaternion(0, 0, 0, 0));
+    EXPECT_EQ(bag.Position.x, -1.0f);
+    EXPECT_EQ(bag.Orientation, Quaternion(0, 0, 0, 0));
     ASSERT_EQ(bag.Items->size(), 2u);
     const TKRItemInstance& ring = *(*bag.Items)[1]->Instance;
     EXPECT_EQ(ring.BaseItem, krtest::kRing);
@@ -112,9 +112,9 @@ TEST_F(ItemInstanceTest, HeadingWithEachGroundRotation) {
 
             TKRItemInstance back(nullptr);
             back.LoadGIT(&gff, &top, nullptr, nullptr);
-            EXPECT_EQ(back.GetPosition().z, 3.0f);
+            EXPECT_EQ(back.Position.z, 3.0f);
             const Quaternion expected = Quaternion::Multiply(facing, GroundRotation(baseItem));
-            const Quaternion got = back.GetOrientation();
+            const Quaternion got = back.Orientation;
             EXPECT_NEAR(std::fabs(Quaternion::Dot(got, expected)), 1.0f, 1e-5f);
             // Saved again, the heading is the same.
             CResGFF again;
@@ -276,7 +276,7 @@ TEST_F(ItemModelTest, PlacedFromABlueprintAndRebuilt) {
     ASSERT_TRUE(blueprint.Load("kr_ring", -1));
     blueprint.Parts[0] = 5;
     TKRItemInstance ring(scene.get(), &blueprint, EulerDegreesToQuaternion(90, 0, 0), Vector(1, 2, 3));
-    Gob* gob = ring.GetGob();
+    Gob* gob = static_cast<Gob*>(ring.GetGob());
     ASSERT_NE(gob, nullptr);
     EXPECT_STREQ(gob->GetModelName(), "it_ring_005");
     EXPECT_EQ(gob->GetPosition().y, 2.0f);

@@ -52,7 +52,7 @@ TKRItemInstance::TKRItemInstance(Scene* scene) {
     ContainerForm = kPlacedForm;
     SetPosition(-1.0f, -1.0f, -1.0f);
     SetOrientation(0.0f, 0.0f, 0.0f, 0.0f);
-    SetOwningScene(scene);
+    OwnerScene = scene;
 }
 
 TKRItemInstance::TKRItemInstance(Scene* scene, TKRTemplate* blueprint) : TKRItemInstance(scene) {
@@ -102,8 +102,12 @@ TKRItemInstance::TKRItemInstance(const TKRItemInstance& other) : TKRBase(), TKRI
 TKRItemInstance::~TKRItemInstance() = default;
 
 void TKRItemInstance::LeaveScene() {
-    DestroySceneObject();
-    SetOwningScene(nullptr);
+    if (SceneObject) {
+        SceneObject->AddToScene(nullptr);
+        delete SceneObject;
+        SceneObject = nullptr;
+    }
+    OwnerScene = nullptr;
 }
 
 void TKRItemInstance::CopyFromTemplate(TKRTemplate* blueprint) {
@@ -201,22 +205,22 @@ Gob* TKRItemInstance::BuildModel(CExoStringList* modelNames, int attachMode) {
         (ModelType == 1 || ModelType == 2 || ModelType == 3 || (ModelType == 0 && baseItem->Part1EnvMap != 0)))
         gob->SetEnvironmentTexture(kEnvironmentMap);
 
-    gob->SetPosition(GetPosition());
-    gob->SetOrientation(GetOrientation());
-    gob->SetVisualTransform(VisualTransformBlock());
-    gob->AddToScene(GetOwningScene());
+    gob->SetPosition(Position);
+    gob->SetOrientation(Orientation);
+    gob->SetVisualTransform(VisualTransform);
+    gob->AddToScene(OwnerScene);
     gob->SetUserTag(kItemUserTag);
     gob->SetUserData(static_cast<TKRBase*>(this));
     return gob;
 }
 
-Gob* TKRItemInstance::CreateModel(CExoStringList* modelNames, CExoStringList* /*extraNames*/) {
+CVeyObject* TKRItemInstance::CreateModel(CExoStringList* modelNames, CExoStringList* /*extraNames*/) {
     return BuildModel(modelNames, 0);
 }
 
 void TKRItemInstance::RebuildModel() {
-    DestroySceneObject();
-    SetSceneObject(BuildModel(ModelNames(), 0));
+    delete SceneObject;
+    SceneObject = BuildModel(ModelNames.get(), 0);
     UpdateBoundingBox();
 }
 
@@ -242,13 +246,12 @@ void TKRItemInstance::LoadGIT(CResGFF* gff, CResStruct* structure, CResStruct* g
 
 void TKRItemInstance::SaveGIT(CResGFF* gff, CResStruct* structure, CResStruct* gicStructure, CResGFF* gic) {
     if (!gff || !structure) return;
-    const Vector position = GetPosition();
-    gff->SetFloat(structure, position.x, "XPosition");
-    gff->SetFloat(structure, position.y, "YPosition");
-    gff->SetFloat(structure, position.z, "ZPosition");
+    gff->SetFloat(structure, Position.x, "XPosition");
+    gff->SetFloat(structure, Position.y, "YPosition");
+    gff->SetFloat(structure, Position.z, "ZPosition");
     // The heading is taken with the ground rotation removed: an item turned onto its side
     // about X would otherwise always store heading 0.
-    const Quaternion facing = Quaternion::Multiply(GetOrientation(), Quaternion::Inverse(GroundRotation(BaseItem)));
+    const Quaternion facing = Quaternion::Multiply(Orientation, Quaternion::Inverse(GroundRotation(BaseItem)));
     const float angle = -QuaternionYawDegrees(facing) * kRadiansPerDegree;
     gff->SetFloat(structure, std::sin(angle), "XOrientation");
     gff->SetFloat(structure, std::cos(angle), "YOrientation");

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "module/placedobject.h"
+#include "objects/placedbase.h"
 #include "objects/item.h"
 
 class CExoStringList;
@@ -26,7 +26,7 @@ public:
 
     TKRItemInstance* AsItem() override { return this; }
     void RebuildModel() override;
-    Gob* CreateModel(CExoStringList* modelNames, CExoStringList* extraNames) override;
+    CVeyObject* CreateModel(CExoStringList* modelNames, CExoStringList* extraNames) override;
     void CopyFromTemplate(TKRTemplate* blueprint) override;
     void SaveGIT(CResGFF* gff, CResStruct* structure, CResStruct* gicStructure, CResGFF* gic) override;
     void LoadGIT(CResGFF* gff, CResStruct* structure, CResStruct* gicStructure, CResGFF* gic) override;
