@@ -75,7 +75,9 @@ TEST_F(ContainerTest, KindsSetSizesAndLists) {
         EXPECT_EQ(container.Rows, c.rows);
         EXPECT_EQ(container.Items != nullptr, c.kind <= 3);
         EXPECT_EQ(container.Equipment != nullptr, c.equipment);
-        if (c.equipment) EXPECT_EQ(container.Equipment->size(), 22u);
+        if (c.equipment) {
+            EXPECT_EQ(container.Equipment->size(), 22u);
+        }
         EXPECT_EQ(container.RandomList != nullptr, c.random);
     }
 }
@@ -298,7 +300,8 @@ TEST_F(ContainerTest, InstanceListsRoundTripWithNesting) {
     ASSERT_EQ(back.Items->size(), 1u);
     const KRInventoryObjectRef& outer = *(*back.Items)[0];
     EXPECT_EQ(outer.flags, kInventoryInfinite);
-    EXPECT_EQ(std::make_pair<int, int>(outer.x, outer.y), std::make_pair(0, 0));  // repacked on writing
+    EXPECT_EQ(outer.x, 0);  // repacked on writing
+    EXPECT_EQ(outer.y, 0);
     EXPECT_STREQ(outer.Instance->Tag.Text(), "OUTER");
     ASSERT_EQ(outer.Instance->Items->size(), 1u);
     EXPECT_TRUE(back.Equals(chest));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "exobase/exostringlist.h"
@@ -92,13 +93,16 @@ TEST_F(ItemInstanceTest, ABlueprintHoldingItselfIsNotOpenedInsideItself) {
 }
 
 TEST_F(ItemInstanceTest, HeadingWithEachGroundRotation) {
-    for (int32_t baseItem : {krtest::kBag, krtest::kRing, krtest::kArmour, 999}) {
-        for (float heading : {0.0f, 90.0f, -135.0f}) {
-            SCOPED_TRACE(testing::Message() << baseItem << " at " << heading);
+    for (int32_t baseItem : {int32_t(krtest::kBag), int32_t(krtest::kRing), int32_t(krtest::kArmour), int32_t(999)}) {
+        for (auto [heading, lying] : {std::pair{0.0f, false}, std::pair{90.0f, false}, std::pair{90.0f, true},
+                                      std::pair{-135.0f, true}}) {
+            SCOPED_TRACE(testing::Message() << baseItem << " at " << heading << (lying ? " lying" : ""));
             TKRItemInstance item(nullptr);
             MakeItem(item, baseItem);
             const Quaternion facing = EulerDegreesToQuaternion(heading, 0, 0);
-            item.SetOrientation(facing.w, facing.x, facing.y, facing.z);
+            // A placed item holds its ground rotation once read; a new one may hold the heading alone.
+            const Quaternion held = lying ? Quaternion::Multiply(facing, GroundRotation(baseItem)) : facing;
+            item.SetOrientation(held.w, held.x, held.y, held.z);
             item.SetPosition(1, 2, 3);
             CResGFF gff;
             CResStruct top;
@@ -162,10 +166,10 @@ protected:
         for (const char* name : {"w_blade_b_011", "w_blade_m_012", "w_blade_t_013", "w_blade_def", "it_ring_005",
                                  "helm_003", "gi_armor01", "gi_armor03", "gi_cloak01"})
             WriteModel(name);
-        krtest::TgaSpec chrome;
+        support::TgaSpec chrome;
         chrome.width = chrome.height = 2;
         chrome.pixels.assign(12, 200);
-        const std::vector<uint8_t> tga = krtest::BuildTga(chrome);
+        const std::vector<uint8_t> tga = support::BuildTga(chrome);
         WriteOverrideFile("chrome1.tga", std::string(tga.begin(), tga.end()));
         options = std::make_unique<TKRTOptions>();
         KRTOptions = options.get();

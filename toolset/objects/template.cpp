@@ -7,5 +7,6 @@ TKRTemplate::~TKRTemplate() = default;
 
 void TKRTemplate::SetDisplayName(const CExoLocString& name) {
     CExoString text;
-    if (name.GetText(EditingLanguage, text, 0, true)) DisplayName = text;
+    // An empty text, as a name without texts and StrRef gives, counts as none found.
+    if (name.GetText(EditingLanguage, text, 0, true) && !text.IsEmpty()) DisplayName = text;
 }
