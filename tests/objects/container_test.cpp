@@ -241,6 +241,31 @@ TEST_F(ContainerTest, BlueprintListsRoundTrip) {
         }
     }
 
+    // Equipment elements whose struct id is no slot bit are ignored, in both forms.
+    {
+        CResGFF gff;
+        CResStruct top;
+        ASSERT_TRUE(gff.CreateFile(&top, "UTC ", "V3.2"));
+        CResList list;
+        ASSERT_TRUE(gff.AddList(&list, &top, "Equip_ItemList"));
+        for (uint32_t id : {3u, 0x40000u, 0u, 1u << 9}) {
+            CResStruct element;
+            ASSERT_TRUE(gff.AddListElement(&element, &list, id));
+            gff.SetResRef(&element, CResRef("kr_arrow"), "EquippedRes");
+            gff.SetInt(&element, krtest::kArrow, "BaseItem");
+        }
+        TKRContainer creature(TKRContainer::kCreature, TKRContainer::kBlueprintForm);
+        creature.ReadBlueprintLists(gff, top, CResRef("owner"));
+        TKRContainer placedCreature(TKRContainer::kCreature, TKRContainer::kPlacedForm);
+        placedCreature.ReadInstanceLists(gff, top);
+        for (const TKRContainer* c : {&creature, &placedCreature}) {
+            int filled = 0;
+            for (const auto& slot : *c->Equipment) filled += slot ? 1 : 0;
+            EXPECT_EQ(filled, 1);
+            EXPECT_TRUE((*c->Equipment)[9]);
+        }
+    }
+
     // A creature writes an empty equipment list; an empty item list is not written.
     TKRContainer creature(TKRContainer::kCreature, TKRContainer::kBlueprintForm);
     CResGFF gff;
