@@ -32,10 +32,10 @@ bool MeshBoxInObjectFrame(Part* part, float scale, const Vector& objectPosition,
         const Vector local{(corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y, (corner & 4) ? high.z : low.z};
         const Vector world = Quaternion::Rotate(worldOrientation, local) + worldPosition;
         const Vector own = Quaternion::Rotate(inverseOrientation, world - objectPosition);
+        if (!IsFinite(own)) return false;
         boxMin = corner == 0 ? own : Vector::Min(boxMin, own);
         boxMax = corner == 0 ? own : Vector::Max(boxMax, own);
     }
-    if (!IsFinite(boxMin) || !IsFinite(boxMax)) return false;
     *outMin = boxMin;
     *outMax = boxMax;
     return true;
