@@ -72,7 +72,11 @@ CExoResMan::~CExoResMan() {
         res->m_pReleasedPosition = nullptr;
         res->m_nFlags &= ~CRes::kFlagListed;
         if (res->m_nDemands == 0) FreeData(res);
-        if (res->m_nRefs == 0 && !res->m_bCallerOwned && res->m_nDemands == 0) delete res;
+        if (res->m_nRefs == 0 && !res->m_bCallerOwned && res->m_nDemands == 0) {
+            // Its key entry must not reach the deleted object when the tables are freed below.
+            if (res->m_pKeyEntry) res->m_pKeyEntry->m_pRes = nullptr;
+            delete res;
+        }
     }
     while (m_lRequested.RemoveHead() != nullptr) {
     }

@@ -1,5 +1,5 @@
-// The base item table, the item property tables and the generator blueprint over the
-// built sample installation.
+// The base item table, the item property tables, the item and generator blueprints
+// and an inventory over the built sample installation.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "exobase/tlktable.h"
 #include "objects/baseitems.h"
 #include "objects/itemgenerator.h"
+#include "objects/itemtemplate.h"
 #include "objects/itemproperties.h"
 #include "support/samplegamefixture.h"
 #include "services/tlkstrings.h"
@@ -147,6 +148,45 @@ TEST_F(SampleItems, GeneratorBlueprint) {
         EXPECT_TRUE(g_pExoResMan->Exists(item, 2025));
     }
     EXPECT_EQ(NameOf(generator.ResRefList[0]), "kr_amulet001");
+}
+
+TEST_F(SampleItems, ItemBlueprintsAndTheirValue) {
+    TKRItemTemplate blade;
+    ASSERT_TRUE(blade.Load("kr_blade001", -1));
+    EXPECT_EQ(blade.ResourceType, 2025);
+    EXPECT_EQ(blade.ModelType, 2);
+    ASSERT_EQ(blade.PartCount, 3);
+    EXPECT_EQ(blade.Parts[2], 11);
+    EXPECT_EQ(blade.PaletteID, 1);
+    EXPECT_STREQ(blade.DisplayName.Text(), "Traveller's Blade");
+    EXPECT_TRUE(g_pExoResMan->Exists(baseItems.GetBaseItem(0)->GetModelResRef(2, blade.Parts[2], 'm'), 2002));
+    EXPECT_EQ(blade.CalculateCost(), 10);  // its one property is of an unused kind and costs nothing
+
+    // The armour's torso row gives armour class 3; the other body parts add their rows' costs.
+    TKRItemTemplate armour;
+    ASSERT_TRUE(armour.Load("kr_armour001", -1));
+    EXPECT_EQ(armour.ModelType, 3);
+    EXPECT_EQ(armour.GetArmorClass(), 3);
+    EXPECT_EQ(armour.CalculateCost(), 25 + 5 + 14);
+    uint8_t hidden[19];
+    GetRobeHiddenParts(1, hidden, nullptr, nullptr);
+    EXPECT_EQ(hidden[2], 1);
+    EXPECT_EQ(hidden[7], 0);
+
+    // The chest names the amulet at its first cell.
+    CResGFF chest(2044, "UTP ", CResRef("kr_chest001"));
+    ASSERT_TRUE(chest.IsLoaded());
+    CResStruct top;
+    ASSERT_TRUE(chest.GetTopLevelStruct(&top));
+    TKRContainer inventory(TKRContainer::kPlaceable, TKRContainer::kBlueprintForm);
+    inventory.ReadBlueprintLists(chest, top, CResRef("kr_chest001"));
+    ASSERT_EQ(inventory.Items->size(), 1u);
+    EXPECT_EQ(NameOf(*(*inventory.Items)[0]->ResRef), "kr_amulet001");
+
+    TKRItemGeneratorTemplate rig;
+    ASSERT_TRUE(rig.Load("kr_rig_common", -1));
+    EXPECT_STREQ(rig.Comment.Text(), "A random item generator.");
+    EXPECT_EQ(rig.ResRefList.size(), 2u);
 }
 
 }  // namespace

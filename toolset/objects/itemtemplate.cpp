@@ -1,0 +1,101 @@
+#include "objects/itemtemplate.h"
+
+#include <memory>
+
+#include "exobase/resgff.h"
+
+namespace {
+
+// Opens the blueprint of either form into `data`, reads it with `read` and records the
+// resref last.
+template <class Read>
+bool LoadBlueprint(TKRObject& data, const char* resRef, int32_t resourceType, const char* fileTypeUt,
+                   const char* fileTypeBt, uint16_t typeUt, uint16_t typeBt, Read read) {
+    const CExoString name(resRef ? resRef : "");
+    std::unique_ptr<CResGFF> document =
+        data.LoadBlueprintGFF(name.Text(), resourceType, fileTypeUt, fileTypeBt, typeUt, typeBt);
+    bool loaded = false;
+    if (document && document->IsLoaded()) {
+        read(*document);
+        loaded = true;
+    }
+    document.reset();
+    data.TemplateResRef = CResRef(name);
+    return loaded;
+}
+
+}  // namespace
+
+bool TKRItemTemplate::Load(const char* resRef, int32_t resourceType) {
+    return LoadBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
+                         [this](CResGFF& gff) { ReadGFF(gff); });
+}
+
+void TKRItemTemplate::ReadGFF(CResGFF& gff) {
+    CResStruct top;
+    if (!gff.GetTopLevelStruct(&top)) return;
+    Parts.reset();
+    TKRItem::ReadGFF(gff, top);
+    // A blueprint read again replaces its inventory instead of adding to it.
+    ClearItems();
+    ReadBlueprintLists(gff, top, TemplateResRef);
+    bool found = false;
+    PaletteID = gff.GetByte(&top, "PaletteID", found, kNoPaletteCategory);
+    const CExoString comment = gff.GetString(&top, "Comment", found);
+    if (found) Comment = comment;
+    SetDisplayName(LocName);
+}
+
+int TKRItemTemplate::WriteGFF(CResGFF& gff, const CResStruct& structure) {
+    TKRItem::WriteGFF(gff, structure);
+    if (HasEntries()) WriteBlueprintLists(gff, structure);
+    gff.SetByte(&structure, PaletteID, "PaletteID");
+    gff.SetString(&structure, Comment, "Comment");
+    return 1;
+}
+
+bool TKRItemTemplate::SaveToFile(const char* path) {
+    // The current file type is written for blueprints read from either form.
+    CResGFF gff;
+    CResStruct top;
+    if (!gff.CreateFile(&top, kFileTypeUt, "V3.2")) return false;
+    // Writing repacks the inventory; the blueprint's own layout is put back afterwards.
+    const InventoryLayout layout = SaveLayout();
+    WriteGFF(gff, top);
+    RestoreLayout(layout);
+    return gff.WriteFile(path ? path : "");
+}
+
+bool TKRItemTemplate::ReadPaletteInfo(const char* resRef, uint8_t& category, CExoLocString& name) {
+    std::unique_ptr<CResGFF> document;
+    CResStruct top;
+    if (!OpenGFFResource(document, top, resRef, kFileTypeUt, kTypeUt)) return false;
+    bool found = false;
+    name = document->GetLocString(&top, "LocalizedName", found);
+    category = document->GetByte(&top, "PaletteID", found, kNoPaletteCategory);
+    return true;
+}
+
+bool TKRItemGeneratorTemplate::Load(const char* resRef, int32_t resourceType) {
+    return LoadBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
+                         [this](CResGFF& gff) { ReadGFF(gff); });
+}
+
+void TKRItemGeneratorTemplate::ReadGFF(CResGFF& gff) {
+    CResStruct top;
+    if (!gff.GetTopLevelStruct(&top)) return;
+    TKRItemGenerator::ReadGFF(gff, top);
+    bool found = false;
+    const CExoString comment = gff.GetString(&top, "Comment", found);
+    if (found) Comment = comment;
+    SetDisplayName(LocName);
+}
+
+bool TKRItemGeneratorTemplate::SaveToFile(const char* path) {
+    CResGFF gff;
+    CResStruct top;
+    if (!gff.CreateFile(&top, kFileTypeUt, "V3.2")) return false;
+    TKRItemGenerator::WriteGFF(gff, top);
+    gff.SetString(&top, Comment, "Comment");
+    return gff.WriteFile(path ? path : "");
+}
