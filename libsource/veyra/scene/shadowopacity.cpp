@@ -1,0 +1,3 @@
+#include "veyra/scene/shadowopacity.h"
+
+float SceneShadowOpacity = 0.5f;
