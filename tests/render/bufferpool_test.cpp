@@ -86,6 +86,19 @@ TEST_F(BufferPoolTest, StaticUploadsOnceDynamicEveryUnlock) {
     }
 }
 
+// Relit vertex colours are written into a static buffer that was drawn before.
+TEST_F(BufferPoolTest, AWriteLockUploadsAStaticBufferAgain) {
+    const int handle = veyBufferCreate(0, 8, 64, 0, nullptr);
+    for (uint8_t value : {uint8_t{1}, uint8_t{2}}) {
+        static_cast<uint8_t*>(veyBufferLock(handle, 0, 0, 1))[0] = value;
+        veyBufferUnlock(handle);
+    }
+    EXPECT_EQ(UploadedByte(handle, 0), 2);
+    static_cast<uint8_t*>(veyBufferLock(handle, 0, 0, 24))[0] = 3;
+    veyBufferUnlock(handle);
+    EXPECT_EQ(UploadedByte(handle, 0), 2) << "a read lock uploads nothing";
+}
+
 TEST_F(BufferPoolTest, CpuOnlyBuffersAreNeverUploaded) {
     const int handle = veyBufferCreate(0, 8, 0, 0, nullptr);
     veyBufferLock(handle, 0, 0, 0x10);

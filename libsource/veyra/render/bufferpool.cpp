@@ -1,6 +1,7 @@
 // Vertex and index buffers addressed by integer handles. Each entry keeps a CPU
-// copy; unlocking uploads it to the GL buffer (static buffers once, dynamic
-// ones every time). Handles outside the pool and free entries are ignored.
+// copy; unlocking uploads it to the GL buffer (static buffers once, and again
+// after a write lock; dynamic ones every time). Handles outside the pool and
+// free entries are ignored.
 
 #include <GL/glew.h>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr int kInitialEntries = 100;
 constexpr int kDynamicFlags = 2;
 constexpr int kCpuOnlyLockFlag = 0x10;
+constexpr int kWriteLockFlag = 0x1;
 constexpr uint8_t kCpuOnlyKindBit = 0x10;
 
 struct Entry {
@@ -110,6 +112,9 @@ void* Lock(int handle, int flags) {
         entry->kind |= kCpuOnlyKindBit;
     else
         entry->kind &= static_cast<uint8_t>(~kCpuOnlyKindBit);
+    // A static buffer locked for writing again (relit vertex colours) uploads
+    // once more at its unlock; plain locks keep the one upload.
+    if ((flags & kWriteLockFlag) != 0 && (flags & kCpuOnlyLockFlag) == 0) entry->uploaded = false;
     return entry->cpu.get();
 }
 

@@ -4,8 +4,6 @@
 
 #include "veymath/geometry.h"
 
-float TileSize = 10.0f;
-
 BSPNode::BSPNode(float a, float b, float c, float dValue) {
     normal = Vector(a, b, c);
     d = dValue;

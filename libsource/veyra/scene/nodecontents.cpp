@@ -83,8 +83,9 @@ nodedata::~nodedata() {
 TileData::~TileData() {
     delete tileObject;
     tileObject = nullptr;
-    for (int i = replacementMeshes.count - 1; i >= 0; --i) delete replacementMeshes[i];
-    for (int i = fadeMeshes.count - 1; i >= 0; --i) delete fadeMeshes[i];
+    // The record's own meshes each hold one use of their model.
+    for (int i = replacementMeshes.count - 1; i >= 0; --i) ReleaseAndDelete(replacementMeshes[i]);
+    for (int i = fadeMeshes.count - 1; i >= 0; --i) ReleaseAndDelete(fadeMeshes[i]);
 }
 
 bool NodeHasLight(BSPNode* node, void* light) {

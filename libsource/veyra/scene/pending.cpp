@@ -12,13 +12,6 @@
 
 float Scene::GetObjectScale(Gob*) { return 0; }
 void Scene::Render() { }
-void Scene::CreateTileGrid(int, int, int, uint8_t, float) { }
-Gob* Scene::AddTile(const char*, const Vector*, int, int, const Quaternion*) { return nullptr; }
-void Scene::SetTileLightColors(const Vector*, const Vector*, const Vector*) { }
-Gob* Scene::SetTileSourceLights(const Vector*, Gob*, Gob*) { return nullptr; }
-bool Scene::ReplaceTileTexture(const Vector*, const char*, const char*) { return false; }
-void Scene::RemoveTile(const Vector*) { }
-int Scene::HitTest(const float*, const float*, Vector*, CHitInfo*) { return 0; }
 void CVeyScene::RefreshStaticGeometry() {}
 void Scene::GetFogRange(float*, float*) { }
 void Scene::SetFogRange(float, float) { }
@@ -28,8 +21,6 @@ void Scene::SetFogColor(const Vector*) { }
 void Scene::SetFocus(const Vector*) { }
 bool Scene::SetFadeGeometryMode(int) { return false; }
 bool Scene::IsFadeGeometryFollowMode() { return false; }
-int Scene::CountTileSourceLights(const Vector*) { return 0; }
-int Scene::CountTileMainLights(const Vector*) { return 0; }
 Vector Scene::GetObjectLightSample(Gob*) { return {}; }
 void Scene::SetSharedFloat(float) { }
 void Scene::SetSharedInt(int) { }
@@ -61,7 +52,5 @@ void Scene::DrawShadowCasters() { }
 void Scene::DrawStaticGeometry() { }
 void Scene::DrawLensFlares() { }
 void Scene::RebuildStaticLighting() { }
-void Scene::SetTileSourceLight(Gob*, Gob**, Part*) { }
 void Scene::RenderObjects() { }
 void Scene::ApplyFog() { }
-

@@ -19,6 +19,7 @@
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/staticlighting.h"
 #include "veyra/scene/tiledata.h"
 #include "veyra/scene/trianglebin.h"
 #include "veyra/scene/wind.h"
@@ -133,6 +134,8 @@ Scene::~Scene() {
         if (handle != -1) veyBufferFree(handle);
         handle = -1;
     }
+    // The dirty leaves may be this scene's nodes, which are gone now.
+    DirtyLightLeaves.SetCount(0);
     if (CurrentScene == this) CurrentScene = nullptr;
     if (VeyGetCurrentScene() == this) VeySetCurrentScene(nullptr);
 }

@@ -233,6 +233,14 @@ public:
     void GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures);
     void InsertObjectInNode(Gob* object);
     void RemoveObjectFromNode(Gob* object);
+    // Files the bin by the sphere around its box; false without a BSP root.
+    bool AddGrassBin(CVeyTriangleBin* bin);
+
+    // Static vertex lighting (nothing without a BSP root). A static light's change
+    // marks the leaves its sphere reaches; the next visibility pass relights them.
+    void MarkLightDirty(PartLight* light);
+    // Lights the tile meshes of every dirty leaf again, then refreshes the built grass.
+    void RelightDirtyNodes();
 
     // The scene as the render core sees it.
     uint32_t FrameNumber() const override;

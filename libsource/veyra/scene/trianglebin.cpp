@@ -315,8 +315,7 @@ void Scene::FinishGrassBins() {
             // A bin whose faces all fell below one blade has no box to file by.
             if (!bin->HasFaces()) continue;
             bin->Finish();
-            BSPNode* node = BSPFindNode(bspRoot, bin->centre, bin->radius);
-            if (node != nullptr && node->contents != nullptr) node->contents->grassBins.Add(bin);
+            AddGrassBin(bin);
         }
     }
 }
