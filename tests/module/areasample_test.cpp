@@ -40,6 +40,7 @@ TEST_F(SampleAreaTest, TheSampleTilesetIsPlacedAndLit) {
     auto* tileSet = new TTileSet;
     tileSet->SetResRef(CResRef("tsample"));
     ASSERT_TRUE(tileSet->Load());
+    scene->CreateTileGrid(32, 32, 0, 1, 10.0f);
     area = std::make_unique<TArea>(scene, 4, 4, nullptr);
     area->m_pTileSet = tileSet;
     // Every tile of the tileset into its own cell.
@@ -65,6 +66,16 @@ TEST_F(SampleAreaTest, TheSampleTilesetIsPlacedAndLit) {
     EXPECT_STREQ(VeyConsoleHistoryLine(0), "controlpart sun gidy_sun_amb color 0.000000 0.501961 1.000000");
     EXPECT_STREQ(VeyConsoleHistoryLine(2), "enableshadowing sun");
     VeyConsoleClearHistory();
+    // The grass tile is animated and loops; only the rock tile offers flames, both of them.
+    TAreaTile* grass = area->GetTileByIndex(0);
+    ASSERT_NE(grass->m_pObject, nullptr);
+    EXPECT_NE(grass->m_pObject->GetAnimation("AnimLoop01", nullptr, nullptr), nullptr);
+    TAreaTile* rock = area->GetTileByIndex(5);
+    ASSERT_STREQ(rock->m_sModel, "tsm_r");
+    EXPECT_EQ(scene->CountTileSourceLights(&rock->m_vPosition), 2);
+    EXPECT_NE(rock->m_pSourceLight1, nullptr);
+    EXPECT_NE(rock->m_pSourceLight2, nullptr);
+    EXPECT_EQ(grass->m_pSourceLight1, nullptr);
     for (TAreaTile* tile : area->m_lTiles) {
         if (tile == nullptr) continue;
         const uint8_t choices[4] = {3, 12, 13, 28};

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "areafixture.h"
+#include "support/tilemodels.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 
@@ -178,6 +179,59 @@ TEST_F(AreaTileTest, AssignAndFloatingCopies) {
     EXPECT_FALSE(copy.MakeFloatingObject());
     EXPECT_EQ(copy.m_pObject, nullptr);
     EXPECT_FALSE(grid.MakeFloatingObject());  // not floating
+}
+
+}  // namespace
+
+namespace {
+
+// Tiles of fixture tile models in a scene with a real tile grid.
+class GridTileTest : public krtest::AreaEngineTest {
+protected:
+    void SetUp() override {
+        AreaEngineTest::SetUp();
+        if (HasFatalFailure()) return;
+        krtest::TileModelOptions bare;
+        bare.sourceMarkers = false;
+        WriteFixture("tbare.mdl", krtest::TileModelText("tbare", bare));
+        WriteFixture("tfire.mdl", krtest::TileModelText("tfire"));
+        scene = Scene::Create("grid");
+        scene->CreateTileGrid(32, 32, 0, 1, 10.0f);
+    }
+    void TearDown() override {
+        delete scene;
+        AreaEngineTest::TearDown();
+    }
+    Scene* scene = nullptr;
+};
+
+TEST_F(GridTileTest, FlamesStandOnlyOnTilesWithPlacesAndLeaveWithTheTile) {
+    TTileSetTile fire, bare;
+    fire.SetModel(CResRef("tfire"));
+    bare.SetModel(CResRef("tbare"));
+    for (TTileSetTile* definition : {&fire, &bare}) {
+        definition->m_nSourceLight1 = 2;
+        definition->m_nSourceLight2 = 9;
+    }
+    TAreaTile onFire(&fire, scene, 0, 2.5f, 5, 5, 0);
+    TAreaTile plain(&bare, scene, 0, 2.5f, 15, 5, 0);
+    EXPECT_EQ(scene->CountTileSourceLights(&onFire.m_vPosition), 2);
+    ASSERT_NE(onFire.m_pSourceLight1, nullptr);
+    ASSERT_NE(onFire.m_pSourceLight2, nullptr);
+    EXPECT_NE(onFire.m_pSourceLight2->GetAnimation("9", nullptr, nullptr), nullptr);
+    EXPECT_EQ(onFire.m_pSourceLight1->scene, scene);
+    EXPECT_EQ(plain.m_pSourceLight1, nullptr);
+    EXPECT_EQ(plain.m_pSourceLight2, nullptr);
+
+    onFire.RemoveFromScene();
+    EXPECT_EQ(onFire.m_pSourceLight1, nullptr);
+    EXPECT_EQ(scene->CountTileSourceLights(&onFire.m_vPosition), 0);
+    EXPECT_EQ(GobRegistry::Find("sourcelight1"), nullptr);
+    onFire.AddToScene();
+    EXPECT_EQ(scene->CountTileSourceLights(&onFire.m_vPosition), 2);
+    EXPECT_NE(onFire.m_pSourceLight1, nullptr);
+    onFire.RemoveFromScene();
+    plain.RemoveFromScene();
 }
 
 }  // namespace
