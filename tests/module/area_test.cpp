@@ -149,3 +149,30 @@ TEST_F(AreaModelTest, UnknownNamesStampMinusOneAndTheLastStampWins) {
 }
 
 }  // namespace
+
+namespace {
+
+class AreaClosingTest : public krtest::AreaTest {};
+
+TEST_F(AreaClosingTest, ClosingTakesGridTilesOutOfTheSceneAndSkipsEmptyCells) {
+    krtest::RecordingScene scene;
+    krtest::RecordingViewer viewer;
+    auto area = std::make_unique<TArea>(&scene, 2, 2, &viewer.selection);
+    area->SetViewer(&viewer);
+    TTileSetTile definition;
+    definition.SetModel(CResRef("abcdefghijklmnop"));  // sixteen characters, kept whole
+    area->m_lTiles[0] = new TAreaTile(&definition, &scene, 0, 2.5f, 5, 5, 0);
+    area->m_lTiles[3] = new TAreaTile(&definition, &scene, 0, 2.5f, 15, 15, 0);
+    EXPECT_STREQ(area->m_lTiles[0]->m_sModel, "abcdefghijklmnop");
+    auto* group = new TAreaGroup;
+    group->AddTile(area->m_lTiles[0]);
+    area->m_lGroups.push_back(group);
+    area->m_lReplacedTiles.push_back(new TAreaTile(nullptr));
+    scene.calls.clear();
+    area.reset();
+    EXPECT_EQ(scene.Calls(),
+              "SetTileSourceLights (5 5 0) null null; RemoveTile (5 5 0); "
+              "SetTileSourceLights (15 15 0) null null; RemoveTile (15 15 0)");
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "areafixture.h"
+#include "support/rendertestsupport.h"
 #include "support/tilemodels.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
@@ -185,12 +186,16 @@ TEST_F(AreaTileTest, AssignAndFloatingCopies) {
 
 namespace {
 
-// Tiles of fixture tile models in a scene with a real tile grid.
+// Tiles of fixture tile models in a scene with a real tile grid, under a headless GL view.
 class GridTileTest : public krtest::AreaEngineTest {
 protected:
     void SetUp() override {
         AreaEngineTest::SetUp();
         if (HasFatalFailure()) return;
+        GLRender::SetProgramBackend(&rendertest::Programs());
+        engine = VeyAcquireEngine();
+        ASSERT_TRUE(engine->Init(&target, &target, 64, 64, 32, 60, false));
+        context = engine->GetContext();
         krtest::TileModelOptions bare;
         bare.sourceMarkers = false;
         WriteFixture("tbare.mdl", krtest::TileModelText("tbare", bare));
@@ -201,8 +206,15 @@ protected:
     void TearDown() override {
         delete scene;
         AreaEngineTest::TearDown();
+        if (engine == nullptr) return;
+        plat::gl::DeleteContext(context);
+        plat::gl::ReleaseSurface(target);
+        VeyReleaseEngine();
     }
     Scene* scene = nullptr;
+    rendertest::FakeTarget target{{64, 64}};
+    CVeyra* engine = nullptr;
+    plat::gl::Context* context = nullptr;
 };
 
 TEST_F(GridTileTest, FlamesStandOnlyOnTilesWithPlacesAndLeaveWithTheTile) {
