@@ -13,7 +13,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
-#include "veyra/scene/shadowopacity.h"
+#include "veyra/scene/scenedraw.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ TEST_F(AreaLightingTest, SchemesCopyTheirRowWithTheDayNightCases) {
     EXPECT_EQ(area->SkyBox, 3);
     EXPECT_EQ(area->m_aTileLightColours[0][3], 269u);
     EXPECT_EQ(area->m_aTileLightColours[2][0], 1u);
-    EXPECT_FLOAT_EQ(SceneShadowOpacity, 0.75f);
+    EXPECT_FLOAT_EQ(::ShadowOpacity, 0.75f);
 }
 
 TEST_F(AreaLightingTest, TheSunLightReachesTheRealConsole) {
@@ -102,7 +102,7 @@ TEST_F(AreaLightingTest, TheSunLightReachesTheRealConsole) {
         "enableshadowing sun",
     };
     EXPECT_EQ(ConsoleLines(), expected);
-    EXPECT_FLOAT_EQ(SceneShadowOpacity, 0.4f);
+    EXPECT_FLOAT_EQ(::ShadowOpacity, 0.4f);
     Gob* sun = GobRegistry::Find("sun");
     ASSERT_NE(sun, nullptr);
     EXPECT_EQ(area->m_pSun, sun);

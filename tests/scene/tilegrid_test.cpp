@@ -239,6 +239,29 @@ TEST_F(TileGridTest, TilesOutsideTheGridEndInASolidLeaf) {
     EXPECT_EQ(in->neighbourMeshes.count, 0);
 }
 
+TEST_F(TileGridTest, MarkersOnPartsOfTheWrongKind) {
+    krtest::TileModelOptions options;
+    options.mainLights = options.sourceMarkers = false;
+    options.extraNodes = "node dummy tg_oddml1\n  parent tg_odd\nendnode\n" +
+                         krtest::TileSquareNode("trimesh", "tg_oddsl1", "tg_odd", 0, 0, 1, 1, 2, 1, "  bitmap tg_odd_lid\n");
+    PutModel("tg_odd", krtest::TileModelText("tg_odd", options));
+    scene_->CreateTileGrid(1, 1, 0, 0, 10.0f);
+    const Vector at(5, 5, 0);
+    scene_->AddTile("tg_odd", &at, 0, 0, nullptr);
+    TileData* tile = scene_->GetTileDataAt(&at);
+    // A dummy named as a main light is no light, but it matched and stays.
+    EXPECT_EQ(scene_->CountTileMainLights(&at), 0);
+    EXPECT_NE(FindIn(tile->parts, "tg_oddml1"), nullptr);
+    // A mesh may mark a source light.
+    EXPECT_EQ(scene_->CountTileSourceLights(&at), 1);
+    EXPECT_EQ(tile->sourceMarker1, FindIn(tile->parts, "tg_oddsl1"));
+    PutModel("tg_odd_torch", scenetest::ModelText("tg_odd_torch", ""));
+    Gob* torch = VeyObjectCreate("tg_odd_torch", nullptr, nullptr);
+    scene_->SetTileSourceLights(&at, torch, torch);
+    EXPECT_EQ(tile->sourceLight1, torch);
+    EXPECT_EQ(tile->sourceLight2, nullptr);  // no second marker
+}
+
 TEST_F(TileGridTest, AnimatedSubTreesBecomeTheTilesObject) {
     const struct {
         const char* model;

@@ -13,7 +13,7 @@
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
-#include "veyra/scene/shadowopacity.h"
+#include "veyra/scene/scenedraw.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void TArea::ApplySunLight() {
         VeyConsoleExecute(("controlpart " + sunName + " gidy_sun_amb color " + ColourText(ambient)).c_str());
         VeyConsoleExecute(("controlpart " + sunName + " gidy_sun_diff color " + ColourText(diffuse)).c_str());
     }
-    SceneShadowOpacity = static_cast<float>(ShadowOpacity) / 100.0f;
+    ::ShadowOpacity = static_cast<float>(ShadowOpacity) / 100.0f;
     const bool shadows = (SunShadows && !IsNight) || (MoonShadows && IsNight);
     if (m_pSun != nullptr) VeyConsoleExecute(((shadows ? "enableshadowing " : "disableshadowing ") + sunName).c_str());
 }

@@ -118,11 +118,6 @@ CVeyCamera* Gob::AsCamera() { return nullptr; }
 const char* Gob::GetName() { return name; }
 const char* Gob::GetModelName() { return model != nullptr ? model->name : nullptr; }
 
-void Gob::Render(bool propagate) {
-    // Drawing belongs to the render passes; the propagation stands here.
-    if (propagate) FireEvent("propagaterender", nullptr);
-}
-
 int Gob::SetAnimationModel(const char* modelName) {
     if (!IsResrefShaped(modelName)) return 0;
     Model* found = Model::FindOrLoad(modelName);

@@ -309,6 +309,14 @@ struct Gob : public CVeyObject {
     float factors[2] = {1.0f, 1.0f};
     List<Gob*> children;  // not owned
     float meshArea = -1.0f;
+    // Camera to bounding-sphere centre, stored by the visibility pass for the object passes.
+    float viewDistance = 0.0f;
+    // Drawing state of sky and overlay objects, set by the scene's sky pass.
+    uint8_t skyObject = 0;   // the alpha mode: mesh alphas are multiplied by skyAlpha
+    uint8_t fogTinted = 0;   // 1: meshes are drawn in the scene's fog colour
+    float skyAlpha = 1.0f;
+    // Multiplied into mesh alphas when the model is classified as a door.
+    float secondAlpha = 1.0f;
 };
 
 // The object whose camera render runs; null otherwise.

@@ -184,7 +184,7 @@ ControllerField PartTriMesh::FindKindControllerField(uint32_t code, int valueCou
     }
 }
 
-bool PartTriMesh::IsWithin(float x, float y, float z, float within) {
+bool PartTriMesh::IsNear(float x, float y, float z, float within) {
     return (position - Vector{x, y, z}).Magnitude() < within + 2.0f;
 }
 

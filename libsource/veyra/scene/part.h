@@ -30,6 +30,8 @@ struct PartSkin;
 struct PartTrigger;
 struct TileData;
 struct CHitInfo;
+struct ShadowCast;
+struct CVeyShadowData;
 class Material;
 class VertexPrimitive;
 
@@ -100,8 +102,10 @@ struct Part : CVeyPart {
     virtual PartSkin* AsSkin() { return nullptr; }
     virtual PartTrigger* AsTrigger() { return nullptr; }
     virtual Part* AsDummy() { return this; }
-    virtual void BuildShadowAndBeam() {}
-    virtual void ApplyColor() {}
+    // Render hooks: the shadow volume a mesh casts from a light, the colour
+    // state a part sets before it draws, and the draw itself.
+    virtual void CastShadowVolume(const ShadowCast& cast) { (void)cast; }
+    virtual void ApplyLitState() {}
     virtual void Draw() {}
     virtual void Simulate(float seconds);
     virtual void Bind(Part* root);
@@ -137,22 +141,29 @@ struct PartTriMesh : Part {
     int HitTestGeometry(Vector* start, Vector* end, Vector* hit, CHitInfo* info, float factor) override;
     PartTriMesh* AsTriMesh() override { return this; }
     Part* AsDummy() override { return nullptr; }
-    void BuildShadowAndBeam() override {}
-    void ApplyColor() override {}
-    void Draw() override {}
+    void CastShadowVolume(const ShadowCast& cast) override;
+    void ApplyLitState() override;
+    void Draw() override;
     void GetBoundingSphere(Vector* centre, float* radius) override;
     ControllerField FindKindControllerField(uint32_t code, int valueCount) override;
 
     // Slots 31 to 39.
-    virtual void ApplyLighting() {}
+    // The colour state of the static-geometry pass.
+    virtual void ApplyStaticState();
     virtual void SetTextureRotation(float angle) { textureRotation = angle; }
-    virtual bool IsWithin(float x, float y, float z, float distance);
+    // True when the local position lies closer than distance + 2 to the point.
+    virtual bool IsNear(float x, float y, float z, float distance);
     virtual float GetTextureRotation() { return textureRotation; }
-    virtual void PushTextureRotation() {}
-    virtual void PopTextureRotation() {}
-    virtual void PushLocalTransform() {}
-    virtual void PopLocalTransform() {}
-    virtual void DrawLightProjection() {}
+    virtual void PushTextureRotation();
+    virtual void PopTextureRotation();
+    // Only for a part without owner, whose transform the object walk does not apply.
+    virtual void PushLocalTransform();
+    virtual void PopLocalTransform();
+    // Turns the marked vertices into near and far points; returns how many were marked.
+    virtual int ExtrudeSilhouette(const ShadowCast& cast, const uint8_t* marked, CVeyShadowData* collector,
+                                  int* numbers);
+    // The cast into a collector (null: the scene's shadow batch); the number of silhouette edges.
+    int CastShadowVolumeInto(const ShadowCast& cast, CVeyShadowData* collector);
 
     Vector worldBoundsMin;
     Vector worldBoundsMax;
@@ -174,20 +185,19 @@ struct PartAnimMesh : PartTriMesh {
     using PartTriMesh::PartTriMesh;
     PartAnimMesh* AsAnimMesh() override { return this; }
     int HitTestGeometry(Vector* start, Vector* end, Vector* hit, CHitInfo* info, float factor) override;
-    void Draw() override {}
+    void Draw() override;
 };
 
 struct PartSkin : PartTriMesh {
     using PartTriMesh::PartTriMesh;
     PartSkin* AsSkin() override { return this; }
-    void Draw() override {}
+    void Draw() override;
     void Bind(Part* root) override;
 };
 
 struct PartDanglyMesh : PartTriMesh {
     using PartTriMesh::PartTriMesh;
     PartDanglyMesh* AsDanglyMesh() override { return this; }
-    void Draw() override {}
     void Simulate(float seconds) override;
     Vector GetDisplacement() override { return {}; }
 
@@ -199,7 +209,7 @@ struct PartAABB : PartTriMesh {
     using PartTriMesh::PartTriMesh;
     PartAABB* AsAABB() override { return this; }
     int HitTestGeometry(Vector* start, Vector* end, Vector* hit, CHitInfo* info, float factor) override;
-    void Draw() override {}
+    void Draw() override;
 };
 
 // The node of a converted skin is a plain mesh node whose extra buffer
@@ -210,7 +220,7 @@ inline constexpr int kConvertedSkinNodeNumbers = 4;
 
 struct PartConvertedSkin : PartTriMesh {
     using PartTriMesh::PartTriMesh;
-    void Draw() override {}
+    void Draw() override;
 };
 
 struct PartLight : Part {
@@ -220,8 +230,7 @@ struct PartLight : Part {
 
     PartLight* AsLight() override { return this; }
     Part* AsDummy() override { return nullptr; }
-    void ApplyColor() override {}
-    void Draw() override {}
+    void ApplyLitState() override;
     ControllerField FindKindControllerField(uint32_t code, int valueCount) override;
 
     Vector color;
@@ -270,11 +279,13 @@ struct PartProjection : Part {
     PartProjection* AsProjection() override { return this; }
     Part* AsDummy() override { return nullptr; }
     void Draw() override = 0;
-    virtual void Build() {}
+    // Builds the volume's buffers from the source part and the light; false
+    // when the source casts nothing.
+    virtual bool BuildVolume();
 
     Part* sourcePart = nullptr;
     PartLight* light = nullptr;
-    Vector vectors[2];
+    Vector vectors[2];  // the box of the volume's points, in world space
     int vertexBuffer = -1;
     int vertexCount = 0;
     int indexBuffer = -1;
@@ -285,13 +296,13 @@ struct PartProjection : Part {
 struct PartShadow : PartProjection {
     using PartProjection::PartProjection;
     PartShadow* AsShadow() override { return this; }
-    void Draw() override {}
+    void Draw() override;
 };
 
 struct PartBeam : PartProjection {
     using PartProjection::PartProjection;
     PartBeam* AsBeam() override { return this; }
-    void Draw() override {}
+    void Draw() override;
 };
 
 // Tree helpers over one subtree, depth first with each part before its children.

@@ -12,6 +12,7 @@
 #include "veymath/vector.h"
 #include "veyra/render/enginehooks.h"
 #include "veyra/render/texture.h"
+#include "veyra/scene/frameview.h"
 
 class CVeyTriangleBin;
 class LightManager;
@@ -25,6 +26,7 @@ struct PartEmitter;
 struct PartLight;
 struct PartTriMesh;
 struct TileData;
+struct nodedata;
 
 class CVeyScene : public SafePointerList<CVeyScene> {
 public:
@@ -233,6 +235,28 @@ public:
     void GetTileTexturesAt(const Vector* position, List<CVeyTexture*>* textures);
     void InsertObjectInNode(Gob* object);
     void RemoveObjectFromNode(Gob* object);
+    // The shadow and beam volumes of the tile meshes for the large shadow lights.
+    void BuildStaticShadows();
+
+    // The visibility pass of a tile scene and its steps: it walks the BSP with
+    // the view volume of `frameView` into the program-wide render lists.
+    void PrepareFrame();
+    void ClearRenderLists();
+    void UpdateFadePlanes();
+    static void CollectNode(BSPNode* node, Scene* scene, const List<Plane>* planes);
+    void CollectTileMeshes(nodedata* contents, const List<Plane>* planes);
+    int DecideTileFade(PartTriMesh* mesh);
+    void AdvanceFadeOut();
+    void AdvanceFadeIn();
+    void DistributeTileMeshes(TileData* tile);
+    void AddSolidMesh(PartTriMesh* mesh);
+    void AddTileFadeMesh(PartTriMesh* mesh);
+    // The drawing passes' commit: alpha = next alpha, decision undecided again.
+    static void CommitTileFades(const List<TileData*>& tiles);
+    void DrawSky();
+    // The stencil shadow disc around the shadow light, and one object's shadow volume.
+    void DrawShadowDisc(int stencilBit);
+    void DrawObjectShadowVolume(Gob* object, PartLight* light);
     // Files the bin by the sphere around its box; false without a BSP root.
     bool AddGrassBin(CVeyTriangleBin* bin);
 
@@ -290,6 +314,9 @@ public:
     List<List<CVeyTriangleBin*>> grassBins;
     List<BSPNode*> visitedNodes;
     uint8_t showWalkmesh = 0;
+    // The camera being rendered, as the frame passes read it.
+    FrameView frameView;
+    int highlightVertexCount = 0;
 };
 
 // Every live scene, in creation order.

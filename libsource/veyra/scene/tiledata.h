@@ -14,7 +14,8 @@ struct PartTriMesh;
 
 struct TileData {
     TileData() = default;
-    // Deletes the tile object.
+    // Deletes the tile object and the record's own fade meshes, each giving back
+    // the model use it holds.
     ~TileData();
     TileData(const TileData&) = delete;
     TileData& operator=(const TileData&) = delete;

@@ -52,6 +52,7 @@ void Scene::CreateTileGrid(int width, int height, int border, uint8_t grass, flo
         BSPVisitAll(bspRoot, DeleteNodeContents, nullptr);
         delete bspRoot;
         bspRoot = nullptr;
+        DirtyLightLeaves.SetCount(0);  // they were leaves of the old tree
     }
     const float t = tileSize;
     const Vector min(-t * static_cast<float>(border), -t * static_cast<float>(border), kGridFloor);

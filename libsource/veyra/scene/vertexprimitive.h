@@ -55,6 +55,11 @@ public:
     virtual void CreateTangentBuffer();
     virtual void UpdateTangentBuffer();
     virtual void ReleaseTangentBuffer();
+    // Draws the node's index batches with the part's render hint.
+    void DrawBatches();
+    // Draws the batches with the environment texture (the object's, else the
+    // material's) on the environment unit.
+    void DrawEnvironmentMapped();
 
     int tangentSlot = -1;
 };

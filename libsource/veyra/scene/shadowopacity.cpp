@@ -1,3 +1,0 @@
-#include "veyra/scene/shadowopacity.h"
-
-float SceneShadowOpacity = 0.5f;
