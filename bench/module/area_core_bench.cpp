@@ -1,6 +1,6 @@
 // Area core throughput on a 32 x 32 area: stamping the codes of every cell, relighting every
 // tile in a scene with a tile grid (new colours, light set-up and flames), and, beside it,
-// placing the same 1,024 tile models with the scene's AddTile alone.
+// placing the same 1,024 tile models with the scene's AddTile alone; under a headless GL view.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,6 +12,7 @@
 #include "module/tileset.h"
 #include "module/undomanager.h"
 #include "support/arealighttables.h"
+#include "support/headlessview.h"
 #include "support/modelcleanup.h"
 #include "support/scratchfolder.h"
 #include "support/tilemodels.h"
@@ -95,6 +96,7 @@ struct Workspace {
         }
     }
 
+    krtest::HeadlessView view;
     krtest::ScratchFolder folder;
     krtest::BaseServices services;
     std::unique_ptr<CVeyraInterface> bridge;

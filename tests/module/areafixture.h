@@ -12,6 +12,7 @@
 #include "module/tileset.h"
 #include "module/undomanager.h"
 #include "support/modulefixture.h"
+#include "support/headlessview.h"
 #include "veyra/render/veyrainterface.h"
 #include "veyra/scene/scene.h"
 

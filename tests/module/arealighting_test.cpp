@@ -3,6 +3,7 @@
 // once, random tile lights from the scheme's choices, and relighting with an empty cell.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +112,13 @@ TEST_F(AreaLightingTest, TheSunLightReachesTheRealConsole) {
     // The console line coloured the ambient light part.
     EXPECT_NEAR(sun->FindPart("gidy_sun_amb")->AsLight()->color.y, 0.501961f, 1e-5f);
 
+    // A locale with a decimal comma changes nothing in the lines.
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr) {
+        ConsoleLines();
+        area->ApplySunLight();
+        std::setlocale(LC_NUMERIC, "C");
+        EXPECT_EQ(ConsoleLines(), expected);
+    }
     area->ApplySunLight();
     int suns = 0;
     for (Gob* object : GobRegistry::Objects()) suns += std::string(object->GetName()) == "sun";

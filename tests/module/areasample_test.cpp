@@ -24,12 +24,18 @@ protected:
         krtest::FreeEngineObjects();
         g_pUndoManager = nullptr;
     }
+    void TearDown() override {
+        SampleBridgeTest::TearDown();
+        view.reset();
+    }
+    std::unique_ptr<krtest::HeadlessView> view = std::make_unique<krtest::HeadlessView>();
     Scene* scene = Scene::Create("sample");
     TCommand<TArea> undo{nullptr, 8};
     std::unique_ptr<TArea> area;
 };
 
 TEST_F(SampleAreaTest, TheSampleTilesetIsPlacedAndLit) {
+    ASSERT_TRUE(view->Ready());
     g_pUndoManager = &undo;
     C2DA lightColors(CResRef("lightcolor"));
     ASSERT_TRUE(lightColors.Load());

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "areafixture.h"
-#include "support/rendertestsupport.h"
 #include "support/tilemodels.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
@@ -192,10 +191,8 @@ protected:
     void SetUp() override {
         AreaEngineTest::SetUp();
         if (HasFatalFailure()) return;
-        GLRender::SetProgramBackend(&rendertest::Programs());
-        engine = VeyAcquireEngine();
-        ASSERT_TRUE(engine->Init(&target, &target, 64, 64, 32, 60, false));
-        context = engine->GetContext();
+        view = std::make_unique<krtest::HeadlessView>();
+        ASSERT_TRUE(view->Ready());
         krtest::TileModelOptions bare;
         bare.sourceMarkers = false;
         WriteFixture("tbare.mdl", krtest::TileModelText("tbare", bare));
@@ -206,15 +203,10 @@ protected:
     void TearDown() override {
         delete scene;
         AreaEngineTest::TearDown();
-        if (engine == nullptr) return;
-        plat::gl::DeleteContext(context);
-        plat::gl::ReleaseSurface(target);
-        VeyReleaseEngine();
+        view.reset();
     }
     Scene* scene = nullptr;
-    rendertest::FakeTarget target{{64, 64}};
-    CVeyra* engine = nullptr;
-    plat::gl::Context* context = nullptr;
+    std::unique_ptr<krtest::HeadlessView> view;
 };
 
 TEST_F(GridTileTest, FlamesStandOnlyOnTilesWithPlacesAndLeaveWithTheTile) {
