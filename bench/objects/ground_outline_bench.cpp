@@ -3,8 +3,6 @@
 // the same number of bare segment tests against the same terrain.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,7 +10,7 @@
 #include "objects/polygon.h"
 #include "support/groundscene.h"
 #include "support/modelcleanup.h"
-#include "veyra/render/resourcestream.h"
+#include "support/servedtext.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/hitinfo.h"
 #include "veyra/scene/scene.h"
@@ -29,15 +27,6 @@ const std::string& TileText() {
     return text;
 }
 
-void* Serve(const char*, const char*, int* size) {
-    const std::string& text = TileText();
-    void* data = std::malloc(text.size());
-    std::memcpy(data, text.data(), text.size());
-    *size = static_cast<int>(text.size());
-    return data;
-}
-void Close(void* data) { std::free(data); }
-
 // A scene that counts its segment tests.
 class CountingScene : public Scene {
 public:
@@ -50,9 +39,7 @@ public:
 };
 
 struct Terrain {
-    Terrain() {
-        VeyResourceOpenHook = &Serve;
-        VeyResourceCloseHook = &Close;
+    Terrain() : served(TileText()) {
         scene = new CountingScene;
         ground = new krtest::GroundScene(scene, "bench_ground", kColumns, kRows, kHeights);
         polygon.Position = {8, 9, 0};
@@ -62,9 +49,8 @@ struct Terrain {
     ~Terrain() {
         delete ground;
         krtest::FreeAllCachedModels();
-        VeyResourceOpenHook = nullptr;
-        VeyResourceCloseHook = nullptr;
     }
+    krtest::ServeOneText served;
     CountingScene* scene = nullptr;  // owned by ground
     krtest::GroundScene* ground = nullptr;
     TKRPolygon polygon;

@@ -4,14 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/servedtext.h"
 #include "veyra/model/modelcache.h"
 #include "veyra/model/modeldata.h"
-#include "veyra/render/resourcestream.h"
 #include "veyra/scene/animation.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
@@ -42,19 +40,8 @@ const std::string& Served() {
     return text;
 }
 
-void* Serve(const char*, const char*, int* size) {
-    const std::string& text = Served();
-    void* data = std::malloc(text.size());
-    std::memcpy(data, text.data(), text.size());
-    *size = static_cast<int>(text.size());
-    return data;
-}
-void Close(void* data) { std::free(data); }
-
 struct Crowd {
-    explicit Crowd(bool animated) {
-        VeyResourceOpenHook = &Serve;
-        VeyResourceCloseHook = &Close;
+    explicit Crowd(bool animated) : served(Served()) {
         for (int i = 0; i < kObjects; ++i) {
             Gob* object = VeyObjectCreate("benchwalker", nullptr, nullptr);
             object->PlayAnimation("walk", 1.0f, 0, static_cast<float>(i % 20) * 0.1f);
@@ -64,9 +51,8 @@ struct Crowd {
     }
     ~Crowd() {
         for (Gob* object : objects) delete object;
-        VeyResourceOpenHook = nullptr;
-        VeyResourceCloseHook = nullptr;
     }
+    krtest::ServeOneText served;
     std::vector<Gob*> objects;
 };
 

@@ -5,13 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
+#include "support/servedtext.h"
 #include "veymath/geometry.h"
-#include "veyra/render/resourcestream.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/hitinfo.h"
 #include "veyra/scene/scene.h"
@@ -87,15 +85,6 @@ const std::string& Served() {
     return text;
 }
 
-void* Serve(const char*, const char*, int* size) {
-    const std::string& text = Served();
-    void* data = std::malloc(text.size());
-    std::memcpy(data, text.data(), text.size());
-    *size = static_cast<int>(text.size());
-    return data;
-}
-void Close(void* data) { std::free(data); }
-
 struct Segment {
     Vector start, end;
 };
@@ -119,9 +108,7 @@ std::vector<Segment> MakeSegments() {
 
 // The grid as the editor builds it, a floor tile in every cell.
 struct TileScene {
-    TileScene() {
-        VeyResourceOpenHook = &Serve;
-        VeyResourceCloseHook = &Close;
+    TileScene() : served(Served()) {
         scene = Scene::Create(nullptr);
         scene->CreateTileGrid(kCells, kCells, 0, 0, kTile);
         boxMin = {0.0f, 0.0f, -30.0f};
@@ -135,9 +122,8 @@ struct TileScene {
     }
     ~TileScene() {
         delete scene;
-        VeyResourceOpenHook = nullptr;
-        VeyResourceCloseHook = nullptr;
     }
+    krtest::ServeOneText served;
     Scene* scene = nullptr;
     Vector boxMin, boxMax;
 };

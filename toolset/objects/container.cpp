@@ -428,61 +428,57 @@ void TKRContainer::ReadRandomList(CResGFF& gff, const CResStruct& structure) {
     }
 }
 
-void TKRContainer::WriteInstanceLists(CResGFF& gff, const CResStruct& structure) {
+namespace {
+
+// Writes "ItemList" (repacked first) and "Equip_ItemList" with the entries `has` accepts, each
+// element's own fields written by `write`; equipment elements carry no grid position.
+template <typename Has, typename Write>
+void WriteEntryLists(TKRContainer& container, CResGFF& gff, const CResStruct& structure, Has has, Write write) {
     CResList list;
-    if (HasEntries()) {
-        RepackItems();
+    if (container.HasEntries()) {
+        container.RepackItems();
         if (gff.AddList(&list, &structure, "ItemList")) {
-            for (size_t i = 0; i < Items->size(); ++i) {
-                const KRInventoryObjectRef* entry = (*Items)[i].get();
-                if (!entry || !entry->Instance) continue;
+            for (size_t i = 0; i < container.Items->size(); ++i) {
+                const KRInventoryObjectRef* entry = (*container.Items)[i].get();
+                if (!entry || !has(*entry)) continue;
                 CResStruct element;
                 if (!gff.AddListElement(&element, &list, static_cast<uint32_t>(i))) continue;
-                entry->Instance->SaveGIT(&gff, &element, nullptr, nullptr);
+                write(element, *entry, false);
                 WritePosition(gff, element, *entry);
-                WriteFlags(gff, element, ContainerKind, entry->flags);
+                WriteFlags(gff, element, container.ContainerKind, entry->flags);
             }
         }
     }
-    if (Equipment && gff.AddList(&list, &structure, "Equip_ItemList")) {
+    if (container.Equipment && gff.AddList(&list, &structure, "Equip_ItemList")) {
         // Slots past the last stored one have no struct id; they stay in memory only.
-        for (int slot = 0; slot <= kLastStoredSlot && slot < static_cast<int>(Equipment->size()); ++slot) {
-            const KRInventoryObjectRef* entry = (*Equipment)[static_cast<size_t>(slot)].get();
-            if (!entry || !entry->Instance) continue;
+        const int slots = static_cast<int>(container.Equipment->size());
+        for (int slot = 0; slot <= TKRContainer::kLastStoredSlot && slot < slots; ++slot) {
+            const KRInventoryObjectRef* entry = (*container.Equipment)[static_cast<size_t>(slot)].get();
+            if (!entry || !has(*entry)) continue;
             CResStruct element;
             if (!gff.AddListElement(&element, &list, 1u << slot)) continue;
-            entry->Instance->SaveGIT(&gff, &element, nullptr, nullptr);
-            WriteFlags(gff, element, ContainerKind, entry->flags);
+            write(element, *entry, true);
+            WriteFlags(gff, element, container.ContainerKind, entry->flags);
         }
     }
 }
 
+}  // namespace
+
+void TKRContainer::WriteInstanceLists(CResGFF& gff, const CResStruct& structure) {
+    WriteEntryLists(
+        *this, gff, structure, [](const KRInventoryObjectRef& entry) { return entry.Instance != nullptr; },
+        [&gff](CResStruct& element, const KRInventoryObjectRef& entry, bool) {
+            entry.Instance->SaveGIT(&gff, &element, nullptr, nullptr);
+        });
+}
+
 void TKRContainer::WriteBlueprintLists(CResGFF& gff, const CResStruct& structure) {
-    CResList list;
-    if (HasEntries()) {
-        RepackItems();
-        if (gff.AddList(&list, &structure, "ItemList")) {
-            for (size_t i = 0; i < Items->size(); ++i) {
-                const KRInventoryObjectRef* entry = (*Items)[i].get();
-                if (!entry || !entry->ResRef) continue;
-                CResStruct element;
-                if (!gff.AddListElement(&element, &list, static_cast<uint32_t>(i))) continue;
-                gff.SetResRef(&element, *entry->ResRef, "InventoryRes");
-                WritePosition(gff, element, *entry);
-                WriteFlags(gff, element, ContainerKind, entry->flags);
-            }
-        }
-    }
-    if (Equipment && gff.AddList(&list, &structure, "Equip_ItemList")) {
-        for (int slot = 0; slot <= kLastStoredSlot && slot < static_cast<int>(Equipment->size()); ++slot) {
-            const KRInventoryObjectRef* entry = (*Equipment)[static_cast<size_t>(slot)].get();
-            if (!entry || !entry->ResRef) continue;
-            CResStruct element;
-            if (!gff.AddListElement(&element, &list, 1u << slot)) continue;
-            gff.SetResRef(&element, *entry->ResRef, "EquippedRes");
-            WriteFlags(gff, element, ContainerKind, entry->flags);
-        }
-    }
+    WriteEntryLists(
+        *this, gff, structure, [](const KRInventoryObjectRef& entry) { return entry.ResRef != nullptr; },
+        [&gff](CResStruct& element, const KRInventoryObjectRef& entry, bool equipped) {
+            gff.SetResRef(&element, *entry.ResRef, equipped ? "EquippedRes" : "InventoryRes");
+        });
 }
 
 void TKRContainer::WriteRandomList(CResGFF& gff, const CResStruct& structure) const {

@@ -11,6 +11,7 @@
 #include "module/scriptvariables.h"
 #include "objects/baseitems.h"
 #include "objects/itemproperties.h"
+#include "objects/saturate_internal.h"
 #include "veyra/scene/gob.h"
 
 namespace {
@@ -31,15 +32,7 @@ constexpr const char* kArmorPartLabels[TKRItem::kArmorParts] = {
     "ArmorPart_RFArm",  "ArmorPart_LFArm",  "ArmorPart_RBicep", "ArmorPart_LBicep", "ArmorPart_RShoul",
     "ArmorPart_LShoul", "ArmorPart_RHand",  "ArmorPart_LHand",  "ArmorPart_Robe"};
 
-// Truncates towards zero into the 32-bit range, saturating; NaN gives 0.
-int32_t SaturateToInt32(long double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
-}
+using itemcost::SaturateToInt32;
 
 int32_t SaturateToInt32(int64_t value) {
     if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();

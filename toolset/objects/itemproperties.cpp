@@ -8,6 +8,7 @@
 #include "exobase/c2da.h"
 #include "objects/baseitems.h"
 #include "objects/objectdata.h"
+#include "objects/saturate_internal.h"
 #include "services/tlkstrings.h"
 
 namespace {
@@ -30,16 +31,6 @@ bool PresentInteger(const C2DA* table, int32_t row, const char* column, int32_t&
 bool PresentFloat(const C2DA* table, int32_t row, const char* column, float& value) {
     value = 0.0f;
     return table && table->GetFloat(row, CExoString(column), value);
-}
-
-// Truncates towards zero, saturating at the 32-bit range; NaN gives 0.
-int32_t TruncToInt32(long double value) {
-    if (std::isnan(value)) return 0;
-    if (value >= static_cast<long double>(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    if (value <= static_cast<long double>(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(value);
 }
 
 CExoString ParamColumn(int n) { return CExoString(("Param" + std::to_string(n) + "ResRef").c_str()); }
@@ -190,7 +181,7 @@ void ItemPropertiesArray::AddPropertyCost(const KRItemPropertyDef& property) {
     const std::unique_ptr<C2DA> costTable = LoadTable(GetCostTableName(property.CostTable));
     if (PresentFloat(costTable.get(), property.CostValue, "Cost", term)) sum += term;
     const float value = static_cast<float>(sum * factor);
-    CollectedCosts->push_back(TruncToInt32(value));
+    CollectedCosts->push_back(itemcost::SaturateToInt32(value));
 }
 
 int32_t ItemPropertiesArray::GetTotalCost() {
@@ -217,10 +208,10 @@ int32_t ItemPropertiesArray::GetTotalCost() {
     for (ptrdiff_t i = 0; i < static_cast<ptrdiff_t>(costs.size()); ++i) {
         if (i == highestAt || i == secondAt) continue;
         const float half = static_cast<float>(static_cast<long double>(costs[i]) * 0.5L);
-        if (half != 0.0f) total = TruncToInt32(std::ceil(static_cast<long double>(half)) + total);
+        if (half != 0.0f) total = itemcost::SaturateToInt32(std::ceil(static_cast<long double>(half)) + total);
     }
-    if (second != 0) total = TruncToInt32(std::ceil(static_cast<long double>(second) * 0.75L) + total);
-    total = TruncToInt32(static_cast<long double>(total) + highest);
+    if (second != 0) total = itemcost::SaturateToInt32(std::ceil(static_cast<long double>(second) * 0.75L) + total);
+    total = itemcost::SaturateToInt32(static_cast<long double>(total) + highest);
     CollectedCosts.reset();
     return total;
 }

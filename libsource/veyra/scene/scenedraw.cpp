@@ -12,6 +12,7 @@
 #include "veyra/render/material.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/render/texturebudget.h"
+#include "veyra/scene/renderstates_internal.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/part.h"
@@ -28,24 +29,8 @@ int BeamsOn = 1;
 
 namespace {
 
-// Render-layer numbers.
-constexpr int kBlend = 0;
-constexpr int kAlphaTest = 1;
-constexpr int kFog = 2;
-constexpr int kNoEffect = 4;
-constexpr int kLighting = 5;
-constexpr int kStencilTest = 10;
-constexpr int kDepthTest = 11;
-constexpr int kSourceAlpha = 0;
-constexpr int kOneMinusSourceAlpha = 1;
-constexpr int kOne = 2;
-constexpr int kZero = 3;
-constexpr int kGreater = 4;
-constexpr int kLessOrEqual = 3;
-constexpr int kNormals = 4;
-constexpr int kTexCoords = 0;
-constexpr int kColours = 5;
-constexpr int kPositions = 7;
+using namespace renderstate;
+
 constexpr int kStencilClearValue = 127;
 constexpr float kSkyFarPlane = 1000.0f;
 constexpr size_t kMainSceneNameLength = 9;

@@ -9,6 +9,7 @@
 #include "veyra/model/modeldata.h"
 #include "veyra/render/frameclock.h"
 #include "veyra/render/renderapi.h"
+#include "veyra/scene/renderstates_internal.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/hitinfo.h"
 #include "veyra/scene/lightmanager.h"
@@ -18,16 +19,8 @@
 
 namespace {
 
-constexpr int kBlend = 0;
-constexpr int kAlphaTest = 1;
-constexpr int kFog = 2;
-constexpr int kCulling = 3;
-constexpr int kLighting = 5;
-constexpr int kDepthTest = 11;
-constexpr int kNormals = 4;
-constexpr int kTexCoords = 0;
-constexpr int kColours = 5;
-constexpr int kPositions = 7;
+using namespace renderstate;
+
 constexpr int kVertexBytes = 24;
 constexpr int kHighlightSlot = 2;
 constexpr float kTwoPi = 6.2831853f;

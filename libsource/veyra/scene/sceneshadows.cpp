@@ -9,6 +9,7 @@
 #include "veyra/model/modeldata.h"
 #include "veyra/render/console.h"
 #include "veyra/render/renderapi.h"
+#include "veyra/scene/renderstates_internal.h"
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/lightmanager.h"
@@ -21,19 +22,11 @@ float MaxShadowDistance = 25.0f;
 
 namespace {
 
+using namespace renderstate;
+
 ConsoleFunc g_maxShadowDistanceEntry("maxshadowdist", &MaxShadowDistance);
 
-constexpr int kBlend = 0;
-constexpr int kAlphaTest = 1;
-constexpr int kFog = 2;
-constexpr int kNoEffect = 4;
-constexpr int kLighting = 5;
-constexpr int kStencilTest = 10;
-constexpr int kDepthTest = 11;
 constexpr int kNoEffectToo = 12;
-constexpr int kNormals = 4;
-constexpr int kTexCoords = 0;
-constexpr int kColours = 5;
 constexpr float kLargeLightRadius = 100.0f;
 constexpr int kDiscRimVertices = 10;
 constexpr int kDiscVertices = kDiscRimVertices + 1;
