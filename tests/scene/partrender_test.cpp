@@ -36,16 +36,7 @@ std::string Square(const std::string& name, const std::string& parent, float x0,
 
 // A closed unit cube about the origin.
 std::string Cube(const std::string& name, const std::string& parent) {
-    std::string body = "node trimesh " + name + "\n  parent " + parent + "\n  verts 8\n";
-    for (int v = 0; v < 8; ++v)
-        body += std::string("    ") + ((v & 1) ? "1" : "-1") + ((v & 2) ? " 1" : " -1") + ((v & 4) ? " 1\n" : " -1\n");
-    const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                              {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    body += "  faces 12\n";
-    for (const auto& face : faces)
-        body += "    " + std::to_string(face[0]) + " " + std::to_string(face[1]) + " " + std::to_string(face[2]) +
-                " 1 0 0 0 1\n";
-    return body + "endnode\n";
+    return scenetest::CubeNodeText("trimesh", name, parent, 1);
 }
 
 class PartRendering : public scenetest::GlSceneTest {

@@ -295,16 +295,7 @@ TEST_F(SceneDrawing, TileSceneDrawsItsBucketsAndCommitsTileFades) {
 // A walk-mesh box cube of side 2 about (0, 0, 0): it draws in a surface colour
 // and casts like any mesh.
 std::string WalkCube(const std::string& parent) {
-    std::string body = "node aabb " + parent + "_cube\n  parent " + parent + "\n  verts 8\n";
-    for (int v = 0; v < 8; ++v)
-        body += std::string("    ") + ((v & 1) ? "1" : "-1") + ((v & 2) ? " 1" : " -1") + ((v & 4) ? " 1\n" : " -1\n");
-    const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
-                              {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
-    body += "  faces 12\n";
-    for (const auto& face : faces)
-        body += "    " + std::to_string(face[0]) + " " + std::to_string(face[1]) + " " + std::to_string(face[2]) +
-                " 1 0 0 0 7\n";
-    return body + "  shadow 1\nendnode\n";
+    return scenetest::CubeNodeText("aabb", parent + "_cube", parent, 7, "  shadow 1\n");
 }
 
 TEST_F(SceneDrawing, ObjectShadowVolumesFollowTheirRules) {

@@ -88,6 +88,20 @@ void GlSceneTest::TearDown() {
     rendertest::RenderFixture::TearDown();
 }
 
+std::string CubeNodeText(const std::string& kind, const std::string& name, const std::string& parent,
+                         int surface, const std::string& extra) {
+    std::string body = "node " + kind + " " + name + "\n  parent " + parent + "\n  verts 8\n";
+    for (int v = 0; v < 8; ++v)
+        body += std::string("    ") + ((v & 1) ? "1" : "-1") + ((v & 2) ? " 1" : " -1") + ((v & 4) ? " 1\n" : " -1\n");
+    const int faces[12][3] = {{0, 2, 3}, {0, 3, 1}, {4, 5, 7}, {4, 7, 6}, {0, 1, 5}, {0, 5, 4},
+                              {2, 6, 7}, {2, 7, 3}, {0, 4, 6}, {0, 6, 2}, {1, 3, 7}, {1, 7, 5}};
+    body += "  faces 12\n";
+    for (const auto& face : faces)
+        body += "    " + std::to_string(face[0]) + " " + std::to_string(face[1]) + " " + std::to_string(face[2]) +
+                " 1 0 0 0 " + std::to_string(surface) + "\n";
+    return body + extra + "endnode\n";
+}
+
 void FreeAllObjectsAndModels() {
     List<Gob*>& objects = GobRegistry::Objects();
     while (objects.count > 0) delete objects[objects.count - 1];

@@ -40,6 +40,11 @@ public:
     std::map<std::string, std::string> files;
 };
 
+// A closed cube of side 2 about the node's origin, as a text-model node of `kind` ("trimesh",
+// "aabb"...) whose faces use surface `surface`; `extra` lines go before "endnode".
+std::string CubeNodeText(const std::string& kind, const std::string& name, const std::string& parent,
+                         int surface, const std::string& extra = "");
+
 // Deletes every registered object, then frees every cached model.
 void FreeAllObjectsAndModels();
 
