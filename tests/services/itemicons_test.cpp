@@ -15,10 +15,14 @@
 #include "plat/ui/graphics.h"
 #include "servicesfixture.h"
 #include "services/model/itemicons.h"
+#include "services/layeredimages.h"
 #include "services/model/itemicons_internal.h"
+#include "services/pictures.h"
 #include "support/mediabuilders.h"
 #include "support/objectmodelfixture.h"
+#include "support/palettebuilders.h"
 #include "support/tlkwriter.h"
+#include "veyra/render/veyrainterface.h"
 
 namespace {
 
@@ -63,6 +67,7 @@ protected:
         g_pBaseItemArray = &baseItems;
     }
     void TearDown() override {
+        bridge.reset();
         g_pBaseItemArray = nullptr;
         ServicesTest::TearDown();
     }
@@ -107,7 +112,19 @@ protected:
         for (const ItemIconLayer& layer : plan.layers) names.push_back(Lower(layer.name) + (layer.layered ? ".plt" : ".tga"));
         return names;
     }
+    // The seven palettes of a master palette whose entries are all distinct: red the
+    // row's low byte, green its high byte, blue the shade; shade 0 is transparent.
+    void LoadDistinctPalettes() {
+        const Bytes master = support::BuildMasterPalette(7 * 256, [](int row, int shade) {
+            return support::Rgba{static_cast<uint8_t>(row), static_cast<uint8_t>(row >> 8), static_cast<uint8_t>(shade),
+                                 static_cast<uint8_t>(shade == 0 ? 0 : 255)};
+        });
+        for (int slot = 0; slot < 7; ++slot)
+            Put(support::PaletteSlotNames()[static_cast<size_t>(slot)] + ".tga", support::BuildPaletteSlotTga(master, slot));
+        bridge = std::make_unique<CVeyraInterface>();
+    }
     CKRBaseItemArray baseItems;
+    std::unique_ptr<CVeyraInterface> bridge;
 };
 
 TEST_F(ItemIconsTest, CompositeItemsDrawTheirThreePartIconsAtTheInventorySize) {
@@ -142,6 +159,42 @@ TEST_F(ItemIconsTest, ArmourDrawsItsVisiblePartsByGenderedThenCommonNames) {
     // Without the robe nothing is hidden.
     armour->Parts[18] = 0;
     EXPECT_EQ(Plan(*armour, 'f'), (Names{"ipf_pelvis001.plt", "ipm_chest002.plt", "ipm_belt003.plt"}));
+}
+
+TEST_F(ItemIconsTest, ArmourLayersAreColouredWithTheItemColoursOverEachOther) {
+    LoadDistinctPalettes();
+    // 64 x 96: the pelvis is skin shade 9 everywhere; the belt metal 1 shade 7 in its left
+    // half and transparent to the right.
+    support::PltSpec pelvis;
+    pelvis.width = 64;
+    pelvis.height = 96;
+    support::PltSpec belt = pelvis;
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 64; ++x) {
+            pelvis.pixels.insert(pelvis.pixels.end(), {9, 0});
+            belt.pixels.insert(belt.pixels.end(), {static_cast<uint8_t>(x < 32 ? 7 : 0), static_cast<uint8_t>(x < 32 ? 2 : 0)});
+        }
+    Put("ipm_pelvis001.plt", support::BuildPlt(pelvis));
+    Put("ipm_belt002.plt", support::BuildPlt(belt));
+    auto armour = Item(kArmour, 3, {{6, 1}, {8, 2}});
+    armour->EnsureColors();
+    armour->Colors[kMetal1] = 40;  // row 808
+    plat::ui::TBitmap bitmap;
+    ASSERT_TRUE(ComposeItemIcon(*armour, &bitmap, 'f'));
+    ASSERT_EQ(bitmap.Width(), 64);
+    ASSERT_EQ(bitmap.Height(), 96);
+    EXPECT_EQ(bitmap.Pixel(0, 0), plat::ui::RGB(808 % 256, 808 / 256, 7));
+    EXPECT_EQ(bitmap.Pixel(31, 95), plat::ui::RGB(808 % 256, 808 / 256, 7));
+    EXPECT_EQ(bitmap.Pixel(32, 0), plat::ui::RGB(0, 0, 9));
+    EXPECT_EQ(bitmap.Pixel(63, 95), plat::ui::RGB(0, 0, 9));
+
+    // The belt's picture alone, at its own size.
+    plat::rtl::TMemoryStream stream;
+    ASSERT_TRUE(ComposeItemPartIcon(&stream, 8, *armour, 0, 0));
+    plat::ui::TBitmap part;
+    LoadBitmapFromStream(&stream, &part);
+    EXPECT_EQ(part.Pixel(0, 0), plat::ui::RGB(808 % 256, 808 / 256, 7));
+    EXPECT_EQ(part.Pixel(32, 0), plat::ui::clBlack);  // transparent in a new image
 }
 
 TEST_F(ItemIconsTest, LayeredItemsAndTheCloakRule) {
