@@ -338,29 +338,25 @@ void TKRContainer::RestoreLayout(const InventoryLayout& layout) {
     *Items = std::move(restored);
 }
 
-void TKRContainer::ReadBlueprintLists(CResGFF& gff, const CResStruct& structure, const CResRef& ownerResRef) {
+namespace {
+
+// Reads "ItemList" (into the grid list, with positions and flags) and "Equip_ItemList" (into
+// the slot its struct id names). `make` gives an element's entry, or null to skip it.
+template <typename Make>
+void ReadEntryLists(TKRContainer& container, CResGFF& gff, const CResStruct& structure, Make make) {
     bool found = false;
     CResList list;
-    if (Items && gff.GetList(&list, &structure, "ItemList")) {
+    if (container.Items && gff.GetList(&list, &structure, "ItemList")) {
         const uint32_t count = gff.GetListCount(&list);
         for (uint32_t i = 0; i < count; ++i) {
             CResStruct element;
             if (!gff.GetListElement(&element, &list, i)) continue;
-            const CResRef resRef = gff.GetResRef(&element, "InventoryRes", found);
-            if (!found) continue;
-            if (!Exists(resRef, kTypeUti)) {
-                const char* ownerKind = ContainerKind < std::size(kOwnerFileKinds) ? kOwnerFileKinds[ContainerKind] : "";
-                const CExoString text = FormatTlkString(kMissingItemText, resRef.CopyToString(), "UTI",
-                                                        ownerResRef.CopyToString(), ownerKind);
-                ShowAppMessageBoxHidePreview(text.Text(), GetTlkString(kMissingItemCaption).Text(), kWarningIcon);
-                continue;
-            }
-            auto entry = std::make_unique<KRInventoryObjectRef>();
-            entry->ResRef = std::make_unique<CResRef>(resRef);
+            std::unique_ptr<KRInventoryObjectRef> entry = make(element, false);
+            if (!entry) continue;
             entry->x = static_cast<int16_t>(gff.GetWord(&element, "Repos_PosX", found, 0));
             entry->y = static_cast<int16_t>(gff.GetWord(&element, "Repos_Posy", found, 0));
-            entry->flags = ReadFlags(gff, element, ContainerKind);
-            Items->push_back(std::move(entry));
+            entry->flags = ReadFlags(gff, element, container.ContainerKind);
+            container.Items->push_back(std::move(entry));
         }
     }
     if (gff.GetList(&list, &structure, "Equip_ItemList")) {
@@ -368,51 +364,49 @@ void TKRContainer::ReadBlueprintLists(CResGFF& gff, const CResStruct& structure,
         for (uint32_t i = 0; i < count; ++i) {
             CResStruct element;
             if (!gff.GetListElement(&element, &list, i)) continue;
-            const CResRef resRef = gff.GetResRef(&element, "EquippedRes", found);
-            if (!found) continue;
             const int slot = SlotOfStructId(gff.GetStructID(&element));
-            if (slot < 0 || !Equipment) continue;
-            auto entry = std::make_unique<KRInventoryObjectRef>();
-            entry->flags = ReadFlags(gff, element, ContainerKind);
-            entry->ResRef = std::make_unique<CResRef>(resRef);
-            (*Equipment)[static_cast<size_t>(slot)] = std::move(entry);
+            if (slot < 0 || !container.Equipment) continue;
+            std::unique_ptr<KRInventoryObjectRef> entry = make(element, true);
+            if (!entry) continue;
+            entry->flags = ReadFlags(gff, element, container.ContainerKind);
+            (*container.Equipment)[static_cast<size_t>(slot)] = std::move(entry);
         }
     }
+}
+
+}  // namespace
+
+void TKRContainer::ReadBlueprintLists(CResGFF& gff, const CResStruct& structure, const CResRef& ownerResRef) {
+    ReadEntryLists(*this, gff, structure, [&](CResStruct& element, bool equipped) {
+        std::unique_ptr<KRInventoryObjectRef> entry;
+        bool found = false;
+        const CResRef resRef = gff.GetResRef(&element, equipped ? "EquippedRes" : "InventoryRes", found);
+        if (!found) return entry;
+        // Equipped resrefs are taken without a test.
+        if (!equipped && !Exists(resRef, kTypeUti)) {
+            const char* ownerKind = ContainerKind < std::size(kOwnerFileKinds) ? kOwnerFileKinds[ContainerKind] : "";
+            const CExoString text = FormatTlkString(kMissingItemText, resRef.CopyToString(), "UTI",
+                                                    ownerResRef.CopyToString(), ownerKind);
+            ShowAppMessageBoxHidePreview(text.Text(), GetTlkString(kMissingItemCaption).Text(), kWarningIcon);
+            return entry;
+        }
+        entry = std::make_unique<KRInventoryObjectRef>();
+        entry->ResRef = std::make_unique<CResRef>(resRef);
+        return entry;
+    });
 }
 
 void TKRContainer::ReadInstanceLists(CResGFF& gff, const CResStruct& structure) {
     ReadDescent descent(gff, structure);
     if (descent.TooDeep()) return;
-    bool found = false;
-    CResList list;
-    if (Items && gff.GetList(&list, &structure, "ItemList")) {
-        const uint32_t count = gff.GetListCount(&list);
-        for (uint32_t i = 0; i < count; ++i) {
-            CResStruct element;
-            if (!gff.GetListElement(&element, &list, i) || descent.OnPath(element)) continue;
-            auto entry = std::make_unique<KRInventoryObjectRef>();
-            entry->Instance = std::make_unique<TKRItemInstance>(nullptr);
-            entry->Instance->LoadGIT(&gff, &element, nullptr, nullptr);
-            entry->x = static_cast<int16_t>(gff.GetWord(&element, "Repos_PosX", found, 0));
-            entry->y = static_cast<int16_t>(gff.GetWord(&element, "Repos_Posy", found, 0));
-            entry->flags = ReadFlags(gff, element, ContainerKind);
-            Items->push_back(std::move(entry));
-        }
-    }
-    if (gff.GetList(&list, &structure, "Equip_ItemList")) {
-        const uint32_t count = gff.GetListCount(&list);
-        for (uint32_t i = 0; i < count; ++i) {
-            CResStruct element;
-            if (!gff.GetListElement(&element, &list, i) || descent.OnPath(element)) continue;
-            const int slot = SlotOfStructId(gff.GetStructID(&element));
-            if (slot < 0 || !Equipment) continue;
-            auto entry = std::make_unique<KRInventoryObjectRef>();
-            entry->Instance = std::make_unique<TKRItemInstance>(nullptr);
-            entry->Instance->LoadGIT(&gff, &element, nullptr, nullptr);
-            entry->flags = ReadFlags(gff, element, ContainerKind);
-            (*Equipment)[static_cast<size_t>(slot)] = std::move(entry);
-        }
-    }
+    ReadEntryLists(*this, gff, structure, [&](CResStruct& element, bool) {
+        std::unique_ptr<KRInventoryObjectRef> entry;
+        if (descent.OnPath(element)) return entry;
+        entry = std::make_unique<KRInventoryObjectRef>();
+        entry->Instance = std::make_unique<TKRItemInstance>(nullptr);
+        entry->Instance->LoadGIT(&gff, &element, nullptr, nullptr);
+        return entry;
+    });
 }
 
 void TKRContainer::ReadRandomList(CResGFF& gff, const CResStruct& structure) {
