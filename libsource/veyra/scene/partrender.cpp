@@ -221,6 +221,11 @@ void PartTriMesh::ApplyLitState() {
             emissive = emissive + Vector{object->illumination[0], object->illumination[1], object->illumination[2]};
         if ((alphaMode || fogTint) && scene != nullptr) diffuse = kWhite;
     }
+    if (state.bumpPass && material->HasBumpMap()) {
+        veyReservedCall10(0, ambient.x, ambient.y, ambient.z, partAlpha);
+        veyReservedCall10(1, diffuse.x, diffuse.y, diffuse.z, partAlpha);
+        veyReservedCall10(2, emissive.x, emissive.y, emissive.z, partAlpha);
+    }
     if (!state.cacheInvalid && ambient == state.lastAmbient && diffuse == state.lastDiffuse &&
         emissive == state.lastEmissive && partAlpha == state.lastAlpha)
         return;

@@ -69,6 +69,10 @@ struct PartRenderState {
     int staticPartsDrawn = 0;
     int drawCalls = 0;
     int trianglesDrawn = 0;
+    // The bump pass: set at program start, cleared by the engine panel. While
+    // set, a lit mesh with a bump map also hands its colours to
+    // veyReservedCall10, which draws nothing.
+    bool bumpPass = true;
 };
 PartRenderState& PartRender();
 

@@ -339,6 +339,8 @@ Image ReadPixels(Surface* surface) {
     return image;
 }
 
+int LastError() { return static_cast<int>(eglGetError()); }
+
 bool LoadEntryPoints() {
     if (eglGetCurrentContext() == EGL_NO_CONTEXT) return false;
     glewExperimental = GL_TRUE;

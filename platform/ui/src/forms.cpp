@@ -885,6 +885,10 @@ int TScreen::Height() const {
     return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().height() : 1080;
 }
 
+int TScreen::GetDisplayBPP() const {
+    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 32;
+}
+
 void TScreen::AddForm(TCustomForm* form) { forms_.push_back(form); }
 
 void TScreen::RemoveForm(TCustomForm* form) {

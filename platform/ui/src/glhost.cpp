@@ -83,8 +83,13 @@ gl::Surface* TGLHost::Surface() {
 }
 
 gl::Context* TGLHost::Context() {
-    if (!context_ && Surface()) context_ = gl::CreateContext(surface_);
+    if (!context_ && Surface()) context_ = MakeContext(surface_);
     return context_;
+}
+
+void TGLHost::AdoptContext(gl::Context* context) {
+    if (context_ && context_ != context) gl::DeleteContext(context_);
+    context_ = context;
 }
 
 bool TGLHost::MakeCurrent() {

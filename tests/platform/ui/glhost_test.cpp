@@ -48,3 +48,66 @@ TEST_F(GLHostTest, ClearedColourReachesTheGrabAndFollowsResizes) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat::ui;
+
+// A host that supplies its own context: a private one, or one made elsewhere.
+class PrivateHost : public TGLHost {
+public:
+    using TGLHost::TGLHost;
+    using TGLHost::AdoptContext;
+    int made = 0;
+
+protected:
+    plat::gl::Context* MakeContext(plat::gl::Surface* surface) override {
+        ++made;
+        return plat::gl::CreatePrivateContext(surface);
+    }
+};
+
+class NoContextHost : public TGLHost {
+public:
+    using TGLHost::TGLHost;
+
+protected:
+    plat::gl::Context* MakeContext(plat::gl::Surface*) override { return nullptr; }
+};
+
+class GLHostContextTest : public plat::testkit::UiTest {};
+
+TEST_F(GLHostContextTest, SubclassesSupplyTheirContext) {
+    auto* form = new TForm(Application);
+    auto* own = New<PrivateHost>(form, form, "own");
+    own->SetBounds(0, 0, 40, 30);
+    auto* none = New<NoContextHost>(form, form, "none");
+    none->SetBounds(50, 0, 40, 30);
+    form->Show();
+    plat::gl::Context* context = own->Context();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(own->Context(), context);  // made once
+    EXPECT_EQ(own->made, 1);
+    own->OnPaint = [](TObject*) {
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    ASSERT_TRUE(own->Render());
+    EXPECT_EQ(plat::gl::CurrentContext(), context);
+    EXPECT_EQ(own->LastFrame().Pixel(5, 5), 0xFF00FF00u);
+
+    EXPECT_EQ(none->Context(), nullptr);
+    EXPECT_FALSE(none->MakeCurrent());
+    EXPECT_FALSE(none->Render());
+
+    // An adopted context replaces the one held, which is deleted.
+    plat::gl::Context* adopted = plat::gl::CreateContext(own->Surface());
+    own->AdoptContext(adopted);
+    EXPECT_EQ(own->Context(), adopted);
+    EXPECT_EQ(plat::gl::CurrentContext(), nullptr);  // the deleted one was current
+    EXPECT_FALSE(plat::gl::DeleteContext(context));
+    EXPECT_EQ(own->made, 1);
+    form->Free();
+}
+
+}  // namespace

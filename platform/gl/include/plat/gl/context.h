@@ -92,6 +92,10 @@ bool SwapBuffers(Surface* surface);
 // The surface's current colour buffer (an offscreen surface: its last frame).
 Image ReadPixels(Surface* surface);
 
+// The display's error code of the last failing call on this thread (0x3000,
+// success, when it had none), for messages that name it.
+int LastError();
+
 // Loads the GL entry points with the engine context current. Accepts GLEW's
 // "no GLX display" answer, under which the entry points still load.
 bool LoadEntryPoints();

@@ -292,6 +292,8 @@ public:
     int PixelsPerInch() const { return 96; }
     int Width() const;
     int Height() const;
+    // The primary screen's colour depth in bits per pixel (32 without a screen).
+    int GetDisplayBPP() const;
     void AddForm(TCustomForm* form);
     void RemoveForm(TCustomForm* form);
     void SetActiveForm(TCustomForm* form);

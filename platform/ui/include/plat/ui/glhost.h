@@ -19,12 +19,14 @@ public:
 
     // The surface, made on first use; null without a GL display.
     gl::Surface* Surface();
-    // A logical handle on the engine context, made on first use.
+    // The host's context: the one handed in by AdoptContext, else made on
+    // first use by MakeContext (a logical handle on the engine context).
     gl::Context* Context();
     // Makes this host's surface current with its context.
     bool MakeCurrent();
-    // Makes the surface current, runs Paint (OnPaint) and swaps.
-    bool Render();
+    // Makes the surface current, runs Paint (OnPaint) and swaps. Panels with a
+    // drawing sequence of their own replace it (a native window's expose calls it).
+    virtual bool Render();
     // The last frame swapped on the pbuffer; empty with a window surface.
     const gl::Image& LastFrame() const { return lastFrame_; }
 
@@ -36,6 +38,14 @@ public:
     FlowKind Flow() const override { return FlowKind::Stretch; }
     TSize NaturalSize(int availableWidth) const override { (void)availableWidth; return {150, 150}; }
     TNotifyEvent OnPaint;
+
+protected:
+    // Makes the context Context() answers when none was adopted; null leaves
+    // the host without one (it then never makes anything current).
+    virtual gl::Context* MakeContext(gl::Surface* surface) { return gl::CreateContext(surface); }
+    // Takes ownership of a context made elsewhere (an engine view's Init), in
+    // place of the one the host holds, which is deleted.
+    void AdoptContext(gl::Context* context);
 
 private:
     gl::Surface* surface_ = nullptr;  // owned by platform/gl, released in the destructor
