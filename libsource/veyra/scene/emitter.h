@@ -150,7 +150,11 @@ struct ChunkyParticle : Particle {
     ChunkyParticle* AsChunky() override { return this; }
     void Init(float dt, float scale) override;
 
+    // The chunk object while it lives (it can be deleted by whoever deletes all objects).
+    Gob* LiveChunk() const;
+
     Gob* chunk = nullptr;  // owned
+    SafePointer<CVeyObject> chunkWatch;
 };
 
 struct PartEmitter : Part {
