@@ -8,6 +8,7 @@
 
 #include "emittertestsupport.h"
 #include "veyra/model/modeldata.h"
+#include "veyra/render/material.h"
 #include "veyra/scene/animation.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
@@ -69,6 +70,14 @@ TEST_F(EmitterTest, RenderAndBlendWordsPickModeRoutineAndBlend) {
         EXPECT_EQ(emitter->renderMode, c.mode) << c.render;
         EXPECT_TRUE(emitter->drawRoutine == c.routine) << c.render;
     }
+    // The material takes the node's texture alone.
+    PartEmitter* textured = MakeEmitter("em_textured", "  update Fountain\n  texture em_spark\n");
+    ASSERT_NE(textured, nullptr);
+    ASSERT_NE(textured->material, nullptr);
+    EXPECT_STREQ(textured->material->textureNames[0], "em_spark");
+    EXPECT_STREQ(textured->material->textureNames[1], "");
+    EXPECT_EQ(textured->material->sharedMaterial, nullptr);
+
     // A chunk model draws chunks whatever the render mode.
     PartEmitter* chunky = MakeEmitter("em_chunky", "  update Fountain\n  render Linked\n  chunkName em_rock\n");
     ASSERT_NE(chunky, nullptr);
