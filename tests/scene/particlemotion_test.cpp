@@ -72,6 +72,29 @@ TEST_F(ParticleMotionTest, FreeFlightFallsWithGravityAndSkipsStuckParticles) {
     ExpectNearVector(stuck->velocity, {1.0f, 0.0f, 0.0f});
 }
 
+TEST_F(ParticleMotionTest, WindDriftsOnlyParticlesAffectedByIt) {
+    Scene* scene = Scene::Create("em_windscene");
+    CurrentScene = scene;
+    const Vector blowing{3.0f, 0.0f, 0.0f};
+    scene->SetGlobalWind(&blowing, 0.0f, 0.0f);
+    PartEmitter* drifting = MakeEmitter("em_drift", "  update Fountain\n  affectedByWind 1\n");
+    PartEmitter* still = MakeEmitter("em_still", "  update Fountain\n");
+    ASSERT_NE(drifting, nullptr);
+    ASSERT_NE(still, nullptr);
+    Particle* leaf = Place(drifting, {1, 2, 0}, {0, 0, 0});
+    Particle* stone = Place(still, {1, 2, 0}, {0, 0, 0});
+    Vector expected;
+    const Vector start{1, 2, 0};
+    Scene::SampleWind(&expected, scene, &start, 0.1f);
+    EXPECT_GT(expected.Magnitude(), 0.0f);
+    drifting->MoveParticles(0.1f);
+    still->MoveParticles(0.1f);
+    ExpectNearVector(leaf->position, start + expected);
+    ExpectNearVector(stone->position, start);
+    CurrentScene = nullptr;
+    delete scene;
+}
+
 TEST_F(ParticleMotionTest, NewParticlesInheritTheEmittersVelocity) {
     PartEmitter* emitter = MakeEmitter("em_inheritvel", "  update Fountain\n  inheritvel 1\n  birthrate 10\n"
                                                         "  lifeExp -1\n");
