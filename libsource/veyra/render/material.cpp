@@ -99,6 +99,8 @@ void Material::InitFromPart(const MdlNodeTriMesh& mesh) {
     Init(mesh.texture0, mesh.texture1, mesh.texture2, sharedName);
 }
 
+void Material::InitFromPart(const MdlNodeEmitter& emitter) { Init(emitter.texture, "", "", ""); }
+
 void Material::Init(const char* texture0, const char* texture1, const char* texture2, const char* sharedName) {
     if (!IsEmptyName(texture0) && !IsNullName(texture0) && FitsName(texture0, kMaxTextureNameLength) &&
         VeyIsPlainResourceName(texture0)) {

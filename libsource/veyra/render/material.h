@@ -15,6 +15,7 @@
 #include "veyra/render/texture.h"
 
 struct ShaderProgram;
+struct MdlNodeEmitter;
 struct MdlNodeTriMesh;
 
 // One typed shader parameter, held by value.
@@ -94,6 +95,8 @@ public:
     // Init from a mesh node: its three texture names (texture 0 is its bitmap)
     // and its material name, or the bitmap when it names no material.
     void InitFromPart(const MdlNodeTriMesh& mesh);
+    // Init from an emitter node: its texture alone.
+    void InitFromPart(const MdlNodeEmitter& emitter);
     // One material-side description line.
     void ParseDescriptionLine(const char* line);
 

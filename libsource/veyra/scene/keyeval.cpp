@@ -112,6 +112,16 @@ void ApplyController(const NewController& controller, Part* part, MdlNode* node,
     const int count = ControllerValueCount(controller);
     const ControllerField field = part->FindControllerField(controller.type, count);
     if (!field || field.count != count) return;
+    if (field.byteValue != nullptr) {
+        float value = 0.0f;
+        if (EvaluateScalarController(controller, toTime, node, &value) == 0) return;
+        const float current = *field.byteValue;
+        float blended = weight >= 1.0f ? value : current + (value - current) * weight;
+        if (!(blended >= 0.0f)) blended = 0.0f;  // also NaN
+        if (blended > 255.0f) blended = 255.0f;
+        *field.byteValue = static_cast<uint8_t>(blended);
+        return;
+    }
     float* values = field.values;
     if (field.orientation) {
         Quaternion value;

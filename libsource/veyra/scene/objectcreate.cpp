@@ -11,6 +11,7 @@
 #include "veyra/render/console.h"
 #include "veyra/render/material.h"
 #include "veyra/scene/animation.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
@@ -117,6 +118,7 @@ Part* VeyCreatePartForNode(MdlNode* node, Gob* owner) {
     if (node->Is(kNodeReference)) return new PartReference(node, owner);
     if (node->Is(kNodeCamera)) return new PartCamera(node, owner);
     if (node->Is(kNodeLight)) return MakeLightPart(node, owner);
+    if (node->Is(kNodeEmitter)) return PartEmitter::CreateFromNode(node, owner);
     return new Part(node, owner);
 }
 

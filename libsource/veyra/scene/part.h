@@ -56,10 +56,12 @@ struct ControllerField {
     float* values = nullptr;
     int count = 0;
     bool orientation = false;
-    explicit operator bool() const { return values != nullptr; }
+    // A one-byte field instead: the value is clamped to 0..255 into it.
+    uint8_t* byteValue = nullptr;
+    explicit operator bool() const { return values != nullptr || byteValue != nullptr; }
 };
 
-// Controller codes of the model formats.
+// Controller codes of the model formats (the emitter's own are in emitter.h).
 inline constexpr uint32_t kControllerCodePosition = 8;
 inline constexpr uint32_t kControllerCodeOrientation = 20;
 inline constexpr uint32_t kControllerCodeScale = 36;

@@ -59,6 +59,8 @@ int MeshBucket(PartTriMesh* mesh);
 // Removes a dying object from VisibleObjects when it is there, so that an
 // object deleted between the visibility pass and the drawing passes is not drawn.
 void ForgetVisibleObject(Gob* object);
+// Removes a dying emitter from VisibleEmitters when it is there.
+void ForgetVisibleEmitter(PartEmitter* emitter);
 
 // Shadow-volume batch: two pooled buffers of 65520 sixteen-bit indices and
 // 65520 positions (three floats each), and one index count per entry.
