@@ -6,12 +6,14 @@
 #include "veyra/render/console.h"
 #include "veyra/render/material.h"
 #include "veyra/scene/bsp.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/scene.h"
 #include "veyra/scene/tiledata.h"
+#include "veyra/scene/wind.h"
 #include "veymath/geometry.h"
 
 int HitCheckStaticBSPParts = 1;
@@ -158,9 +160,18 @@ bool Scene::AddStaticPart(Part* part, Model* model) {
                 node->contents->beams.Add(beam);
             }
         }
-    } else if (part->AsEmitter() != nullptr || part->AsTrigger() != nullptr) {
-        // Emitter and trigger parts are filed by their own kinds' bounds, which
-        // those kinds bring; until then they are not filed at all.
+    } else if (PartEmitter* emitter = part->AsEmitter()) {
+        Quaternion orientation;
+        emitter->GetWorldTransform(&emitter->sceneFilePosition, &orientation);
+        BSPNode* node = BSPFindNode(bspRoot, emitter->sceneFilePosition, emitter->reach);
+        if (node != nullptr && node->contents != nullptr) AddOnce(node->contents->emitters, emitter);
+        if (emitter->HasFlag(kEmitterFlagAffectedByWind) && windManager != nullptr) {
+            emitter->windManager = windManager;
+            windManager->RegisterEmitter(emitter);
+        }
+    } else if (part->AsTrigger() != nullptr) {
+        // Trigger parts are filed by their own kind's box, which that kind
+        // brings; until then they are not filed at all.
     } else {
         BSPNode* node = BSPFindNode(bspRoot, part->position, 0.0f);
         if (node != nullptr && node->contents != nullptr) AddOnce(node->contents->otherParts, part);
@@ -234,7 +245,12 @@ void Scene::AddTileParts(TileData* tile, List<Part*>* parts, const Vector* posit
     if (leaf == nullptr || leaf->contents == nullptr) return;
     leaf->contents->tile = tile;
     if (parts == nullptr) return;
-    for (int i = 0; i < parts->count; ++i) AddStaticPart((*parts)[i], PartModel((*parts)[i]));
+    for (int i = 0; i < parts->count; ++i) {
+        Part* part = (*parts)[i];
+        if (PartEmitter* emitter = part->AsEmitter())
+            emitter->GetWorldTransform(&emitter->worldPosition, &emitter->worldOrientation);
+        AddStaticPart(part, PartModel(part));
+    }
 }
 
 void Scene::RemoveTileAt(const Vector* position) {
@@ -284,9 +300,8 @@ void DeleteNodeContents(BSPNode* node, void*) {
     DeleteUnowned(contents->beams, false);
     DeleteUnowned(contents->lights, true);
     DeleteUnowned(contents->meshes, true);
+    DeleteUnowned(contents->emitters, true);
     DeleteUnowned(contents->otherParts, true);
-    // Emitter parts are deleted by their own kind's code; here they only leave the list.
-    contents->emitters.SetCount(0);
     node->contents = nullptr;
     delete contents;
 }

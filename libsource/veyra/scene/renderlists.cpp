@@ -73,6 +73,10 @@ void ForgetVisibleObject(Gob* object) {
     if (object != nullptr && VisibleObjects.IndexOf(object) >= 0) VisibleObjects.Remove(object);
 }
 
+void ForgetVisibleEmitter(PartEmitter* emitter) {
+    if (emitter != nullptr && VisibleEmitters.IndexOf(emitter) >= 0) VisibleEmitters.Remove(emitter);
+}
+
 void ShadowBatchBegin(Scene* scene) {
     if (scene == nullptr) return;
     scene->shadowBatchCounts[kPositionCount] = 0;

@@ -14,6 +14,7 @@
 #include "veyra/render/renderapi.h"
 #include "veyra/render/texture.h"
 #include "veyra/scene/bsp.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/lightmanager.h"
@@ -279,8 +280,10 @@ void Scene::AddPartTree(Part* part) {
         lightManager->AddLight(light);
         AddStaticPart(light, nullptr);
     }
-    if (PartEmitter* emitter = part->AsEmitter())
+    if (PartEmitter* emitter = part->AsEmitter()) {
+        AddStaticPart(emitter, nullptr);
         if (emitters.IndexOf(emitter) < 0) emitters.Add(emitter);
+    }
     for (int i = 0; i < part->children.count; ++i) AddPartTree(part->children[i]);
 }
 
@@ -295,7 +298,10 @@ void Scene::RemovePartTree(Part* part) {
         lightManager->RemoveLight(light, 1);
         RemoveStaticPart(light);
     }
-    if (PartEmitter* emitter = part->AsEmitter()) emitters.Remove(emitter);
+    if (PartEmitter* emitter = part->AsEmitter()) {
+        emitters.Remove(emitter);
+        RemoveStaticPart(emitter);
+    }
     for (int i = 0; i < part->children.count; ++i) RemovePartTree(part->children[i]);
 }
 

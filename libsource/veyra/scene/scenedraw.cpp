@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "veyra/model/modeldata.h"
 #include "veyra/render/frameclock.h"
@@ -13,8 +14,10 @@
 #include "veyra/render/renderapi.h"
 #include "veyra/render/texturebudget.h"
 #include "veyra/scene/renderstates_internal.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/lightmanager.h"
+#include "veyra/scene/particlebuffer.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/partrender.h"
 #include "veyra/scene/renderlists.h"
@@ -26,6 +29,7 @@
 
 float ShadowOpacity = 0.5f;
 int BeamsOn = 1;
+int EmittersAndTriggersOn = 1;
 
 namespace {
 
@@ -96,6 +100,42 @@ bool VisibleObjectBefore(Gob* a, Gob* b) {
 
 void SortVisibleObjects(List<Gob*>* objects) {
     std::stable_sort(objects->begin(), objects->end(), &VisibleObjectBefore);
+}
+
+namespace {
+
+// The keys an emitter is drawn by, taken once per sort.
+struct EmitterOrder {
+    PartEmitter* emitter = nullptr;
+    float distanceSquared = 0.0f;
+    int renderOrder = 0;
+};
+
+EmitterOrder OrderOf(PartEmitter* emitter, const Vector& camera) {
+    EmitterOrder order;
+    order.emitter = emitter;
+    const Vector position = emitter->owner != nullptr ? emitter->owner->GetPosition() : emitter->worldPosition;
+    const Vector offset = position - camera;
+    const float d = DotProduct(offset, offset);
+    // A position that is not a number sorts as the camera's own.
+    order.distanceSquared = d == d ? d : 0.0f;
+    if (const MdlNodeEmitter* node = MdlNode::AsEmitter(emitter->node)) order.renderOrder = node->renderOrder;
+    return order;
+}
+
+}  // namespace
+
+void SortEmittersByDistance(List<PartEmitter*>* emitters, const Vector& camera) {
+    if (emitters == nullptr || emitters->count < 2) return;
+    std::vector<EmitterOrder> orders;
+    orders.reserve(static_cast<size_t>(emitters->count));
+    for (PartEmitter* emitter : *emitters) orders.push_back(OrderOf(emitter, camera));
+    // Emitters of one object share its position, so their render order decides.
+    std::stable_sort(orders.begin(), orders.end(), [](const EmitterOrder& a, const EmitterOrder& b) {
+        if (a.distanceSquared != b.distanceSquared) return a.distanceSquared > b.distanceSquared;
+        return a.renderOrder < b.renderOrder;
+    });
+    for (size_t i = 0; i < orders.size(); ++i) (*emitters)[static_cast<int>(i)] = orders[i].emitter;
 }
 
 void ResetStencil() {
@@ -350,6 +390,30 @@ void Scene::DrawShadowCasters() {
     lightManager->SetupLights();
     veyColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     DrawVisibleObjects();
+}
+
+void Scene::DrawEmitters() {
+    BeginParticlePass();
+    veyDisable(kFog);
+    SortEmittersByDistance(&VisibleEmitters, frameView.position);
+    if (EmittersAndTriggersOn != 0) {
+        // An advance may delete emitters (ForgetVisibleEmitter): the emitter is
+        // looked up again before it draws.
+        for (int i = 0; i < VisibleEmitters.count; ++i) {
+            PartEmitter* emitter = VisibleEmitters[i];
+            if (emitterUpdates != 0 || (emitter->owner != nullptr && emitter->owner->IsAlwaysUpdate()))
+                emitter->Advance(VeyFrameTime);
+            const int at = VisibleEmitters.IndexOf(emitter);
+            if (at < 0) {
+                --i;
+                continue;
+            }
+            i = at;
+            emitter->DrawParticles();
+        }
+    }
+    ApplyFog();
+    EndParticlePass();
 }
 
 void Scene::DrawTriggers() {}

@@ -10,11 +10,14 @@
 
 struct Gob;
 struct Part;
+struct PartEmitter;
 
 // Darkness of a stencil shadow (0.5); the area's sun settings set it.
 extern float ShadowOpacity;
 // Static beam volumes are drawn while this is set (1).
 extern int BeamsOn;
+// Emitters and triggers are drawn while this is set (1).
+extern int EmittersAndTriggersOn;
 // "maxshadowdist": objects farther from the focus cast no shadow volumes (25.0).
 extern float MaxShadowDistance;
 
@@ -25,6 +28,11 @@ bool StencilShadowsOn();
 // ordering: equal objects keep their list order under the stable sort.
 bool VisibleObjectBefore(Gob* a, Gob* b);
 void SortVisibleObjects(List<Gob*>* objects);
+// The emitter order of the emitter pass: the one farther from the camera (by
+// its object's position, or its own without object) first; emitters of one
+// object, or at one distance, by their nodes' render order, lower first. A
+// strict weak ordering under a stable sort: equal keys keep their list order.
+void SortEmittersByDistance(List<PartEmitter*>* emitters, const Vector& camera);
 // Clears the stencil buffer to 127 (write mask 255).
 void ResetStencil();
 

@@ -6,6 +6,7 @@
 
 #include "veyra/model/modeldata.h"
 #include "veyra/scene/bsp.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/nodedata.h"
 #include "veyra/scene/part.h"
@@ -144,6 +145,10 @@ Gob* Scene::AddTile(const char* modelName, const Vector* tilePosition, int rotat
     DistributeTileParts(this, &parts, tile, modelName, meshesOnly);
     bool first = true;
     for (Part* part : tile->parts) {
+        if (PartEmitter* emitter = part->AsEmitter()) {
+            emitter->GetWorldTransform(&emitter->worldPosition, &emitter->worldOrientation);
+            continue;
+        }
         PartTriMesh* mesh = part->AsTriMesh();
         if (mesh == nullptr) continue;
         if (first) {

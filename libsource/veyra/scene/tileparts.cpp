@@ -12,6 +12,7 @@
 #include "veyra/render/material.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/render/texture.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
@@ -243,7 +244,9 @@ void DistributeTileParts(Scene* scene, List<Part*>* parts, TileData* tile, const
             }
             stays = meshesOnly == 0 || mesh->AsAABB() == nullptr;
         } else if (meshesOnly == 0) {
-            stays = matched || part->AsEmitter() != nullptr || part->AsLight() != nullptr;
+            PartEmitter* emitter = part->AsEmitter();
+            stays = matched || emitter != nullptr || part->AsLight() != nullptr;
+            if (emitter != nullptr) emitter->tile = tile;
         }
         if (stays) {
             tile->parts.Add(part);

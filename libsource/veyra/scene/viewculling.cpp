@@ -3,6 +3,7 @@
 #include "veyra/scene/viewculling.h"
 
 #include "veymath/geometry.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/part.h"
 #include "veyra/scene/trianglebin.h"
@@ -52,6 +53,13 @@ Vector ObjectSphereCentre(Gob* object) {
 
 bool ObjectOutsidePlanes(Gob* object, const List<Plane>* planes) {
     return SphereOutsidePlanes(ObjectSphereCentre(object), object->sphereRadius, planes);
+}
+
+bool EmitterOutsidePlanes(PartEmitter* emitter, const List<Plane>* planes) {
+    Vector position;
+    Quaternion orientation;
+    emitter->GetWorldTransform(&position, &orientation);
+    return SphereOutsidePlanes(position, emitter->reach, planes);
 }
 
 bool GrassBinOutsidePlanes(const CVeyTriangleBin* bin, const List<Plane>* planes) {

@@ -12,6 +12,7 @@
 
 class CVeyTriangleBin;
 struct Gob;
+struct PartEmitter;
 struct PartProjection;
 struct PartTriMesh;
 
@@ -21,6 +22,8 @@ bool ProjectionOutsidePlanes(const PartProjection* projection, const List<Plane>
 bool TriggerOutsidePlanes(const Vector& boxMin, const Vector& boxMax, const List<Plane>* planes);
 // The object's bounding sphere at its position and orientation.
 bool ObjectOutsidePlanes(Gob* object, const List<Plane>* planes);
+// The emitter's sphere: its world position and its reach.
+bool EmitterOutsidePlanes(PartEmitter* emitter, const List<Plane>* planes);
 bool GrassBinOutsidePlanes(const CVeyTriangleBin* bin, const List<Plane>* planes);
 // The sphere test of the spheres above.
 bool SphereOutsidePlanes(const Vector& centre, float radius, const List<Plane>* planes);

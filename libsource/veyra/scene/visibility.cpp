@@ -11,6 +11,7 @@
 #include "veyra/render/texturebudget.h"
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/bsp.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/lightmanager.h"
 #include "veyra/scene/nodedata.h"
@@ -93,6 +94,12 @@ void Scene::PrepareFrame() {
     // among the lights collected for this frame.
     const List<PartLight*> objectLights = lightManager->objectLights;
     for (PartLight* light : objectLights) RefileLight(bspRoot, light);
+    // Emitters of objects likewise, in the node of their current position and reach.
+    for (PartEmitter* emitter : emitters) {
+        if (emitter->owner == nullptr) continue;
+        RemoveStaticPart(emitter);
+        AddStaticPart(emitter, nullptr);
+    }
     for (Gob* object : objects) {
         if (object->model == nullptr) continue;
         RemoveObjectFromNode(object);
@@ -169,6 +176,8 @@ void Scene::CollectNode(BSPNode* node, Scene* scene, const List<Plane>* planes) 
         const Vector offset = ObjectSphereCentre(object) - scene->frameView.position;
         object->viewDistance = offset.Magnitude();
     }
+    for (PartEmitter* emitter : contents->emitters)
+        if (!EmitterOutsidePlanes(emitter, planes)) VisibleEmitters.Add(emitter);
     if (scene->showWalkmesh == 0) scene->CollectTileMeshes(contents, planes);
     if (VeyShadows.drawStaticShadows)
         for (PartShadow* shadow : contents->shadows)
