@@ -2,6 +2,7 @@
 
 #include "exobase/resgff.h"
 #include "module/scriptvariables.h"
+#include "objects/ruletables.h"
 
 const char* const TKRCreature::kScriptLabels[kScriptCount] = {
     "ScriptHeartbeat", "ScriptOnNotice", "ScriptSpellAt", "ScriptAttacked", "ScriptDamaged",
