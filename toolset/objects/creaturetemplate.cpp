@@ -10,8 +10,6 @@ void TKRCreatureTemplate::ReadGFF(CResGFF&) {}
 
 bool TKRCreatureTemplate::SaveToFile(const char*) { return false; }
 
-int32_t TKRCreatureTemplate::GetEquippedCost() { return 0; }
-
 int TKRCreatureTemplate::WriteGFF(CResGFF&, const CResStruct&) { return 1; }
 
 bool TKRCreatureTemplate::ReadPaletteInfo(const char*, uint8_t&, CExoLocString&) { return false; }
