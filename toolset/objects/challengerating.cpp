@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "objects/challengerating_internal.h"
 #include "objects/creature.h"
 #include "objects/creaturestats.h"
 #include "objects/ruletables.h"
@@ -67,6 +68,19 @@ int32_t InnateOf(const TTwoDimArrays* cache, int spell, bool& readable) {
 }
 
 }  // namespace
+
+int64_t RoundChallengeRatingSum(float& sum) {
+    if (sum > 0.75f) {
+        if (sum < 1.5f) sum = sum - 0.25f;
+    } else {
+        // Also taken by a sum that is not a number.
+        sum = static_cast<float>(static_cast<double>(sum) - kLowRatingOffset);
+    }
+    const int64_t whole = TruncateToInt(sum);
+    // A fraction of exactly one half rounds down.
+    const int64_t rounded = static_cast<double>(sum) - static_cast<double>(whole) > 0.5 ? whole + 1 : whole;
+    return ClampToInt32(rounded);
+}
 
 void TKRCreature::FormatChallengeRating(float* value, CExoString* text) {
     if (value == nullptr) return;
@@ -189,15 +203,7 @@ void TKRCreature::ComputeChallengeRating(float* rawValue, CExoString* detailText
     if (ReadTableFloat(cache, &TTwoDimArrays::RacialTypesTable, Race, "CRModifier", raceModifier))
         sum = static_cast<float>(static_cast<double>(sum) * raceModifier);
 
-    if (sum > 0.75f) {
-        if (sum < 1.5f) sum = sum - 0.25f;
-    } else {
-        // Also taken by a sum that is not a number.
-        sum = static_cast<float>(static_cast<double>(sum) - kLowRatingOffset);
-    }
-    const int64_t whole = TruncateToInt(sum);
-    // A fraction of exactly one half rounds down.
-    int64_t rating = static_cast<double>(sum) - static_cast<double>(whole) > 0.5 ? whole + 1 : whole;
+    int64_t rating = RoundChallengeRatingSum(sum);
 
     if (rawValue != nullptr) *rawValue = sum;
     if (detailText != nullptr) detailText->Format("%.2f", static_cast<double>(sum));
