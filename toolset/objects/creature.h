@@ -148,4 +148,9 @@ public:
     // The GFF labels of the scripts and of the stored body parts, in field order.
     static const char* const kScriptLabels[kScriptCount];
     static const char* const kBodyPartLabels[kStoredBodyParts];
+
+private:
+    // Skills, feats, templates, special abilities and classes, in that order.
+    void ReadLists(CResGFF& gff, const CResStruct& structure);
+    void ReadClassSpells(CResGFF& gff, const CResStruct& classStruct, TKRClass& slot);
 };
