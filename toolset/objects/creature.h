@@ -70,8 +70,19 @@ public:
     bool HasColors() const { return Colors != nullptr; }
 
     // --- Statistics (challenge rating, attack bonus, saves, hit points) ---
-    // The sum of the Cost of the equipped items outside slots 14 to 17.
+    // The sum of the Cost of the equipped items outside slots 14 to 17 (saturating); here
+    // of the placed items the slots hold.
     virtual int32_t GetEquippedCost();
+    // Computes the challenge rating from the rule tables and stores it (a creature without
+    // class levels keeps its own); any output may be null. `rawValue` and `detailText` get
+    // the rounded rating before "CRAdjust", `ratingText` the shown rating after it.
+    void ComputeChallengeRating(float* rawValue, CExoString* detailText, CExoString* ratingText);
+    // The shown text of a rating; a rating below 1 becomes the fraction of "FractionalCR"
+    // it falls in, and `value` that fraction. Nothing for a null value.
+    static void FormatChallengeRating(float* value, CExoString* text);
+    int GetBaseAttackBonus() const;
+    // The base hit points raised by the constitution modifier per level, at least one per
+    // level, plus one per level with feat 40.
     int ComputeMaxHitPoints() const;
     // --- end of statistics ---
 
