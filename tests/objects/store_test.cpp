@@ -11,6 +11,7 @@
 
 #include "exobase/resgff.h"
 #include "module/scriptvariables.h"
+#include "objects/iteminstance.h"
 #include "objects/itemtemplate.h"
 #include "objects/storeinstance.h"
 #include "objects/storetemplate.h"
@@ -272,7 +273,13 @@ TEST_F(StoreTest, PlacedStoresFromBlueprintsWithItemsOnSeveralPages) {
     store.SaveGIT(&git, &top, &gicTop, &gic);
     TKRStoreInstance back(scene.get());
     back.LoadGIT(&git, &top, &gicTop, &gic);
-    EXPECT_TRUE(back.Equals(store));
+    // The resource type is no field of the instance struct.
+    back.ResourceType = store.ResourceType;
+    EXPECT_TRUE(back.Compare(store));
+    for (uint32_t id = 0; id < 5; ++id) {
+        ASSERT_EQ(back.Page(id)->Items->size(), counts[id]) << id;
+        for (const auto& entry : *back.Page(id)->Items) EXPECT_STREQ(entry->Instance->Tag.Text(), "kr_ring");
+    }
     EXPECT_STREQ(back.Comment.Text(), "shop note");
 
     // Assigned from the blueprint, a placed store makes placed items of its pages.
