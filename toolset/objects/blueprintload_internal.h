@@ -1,5 +1,5 @@
-// Loading a blueprint of either form into its data part, shared by the door,
-// placeable and store blueprints.
+// The shared steps of loading a blueprint of the simpler kinds: open either
+// form through TKRObject::LoadBlueprintGFF, read it, record the resref last.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -7,13 +7,9 @@
 #include "exobase/resgff.h"
 #include "objects/objectdata.h"
 
-namespace situated_internal {
-
-// Opens the blueprint (recording the resref before), reads it with `read` when it loaded,
-// and records the resref again last.
 template <class Read>
-bool LoadBlueprint(TKRObject& data, const char* resRef, int32_t resourceType, const char* fileTypeUt,
-                   const char* fileTypeBt, uint16_t typeUt, uint16_t typeBt, Read read) {
+bool LoadKindBlueprint(TKRObject& data, const char* resRef, int32_t resourceType, const char* fileTypeUt,
+                       const char* fileTypeBt, uint16_t typeUt, uint16_t typeBt, Read read) {
     const CExoString name(resRef ? resRef : "");
     std::unique_ptr<CResGFF> document =
         data.LoadBlueprintGFF(name.Text(), resourceType, fileTypeUt, fileTypeBt, typeUt, typeBt);
@@ -27,4 +23,14 @@ bool LoadBlueprint(TKRObject& data, const char* resRef, int32_t resourceType, co
     return loaded;
 }
 
-}  // namespace situated_internal
+// Reads the localized name under `nameLabel` and the BYTE "PaletteID" of a UT resource.
+inline bool ReadKindPaletteInfo(const char* resRef, const char* fileTypeUt, uint16_t typeUt, const char* nameLabel,
+                                uint8_t& category, CExoLocString& name) {
+    std::unique_ptr<CResGFF> document;
+    CResStruct top;
+    if (!OpenGFFResource(document, top, resRef, fileTypeUt, typeUt)) return false;
+    bool found = false;
+    name = document->GetLocString(&top, nameLabel, found);
+    category = document->GetByte(&top, "PaletteID", found, 255);
+    return true;
+}

@@ -10,7 +10,7 @@
 #include "veyra/scene/gobregistry.h"
 
 bool TKRPlaceableTemplate::Load(const char* resRef, int32_t resourceType) {
-    return situated_internal::LoadBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
+    return LoadKindBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
                                             [this](CResGFF& gff) { ReadGFF(gff); });
 }
 

@@ -15,7 +15,7 @@ constexpr const char* kMarkerEnvironmentMap = "Chrome1";
 }  // namespace
 
 bool TKRStoreTemplate::Load(const char* resRef, int32_t resourceType) {
-    return situated_internal::LoadBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
+    return LoadKindBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
                                             [this](CResGFF& gff) { ReadGFF(gff); });
 }
 
