@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "areaeditfixture.h"
+#include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
 
 namespace {
@@ -124,7 +125,9 @@ TEST_F(TileEditTest, EveryEditUndoesAndRedoesWithTheSameTileObjects) {
         const std::vector<int16_t> codesAfter = area->m_lCodeGrid, heightsAfter = area->m_lHeightGrid;
         ASSERT_NE(after, before);
         EXPECT_EQ(undo->GetNewestUndo()->GetStepCount(), test.steps);
-        if (test.keepsCurrent) EXPECT_EQ(area->GetCurrentTile(), current);
+        if (test.keepsCurrent) {
+            EXPECT_EQ(area->GetCurrentTile(), current);
+        }
 
         area->UndoWithHistory();
         EXPECT_EQ(Picture(), before);
@@ -132,19 +135,23 @@ TEST_F(TileEditTest, EveryEditUndoesAndRedoesWithTheSameTileObjects) {
             EXPECT_EQ(area->m_lCodeGrid, codesBefore);
             EXPECT_EQ(area->m_lHeightGrid, heightsBefore);
         }
-        for (const CellPicture& cell : after)
-            if (std::find(before.begin(), before.end(), cell) == before.end() && cell.tile != nullptr &&
-                std::none_of(before.begin(), before.end(), [&](const CellPicture& b) { return b.tile == cell.tile; }))
+        for (const CellPicture& cell : after) {
+            if (cell.tile != nullptr &&
+                std::none_of(before.begin(), before.end(), [&](const CellPicture& b) { return b.tile == cell.tile; })) {
                 EXPECT_TRUE(Parked(cell.tile));
+            }
+        }
 
         area->RedoWithHistory();
         EXPECT_EQ(Picture(), after);
         EXPECT_EQ(area->m_lCodeGrid, codesAfter);
         EXPECT_EQ(area->m_lHeightGrid, heightsAfter);
-        for (const CellPicture& cell : before)
+        for (const CellPicture& cell : before) {
             if (cell.tile != nullptr &&
-                std::none_of(after.begin(), after.end(), [&](const CellPicture& a) { return a.tile == cell.tile; }))
+                std::none_of(after.begin(), after.end(), [&](const CellPicture& a) { return a.tile == cell.tile; })) {
                 EXPECT_TRUE(Holds(area->m_lReplacedTiles, cell.tile));
+            }
+        }
     }
 }
 

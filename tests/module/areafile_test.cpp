@@ -10,6 +10,7 @@
 #include "areaeditfixture.h"
 #include "exobase/resgff.h"
 #include "module/areafile.h"
+#include "moduletestkit.h"
 #include "plat/testkit/modalscript.h"
 
 namespace {
@@ -73,7 +74,7 @@ TEST_F(AreaFileTest, EveryFieldIsWrittenInOrderWithItsTypeAndReadBackWithoutScen
     raised->m_nHeightLevel = 3; raised->m_nOrientation = 2; raised->m_nTileId = 5;
     raised->m_nMainLight1 = 11; raised->m_nMainLight2 = 12; raised->m_nSourceLight1 = 13; raised->m_nSourceLight2 = 14;
     raised->m_nAnimLoop1 = 0; raised->m_nAnimLoop2 = 1; raised->m_nAnimLoop3 = 0;
-    ASSERT_TRUE(a.WriteGFF(PathOf("kr_field")));
+    ASSERT_TRUE(a.WriteGFF(PathOf("kr_field").c_str()));
     EXPECT_EQ(a.Version, 4u);  // the area's own version stays
     ASSERT_TRUE(resman->RefreshResourceDirectory("AREAFIX:"));
 
@@ -190,7 +191,7 @@ TEST_F(AreaFileTest, EveryFieldIsWrittenInOrderWithItsTypeAndReadBackWithoutScen
     EXPECT_FLOAT_EQ(tile->GetPosition().y, 15.0f);
     EXPECT_TRUE(back->m_lGroups.empty());
     // Written back unchanged, except the version that goes one up.
-    ASSERT_TRUE(back->WriteGFF(PathOf("kr_again")));
+    ASSERT_TRUE(back->WriteGFF(PathOf("kr_again").c_str()));
     ASSERT_TRUE(resman->RefreshResourceDirectory("AREAFIX:"));
     auto again = Read("kr_again", false);
     EXPECT_EQ(again->Version, 6u);
@@ -249,7 +250,9 @@ TEST_F(AreaFileTest, TileListsShorterOrLongerThanTheGridAndOddOrientations) {
                 EXPECT_EQ(tile->m_nOrientation, test.expectedOrientation);
             }
         EXPECT_EQ(filled, test.filled);
-        if (test.count == 3) EXPECT_EQ(read->GetTile(1, 1), nullptr);
+        if (test.count == 3) {
+            EXPECT_EQ(read->GetTile(1, 1), nullptr);
+        }
         EXPECT_EQ(read->GetTile(1, 0)->m_nHeightLevel, 2);
     }
 }
