@@ -99,11 +99,14 @@ TEST_F(TileEditTest, EveryEditUndoesAndRedoesWithTheSameTileObjects) {
              area->RecordAction(new TUserAction);
              area->m_pTileSet->FindCandidates({G, 0, G, 0, G, 0, G, 0, -1, -1, -1, -1});
              TUserAction* stroke = undo->GetNewestUndo();
+             const TAreaTile* second = area->GetTile(2, 2);
              area->ReplaceTileInStroke(1, 1, -1, Centre(1, 1));
              const int32_t first = stroke->GetStepCount() - 1;
              area->ReplaceTileInStroke(2, 2, -1, Centre(2, 2));
              area->ReplaceTileInStroke(1, 1, first, Centre(1, 1));
              area->ReplaceTileInStroke(1, 1, stroke->GetStepCount() - 1, Centre(1, 1));
+             // Replaying the first cell's step must not bring the other cell's old tile back.
+             EXPECT_NE(area->GetTile(2, 2), second);
          },
          true, 2, true},
     };
