@@ -90,7 +90,10 @@ TDefaultFile::~TDefaultFile() {
 bool TDefaultFile::SelectResource(const char* name) {
     SetResRef(CResRef(name));
     CResSET* res = GetRes();
-    if (res == nullptr || res->Demand() == nullptr) return false;
+    if (res == nullptr) return false;
+    // Text cached from an earlier lookup is dropped, so the preset is read as it is now.
+    if (res->GetDemands() == 0) res->Dump();
+    if (res->Demand() == nullptr) return false;
     const bool accepted = res->IsParsed();
     res->Release();
     return accepted;
