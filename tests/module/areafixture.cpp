@@ -49,7 +49,28 @@ void RecordingViewer::SetUndoPosition(int32_t position) {
     undoPosition = position;
     calls.push_back("SetUndoPosition " + std::to_string(position));
 }
-void RecordingViewer::ApplyTileChanges(int32_t) { calls.push_back("ApplyTileChanges"); }
+void RecordingViewer::ApplyTileChanges(int32_t) {
+    calls.push_back("ApplyTileChanges");
+    if (onApplyTileChanges) onApplyTileChanges();
+}
+void RecordingViewer::RotateInstances(int32_t quarterTurns, float oldWidth, float oldHeight, float newWidth,
+                                      float newHeight, TdlgProgress*) {
+    char text[96];
+    std::snprintf(text, sizeof(text), "RotateInstances %d %g %g %g %g", quarterTurns, oldWidth, oldHeight, newWidth,
+                  newHeight);
+    calls.push_back(text);
+}
+bool RecordingViewer::GetStartLocation(Vector& position, Quaternion& orientation) {
+    if (!hasStartLocation) return false;
+    position = startPosition;
+    orientation = startOrientation;
+    return true;
+}
+void RecordingViewer::SetStartLocation(const Vector& position, const Quaternion& orientation) {
+    calls.push_back("SetStartLocation");
+    startPosition = position;
+    startOrientation = orientation;
+}
 void RecordingViewer::DissolveGroupsInTopRow(int32_t) { calls.push_back("DissolveGroupsInTopRow"); }
 void RecordingViewer::DissolveGroupsInRightColumn(int32_t) { calls.push_back("DissolveGroupsInRightColumn"); }
 void RecordingViewer::CenterCameraOn(const Vector&) { calls.push_back("CenterCameraOn"); }

@@ -2,6 +2,7 @@
 // folder source, an undo manager installed as the program's, a viewer double that records
 // what the area asks of it, and a scene double that records the tile-grid calls.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,11 +38,10 @@ public:
     void DeletePendingInstances() override { calls.push_back("DeletePendingInstances"); }
     void TrimHistory() override { calls.push_back("TrimHistory"); }
     void RewindHistory() override { calls.push_back("RewindHistory"); }
-    void RotateInstances(int32_t, float, float, float, float, TdlgProgress*) override {
-        calls.push_back("RotateInstances");
-    }
-    bool GetStartLocation(Vector&, Quaternion&) override { return false; }
-    void SetStartLocation(const Vector&, const Quaternion&) override { calls.push_back("SetStartLocation"); }
+    void RotateInstances(int32_t quarterTurns, float oldWidth, float oldHeight, float newWidth, float newHeight,
+                         TdlgProgress* progress) override;
+    bool GetStartLocation(Vector& position, Quaternion& orientation) override;
+    void SetStartLocation(const Vector& position, const Quaternion& orientation) override;
     plat::rtl::TComponent* OwnerWindow() override { return nullptr; }
 
     // Every call in order, e.g. "UpdateUndoRedo 1 0", "SetUndoPosition 1", "Push".
@@ -51,6 +51,12 @@ public:
     std::vector<int32_t> changedCells;
     std::vector<int16_t> codeGrid, heightGrid;
     bool rematch = false;
+    // Run by ApplyTileChanges after it is recorded, e.g. to fill new cells as the viewer does.
+    std::function<void()> onApplyTileChanges;
+    // The start-location marker: only while `hasStartLocation`.
+    bool hasStartLocation = false;
+    Vector startPosition;
+    Quaternion startOrientation;
 };
 
 // A scene whose tile-grid calls are recorded; AddTile answers `tileObject` (null by default),

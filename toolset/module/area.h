@@ -4,6 +4,7 @@
 // the pools of tiles taken out by undoable edits. Cell (row, column) is index row x width +
 // column; its lower-left corner lies at (10 x column, 10 x row).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
 #include "module/expansions.h"
+#include "veymath/vector.h"
 
 class C2DA;
 class Scene;
@@ -20,7 +22,18 @@ class TAreaViewerLink;
 class TTileSet;
 class TTileSetTile;
 class TUserAction;
+class TdlgProgress;
 struct Gob;
+
+// Corner terrains and heights, then the edge crossers (the tileset's descriptor).
+using TTileDescriptor = std::array<int16_t, 12>;
+
+// One item of the area clipboard; kind 2 carries a copied placed tile (not owned).
+struct TAreaClipItem {
+    static constexpr int32_t kTileKind = 2;
+    int32_t Kind = 0;
+    TAreaTile* Tile = nullptr;
+};
 
 // The nine values an area hands to a new instance file, in this order.
 struct TAreaAudio {
@@ -87,6 +100,66 @@ public:
     // Destroys a tile taken out of the grid, with its group.
     void DestroyParkedTile(TAreaTile* tile);
 
+    // ---- Tile edits. Given an action an edit appends its (undo, redo) step pair; given none
+    // it is a replay that puts parked tiles back.
+    // The cell's corner codes and heights; level is the corner average toward zero, Z the level
+    // times the height step, and the descriptor's heights are relative to the level.
+    void ReadNeighbourhood(int32_t row, int32_t column, Vector& position, int32_t& level, TTileDescriptor& descriptor);
+    void PlaceTile(int32_t row, int32_t column, Vector position, int32_t orientation, TUserAction* action);
+    void RemoveTile(TAreaTile* tile, int32_t row, int32_t column, TUserAction* action);
+    // Row and column -1: the undo replay; below -1: the redo replay.
+    void ReplaceTile(int32_t row, int32_t column, Vector position, int32_t orientation, TUserAction* action);
+    void RaiseTile(TAreaTile* tile, TUserAction* action);
+    void LowerTile(TAreaTile* tile, TUserAction* action);
+    void ChangeTileHeight(TAreaTile* tile, bool raise, bool newAction);
+    // stepIndex >= 0: the pair of an earlier replacement of this cell in the same stroke.
+    void ReplaceTileInStroke(int32_t row, int32_t column, int32_t stepIndex, Vector position);
+    void PlaceNewTile(int32_t row, int32_t column, Vector position);
+    void ReplaceTileDirect(int32_t row, int32_t column, Vector position);
+    void MatchTile(int32_t row, int32_t column, TAreaTile* tile);
+    void RematchTiles(std::vector<int32_t>* changedCells, bool newAction);
+    void PlaceGroup(int32_t row, int32_t column, int32_t orientation, Vector position);
+    TAreaGroup* PlaceGroupTiles(std::vector<TAreaClipItem*>* items, TdlgProgress* progress);
+    void RebuildGroups();
+    // A new, empty area without scene: its first terrain and tiles, its preset and its scheme.
+    void InitialiseTerrain();
+
+    // ---- File.
+    // False when the resource could not be read as an area (nothing changed then) or its size is
+    // outside 1 to 32; true otherwise.
+    bool ReadGFF(const char* resref, bool withScene);
+    bool WriteGFF(const char* path);
+    bool WriteGFF(const CExoString& path);
+
+    // ---- Resize: side 0 the top row, side 1 the right column; sizes stay within 2 to 32.
+    void ResizeRemoveEdge(uint8_t side, int32_t startAction);
+    void ResizeAddEdge(uint8_t side, int32_t startAction);
+    void RemoveEdge(uint8_t side, int32_t fromHistory, TUserAction* action);
+    void AddEdge(uint8_t side, int32_t fromHistory, TUserAction* action);
+    // The grid work; false when the edge is at its limit and nothing changed.
+    bool RemoveTopRow(int32_t fromHistory);
+    bool RemoveRightColumn(int32_t fromHistory);
+    bool AddTopRow();
+    bool AddRightColumn();
+    bool RestoreTopRow(int32_t fromHistory);
+    bool RestoreRightColumn(int32_t fromHistory);
+    void WarnObjectsRemoved(TUserAction* action);
+
+    // ---- Rotation by counter-clockwise quarter turns.
+    void RotateWithUndo(int32_t quarterTurns);
+    void Rotate(int32_t quarterTurns, TUserAction* action);
+
+    static constexpr uint32_t kReadTitleStrRef = 10376;
+    static constexpr uint32_t kGroupMisfitStrRef = 2737;
+    static constexpr uint32_t kGroupMisfitCaptionStrRef = 63838;
+    static constexpr uint32_t kObjectsRemovedStrRef = 67276;
+    static constexpr uint32_t kObjectsRemovedCaptionStrRef = 63840;
+    static constexpr uint32_t kRotateTitleStrRef = 53179;
+    static constexpr uint32_t kRotateStatusStrRef = 10338;
+    static constexpr uint32_t kRotateTaskStrRef = 53177;
+    static constexpr int32_t kMinSide = 2;
+    static constexpr int32_t kMaxSide = 32;
+
     // ---- Lighting.
     void ApplySunLight();
     void ApplyLightingScheme();
@@ -150,6 +223,23 @@ public:
     uint8_t DayNightCycle = 0;
 
 private:
+    // The cell of a position: truncated offsets from the minimum over the tile size.
+    void CellOf(const Vector& position, int32_t& row, int32_t& column) const;
+    int32_t CellIndexOf(const Vector& position) const;
+    // A new tile of the current tile in the scene, with random light colours.
+    TAreaTile* NewTileOfCurrent(const Vector& position, int32_t orientation);
+    void ChangeLevel(TAreaTile* tile, int32_t delta, TUserAction* action);
+    // Grids and bounds for a new size; the viewer's working copies follow.
+    void SyncViewerGrids();
+    // The newest action for an edit that continues it; without an undo manager the area's own
+    // unrecorded action, so that an edit never turns into a replay.
+    TUserAction* ContinuedAction();
+    // Moves the last parked tile of the cell to the end of the replaced-tile pool.
+    void BringParkedTileLast(int32_t cellIndex);
+    void StampCell(int32_t row, int32_t column);
+    bool RemoveEdgeCells(bool row, int32_t fromHistory);
+    bool AddEdgeCells(bool row, bool restore, int32_t fromHistory);
+
     // Ages a pool from its last tile to its first, destroying tiles whose age passes the limit.
     void AgePool(std::vector<TAreaTile*>& pool, bool destroyAtLimit, int32_t depth);
 
