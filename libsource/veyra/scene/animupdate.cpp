@@ -12,6 +12,7 @@
 #include "veyra/scene/animation.h"
 #include "veyra/scene/animation_internal.h"
 #include "veyra/scene/behaviour.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/keyeval_internal.h"
 #include "veyra/scene/part.h"
@@ -120,6 +121,10 @@ void AnimateNode(MdlNode* node, Part* part, float fromTime, float toTime, float 
     }
     if (MdlNodeAnimMesh* mesh = MdlNode::AsAnimMesh(node)) AnimateMeshSamples(mesh, part, toTime, weight);
     AnimateControllers(node, part, fromTime, toTime, weight);
+    // The settings may have changed how far the particles fly. A key report
+    // may have deleted the object, and the part with it.
+    if (animation_internal::WalkAborted()) return;
+    if (PartEmitter* emitter = part->AsEmitter()) emitter->ComputeReach();
 }
 
 void AnimatePartTree(Part* part, MdlNode* node, float fromTime, float toTime, float weight) {

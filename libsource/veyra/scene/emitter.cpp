@@ -321,11 +321,12 @@ void PartEmitter::ComputeReach() {
     for (Particle* particle : liveParticles) {
         ChunkyParticle* chunky = particle->AsChunky();
         if (chunky == nullptr) break;
-        if (chunky->chunk == nullptr) continue;
+        Gob* chunk = chunky->LiveChunk();
+        if (chunk == nullptr) continue;
         Vector centre;
         float radius = 0.0f;
-        chunky->chunk->GetBoundingSphere(&centre, &radius);
-        const float extent = (chunky->chunk->GetPosition() - position).Magnitude() + radius;
+        chunk->GetBoundingSphere(&centre, &radius);
+        const float extent = (chunk->GetPosition() - position).Magnitude() + radius;
         if (extent > reach) reach = extent;
     }
 }

@@ -104,7 +104,8 @@ inline constexpr int16_t kLifeByIndex = 6;  // index along the live list (lightn
 inline constexpr int16_t kLifeByAge = 7;
 
 // The most particles one emitter keeps alive: far above any real effect, it
-// bounds the memory and the shared vertex buffer that data can ask for.
+// bounds the memory and the shared vertex buffer that data can ask for; the
+// live list of every kind stays within it.
 inline constexpr int kMaxLiveParticles = 16384;
 
 // rand() % k for a k that comes from data: the number is always drawn, so the
@@ -150,7 +151,11 @@ struct ChunkyParticle : Particle {
     ChunkyParticle* AsChunky() override { return this; }
     void Init(float dt, float scale) override;
 
+    // The chunk object while it lives (it can be deleted by whoever deletes all objects).
+    Gob* LiveChunk() const;
+
     Gob* chunk = nullptr;  // owned
+    SafePointer<CVeyObject> chunkWatch;
 };
 
 struct PartEmitter : Part {

@@ -7,6 +7,7 @@
 #include "veyra/model/modeldata.h"
 #include "veyra/render/material.h"
 #include "veyra/render/renderapi.h"
+#include "veyra/scene/emitter.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/vertexprimitive.h"
 
@@ -127,7 +128,9 @@ void MergeSpheres(Vector* c1, float* r1, const Vector& c2, float r2) {
 void Part::GetBoundingSphere(Vector* centre, float* radius) {
     Vector c;
     float r = 0.0f;
-    // An effect's emitters start with their reach once emitter parts exist.
+    // An effect's emitters start with their reach.
+    if (PartEmitter* emitter = AsEmitter())
+        if (owner != nullptr && owner->model != nullptr && (owner->model->classification & 1) != 0) r = emitter->reach;
     for (Part* child : children) {
         Vector childCentre;
         float childRadius = 0.0f;

@@ -57,7 +57,7 @@ bool PartEmitter::TestParticleHit(Particle* particle, const Vector& from, const 
         // The particle's own chunk is no obstacle.
         hitQuery->excluded.SetCount(0);
         if (ChunkyParticle* chunky = particle->AsChunky())
-            if (chunky->chunk != nullptr) hitQuery->excluded.Add(chunky->chunk);
+            if (Gob* chunk = chunky->LiveChunk()) hitQuery->excluded.Add(chunk);
     }
     Vector hit = particle->position;
     if (CurrentScene->HitTest(&from.x, &to.x, &hit, hitQuery) == 0) return false;

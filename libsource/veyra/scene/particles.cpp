@@ -143,20 +143,26 @@ ChunkyParticle::ChunkyParticle(PartEmitter* owner, float dt) : Particle(owner, d
     const MdlNodeEmitter* node = owner->EmitterNode();
     if (node == nullptr || node->chunkName[0] == '\0') return;
     chunk = VeyObjectCreate(node->chunkName, "", nullptr);
+    chunkWatch = chunk;
     if (chunk != nullptr) chunk->AddToScene(CurrentScene);
 }
 
 ChunkyParticle::~ChunkyParticle() {
-    delete chunk;
+    Gob* alive = LiveChunk();
+    chunkWatch = nullptr;
     chunk = nullptr;
+    delete alive;
 }
+
+Gob* ChunkyParticle::LiveChunk() const { return chunkWatch ? chunk : nullptr; }
 
 void ChunkyParticle::Init(float dt, float scale) {
     Particle::Init(dt, 1.0f);
-    if (chunk == nullptr) return;
-    chunk->AddToScene(CurrentScene);
-    chunk->SetModelFactor(scale, 0);
-    chunk->PlayAnimation("impact", 1.0f, 1, 0.0f);
+    Gob* alive = LiveChunk();
+    if (alive == nullptr) return;
+    alive->AddToScene(CurrentScene);
+    alive->SetModelFactor(scale, 0);
+    alive->PlayAnimation("impact", 1.0f, 1, 0.0f);
 }
 
 Particle* PartEmitter::TakeParticle(float dt) {
@@ -191,7 +197,7 @@ void PartEmitter::RetireParticles(float dt) {
             sparePool.Add(particle);
             if (chunks)
                 if (ChunkyParticle* chunky = particle->AsChunky())
-                    if (chunky->chunk != nullptr) chunky->chunk->AddToScene(nullptr);
+                    if (Gob* chunk = chunky->LiveChunk()) chunk->AddToScene(nullptr);
             continue;
         }
         particle->age += dt;
