@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,16 +40,19 @@ class ParticleDrawTest : public scenetest::GlSceneTest {
 protected:
     void SetUp() override {
         GlSceneTest::SetUp();
+        scenetest::InstallModelHook(&files_);
         ResetParticleBufferForTesting();
         CurrentScene = nullptr;
         CurrentCamera = nullptr;
     }
+    void PutModel(const std::string& name, const std::string& text) { files_[name + ".mdl"] = text; }
     void TearDown() override {
         CurrentScene = nullptr;
         delete scene_;
         scene_ = nullptr;
         ResetParticleBufferForTesting();
         GlSceneTest::TearDown();
+        scenetest::RemoveModelHook();
     }
 
     // An emitter of a fresh object with plain settings: lifeExp 2, white, opaque, size 1.
@@ -86,6 +90,7 @@ protected:
 
     Scene* scene_ = nullptr;
     int models_ = 0;
+    std::map<std::string, std::string> files_;  // chunk models by lower-case file name
 };
 
 TEST_F(ParticleDrawTest, FrameGridCellsFollowTheFrameNumber) {
@@ -195,10 +200,12 @@ TEST_F(ParticleDrawTest, BillboardsOfEachRenderModeAgainstAFixedCamera) {
     const Vector cameraZ(0, -1, 0);
     struct Case {
         const char* render;
-        int check;  // 0 facing the camera, 1 flat in the world, 2 facing the emitter's Z, 3 upright
+        // 0 facing the camera, 1 flat in the world, 2 facing the emitter's Z, 3 upright,
+        // 4 along the particle's own X and Z axes
+        int check;
     };
     const Case cases[] = {{"Normal", 0}, {"none_of_them", 0}, {"Billboard_to_World_Z", 1},
-                          {"Billboard_to_Local_Z", 2}, {"Aligned_to_World_Z", 3}};
+                          {"Billboard_to_Local_Z", 2}, {"Aligned_to_World_Z", 3}, {"Aligned_to_Particle_Dir", 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.render);
         PartEmitter* e = MakeEmitter(c.render);
@@ -213,7 +220,9 @@ TEST_F(ParticleDrawTest, BillboardsOfEachRenderModeAgainstAFixedCamera) {
         const Vector centre = (At(v[0]) + At(v[2])) * 0.5f;
         EXPECT_NEAR((centre - Vector(1, 2, 3)).Magnitude(), 0.0f, 1e-4f);
         EXPECT_NEAR(across.Magnitude(), 1.0f, 1e-4f);
-        EXPECT_NEAR(up.Magnitude(), 1.0f, 1e-4f);
+        if (c.check != 4) {
+            EXPECT_NEAR(up.Magnitude(), 1.0f, 1e-4f);
+        }
         switch (c.check) {
             case 0:
                 EXPECT_NEAR(DotProduct(across, cameraZ), 0.0f, 1e-4f);
@@ -228,6 +237,12 @@ TEST_F(ParticleDrawTest, BillboardsOfEachRenderModeAgainstAFixedCamera) {
                 break;
             case 3:
                 EXPECT_NEAR(up.z, 1.0f, 1e-4f);
+                break;
+            case 4:  // the particle took the emitter's orientation: X is (0, 0, -1), Z is (1, 0, 0)
+                EXPECT_NEAR(across.z, -1.0f, 1e-4f);
+                EXPECT_NEAR(up.y, 0.0f, 1e-4f);
+                EXPECT_NEAR(up.z, 0.0f, 1e-4f);
+                EXPECT_GT(up.x, 0.0f);
                 break;
         }
         scenetest::FreeAllObjectsAndModels();
@@ -311,6 +326,34 @@ TEST_F(ParticleDrawTest, TintTileFadeAndObjectAlphaScaleTheColour) {
     scene_->lightManager->selectedLights.SetCount(0);
     delete light;
     if (headLight != 0) VeyDefaultLightOn();
+}
+
+TEST_F(ParticleDrawTest, ChunkObjectsFollowTheirParticles) {
+    PutModel("pd_chunk", scenetest::ModelText("pd_chunk", ""));
+    PartEmitter* e = MakeEmitter("Normal", "Normal", "  chunkName pd_chunk\n");
+    ASSERT_NE(e, nullptr);
+    e->particleRot = 1.0f;
+    auto* flying = new ChunkyParticle(e, 0.0f);
+    auto* stuck = new ChunkyParticle(e, 0.0f);
+    ASSERT_NE(flying->chunk, nullptr);
+    ASSERT_NE(stuck->chunk, nullptr);
+    for (ChunkyParticle* particle : {flying, stuck}) {
+        particle->emitDirection = {0, 0, 2};
+        particle->rotation = 1.0f;
+        e->liveParticles.Add(particle);
+    }
+    flying->position = {1, 2, 3};
+    stuck->position = {4, 5, 6};
+    stuck->stuck = 1;
+    const Quaternion before = stuck->chunk->GetOrientation();
+    e->DrawParticles();
+    EXPECT_EQ(flying->chunk->GetPosition(), Vector(1, 2, 3));
+    EXPECT_EQ(stuck->chunk->GetPosition(), Vector(4, 5, 6));
+    // Spun about the normalised emit direction by the particle's angle; a stuck one keeps its turn.
+    const Quaternion spun = flying->chunk->GetOrientation();
+    EXPECT_NEAR(spun.w, std::cos(0.5f), 1e-5f);
+    EXPECT_NEAR(spun.z, std::sin(0.5f), 1e-5f);
+    EXPECT_EQ(stuck->chunk->GetOrientation(), before);
 }
 
 TEST_F(ParticleDrawTest, TheSharedBufferGrowsToTwiceTheNeedAndRefusesSizesPastTheLayer) {
