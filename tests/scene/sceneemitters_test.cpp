@@ -109,7 +109,8 @@ TEST_F(SceneEmitterTest, TileEmittersAreFiledWithTheirTileAndJoinTheWind) {
     EXPECT_EQ(smoke->windManager.Get(), scene_->windManager);
     EXPECT_FALSE(spark->windManager);
     const float sparkReach = spark->reach;
-    scene_->windManager->SetGlobalWind(3, 0, 0);
+    const Vector wind(3, 0, 0);
+    scene_->SetGlobalWind(&wind, 0.0f, 0.0f);
     EXPECT_NEAR(smoke->reach, (1.0f + 3.0f) * 2.0f, 1e-4f);
     EXPECT_EQ(spark->reach, sparkReach);
     // Removing the tile deletes its emitters, which leave the wind.
