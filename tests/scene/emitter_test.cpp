@@ -13,6 +13,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/renderlists.h"
 #include "veyra/scene/scene.h"
 #include "veyra/scene/wind.h"
 
@@ -268,6 +269,25 @@ TEST_F(EmitterTest, LightningTargetSeedsTheFollowState) {
     ASSERT_NE(EmitterTargetObject(emitter), nullptr);
     ExpectNearVector(emitter->AsLightning()->targetOffset,
                      EmitterTargetObject(emitter)->GetPosition() - emitter->worldPosition);
+}
+
+TEST_F(EmitterTest, DetachedOrDeletedEmittersLeaveNoRecordsBehind) {
+    PartEmitter* holder = MakeEmitter("em_holder", "  update Fountain\n");
+    ASSERT_NE(holder, nullptr);
+    PutModel("em_blastmodel", scenetest::ModelText("em_blastmodel", scenetest::EmitterNodeText(
+                                                                        "blast", "  update Explosion\n", "em_blastmodel")));
+    const int before = object->callbacks.count;
+    ASSERT_EQ(object->AttachModel("em_blastmodel", "em"), 1);
+    Part* blast = FindPartByName(object->rootPart, "blast");
+    ASSERT_NE(blast, nullptr);
+    ASSERT_NE(blast->AsEmitter(), nullptr);
+    EXPECT_EQ(object->callbacks.count, before + 1);
+    VisibleEmitters.count = 0;
+    VisibleEmitters.Add(blast->AsEmitter());
+    ASSERT_EQ(object->DetachModel("em_blastmodel"), 1);
+    EXPECT_EQ(object->callbacks.count, before);
+    EXPECT_EQ(VisibleEmitters.count, 0);
+    object->FireEvent("Detonate", nullptr);
 }
 
 TEST_F(EmitterTest, ObjectsDieWithRegisteredCallbacks) {

@@ -1,3 +1,6 @@
+// Emitter parts: made from their nodes, fed by their controllers, driven once
+// a frame, with their reach, their target and the "Detonate" event.
+
 #include "veyra/scene/emitter.h"
 
 #include <cmath>
@@ -64,8 +67,9 @@ PartEmitter::~PartEmitter() {
     for (int i = sparePool.count - 1; i >= 0; --i) delete sparePool[i];
     sparePool.count = 0;
     if (windManager) windManager->UnregisterEmitter(this);
+    // A tile's emitter can be in this frame's list as well as an object's.
+    ForgetVisibleEmitter(this);
     if (owner != nullptr) {
-        ForgetVisibleEmitter(this);
         if (targetCallback != nullptr) owner->UnregisterCallback(targetCallback);
         // The object outlives a detached emitter: its "Detonate" record must not
         // point at a dead part.

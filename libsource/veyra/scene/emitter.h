@@ -204,7 +204,7 @@ struct PartEmitter : Part {
     void RunMotion(float dt);
     bool TestParticleHit(Particle* particle, const Vector& from, const Vector& to);
     void StickParticle(Particle* particle, const Vector& normal);
-    void BounceTowardsTarget(Particle* particle, const Vector& old, float dt);
+    void BounceTowardsTarget(Particle* particle, const Vector& old);
     // The anchors after a motion step; the target routine takes the part
     // anchor's orientation from the object.
     void UpdateAnchors(bool partOrientationFromObject);

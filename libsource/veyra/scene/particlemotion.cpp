@@ -33,21 +33,21 @@ Vector SampleWindAt(const Vector& position, float dt) {
     return wind;
 }
 
-}  // namespace
-
 // Gravity and the decay of the inherited speed after a move.
-static void ApplyGravityAndDecay(const PartEmitter& e, Particle* p, float dt) {
+void ApplyGravityAndDecay(const PartEmitter& e, Particle* p, float dt) {
     p->velocity.z += dt * (e.mass * kGravity);
     p->inheritedSpeed = std::fabs((1.0f - dt) * p->inheritedSpeed);
 }
 
 // The position and velocity after the "inherit" turn of the emitter.
-static Vector InheritEmitterTurn(const PartEmitter& e, Particle* p) {
+Vector InheritEmitterTurn(const PartEmitter& e, Particle* p) {
     if (!e.HasFlag(kEmitterFlagInherit)) return p->position;
     const Quaternion turn = Quaternion::Multiply(e.worldOrientation, Conjugate(e.previousOrientation));
     p->velocity = Quaternion::Rotate(turn, p->velocity);
     return Quaternion::Rotate(turn, p->position - e.previousPosition) + e.worldPosition;
 }
+
+}  // namespace
 
 // Tests old..end against the current scene with the emitter's query; on a hit
 // the hit point lands in the particle's position.
@@ -73,7 +73,7 @@ void PartEmitter::StickParticle(Particle* particle, const Vector& normal) {
 }
 
 // The bounce of the two p2p routines.
-void PartEmitter::BounceTowardsTarget(Particle* particle, const Vector& old, float) {
+void PartEmitter::BounceTowardsTarget(Particle* particle, const Vector& old) {
     if (!HasFlag(kEmitterFlagBounce)) return;
     const bool chunks = HasChunks();
     const Vector end = chunks ? particle->position + (particle->position - old) * sizeStart : particle->position;
@@ -177,7 +177,7 @@ void PartEmitter::MoveParticlesBezier(float dt) {
         p->position = next + p->inheritedDirection * (p->inheritedSpeed * dt);
         ApplyGravityAndDecay(*this, p, dt);
         if (hitQuery != nullptr) hitQuery->Reset();
-        BounceTowardsTarget(p, old, dt);
+        BounceTowardsTarget(p, old);
     }
 }
 
@@ -225,7 +225,7 @@ void PartEmitter::MoveParticlesToTarget(float dt) {
         p->position = next + p->inheritedDirection * (p->inheritedSpeed * dt);
         ApplyGravityAndDecay(*this, p, dt);
         if (hitQuery != nullptr) hitQuery->Reset();
-        BounceTowardsTarget(p, old, dt);
+        BounceTowardsTarget(p, old);
     }
     UpdateAnchors(true);
 }
