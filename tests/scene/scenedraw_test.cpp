@@ -69,6 +69,8 @@ TEST(ObjectSort, OrdersByKindThenFartherFirstAndKeepsTies) {
         object->model = nullptr;
         delete object;
     }
+    // Models enter the cache when made: these stack ones must leave it before they go.
+    for (Model* model : {&character, &effect, &door, &plain}) Model::RemoveFromCache(model);
 }
 
 // A mesh part with a node box of (-1, -1, -1) to (1, 1, 1).

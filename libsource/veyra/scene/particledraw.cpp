@@ -206,7 +206,7 @@ bool BeginQuads(PartEmitter* e, Routine routine, DrawSetup* setup) {
             veyDisable(kBlend);
             veyEnable(kAlphaTest);
             break;
-        default:
+        default:  // additive
             veyBlendFunc(kSourceAlpha, kOne);
             setup->fogWasOn = veyIsEnabled(kFog);
             veyDisable(kFog);
@@ -225,22 +225,20 @@ bool BeginQuads(PartEmitter* e, Routine routine, DrawSetup* setup) {
     return true;
 }
 
-// The state every quad routine leaves behind.
-void EndQuads(PartEmitter* e, const DrawSetup& setup, int vertexCount) {
+// Draws the written quads and puts back what every quad routine restores.
+void EndQuads(const DrawSetup& setup, int vertexCount) {
     DrawParticleQuads(setup.vertices != nullptr ? vertexCount : 0);
-    (void)e;
 }
 
-void RestoreAfterQuads(const DrawSetup& setup, PartEmitter* e) {
+void RestoreDepthAndBlend() {
     veyDepthMask(true);
     veyEnable(kLighting);
     veyBlendFunc(kSourceAlpha, kOneMinusSourceAlpha);
-    (void)e;
-    (void)setup;
 }
 
-void RestoreFog(PartEmitter* e, const DrawSetup& setup) {
-    if (e->blendMode != kEmitterBlendNormal && e->blendMode != kEmitterBlendPunchThrough && setup.fogWasOn) veyEnable(kFog);
+// An additive draw switched fog off: it comes back only when it was on.
+void RestoreFog(const DrawSetup& setup) {
+    if (setup.fogWasOn) veyEnable(kFog);
 }
 
 }  // namespace
@@ -305,15 +303,15 @@ void PartEmitter::DrawBillboards() {
         Put(quad + 2, p + right + upward, cell.u1, cell.v1, colour);
         Put(quad + 3, p - right + upward, cell.u0, cell.v1, colour);
     }
-    EndQuads(e, setup, 4 * n);
+    EndQuads(setup, 4 * n);
     veyPopMatrix();
-    RestoreAfterQuads(setup, e);
+    RestoreDepthAndBlend();
     const MdlNodeEmitter* node = NodeOf(e);
     if (node != nullptr && node->twoSidedTex != 0) {
         veyPolygonMode(0, 2);
         veyEnable(kCulling);
     }
-    RestoreFog(e, setup);
+    RestoreFog(setup);
 }
 
 void PartEmitter::DrawLinked() {
@@ -349,9 +347,9 @@ void PartEmitter::DrawLinked() {
         Put(quad + 2, to - side + along, cell.u0, cell.v1, colour);
         Put(quad + 3, from - side - along, cell.u0, cell.v0, colour);
     }
-    EndQuads(e, setup, 4 * n - 4);
-    RestoreAfterQuads(setup, e);
-    RestoreFog(e, setup);
+    EndQuads(setup, 4 * n - 4);
+    RestoreDepthAndBlend();
+    RestoreFog(setup);
 }
 
 void PartEmitter::DrawMotionBlur() {
@@ -391,10 +389,10 @@ void PartEmitter::DrawMotionBlur() {
         Put(quad + 2, q - side - along, cell.u0, cell.v0, tailColour);
         Put(quad + 3, q + side - along, cell.u1, cell.v0, tailColour);
     }
-    EndQuads(e, setup, 4 * n);
-    RestoreAfterQuads(setup, e);
+    EndQuads(setup, 4 * n);
+    RestoreDepthAndBlend();
     veyEnable(kCulling);
-    RestoreFog(e, setup);
+    RestoreFog(setup);
 }
 
 void PartEmitter::DrawChunks() {
