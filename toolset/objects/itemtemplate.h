@@ -20,6 +20,9 @@ public:
 
     bool Load(const char* resRef, int32_t resourceType) override;
     TKRItemTemplate* AsItem() override { return this; }
+    // The preview: the base item's models by model type, turned as the item lies on the
+    // ground; null without a base item row or a model.
+    Gob* BuildModel() override;
     void ReadGFF(CResGFF& gff) override;
     bool SaveToFile(const char* path) override;
     void SetResourceType(int32_t type) override { ResourceType = type; }
