@@ -74,7 +74,7 @@ TEST_F(SampleBuilder, BrokenSourcesFailWithFileAndLine) {
         {"reference to a missing blueprint", "2da/doortypes.2da", "kr_door_tsample", "kr_door_gone",
          "2da/doortypes.2da:5: error: TemplateResRef names missing 'kr_door_gone.utd'"},
         {"reference to a missing item", "gff/blueprints/kr_chest001.gfft", "InventoryRes RESREF kr_amulet001",
-         "InventoryRes RESREF kr_nothing", "kr_chest001.gfft:29: error: InventoryRes names missing 'kr_nothing.uti'"},
+         "InventoryRes RESREF kr_nothing", "kr_chest001.gfft:62: error: InventoryRes names missing 'kr_nothing.uti'"},
         {"portrait missing for a row of portraits", "img/images.txt", "po_hu_elder_m ", "po_hu_eldr_m  ",
          "2da/portraits.2da:8: error: BaseResRef names missing 'po_hu_elder_m.tga'"},
         {"row number past the end of its table", "2da/metamagic.2da", "Still    90206 5", "Still    90206 99",
