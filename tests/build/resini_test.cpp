@@ -42,6 +42,11 @@ std::vector<ParseCase> ParseCases() {
         {"header name kept with blanks", "[ Sp ace ]\n k =  v w \n", true, {{" Sp ace ", "k", "v w"}, {"Sp ace", "k", {}}}},
         {"empty value and empty section", "[A]\n[B]\nx=\n", true, {{"B", "x", ""}}},
         {"a NUL ends the text", std::string("[A]\nx=1\n\0y=2\n", 14), true, {{"A", "x", "1"}, {"A", "y", {}}}},
+        {"no header at all", "x=1\ny=2", true, {{"", "x", {}}}},
+        {"a [ without ] ends a section and opens none", "[A]\nx=1\n[B\ny=2\n", true,
+         {{"A", "x", "1"}, {"B", "y", {}}, {"A", "y", {}}}},
+        {"an endless line without line end", "[A]\nk=" + std::string(5000, 'w'), true,
+         {{"A", "k", std::string(253, 'w')}}},
     };
 }
 

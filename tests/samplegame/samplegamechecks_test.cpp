@@ -86,6 +86,12 @@ TEST_F(SampleBuilder, BrokenSourcesFailWithFileAndLine) {
          "set/tsample.set: error: a tileset needs [GENERAL] Type=SET and Version=V1.0"},
         {"tileset without its type", "set/toldset.set", "Type=SET\r\n", "",
          "set/toldset.set: error: a tileset needs [GENERAL] Type=SET"},
+        {"ini line under a section without '='", "ini/tmlt_ghostly.ini", "NEWHD=12", "NEWHD 12",
+         "ini/tmlt_ghostly.ini:8: error: a line under a section needs '='"},
+        {"ini text without a section header", "ini/tmlt_fireblood.ini", "[FIREBLOOD]\n", "",
+         "ini/tmlt_fireblood.ini: error: an ini text needs a [section] header"},
+        {"creature template without its ini resource", "2da/crtemplates.2da", "2 Fireblood", "2 Firebrand",
+         "2da/crtemplates.2da:6: error: NAME names missing 'tmlt_Firebrand.ini'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,7 @@
 #include "diagnostics.h"
 #include "formats.h"
 #include "gfftext.h"
+#include "inicheck.h"
 #include "tilesetcheck.h"
 #include "media.h"
 #include "ruletable.h"
@@ -239,6 +240,7 @@ private:
                 tables_.emplace(Lower(stem), std::make_pair(name, std::move(table)));
             }
             if (type == 2013 && !CheckTilesetText(name, text, diagnostics_)) return;
+            if (type == 7 && !CheckIniText(name, text, diagnostics_)) return;
             result.resource.bytes.assign(text.begin(), text.end());
         }
         out.push_back(std::move(result));

@@ -1,0 +1,67 @@
+#include "objects/creaturetemplate.h"
+
+#include <memory>
+
+#include "exobase/resgff.h"
+
+TKRCreatureTemplate::TKRCreatureTemplate() : TKRCreature(kBlueprintForm) { BodyBag = 0; }
+
+bool TKRCreatureTemplate::Load(const char* resRef, int32_t resourceType) {
+    const CExoString name(resRef ? resRef : "");
+    std::unique_ptr<CResGFF> document =
+        LoadBlueprintGFF(name.Text(), resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt);
+    bool loaded = false;
+    if (document && document->IsLoaded()) {
+        ReadGFF(*document);
+        loaded = true;
+    }
+    document.reset();
+    TemplateResRef = CResRef(name);
+    return loaded;
+}
+
+void TKRCreatureTemplate::ReadGFF(CResGFF& gff) {
+    CResStruct top;
+    if (!gff.GetTopLevelStruct(&top)) return;
+    // A blueprint read again replaces its inventory instead of adding to it.
+    ClearItems();
+    ClearEquipment();
+    TKRCreature::ReadGFF(gff, top);
+    ReadBlueprintLists(gff, top, TemplateResRef);
+    bool found = false;
+    PaletteID = gff.GetByte(&top, "PaletteID", found, kNoPaletteCategory);
+    const CExoString comment = gff.GetString(&top, "Comment", found);
+    if (found) Comment = comment;
+    SetDisplayName(FirstName);
+}
+
+int TKRCreatureTemplate::WriteGFF(CResGFF& gff, const CResStruct& structure) {
+    TKRCreature::WriteGFF(gff, structure);
+    // The equipment always holds its slots, so a creature always writes its lists.
+    if (HasEntries() || Equipment) WriteBlueprintLists(gff, structure);
+    gff.SetByte(&structure, PaletteID, "PaletteID");
+    gff.SetString(&structure, Comment, "Comment");
+    return 1;
+}
+
+bool TKRCreatureTemplate::SaveToFile(const char* path) {
+    // The current file type is written for blueprints read from either form.
+    CResGFF gff;
+    CResStruct top;
+    if (!gff.CreateFile(&top, kFileTypeUt, "V3.2")) return false;
+    // Writing repacks the inventory; the blueprint's own layout is put back afterwards.
+    const InventoryLayout layout = SaveLayout();
+    WriteGFF(gff, top);
+    RestoreLayout(layout);
+    return gff.WriteFile(path ? path : "");
+}
+
+bool TKRCreatureTemplate::ReadPaletteInfo(const char* resRef, uint8_t& category, CExoLocString& name) {
+    std::unique_ptr<CResGFF> document;
+    CResStruct top;
+    if (!OpenGFFResource(document, top, resRef, kFileTypeUt, kTypeUt)) return false;
+    bool found = false;
+    name = document->GetLocString(&top, "FirstName", found);
+    category = document->GetByte(&top, "PaletteID", found, kNoPaletteCategory);
+    return true;
+}

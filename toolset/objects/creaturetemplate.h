@@ -1,0 +1,33 @@
+// The creature blueprint (UTC, older BTC).
+#pragma once
+#include <cstdint>
+
+#include "objects/creature.h"
+#include "objects/template.h"
+
+class CExoLocString;
+
+class TKRCreatureTemplate : public TKRTemplate, public TKRCreature {
+public:
+    static constexpr uint16_t kTypeUt = 2027;
+    static constexpr uint16_t kTypeBt = 2026;
+    static constexpr const char* kFileTypeUt = "UTC ";
+    static constexpr const char* kFileTypeBt = "BTC ";
+
+    TKRCreatureTemplate();
+
+    bool Load(const char* resRef, int32_t resourceType) override;
+    TKRCreatureTemplate* AsCreature() override { return this; }
+    void ReadGFF(CResGFF& gff) override;
+    bool SaveToFile(const char* path) override;
+    void SetResourceType(int32_t type) override { ResourceType = type; }
+    virtual void SetRace(uint8_t race) { Race = race; }
+    // Loads the item blueprint of each equipped slot outside 14 to 17 and sums their Cost.
+    int32_t GetEquippedCost() override;
+
+    // The creature fields, the inventory lists, "PaletteID" and "Comment"; returns 1.
+    int WriteGFF(CResGFF& gff, const CResStruct& structure);
+
+    // The name and category of a UTC resource; false, outputs untouched, when it does not open.
+    static bool ReadPaletteInfo(const char* resRef, uint8_t& category, CExoLocString& name);
+};
