@@ -3,6 +3,7 @@
 // recording playback (and once through a real source on the null driver).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -214,6 +215,8 @@ protected:
         krtest::ObjectModelTest::TearDown();
     }
     void StartSoundSystem() {
+        // Placed sounds play single sources only: no streaming thread is needed.
+        streamThreadBefore = CExoSoundInternal::s_bStartStreamThread.load();
         CExoSoundInternal::s_bStartStreamThread = false;
         system = std::make_unique<CExoSound>(8, 8, CExoString("provider"));
         g_pExoSound = system.get();
@@ -221,6 +224,7 @@ protected:
     void StopSoundSystem() {
         system.reset();
         g_pExoSound = nullptr;
+        CExoSoundInternal::s_bStartStreamThread = streamThreadBefore.load();
     }
     // A placed sound at (1, 2, 0) with three sounds and no pauses, armed.
     static std::unique_ptr<TKRSoundInstance> ArmedSound(uint8_t looping, uint8_t continuous, uint8_t random) {
@@ -246,6 +250,7 @@ protected:
     }
 
     std::unique_ptr<CExoSound> system;
+    std::atomic<bool> streamThreadBefore{true};
 };
 
 TEST_F(SoundPlaybackTest, NoPlaybackWithoutTheSoundSystem) {

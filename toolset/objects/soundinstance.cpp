@@ -16,9 +16,11 @@ constexpr const char* kEnvironmentMap = "Chrome1";
 constexpr float kTickSeconds = 0.1f;
 
 // a + g mod (b - a + 1) in 64 bits, so ranges near 2^32 neither wrap nor divide by 0.
+// A value is drawn even for a range of one, so the sequence does not depend on the range.
 int64_t RandomInRange(int64_t low, int64_t high) {
-    if (high <= low) return low;
-    return low + static_cast<int64_t>(plat::sys::CrtRand()) % (high - low + 1);
+    const int64_t g = plat::sys::CrtRand();
+    if (high < low) return low;
+    return low + g % (high - low + 1);
 }
 
 float RandomBetween(float low, float high) {

@@ -36,5 +36,6 @@ public:
 CResRef WaypointModelName(uint8_t appearance);
 
 // Empties the list, then adds the talk-table name of every "waypoint" row whose "STRREF" reads,
-// with the row number (an integer, not a pointer) in the entry's object slot.
+// with the row number (an integer, not a pointer) in the entry's object slot; the list must not
+// own its objects.
 void FillWaypointAppearances(plat::rtl::TStrings& list);
