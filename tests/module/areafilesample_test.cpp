@@ -62,7 +62,9 @@ TEST_F(SampleAreaFileTest, TheFirstAreaReadsWithoutAndWithAScene) {
     for (const TAreaTile* tile : area->m_lTiles) {
         ASSERT_NE(tile, nullptr);
         // The animated grass tile stands in the scene as an object of its own.
-        if (std::string(tile->m_sModel) == "tsm_g") EXPECT_NE(tile->m_pObject, nullptr);
+        if (std::string(tile->m_sModel) == "tsm_g") {
+            EXPECT_NE(tile->m_pObject, nullptr);
+        }
     }
     EXPECT_STREQ(area->GetTile(3, 3)->m_sModel, "tsm_pond3");
     ASSERT_EQ(area->m_lGroups.size(), 1u);
