@@ -32,13 +32,13 @@ void AreaEditTest::TearDown() {
     AreaTest::TearDown();
 }
 
-void AreaEditTest::MakeArea(int16_t width, int16_t height) {
+void AreaEditTest::MakeArea(int16_t width, int16_t height, const char* tileSet) {
     area.reset();
     area = std::make_unique<TArea>(&scene, width, height, &viewer.selection);
     area->SetViewer(&viewer);
     undo->Reset(area.get(), 8);
     auto* set = new TTileSet;
-    set->SetResRef(CResRef("tfix"));
+    set->SetResRef(CResRef(tileSet));
     {
         ModalScript script;
         script.Box(Match::Contains(u"Tile group 'Pond'"), Match::Any(), plat::ui::IDOK);

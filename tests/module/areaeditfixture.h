@@ -24,9 +24,9 @@ class AreaEditTest : public AreaTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // A new area of the size on the scene and viewer, owning a loaded "tfix"; the undo
-    // manager bound to it with depth 8.
-    void MakeArea(int16_t width, int16_t height);
+    // A new area of the size on the scene and viewer, owning a loaded tileset ("tfix" unless
+    // named); the undo manager bound to it with depth 8.
+    void MakeArea(int16_t width, int16_t height, const char* tileSet = "tfix");
     // A tile of tileset tile `id` standing in the cell, its codes stamped.
     TAreaTile* Put(int32_t row, int32_t column, int32_t id, int32_t orientation = 0);
     void Fill(int32_t id);

@@ -3,6 +3,7 @@
 // tile objects back; and the placed groups rebuilt from the grid.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "dialogs/funcp.h"
 #include "module/area.h"
@@ -184,6 +185,8 @@ void TArea::ReplaceTile(int32_t row, int32_t column, Vector position, int32_t or
 
 void TArea::ChangeLevel(TAreaTile* tile, int32_t delta, TUserAction* action) {
     if (tile == nullptr) return;
+    // A level read from a file may sit at the end of the range: it goes no further.
+    if ((delta > 0 && tile->m_nHeightLevel == INT32_MAX) || (delta < 0 && tile->m_nHeightLevel == INT32_MIN)) return;
     const float step = m_pTileSet != nullptr ? m_pTileSet->m_fTransition : 0.0f;
     const int32_t level = tile->m_nHeightLevel + delta;
     const Vector at = tile->GetPosition();
