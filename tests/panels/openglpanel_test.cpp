@@ -84,6 +84,11 @@ TEST(PaletteFormula, ChannelsScaleTheirFieldsToFullRange) {
     };
     for (const Case& c : cases) EXPECT_EQ(PaletteColor(c.index, rgb332), c.entry) << c.index;
     EXPECT_EQ(PaletteColor(5, PaletteChannels{}), (PaletteEntry{}));  // no bits: black, no division by zero
+    const std::vector<PaletteEntry> palette = LogicalPalette(8, rgb332);
+    ASSERT_EQ(palette.size(), 256u);
+    EXPECT_EQ(palette[0x1B], PaletteColor(0x1B, rgb332));
+    EXPECT_TRUE(LogicalPalette(24, rgb332).empty());
+    EXPECT_TRUE(LogicalPalette(0, rgb332).empty());
 }
 
 TEST_F(OpenGLPanelTest, DefaultsAndDescriptor) {
