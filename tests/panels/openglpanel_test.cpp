@@ -110,6 +110,34 @@ TEST_F(OpenGLPanelTest, DefaultsAndDescriptor) {
     EXPECT_FALSE(panel->SetDisplayBPP(16));
 }
 
+TEST_F(OpenGLPanelTest, FailedContextIsReportedAndThePanelDrawsNothing) {
+    using plat::testkit::Match;
+    bool initialised = false, painted = false;
+    TOpenGLPanel* panel = nullptr;
+    {
+        plat::testkit::ModalScript script;
+        script.Box(Match::Regex(u"ChoosePixelFormat:[0-9]+"), Match::Any(), IDOK);
+        script.Box(Match::Exact(u"Open GL Context Create Failed"), Match::Any(), IDOK);
+        panel = NewPanel([&](TOpenGLPanel* p) {
+            p->cColorBits = 64;  // more than any format offers
+            p->OnInit = [&](TObject*) { initialised = true; };
+            p->OnPaint = [&](TObject*) { painted = true; };
+        });
+    }
+    EXPECT_FALSE(panel->HasContext());
+    EXPECT_EQ(panel->Context(), nullptr);
+    EXPECT_FALSE(initialised);
+    {
+        plat::testkit::ModalScript script;
+        script.Box(Match::Regex(u"wglMakeCurrent:[0-9]+"), Match::Any(), IDOK);
+        EXPECT_FALSE(panel->Render());
+    }
+    EXPECT_FALSE(painted);
+    EXPECT_TRUE(panel->LastFrame().Empty());
+    EXPECT_FALSE(panel->QueryOpenGLExtention("GL_ARB_multitexture"));
+    EXPECT_FALSE(panel->SaveOpenGLPanelToFile("never.bmp"));
+}
+
 TEST_F(OpenGLPanelTest, EventsRunInOrderWithThePrivateContextCurrent) {
     std::vector<std::string> events;
     TOpenGLPanel* panel = nullptr;

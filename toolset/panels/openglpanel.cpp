@@ -214,17 +214,18 @@ void TOpenGLPanel::DestroyContext() {
 void TOpenGLPanel::WndProc(ui::TMessage& message) {
     if (message.Msg == ui::WM_CREATE && context_ == nullptr) {
         rtl::Fire(OnPreInit, this);
+        lastWidth_ = ClientWidth();
+        lastHeight_ = ClientHeight();
         if (!CreateContext()) {
             ui::ShowMessage(u"Open GL Context Create Failed");
         } else if (OnInit) {
             CurrentPairGuard guard;
-            if (!MakeOpenGLPanelCurrent()) return TGLHost::WndProc(message);
-            if (Font3D_Enabled) Create3DFont();
-            if (Font2D_Enabled) Create2DFont();
-            rtl::Fire(OnInit, this);
+            if (MakeOpenGLPanelCurrent()) {
+                if (Font3D_Enabled) Create3DFont();
+                if (Font2D_Enabled) Create2DFont();
+                rtl::Fire(OnInit, this);
+            }
         }
-        lastWidth_ = ClientWidth();
-        lastHeight_ = ClientHeight();
     }
     TGLHost::WndProc(message);
 }
