@@ -84,6 +84,11 @@ TEST(PaletteFormula, ChannelsScaleTheirFieldsToFullRange) {
     };
     for (const Case& c : cases) EXPECT_EQ(PaletteColor(c.index, rgb332), c.entry) << c.index;
     EXPECT_EQ(PaletteColor(5, PaletteChannels{}), (PaletteEntry{}));  // no bits: black, no division by zero
+    const std::vector<PaletteEntry> palette = LogicalPalette(8, rgb332);
+    ASSERT_EQ(palette.size(), 256u);
+    EXPECT_EQ(palette[0x1B], PaletteColor(0x1B, rgb332));
+    EXPECT_TRUE(LogicalPalette(24, rgb332).empty());
+    EXPECT_TRUE(LogicalPalette(0, rgb332).empty());
 }
 
 TEST_F(OpenGLPanelTest, DefaultsAndDescriptor) {
@@ -103,6 +108,34 @@ TEST_F(OpenGLPanelTest, DefaultsAndDescriptor) {
     EXPECT_EQ(panel->PrintScale, pglProportional);
     EXPECT_GT(panel->GetDisplayBPP(), 0);
     EXPECT_FALSE(panel->SetDisplayBPP(16));
+}
+
+TEST_F(OpenGLPanelTest, FailedContextIsReportedAndThePanelDrawsNothing) {
+    using plat::testkit::Match;
+    bool initialised = false, painted = false;
+    TOpenGLPanel* panel = nullptr;
+    {
+        plat::testkit::ModalScript script;
+        script.Box(Match::Regex(u"ChoosePixelFormat:[0-9]+"), Match::Any(), IDOK);
+        script.Box(Match::Exact(u"Open GL Context Create Failed"), Match::Any(), IDOK);
+        panel = NewPanel([&](TOpenGLPanel* p) {
+            p->cColorBits = 64;  // more than any format offers
+            p->OnInit = [&](TObject*) { initialised = true; };
+            p->OnPaint = [&](TObject*) { painted = true; };
+        });
+    }
+    EXPECT_FALSE(panel->HasContext());
+    EXPECT_EQ(panel->Context(), nullptr);
+    EXPECT_FALSE(initialised);
+    {
+        plat::testkit::ModalScript script;
+        script.Box(Match::Regex(u"wglMakeCurrent:[0-9]+"), Match::Any(), IDOK);
+        EXPECT_FALSE(panel->Render());
+    }
+    EXPECT_FALSE(painted);
+    EXPECT_TRUE(panel->LastFrame().Empty());
+    EXPECT_FALSE(panel->QueryOpenGLExtention("GL_ARB_multitexture"));
+    EXPECT_FALSE(panel->SaveOpenGLPanelToFile("never.bmp"));
 }
 
 TEST_F(OpenGLPanelTest, EventsRunInOrderWithThePrivateContextCurrent) {

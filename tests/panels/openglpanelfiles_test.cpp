@@ -144,9 +144,10 @@ TEST_F(OpenGLPanelFilesTest, PrintingWritesAPdfIntoTheDocumentsFolder) {
 
 TEST_F(OpenGLPanelFilesTest, PrintingIntoAFolderThatCannotBeWrittenFails) {
     TOpenGLPanel* panel = NewPaintingPanel();
+    const std::string documents = std::getenv("XDG_DOCUMENTS_DIR") ? std::getenv("XDG_DOCUMENTS_DIR") : "";
     setenv("XDG_DOCUMENTS_DIR", "/proc/krtoolset-no-such-folder", 1);
     EXPECT_FALSE(panel->PrintOpenGLPanel());
-    unsetenv("XDG_DOCUMENTS_DIR");
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     EXPECT_FALSE(Printer()->Printing());
 }
 

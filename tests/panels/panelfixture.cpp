@@ -1,14 +1,6 @@
 #include "panelfixture.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
-
 #include "support/modelcleanup.h"
-#include "veyra/render/resourcestream.h"
 #include "veyra/render/shaderprograms.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/gob.h"
@@ -16,43 +8,6 @@
 #include "veyra/scene/scene.h"
 
 namespace paneltest {
-namespace {
-
-std::map<std::string, std::string>* g_overrides = nullptr;
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
-bool ReadWhole(const std::string& path, std::string& text) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream out;
-    out << in.rdbuf();
-    text = out.str();
-    return true;
-}
-
-void* OpenHook(const char* name, const char* extension, int* size) {
-    std::string ext = Lower(extension != nullptr ? extension : "");
-    if (!ext.empty() && ext[0] != '.') ext = "." + ext;
-    const std::string key = Lower(name != nullptr ? name : "") + ext;
-    std::string text;
-    if (g_overrides != nullptr && g_overrides->count(key) != 0)
-        text = g_overrides->at(key);
-    else if (ext == ".shd" ? !ReadWhole(std::string(KR_SAMPLE_SHADER_DIR) + "/" + key, text)
-                           : ext != ".mdl" || !ReadWhole(std::string(KR_SAMPLE_MODEL_DIR) + "/" + key, text))
-        return nullptr;
-    void* data = std::malloc(text.size() + 1);
-    std::memcpy(data, text.data(), text.size());
-    *size = static_cast<int>(text.size());
-    return data;
-}
-
-void CloseHook(void* data) { std::free(data); }
-
-}  // namespace
 
 HookedPrograms& Programs() {
     static HookedPrograms programs;
@@ -79,9 +34,7 @@ ShaderProgram* HookedPrograms::ChooseElementsProgram(unsigned* matrices) {
 
 void PanelTest::SetUp() {
     UiTest::SetUp();
-    g_overrides = &overrides;
-    VeyResourceOpenHook = &OpenHook;
-    VeyResourceCloseHook = &CloseHook;
+    served = std::make_unique<krtest::ServeSampleFolders>(KR_SAMPLE_SHADER_DIR, KR_SAMPLE_MODEL_DIR, &overrides);
     Programs().onUse = nullptr;
     GLRender::SetProgramBackend(&Programs());
     form = new plat::ui::TForm(plat::ui::Application);
@@ -99,9 +52,7 @@ void PanelTest::TearDown() {
     if (form != nullptr) form->Free();
     while (objects.count > 0) delete objects[objects.count - 1];
     krtest::FreeAllCachedModels();
-    VeyResourceOpenHook = nullptr;
-    VeyResourceCloseHook = nullptr;
-    g_overrides = nullptr;
+    served.reset();
     GLRender::SetProgramBackend(&GLRender::BuiltinProgramBackend());
     UiTest::TearDown();
 }

@@ -4,11 +4,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "openglpanel.h"
 #include "plat/testkit/uitest.h"
 #include "plat/ui/forms.h"
+#include "support/samplefolders.h"
 #include "veyra/render/glrender.h"
 #include "veyrapanel.h"
 
@@ -53,6 +55,9 @@ protected:
     plat::ui::TForm* form = nullptr;
     // Texts served before the sample files, by lower-case "name.ext".
     std::map<std::string, std::string> overrides;
+
+private:
+    std::unique_ptr<krtest::ServeSampleFolders> served;
 };
 
 // 0xAABBGGRR of the frame's pixel, y from the top.

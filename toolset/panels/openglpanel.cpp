@@ -97,6 +97,14 @@ PaletteEntry PaletteColor(uint32_t index, const PaletteChannels& channels) {
     return entry;
 }
 
+std::vector<PaletteEntry> LogicalPalette(int colorBits, const PaletteChannels& channels) {
+    std::vector<PaletteEntry> entries;
+    if (colorBits < 1 || colorBits > 16) return entries;
+    entries.resize(size_t{1} << colorBits);
+    for (uint32_t i = 0; i < entries.size(); ++i) entries[i] = PaletteColor(i, channels);
+    return entries;
+}
+
 ui::TRect PrintRect(TOpenGLPrintScale scale, int bitmapWidth, int bitmapHeight, const PrintPage& page,
                     int screenPixelsPerInch) {
     const int marginX = static_cast<int>(page.pixelsPerInchX * 0.18);
@@ -164,8 +172,8 @@ bool TOpenGLPanel::CreateContext() {
     doubleBuffered_ = request.doubleBuffer;
     gl::PixelFormatDescription described;
     gl::DescribePixelFormat(surface, format, &described);
-    // Formats here are never palette-based: a palette would be built from
-    // PaletteColor for 2 ^ colour bits entries.
+    // The platform's one format is never palette-based.
+    if (described.needPalette && !BuildPalette(described)) return false;
     gl::Context* context = gl::CreatePrivateContext(surface);
     if (context == nullptr) {
         ShowFailure("wglRenderingContext:");
@@ -173,6 +181,18 @@ bool TOpenGLPanel::CreateContext() {
     }
     context_ = context;
     AdoptContext(context);
+    return true;
+}
+
+bool TOpenGLPanel::BuildPalette(const gl::PixelFormatDescription& described) {
+    // Channels packed red lowest: red, then green, then blue.
+    const PaletteChannels channels{described.redBits, 0, described.greenBits, described.redBits, described.blueBits,
+                                   described.redBits + described.greenBits};
+    palette_ = LogicalPalette(described.colorBits, channels);
+    if (palette_.empty()) {
+        ui::ShowMessage(u"ConstructPalette: Malloc failure");
+        return false;
+    }
     return true;
 }
 
@@ -188,22 +208,24 @@ void TOpenGLPanel::DestroyContext() {
     font2D_.reset();
     AdoptContext(nullptr);
     context_ = nullptr;
+    palette_.clear();
 }
 
 void TOpenGLPanel::WndProc(ui::TMessage& message) {
     if (message.Msg == ui::WM_CREATE && context_ == nullptr) {
         rtl::Fire(OnPreInit, this);
+        lastWidth_ = ClientWidth();
+        lastHeight_ = ClientHeight();
         if (!CreateContext()) {
             ui::ShowMessage(u"Open GL Context Create Failed");
         } else if (OnInit) {
             CurrentPairGuard guard;
-            if (!MakeOpenGLPanelCurrent()) return TGLHost::WndProc(message);
-            if (Font3D_Enabled) Create3DFont();
-            if (Font2D_Enabled) Create2DFont();
-            rtl::Fire(OnInit, this);
+            if (MakeOpenGLPanelCurrent()) {
+                if (Font3D_Enabled) Create3DFont();
+                if (Font2D_Enabled) Create2DFont();
+                rtl::Fire(OnInit, this);
+            }
         }
-        lastWidth_ = ClientWidth();
-        lastHeight_ = ClientHeight();
     }
     TGLHost::WndProc(message);
 }

@@ -67,6 +67,9 @@ struct PaletteChannels {
 // Entry i of the logical palette of a palette-based format: each channel's
 // field of i scaled to 0..255.
 PaletteEntry PaletteColor(uint32_t index, const PaletteChannels& channels);
+// The 2 ^ colorBits entries of that palette; empty above 16 bits (too large
+// to allocate) or below 1.
+std::vector<PaletteEntry> LogicalPalette(int colorBits, const PaletteChannels& channels);
 
 struct OpenGLFont3D {
     int firstCode = 0;
@@ -183,10 +186,12 @@ protected:
 
 private:
     bool CreateContext();
+    bool BuildPalette(const plat::gl::PixelFormatDescription& described);
     void DestroyContext();
     void ShowFailure(const char* call);
 
     plat::gl::Context* context_ = nullptr;  // private; the host holds and deletes it
+    std::vector<PaletteEntry> palette_;  // empty: no palette (always, on this platform)
     TPFDFlagSet pfdFlags_;
     bool doubleBuffered_ = false;
     std::unique_ptr<OpenGLFont3D> font3D_;

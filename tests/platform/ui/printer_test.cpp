@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "plat/rtl/exceptions.h"
 #include "plat/sys/directory.h"
@@ -66,9 +67,10 @@ TEST_F(PrinterTest, JobsWritePdfsNamedAfterTheTitle) {
 TEST_F(PrinterTest, UnwritableDocumentsFolderEndsTheJobWithoutAFile) {
     TPrinter printer;
     ASSERT_TRUE(printer.BeginDoc());
+    const std::string documents = std::getenv("XDG_DOCUMENTS_DIR") ? std::getenv("XDG_DOCUMENTS_DIR") : "";
     setenv("XDG_DOCUMENTS_DIR", "/proc/krtoolset-no-such-folder", 1);
     EXPECT_FALSE(printer.EndDoc());
-    unsetenv("XDG_DOCUMENTS_DIR");
+    setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
     EXPECT_FALSE(printer.Printing());
     EXPECT_EQ(printer.LastFile(), "");
     ASSERT_TRUE(printer.BeginDoc());

@@ -1,0 +1,21 @@
+// A shown form as the display server has it, native child windows (GL
+// surfaces) included: for programs that check a real window under Xvfb.
+#pragma once
+#include <string>
+
+#include "plat/testkit/driver.h"
+#include "plat/ui/forms.h"
+
+namespace plat::testkit {
+
+// Waits until the form's window is exposed; false when it never is.
+bool WaitForExposed(ui::TForm* form);
+// The form's client area read back from the display server; empty when it cannot be.
+Image GrabFromDisplay(ui::TForm* form);
+// Resizes the form's window as the window manager would, and waits until the
+// form has followed.
+void ResizeWindow(ui::TForm* form, int clientWidth, int clientHeight);
+// Saves a PNG, making its folder; false when it cannot be written.
+bool SaveImage(const Image& image, const std::string& path);
+
+}  // namespace plat::testkit

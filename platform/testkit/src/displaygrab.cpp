@@ -1,0 +1,68 @@
+#include "plat/testkit/displaygrab.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWindow>
+#include <filesystem>
+
+namespace plat::testkit {
+namespace {
+
+QWindow* WindowOf(ui::TForm* form) {
+    const ui::TPoint origin = form->ClientToScreen({0, 0});
+    for (QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && w->geometry().topLeft() == QPoint(origin.X, origin.Y)) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+bool WaitForExposed(ui::TForm* form) {
+    QWindow* window = WindowOf(form);
+    if (window == nullptr || !QTest::qWaitForWindowExposed(window)) return false;
+    ui::Application->ProcessMessages();
+    return true;
+}
+
+Image GrabFromDisplay(ui::TForm* form) {
+    Image image;
+    QWindow* window = WindowOf(form);
+    if (window == nullptr) return image;
+    const ui::TPoint origin = form->ClientToScreen({0, 0});
+    const QImage q = window->screen()
+                         ->grabWindow(0, origin.X, origin.Y, form->ClientWidth(), form->ClientHeight())
+                         .toImage()
+                         .convertToFormat(QImage::Format_ARGB32);
+    image.width = q.width();
+    image.height = q.height();
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height));
+    for (int y = 0; y < image.height; ++y)
+        std::copy_n(reinterpret_cast<const uint32_t*>(q.constScanLine(y)), image.width,
+                    &image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width)]);
+    return image;
+}
+
+void ResizeWindow(ui::TForm* form, int clientWidth, int clientHeight) {
+    QWindow* window = WindowOf(form);
+    if (window == nullptr) return;
+    window->resize(clientWidth, clientHeight);
+    for (int i = 0; i < 50 && (form->ClientWidth() != clientWidth || form->ClientHeight() != clientHeight); ++i) {
+        QTest::qWait(10);
+        ui::Application->ProcessMessages();
+    }
+}
+
+bool SaveImage(const Image& image, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0) return false;
+    std::error_code ec;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+    const QImage q(reinterpret_cast<const uchar*>(image.pixels.data()), image.width, image.height, image.width * 4,
+                   QImage::Format_ARGB32);
+    return q.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace plat::testkit
