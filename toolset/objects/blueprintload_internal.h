@@ -6,6 +6,7 @@
 
 #include "exobase/resgff.h"
 #include "objects/objectdata.h"
+#include "objects/template.h"
 
 template <class Read>
 bool LoadKindBlueprint(TKRObject& data, const char* resRef, int32_t resourceType, const char* fileTypeUt,
@@ -23,14 +24,15 @@ bool LoadKindBlueprint(TKRObject& data, const char* resRef, int32_t resourceType
     return loaded;
 }
 
-// Reads the localized name under `nameLabel` and the BYTE "PaletteID" of a UT resource.
+// Reads the localized name under `nameLabel` and the BYTE category under `categoryLabel` of a
+// UT resource.
 inline bool ReadKindPaletteInfo(const char* resRef, const char* fileTypeUt, uint16_t typeUt, const char* nameLabel,
-                                uint8_t& category, CExoLocString& name) {
+                                uint8_t& category, CExoLocString& name, const char* categoryLabel = "PaletteID") {
     std::unique_ptr<CResGFF> document;
     CResStruct top;
     if (!OpenGFFResource(document, top, resRef, fileTypeUt, typeUt)) return false;
     bool found = false;
     name = document->GetLocString(&top, nameLabel, found);
-    category = document->GetByte(&top, "PaletteID", found, 255);
+    category = document->GetByte(&top, categoryLabel, found, kNoPaletteCategory);
     return true;
 }

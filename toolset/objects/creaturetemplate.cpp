@@ -3,21 +3,13 @@
 #include <memory>
 
 #include "exobase/resgff.h"
+#include "objects/blueprintload_internal.h"
 
 TKRCreatureTemplate::TKRCreatureTemplate() : TKRCreature(kBlueprintForm) { BodyBag = 0; }
 
 bool TKRCreatureTemplate::Load(const char* resRef, int32_t resourceType) {
-    const CExoString name(resRef ? resRef : "");
-    std::unique_ptr<CResGFF> document =
-        LoadBlueprintGFF(name.Text(), resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt);
-    bool loaded = false;
-    if (document && document->IsLoaded()) {
-        ReadGFF(*document);
-        loaded = true;
-    }
-    document.reset();
-    TemplateResRef = CResRef(name);
-    return loaded;
+    return LoadKindBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
+                             [this](CResGFF& gff) { ReadGFF(gff); });
 }
 
 void TKRCreatureTemplate::ReadGFF(CResGFF& gff) {
@@ -57,11 +49,5 @@ bool TKRCreatureTemplate::SaveToFile(const char* path) {
 }
 
 bool TKRCreatureTemplate::ReadPaletteInfo(const char* resRef, uint8_t& category, CExoLocString& name) {
-    std::unique_ptr<CResGFF> document;
-    CResStruct top;
-    if (!OpenGFFResource(document, top, resRef, kFileTypeUt, kTypeUt)) return false;
-    bool found = false;
-    name = document->GetLocString(&top, "FirstName", found);
-    category = document->GetByte(&top, "PaletteID", found, kNoPaletteCategory);
-    return true;
+    return ReadKindPaletteInfo(resRef, kFileTypeUt, kTypeUt, "FirstName", category, name);
 }

@@ -9,8 +9,6 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 
-using situated_internal::BearingFromOrientation;
-using situated_internal::OrientationFromBearing;
 
 void PlayDoorState(CVeyObject* object, TKRDoor& door) {
     if (!object) return;
@@ -89,13 +87,8 @@ CVeyObject* TKRDoorInstance::CreateModel(CExoStringList* modelNames, CExoStringL
 void TKRDoorInstance::LoadGIT(CResGFF* gff, CResStruct* structure, CResStruct* gicStructure, CResGFF* gic) {
     if (!gff || !structure) return;
     TKRDoor::ReadGFF(*gff, *structure);
+    situated_internal::ReadPlacement(*gff, structure, *this);
     bool found = false;
-    const float x = gff->GetFloat(structure, "X", found, 0.0f);
-    const float y = gff->GetFloat(structure, "Y", found, 0.0f);
-    const float z = gff->GetFloat(structure, "Z", found, 0.0f);
-    SetPosition(x, y, z);
-    const Quaternion orientation = OrientationFromBearing(gff->GetFloat(structure, "Bearing", found, 0.0f));
-    SetOrientation(orientation.w, orientation.x, orientation.y, orientation.z);
     LoadVisualTransform(gff, structure);
     if (gicStructure && gic) Comment = gic->GetString(gicStructure, "Comment", found, Comment);
 }
@@ -103,10 +96,7 @@ void TKRDoorInstance::LoadGIT(CResGFF* gff, CResStruct* structure, CResStruct* g
 void TKRDoorInstance::SaveGIT(CResGFF* gff, CResStruct* structure, CResStruct* gicStructure, CResGFF* gic) {
     if (!gff || !structure) return;
     TKRDoor::WriteGFF(*gff, *structure);
-    gff->SetFloat(structure, Position.x, "X");
-    gff->SetFloat(structure, Position.y, "Y");
-    gff->SetFloat(structure, Position.z, "Z");
-    gff->SetFloat(structure, BearingFromOrientation(Orientation), "Bearing");
+    situated_internal::WritePlacement(*gff, structure, *this);
     SaveVisualTransform(gff, structure);
     if (gicStructure && gic) gic->SetString(gicStructure, Comment, "Comment");
 }

@@ -50,11 +50,5 @@ Gob* TKRDoorTemplate::BuildModel() {
 }
 
 bool TKRDoorTemplate::ReadPaletteInfo(const char* resRef, uint8_t& category, CExoLocString& name) {
-    std::unique_ptr<CResGFF> document;
-    CResStruct top;
-    if (!OpenGFFResource(document, top, resRef, kFileTypeUt, kTypeUt)) return false;
-    bool found = false;
-    name = document->GetLocString(&top, "LocName", found);
-    category = document->GetByte(&top, "PaletteID", found, kNoPaletteCategory);
-    return true;
+    return ReadKindPaletteInfo(resRef, kFileTypeUt, kTypeUt, "LocName", category, name);
 }

@@ -3,31 +3,10 @@
 #include <memory>
 
 #include "exobase/resgff.h"
-
-namespace {
-
-// Opens the blueprint of either form into `data`, reads it with `read` and records the
-// resref last.
-template <class Read>
-bool LoadBlueprint(TKRObject& data, const char* resRef, int32_t resourceType, const char* fileTypeUt,
-                   const char* fileTypeBt, uint16_t typeUt, uint16_t typeBt, Read read) {
-    const CExoString name(resRef ? resRef : "");
-    std::unique_ptr<CResGFF> document =
-        data.LoadBlueprintGFF(name.Text(), resourceType, fileTypeUt, fileTypeBt, typeUt, typeBt);
-    bool loaded = false;
-    if (document && document->IsLoaded()) {
-        read(*document);
-        loaded = true;
-    }
-    document.reset();
-    data.TemplateResRef = CResRef(name);
-    return loaded;
-}
-
-}  // namespace
+#include "objects/blueprintload_internal.h"
 
 bool TKRItemTemplate::Load(const char* resRef, int32_t resourceType) {
-    return LoadBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
+    return LoadKindBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
                          [this](CResGFF& gff) { ReadGFF(gff); });
 }
 
@@ -67,17 +46,11 @@ bool TKRItemTemplate::SaveToFile(const char* path) {
 }
 
 bool TKRItemTemplate::ReadPaletteInfo(const char* resRef, uint8_t& category, CExoLocString& name) {
-    std::unique_ptr<CResGFF> document;
-    CResStruct top;
-    if (!OpenGFFResource(document, top, resRef, kFileTypeUt, kTypeUt)) return false;
-    bool found = false;
-    name = document->GetLocString(&top, "LocalizedName", found);
-    category = document->GetByte(&top, "PaletteID", found, kNoPaletteCategory);
-    return true;
+    return ReadKindPaletteInfo(resRef, kFileTypeUt, kTypeUt, "LocalizedName", category, name);
 }
 
 bool TKRItemGeneratorTemplate::Load(const char* resRef, int32_t resourceType) {
-    return LoadBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
+    return LoadKindBlueprint(*this, resRef, resourceType, kFileTypeUt, kFileTypeBt, kTypeUt, kTypeBt,
                          [this](CResGFF& gff) { ReadGFF(gff); });
 }
 

@@ -7,8 +7,6 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 
-using situated_internal::BearingFromOrientation;
-using situated_internal::OrientationFromBearing;
 
 void PlayPlaceableState(CVeyObject* object, uint8_t animationState) {
     if (!object) return;
@@ -112,13 +110,8 @@ CVeyObject* TKRPlaceableInstance::CreateModel(CExoStringList* /*modelNames*/, CE
 void TKRPlaceableInstance::LoadGIT(CResGFF* gff, CResStruct* structure, CResStruct* gicStructure, CResGFF* gic) {
     if (!gff || !structure) return;
     TKRPlaceable::ReadGFF(*gff, *structure);
+    situated_internal::ReadPlacement(*gff, structure, *this);
     bool found = false;
-    const float x = gff->GetFloat(structure, "X", found, 0.0f);
-    const float y = gff->GetFloat(structure, "Y", found, 0.0f);
-    const float z = gff->GetFloat(structure, "Z", found, 0.0f);
-    SetPosition(x, y, z);
-    const Quaternion orientation = OrientationFromBearing(gff->GetFloat(structure, "Bearing", found, 0.0f));
-    SetOrientation(orientation.w, orientation.x, orientation.y, orientation.z);
     if (Static == 0) LoadVisualTransform(gff, structure);
     if (gicStructure && gic) Comment = gic->GetString(gicStructure, "Comment", found, Comment);
     ReadInstanceLists(*gff, *structure);
@@ -127,10 +120,7 @@ void TKRPlaceableInstance::LoadGIT(CResGFF* gff, CResStruct* structure, CResStru
 void TKRPlaceableInstance::SaveGIT(CResGFF* gff, CResStruct* structure, CResStruct* gicStructure, CResGFF* gic) {
     if (!gff || !structure) return;
     TKRPlaceable::WriteGFF(*gff, *structure);
-    gff->SetFloat(structure, Position.x, "X");
-    gff->SetFloat(structure, Position.y, "Y");
-    gff->SetFloat(structure, Position.z, "Z");
-    gff->SetFloat(structure, BearingFromOrientation(Orientation), "Bearing");
+    situated_internal::WritePlacement(*gff, structure, *this);
     if (Static == 0) SaveVisualTransform(gff, structure);
     if (gicStructure && gic) gic->SetString(gicStructure, Comment, "Comment");
     if (HasEntries()) WriteInstanceLists(*gff, *structure);

@@ -62,11 +62,5 @@ Gob* TKRPlaceableTemplate::BuildModel() {
 }
 
 bool TKRPlaceableTemplate::ReadPaletteInfo(const char* resRef, uint8_t& category, CExoLocString& name) {
-    std::unique_ptr<CResGFF> document;
-    CResStruct top;
-    if (!OpenGFFResource(document, top, resRef, kFileTypeUt, kTypeUt)) return false;
-    bool found = false;
-    name = document->GetLocString(&top, "LocName", found);
-    category = document->GetByte(&top, "PaletteID", found, kNoPaletteCategory);
-    return true;
+    return ReadKindPaletteInfo(resRef, kFileTypeUt, kTypeUt, "LocName", category, name);
 }
