@@ -594,6 +594,16 @@ void TKRContainer::AssignFromInstances(const TKRContainer& other) {
     }
 }
 
+void TKRContainer::AssignContents(const TKRContainer& other) {
+    if (ContainerKind != other.ContainerKind) return;
+    if (ContainerForm == other.ContainerForm) {
+        Assign(other);
+    } else if (ContainerForm == kPlacedForm && other.ContainerForm == kBlueprintForm) {
+        AssignRandomList(other);
+        AssignFromBlueprint(other);
+    }
+}
+
 void TKRContainer::AssignFromBlueprint(const TKRContainer& other) {
     if (ContainerForm != kPlacedForm || other.ContainerForm != kBlueprintForm) return;
     ClearItems();

@@ -111,6 +111,9 @@ public:
     void AssignFromInstances(const TKRContainer& other);
     // Blueprint form into placed form.
     void AssignFromBlueprint(const TKRContainer& other);
+    // The items of a container of the same form and kind, or of a blueprint's into this placed
+    // container (random list included); any other pair copies nothing.
+    void AssignContents(const TKRContainer& other);
     void LoadInstancesFromResRefs(const TKRContainer& source);
     void LoadEquipmentFromResRefs(const TKRContainer& source);
     // Every item of the grid, then of the equipment, each after the items inside it.

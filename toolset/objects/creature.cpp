@@ -470,14 +470,7 @@ void TKRCreature::Assign(const TKRCreature& other) {
     SpecialAbilities = other.SpecialAbilities;
     Skills = other.Skills;
 
-    const TKRContainer& theirs = other;
-    if (ContainerForm == theirs.ContainerForm && ContainerKind == theirs.ContainerKind) {
-        TKRContainer::Assign(theirs);
-    } else if (ContainerForm == kPlacedForm && theirs.ContainerForm == kBlueprintForm &&
-               ContainerKind == theirs.ContainerKind) {
-        AssignRandomList(theirs);
-        AssignFromBlueprint(theirs);
-    }
+    AssignContents(other);
     VarTable->Assign(*other.VarTable);
 }
 

@@ -170,14 +170,7 @@ void TKRItem::Assign(const TKRItem& other) {
     for (const KRItemPropertyDef& property : other.Properties) Properties.push_back(property);
     Property15Count = other.Property15Count;
     Property44Count = other.Property44Count;
-    const TKRContainer& theirs = other;
-    if (ContainerForm == theirs.ContainerForm && ContainerKind == theirs.ContainerKind) {
-        TKRContainer::Assign(theirs);
-    } else if (ContainerForm == kPlacedForm && theirs.ContainerForm == kBlueprintForm &&
-               ContainerKind == theirs.ContainerKind) {
-        AssignRandomList(theirs);
-        AssignFromBlueprint(theirs);
-    }
+    AssignContents(other);
     VarTable->Assign(*other.VarTable);
 }
 

@@ -30,13 +30,7 @@ TKRPlaceable& TKRPlaceable::Assign(const TKRPlaceable& source) {
     Useable = source.Useable;
     OnInvDisturbed = source.OnInvDisturbed;
     OnUsed = source.OnUsed;
-    if (ContainerForm == source.ContainerForm && ContainerKind == source.ContainerKind) {
-        TKRContainer::Assign(source);
-    } else if (ContainerForm == kPlacedForm && source.ContainerForm == kBlueprintForm &&
-               ContainerKind == source.ContainerKind) {
-        AssignRandomList(source);
-        AssignFromBlueprint(source);
-    }
+    AssignContents(source);
     return *this;
 }
 
