@@ -36,3 +36,16 @@ inline bool ReadKindPaletteInfo(const char* resRef, const char* fileTypeUt, uint
     category = document->GetByte(&top, categoryLabel, found, kNoPaletteCategory);
     return true;
 }
+
+// Saves a blueprint that holds an inventory in the current file type: writing repacks the
+// inventory, so the blueprint's own layout is put back afterwards.
+template <class Blueprint>
+bool SaveInventoryBlueprint(Blueprint& blueprint, const char* fileType, const char* path) {
+    CResGFF gff;
+    CResStruct top;
+    if (!gff.CreateFile(&top, fileType, "V3.2")) return false;
+    const auto layout = blueprint.SaveLayout();
+    blueprint.WriteGFF(gff, top);
+    blueprint.RestoreLayout(layout);
+    return gff.WriteFile(path ? path : "");
+}

@@ -38,14 +38,7 @@ int TKRCreatureTemplate::WriteGFF(CResGFF& gff, const CResStruct& structure) {
 
 bool TKRCreatureTemplate::SaveToFile(const char* path) {
     // The current file type is written for blueprints read from either form.
-    CResGFF gff;
-    CResStruct top;
-    if (!gff.CreateFile(&top, kFileTypeUt, "V3.2")) return false;
-    // Writing repacks the inventory; the blueprint's own layout is put back afterwards.
-    const InventoryLayout layout = SaveLayout();
-    WriteGFF(gff, top);
-    RestoreLayout(layout);
-    return gff.WriteFile(path ? path : "");
+    return SaveInventoryBlueprint(*this, kFileTypeUt, path);
 }
 
 bool TKRCreatureTemplate::ReadPaletteInfo(const char* resRef, uint8_t& category, CExoLocString& name) {
