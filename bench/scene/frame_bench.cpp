@@ -15,6 +15,7 @@
 #include "plat/gl/context.h"
 #include "shaderfolder.h"
 #include "support/modelcleanup.h"
+#include "support/servedtext.h"
 #include "support/tilemodels.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/render/resourcestream.h"
@@ -56,52 +57,24 @@ std::string WalkerText() {
     return text;
 }
 
-const std::string& Served(const char* name) {
+const std::string* Served(const char* name) {
     static const std::string tile = krtest::TileModelText("bf_tile");
     static const std::string walker = WalkerText();
-    static const std::string none;
-    if (strcasecmp(name, "bf_tile") == 0) return tile;
-    if (strcasecmp(name, "bf_walker") == 0) return walker;
-    return none;
+    if (strcasecmp(name, "bf_tile") == 0) return &tile;
+    if (strcasecmp(name, "bf_walker") == 0) return &walker;
+    return nullptr;
 }
 
 // The engine builds its programs at the first Init of the process: the sample
 // shaders are served from the start, and the models in front of them.
-VeyResourceOpenHookFn g_shaderOpen = nullptr;
-// Model texts are malloc'ed here; the shader folder frees its own.
-std::vector<void*> g_served;
-VeyResourceCloseHookFn g_shaderClose = nullptr;
 const bool g_shadersServed = [] {
     rendertest::InstallShaderFolder(KR_SAMPLE_SHADER_DIR);
-    g_shaderOpen = VeyResourceOpenHook;
-    g_shaderClose = VeyResourceCloseHook;
     return true;
 }();
-
-void* Serve(const char* name, const char* extension, int* size) {
-    const std::string& text = Served(name);
-    if (text.empty()) return g_shaderOpen != nullptr ? g_shaderOpen(name, extension, size) : nullptr;
-    void* data = std::malloc(text.size());
-    std::memcpy(data, text.data(), text.size());
-    *size = static_cast<int>(text.size());
-    g_served.push_back(data);
-    return data;
-}
-void Close(void* data) {
-    for (size_t i = 0; i < g_served.size(); ++i)
-        if (g_served[i] == data) {
-            g_served.erase(g_served.begin() + static_cast<long>(i));
-            std::free(data);
-            return;
-        }
-    if (g_shaderClose != nullptr) g_shaderClose(data);
-}
 
 // The scene, its walkers and a camera looking over the grid at 60 degrees.
 struct TileFrame {
     TileFrame() {
-        VeyResourceOpenHook = &Serve;
-        VeyResourceCloseHook = &Close;
         scene = Scene::Create("bench_frames");
         scene->CreateTileGrid(kGrid, kGrid, 0, 0, 10.0f);
         for (int y = 0; y < kGrid; ++y)
@@ -130,10 +103,9 @@ struct TileFrame {
         delete camera;
         for (Gob* walker : walkers) delete walker;
         delete scene;
-        VeyResourceOpenHook = g_shaderOpen;
-        VeyResourceCloseHook = g_shaderClose;
         krtest::FreeAllCachedModels();
     }
+    krtest::ServeTextsInFront served{&Served};
     Scene* scene = nullptr;
     Camera* camera = nullptr;
     std::vector<Gob*> walkers;

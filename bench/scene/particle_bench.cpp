@@ -16,6 +16,7 @@
 #include "plat/sys/random.h"
 #include "shaderfolder.h"
 #include "support/modelcleanup.h"
+#include "support/servedtext.h"
 #include "veyra/render/renderapi.h"
 #include "veyra/render/resourcestream.h"
 #include "veyra/render/veyra.h"
@@ -51,36 +52,15 @@ const std::string& FountainText() {
     return text;
 }
 
-VeyResourceOpenHookFn g_shaderOpen = nullptr;
-VeyResourceCloseHookFn g_shaderClose = nullptr;
-std::vector<void*> g_served;
 // The engine builds its programs at the first Init of the process: the sample
 // shaders are served from the start, and the model in front of them.
 const bool g_shadersServed = [] {
     rendertest::InstallShaderFolder(KR_SAMPLE_SHADER_DIR);
-    g_shaderOpen = VeyResourceOpenHook;
-    g_shaderClose = VeyResourceCloseHook;
     return true;
 }();
 
-void* Serve(const char* name, const char* extension, int* size) {
-    if (strcasecmp(name, "bp_fountain") != 0)
-        return g_shaderOpen != nullptr ? g_shaderOpen(name, extension, size) : nullptr;
-    const std::string& text = FountainText();
-    void* data = std::malloc(text.size());
-    std::memcpy(data, text.data(), text.size());
-    *size = static_cast<int>(text.size());
-    g_served.push_back(data);
-    return data;
-}
-void Close(void* data) {
-    for (size_t i = 0; i < g_served.size(); ++i)
-        if (g_served[i] == data) {
-            g_served.erase(g_served.begin() + static_cast<long>(i));
-            std::free(data);
-            return;
-        }
-    if (g_shaderClose != nullptr) g_shaderClose(data);
+const std::string* Served(const char* name) {
+    return strcasecmp(name, "bp_fountain") == 0 ? &FountainText() : nullptr;
 }
 
 bool StartEngine(benchmark::State& state) {
@@ -104,8 +84,6 @@ bool StartEngine(benchmark::State& state) {
 // Fifty fountains on a grid, each spawned up to two hundred endless particles.
 struct Fountains {
     Fountains() {
-        VeyResourceOpenHook = &Serve;
-        VeyResourceCloseHook = &Close;
         plat::sys::CrtSrand(1);
         for (int i = 0; i < kFountains; ++i) {
             Gob* object = VeyObjectCreate("bp_fountain", nullptr, nullptr);
@@ -125,10 +103,9 @@ struct Fountains {
     }
     ~Fountains() {
         for (Gob* object : objects) delete object;
-        VeyResourceOpenHook = g_shaderOpen;
-        VeyResourceCloseHook = g_shaderClose;
         krtest::FreeAllCachedModels();
     }
+    krtest::ServeTextsInFront served{&Served};
     std::vector<Gob*> objects;
     std::vector<PartEmitter*> emitters;
 };
