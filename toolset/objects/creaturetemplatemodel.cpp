@@ -1,6 +1,7 @@
 // The preview of a creature blueprint: the appearance's whole model, or a body of part models
 // named from the gender, race and phenotype letters, coloured through the creature's (or its
 // chest armour's) colours, with robe, head or helmet, weapons, wings and tail, idling.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -40,9 +41,11 @@ bool Exists(const std::string& name, uint16_t type) {
     return g_pExoResMan && g_pExoResMan->Exists(CResRef(name.c_str()), type);
 }
 
-// Names are resrefs: whatever a rule builds is cut at 16 characters.
+// Names are resrefs: whatever a rule builds is cut at 16 characters and lower-cased, so the
+// cells "M" and "H" give the body "pmh0".
 std::string Cut(std::string name) {
     if (name.size() > kMaxNameLength) name.resize(kMaxNameLength);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
 }
 
@@ -143,6 +146,7 @@ Gob* TKRCreatureTemplate::BuildModel() {
         if (!genderCell.IsEmpty()) baseName += genderCell.Text()[0];
         if (!raceText.empty()) baseName += raceText[0];
         baseName += phenotype[0];
+        baseName = Cut(baseName);
 
         // Colours: skin, hair and tattoos, or the chest item's metal, cloth and leather.
         uint16_t colours[kColourEntries] = {};
