@@ -92,6 +92,11 @@ private:
     bool& flag_;
 };
 
+// Stand-ins until the undoable edits land.
+void UNDO_PENDING_DeleteInstancesWithUndo(TGITFile& file, std::vector<TKRBase*>& list) { EraseObjects(file.SoundList, list); }
+void UNDO_PENDING_InsertSoundInstance(TGITFile& file, TKRSoundInstance* sound, TUserAction*) { file.SoundList.emplace_back(sound); }
+void UNDO_PENDING_RecordAction(TGITFile&, TUserAction* action) { delete action; }
+
 }  // namespace
 
 bool TGITFile::AskPresetSoundQuestion() {
@@ -124,7 +129,7 @@ bool TGITFile::CreatePresetSoundInstances() {
     const auto removeSounds = [&](const std::vector<TKRBase*>& sounds) {
         if (Viewer) {
             std::vector<TKRBase*> list = sounds;
-            DeleteInstancesWithUndo(&list, 1);
+            UNDO_PENDING_DeleteInstancesWithUndo(*this, list);
         } else {
             EraseObjects(SoundList, sounds);
         }
@@ -164,7 +169,7 @@ bool TGITFile::CreatePresetSoundInstances() {
                 sound->GeneratedType = generatedType;
                 placed.push_back(name);
                 if (Viewer) {
-                    InsertSoundInstance(sound.release(), 0, action.get());
+                    UNDO_PENDING_InsertSoundInstance(*this, sound.release(), action.get());
                     actionReceived = true;
                 } else {
                     SoundList.push_back(std::move(sound));
@@ -175,7 +180,7 @@ bool TGITFile::CreatePresetSoundInstances() {
     }
 
     if (Viewer && actionReceived) {
-        RecordAction(action.release());
+        UNDO_PENDING_RecordAction(*this, action.release());
         result = true;
     }
     return result;
