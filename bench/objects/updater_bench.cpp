@@ -79,7 +79,7 @@ void BM_LoadArea(benchmark::State& state) {
     TGITFile file(nullptr, nullptr);
     for (auto _ : state) {
         file.Load(CExoString("kr_bench"));
-        benchmark::DoNotOptimize(file.WaypointList.size());
+        if (file.WaypointList.size() != kObjects) state.SkipWithError("the area did not load");
     }
     state.SetItemsProcessed(state.iterations() * kObjects);
 }

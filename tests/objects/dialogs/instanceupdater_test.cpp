@@ -306,6 +306,11 @@ TEST_F(InstanceUpdater, EveryAreaWritesTheAreasThatChanged) {
     });
     WriteArea("area3", "", [&](TGITFile& file) { Door(file.DoorList, "kr_other", "OTHER"); });
     const std::string untouched = InstanceBytes("area3");
+    // Files named like instance files that are none, and a folder named so.
+    temp.WriteFile("work/junk.git", "not a GFF file");
+    temp.WriteFile("work/empty.git", "");
+    temp.CreateFolder("work/folder.git");
+    ASSERT_TRUE(resman->RefreshResourceDirectory(CExoString("WORKTEMP:")));
     OpenAreaViewer viewer("area1");
     frame.viewer = &viewer;
     TKRDoorInstance* live = Door(viewer.file.DoorList, "KR_GATE", "GATE_LIVE");
@@ -333,6 +338,8 @@ TEST_F(InstanceUpdater, EveryAreaWritesTheAreasThatChanged) {
     EXPECT_EQ(second->DoorList[0]->AsDoor()->LinkedTo, CExoString("WP_NEW"));
     EXPECT_EQ(second->DoorList[1]->AsDoor()->Tag, CExoString("OTHER"));
     EXPECT_EQ(InstanceBytes("area3"), untouched);
+    EXPECT_EQ(temp.ReadFile("work/junk.git"), "not a GFF file");
+    EXPECT_EQ(temp.ReadFile("work/empty.git"), "");
     EXPECT_EQ(updater.creaturePrototype, nullptr);
     EXPECT_EQ(updater.doorPrototype, nullptr);
 }
@@ -419,19 +426,27 @@ TEST_F(InstanceUpdater, CancelInTheSecondAreaEndsTheWalk) {
         file.WaypointList.emplace_back(post);
     };
     WriteArea("area1", "First", [&](TGITFile& file) { waypoint(file, "W1"); });
-    WriteArea("area2", "Second", [&](TGITFile& file) { waypoint(file, "W2"); });
+    WriteArea("area2", "", [&](TGITFile& file) { waypoint(file, "W2"); });
     WriteArea("area3", "Third", [&](TGITFile& file) { waypoint(file, "W3"); });
     const std::string second = InstanceBytes("area2");
     const std::string third = InstanceBytes("area3");
 
+    // As a blueprint dialog runs it: with itself as owner form and a prototype of its own.
+    auto* owner = new plat::ui::TForm(nullptr);
+    TKRWaypointInstance prototype(nullptr, nullptr);
+    prototype.TemplateResRef = CResRef("kr_post");
+    prototype.Tag = CExoString("POST_NEW");
     plat::testkit::ModalScript script;
     Answer(script, IDYES, IDYES);
     Select(script, "First", {{"", "W1"}}, {0});
-    Select(script, "Second", {{"", "W2"}}, {0}, false);
+    Select(script, "area2", {{"", "W2"}}, {0}, false);  // no name: the resref shows
     Done(script);
-    TKRInstanceUpdater updater;
-    updater.UpdateFromBlueprint(nullptr, nullptr, 2058, CResRef("kr_post"));
+    TKRInstanceUpdater updater(owner);
+    updater.SetWaypoint(&prototype);
+    updater.Run(nullptr);
     script.VerifyAllUsed();
+    EXPECT_EQ(updater.waypointPrototype, &prototype);  // still the caller's
+    owner->Free();
     EXPECT_EQ(updater.cancelled, 1);
     auto first = Reload("area1");
     ASSERT_EQ(first->WaypointList.size(), 1u);
