@@ -151,7 +151,6 @@ struct PartBody {
     uint16_t layers[kLayerCount] = {};
 };
 
-
 // The texture of a body part model: under the human race letter for the lower appearance
 // rows; then, without such a layered texture, by the phenotype's rule.
 CExoString PartTextureName(const TKRCreatureInstance& creature, const PartBody& build, const CExoString& modelName,
