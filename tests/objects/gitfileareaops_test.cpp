@@ -2,6 +2,7 @@
 // quarter turns of every placed object, and the items gathered from the area's inventories.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -13,7 +14,10 @@
 #include "objects/creatureinstance.h"
 #include "objects/doorinstance.h"
 #include "objects/encounterinstance.h"
+#include "module/area.h"
+#include "module/undomanager.h"
 #include "objects/gitfile.h"
+#include "objects/instancelinks.h"
 #include "objects/iteminstance.h"
 #include "objects/placeableinstance.h"
 #include "objects/soundinstance.h"
@@ -137,6 +141,94 @@ TEST_F(PresetSounds, NothingToRemoveAndNoTableChangesNothing) {
     file.SoundList.push_back(PlacedSound("snd_old", 0));
     EXPECT_FALSE(file.CreatePresetSoundInstances());
     EXPECT_EQ(SoundsOf(file), (std::vector<SoundSeen>{{"snd_old", 0}}));
+}
+
+// The open area's viewer with its selection; it has no area, so the file ages its kept objects
+// itself.
+class SelectionViewer : public TInstanceViewerLink {
+public:
+    TGITFile* GetInstanceFile() override { return nullptr; }
+    TArea* GetArea() override { return nullptr; }
+    plat::rtl::TComponent* OwnerWindow() override { return nullptr; }
+    std::vector<TKRBase*>& Selection() override { return selection; }
+    TKRPolygon* GetCurrentPolygon() override { return nullptr; }
+    void SetCurrentPolygon(TKRPolygon*) override {}
+    bool GetModified() override { return false; }
+    void SetModified(bool) override {}
+    int32_t GetUndoPosition() override { return undoPosition; }
+    void SetUndoPosition(int32_t position) override { undoPosition = position; }
+    void SetEditModeAndResetGhosts(int32_t) override {}
+    void UpdateObjectPropertiesItem() override {}
+
+    std::vector<TKRBase*> selection;
+    int32_t undoPosition = 0;
+};
+
+TEST_F(PresetSounds, WithAViewerEachChangeIsAnUndoableAction) {
+    struct Case {
+        const char* name;
+        bool edited;
+        int answer;
+        int actions;  // pushed by the run
+        std::vector<SoundSeen> expected;
+    };
+    const std::vector<SoundSeen> presets = {{"snd_day", 1}, {"SND_Both", 1}, {"snd_night", 2}};
+    const Case cases[] = {
+        // One action removes the old sounds (the edited one on its own first), one adds the new.
+        {"untouched", false, 0, 2, presets},
+        {"edited, No", true, plat::ui::IDNO, 3, presets},
+        {"edited, Yes", true, plat::ui::IDYES, 2, {{"snd_old", 2}, {"snd_day", 1}, {"SND_Both", 1}, {"snd_night", 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TCommand<TArea> undo(nullptr, 10);
+        g_pUndoManager = &undo;
+        SelectionViewer viewer;
+        TGITFile file(&viewer, nullptr);
+        SetAmbience(file, 1, 2);
+        file.SoundList.push_back(PlacedSound("snd_old", 1));
+        if (c.edited) {
+            auto edited = PlacedSound("snd_old", 2);
+            edited->Volume = 12;
+            file.SoundList.push_back(std::move(edited));
+        }
+        const std::vector<SoundSeen> before = SoundsOf(file);
+        viewer.selection.push_back(file.SoundList.front().get());
+        plat::testkit::ModalScript script;
+        if (c.edited) script.Box(Match::Exact(Text(66902)), Match::Exact(Text(63391)), c.answer, 0x34u);
+        EXPECT_TRUE(file.CreatePresetSoundInstances());
+        EXPECT_TRUE(viewer.selection.empty());
+        EXPECT_EQ(SoundsOf(file), c.expected) << Describe(SoundsOf(file));
+        EXPECT_EQ(undo.GetUndoCount(), c.actions);
+        EXPECT_EQ(viewer.undoPosition, c.actions);
+        // Undoing every action brings back the sounds that were there (an undo puts an object
+        // back at the end of its list).
+        for (int i = 0; i < c.actions; ++i) undo.Undo();
+        std::vector<SoundSeen> after = SoundsOf(file), expectedAfter = before;
+        const auto order = [](const SoundSeen& a, const SoundSeen& b) {
+            return a.name != b.name ? a.name < b.name : a.generatedType < b.generatedType;
+        };
+        std::sort(after.begin(), after.end(), order);
+        std::sort(expectedAfter.begin(), expectedAfter.end(), order);
+        EXPECT_EQ(after, expectedAfter) << Describe(after);
+        undo.Clear();
+        g_pUndoManager = nullptr;
+    }
+}
+
+TEST_F(PresetSounds, WithAViewerAndNothingToPlaceNoEmptyActionIsRecorded) {
+    RemoveTable("ambientsound");
+    TCommand<TArea> undo(nullptr, 10);
+    g_pUndoManager = &undo;
+    SelectionViewer viewer;
+    TGITFile file(&viewer, nullptr);
+    SetAmbience(file, 1, 2);
+    file.SoundList.push_back(PlacedSound("snd_old", 1));
+    EXPECT_TRUE(file.CreatePresetSoundInstances());
+    EXPECT_TRUE(file.SoundList.empty());
+    EXPECT_EQ(undo.GetUndoCount(), 1);
+    undo.Clear();
+    g_pUndoManager = nullptr;
 }
 
 // Turns per case and the extents before and after.

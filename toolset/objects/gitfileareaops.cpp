@@ -92,11 +92,6 @@ private:
     bool& flag_;
 };
 
-// Stand-ins until the undoable edits land.
-void UNDO_PENDING_DeleteInstancesWithUndo(TGITFile& file, std::vector<TKRBase*>& list) { EraseObjects(file.SoundList, list); }
-void UNDO_PENDING_InsertSoundInstance(TGITFile& file, TKRSoundInstance* sound, TUserAction*) { file.SoundList.emplace_back(sound); }
-void UNDO_PENDING_RecordAction(TGITFile&, TUserAction* action) { delete action; }
-
 }  // namespace
 
 bool TGITFile::AskPresetSoundQuestion() {
@@ -128,8 +123,7 @@ bool TGITFile::CreatePresetSoundInstances() {
 
     const auto removeSounds = [&](const std::vector<TKRBase*>& sounds) {
         if (Viewer) {
-            std::vector<TKRBase*> list = sounds;
-            UNDO_PENDING_DeleteInstancesWithUndo(*this, list);
+            DeleteInstancesWithUndo(&sounds, 1);
         } else {
             EraseObjects(SoundList, sounds);
         }
@@ -169,7 +163,7 @@ bool TGITFile::CreatePresetSoundInstances() {
                 sound->GeneratedType = generatedType;
                 placed.push_back(name);
                 if (Viewer) {
-                    UNDO_PENDING_InsertSoundInstance(*this, sound.release(), action.get());
+                    InsertSoundInstance(sound.release(), 0, action.get());
                     actionReceived = true;
                 } else {
                     SoundList.push_back(std::move(sound));
@@ -180,7 +174,7 @@ bool TGITFile::CreatePresetSoundInstances() {
     }
 
     if (Viewer && actionReceived) {
-        UNDO_PENDING_RecordAction(*this, action.release());
+        RecordAction(action.release());
         result = true;
     }
     return result;
