@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <memory>
 #include <string>
@@ -457,30 +458,79 @@ TEST_F(InstanceUpdater, CancelInTheSecondAreaEndsTheWalk) {
 }
 
 TEST_F(InstanceUpdater, EveryBlueprintTypeBuildsItsPrototype) {
-    struct Case {
-        uint32_t type;
-        const char* resRef;
-        bool containersAsked;
+    const auto write = [&](const char* fileType, const char* name, const char* tag, uint16_t type) {
+        krtest::BlueprintBuilder builder(fileType);
+        builder.ResRef("TemplateResRef", name).String("Tag", tag);
+        WriteBlueprint(builder, name, type);
     };
-    // Both forms of each kind are accepted; a BT type loads the blueprint of that type, here
-    // missing, so only the UT types and 2058 find one.
+    write("UTT ", "kr_trap", "TRAP_NEW", 2032);
+    write("UTE ", "kr_beasts", "BEASTS_NEW", 2040);
+    write("UTP ", "kr_crate", "CRATE_NEW", 2044);
+    write("UTM ", "kr_shop", "SHOP_NEW", 2051);
+    // One placed object of each kind, made from the blueprint of that kind's row.
+    OpenAreaViewer viewer("area1");
+    std::map<std::string, TKRObject*> placed;
+    const auto add = [&](TInstanceList& list, TKRBase* object, TKRObject* data, const char* name) {
+        data->TemplateResRef = CResRef(name);
+        data->Tag = CExoString("OLD");
+        list.emplace_back(object);
+        placed[name] = data;
+    };
+    auto* item = new TKRItemInstance(nullptr);
+    add(viewer.file.ItemList, item, item, "kr_gem");
+    auto* creature = new CountingCreature();
+    add(viewer.file.CreatureList, creature, creature, "kr_guard");
+    auto* trigger = new TKRTriggerInstance(nullptr, nullptr);
+    add(viewer.file.TriggerList, trigger, trigger, "kr_trap");
+    auto* sound = new TKRSoundInstance();
+    add(viewer.file.SoundList, sound, sound, "kr_chime");
+    auto* encounter = new TKREncounterInstance(nullptr, nullptr);
+    add(viewer.file.EncounterList, encounter, encounter, "kr_beasts");
+    auto* door = new TKRDoorInstance(nullptr, nullptr);
+    add(viewer.file.DoorList, door, door, "kr_gate");
+    auto* placeable = new TKRPlaceableInstance(nullptr, nullptr);
+    add(viewer.file.PlaceableList, placeable, placeable, "kr_crate");
+    auto* store = new TKRStoreInstance(nullptr);
+    add(viewer.file.StoreList, store, store, "kr_shop");
+    auto* waypoint = new TKRWaypointInstance(nullptr, nullptr);
+    add(viewer.file.WaypointList, waypoint, waypoint, "kr_post");
+
+    struct Case {
+        uint32_t blueprintType, oldFormType;
+        const char* name;
+        const char* newTag;
+        const char* extension;
+    };
     const Case cases[] = {
-        {2025, "kr_gem", true}, {2027, "kr_guard", false}, {2035, "kr_chime", false},
-        {2042, "kr_gate", false}, {2058, "kr_post", false},
+        {2025, 2024, "kr_gem", "GEM_NEW", "uti"},    {2027, 2026, "kr_guard", "GUARD_NEW", "utc"},
+        {2032, 2031, "kr_trap", "TRAP_NEW", "utt"},  {2035, 2034, "kr_chime", "kr_chime", "uts"},
+        {2040, 2039, "kr_beasts", "BEASTS_NEW", "ute"}, {2042, 2041, "kr_gate", "GATE_NEW", "utd"},
+        {2044, 2043, "kr_crate", "CRATE_NEW", "utp"}, {2051, 2050, "kr_shop", "SHOP_NEW", "utm"},
+        {2058, 0, "kr_post", "POST_NEW", "utw"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.type);
-        OpenAreaViewer viewer("area1");
+        SCOPED_TRACE(c.name);
+        // The older form is accepted too: its blueprint is missing here, which the warning
+        // names with the kind's current extension.
+        if (c.oldFormType != 0) {
+            plat::testkit::ModalScript script;
+            script.Box(Match::Exact(Formatted(67232, std::string(c.name) + "." + c.extension)), Match::Any(), IDOK);
+            TKRInstanceUpdater updater;
+            updater.UpdateFromBlueprint(nullptr, &viewer.file, c.oldFormType, CResRef(c.name));
+            script.VerifyAllUsed();
+        }
         plat::testkit::ModalScript script;
-        Answer(script, IDNO, IDNO, c.containersAsked ? std::optional<int>(IDNO) : std::nullopt);
+        Answer(script, IDNO, IDNO, c.blueprintType == 2025 ? std::optional<int>(IDNO) : std::nullopt);
         Done(script);
         TKRInstanceUpdater updater;
-        updater.UpdateFromBlueprint(nullptr, &viewer.file, c.type, CResRef(c.resRef));
+        updater.UpdateFromBlueprint(nullptr, &viewer.file, c.blueprintType, CResRef(c.name));
         script.VerifyAllUsed();
-        EXPECT_EQ(updater.blueprintResRef, CResRef(c.resRef));
+        EXPECT_EQ(updater.blueprintResRef, CResRef(c.name));
+        for (const auto& [name, data] : placed)
+            EXPECT_EQ(std::string(data->Tag.Text()), name == c.name ? c.newTag : "OLD") << name;
+        placed[c.name]->Tag = CExoString("OLD");
     }
     // A type of no kind builds no prototype: the questions and the message, nothing else.
-    OpenAreaViewer viewer("area1");
     plat::testkit::ModalScript script;
     Answer(script, IDNO, IDNO);
     Done(script);
@@ -488,6 +538,7 @@ TEST_F(InstanceUpdater, EveryBlueprintTypeBuildsItsPrototype) {
     updater.UpdateFromBlueprint(nullptr, &viewer.file, 2057, CResRef("kr_gem"));
     script.VerifyAllUsed();
     EXPECT_EQ(updater.resourceType, 2057u);
+    EXPECT_EQ(std::string(item->Tag.Text()), "OLD");
 }
 
 TEST_F(InstanceUpdater, BlueprintThatCannotBeLoadedIsReportedAndNothingAsked) {
