@@ -35,7 +35,7 @@ struct ListExpectation {
 // The lists of the filled area, in the order they are written.
 std::vector<ListExpectation> FilledLists() {
     return {
-        {"Creature List", 4, {}, {}},
+        {"Creature List", 4, {"creature note"}, {"CREATURE_1"}},
         {"Door List", 8, {"door note"}, {"DOOR_1"}},
         {"Encounter List", 7, {"encounter note"}, {"ENCOUNTER_1"}},
         {"List", 0, {"item note"}, {"ITEM_1"}},
@@ -125,6 +125,7 @@ TEST_F(GitFileTest, LoadedAreaSavesAgainByteForByte) {
     CResRef resRef;
     loaded.GetAreaResRef(resRef);
     EXPECT_STREQ(CExoString(resRef).Text(), "first");
+    EXPECT_EQ(loaded.CreatureList.size(), 1u);
     EXPECT_EQ(loaded.DoorList.size(), 1u);
     ASSERT_EQ(loaded.EncounterList.size(), 1u);
     EXPECT_EQ(loaded.EncounterList[0]->AsEncounter()->SpawnPoints.size(), 2u);
@@ -329,7 +330,7 @@ TEST_F(GitFileTest, LoadModesLoadSomeListsAndPassTheOthersThrough) {
         FillArea(file);
         ASSERT_TRUE(file.Save(CExoString(WorkPath("modes.git").c_str())));
     }
-    const std::vector<int32_t> every = {2, 4, 5, 6, 8, 9, 12, 15};
+    const std::vector<int32_t> every = {1, 2, 4, 5, 6, 8, 9, 12, 15};
     // What the original file holds, read before the loads: a resource has one reader at a time.
     std::map<int32_t, std::vector<std::string>> originalTags;
     std::map<int32_t, std::vector<std::string>> originalComments;
@@ -351,8 +352,8 @@ TEST_F(GitFileTest, LoadModesLoadSomeListsAndPassTheOthersThrough) {
     }
     const ModeCase cases[] = {
         {0, every, {}, 1},
-        {1, {5, 6, 8}, {2, 4, 9, 12, 15}, 0},
-        {15, {4}, {2, 5, 6, 8, 9, 12, 15}, 0},
+        {1, {5, 6, 8}, {1, 2, 4, 9, 12, 15}, 0},
+        {15, {4}, {1, 2, 5, 6, 8, 9, 12, 15}, 0},
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "module/scriptvariables.h"
+#include "objects/creatureinstance.h"
 #include "objects/doorinstance.h"
 #include "objects/encounterinstance.h"
 #include "objects/iteminstance.h"
@@ -65,6 +66,11 @@ void AddCorners(TKRPolygon& polygon, float size) {
 }  // namespace
 
 void GitFileTest::FillArea(TGITFile& file) {
+    auto creature = std::make_unique<TKRCreatureInstance>(nullptr, nullptr);
+    Tagged(*creature, "CREATURE_1", "creature note").SetPosition(2, 3, 0);
+    creature->Orientation = Quaternion(1.0f, 0.0f, 0.0f, 0.0f);  // a facing that reads back exactly
+    file.CreatureList.push_back(std::move(creature));
+
     auto door = std::make_unique<TKRDoorInstance>();
     Tagged(*door, "DOOR_1", "door note").SetPosition(10, 12, 0);
     door->AnimationState = 1;  // what a door without a visible model reads back

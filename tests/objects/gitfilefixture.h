@@ -28,7 +28,7 @@ protected:
 
     // Rescans the work folder after files were written into it.
     void Rescan();
-    // Fills the file with one door, encounter (four corners, two spawn points), placed item,
+    // Fills the file with one creature, door, encounter (four corners, two spawn points), placed item,
     // placeable, sound, store, trigger (four corners) and waypoint, each tagged "<KIND>_1" and
     // commented "<kind> note", a local variable and a few audio values.
     static void FillArea(TGITFile& file);

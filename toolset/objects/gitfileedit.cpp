@@ -86,7 +86,7 @@ void TGITFile::AddSpawnPoint(TKREncounterInstance* encounter, Vector position, Q
 
 template <class T>
 void TGITFile::PasteInstance(T* object, bool newAction) {
-    if (object == nullptr) return;
+    if (object == nullptr || HoldsAnywhere(object)) return;
     if (newAction) {
         PlaceNew(object);
         return;
