@@ -37,6 +37,8 @@ class TKRStoreInstance;
 class TKRTemplate;
 class TKRTriggerInstance;
 class TKRWaypointInstance;
+// Used by the area-wide operations.
+class TdlgProgress;
 
 // The area audio block of an instance file.
 using AreaAudio = TAreaAudio;
@@ -315,6 +317,33 @@ public:
     // whether it is held anywhere (the keep lists too). Compared by address only.
     bool HoldsPlaced(const TKRBase* object) const;
     bool HoldsAnywhere(const TKRBase* object) const;
+
+    // Area-wide operations (gitfileareaops.cpp).
+    // Replaces the sounds generated for the ambience by the presets the "AmbientSound" rows of
+    // the area audio name, asking before generated sounds the designer edited are removed; as
+    // undoable actions with a viewer. True when a sound was removed or placed.
+    bool CreatePresetSoundInstances();
+    // The question about the edited generated sounds; true when the answer is No.
+    bool AskPresetSoundQuestion();
+    // Turns every placed object with the area by 1, 2 or 3 quarter turns counter-clockwise
+    // (extents in world units before and after), one progress task per list; other counts
+    // change nothing. Message handlers that run meanwhile cannot start another area-wide
+    // operation on this file, and may destroy the progress window.
+    void RotateInstances(int32_t turns, int32_t oldWidth, int32_t oldHeight, int32_t newWidth, int32_t newHeight,
+                         TdlgProgress* progress);
+    // One point-placed object: position and facing.
+    void RotateInstance(TKRBase* object, int32_t turns, int32_t oldWidth, int32_t oldHeight, int32_t newWidth,
+                        int32_t newHeight);
+    // The placed items held by the creatures, placeables, placed items and stores (pages in
+    // page-id order), each after the items inside it; with the flag the placed items
+    // themselves follow their contents. A holder joins its list (any may be null) when it held
+    // an item.
+    void CollectInventoryItems(std::vector<TKRItemInstance*>& items, std::vector<TKRCreatureInstance*>* creatures,
+                               std::vector<TKRItemInstance*>* placedItems,
+                               std::vector<TKRPlaceableInstance*>* placeables, std::vector<TKRStoreInstance*>* stores,
+                               bool includePlacedItems) const;
+    // True while an area-wide operation walks the lists.
+    bool WalkingInstances = false;
 
     // 1: every list loaded as objects and the documents freed after the load.
     int32_t FullLoad = 1;
