@@ -158,6 +158,7 @@ TEST_F(Overlays, ObjectBoxDrawsInTheObjectsFrameAndPopsIt) {
     const Vector position{30, 40, 2};
     const Quaternion orientation = EulerDegreesToQuaternion(90, 0, 0);
     const size_t depth = overlaytest::ModelDepth();
+    veyMatrixMode(1);  // the caller's matrix mode is put back
     DrawObjectBox({-1, -2, 0}, {1, 2, 3}, position, orientation, {0.5f, 1.2f, std::numeric_limits<float>::quiet_NaN()});
     ASSERT_EQ(Draws().size(), 2u);
     EXPECT_EQ(overlaytest::EdgesOf(Draws()), overlaytest::BoxEdges(-1, -2, 0, 1, 2, 3));
@@ -167,6 +168,8 @@ TEST_F(Overlays, ObjectBoxDrawsInTheObjectsFrameAndPopsIt) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(Draws()[0].model.m[i], expected.m[i], 1e-5f) << i;
     EXPECT_EQ(overlaytest::ModelDepth(), depth);
     EXPECT_TRUE(overlaytest::IsIdentity(GLRender::GetState().stacks[2].current));
+    EXPECT_EQ(GLRender::GetState().currentStack, 1);
+    EXPECT_TRUE(GLRender::GetState().stacks[1].saved.empty());
     EXPECT_FLOAT_EQ(overlaytest::CurrentLineWidth(), 2.0f);
 
     DrawSelectionBox({0, 0, 0}, {1, 1, 1}, {}, {});
