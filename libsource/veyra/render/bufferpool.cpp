@@ -19,6 +19,8 @@ namespace {
 
 constexpr int kInitialEntries = 100;
 constexpr int kDynamicFlags = 2;
+// The dynamic vertex-array usage of the editor's overlay buffers: uploaded as dynamic draw too.
+constexpr int kDynamicVertexArrayFlags = 66;
 constexpr int kCpuOnlyLockFlag = 0x10;
 constexpr int kWriteLockFlag = 0x1;
 constexpr uint8_t kCpuOnlyKindBit = 0x10;
@@ -130,7 +132,7 @@ void Unlock(int handle) {
     }
     const GLenum target = Target(*entry);
     glBindBuffer(target, entry->glName);
-    if (entry->flags == kDynamicFlags)
+    if (entry->flags == kDynamicFlags || entry->flags == kDynamicVertexArrayFlags)
         glBufferData(target, entry->size, entry->cpu.get(), GL_DYNAMIC_DRAW);
     else if (!entry->uploaded)
         glBufferData(target, entry->size, entry->cpu.get(), GL_STATIC_DRAW);
