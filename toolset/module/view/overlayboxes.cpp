@@ -18,7 +18,6 @@ namespace {
 constexpr uint8_t kGreen[4] = {0, 255, 0, 255};
 constexpr uint8_t kRed[4] = {255, 0, 0, 255};
 constexpr uint8_t kBlue[4] = {0, 0, 255, 255};
-constexpr int kModelStack = 2;
 constexpr float kBoxLineWidth = 2.0f;
 constexpr float kGridHeight = 0.005f;
 constexpr int kGridCapacity = 140;
@@ -154,13 +153,10 @@ void DrawObjectBox(const Vector& boxMinimum, const Vector& boxMaximum, const Vec
                    const Quaternion& orientation, const Vector& colour) {
     const uint8_t rgba[4] = {overlay::ColourByte(colour.x), overlay::ColourByte(colour.y),
                              overlay::ColourByte(colour.z), 255};
-    veyMatrixMode(kModelStack);
-    veyPushMatrix();
-    veyMultPositionOrientation(position, orientation);
+    const overlay::ModelFrame frame(position, orientation);
     veyLineWidth(kBoxLineWidth);
     DrawBoxOutline(BufferId::ObjectBox,
                    AxisBox(boxMinimum.x, boxMinimum.y, boxMinimum.z, boxMaximum.x, boxMaximum.y, boxMaximum.z), rgba);
-    veyPopMatrix();
 }
 
 void DrawSelectionBox(const Vector& boxMinimum, const Vector& boxMaximum, const Vector& position,

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "veyra/render/glrender.h"
 #include "veyra/render/renderapi.h"
 
 namespace overlay {
@@ -12,6 +13,7 @@ constexpr int kVertexKind = 0;
 constexpr int kDynamicVertexArrayUsage = 66;
 constexpr int kBufferCreateReserved = 17;
 constexpr int kLockWrite = 1;
+constexpr int kModelStack = 2;
 
 struct BufferSpec {
     int initialCapacity;
@@ -76,6 +78,21 @@ void Draw(BufferId id, int primitive, const Vertex* vertices, int count) {
     veyBufferUnlock(handle);
     if (g_observer != nullptr) g_observer(id, primitive, vertices, count);
     veyDrawColoredVertices(primitive, handle, count);
+}
+
+ModelFrame::ModelFrame() : previousMode_(GLRender::GetState().currentStack) {
+    veyMatrixMode(kModelStack);
+    veyPushMatrix();
+}
+
+ModelFrame::ModelFrame(const Vector& position, const Quaternion& orientation) : ModelFrame() {
+    veyMultPositionOrientation(position, orientation);
+}
+
+ModelFrame::~ModelFrame() {
+    veyMatrixMode(kModelStack);
+    veyPopMatrix();
+    veyMatrixMode(previousMode_);
 }
 
 void SetDrawObserver(DrawObserver observer) { g_observer = observer; }

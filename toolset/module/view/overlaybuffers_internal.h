@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "veymath/quaternion.h"
 #include "veymath/vector.h"
 
 namespace overlay {
@@ -41,6 +42,21 @@ Vertex MakeVertex(const Vector& position, const uint8_t colour[4]);
 int Acquire(BufferId id, int64_t vertices);
 // Locks the helper's buffer, copies the vertices in, uploads and draws them.
 void Draw(BufferId id, int primitive, const Vertex* vertices, int count);
+
+// The model matrix pushed for the object frame of a draw (multiplied by the
+// position/orientation transform when given) and popped at the end of the
+// scope; the caller's matrix mode is put back too.
+class ModelFrame {
+public:
+    ModelFrame();
+    ModelFrame(const Vector& position, const Quaternion& orientation);
+    ~ModelFrame();
+    ModelFrame(const ModelFrame&) = delete;
+    ModelFrame& operator=(const ModelFrame&) = delete;
+
+private:
+    int previousMode_;
+};
 
 // What the helpers hand to the render API, for tests: each draw's buffer,
 // primitive and the vertices written. Null by default.

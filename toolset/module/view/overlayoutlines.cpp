@@ -15,7 +15,6 @@ using overlay::Vertex;
 
 namespace {
 
-constexpr int kModelStack = 2;
 constexpr uint8_t kPolygonAlpha = 127;
 constexpr uint8_t kShapeAlpha = 204;
 constexpr float kPolygonLineWidth = 1.5f;
@@ -69,13 +68,10 @@ void DrawPolygonOutline(const TKRPolygon* polygon, const Vector& position, const
     for (size_t k = 1; k < points.size(); ++k) add(points[k - 1]), add(points[k]);
     if (!drawing) add(last), add(first);
 
-    veyMatrixMode(kModelStack);
-    veyPushMatrix();
-    veyMultPositionOrientation(position, orientation);
+    const overlay::ModelFrame frame(position, orientation);
     veyLineWidth(kPolygonLineWidth);
     overlay::Draw(BufferId::PolygonOutline, overlay::kLineLoop, vertices.data(), static_cast<int>(vertices.size()));
     veyLineWidth(kThinLineWidth);
-    veyPopMatrix();
 }
 
 Vector OutlineShapePoint(const Vector& point, const Vector& position, const Quaternion& orientation, float scaleY,
@@ -129,8 +125,7 @@ void DrawListenerMarker(const Vector& position, const Quaternion& orientation, c
 }
 
 void DrawRadiusSphere(const Vector& centre, float radius, const Vector& colour) {
-    veyMatrixMode(kModelStack);
-    veyPushMatrix();
+    const overlay::ModelFrame frame;
     veyColor4f(colour.x, colour.y, colour.z, kSphereAlpha);
     veyLineWidth(kThinLineWidth);
     GLUquadric* quadric = gluNewQuadric();
@@ -146,5 +141,4 @@ void DrawRadiusSphere(const Vector& centre, float radius, const Vector& colour) 
         gluSphere(quadric, radius, kSphereSlices, kSphereStacks);
         gluDeleteQuadric(quadric);
     }
-    veyPopMatrix();
 }
