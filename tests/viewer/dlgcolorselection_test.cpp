@@ -225,7 +225,12 @@ TEST_F(ColorSelectionTest, ShownModallyAsAUserClicks) {
         int index;  // -1: nothing selected
     };
     const Case cases[] = {
-        {"double-click closes with OK", [](TdlgColorSelection& d, Driver& drv) { drv.DoubleClick(d.Panels[9]); },
+        {"double-click closes with OK",
+         [](TdlgColorSelection& d, Driver& drv) {
+             drv.Click(d.Panels[12]);
+             drv.Screenshot(&d, "swatches");
+             drv.DoubleClick(d.Panels[9]);
+         },
          mrOk, 9},
         {"click then OK",
          [](TdlgColorSelection& d, Driver& drv) {
