@@ -8,6 +8,7 @@
 
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
+#include "veymath/vector.h"
 
 namespace plat::rtl { class TComponent; }
 
@@ -44,6 +45,21 @@ public:
     virtual void SetEditModeAndResetGhosts(int32_t mode) = 0;
     // The caption and visibility of the object-properties command, from the selection's kind.
     virtual void UpdateObjectPropertiesItem() = 0;
+
+    // For the object list window. Moves the camera so that its look-at point on the ground
+    // comes to the position, keeping its height and angles.
+    virtual void CenterCameraOn(const Vector& position) { (void)position; }
+};
+
+// The main window's tool buttons of the area view: object mode and the display filters.
+enum class TAreaViewButton : int32_t {
+    sbModeObject,
+    sbDrawCreatures,
+    sbDrawItems,
+    sbDrawPlaceables,
+    sbDrawEncounters,
+    sbDrawTriggers,
+    sbDrawWaypoints,
 };
 
 class TInstanceFrameLink {
@@ -67,6 +83,11 @@ public:
     // The current viewer's modified flag (which marks the module too); nothing without a viewer.
     virtual void MarkCurrentAreaModified() = 0;
     virtual void MarkModuleModified() = 0;
+
+    // For the object list window. Runs the button's command, as a click on it does.
+    virtual void ClickAreaViewButton(TAreaViewButton button) { (void)button; }
+    // Shows the button pressed (down) or released.
+    virtual void SetAreaViewButtonDown(TAreaViewButton button, bool down) { (void)button, (void)down; }
 };
 
 // The main window; null while it does not exist. Not owned.

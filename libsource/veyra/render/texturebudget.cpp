@@ -188,6 +188,11 @@ const List<int>& VeyGetTextureNameList() { return TextureSystem().glNameList; }
 uint32_t VeyGetMaxTextureName() { return TextureSystem().largestGLName; }
 int VeyTextureFrameCounter() { return TextureSystem().frameCounter; }
 int VeyTextureMemoryUse() { return TextureSystem().totalUse; }
+int VeyTextureMemoryUsage() {
+    int64_t total = 0;
+    for (CVeyTextureBasic* texture : TextureSystem().all) total += texture->GetMemorySize();
+    return static_cast<int>(std::min<int64_t>(total, 0x7FFFFFFF));
+}
 int VeyTextureNormalUse() { return TextureSystem().normalUse; }
 int VeyTextureReservedUse() { return TextureSystem().reservedUse; }
 float VeyTextureOverBudgetTime() { return TextureSystem().overBudgetTime; }

@@ -29,6 +29,9 @@ int64_t VeyTextureFullSizeMemory();
 int VeyTextureFrameCounter();
 // Bytes counted at the last balancing.
 int VeyTextureMemoryUse();
+// Bytes held now by every loaded texture (width x height x bytes per pixel, 3 counted as 4, a
+// third more with mipmaps; compressed chains by their block sizes), at most INT32_MAX.
+int VeyTextureMemoryUsage();
 int VeyTextureNormalUse();
 int VeyTextureReservedUse();
 float VeyTextureOverBudgetTime();

@@ -312,6 +312,7 @@ void TCheckBox::SyncView() {
     box->setText(CaptionToQt(caption_));
     box->setTristate(allowGrayed_ || state_ == cbGrayed);
     box->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
+    box->setLayoutDirection(alignment_ == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {

@@ -177,6 +177,9 @@ public:
     void SetState(TCheckBoxState state);
     bool AllowGrayed() const { return allowGrayed_; }
     void SetAllowGrayed(bool a) { allowGrayed_ = a; }
+    // taRightJustify (the default) puts the text right of the box, taLeftJustify left of it.
+    TAlignment Alignment() const { return alignment_; }
+    void SetAlignment(TAlignment a) { alignment_ = a; SyncView(); }
     // Next state (grayed only with AllowGrayed), then OnClick.
     void UserClick() override;
     FlowKind Flow() const override { return FlowKind::Check; }
@@ -188,6 +191,7 @@ protected:
     void KeyUpDefault(uint16_t& key, TShiftState shift) override;
     TCheckBoxState state_ = cbUnchecked;
     bool allowGrayed_ = false;
+    TAlignment alignment_ = taRightJustify;
 };
 
 class TRadioButton : public TButtonControl {
