@@ -1,0 +1,227 @@
+// The placed objects of one area, its audio settings and its local variables, kept on disk as
+// the area's instance file (GFF "GIT ") and comment file ("GIC "), whose lists pair element by
+// element. An instance file loads every list as objects, or in a partial mode only some of
+// them, copying the others through unchanged when it is saved; module-wide passes run a
+// callback over the placed objects of every area of the open module.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "exobase/exostring.h"
+#include "module/area.h"
+#include "veymath/vector.h"
+
+class CExoStringList;
+class CResGFF;
+struct CResList;
+struct CResStruct;
+class Scene;
+class TInstanceViewerLink;
+class TKRBase;
+class TKRScriptVariableTable;
+
+// The area audio block of an instance file.
+using AreaAudio = TAreaAudio;
+
+// The placed objects of one kind, in file order; the list owns them.
+using TInstanceList = std::vector<std::unique_ptr<TKRBase>>;
+
+// Instance kind codes, as the module contents tree and the area viewer name kinds.
+enum TInstanceKind : int32_t {
+    kInstanceCreature = 1,
+    kInstanceItem = 2,
+    kInstanceEncounter = 4,
+    kInstanceTrigger = 5,
+    kInstanceWaypoint = 6,
+    kInstanceDoor = 8,
+    kInstancePlaceable = 9,
+    kInstanceStore = 12,
+    kInstanceSound = 15,
+};
+
+// Load modes: 0 every list as objects; 1 doors and triggers as objects, waypoints without
+// models, the rest passed through; 15 encounters only. The single-list codes set one list.
+enum TGITLoadMode : int32_t {
+    kGitLoadAll = 0,
+    kGitLoadDoorsAndTriggers = 1,
+    kGitCreaturesFull = 2,
+    kGitCreaturesPass = 3,
+    kGitItemsFull = 5,
+    kGitItemsPass = 6,
+    kGitTriggersFull = 7,
+    kGitTriggersPass = 8,
+    kGitWaypointsFull = 9,
+    kGitWaypointsPass = 10,
+    kGitSoundsFull = 11,
+    kGitSoundsPass = 12,
+    kGitEncountersFull = 13,
+    kGitEncountersPass = 14,
+    kGitLoadEncounters = 15,
+    kGitDoorsFull = 16,
+    kGitDoorsPass = 17,
+    kGitPlaceablesFull = 18,
+    kGitPlaceablesPass = 19,
+    kGitStoresFull = 21,
+    kGitStoresPass = 22,
+};
+
+class TGITFile;
+
+// Run by the module-wide passes on each area's instance file: true when it changed the file.
+// The user list is the caller's, passed through unchanged (may be null); setting `stop` ends
+// the pass before the next area.
+using GitFileCallback = bool (*)(void* userData, TGITFile* file, CExoStringList* userList, bool& stop);
+
+class TGITFile {
+public:
+    static constexpr uint16_t kInstanceType = 2023;  // "git"
+    static constexpr uint16_t kCommentType = 2046;   // "gic"
+    static constexpr uint32_t kAreaPropertiesStructId = 100;
+
+    // Handlers of one list: (instance document, instance list, comment list, comment document or
+    // null, entry count) to load; (instance document, new instance list, new comment list,
+    // comment document) to save.
+    using LoadHandler = void (TGITFile::*)(CResGFF*, CResList*, CResList*, CResGFF*, uint32_t);
+    using SaveHandler = void (TGITFile::*)(CResGFF*, CResList*, CResList*, CResGFF*);
+    struct ListHandlers {
+        LoadHandler Load = nullptr;
+        SaveHandler Save = nullptr;
+    };
+    // The order of the handler pairs.
+    enum ListSlot : int {
+        kSlotCreature = 0,
+        kSlotDoor,
+        kSlotEncounter,
+        kSlotItem,
+        kSlotPlaceable,
+        kSlotSound,
+        kSlotStore,
+        kSlotTrigger,
+        kSlotWaypoint,
+        kSlotCount
+    };
+
+    // Empty lists and variables, no documents, audio 0 but MusicDelay 5000, load mode 0. Neither
+    // the viewer nor the scene is owned; either may be null.
+    TGITFile(TInstanceViewerLink* viewer, Scene* scene);
+    ~TGITFile();
+    TGITFile(const TGITFile&) = delete;
+    TGITFile& operator=(const TGITFile&) = delete;
+
+    // Destroys the objects of the nine lists and those kept for redo, frees the loaded
+    // documents, empties the area resref and the variables. The audio block, the load mode, the
+    // objects kept for undo and the move snapshot stay.
+    void Clear();
+
+    // False, and nothing changes, while loaded documents are held (after a partial load, until
+    // the next Load or Clear).
+    bool SetLoadMode(int32_t mode);
+    // Reads the area's instance and comment files through the resource manager. Without an
+    // instance file the lists stay empty and the area resref "".
+    void Load(const CExoString& areaName);
+    // Writes the instance file (extension replaced by ".GIT") and then the comment file
+    // (".GIC"); true when the instance file was written. In a partial mode the passed-through
+    // lists are copied from the loaded documents, which stay held for further saves.
+    bool Save(const CExoString& path);
+    // Destroys every object kept for redo and empties that list.
+    void DeletePendingInstances();
+
+    void ReadAreaProperties(CResGFF* gff, CResStruct* owner);
+    void WriteAreaProperties(CResGFF* gff, CResStruct* owner);
+
+    // Load handlers.
+    void LoadCreatureInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count);
+    void LoadDoorInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count);
+    void LoadEncounterInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count);
+    void LoadItemInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count);
+    void LoadPlaceableInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count);
+    void LoadSoundInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count);
+    void LoadStoreInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count);
+    void LoadTriggerInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count);
+    void LoadWaypointInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count,
+                               bool buildModels);
+    void LoadWaypointInstancesWithModels(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic,
+                                         uint32_t count);
+    void LoadWaypointInstancesWithoutModels(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic,
+                                            uint32_t count);
+
+    // Save handlers from the objects.
+    void SaveCreatureInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void SaveDoorInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void SaveEncounterInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void SaveItemInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void SavePlaceableInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void SaveSoundInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void SaveStoreInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void SaveTriggerInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void SaveWaypointInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+
+    // Pass-through save handlers: the loaded list's entries, read and written again one by one.
+    void CopyCreatureInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void CopyDoorInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void CopyEncounterInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void CopyItemInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void CopyPlaceableInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void CopySoundInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void CopyStoreInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void CopyTriggerInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+    void CopyWaypointInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic);
+
+    // The list of a kind code; null for any other code.
+    TInstanceList* GetInstanceList(int32_t kind);
+    // The list of a blueprint resource type (UT or BT form; waypoints 2058 only); null otherwise.
+    TInstanceList* GetInstanceListByResType(uint16_t resourceType);
+    void GetAreaResRef(CResRef& resRef) const { resRef = AreaResRef; }
+    void GetAreaAudio(AreaAudio& audio) const { audio = Audio; }
+    void SetAreaAudio(const AreaAudio& audio) { Audio = audio; }
+    TInstanceViewerLink* GetViewer() const { return Viewer; }
+    Scene* GetScene() const { return OwnerScene; }
+    // Whether loaded documents are held for the passed-through lists.
+    bool HoldsLoadedDocuments() const { return LoadedGit != nullptr; }
+
+    // Runs the callback on every area of the open module (the "*.git" files of the work
+    // directory): the open area on the viewer's live file, saved whenever the callback reports
+    // a change; the others loaded into a temporary file in the mode, saved only with the save
+    // flag. An area whose load or callback throws is given up; the pass goes on.
+    static void ProcessGitFiles(int32_t mode, CExoStringList* userList, bool save, GitFileCallback callback,
+                                void* userData);
+    // The same for one area of the work directory; a name holding path characters is refused.
+    static void ProcessGitFile(const CResRef& area, int32_t mode, CExoStringList* userList, bool save,
+                               GitFileCallback callback, void* userData);
+
+    // 1: every list loaded as objects and the documents freed after the load.
+    int32_t FullLoad = 1;
+    Scene* OwnerScene = nullptr;             // not owned; may be null
+    std::unique_ptr<CResGFF> LoadedGit;      // held after a partial load; null otherwise
+    std::unique_ptr<CResGFF> LoadedGic;      // likewise, when the area has a comment file
+    TInstanceViewerLink* Viewer = nullptr;   // not owned; may be null
+    AreaAudio Audio;
+    TInstanceList ItemList;
+    TInstanceList CreatureList;
+    TInstanceList DoorList;
+    TInstanceList EncounterList;
+    TInstanceList PlaceableList;
+    TInstanceList SoundList;
+    TInstanceList StoreList;
+    TInstanceList TriggerList;
+    TInstanceList WaypointList;
+    // Objects taken out by a delete, kept so that an undo brings the same object back.
+    TInstanceList KeptForUndo;
+    // Objects taken out by the undo of an add, kept so that a redo brings it back.
+    TInstanceList KeptForRedo;
+    // The objects of the move in progress (not owned); null until the first move begins.
+    std::unique_ptr<std::vector<TKRBase*>> MoveObjects;
+    std::vector<Vector> MovePositions;  // parallel to MoveObjects: where each was at the start
+    std::unique_ptr<TKRScriptVariableTable> Variables;
+    CResRef AreaResRef;
+    ListHandlers Handlers[kSlotCount];
+    int32_t LoadMode = kGitLoadAll;
+
+private:
+    void SetListHandlers(int32_t code);
+};
+
+// Whether a name from module data may become a file name in a folder: not empty, and without
+// "\", "/", ":" or "..".
+bool IsSafeAreaFileName(const CExoString& name);
