@@ -197,6 +197,21 @@ TEST_F(CommandsTest, GotoStartLocationWithoutModuleSaysSo) {
     driver.Click(frame->sbFindStart);
 }
 
+TEST_F(CommandsTest, InstanceFileLinkMarksTheModule) {
+    StartFrame();
+    EXPECT_EQ(g_pInstanceFrame, frame);
+    EXPECT_EQ(CurrentInstanceViewer(), nullptr);
+    g_pInstanceFrame->InstanceNodeAdd(CResRef("kr_area01"), 1, "tag", "caption", 0);
+    g_pInstanceFrame->InstanceNodeRemove(1, 0);
+    g_pInstanceFrame->MarkCurrentAreaModified();
+    EXPECT_EQ(frame->Modified, 0);
+    g_pInstanceFrame->MarkModuleModified();
+    EXPECT_EQ(frame->Modified, 1);
+    EXPECT_EQ(frame->Caption().back(), u'*');
+    CloseFrame();
+    EXPECT_EQ(g_pInstanceFrame, nullptr);
+}
+
 TEST_F(CommandsTest, AreaQuestionsReturnTheAnswer) {
     StartFrame();
     plat::testkit::ModalScript script;

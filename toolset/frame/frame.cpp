@@ -187,6 +187,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     StartUpRunning = false;
     RestoreIdleHandler();
     frmFrame = this;
+    g_pInstanceFrame = this;
 }
 
 void TfrmFrame::StartSoundSystem() {

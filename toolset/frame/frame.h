@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "exobase/exostring.h"
+#include "objects/instancelinks.h"
 #include "plat/rtl/classes.h"
 #include "plat/rtl/strings.h"
 #include "plat/ui/actnlist.h"
@@ -48,7 +49,7 @@ extern CVeyraInterface* g_pVeyraInterface;
 inline constexpr const char* kGameRegistryKey = "SOFTWARE\\Halcyte\\KRV\\Korvessa";
 inline constexpr int kCategoryListCount = 19;
 
-class TfrmFrame : public plat::ui::TForm {
+class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink {
     PLAT_CLASS(TfrmFrame, plat::ui::TForm)
 public:
     using TObject = plat::rtl::TObject;
@@ -72,7 +73,17 @@ public:
     // Modified mark and caption.
     void SetModified(int32_t value);
     void SetModuleModified(int32_t value) { SetModified(value); }
-    void MarkModuleModified() { SetModified(1); }
+    void MarkModuleModified() override { SetModified(1); }
+
+    // The link of the area's instance file. No area viewer and no contents pane
+    // exist yet: there is no current viewer, and the tree reports change nothing.
+    TInstanceViewerLink* GetCurrentViewer() override { return nullptr; }
+    void InstanceNodeAdd(const CResRef& area, int32_t kind, const CExoString& tag, const CExoString& caption,
+                         int32_t index) override;
+    void InstanceNodeAddLocalized(const CResRef& area, int32_t kind, const CExoString& tag, const CExoLocString& name,
+                                  int32_t index) override;
+    void InstanceNodeRemove(int32_t kind, int32_t index) override;
+    void MarkCurrentAreaModified() override {}
     void UpdateCaption(const CExoString& fileName);
     void SetStatusMode(int mode);
 

@@ -160,3 +160,7 @@ bool TfrmFrame::AskOpenStartArea() {
     return ShowMessageBox(this, GetTlkString(kStrRefOpenStartArea).Text(), GetTlkString(kStrRefQuestionCaption).Text(),
                           MB_YESNO | MB_ICONWARNING, nullptr) == IDYES;
 }
+
+void TfrmFrame::InstanceNodeAdd(const CResRef&, int32_t, const CExoString&, const CExoString&, int32_t) {}
+void TfrmFrame::InstanceNodeAddLocalized(const CResRef&, int32_t, const CExoString&, const CExoLocString&, int32_t) {}
+void TfrmFrame::InstanceNodeRemove(int32_t, int32_t) {}

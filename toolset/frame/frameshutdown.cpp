@@ -90,6 +90,7 @@ TfrmFrame::~TfrmFrame() {
     PlacementResRef = "";
     if (ToolsetGlobals.OwnerWindow == this) ToolsetGlobals.OwnerWindow = nullptr;
     if (frmFrame == this) frmFrame = nullptr;
+    if (g_pInstanceFrame == this) g_pInstanceFrame = nullptr;
 }
 
 void TfrmFrame::CreateCategoryLists() {
