@@ -18,8 +18,8 @@ TEST_F(MainWindowScreen, SavesTheNoModuleWindow) {
     frame->SetClientHeight(760);
     frame->Show();
     ASSERT_TRUE(plat::testkit::WaitForExposed(frame));
-    driver.ProcessMessages();
     frame->mMessages->Lines().Add(u"The sample game is loaded.");
+    driver.ProcessMessages();
     const plat::testkit::Image image = plat::testkit::GrabFromDisplay(frame);
     ASSERT_GT(image.width, 0);
     EXPECT_TRUE(plat::testkit::SaveImage(image, KR_MAINWINDOW_SCREENSHOT));

@@ -1,5 +1,7 @@
 // The main window's layout: settings applied to the window and stored back,
 // the pane and tool-bar switches, help and hints.
+#include <algorithm>
+
 #include "exobase/tlktable.h"
 #include "frame/frame.h"
 #include "frame/frame_internal.h"
@@ -13,6 +15,15 @@ using namespace plat::ui;
 void TfrmFrame::Localize() {
     // Menu items and buttons bound to an action carry the action's Tag, so both get the same texts.
     LocalizeControls(this, kFrameLocalization);
+    // Each tool-bar panel is as wide as its localised buttons.
+    for (int i = 0; i < kToolPanelCount; ++i) {
+        TToolBar* panel = ToolPanel(i);
+        panel->ArrangeButtons();
+        int width = 0;
+        for (int b = 0; b < panel->ButtonCount(); ++b)
+            if (panel->Buttons(b)->Visible()) width = std::max(width, panel->Buttons(b)->Left() + panel->Buttons(b)->Width());
+        if (width > 0) panel->SetWidth(width);
+    }
 }
 
 void TfrmFrame::PlaceContentsSplitter() { spInventory->SetLeft(pArea->Left() - spInventory->Width()); }
