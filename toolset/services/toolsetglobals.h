@@ -17,6 +17,15 @@ struct TToolsetGlobals {
     // Owns message boxes of code without a form of its own: the main window,
     // or the progress dialog while it is shown. Not owned.
     plat::ui::TWinControl* OwnerWindow = nullptr;
+    // The sound device's values from before the editor set its own, given back
+    // at shutdown; valid only when the sound system started.
+    float SavedBias2D3D = 1.0f;
+    float SavedVoiceVolume = 1.0f;
+    float SavedMusicVolume = 1.0f;
+    float SavedSoundFXVolume = 1.0f;
+    int32_t SavedSpeakerType = 0;
+    int32_t SavedEnvironmentEffects = 0;
+    float SavedEnvironmentEffectsLevel = -1.0f;
 };
 
 extern TToolsetGlobals ToolsetGlobals;

@@ -63,6 +63,25 @@ void TContainedAction::SetActionList(TActionList* list) {
 void TAction::SetCaption(const UString& c) { if (c != caption_) { caption_ = c; Changed(); } }
 void TAction::SetHint(const UString& h) { if (h != hint_) { hint_ = h; Changed(); } }
 void TAction::SetEnabled(bool e) { if (e != enabled_) { enabled_ = e; Changed(); } }
+void TAction::SetDisableIfNoHandler(bool d) { if (d != disableIfNoHandler_) { disableIfNoHandler_ = d; Changed(); } }
+
+void TAction::SetOnExecute(TNotifyEvent handler) {
+    OnExecute = std::move(handler);
+    FollowHandler();
+}
+
+void TAction::FollowHandler() {
+    const bool has = static_cast<bool>(OnExecute);
+    if (has == hadHandler_) return;
+    hadHandler_ = has;
+    Changed();
+}
+
+bool TAction::Update() {
+    const bool ran = TContainedAction::Update();
+    FollowHandler();
+    return ran;
+}
 void TAction::SetVisible(bool v) { if (v != visible_) { visible_ = v; Changed(); } }
 void TAction::SetShortCut(TShortCut s) { if (s != shortCut_) { shortCut_ = s; Changed(); } }
 void TAction::SetImageIndex(int i) { if (i != imageIndex_) { imageIndex_ = i; Changed(); } }
@@ -78,7 +97,8 @@ void TAction::SetChecked(bool c) {
 }
 
 bool TAction::Execute() {
-    if (!enabled_) return false;
+    FollowHandler();
+    if (!Enabled()) return false;
     if (autoCheck_) SetChecked(!checked_);
     if (ActionList() && ActionList()->OnExecute) {
         bool handled = false;

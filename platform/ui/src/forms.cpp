@@ -886,7 +886,10 @@ int TScreen::Height() const {
 }
 
 int TScreen::GetDisplayBPP() const {
-    return QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->depth() : 32;
+    if (!QGuiApplication::primaryScreen()) return 32;
+    // A true-colour display (a 24-bit X visual) keeps 32 bits a pixel, as a 32-bit desktop does.
+    const int depth = QGuiApplication::primaryScreen()->depth();
+    return depth >= 24 ? 32 : depth;
 }
 
 void TScreen::AddForm(TCustomForm* form) { forms_.push_back(form); }

@@ -57,8 +57,15 @@ public:
     void SetCaption(const UString& c);
     UString Hint() const { return hint_; }
     void SetHint(const UString& h);
-    bool Enabled() const { return enabled_; }
+    // False while DisableIfNoHandler is set and there is no OnExecute handler,
+    // whatever SetEnabled was given; the given state returns with a handler.
+    bool Enabled() const { return enabled_ && (!disableIfNoHandler_ || OnExecute); }
     void SetEnabled(bool e);
+    // On by default.
+    bool DisableIfNoHandler() const { return disableIfNoHandler_; }
+    void SetDisableIfNoHandler(bool d);
+    // Installs (or, with an empty handler, removes) OnExecute and updates the clients.
+    void SetOnExecute(TNotifyEvent handler);
     bool Visible() const { return visible_; }
     void SetVisible(bool v);
     bool Checked() const { return checked_; }
@@ -76,9 +83,13 @@ public:
     void SetHelpContext(int h) { helpContext_ = h; }
     // Disabled actions do nothing.
     bool Execute() override;
+    // OnUpdate, then the clients follow a handler assigned to OnExecute directly.
+    bool Update() override;
 
 private:
+    void FollowHandler();
     UString caption_, hint_;
+    bool disableIfNoHandler_ = true, hadHandler_ = false;
     bool enabled_ = true, visible_ = true, checked_ = false, autoCheck_ = false;
     int groupIndex_ = 0;
     TShortCut shortCut_ = 0;

@@ -1,0 +1,47 @@
+#include "framefixture.h"
+
+#include <filesystem>
+
+#include "plat/sys/paths.h"
+#include "plat/testkit/uitest.h"
+
+namespace krtest {
+
+namespace fs = std::filesystem;
+
+void FrameTest::SetUp() {
+    install = folder.MakeSubfolder("install");
+    user = folder.HostPath() + "/user";
+    const fs::path built(KR_SAMPLEGAME_DIR);
+    ASSERT_TRUE(fs::is_directory(built / "data")) << "the sample game is not built";
+    for (const auto& entry : fs::directory_iterator(built)) {
+        if (entry.path().filename() == "bin") continue;
+        fs::copy(entry.path(), fs::path(install) / entry.path().filename(), fs::copy_options::recursive);
+    }
+    fs::create_directories(fs::path(install) / "bin" / "linux");
+    fs::copy(KR_SAMPLEUSER_DIR, user, fs::copy_options::recursive);
+    StartUpArguments.Arguments = {"-userdirectory", user};
+    StartUpArguments.ProgramFolder = plat::sys::FromHost(install + "/bin/linux");
+}
+
+void FrameTest::TearDown() {
+    CloseFrame();
+    driver.ProcessMessages();
+    plat::testkit::CheckNoFormsLeftOpen();
+    StartUpArguments = {};
+}
+
+TfrmFrame* FrameTest::StartFrame() {
+    frame = plat::ui::Create<TfrmFrame>(plat::ui::Application);
+    return frame;
+}
+
+void FrameTest::CloseFrame() {
+    if (!frame) return;
+    frame->Shutdown();
+    frame->Hide();
+    frame->Free();
+    frame = nullptr;
+}
+
+}  // namespace krtest

@@ -1,0 +1,30 @@
+// A copy of the sample installation (with the program folder bin/linux) and of
+// the user template in a scratch folder, and the main window started on them.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frame/frame.h"
+#include "plat/testkit/driver.h"
+#include "support/scratchfolder.h"
+
+namespace krtest {
+
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // The main window on the copies, with "-userdirectory" naming the user copy.
+    TfrmFrame* StartFrame();
+    // Shutdown, then the window's destruction.
+    void CloseFrame();
+
+    ScratchFolder folder;
+    std::string install;  // host paths
+    std::string user;
+    TfrmFrame* frame = nullptr;
+    plat::testkit::Driver driver;
+};
+
+}  // namespace krtest

@@ -1,0 +1,268 @@
+// Start-up on a copy of the sample installation and user template.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "boxprinter.h"
+#include "exobase/exobase.h"
+#include "exobase/exoresman.h"
+#include "exobase/tlktable.h"
+#include "framefixture.h"
+#include "module/expansions.h"
+#include "module/undomanager.h"
+#include "objects/baseitems.h"
+#include "objects/ruletables.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/sys/paths.h"
+#include "plat/sys/thread.h"
+#include "services/krtoptions.h"
+#include "services/messagequeue.h"
+#include "services/tlkstrings.h"
+#include "services/toolsetglobals.h"
+#include "sound/exosound.h"
+#include "support/samplegamefixture.h"
+#include "support/toolrun.h"
+#include "veyra/render/frameclock.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plat::ui;
+using krtest::FrameTest;
+
+UString Tlk(uint32_t strRef) {
+    const CExoString text = GetTlkString(strRef);
+    return plat::rtl::ToUString(text.Text() ? text.Text() : "");
+}
+
+TEST_F(FrameTest, CreatesTheServicesAndStoresEverySetting) {
+    StartFrame();
+    EXPECT_EQ(frmFrame, frame);
+    EXPECT_NE(g_pExoBase, nullptr);
+    EXPECT_NE(g_pExoResMan, nullptr);
+    ASSERT_NE(g_pTlkTable, nullptr);
+    EXPECT_NE(g_pVeyraInterface, nullptr);
+    EXPECT_NE(g_pBaseItemArray, nullptr);
+    EXPECT_NE(g_pTwoDimArrays, nullptr);
+    ASSERT_NE(g_pUndoManager, nullptr);
+    EXPECT_EQ(g_pUndoManager->GetDepth(), KRTOptions->UndoStackSize);
+    EXPECT_EQ(g_pUndoManager->GetData(), nullptr);
+    EXPECT_NE(ToolsetGlobals.MessageQueue, nullptr);
+    EXPECT_EQ(ToolsetGlobals.OwnerWindow, frame);
+    EXPECT_TRUE(SoundStarted);
+    EXPECT_NE(g_pExoSound, nullptr);
+    EXPECT_EQ(InstalledExpansions, 3);
+    EXPECT_TRUE(frame->StartUpPending);
+    // The patch file of the user template is registered.
+    uint32_t source = 0;
+    ASSERT_TRUE(g_pExoResMan->Exists(CResRef("precedence_pat"), 2017, &source));
+    EXPECT_EQ(source, 3u);
+    // The settings file holds every section after the first start.
+    const std::string settings = krtest::ReadTextFile(user + "/" +
+        plat::rtl::ExtractFileName(plat::rtl::ChangeFileExt(plat::sys::ProgramFile(), ".ini")));
+    for (const char* key : {"[Application]", "ContentsWidth=", "[Toolbars]", "FileVisible=", "PreviewLeft=",
+                            "[Undo]", "UndoStackSize=", "[Start Up]", "Enable Tabs=", "[Warning]", "ColorDepth="})
+        EXPECT_NE(settings.find(key), std::string::npos) << key;
+    // Messages posted to the queue reach the log.
+    ToolsetGlobals.MessageQueue->Post("a message", false);
+    EXPECT_EQ(frame->mMessages->Lines().Count(), 1);
+}
+
+TEST_F(FrameTest, CaptionsAndHintsComeFromTheTalkTable) {
+    StartFrame();
+    EXPECT_EQ(ProgramCaption, u"Module Editor");
+    EXPECT_EQ(Application->Title(), ProgramCaption);
+    EXPECT_EQ(frame->Caption(), ProgramCaption);
+    struct Case {
+        UString actual, expected;
+    };
+    const Case cases[] = {
+        {frame->miFile->Caption(), Tlk(67294)},
+        {frame->pModuleFile->Caption(), Tlk(67294)},
+        {frame->actNew->Caption(), Tlk(67302)},
+        {frame->actNew->Hint(), Tlk(67303) + u"|" + Tlk(67303)},
+        {frame->miFileNew->Caption(), Tlk(67302)},
+        {frame->sbFileNew->Hint(), Tlk(67303) + u"|" + Tlk(67303)},
+        {frame->actAbout->Caption(), Tlk(7809)},
+        {frame->sbDrawCreatures->Caption(), Tlk(67354)},
+        {frame->sbDrawStores->Hint(), Tlk(67358) + u"|" + Tlk(67358)},
+        {frame->actShowPreviewWindow->Caption(), Tlk(67324)},
+        {frame->miFilterStartLocation->Caption(), Tlk(67308)},
+        {frame->miTestModule->Caption(), Tlk(110665)},
+        {frame->pPreviewPanel->Caption(), Tlk(7901)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(c.expected.empty());
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+TEST_F(FrameTest, NoModuleStateEnablesOnlyWhatHasAHandlerAndNeedsNoModule) {
+    StartFrame();
+    struct Case {
+        const char* name;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"actAbout", true}, {"actFindStart", true}, {"actShowPaneModuleContents", true},
+        {"actShowPaneMessageLog", true}, {"actShowPaneToolbar", true}, {"actShowPaneVisualCameraControls", true},
+        {"actShowToolbarFile", true}, {"actShowToolbarDisplay", true}, {"actShowToolbarSelectMode", true},
+        {"actShowToolbarFilters", true}, {"actShowToolbarPreview", true},
+        // Without a viewer the palette cannot be shown.
+        {"actShowPanePalette", false},
+        // Module actions, and actions whose handlers come later.
+        {"actNew", false}, {"actOpen", false}, {"actOptions", false}, {"actClose", false}, {"actSave", false},
+        {"actSaveAs", false}, {"actCopy", false}, {"actCut", false}, {"actPaste", false}, {"actWizardPlot", false},
+        {"actWizardCreature", false}, {"actShowPreviewWindow", false}, {"actPreviewAmbientSound", false},
+        {"actViewFullScreen", false}, {"actSelectToggle", false}, {"actWindowSpeed", false},
+        {"actComputeStaticLighting", false}};
+    for (const Case& c : cases) {
+        auto* action = dynamic_cast<TAction*>(frame->FindComponent(c.name));
+        ASSERT_NE(action, nullptr) << c.name;
+        EXPECT_EQ(action->Enabled(), c.enabled) << c.name;
+    }
+    for (TControl* control : {static_cast<TControl*>(frame->sbModeTerrain), static_cast<TControl*>(frame->sbModeObject),
+                              static_cast<TControl*>(frame->sbDrawCreatures), static_cast<TControl*>(frame->tbDrawAll),
+                              static_cast<TControl*>(frame->sbRecenter), static_cast<TControl*>(frame->sbFileNew),
+                              static_cast<TControl*>(frame->tbPreview)})
+        EXPECT_FALSE(control->Enabled()) << control->Name();
+    EXPECT_TRUE(frame->sbFindStart->Enabled());
+    EXPECT_FALSE(frame->miObjectFilters->Enabled());
+    EXPECT_FALSE(frame->miSelectMode->Enabled());
+    EXPECT_FALSE(frame->miCreatureWizard->Visible());
+    EXPECT_FALSE(frame->fraPalettes->Visible());
+}
+
+uint32_t g_fakeTicks = 0;
+uint32_t FakeTicks() { return g_fakeTicks; }
+
+TEST_F(FrameTest, IdleHandlerTicksTheClockOnlyWhileActive) {
+    StartFrame();
+    ASSERT_TRUE(static_cast<bool>(Application->OnIdle));
+    VeySetFrameClockSource(&FakeTicks);
+    VeyFrameClockResetForTesting();
+    g_fakeTicks = 1000;
+    bool done = false;
+    Application->UserSetActive(false);
+    Application->OnIdle(Application, done);
+    EXPECT_TRUE(done);
+    Application->UserSetActive(true);
+    Application->OnIdle(Application, done);
+    EXPECT_FALSE(done);
+    g_fakeTicks = 1050;
+    Application->OnIdle(Application, done);
+    EXPECT_FLOAT_EQ(VeyFrameTime, 0.05f);
+    g_fakeTicks = 1080;
+    Application->UserSetActive(false);
+    Application->OnIdle(Application, done);
+    EXPECT_FLOAT_EQ(VeyFrameTime, 0.05f);  // no tick
+    Application->UserSetActive(true);
+    VeySetFrameClockSource(nullptr);
+    VeyFrameClockResetForTesting();
+}
+
+TEST_F(FrameTest, FirstResizeRunsTheStartUpActionsOnce) {
+    StartUpArguments.Arguments = {"/NOXP1", "-userdirectory", user, "/noxp2", "kr_sample.mod", "other.mod"};
+    StartFrame();
+    frame->Show();
+    driver.ProcessMessages();
+    EXPECT_FALSE(frame->StartUpPending);
+    EXPECT_EQ(frame->CommandLineModule, "kr_sample.mod");
+    frame->CommandLineModule.clear();
+    frame->SetClientWidth(900);
+    driver.ProcessMessages();
+    EXPECT_TRUE(frame->CommandLineModule.empty());
+}
+
+TEST_F(FrameTest, DropTakesTheWholeFirstPath) {
+    StartFrame();
+    frame->Show();
+    const std::string longName = user + "/" + std::string(300, 'm') + ".mod";
+    ASSERT_TRUE(UserDropFiles(frame, {longName, user + "/second.mod"}));
+    EXPECT_EQ(frame->DroppedModule, plat::sys::FromHost(longName));
+    EXPECT_GT(frame->DroppedModule.size(), 300u);
+}
+
+TEST_F(FrameTest, DamagedSettingsFilesFallBackToTheDefaults) {
+    const std::string settingsName =
+        plat::rtl::ExtractFileName(plat::rtl::ChangeFileExt(plat::sys::ProgramFile(), ".ini"));
+    std::ofstream(user + "/" + settingsName, std::ios::binary)
+        << "[Undo]\r\nUndoStackSize=many\r\n[Application]\r\nWidth=" << std::string(400, '9')
+        << "\r\nContentsWidth=\r\n[Start Up]\r\nEnable Tabs=maybe\r\n";
+    std::ofstream(user + "/krv.ini", std::ios::binary)
+        << "[Sound Options]\r\nNumber 2D Voices=lots\r\nNumber 3D Voices=" << std::string(300, '7')
+        << "\r\nSpeaker Type=\r\n";
+    std::ofstream(user + "/krvpatch.ini", std::ios::binary)
+        << "[Patch]\r\nPatchFile000=" << std::string(600, 'p') << "\r\nPatchFile001=missing\r\n";
+    StartFrame();
+    EXPECT_EQ(frame->UndoDepth, 32);
+    EXPECT_FALSE(frame->TabsEnabled);
+    EXPECT_GE(frame->ClientWidth(), 780);
+    EXPECT_NE(g_pExoSound, nullptr);
+}
+
+TEST_F(FrameTest, ArgumentsOfAnyLengthAreTaken) {
+    StartUpArguments.Arguments = {std::string(5000, 'a'), "-userdirectory", user, std::string(70000, 'b')};
+    StartFrame();
+    frame->RunStartUpActions();
+    EXPECT_EQ(frame->CommandLineModule.size(), 5000u);
+}
+
+// The child processes re-run a test and end with the exit code of a failed start-up.
+class FrameChildTest : public FrameTest {
+protected:
+    void SetUp() override {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        FrameTest::SetUp();
+    }
+};
+
+TEST_F(FrameChildTest, MissingTalkTableEndsWithExitCodeOne) {
+    fs::remove(install + "/data/dialog.tlk");
+    EXPECT_EXIT(
+        {
+            krtest::BoxPrinter boxes;
+            boxes.Box(plat::testkit::Match::Any(), plat::testkit::Match::Any(), IDOK);
+            StartFrame();
+        },
+        ::testing::ExitedWithCode(1), "BOX Error\\|Error: could not open dialog.tlk");
+}
+
+TEST_F(FrameChildTest, TruncatedTalkTableEndsWithExitCodeOne) {
+    fs::resize_file(install + "/data/dialog.tlk", 10);
+    EXPECT_EXIT(
+        {
+            krtest::BoxPrinter boxes;
+            boxes.Box(plat::testkit::Match::Any(), plat::testkit::Match::Any(), IDOK);
+            StartFrame();
+        },
+        ::testing::ExitedWithCode(1), "could not open dialog.tlk");
+}
+
+TEST_F(FrameChildTest, RelativeHomeWithoutRegistryKeyWarnsInEnglishFirst) {
+    fs::remove(install + "/data/dialog.tlk");
+    std::ofstream(user + "/krv.ini", std::ios::app) << "\r\n[Alias]\r\nHD0=.\\relative\r\n";
+    EXPECT_EXIT(
+        {
+            krtest::BoxPrinter boxes;
+            boxes.Box(plat::testkit::Match::Any(), plat::testkit::Match::Any(), IDOK);
+            boxes.Box(plat::testkit::Match::Any(), plat::testkit::Match::Any(), IDOK);
+            StartFrame();
+        },
+        ::testing::ExitedWithCode(1),
+        "BOX Error\\|Error 67424: Registry key HKEY_LOCAL_MACHINE.SOFTWARE.Halcyte.KRV.Korvessa not found\n"
+        "BOX Error\\|Error: could not open dialog.tlk");
+}
+
+TEST(SecondInstance, EndsAtOnceWithResultZero) {
+    std::unique_ptr<plat::sys::SingleInstance> first = plat::sys::SingleInstance::TryAcquire("HalcyteToolsetMutex");
+    ASSERT_NE(first, nullptr);
+    // The child shares this test's runtime folder, so it finds the lock taken.
+    const krtest::ToolRun run = krtest::RunTool("timeout", std::string("30 ") + KR_KRTOOLSET + " -userdirectory /nonexistent");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "");
+}
+
+}  // namespace

@@ -1,0 +1,240 @@
+// The main window's construction: the program-wide services in their fixed order.
+#include "frame/frame.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "creature/templatehitdice.h"
+#include "exobase/exoaliaslist.h"
+#include "exobase/exobase.h"
+#include "exobase/exoresman.h"
+#include "exobase/tlktable.h"
+#include "module/expansions.h"
+#include "module/undomanager.h"
+#include "objects/baseitems.h"
+#include "objects/ruletables.h"
+#include "plat/rtl/inifiles.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/sys/codepage.h"
+#include "plat/sys/directory.h"
+#include "plat/sys/registry.h"
+#include "plat/ui/messages.h"
+#include "services/krtoptions.h"
+#include "services/messageboxes.h"
+#include "services/messagequeue.h"
+#include "services/tlkstrings.h"
+#include "services/toolsetglobals.h"
+#include "sound/exosound.h"
+#include "veyra/render/veyrainterface.h"
+
+using namespace plat::ui;
+
+TStartUpArguments StartUpArguments;
+UString ProgramCaption;
+bool SoundStarted = false;
+CVeyraInterface* g_pVeyraInterface = nullptr;
+TfrmFrame* frmFrame = nullptr;
+
+namespace {
+
+constexpr uint32_t kStrRefProgramCaption = 7791;
+constexpr uint32_t kStrRefRegistryKeyMissing = 67424;
+constexpr uint32_t kStrRefErrorCaption = 63838;
+constexpr uint32_t kStrRefWarningCaption = 63840;
+constexpr uint32_t kStrRefSoundFailed = 67740;
+constexpr uint32_t kStrRefColorDepth = 67676;
+constexpr uint32_t kStrRefCharacterSet = 68711;
+constexpr uint32_t kLanguageKorean = 128;
+
+std::string Ansi(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+
+// The folder an alias names, without its trailing backslash.
+std::string AliasFolder(const char* alias) {
+    std::string path = Ansi(g_pExoBase->Aliases->GetAliasPath(alias));
+    while (path.size() > 3 && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+    return path;
+}
+
+// A relative "HD0" starts with "." or has no drive colon second.
+bool IsRelativeAliasPath(const std::string& path) { return path.empty() || path[0] == '.' || path.size() < 2 || path[1] != ':'; }
+
+}  // namespace
+
+void TfrmFrame::AbortStartUp(const std::string& text) {
+    if (Application) Application->MessageBox(plat::rtl::ToUString(text.c_str()), u"Error", MB_OK | MB_ICONERROR);
+    std::fflush(nullptr);
+    // Nothing made so far is given back: the process ends here.
+    std::_Exit(1);
+}
+
+TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
+    BuildDesign();
+    BindHandlers();
+    // Floating-point exceptions are masked by default on this platform: nothing to do.
+
+    ToolsetGlobals.MessageQueue = new TMessageQueue();
+    ToolsetGlobals.MessageQueue->AddStringList(&mMessages->Lines(), -1);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    ToolsetGlobals.OwnerWindow = this;
+    KRTOptions = new TKRTOptions();
+
+    const CExoString userFolder = SettleUserFolder(StartUpArguments.Arguments);
+    g_pExoBase = new CExoBase(userFolder);
+    g_pExoResMan = new CExoResMan();
+    g_pTlkTable = new CTlkTable();
+
+    plat::sys::SetCurrentDirectory(StartUpArguments.ProgramFolder);
+    g_pExoBase->LoadAliases(0);
+
+    bool registryKeyMissing = false;
+    if (IsRelativeAliasPath(AliasFolder("HD0"))) {
+        registryKeyMissing = !plat::sys::RegistryKeyExists(kGameRegistryKey);
+        g_pExoBase->Aliases->RemoveAlias("HD0");
+        g_pExoBase->Aliases->AddAlias("HD0", StartUpArguments.ProgramFolder.c_str());
+    }
+
+    KRTOptions->Load();
+    KRTOptions->Save();
+    UndoDepth = KRTOptions->UndoStackSize;
+    TabsEnabled = KRTOptions->EnableTabs;
+    g_pUndoManager = new TCommand<TArea>(nullptr, UndoDepth);
+
+    g_pExoResMan->AddKeyTable("HD0INSTALL:data\\krv_base_loc;HD0INSTALL:data\\krv_base");
+    if (g_pExoBase->InstalledExpansions & 1) InstalledExpansions |= 1;
+    if (g_pExoBase->InstalledExpansions & 2) InstalledExpansions |= 2;
+    g_pExoResMan->AddResourceDirectory("OVERRIDEINSTALL:");
+    g_pExoResMan->AddResourceDirectory("OVERRIDELOCINSTALL:");
+    g_pExoResMan->AddResourceDirectory("OVERRIDE:");
+
+    const bool talkTableOpen = g_pTlkTable->OpenFile("HD0:dialog") || g_pTlkTable->OpenFile("HD0LOCINSTALL:data\\dialog");
+    if (registryKeyMissing) {
+        if (talkTableOpen) {
+            const CExoString text = FormatTlkString(kStrRefRegistryKeyMissing, kGameRegistryKey);
+            ShowMessageBoxHidePreview(this, text.Text(), GetTlkString(kStrRefErrorCaption).Text(), MB_OK | MB_ICONWARNING);
+        } else {
+            char text[512];
+            std::snprintf(text, sizeof text, "Error %d: Registry key HKEY_LOCAL_MACHINE\\%s not found",
+                          static_cast<int>(kStrRefRegistryKeyMissing), kGameRegistryKey);
+            ShowMessageBoxHidePreview(this, text, "Error", MB_OK | MB_ICONWARNING);
+        }
+    }
+    if (!talkTableOpen) AbortStartUp("Error: could not open dialog.tlk");
+
+    const uint32_t language = g_pTlkTable->GetLanguageID();
+    EditingLanguage = static_cast<int32_t>(language);
+    plat::sys::SetAnsiCodePage(plat::sys::CodePageForLanguage(static_cast<int>(language)));
+    SetFontCharsetForLanguage(language);
+
+    g_pVeyraInterface = new CVeyraInterface();
+    RegisterPatchFiles();
+
+    AboutText = "";
+    ApplySettings();
+
+    g_pBaseItemArray = new CKRBaseItemArray();
+    g_pBaseItemArray->Load();
+    g_pTwoDimArrays = new TTwoDimArrays();
+    g_pTwoDimArrays->LoadAll();
+    InstallTemplateHitDieLookup();
+
+    StartSoundSystem();
+
+    Module = nullptr;
+    StartLocationMarker = nullptr;
+
+    PasteShortCut = actPaste->ShortCut();
+    CopyShortCut = actCopy->ShortCut();
+    CutShortCut = actCut->ShortCut();
+
+    ProgramCaption = plat::rtl::ToUString(FormatTlkString(kStrRefProgramCaption).Text());
+    Application->SetTitle(ProgramCaption);
+
+    dlgOpen->SetInitialDir(AliasFolder("MODULES"));
+    dlgSaveAs->SetInitialDir(AliasFolder("MODULES"));
+    dlgOpenImport->SetInitialDir(AliasFolder("HD0") + "\\erf");
+    dlgSaveExport->SetInitialDir(AliasFolder("HD0") + "\\erf");
+
+    DragAcceptFiles(this, true);
+    Application->OnHelp = [this](uint16_t command, intptr_t data, bool& callHelp) {
+        return ApplicationHelp(command, data, callHelp);
+    };
+    Application->OnHint = [this](TObject* sender) { ApplicationHint(sender); };
+
+    SetModified(0);
+    sbRecenter->SetEnabled(false);
+    ModuleFileName = "";
+    ImportedAreaNames = nullptr;
+
+    Localize();
+
+    KRTOptions->RecentFiles->Clear();
+    KRTOptions->Load();
+
+    if (Screen->GetDisplayBPP() < 32 && KRTOptions->ColorDepth)
+        ShowWarningDialogHidePreview(GetTlkString(kStrRefColorDepth).Text(), GetTlkString(kStrRefWarningCaption).Text(),
+                                     &KRTOptions->ColorDepth, false);
+    if (language == kLanguageKorean && KRTOptions->CharacterSet)
+        ShowWarningDialog(GetTlkString(kStrRefCharacterSet).Text(), GetTlkString(kStrRefWarningCaption).Text(),
+                          &KRTOptions->CharacterSet, false, nullptr);
+    CheckSpellingLanguage();
+
+    CreateCategoryLists();
+    // The no-module state that closing puts the window in.
+    DisableModuleActions();
+
+    StartUpPending = true;
+    StartUpRunning = false;
+    RestoreIdleHandler();
+    frmFrame = this;
+    g_pInstanceFrame = this;
+}
+
+void TfrmFrame::StartSoundSystem() {
+    CExoString provider = KRTOptions->Provider3D.c_str();
+    if (provider.IsEmpty()) provider = "DirectSound3D Hardware Support";
+    try {
+        g_pExoSound = new CExoSound(KRTOptions->Number2DVoices, KRTOptions->Number3DVoices, provider);
+    } catch (const std::exception&) {
+        g_pExoSound = nullptr;
+        ShowMessageBoxHidePreview(this, GetTlkString(kStrRefSoundFailed).Text(), GetTlkString(kStrRefErrorCaption).Text(),
+                                  MB_OK | MB_ICONERROR);
+    }
+    if (g_pExoSound) {
+        ToolsetGlobals.SavedBias2D3D = g_pExoSound->Get2D3DBias();
+        ToolsetGlobals.SavedVoiceVolume = g_pExoSound->GetVoiceVolume();
+        ToolsetGlobals.SavedMusicVolume = g_pExoSound->GetMusicVolume();
+        ToolsetGlobals.SavedSoundFXVolume = g_pExoSound->GetSoundFXVolume();
+        ToolsetGlobals.SavedSpeakerType = g_pExoSound->GetSpeakerType();
+        ToolsetGlobals.SavedEnvironmentEffects = g_pExoSound->GetEnvironmentEffects();
+        ToolsetGlobals.SavedEnvironmentEffectsLevel = g_pExoSound->GetEnvironmentEffectsLevel();
+        g_pExoSound->Set2D3DBias(KRTOptions->Bias2D3D);
+        g_pExoSound->SetVoiceVolume(1.0f);
+        g_pExoSound->SetMusicVolume(1.0f);
+        g_pExoSound->SetSoundFXVolume(1.0f);
+        g_pExoSound->SetSpeakerType(KRTOptions->SpeakerType);
+        g_pExoSound->SetEnvironmentEffects(KRTOptions->EnvironmentEffects);
+        g_pExoSound->SetEnvironmentEffectsLevel(KRTOptions->EnvironmentEffectsLevel);
+    }
+    SoundStarted = g_pExoSound != nullptr;
+}
+
+void TfrmFrame::RegisterPatchFiles() {
+    const std::string iniPath = AliasFolder("HD0") + "\\krvpatch.ini";
+    plat::rtl::TIniFile ini(iniPath);
+    for (int n = 0; n <= 999; ++n) {
+        char key[16];
+        std::snprintf(key, sizeof key, "PatchFile%03d", n);
+        const std::string value = ini.ReadString("Patch", key, "");
+        if (value.empty()) break;
+        g_pExoResMan->AddEncapsulatedResourceFile(("PATCH:" + value).c_str());
+    }
+}
+
+void TfrmFrame::CheckSpellingLanguage() {
+    if (!KRTOptions->EnableSpellCheck) return;
+    // Spelling is checked only in the five languages with a word list; both flags stay as they are there.
+    if (EditingLanguage >= 0 && EditingLanguage <= 4) return;
+    KRTOptions->EnableSpellCheck = false;
+    KRTOptions->SpellCheckAvailable = false;
+}

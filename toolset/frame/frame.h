@@ -1,0 +1,262 @@
+// The editor's main window: it brings the program-wide services up in a fixed
+// order, holds the menus, actions, tool bars and panes, keeps the commands'
+// enabled states, stores its layout in the settings and gives the services
+// back at shutdown.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exobase/exostring.h"
+#include "objects/instancelinks.h"
+#include "plat/rtl/classes.h"
+#include "plat/rtl/strings.h"
+#include "plat/ui/actnlist.h"
+#include "plat/ui/bars.h"
+#include "plat/ui/dialogs.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/forms.h"
+#include "plat/ui/menus.h"
+#include "plat/ui/stdctrls.h"
+#include "veymath/quaternion.h"
+#include "veymath/vector.h"
+
+class CExoSound;
+class CVeyraInterface;
+class TModule;
+class TKRStartPositionInstance;
+class TArea;
+template <class Data> class TCommand;
+
+// What the main routine hands the main window: the process's arguments after
+// the program name, and the folder of the program file (Windows form, no
+// trailing backslash). Tests fill it in before they create a main window.
+struct TStartUpArguments {
+    std::vector<std::string> Arguments;
+    std::string ProgramFolder;
+};
+extern TStartUpArguments StartUpArguments;
+
+// The main window's talk-table caption (StrRef 7791), also the application title.
+extern plat::ui::UString ProgramCaption;
+// Whether the sound system started; the saved device values are valid only then.
+extern bool SoundStarted;
+// The engine resource bridge, made by the main window; null before and after.
+extern CVeyraInterface* g_pVeyraInterface;
+
+// The key of the game's registry entry the start-up looks for.
+inline constexpr const char* kGameRegistryKey = "SOFTWARE\\Halcyte\\KRV\\Korvessa";
+inline constexpr int kCategoryListCount = 19;
+
+class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink {
+    PLAT_CLASS(TfrmFrame, plat::ui::TForm)
+public:
+    using TObject = plat::rtl::TObject;
+
+    explicit TfrmFrame(plat::rtl::TComponent* owner);
+    ~TfrmFrame() override;
+
+    // Start-up pieces.
+    static CExoString SettleUserFolder(const std::vector<std::string>& arguments);
+    // False after the "Aborting." box; the caller ends the process.
+    static bool CreateUserSubfolders(const CExoString& folder);
+    static bool CreateUserFolder(const CExoString& path);
+    static bool WriteUserIni(const CExoString& folder, const CExoString& name);
+    static void RegisterPatchFiles();
+    void CheckSpellingLanguage();
+    void RunStartUpActions();
+    void OpenDroppedFile(uintptr_t drop);
+    // The whole first dropped path; "" when the drop holds none.
+    static std::string FirstDroppedPath(uintptr_t drop);
+
+    // Modified mark and caption.
+    void SetModified(int32_t value);
+    void SetModuleModified(int32_t value) { SetModified(value); }
+    void MarkModuleModified() override { SetModified(1); }
+
+    // The link of the area's instance file. No area viewer and no contents pane
+    // exist yet: there is no current viewer, and the tree reports change nothing.
+    TInstanceViewerLink* GetCurrentViewer() override { return nullptr; }
+    void InstanceNodeAdd(const CResRef& area, int32_t kind, const CExoString& tag, const CExoString& caption,
+                         int32_t index) override;
+    void InstanceNodeAddLocalized(const CResRef& area, int32_t kind, const CExoString& tag, const CExoLocString& name,
+                                  int32_t index) override;
+    void InstanceNodeRemove(int32_t kind, int32_t index) override;
+    void MarkCurrentAreaModified() override {}
+    void UpdateCaption(const CExoString& fileName);
+    void SetStatusMode(int mode);
+
+    // Design, settings and layout.
+    void Localize();
+    void ApplySettings();
+    void StoreLayout();
+
+    // Enabling groups.
+    void EnableModuleActions();
+    void DisableModuleActions();
+    void EnableObjectFilters(bool on);
+    void EnablePreviewActions(bool on);
+    void EnableSelectMode(bool on);
+    void EnableBlueprintWizards(bool on);
+    void HidePaletteWithoutViewer();
+    void SyncPaneActions();
+    void SyncToolbarActions();
+    void SyncSoundPreview();
+
+    // The questions when a viewer closes (Yes, No or Cancel) and before the start area opens.
+    int AskSaveArea();
+    bool AskOpenStartArea();
+
+    bool ApplicationHelp(uint16_t command, intptr_t data, bool& callHelp);
+    void ApplicationHint(TObject* sender);
+
+    // Idle loop.
+    void RestoreIdleHandler();
+    void RenderOnIdle(TObject* sender, bool& done);
+
+    // Shutdown and program-wide state of the open module.
+    void Shutdown();
+    // Gives the sound device the values it had before start-up.
+    static void RestoreSoundDevice(CExoSound& sound);
+    void GetModuleEntryArea(CExoString& name) const;
+    Vector GetModuleEntryPosition() const;
+    Quaternion GetModuleEntryOrientation() const;
+    void SetStartLocation(const CExoString& areaName, const Quaternion& orientation, float x, float y, float z);
+    void CreateCategoryLists();
+    void FreeCategoryLists();
+
+    // Published handlers.
+    void actAboutExecute(TObject* sender);
+    void actFindStartExecute(TObject* sender);
+    void sbModeChange(TObject* sender);
+    void FormActivate(TObject* sender);
+    void FormDeactivate(TObject* sender);
+    void FormResize(TObject* sender);
+    void sbFrameResize(TObject* sender);
+    void miViewClick(TObject* sender);
+    void pmToolbarsPopup(TObject* sender);
+    void actShowPaneModuleContentsExecute(TObject* sender);
+    void actShowPaneMessageLogExecute(TObject* sender);
+    void actShowPaneVisualCameraControlsExecute(TObject* sender);
+    void actShowPanePaletteExecute(TObject* sender);
+    void actShowPaneToolbarExecute(TObject* sender);
+    void actShowToolbarFileExecute(TObject* sender);
+    void actShowToolbarDisplayExecute(TObject* sender);
+    void actShowToolbarSelectModeExecute(TObject* sender);
+    void actShowToolbarFiltersExecute(TObject* sender);
+    void actShowToolbarPreviewExecute(TObject* sender);
+
+    // Members.
+    CExoString AboutText;
+    CExoString ModuleFileName;
+    CExoString PlacementResRef;
+    int32_t Modified = 0;
+    int32_t CloseAllowed = 1;
+    bool StartUpPending = false;
+    bool StartUpRunning = false;
+    bool TabsEnabled = false;
+    // No module, viewer, Build dialog or marker until the later parts of the
+    // window bring them; the pointers are kept so that shutdown frees them in order.
+    TModule* Module = nullptr;                                 // owned
+    TKRStartPositionInstance* StartLocationMarker = nullptr;  // owned
+    int32_t UndoDepth = 32;
+    // One list of palette categories per palette index; owned.
+    std::vector<void*>* CategoryLists[kCategoryListCount] = {};
+    plat::rtl::TStringList* ImportedAreaNames = nullptr;  // owned; null outside an import
+    bool ToolbarVisible = true, ContentsVisible = true, MessagesVisible = true, PaletteVisible = true;
+    plat::ui::TShortCut PasteShortCut = 0, CopyShortCut = 0, CutShortCut = 0;
+    // The module file the command line names, found by the start-up actions, and the
+    // path of the last file dropped on the window; the module open takes them.
+    std::string CommandLineModule;
+    std::string DroppedModule;
+
+    // Design.
+    plat::ui::TControlBar* ctlbFrame;
+    plat::ui::TPopupMenu* pmToolbars;
+    plat::ui::TToolBar *pModuleFile, *pModuleDisplay, *pSelectionMode, *pMode, *pPreviewPanel;
+    plat::ui::TToolButton *sbFileNew, *sbFileOpen, *sbFileSave, *sbFileSeparator, *sbUndo, *sbRedo;
+    plat::ui::TToolButton *sbFindStart, *sbRecenter;
+    plat::ui::TToolButton *sbModeTerrain, *sbModeObject;
+    plat::ui::TToolButton *sbDrawCreatures, *sbDrawDoors, *sbDrawEncounters, *sbDrawItems, *sbDrawStores,
+        *sbDrawPlaceables, *sbDrawSounds, *sbDrawTriggers, *sbDrawWaypoints, *sbDrawStartLocation,
+        *sbDrawSeparator, *tbDrawAll, *tbDrawNone;
+    plat::ui::TToolButton *tbDisplayShadows, *tbFog, *tbUseAreaLighting, *tbAmbientSound, *tbAmbientMusic,
+        *tbPlacedSounds, *tbPreviewSeparator, *tbPreview;
+    plat::ui::TPanel* pFrame;
+    // The module contents and palette panes: empty until their frames come.
+    plat::ui::TFrame* fraInventory;
+    plat::ui::TSplitter* spInventory;
+    plat::ui::TPanel* pArea;
+    plat::ui::TSplitter* spPalettes;
+    plat::ui::TFrame* fraPalettes;
+    plat::ui::TSplitter* spBottom;
+    plat::ui::TPanel* pBottom;
+    plat::ui::TMemo* mMessages;
+    plat::ui::TStatusBar* sbFrame;
+    plat::ui::TOpenDialog *dlgOpen, *dlgOpenImport;
+    plat::ui::TSaveDialog *dlgSaveAs, *dlgSaveExport, *sdSaveToSavegame;
+    plat::ui::TPopupMenu* pmEditorTab;
+    plat::ui::TMenuItem* miEditorTabClose;
+
+    plat::ui::TMainMenu* mmFrame;
+    plat::ui::TMenuItem *miFile, *miFileNew, *miFileOpen, *miFileClose, *miFileSave, *miFileSaveAs, *miFileSaveToSG,
+        *miFileImport, *miFileExport, *miFileRecentSeparator, *miFileExitSeparator, *miFileExit;
+    plat::ui::TMenuItem *Edit, *miUndo, *miRedo, *miEditCopy, *miCut, *miPaste, *miResize, *miRotateArea,
+        *miFindInstance, *miViewProperties, *miEditAreaProperties, *miObjectProperties;
+    plat::ui::TMenuItem *miView, *miSelectMode, *miSelectTerrain, *miSelectObjects, *miViewToolbars,
+        *miToolbarFile, *miToolbarDisplay, *miToolbarSelectMode, *miToolbarFilters, *miToolbarPreview,
+        *miViewControls, *miFeedback, *miModuleContents, *miPalette, *Toolbar1, *miCamera, *miObjectFilters,
+        *miFilterAll, *miFilterNone, *miFilterCreatures, *miFilterDoors, *miFilterEncounters, *miFilterItems,
+        *miFilterStores, *miFilterPlaceables, *miFilterSounds, *miFilterTriggers, *miFilterWaypoints,
+        *miFilterStartLocation, *miFullScreen, *miShowPreviewWindow;
+    plat::ui::TMenuItem *miScene, *miRefresh, *miDisplayGrid, *miDisplayShadows, *miFog, *miUseAreaLighting,
+        *miFadeGeometry, *miFadeGeometryNever, *miFadeGeometryObjectModeOnly, *miFadeGeometryAlways,
+        *miAmbientSound, *miAmbientMusic, *miPlacedSounds;
+    plat::ui::TMenuItem *Build1, *miVerifyArea, *miVerifyModule, *miTestModule, *miAreaStats;
+    plat::ui::TMenuItem *miTools, *miConvEditor, *miFactionEditor, *miScriptEditor, *JournalEditor1, *actOptions1;
+    plat::ui::TMenuItem *Wizards, *miModuleWizard, *miAreaWizard, *miCreatureWizard, *miDoorWizard,
+        *miEncounterWizard, *miItemWizard, *miStoreWizard, *miPlaceableWizard, *miSoundWizard, *miTriggerWizard,
+        *miWaypointWizard, *miWizardPlot;
+    plat::ui::TMenuItem *miMainWindow, *miHelp, *miHelpWebsite, *miHelpAbout;
+    plat::ui::TMenuItem *pmToolbarFile, *pmToolbarDisplay, *pmToolbarSelectMode, *pmToolbarFilters,
+        *pmToolbarPreview;
+
+    plat::ui::TActionList* alFrame;
+    plat::ui::TAction *actNew, *actOpen, *actClose, *actSave, *actSaveAs, *actCloseSilent, *actFindStart, *actAbout,
+        *actOptions, *actTemplateDelete, *actEditorConversation, *actEditorFaction, *actEditorScript,
+        *actJournalEdit, *actVerifyModule, *actAreaImport, *actFileExport, *actFileImport, *actSaveToSavegame,
+        *actCopy, *actCut, *actPaste, *actWizardArea, *actWizardModule, *actWizardCreature, *actWizardItem,
+        *actWizardDoor, *actWizardEncounter, *actWizardPlaceable, *actWizardSound, *actWizardStore,
+        *actWizardTrigger, *actWizardWaypoint, *actWizardScript, *actWizardPlot, *actShowAreaStats,
+        *actAreaResize, *actAreaRotate, *actVerifyArea, *actShowToolbarFile, *actShowToolbarDisplay,
+        *actShowToolbarSelectMode, *actShowToolbarFilters, *actShowToolbarPreview, *actShowPaneModuleContents,
+        *actShowPaneMessageLog, *actShowPaneVisualCameraControls, *actShowPanePalette, *actShowPaneToolbar,
+        *actViewFullScreen, *actShowPreviewWindow, *actSelectTerrain, *actSelectObjects, *actSelectToggle,
+        *actPreviewAmbientSound, *actPreviewAmbientMusic, *actPreviewPlacedSounds, *actWindowSpeed,
+        *actComputeStaticLighting;
+
+    // The five tool-bar panels in the order of their settings.
+    plat::ui::TToolBar* ToolPanel(int index) const;
+    // The ten filter buttons in the order of the filter bits.
+    std::vector<plat::ui::TToolButton*> FilterButtons() const;
+
+protected:
+    // The window's message dispatch: dropped files go to OpenDroppedFile.
+    void WndProc(plat::ui::TMessage& message) override;
+
+private:
+    void BuildDesign();
+    void BuildMenus();
+    void BuildActions();
+    void BindHandlers();
+    void StartSoundSystem();
+    // Shows the box and ends the process with exit code 1.
+    [[noreturn]] static void AbortStartUp(const std::string& text);
+    void PlaceContentsSplitter();
+    void PlacePaletteSplitter();
+    void ShowMessagesPane(bool shown);
+};
+
+// The main window; null before it is created and after it is destroyed.
+extern TfrmFrame* frmFrame;

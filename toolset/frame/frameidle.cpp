@@ -1,0 +1,103 @@
+// The idle loop, the deferred start-up on the first resize, the status bar's
+// panels, dropped files, and the handlers the design binds.
+#include <algorithm>
+
+#include "frame/frame.h"
+#include "plat/sys/codepage.h"
+#include "plat/ui/messages.h"
+#include "veyra/render/frameclock.h"
+
+using namespace plat::ui;
+
+void TfrmFrame::RestoreIdleHandler() {
+    Application->OnIdle = [this](TObject* sender, bool& done) { RenderOnIdle(sender, done); };
+}
+
+void TfrmFrame::RenderOnIdle(TObject*, bool& done) {
+    if (!Application->Active()) {
+        done = true;
+        return;
+    }
+    done = false;
+    VeyFrameClockTick();
+    // The area viewer and the preview window draw their frames here once they exist.
+}
+
+void TfrmFrame::FormResize(TObject*) {
+    if (!StartUpPending || StartUpRunning) return;
+    StartUpRunning = true;
+    RunStartUpActions();
+    StartUpPending = false;
+    StartUpRunning = false;
+}
+
+void TfrmFrame::RunStartUpActions() {
+    // The module named on the command line: "/noxp1" and "/noxp2" are skipped, and
+    // "-userdirectory" with the folder after it.
+    std::string moduleFile;
+    const std::vector<std::string>& arguments = StartUpArguments.Arguments;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string lower = plat::sys::LowerCase(arguments[i]);
+        if (lower == "/noxp1" || lower == "/noxp2") continue;
+        if (lower == "-userdirectory") {
+            ++i;
+            continue;
+        }
+        moduleFile = arguments[i];
+        break;
+    }
+    CommandLineModule = moduleFile;
+    // The recovery check, the open of that module and the welcome dialog come with the module commands.
+}
+
+void TfrmFrame::sbFrameResize(TObject*) {
+    if (sbFrame->PanelCount() < 2) return;
+    sbFrame->Panels(0)->SetWidth(std::max(0, sbFrame->Width() - sbFrame->Panels(1)->Width()));
+}
+
+std::string TfrmFrame::FirstDroppedPath(uintptr_t drop) {
+    if (DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0) == 0) return {};
+    // The length first, so that a long path is taken whole.
+    const uint32_t length = DragQueryFile(drop, 0, nullptr, 0);
+    std::string path(static_cast<size_t>(length) + 1, '\0');
+    const uint32_t copied = DragQueryFile(drop, 0, path.data(), length + 1);
+    path.resize(copied);
+    return path;
+}
+
+void TfrmFrame::OpenDroppedFile(uintptr_t drop) {
+    DroppedModule = FirstDroppedPath(drop);
+    DragFinish(drop);
+    // Opening it as a module comes with the module cycle.
+}
+
+void TfrmFrame::WndProc(TMessage& message) {
+    if (message.Msg == WM_DROPFILES) {
+        OpenDroppedFile(message.WParam);
+        return;
+    }
+    TForm::WndProc(message);
+}
+
+void TfrmFrame::BindHandlers() {
+    OnActivate = [this](TObject* s) { FormActivate(s); };
+    OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
+    OnResize = [this](TObject* s) { FormResize(s); };
+    sbFrame->OnResize = [this](TObject* s) { sbFrameResize(s); };
+    miView->OnClick = [this](TObject* s) { miViewClick(s); };
+    pmToolbars->OnPopup = [this](TObject* s) { pmToolbarsPopup(s); };
+    sbModeTerrain->OnClick = [this](TObject* s) { sbModeChange(s); };
+    sbModeObject->OnClick = [this](TObject* s) { sbModeChange(s); };
+    actAbout->SetOnExecute([this](TObject* s) { actAboutExecute(s); });
+    actFindStart->SetOnExecute([this](TObject* s) { actFindStartExecute(s); });
+    actShowPaneModuleContents->SetOnExecute([this](TObject* s) { actShowPaneModuleContentsExecute(s); });
+    actShowPaneMessageLog->SetOnExecute([this](TObject* s) { actShowPaneMessageLogExecute(s); });
+    actShowPaneVisualCameraControls->SetOnExecute([this](TObject* s) { actShowPaneVisualCameraControlsExecute(s); });
+    actShowPanePalette->SetOnExecute([this](TObject* s) { actShowPanePaletteExecute(s); });
+    actShowPaneToolbar->SetOnExecute([this](TObject* s) { actShowPaneToolbarExecute(s); });
+    actShowToolbarFile->SetOnExecute([this](TObject* s) { actShowToolbarFileExecute(s); });
+    actShowToolbarDisplay->SetOnExecute([this](TObject* s) { actShowToolbarDisplayExecute(s); });
+    actShowToolbarSelectMode->SetOnExecute([this](TObject* s) { actShowToolbarSelectModeExecute(s); });
+    actShowToolbarFilters->SetOnExecute([this](TObject* s) { actShowToolbarFiltersExecute(s); });
+    actShowToolbarPreview->SetOnExecute([this](TObject* s) { actShowToolbarPreviewExecute(s); });
+}
