@@ -46,6 +46,7 @@ enum PreviewAppearance : uint16_t {
     kWinged = 8,    // c_wyrm, W
     kTailed = 9,    // c_wyrm, T
     kElf = 10,      // E, P: no body model
+    kStub = 11,     // c_rock, FWT: a model without wing and tail nodes
 };
 
 // Base item rows of the preview fixture.
@@ -76,7 +77,8 @@ protected:
                                       {"Long", "c_far_too_long_model", "F", "NORM", "", "1", "1", "1", "1"},
                                       {"Winged", "c_wyrm", "W", "NORM", "", "1", "1", "1", "1"},
                                       {"Tailed", "c_wyrm", "T", "NORM", "", "1", "1", "1", "1"},
-                                      {"Elf", "E", "P", "NORM", "", "1", "1", "1", "1"}}));
+                                      {"Elf", "E", "P", "NORM", "", "1", "1", "1", "1"},
+                                      {"Stub", "c_rock", "FWT", "NORM", "", "1", "1", "1", "1"}}));
         WriteTable("gender", krtest::TwoDaText({"Label", "GENDER"}, {{"Male", "M"}, {"Female", "F"}}));
         std::vector<std::vector<std::string>> parts;
         for (int i = 0; i < 19; ++i) parts.push_back({std::to_string(i), kPartNames[i], kNodeNames[i]});
@@ -290,6 +292,8 @@ TEST_F(CreaturePreviewTest, WholeModelsAttachByTheirModelTypeLetters) {
          {"+w_blade_b_011@rhand", "+w_claw_011@lhand", "+w_feather@wings", "+t_scaled@tail"}, 1.0f, false},
         {"PF: a whole model with weapons, wings and tail", kMixed, "c_pf",
          {"+w_blade_b_011@rhand", "+w_claw_011@lhand", "+w_feather@wings", "+t_scaled@tail"}, 1.0f, false},
+        {"wings and tail that cannot be attached are dropped", kStub, "c_rock",
+         {"+w_blade_b_011@rhand", "+w_claw_011@lhand"}, 1.0f, false},
         {"W: wings only", kWinged, "c_wyrm", {"+w_feather@wings"}, 1.0f, false},
         {"T: tail only", kTailed, "c_wyrm", {"+t_scaled@tail"}, 1.0f, false},
         {"no RACE", kNoRace, nullptr, {}, 1.0f, false},
@@ -443,6 +447,7 @@ TEST_F(CreaturePreviewTest, PartBasedBodiesFollowTheNameRules) {
         ASSERT_EQ(gob != nullptr, k.body != nullptr);
         if (!gob) continue;
         EXPECT_STREQ(gob->GetModelName(), k.body);
+        EXPECT_TRUE(bool(gob->environmentTexture));
         EXPECT_EQ(Describe(gob.get()), k.attached);
         if (Gob* helmet = Child(gob.get(), "helm_003")) {
             EXPECT_FLOAT_EQ(helmet->factors[0], k.helmetScale);
