@@ -33,6 +33,8 @@ TGITFile::TGITFile(TInstanceViewerLink* viewer, Scene* scene)
 }
 
 TGITFile::~TGITFile() {
+    // The viewer may be going away with the file: the objects dying here are not its to drop.
+    Viewer = nullptr;
     Clear();
     KeptForUndo.clear();
     MoveObjects.reset();
