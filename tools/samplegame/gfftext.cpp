@@ -173,22 +173,18 @@ private:
     }
 
     bool ParseField(const Line& line, Field& field) {
-        // A label holding blanks ("Creature List") is written in double quotes.
-        size_t labelEnd = 0;
-        if (!line.text.empty() && line.text[0] == '"') {
-            const size_t close = line.text.find('"', 1);
-            if (close == std::string::npos) return Fail(line.number, "unterminated quoted label");
-            field.label = line.text.substr(1, close - 1);
-            labelEnd = close + 1;
-            if (labelEnd >= line.text.size() || (line.text[labelEnd] != ' ' && line.text[labelEnd] != '\t'))
+        std::string rest;
+        if (line.text[0] == '"') {
+            // A label holding blanks is quoted.
+            if (!ParseQuoted(line.text, field.label, rest) || rest.empty())
                 return Fail(line.number, "expected '<label> <TYPE> <value>'");
         } else {
-            labelEnd = line.text.find_first_of(" \t");
+            const size_t labelEnd = line.text.find_first_of(" \t");
             if (labelEnd == std::string::npos) return Fail(line.number, "expected '<label> <TYPE> <value>'");
             field.label = line.text.substr(0, labelEnd);
+            rest = Trim(line.text.substr(labelEnd));
         }
         if (field.label.size() > 16) return Fail(line.number, "label '" + field.label + "' is over 16 characters");
-        std::string rest = Trim(line.text.substr(labelEnd));
         const size_t typeEnd = rest.find_first_of(" \t");
         const std::string typeName = rest.substr(0, typeEnd);
         const std::string value = typeEnd == std::string::npos ? "" : Trim(rest.substr(typeEnd));
