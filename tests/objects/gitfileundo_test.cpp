@@ -362,6 +362,29 @@ TEST_F(GitUndoTest, AKeptSpawnPointDiesWithItsEncounter) {
     EXPECT_TRUE(viewer.selection.empty());
 }
 
+TEST_F(GitUndoTest, ObjectsGoneWithAClearAreNeverTouchedByLaterSteps) {
+    auto* encounter = new TKREncounterInstance();
+    file->AddEncounterInstanceUndoable(encounter, true);
+    file->AddSpawnPoint(encounter, Vector{}, Quaternion{1, 0, 0, 0});
+    TKREncounterSpawnPoint* point = encounter->SpawnPoints[0].get();
+    const std::vector<TKRBase*> doomed = {point};
+    file->DeleteInstancesWithUndo(&doomed, 1);
+    TKRWaypointInstance* moved = PasteWaypoint("WP");
+    const std::vector<TKRBase*> moving = {moved};
+    file->BeginMove(&moving);
+    // A reload without clearing the history: the encounter and the waypoint are gone.
+    file->Clear();
+    moved = nullptr;
+    file->EndMove();
+    EXPECT_EQ(NewestStepCount(), 0);
+    Undo();  // the empty move
+    Undo();  // the waypoint: nothing to take back
+    Undo();  // the spawn point: its encounter is gone, so the point stays kept
+    EXPECT_TRUE(Holds(file->KeptForUndo, point));
+    EXPECT_TRUE(file->EncounterList.empty());
+    EXPECT_TRUE(file->WaypointList.empty());
+}
+
 TEST_F(GitUndoTest, AppendedDoorsAndPastesJoinTheNewestAction) {
     struct Case {
         const char* name;
