@@ -25,6 +25,8 @@
 #include "objects/triggerinstance.h"
 #include "objects/waypointinstance.h"
 #include "plat/testkit/modalscript.h"
+#include "support/objects/recordinginstancetree.h"
+#include "support/objects/testareaviewer.h"
 #include "plat/ui/forms.h"
 #include "plat/rtl/sysutils.h"
 #include "services/dlgprogress.h"
@@ -143,27 +145,6 @@ TEST_F(PresetSounds, NothingToRemoveAndNoTableChangesNothing) {
     EXPECT_EQ(SoundsOf(file), (std::vector<SoundSeen>{{"snd_old", 0}}));
 }
 
-// The open area's viewer with its selection; it has no area, so the file ages its kept objects
-// itself.
-class SelectionViewer : public TInstanceViewerLink {
-public:
-    TGITFile* GetInstanceFile() override { return nullptr; }
-    TArea* GetArea() override { return nullptr; }
-    plat::rtl::TComponent* OwnerWindow() override { return nullptr; }
-    std::vector<TKRBase*>& Selection() override { return selection; }
-    TKRPolygon* GetCurrentPolygon() override { return nullptr; }
-    void SetCurrentPolygon(TKRPolygon*) override {}
-    bool GetModified() override { return false; }
-    void SetModified(bool) override {}
-    int32_t GetUndoPosition() override { return undoPosition; }
-    void SetUndoPosition(int32_t position) override { undoPosition = position; }
-    void SetEditModeAndResetGhosts(int32_t) override {}
-    void UpdateObjectPropertiesItem() override {}
-
-    std::vector<TKRBase*> selection;
-    int32_t undoPosition = 0;
-};
-
 TEST_F(PresetSounds, WithAViewerEachChangeIsAnUndoableAction) {
     struct Case {
         const char* name;
@@ -183,8 +164,12 @@ TEST_F(PresetSounds, WithAViewerEachChangeIsAnUndoableAction) {
         SCOPED_TRACE(c.name);
         TCommand<TArea> undo(nullptr, 10);
         g_pUndoManager = &undo;
-        SelectionViewer viewer;
+        krtest::TestAreaViewer viewer;
+        krtest::RecordingInstanceTree tree;
+        tree.viewer = &viewer;
+        TArea area(nullptr, 1, 1, nullptr);
         TGITFile file(&viewer, nullptr);
+        viewer.Attach(&file, &area);
         SetAmbience(file, 1, 2);
         file.SoundList.push_back(PlacedSound("snd_old", 1));
         if (c.edited) {
@@ -201,6 +186,8 @@ TEST_F(PresetSounds, WithAViewerEachChangeIsAnUndoableAction) {
         EXPECT_EQ(SoundsOf(file), c.expected) << Describe(SoundsOf(file));
         EXPECT_EQ(undo.GetUndoCount(), c.actions);
         EXPECT_EQ(viewer.undoPosition, c.actions);
+        // The module contents tree hears of each sound placed.
+        EXPECT_EQ(tree.LeavesOf(15).size(), presets.size());
         // Undoing every action brings back the sounds that were there (an undo puts an object
         // back at the end of its list).
         for (int i = 0; i < c.actions; ++i) undo.Undo();
@@ -220,8 +207,10 @@ TEST_F(PresetSounds, WithAViewerAndNothingToPlaceNoEmptyActionIsRecorded) {
     RemoveTable("ambientsound");
     TCommand<TArea> undo(nullptr, 10);
     g_pUndoManager = &undo;
-    SelectionViewer viewer;
+    krtest::TestAreaViewer viewer;
+    TArea area(nullptr, 1, 1, nullptr);
     TGITFile file(&viewer, nullptr);
+    viewer.Attach(&file, &area);
     SetAmbience(file, 1, 2);
     file.SoundList.push_back(PlacedSound("snd_old", 1));
     EXPECT_TRUE(file.CreatePresetSoundInstances());

@@ -227,11 +227,6 @@ private:
                 return;
             }
             result.resource.type = static_cast<uint16_t>(type);
-            // "kr_area.git.gfft" names the resource kr_area, so an area's ARE, GIT and GIC
-            // sources can sit side by side under one name.
-            const std::string innerExtension = "." + fileType;
-            if (stem.size() > innerExtension.size() && Lower(stem).ends_with(innerExtension))
-                result.resource.name = stem.substr(0, stem.size() - innerExtension.size());
             result.resource.bytes = std::move(gff.bytes);
             gffFacts_.push_back({name, std::move(gff.resRefs), std::move(gff.strRefs)});
         } else {

@@ -2,6 +2,7 @@
 // generated for the area's ambience, the quarter turns of an area rotation and the items held
 // in the area's inventories.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -103,7 +104,9 @@ bool TGITFile::AskPresetSoundQuestion() {
 }
 
 bool TGITFile::CreatePresetSoundInstances() {
+    // The question runs a message loop; a handler cannot start another area-wide operation.
     if (WalkingInstances) return false;
+    WalkGuard guard(WalkingInstances);
     bool result = false;
 
     // Generated sounds, sorted into those still as their blueprint makes them and those edited.
