@@ -1,5 +1,7 @@
 // The box overlays, the tile grid and the rubber band.
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "module/areageometry.h"
 #include "module/areatile.h"
@@ -57,8 +59,15 @@ const uint8_t* ValidColour(int valid) { return valid != 0 ? kGreen : kRed; }
 
 // Saturating truncation for tile positions far outside any area.
 int TruncateCoordinate(float value) {
-    if (!(value > -2147483648.0f && value < 2147483520.0f)) return value > 0.0f ? 2147483520 : 0;
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483520.0f) return std::numeric_limits<int>::max();
+    if (value <= -2147483648.0f) return std::numeric_limits<int>::min();
     return static_cast<int>(value);
+}
+
+// The grid line `index` tiles from the origin, in 64 bits so that no origin overflows.
+float GridLine(int origin, int index) {
+    return static_cast<float>(int64_t{origin} + int64_t{kTileWorldSize} * index);
 }
 
 Vector AtHeight(const Vector& point, float z) { return {point.x, point.y, z}; }
@@ -85,24 +94,27 @@ void DrawTileGrid(int innerLines, int columns, int rows, int originX, int origin
     if (count > kGridCapacity) return;  // no area is this large
     const float x0 = static_cast<float>(originX);
     const float y0 = static_cast<float>(originY);
-    const float x1 = static_cast<float>(originX + kTileWorldSize * columns);
-    const float y1 = static_cast<float>(originY + kTileWorldSize * rows);
+    const float x1 = GridLine(originX, columns);
+    const float y1 = GridLine(originY, rows);
     const float z = kGridHeight;
     Vertex vertices[kGridCapacity];
     int n = 0;
-    auto add = [&](float x, float y) { vertices[n++] = overlay::MakeVertex({x, y, z}, kRed); };
-    add(x0, y0), add(x1, y0);
-    add(x1, y0), add(x1, y1);
-    add(x1, y1), add(x0, y1);
-    add(x0, y1), add(x0, y0);
+    auto addSegment = [&](float fromX, float fromY, float toX, float toY) {
+        vertices[n++] = overlay::MakeVertex({fromX, fromY, z}, kRed);
+        vertices[n++] = overlay::MakeVertex({toX, toY, z}, kRed);
+    };
+    addSegment(x0, y0, x1, y0);
+    addSegment(x1, y0, x1, y1);
+    addSegment(x1, y1, x0, y1);
+    addSegment(x0, y1, x0, y0);
     if (innerLines != 0) {
         for (int i = 0; i < columns; ++i) {
-            const float x = static_cast<float>(originX + kTileWorldSize * i);
-            add(x, y0), add(x, y1);
+            const float x = GridLine(originX, i);
+            addSegment(x, y0, x, y1);
         }
         for (int j = 0; j < rows; ++j) {
-            const float y = static_cast<float>(originY + kTileWorldSize * j);
-            add(x0, y), add(x1, y);
+            const float y = GridLine(originY, j);
+            addSegment(x0, y, x1, y);
         }
     }
     veyLineWidth(kBoxLineWidth);

@@ -60,13 +60,16 @@ void DrawPolygonOutline(const TKRPolygon* polygon, const Vector& position, const
     auto add = [&](const Vector& p) { vertices.push_back(overlay::MakeVertex(p, rgba)); };
     const Vector& first = points.front();
     const Vector& last = points.back();
-    if (drawing) {
-        add(current), add(last);
-    } else {
-        add(last), add(first);
-    }
-    for (size_t k = 1; k < points.size(); ++k) add(points[k - 1]), add(points[k]);
-    if (!drawing) add(last), add(first);
+    auto addSegment = [&](const Vector& from, const Vector& to) {
+        add(from);
+        add(to);
+    };
+    if (drawing)
+        addSegment(current, last);
+    else
+        addSegment(last, first);
+    for (size_t k = 1; k < points.size(); ++k) addSegment(points[k - 1], points[k]);
+    if (!drawing) addSegment(last, first);
 
     const overlay::ModelFrame frame(position, orientation);
     veyLineWidth(kPolygonLineWidth);
