@@ -46,7 +46,7 @@ protected:
 TEST_F(SampleBuilder, IntactCopyBuildsTheSameBytes) {
     ASSERT_EQ(Build(), 0) << errors;
     for (const char* file : {"samplegame/data/krv_base.key", "samplegame/data/base_2da.vlt",
-                             "samplegame/data/base_gui.vlt", "samplegame/data/dialog.tlk",
+                             "samplegame/data/base_gui.vlt", "samplegame/data/base_models.vlt", "samplegame/data/dialog.tlk",
                              "sampleuser/patch/samplepatch.erf"}) {
         const std::string built = krtest::ReadTextFile(fs::path(KR_SAMPLEGAME_DIR).parent_path().string() + "/" + file);
         EXPECT_FALSE(built.empty()) << file;
@@ -90,6 +90,12 @@ TEST_F(SampleBuilder, BrokenSourcesFailWithFileAndLine) {
          "ini/tmlt_ghostly.ini:8: error: a line under a section needs '='"},
         {"ini text without a section header", "ini/tmlt_fireblood.ini", "[FIREBLOOD]\n", "",
          "ini/tmlt_fireblood.ini: error: an ini text needs a [section] header"},
+        {"box node under a parent not listed before it", "box/boxes.txt", "node:rshoul_g:0,0,0:rshoulder_g",
+         "node:rshoul_g:0,0,0:rshoulder", "box/boxes.txt:8: error: node 'rshoul_g' names a parent"},
+        {"box of no size", "box/boxes.txt", "c_wisp            creature kr_alpha          0.3",
+         "c_wisp            creature kr_alpha          0", "box/boxes.txt:63: error: bad box size"},
+        {"wing model missing", "2da/wingmodel.2da", "c_wing_feather", "c_wing_gone",
+         "2da/wingmodel.2da:5: error: MODEL names missing 'c_wing_gone.mdl'"},
         {"creature template without its ini resource", "2da/crtemplates.2da", "2 Fireblood", "2 Firebrand",
          "2da/crtemplates.2da:6: error: NAME names missing 'tmlt_Firebrand.ini'"},
     };

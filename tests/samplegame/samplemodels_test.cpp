@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
+#include "exobase/exoresman.h"
 #include "support/modelcleanup.h"
 #include "support/samplebridgefixture.h"
 #include "veyra/model/modelcache.h"
@@ -60,6 +62,46 @@ TEST_F(SampleModels, EveryModelReadsCleanly) {
     ASSERT_NE(rope, nullptr);
     EXPECT_EQ(rope->controllers.count, 2);
     EXPECT_EQ(rope->index, MaxTree::FindNode(swing, "kr_swing_rope")->index);
+}
+
+// The generated creature models: the part-based bodies carry every attach node the creature
+// assembly uses and the idle animations; each part, head and cloak model has its layered texture.
+TEST_F(SampleModels, CreatureBodiesCarryTheirNodesPartsAndTextures) {
+    constexpr uint16_t kResTypePlt = 6;
+    const char* const nodes[] = {"rfoot_g", "lfoot_g", "rshin_g",  "lshin_g",     "lthigh_g",    "rthigh_g", "pelvis_g",
+                                 "torso_g", "belt_g",  "neck_g",   "rfarm_g",     "lfarm_g",     "rbicep_g", "lbicep_g",
+                                 "rshoul_g", "lshoul_g", "rhand_g", "lhand_g",    "robe_g",      "head_g",   "rhand",
+                                 "lhand",   "lforearm", "wings",   "tail",        "root",        "lshoulder_g",
+                                 "rshoulder_g"};
+    const char* const parts[] = {"footr", "footl", "shinr", "shinl", "legl",   "legr",   "pelvis", "chest", "belt", "neck",
+                                 "forer", "forel", "bicepr", "bicepl", "shor", "shol", "handr", "handl", "robe"};
+    for (const std::string body : {"pmh0", "pfh0"}) {
+        SCOPED_TRACE(body);
+        Model* model = Model::FindOrLoad(body.c_str());
+        ASSERT_NE(model, nullptr);
+        for (const char* node : nodes) EXPECT_NE(MaxTree::FindNode(model, node), nullptr) << node;
+        // Hiding a shoulder under a cloak detaches the shoulder node with the part attached below it.
+        EXPECT_STREQ(MaxTree::FindNode(model, "lshoul_g")->parent->name, "lshoulder_g");
+        EXPECT_NE(Model::FindAnimation(model, "pause1"), nullptr);
+        EXPECT_NE(Model::FindAnimation(model, "cpause1"), nullptr);
+        std::vector<std::string> textured;
+        for (const char* part : parts) textured.push_back(body + "_" + part + "001");
+        textured.push_back(body + "_chest002");
+        textured.push_back(body + "_head001");
+        for (const std::string& name : textured) {
+            EXPECT_NE(Model::FindOrLoad(name.c_str()), nullptr) << name;
+            EXPECT_TRUE(services.ResMan().Exists(CResRef(name.c_str()), kResTypePlt)) << name;
+        }
+        for (const std::string cloak : {"_cloak_001", "_cloak_002"})
+            EXPECT_NE(Model::FindOrLoad((body + cloak).c_str()), nullptr) << cloak;
+    }
+    for (const char* name : {"cloak_001", "cloak_002"}) EXPECT_TRUE(services.ResMan().Exists(CResRef(name), kResTypePlt));
+    for (const char* name : {"c_boulder", "c_skywyrm", "c_wisp", "c_hidden", "c_unnamed", "c_wing_feather",
+                             "c_tail_scaled"})
+        EXPECT_NE(Model::FindOrLoad(name), nullptr) << name;
+    for (const char* node : {"rhand", "lhand", "wings", "tail"})
+        EXPECT_NE(MaxTree::FindNode(Model::FindCached("c_skywyrm"), node), nullptr) << node;
+    EXPECT_EQ(VeyModelWarningCount(), warningsBefore);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "boxmodels.h"
 #include "diagnostics.h"
 #include "formats.h"
 #include "gfftext.h"
@@ -173,16 +174,18 @@ private:
         return true;
     }
 
-    // A source folder (every file in it, sorted), or img:<group> / snd:<group> of the media lists.
+    // A source folder (every file in it, sorted), or img:<group> / snd:<group> / box:<group> of the
+    // media lists and the box model list.
     void CollectInput(const std::string& input, const Origin& origin, std::vector<SourcedResource>& out) {
-        if (input.rfind("img:", 0) == 0 || input.rfind("snd:", 0) == 0) {
-            const bool images = input[0] == 'i';
-            std::vector<MediaItem>& items = images ? Images() : Sounds();
+        if (input.rfind("img:", 0) == 0 || input.rfind("snd:", 0) == 0 || input.rfind("box:", 0) == 0) {
+            const char kind = input[0];
+            std::vector<MediaItem>& items = kind == 'i' ? Images() : kind == 's' ? Sounds() : Boxes();
+            const char* list = kind == 'i' ? "img/images.txt" : kind == 's' ? "snd/sounds.txt" : "box/boxes.txt";
             const std::string group = input.substr(4);
             bool any = false;
             for (const MediaItem& item : items) {
                 if (item.group != group) continue;
-                out.push_back({item.resource, {Display(images ? "img/images.txt" : "snd/sounds.txt"), item.line}});
+                out.push_back({item.resource, {Display(list), item.line}});
                 any = true;
             }
             if (!any) diagnostics_.Error(origin.file, origin.line, "no media in group '" + input + "'");
@@ -264,6 +267,15 @@ private:
                 ReadSoundList(Display("snd/sounds.txt"), text, diagnostics_, sounds_);
         }
         return sounds_;
+    }
+
+    std::vector<MediaItem>& Boxes() {
+        if (!boxesRead_) {
+            boxesRead_ = true;
+            std::string text;
+            if (ReadText(sources_ / "box/boxes.txt", text)) ReadBoxList(Display("box/boxes.txt"), text, diagnostics_, boxes_);
+        }
+        return boxes_;
     }
 
     // UTF-8 of the sources to the single-byte code page of the talk table (Latin-1 range only).
@@ -551,8 +563,8 @@ private:
     std::map<uint32_t, std::pair<TalkEntry, Origin>> talk_;
     std::vector<std::pair<std::string, Origin>> soundRefs_;
     std::set<std::pair<std::string, uint16_t>> present_;
-    std::vector<MediaItem> images_, sounds_;
-    bool imagesRead_ = false, soundsRead_ = false;
+    std::vector<MediaItem> images_, sounds_, boxes_;
+    bool imagesRead_ = false, soundsRead_ = false, boxesRead_ = false;
 };
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include "objects/template.h"
 
 class CExoLocString;
+class CVeyObject;
+template <typename T>
+class List;
 
 class TKRCreatureTemplate : public TKRTemplate, public TKRCreature {
 public:
@@ -24,6 +27,17 @@ public:
     virtual void SetRace(uint8_t race) { Race = race; }
     // Loads the item blueprint of each equipped slot outside 14 to 17 and sums their Cost.
     int32_t GetEquippedCost() override;
+
+    // The preview: the appearance's whole model or a part-based body with the chest armour's
+    // parts and colours, robe, head or helmet, weapons, wings and tail, idling; null when the
+    // appearance row has no model or the body cannot be made.
+    Gob* BuildModel() override;
+    // The equipped right-hand and left-hand weapons, attached to the creature object.
+    void AttachWeapons(Gob* creature);
+    // The wings or the tail of the creature's row, attached to the creature object and, when
+    // a list is given, appended to it. Nothing without a creature object.
+    void AttachWings(Gob* creature, List<CVeyObject*>* objects);
+    void AttachTail(Gob* creature, List<CVeyObject*>* objects);
 
     // The creature fields, the inventory lists, "PaletteID" and "Comment"; returns 1.
     int WriteGFF(CResGFF& gff, const CResStruct& structure);

@@ -49,8 +49,6 @@ void TGITFile::Clear() {
     Variables->Clear();
 }
 
-void TGITFile::DeletePendingInstances() { KeptForRedo.clear(); }
-
 // ---- Load modes --------------------------------------------------------------
 
 bool TGITFile::SetLoadMode(int32_t mode) {

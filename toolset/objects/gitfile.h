@@ -11,6 +11,11 @@
 #include "exobase/exostring.h"
 #include "module/area.h"
 #include "veymath/vector.h"
+// Edits with undo.
+#include <unordered_set>
+
+#include "module/useraction.h"
+#include "veymath/quaternion.h"
 
 class CExoStringList;
 class CResGFF;
@@ -20,6 +25,18 @@ class Scene;
 class TInstanceViewerLink;
 class TKRBase;
 class TKRScriptVariableTable;
+// Edits with undo.
+class TKRCreatureInstance;
+class TKRDoorInstance;
+class TKREncounterInstance;
+class TKREncounterSpawnPoint;
+class TKRItemInstance;
+class TKRPlaceableInstance;
+class TKRSoundInstance;
+class TKRStoreInstance;
+class TKRTemplate;
+class TKRTriggerInstance;
+class TKRWaypointInstance;
 
 // The area audio block of an instance file.
 using AreaAudio = TAreaAudio;
@@ -190,6 +207,115 @@ public:
     static void ProcessGitFile(const CResRef& area, int32_t mode, CExoStringList* userList, bool save,
                                GitFileCallback callback, void* userData);
 
+    // ---- Edits with undo. Each undoable edit is one user action of step pairs; a step names the
+    // very object, so removed objects stay alive, hidden, in a keep list until no action can
+    // bring them back. An object is in exactly one place: its kind's list (a spawn point in its
+    // encounter's list), KeptForUndo or KeptForRedo. The area's owner clears the undo manager
+    // before the file goes away.
+
+    // Pushes a new action for this file: the objects kept for redo destroyed, the area's redo
+    // tiles purged, the kept objects and tiles aged, the push, the undo count stored in the
+    // viewer. Takes the action over. Without an undo manager the file keeps the action itself
+    // until the next one.
+    void RecordAction(TUserAction* action);
+    // The newest action of the undo stack, for an edit that continues it; an empty one is pushed
+    // first when the stack is empty.
+    TUserAction* NewestAction();
+    // Every object kept for undo one action older, from the last to the first; those older
+    // than the undo depth are destroyed. Run by the area before each push and each redo.
+    void AgeKeptInstances();
+    // Every object kept for undo one action younger, not below 0; run after each undo.
+    void RejuvenateKeptInstances();
+
+    // The steps, per kind. Insert with an action records an add (the file takes the new object
+    // over); without one it is a replay that takes the object back from KeptForRedo (fromRedo
+    // non-zero) or KeptForUndo and appends it at the end of its list. Remove takes the object
+    // out into KeptForUndo, recording a delete when given an action; Retract (the undo of an
+    // add) takes it out into KeptForRedo and records nothing. The module contents tree is told.
+    void InsertCreatureInstance(TKRCreatureInstance* object, int fromRedo, TUserAction* action);
+    void RemoveCreatureInstance(TKRCreatureInstance* object, TUserAction* action);
+    void RetractCreatureInstance(TKRCreatureInstance* object, TUserAction* action);
+    void InsertDoorInstance(TKRDoorInstance* object, int fromRedo, TUserAction* action);
+    void RemoveDoorInstance(TKRDoorInstance* object, TUserAction* action);
+    void RetractDoorInstance(TKRDoorInstance* object, TUserAction* action);
+    void InsertEncounterInstance(TKREncounterInstance* object, int fromRedo, TUserAction* action);
+    void RemoveEncounterInstance(TKREncounterInstance* object, TUserAction* action);
+    void RetractEncounterInstance(TKREncounterInstance* object, TUserAction* action);
+    void InsertItemInstance(TKRItemInstance* object, int fromRedo, TUserAction* action);
+    void RemoveItemInstance(TKRItemInstance* object, TUserAction* action);
+    void RetractItemInstance(TKRItemInstance* object, TUserAction* action);
+    void InsertPlaceableInstance(TKRPlaceableInstance* object, int fromRedo, TUserAction* action);
+    void RemovePlaceableInstance(TKRPlaceableInstance* object, TUserAction* action);
+    void RetractPlaceableInstance(TKRPlaceableInstance* object, TUserAction* action);
+    void InsertSoundInstance(TKRSoundInstance* object, int fromRedo, TUserAction* action);
+    void RemoveSoundInstance(TKRSoundInstance* object, TUserAction* action);
+    void RetractSoundInstance(TKRSoundInstance* object, TUserAction* action);
+    void InsertStoreInstance(TKRStoreInstance* object, int fromRedo, TUserAction* action);
+    void RemoveStoreInstance(TKRStoreInstance* object, TUserAction* action);
+    void RetractStoreInstance(TKRStoreInstance* object, TUserAction* action);
+    void InsertTriggerInstance(TKRTriggerInstance* object, int fromRedo, TUserAction* action);
+    void RemoveTriggerInstance(TKRTriggerInstance* object, TUserAction* action);
+    void RetractTriggerInstance(TKRTriggerInstance* object, TUserAction* action);
+    void InsertWaypointInstance(TKRWaypointInstance* object, int fromRedo, TUserAction* action);
+    void RemoveWaypointInstance(TKRWaypointInstance* object, TUserAction* action);
+    void RetractWaypointInstance(TKRWaypointInstance* object, TUserAction* action);
+    // Spawn points never touch the tree; replayed ones first show their encounter in the viewer
+    // (alone selected, the polygon being edited, object selection mode).
+    void InsertSpawnPoint(TKREncounterSpawnPoint* point, int fromRedo, TUserAction* action);
+    void RemoveSpawnPoint(TKREncounterSpawnPoint* point, TUserAction* action);
+    void RetractSpawnPoint(TKREncounterSpawnPoint* point, TUserAction* action);
+
+    // Placing from a blueprint in the file's scene: the new object as one new action.
+    TKRCreatureInstance* AddCreatureInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation);
+    TKREncounterInstance* AddEncounterInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation);
+    TKRItemInstance* AddItemInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation);
+    TKRPlaceableInstance* AddPlaceableInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation);
+    TKRSoundInstance* AddSoundInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation);
+    TKRStoreInstance* AddStoreInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation);
+    TKRTriggerInstance* AddTriggerInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation);
+    TKRWaypointInstance* AddWaypointInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation);
+    // With `append` the door joins the newest action (the edit in progress) and nothing is pushed
+    // but an empty action on an empty stack.
+    TKRDoorInstance* AddDoorInstance(TKRTemplate* blueprint, bool append, Vector position, Quaternion orientation);
+    // A new spawn point of a placed encounter of this file as one new action; nothing otherwise.
+    void AddSpawnPoint(TKREncounterInstance* encounter, Vector position, Quaternion orientation);
+
+    // Pasting an existing object, which the file takes over: a new action, or a step of the
+    // newest one. Nothing for null or for an object the file already holds.
+    void AddCreatureInstanceUndoable(TKRCreatureInstance* object, bool newAction);
+    void AddDoorInstanceUndoable(TKRDoorInstance* object, bool newAction);
+    void AddEncounterInstanceUndoable(TKREncounterInstance* object, bool newAction);
+    void AddItemInstanceUndoable(TKRItemInstance* object, bool newAction);
+    void AddPlaceableInstanceUndoable(TKRPlaceableInstance* object, bool newAction);
+    void AddSoundInstanceUndoable(TKRSoundInstance* object, bool newAction);
+    void AddStoreInstanceUndoable(TKRStoreInstance* object, bool newAction);
+    void AddTriggerInstanceUndoable(TKRTriggerInstance* object, bool newAction);
+    void AddWaypointInstanceUndoable(TKRWaypointInstance* object, bool newAction);
+
+    // Mode 1 records a new action first and removes into it; any other mode removes into the
+    // newest action. Objects the file does not hold in its lists are skipped; the list may be
+    // the viewer's selection.
+    void DeleteInstancesWithUndo(const std::vector<TKRBase*>* list, int32_t mode);
+    // Into the newest action, for the nine kinds (spawn points are skipped).
+    void DeleteInstances(const std::vector<TKRBase*>& list);
+
+    // The snapshot of the objects about to move and their positions.
+    void BeginMove(const std::vector<TKRBase*>* list);
+    // A new action with one move step per snapshot object whose position changed (exactly);
+    // empty when nothing moved. The snapshot stays until the next BeginMove.
+    void EndMove();
+    // Sets the position; given an action, records the move back and forth.
+    void MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action);
+
+    // Lays a placed item on its side at the position in the file's scene, its model built, at
+    // the end of the item list; the file takes it over. No action, no tree leaf.
+    void DropItemInstance(TKRItemInstance* item, Vector position);
+
+    // Whether the object is one of the file's placed objects (lists and spawn points), and
+    // whether it is held anywhere (the keep lists too). Compared by address only.
+    bool HoldsPlaced(const TKRBase* object) const;
+    bool HoldsAnywhere(const TKRBase* object) const;
+
     // 1: every list loaded as objects and the documents freed after the load.
     int32_t FullLoad = 1;
     Scene* OwnerScene = nullptr;             // not owned; may be null
@@ -220,6 +346,34 @@ public:
 
 private:
     void SetListHandlers(int32_t code);
+
+    // ---- Edits with undo.
+    template <class T>
+    void InsertInstance(T* object, int fromRedo, TUserAction* action);
+    template <class T>
+    void RemoveInstance(T* object, TUserAction* action);
+    template <class T>
+    void RetractInstance(T* object);
+    template <class T>
+    void ReportInserted(T* object, int32_t index);
+    void ReportRemoved(int32_t kind, int32_t index);
+    template <class T>
+    T* PlaceNew(T* object);
+    template <class T>
+    void PasteInstance(T* object, bool newAction);
+    void RemoveListed(const std::vector<TKRBase*>& objects, TUserAction* action, bool withSpawnPoints);
+    void ShowSpawnPointEncounter(TKREncounterSpawnPoint* point);
+    bool HoldsEncounter(const TKREncounterInstance* encounter) const;
+    std::unordered_set<const TKRBase*> PlacedObjects() const;
+    std::unordered_set<const TKRBase*> HeldObjects() const;
+    // Destroys the objects with the kept spawn points of dying encounters; none of them stays
+    // in the viewer's selection or the move snapshot.
+    void DestroyInstances(TInstanceList& dying);
+    void ForgetInstance(const TKRBase* object);
+    void DropFromViewer(const TKRBase* object);
+
+    // The action recorded while the program has no undo manager.
+    std::unique_ptr<TUserAction> UnrecordedAction;
 };
 
 // Whether a name from module data may become a file name in a folder: not empty, and without

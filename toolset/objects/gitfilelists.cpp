@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "exobase/resgff.h"
+#include "objects/creatureinstance.h"
 #include "objects/doorinstance.h"
 #include "objects/encounterinstance.h"
 #include "objects/gitfile.h"
@@ -116,7 +117,11 @@ void CopyEntries(CResGFF* loadedGit, CResGFF* loadedGic, const ListSpec& spec, F
 
 // ---- Load handlers -------------------------------------------------------------------
 
-void TGITFile::LoadCreatureInstances(CResGFF*, CResList*, CResList*, CResGFF*, uint32_t) {}
+void TGITFile::LoadCreatureInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic,
+                                     uint32_t count) {
+    LoadEntries(CreatureList, OwnerScene, &MakeWithScene<TKRCreatureInstance>, &FinishNothing, git, gitList, gicList,
+                gic, count);
+}
 
 void TGITFile::LoadDoorInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic, uint32_t count) {
     LoadEntries(DoorList, OwnerScene, &MakeWithScene<TKRDoorInstance>, &FinishDoor, git, gitList, gicList, gic, count);
@@ -201,7 +206,10 @@ void TGITFile::SaveWaypointInstances(CResGFF* git, CResList* gitList, CResList* 
 
 // ---- Pass-through handlers ---------------------------------------------------------------
 
-void TGITFile::CopyCreatureInstances(CResGFF*, CResList*, CResList*, CResGFF*) {}
+void TGITFile::CopyCreatureInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic) {
+    CopyEntries(LoadedGit.get(), LoadedGic.get(), git_lists::kCreatures, &MakeWithScene<TKRCreatureInstance>, git,
+                gitList, gicList, gic);
+}
 void TGITFile::CopyDoorInstances(CResGFF* git, CResList* gitList, CResList* gicList, CResGFF* gic) {
     CopyEntries(LoadedGit.get(), LoadedGic.get(), git_lists::kDoors, &MakeWithScene<TKRDoorInstance>, git, gitList,
                 gicList, gic);

@@ -1,0 +1,220 @@
+// The instance file's undoable edits: placing from a blueprint, pasting, deleting, moving and
+// adding spawn points, each recorded as steps of a user action; and laying a placed item into
+// the area without undo.
+#include <cmath>
+#include <cstddef>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "dialogs/funcp.h"
+#include "module/undomanager.h"
+#include "module/useraction.h"
+#include "objects/gitfileundo_internal.h"
+
+using namespace gitfile_undo;
+
+// ---- Placing from a blueprint: the new object as one new action.
+
+template <class T>
+T* TGITFile::PlaceNew(T* object) {
+    if (object == nullptr) return nullptr;
+    auto* action = new TUserAction;
+    (this->*Kind<T>::kInsert)(object, 0, action);
+    RecordAction(action);
+    return object;
+}
+
+TKRCreatureInstance* TGITFile::AddCreatureInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation) {
+    return PlaceNew(new TKRCreatureInstance(OwnerScene, blueprint, orientation, position));
+}
+
+TKREncounterInstance* TGITFile::AddEncounterInstance(TKRTemplate* blueprint, Vector position,
+                                                     Quaternion orientation) {
+    return PlaceNew(new TKREncounterInstance(OwnerScene, blueprint, orientation.w, orientation.x, orientation.y,
+                                             orientation.z, position.x, position.y, position.z));
+}
+
+TKRItemInstance* TGITFile::AddItemInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation) {
+    return PlaceNew(new TKRItemInstance(OwnerScene, blueprint, orientation, position));
+}
+
+TKRPlaceableInstance* TGITFile::AddPlaceableInstance(TKRTemplate* blueprint, Vector position,
+                                                     Quaternion orientation) {
+    return PlaceNew(new TKRPlaceableInstance(OwnerScene, blueprint, orientation, position));
+}
+
+TKRSoundInstance* TGITFile::AddSoundInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation) {
+    return PlaceNew(new TKRSoundInstance(OwnerScene, blueprint, orientation.w, orientation.x, orientation.y,
+                                         orientation.z, position.x, position.y, position.z));
+}
+
+TKRStoreInstance* TGITFile::AddStoreInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation) {
+    return PlaceNew(new TKRStoreInstance(OwnerScene, blueprint, orientation, position));
+}
+
+TKRTriggerInstance* TGITFile::AddTriggerInstance(TKRTemplate* blueprint, Vector position, Quaternion orientation) {
+    return PlaceNew(new TKRTriggerInstance(OwnerScene, blueprint, orientation.w, orientation.x, orientation.y,
+                                           orientation.z, position.x, position.y, position.z));
+}
+
+TKRWaypointInstance* TGITFile::AddWaypointInstance(TKRTemplate* blueprint, Vector position,
+                                                   Quaternion orientation) {
+    return PlaceNew(new TKRWaypointInstance(OwnerScene, blueprint, orientation.w, orientation.x, orientation.y,
+                                            orientation.z, position.x, position.y, position.z));
+}
+
+TKRDoorInstance* TGITFile::AddDoorInstance(TKRTemplate* blueprint, bool append, Vector position,
+                                           Quaternion orientation) {
+    auto* door = new TKRDoorInstance(OwnerScene, blueprint, orientation, position);
+    if (!append) return PlaceNew(door);
+    // Part of the edit in progress: tile painting places the doors of its new tiles this way.
+    InsertDoorInstance(door, 0, NewestAction());
+    return door;
+}
+
+void TGITFile::AddSpawnPoint(TKREncounterInstance* encounter, Vector position, Quaternion orientation) {
+    if (encounter == nullptr || gitfile_undo::IndexIn(EncounterList, encounter) < 0) return;
+    auto* point = new TKREncounterSpawnPoint(encounter, position.x, position.y, position.z, orientation.w,
+                                             orientation.x, orientation.y, orientation.z, encounter->OwnerScene);
+    auto* action = new TUserAction;
+    InsertSpawnPoint(point, 0, action);
+    RecordAction(action);
+}
+
+// ---- Pasting an existing object: a new action, or a step of the newest one.
+
+template <class T>
+void TGITFile::PasteInstance(T* object, bool newAction) {
+    if (object == nullptr || HoldsAnywhere(object)) return;
+    if (newAction) {
+        PlaceNew(object);
+        return;
+    }
+    (this->*Kind<T>::kInsert)(object, 0, NewestAction());
+}
+
+void TGITFile::AddCreatureInstanceUndoable(TKRCreatureInstance* object, bool newAction) {
+    PasteInstance(object, newAction);
+}
+void TGITFile::AddDoorInstanceUndoable(TKRDoorInstance* object, bool newAction) { PasteInstance(object, newAction); }
+void TGITFile::AddEncounterInstanceUndoable(TKREncounterInstance* object, bool newAction) {
+    PasteInstance(object, newAction);
+}
+void TGITFile::AddItemInstanceUndoable(TKRItemInstance* object, bool newAction) { PasteInstance(object, newAction); }
+void TGITFile::AddPlaceableInstanceUndoable(TKRPlaceableInstance* object, bool newAction) {
+    PasteInstance(object, newAction);
+}
+void TGITFile::AddSoundInstanceUndoable(TKRSoundInstance* object, bool newAction) {
+    PasteInstance(object, newAction);
+}
+void TGITFile::AddStoreInstanceUndoable(TKRStoreInstance* object, bool newAction) {
+    PasteInstance(object, newAction);
+}
+void TGITFile::AddTriggerInstanceUndoable(TKRTriggerInstance* object, bool newAction) {
+    PasteInstance(object, newAction);
+}
+void TGITFile::AddWaypointInstanceUndoable(TKRWaypointInstance* object, bool newAction) {
+    PasteInstance(object, newAction);
+}
+
+// ---- Deleting.
+
+void TGITFile::DeleteInstancesWithUndo(const std::vector<TKRBase*>* list, int32_t mode) {
+    if (list == nullptr || list->empty()) return;
+    // The list may be the viewer's selection, which the removals below edit.
+    const std::vector<TKRBase*> objects = *list;
+    TUserAction* action = nullptr;
+    if (mode == 1) {
+        // Recorded first, so the objects removed next start at age 0 on top of the stack.
+        action = new TUserAction;
+        RecordAction(action);
+    } else {
+        action = NewestAction();
+    }
+    RemoveListed(objects, action, true);
+}
+
+void TGITFile::DeleteInstances(const std::vector<TKRBase*>& list) {
+    if (list.empty()) return;
+    const std::vector<TKRBase*> objects = list;
+    RemoveListed(objects, NewestAction(), false);
+}
+
+void TGITFile::RemoveListed(const std::vector<TKRBase*>& objects, TUserAction* action, bool withSpawnPoints) {
+    // Only objects the file has placed are looked at: anything else may be gone. Removing does
+    // not destroy, so a listed object stays alive through the loop.
+    const std::unordered_set<const TKRBase*> placed = PlacedObjects();
+    for (TKRBase* object : objects) {
+        if (placed.count(object) == 0) continue;
+        if (TKRCreatureInstance* creature = object->AsCreature())
+            RemoveCreatureInstance(creature, action);
+        else if (TKRDoorInstance* door = object->AsDoor())
+            RemoveDoorInstance(door, action);
+        else if (TKREncounterInstance* encounter = object->AsEncounter())
+            RemoveEncounterInstance(encounter, action);
+        else if (TKRItemInstance* item = object->AsItem())
+            RemoveItemInstance(item, action);
+        else if (TKRSoundInstance* sound = object->AsSound())
+            RemoveSoundInstance(sound, action);
+        else if (TKRTriggerInstance* trigger = object->AsTrigger())
+            RemoveTriggerInstance(trigger, action);
+        else if (TKRWaypointInstance* waypoint = object->AsWaypoint())
+            RemoveWaypointInstance(waypoint, action);
+        else if (TKRPlaceableInstance* placeable = object->AsPlaceable())
+            RemovePlaceableInstance(placeable, action);
+        else if (TKRStoreInstance* store = object->AsStore())
+            RemoveStoreInstance(store, action);
+        else if (TKREncounterSpawnPoint* point = object->AsSpawnPoint(); point != nullptr && withSpawnPoints)
+            RemoveSpawnPoint(point, action);
+    }
+}
+
+// ---- Moving.
+
+void TGITFile::BeginMove(const std::vector<TKRBase*>* list) {
+    if (list == nullptr || list->empty()) return;
+    MoveObjects = std::make_unique<std::vector<TKRBase*>>(*list);
+    MovePositions.clear();
+    for (TKRBase* object : *MoveObjects) MovePositions.push_back(object->Position);
+}
+
+void TGITFile::EndMove() {
+    if (!MoveObjects) return;
+    auto* action = new TUserAction;
+    RecordAction(action);
+    // The snapshot outlives the move: objects the file no longer holds are left alone.
+    const std::unordered_set<const TKRBase*> held = HeldObjects();
+    for (size_t i = 0; i < MoveObjects->size() && i < MovePositions.size(); ++i) {
+        TKRBase* object = (*MoveObjects)[i];
+        if (held.count(object) == 0) continue;
+        const Vector from = MovePositions[i];
+        const Vector to = object->Position;
+        if (from.x != to.x || from.y != to.y || from.z != to.z) MoveInstance(object, from, to, action);
+    }
+}
+
+void TGITFile::MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action) {
+    if (object == nullptr) return;
+    object->SetPosition(to.x, to.y, to.z);
+    if (action == nullptr) return;
+    using Step = TBMemFuncP6<TGITFile, void, TKRBase*, Vector, Vector, TUserAction*>;
+    action->AddStep(new Step(this, &TGITFile::MoveInstance, object, to, from, nullptr),
+                    new Step(this, &TGITFile::MoveInstance, object, from, to, nullptr));
+}
+
+// ---- Without undo.
+
+void TGITFile::DropItemInstance(TKRItemInstance* item, Vector position) {
+    if (item == nullptr || HoldsAnywhere(item)) return;
+    // A quarter turn about the Y axis: the item lies on its side.
+    const float half = static_cast<float>(std::sqrt(0.5));
+    item->SetOrientation(half, 0.0f, half, 0.0f);
+    item->SetPosition(position.x, position.y, position.z);
+    item->OwnerScene = OwnerScene;
+    if (item->GetGob() == nullptr) {
+        item->RebuildModel();
+        item->UpdateBoundingBox();
+    }
+    ItemList.emplace_back(item);
+}
