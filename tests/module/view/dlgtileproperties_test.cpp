@@ -12,6 +12,8 @@
 #include "module/view/dlgtileproperties.h"
 #include "module/view/frmproperties.h"
 #include "plat/testkit/modalscript.h"
+#include "services/helpwindow.h"
+#include "services/krtoptions.h"
 #include "support/tilemodels.h"
 #include "viewer/dialogs/dlgcolorselection.h"
 #include "viewwindowfixture.h"
@@ -236,6 +238,27 @@ TEST_F(TilePropertiesTest, DefaultsShowTheStoredValuesAgain) {
               }),
               mrOk);
     EXPECT_EQ(Of(*tiles[0]), (Values{3, 9, 5, 14, 0, 1, 1}));
+}
+
+TEST_F(TilePropertiesTest, ShowingTheDialogRecreatesTheHelpWindow) {
+    TKRTOptions options;
+    TKRTOptions* previousOptions = KRTOptions;
+    KRTOptions = &options;
+    Application->CreateForm(frmHelp);
+    frmHelp->ShowHelp(7974);
+    frmHelp->SetTag(99);  // a new window has its own tag
+    int tagWhileShown = -1;
+    AddTile("tbare", {0, 0, 0, 0, 0, 0, 0});
+    Run([&](TdlgTileProperties& d, Driver& drv) {
+        tagWhileShown = frmHelp != nullptr ? frmHelp->Tag() : -1;
+        drv.Click(d.bCancel);
+    });
+    ASSERT_NE(frmHelp, nullptr);
+    EXPECT_NE(tagWhileShown, 99);
+    EXPECT_NE(tagWhileShown, -1);
+    EXPECT_EQ(frmHelp->GetHelpStrRef(), 7974);
+    frmHelp->Free();
+    KRTOptions = previousOptions;
 }
 
 TEST_F(TilePropertiesTest, ThePropertiesBaseIsAPlainOkCancelDialog) {

@@ -1,6 +1,6 @@
 // The object list window: the tree filled from placed objects of the object model (kinds,
 // sorting, spawn points under one encounter node, unlisted kinds skipped), and double-clicks
-// on present and deleted objects through recording viewer and main-window doubles.
+// on present and deleted objects through the test area viewer and the recording main window.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,63 +20,14 @@
 #include "objects/waypointinstance.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
+#include "support/objects/recordinginstancetree.h"
+#include "support/objects/testareaviewer.h"
 #include "viewwindowfixture.h"
 
 namespace {
 
 using namespace plat::ui;
 using plat::testkit::Match;
-
-const char* ButtonName(TAreaViewButton button) {
-    switch (button) {
-    case TAreaViewButton::sbModeObject: return "sbModeObject";
-    case TAreaViewButton::sbDrawCreatures: return "sbDrawCreatures";
-    case TAreaViewButton::sbDrawItems: return "sbDrawItems";
-    case TAreaViewButton::sbDrawPlaceables: return "sbDrawPlaceables";
-    case TAreaViewButton::sbDrawEncounters: return "sbDrawEncounters";
-    case TAreaViewButton::sbDrawTriggers: return "sbDrawTriggers";
-    case TAreaViewButton::sbDrawWaypoints: return "sbDrawWaypoints";
-    }
-    return "?";
-}
-
-// Records the area-view calls of the object list, in order.
-class RecordingViewer : public TInstanceViewerLink {
-public:
-    TGITFile* GetInstanceFile() override { return file; }
-    TArea* GetArea() override { return nullptr; }
-    plat::rtl::TComponent* OwnerWindow() override { return nullptr; }
-    std::vector<TKRBase*>& Selection() override { return selection; }
-    TKRPolygon* GetCurrentPolygon() override { return polygon; }
-    void SetCurrentPolygon(TKRPolygon* p) override { polygon = p; }
-    bool GetModified() override { return false; }
-    void SetModified(bool) override {}
-    int32_t GetUndoPosition() override { return 0; }
-    void SetUndoPosition(int32_t) override {}
-    void SetEditModeAndResetGhosts(int32_t) override {}
-    void UpdateObjectPropertiesItem() override {}
-    void CenterCameraOn(const Vector& position) override { centredOn.push_back(position); }
-
-    TGITFile* file = nullptr;  // not owned
-    std::vector<TKRBase*> selection;
-    TKRPolygon* polygon = nullptr;
-    std::vector<Vector> centredOn;
-};
-
-class RecordingFrame : public TInstanceFrameLink {
-public:
-    TInstanceViewerLink* GetCurrentViewer() override { return nullptr; }
-    void InstanceNodeAdd(const CResRef&, int32_t, const CExoString&, const CExoString&, int32_t) override {}
-    void InstanceNodeAddLocalized(const CResRef&, int32_t, const CExoString&, const CExoLocString&, int32_t) override {}
-    void InstanceNodeRemove(int32_t, int32_t) override {}
-    void MarkCurrentAreaModified() override {}
-    void MarkModuleModified() override {}
-    void ClickAreaViewButton(TAreaViewButton button) override { calls += std::string("click ") + ButtonName(button) + "; "; }
-    void SetAreaViewButtonDown(TAreaViewButton button, bool down) override {
-        calls += std::string(down ? "down " : "up ") + ButtonName(button) + "; ";
-    }
-    std::string calls;
-};
 
 CExoLocString Name(const char* text) {
     CExoLocString name;
@@ -89,10 +40,8 @@ protected:
     void SetUp() override {
         ViewWindowTest::SetUp();
         if (HasFatalFailure()) return;
-        previousFrame = g_pInstanceFrame;
-        g_pInstanceFrame = &frame;
         file = std::make_unique<TGITFile>(&viewer, nullptr);
-        viewer.file = file.get();
+        viewer.Attach(file.get(), nullptr);
 
         creature = Add<TKRCreatureInstance>(file->CreatureList, nullptr, nullptr);
         creature->FirstName = Name("Zed");
@@ -127,7 +76,6 @@ protected:
             window->Free();
         }
         file.reset();
-        g_pInstanceFrame = previousFrame;
         ViewWindowTest::TearDown();
     }
     template <class T, class... Args> T* Add(TInstanceList& list, Args... args) {
@@ -165,9 +113,8 @@ protected:
         window->Show();
     }
 
-    RecordingViewer viewer;
-    RecordingFrame frame;
-    TInstanceFrameLink* previousFrame = nullptr;
+    krtest::TestAreaViewer viewer;
+    krtest::RecordingInstanceTree frame;  // the main window while it lives
     std::unique_ptr<TGITFile> file;
     TfrmObjectList* window = nullptr;  // owned
     TKRCreatureInstance* creature = nullptr;
@@ -227,14 +174,14 @@ TEST_F(ObjectListTest, DoubleClickSelectsAndCentresThroughObjectModeAndTheKindFi
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
         frame.calls.clear();
-        viewer.polygon = nullptr;
+        viewer.currentPolygon = nullptr;
         viewer.centredOn.clear();
         viewer.selection = {door};
         DoubleClick(NodeOf(c.object));
-        EXPECT_EQ(frame.calls, std::string("click sbModeObject; down sbModeObject; click ") + c.button + "; down " +
-                                   c.button + "; ");
+        EXPECT_EQ(frame.Calls(), std::string("Click sbModeObject; Down sbModeObject; Click ") + c.button + "; Down " +
+                                     c.button);
         EXPECT_EQ(viewer.selection, c.selection);
-        EXPECT_EQ(viewer.polygon, c.polygon);
+        EXPECT_EQ(viewer.currentPolygon, c.polygon);
         ASSERT_EQ(viewer.centredOn.size(), 1u);
         EXPECT_EQ(viewer.centredOn[0].x, c.object->Position.x);
         EXPECT_EQ(viewer.centredOn[0].y, c.object->Position.y);
@@ -243,7 +190,7 @@ TEST_F(ObjectListTest, DoubleClickSelectsAndCentresThroughObjectModeAndTheKindFi
     // A kind node does nothing.
     frame.calls.clear();
     DoubleClick(window->tvObjectList->Items().GetFirstNode());
-    EXPECT_EQ(frame.calls, "");
+    EXPECT_EQ(frame.Calls(), "");
 }
 
 TEST_F(ObjectListTest, DeletedObjectsWarnAfterSwitchingToObjectMode) {
@@ -261,13 +208,13 @@ TEST_F(ObjectListTest, DeletedObjectsWarnAfterSwitchingToObjectMode) {
         plat::testkit::ModalScript script;
         script.Box(Match::Exact(u"That object is gone."), Match::Exact(u"Error"), IDOK, 0x30u);
         DoubleClick(node);
-        EXPECT_EQ(frame.calls, "click sbModeObject; down sbModeObject; ");
+        EXPECT_EQ(frame.Calls(), "Click sbModeObject; Down sbModeObject");
         EXPECT_EQ(viewer.selection, std::vector<TKRBase*>{door});
         EXPECT_TRUE(viewer.centredOn.empty());
     }
 
     // Without an instance file every object counts as gone.
-    viewer.file = nullptr;
+    viewer.Attach(nullptr, nullptr);
     plat::testkit::ModalScript script;
     script.Box(Match::Exact(u"That object is gone."), Match::Exact(u"Error"), IDOK);
     DoubleClick(NodeOf(item));

@@ -17,6 +17,7 @@
 #include "support/samplebridgefixture.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
+#include "viewer/dialogs/dlgcolorselection.h"
 
 namespace {
 
@@ -85,6 +86,17 @@ TEST_F(SampleWindowsTest, TilePropertiesOverTheSampleTiles) {
         EXPECT_EQ(tile->m_nMainLight1, 4);
         EXPECT_EQ(tile->m_nAnimLoop2, 1);
     }
+}
+
+TEST_F(SampleWindowsTest, SwatchesOfTheSampleTables) {
+    auto* dlg = new TdlgColorSelection(nullptr);
+    EXPECT_EQ(dlg->Caption(), u"Change Color...");
+    dlg->SetMode(TdlgColorSelection::kMainLightColors);
+    EXPECT_EQ(dlg->Panels[5]->Color(), 255 + 127 * 256);  // "Orange": 1.0, 0.5, 0.0
+    EXPECT_EQ(dlg->Panels[5]->Hint(), u"255, 127, 0|");
+    dlg->SetMode(TdlgColorSelection::kTileColors);
+    EXPECT_EQ(dlg->Panels[31]->Color(), 25 + 25 * 256 + 25 * 65536);  // "Soot": 0.1 each
+    dlg->Free();
 }
 
 TEST_F(SampleWindowsTest, AreaStatisticsUsesTheSampleTexts) {

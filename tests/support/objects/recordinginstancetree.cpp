@@ -8,6 +8,19 @@ namespace {
 
 std::string Text(const CExoString& text) { return text.Text() != nullptr ? text.Text() : ""; }
 
+const char* ButtonName(TAreaViewButton button) {
+    switch (button) {
+    case TAreaViewButton::sbModeObject: return "sbModeObject";
+    case TAreaViewButton::sbDrawCreatures: return "sbDrawCreatures";
+    case TAreaViewButton::sbDrawItems: return "sbDrawItems";
+    case TAreaViewButton::sbDrawPlaceables: return "sbDrawPlaceables";
+    case TAreaViewButton::sbDrawEncounters: return "sbDrawEncounters";
+    case TAreaViewButton::sbDrawTriggers: return "sbDrawTriggers";
+    case TAreaViewButton::sbDrawWaypoints: return "sbDrawWaypoints";
+    }
+    return "unknown";
+}
+
 }  // namespace
 
 RecordingInstanceTree::RecordingInstanceTree() : previous_(g_pInstanceFrame) { g_pInstanceFrame = this; }
@@ -63,6 +76,14 @@ std::string RecordingInstanceTree::Calls() const {
     std::string text;
     for (const std::string& call : calls) text += (text.empty() ? "" : "; ") + call;
     return text;
+}
+
+void RecordingInstanceTree::ClickAreaViewButton(TAreaViewButton button) {
+    calls.push_back(std::string("Click ") + ButtonName(button));
+}
+
+void RecordingInstanceTree::SetAreaViewButtonDown(TAreaViewButton button, bool down) {
+    calls.push_back(std::string(down ? "Down " : "Up ") + ButtonName(button));
 }
 
 }  // namespace krtest

@@ -37,6 +37,10 @@ public:
     // Sets the current viewer's modified flag, when there is a viewer.
     void MarkCurrentAreaModified() override;
     void MarkModuleModified() override;
+    // The area view's tool buttons: recorded as "Click sbDrawItems", "Down sbDrawItems" or
+    // "Up sbDrawItems".
+    void ClickAreaViewButton(TAreaViewButton button) override;
+    void SetAreaViewButtonDown(TAreaViewButton button, bool down) override;
 
     // The leaves of one kind, in the order they were added.
     std::vector<Leaf> LeavesOf(int32_t kind) const;

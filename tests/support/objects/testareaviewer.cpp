@@ -47,7 +47,10 @@ void TestAreaViewer::UpdateUndoRedo(int32_t undoCount, int32_t redoCount) {
 void TestAreaViewer::ApplyTileChanges(int32_t) { calls.push_back("ApplyTileChanges"); }
 void TestAreaViewer::DissolveGroupsInTopRow(int32_t) { calls.push_back("DissolveGroupsInTopRow"); }
 void TestAreaViewer::DissolveGroupsInRightColumn(int32_t) { calls.push_back("DissolveGroupsInRightColumn"); }
-void TestAreaViewer::CenterCameraOn(const Vector&) { calls.push_back("CenterCameraOn"); }
+void TestAreaViewer::CenterCameraOn(const Vector& position) {
+    calls.push_back("CenterCameraOn");
+    centredOn.push_back(position);
+}
 
 void TestAreaViewer::DeletePendingInstances() {
     calls.push_back("DeletePendingInstances");

@@ -82,6 +82,8 @@ public:
     bool hasStartLocation = false;
     Vector startPosition;
     Quaternion startOrientation;
+    // Where CenterCameraOn was asked to look, in order.
+    std::vector<Vector> centredOn;
 };
 
 }  // namespace krtest
