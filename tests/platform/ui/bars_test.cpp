@@ -64,6 +64,48 @@ TEST_F(BarsTest, ToolButtonsFollowTheirStyleAndGroup) {
     form->Free();
 }
 
+TEST_F(BarsTest, ActionsWithoutHandlerAreDisabledForTheirClients) {
+    auto* form = new TForm(Application);
+    auto* bar = New<TToolBar>(form, form, "tbMain");
+    auto* button = New<TToolButton>(form, bar, "tbGo");
+    auto* menu = new TMainMenu(form);
+    auto* item = new TMenuItem(form);
+    menu->Items()->Add(item);
+    auto* list = new TActionList(form);
+    auto* action = new TAction(form);
+    action->SetActionList(list);
+    action->SetShortCut(ShortCut('G', ssCtrl));
+    button->SetAction(action);
+    item->SetAction(action);
+    form->Show();
+    EXPECT_FALSE(action->Enabled());
+    EXPECT_FALSE(button->Enabled());
+    EXPECT_FALSE(item->Enabled());
+    EXPECT_FALSE(action->Execute());
+    EXPECT_FALSE(list->IsShortCut('G', ssCtrl));
+    int executed = 0;
+    action->SetOnExecute([&](TObject*) { ++executed; });
+    EXPECT_TRUE(button->Enabled());
+    EXPECT_TRUE(item->Enabled());
+    action->SetEnabled(false);
+    EXPECT_FALSE(item->Enabled());
+    action->SetEnabled(true);
+    // A handler assigned directly reaches the clients at the next idle update.
+    action->SetOnExecute(nullptr);
+    EXPECT_FALSE(button->Enabled());
+    action->OnExecute = [&](TObject*) { ++executed; };
+    driver.Idle();
+    EXPECT_TRUE(button->Enabled());
+    driver.Click(button);
+    EXPECT_EQ(executed, 1);
+    // The rule can be switched off.
+    action->OnExecute = nullptr;
+    action->SetDisableIfNoHandler(false);
+    EXPECT_TRUE(action->Enabled());
+    EXPECT_TRUE(item->Enabled());
+    form->Free();
+}
+
 TEST_F(BarsTest, StatusBarPanelsAndSimpleText) {
     auto* form = new TForm(Application);
     form->SetClientWidth(300);
