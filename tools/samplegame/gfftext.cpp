@@ -173,11 +173,18 @@ private:
     }
 
     bool ParseField(const Line& line, Field& field) {
-        const size_t labelEnd = line.text.find_first_of(" \t");
-        if (labelEnd == std::string::npos) return Fail(line.number, "expected '<label> <TYPE> <value>'");
-        field.label = line.text.substr(0, labelEnd);
+        std::string rest;
+        if (line.text[0] == '"') {
+            // A label holding blanks is quoted.
+            if (!ParseQuoted(line.text, field.label, rest) || rest.empty())
+                return Fail(line.number, "expected '<label> <TYPE> <value>'");
+        } else {
+            const size_t labelEnd = line.text.find_first_of(" \t");
+            if (labelEnd == std::string::npos) return Fail(line.number, "expected '<label> <TYPE> <value>'");
+            field.label = line.text.substr(0, labelEnd);
+            rest = Trim(line.text.substr(labelEnd));
+        }
         if (field.label.size() > 16) return Fail(line.number, "label '" + field.label + "' is over 16 characters");
-        std::string rest = Trim(line.text.substr(labelEnd));
         const size_t typeEnd = rest.find_first_of(" \t");
         const std::string typeName = rest.substr(0, typeEnd);
         const std::string value = typeEnd == std::string::npos ? "" : Trim(rest.substr(typeEnd));

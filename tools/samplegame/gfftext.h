@@ -13,7 +13,11 @@
 //     ...
 //   }
 //
-// One field per line, in the order they are written; "#" starts a comment line. Numbers are
+//   "Creature List" LIST [
+//   ]
+//
+// One field per line, in the order they are written; "#" starts a comment line. A label holding
+// blanks is quoted. Numbers are
 // decimal (or 0x hex for the integer types); VOID takes hex bytes; a locstring takes
 // `strref=N` (-1 for none) and `<language*2+gender>="text"` pairs.
 #pragma once

@@ -205,13 +205,13 @@ void TGITFile::Load(const CExoString& areaName) {
         Variables->ReadGFF(git.get(), &gitTop);
         CResStruct gicTop;
         const bool hasGicTop = gic && gic->GetTopLevelStruct(&gicTop);
-        for (const git_lists::ListSpec& spec : git_lists::kLoadOrder) {
+        for (const git_lists::ListInfo& list : git_lists::kLoadOrder) {
             CResList gitList;
-            if (!git->GetList(&gitList, &gitTop, spec.label)) continue;
+            if (!git->GetList(&gitList, &gitTop, list.label)) continue;
             CResList gicList;
-            const bool hasGicList = hasGicTop && gic->GetList(&gicList, &gicTop, spec.label);
+            const bool hasGicList = hasGicTop && gic->GetList(&gicList, &gicTop, list.label);
             const uint32_t count = git->GetListCount(&gitList);
-            if (LoadHandler handler = Handlers[spec.slot].Load)
+            if (LoadHandler handler = Handlers[list.slot].Load)
                 (this->*handler)(git.get(), &gitList, hasGicList ? &gicList : nullptr, hasGicList ? gic.get() : nullptr,
                                  count);
         }
@@ -237,13 +237,13 @@ bool TGITFile::Save(const CExoString& path) {
     if (!git->CreateFile(&gitTop, "GIT ", "V3.2") || !gic->CreateFile(&gicTop, "GIC ", "V3.2")) return false;
     WriteAreaProperties(git.get(), &gitTop);
     Variables->WriteGFF(git.get(), &gitTop);
-    for (const git_lists::ListSpec& spec : git_lists::kSaveOrder) {
+    for (const git_lists::ListInfo& list : git_lists::kSaveOrder) {
         CResList gitList;
         CResList gicList;
-        const bool added = git->AddList(&gitList, &gitTop, spec.label);
-        const bool addedComment = gic->AddList(&gicList, &gicTop, spec.label);
+        const bool added = git->AddList(&gitList, &gitTop, list.label);
+        const bool addedComment = gic->AddList(&gicList, &gicTop, list.label);
         if (!added || !addedComment) continue;
-        if (SaveHandler handler = Handlers[spec.slot].Save) (this->*handler)(git.get(), &gitList, &gicList, gic.get());
+        if (SaveHandler handler = Handlers[list.slot].Save) (this->*handler)(git.get(), &gitList, &gicList, gic.get());
     }
 
     const std::string instancePath = plat::rtl::ChangeFileExt(TextOf(path), ".GIT");

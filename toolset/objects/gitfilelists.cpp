@@ -16,7 +16,7 @@
 
 namespace {
 
-using git_lists::ListSpec;
+using git_lists::ListInfo;
 
 // An empty placed object of a kind in the scene, without a blueprint.
 using Factory = std::unique_ptr<TKRBase> (*)(Scene* scene);
@@ -87,17 +87,17 @@ void SaveEntries(const TInstanceList& list, uint32_t structId, CResGFF* git, CRe
 
 // Every entry of the loaded list of that label, read into a temporary object without scene and
 // written again, in order; nothing when the loaded file has no such list.
-void CopyEntries(CResGFF* loadedGit, CResGFF* loadedGic, const ListSpec& spec, Factory make, CResGFF* git,
+void CopyEntries(CResGFF* loadedGit, CResGFF* loadedGic, const ListInfo& list, Factory make, CResGFF* git,
                  CResList* gitList, CResList* gicList, CResGFF* gic) {
     CResStruct loadedTop;
     CResList loadedList;
     if (loadedGit == nullptr || !loadedGit->GetTopLevelStruct(&loadedTop) ||
-        !loadedGit->GetList(&loadedList, &loadedTop, spec.label))
+        !loadedGit->GetList(&loadedList, &loadedTop, list.label))
         return;
     CResStruct commentTop;
     CResList commentList;
     const bool hasComments = loadedGic != nullptr && loadedGic->GetTopLevelStruct(&commentTop) &&
-                             loadedGic->GetList(&commentList, &commentTop, spec.label);
+                             loadedGic->GetList(&commentList, &commentTop, list.label);
     const uint32_t count = loadedGit->GetListCount(&loadedList);
     for (uint32_t n = 0; n < count; ++n) {
         CResStruct element;
@@ -108,7 +108,7 @@ void CopyEntries(CResGFF* loadedGit, CResGFF* loadedGic, const ListSpec& spec, F
         object->LoadGIT(loadedGit, &element, comment, comment != nullptr ? loadedGic : nullptr);
         CResStruct gitElement;
         CResStruct gicElement;
-        if (!AddElements(git, gitList, gicList, gic, spec.structId, gitElement, gicElement)) continue;
+        if (!AddElements(git, gitList, gicList, gic, list.structId, gitElement, gicElement)) continue;
         object->SaveGIT(git, &gitElement, &gicElement, gic);
     }
 }

@@ -1,0 +1,138 @@
+// The sample module's first area: its instance and comment files read from the packed module
+// into a real engine scene, every object with its comment, and written again unchanged.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exobase/exoresman.h"
+#include "exobase/resgff.h"
+#include "exobase/tlktable.h"
+#include "objects/baseitems.h"
+#include "objects/creatureinstance.h"
+#include "objects/doorinstance.h"
+#include "objects/encounterinstance.h"
+#include "objects/gitfile.h"
+#include "objects/iteminstance.h"
+#include "objects/placeableinstance.h"
+#include "objects/ruletables.h"
+#include "objects/soundinstance.h"
+#include "objects/storeinstance.h"
+#include "objects/triggerinstance.h"
+#include "objects/waypointinstance.h"
+#include "services/tlkstrings.h"
+#include "support/samplebridgefixture.h"
+#include "veyra/scene/gob.h"
+#include "veyra/scene/gobregistry.h"
+#include "veyra/scene/scene.h"
+
+namespace {
+
+class SampleGitFile : public krtest::SampleBridgeTest {
+protected:
+    void SetUp() override {
+        SampleBridgeTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(talk.OpenFile(CExoString("HD0LOCINSTALL:data\\dialog")));
+        g_pTlkTable = &talk;
+        baseItems.Load();
+        g_pBaseItemArray = &baseItems;
+        ASSERT_TRUE(cache.LoadAll());
+        g_pTwoDimArrays = &cache;
+        services.AddFolderAlias("SAMPLEMODS", user + "/modules");
+        ASSERT_TRUE(services.ResMan().AddEncapsulatedResourceFile(CExoString("SAMPLEMODS:kr_sample")));
+        scene = Scene::Create("sample_gitfile");
+    }
+    void FreeUsers() override {
+        file.reset();
+        List<Gob*>& objects = GobRegistry::Objects();
+        while (objects.count > 0) delete objects[objects.count - 1];
+        delete scene;
+        scene = nullptr;
+    }
+    void TearDown() override {
+        SampleBridgeTest::TearDown();
+        g_pTwoDimArrays = nullptr;
+        g_pBaseItemArray = nullptr;
+        g_pTlkTable = nullptr;
+    }
+
+    CTlkTable talk;
+    CKRBaseItemArray baseItems;
+    TTwoDimArrays cache;
+    Scene* scene = nullptr;
+    std::unique_ptr<TGITFile> file;
+};
+
+struct KindCase {
+    int32_t kind;
+    const char* blueprint;
+    const char* comment;
+    bool builtAtLoad;  // the kinds whose scene object the load builds
+};
+
+TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
+    file = std::make_unique<TGITFile>(nullptr, scene);
+    file->Load(CExoString("kr_clearing"));
+    CResRef resRef;
+    file->GetAreaResRef(resRef);
+    EXPECT_STREQ(CExoString(resRef).Text(), "kr_clearing");
+    AreaAudio audio;
+    file->GetAreaAudio(audio);
+    EXPECT_EQ(audio.AmbientSndDay, 1);
+    EXPECT_EQ(audio.AmbientSndNight, 2);
+    EXPECT_EQ(audio.AmbientSndDayVol, 100);
+    EXPECT_EQ(audio.MusicDelay, 5000);
+
+    const KindCase cases[] = {
+        {1, "kr_wayfarer", "Waits by the road.", false},
+        {2, "kr_blade001", "Dropped by a traveller.", false},
+        {4, "kr_enc_beasts", "Beasts come out at night.", false},
+        {5, "kr_trg_generic", "Greets whoever enters.", false},
+        {6, "kr_wp_note", "Marks the old well.", true},
+        {8, "kr_door_tsample", "The way to the cellar.", true},
+        {9, "kr_chest001", "Holds the reward.", false},
+        {12, "kr_store001", "The pedlar's stall.", true},
+        {15, "kr_snd_wind", "Wind over the clearing.", true},
+    };
+    for (const KindCase& c : cases) {
+        SCOPED_TRACE(c.blueprint);
+        TInstanceList* list = file->GetInstanceList(c.kind);
+        ASSERT_EQ(list->size(), 1u);
+        TKRBase* object = (*list)[0].get();
+        const TKRObject* data = nullptr;
+        switch (c.kind) {
+            case 1: data = object->AsCreature(); break;
+            case 2: data = object->AsItem(); break;
+            case 4: data = object->AsEncounter(); break;
+            case 5: data = object->AsTrigger(); break;
+            case 6: data = object->AsWaypoint(); break;
+            case 8: data = object->AsDoor(); break;
+            case 9: data = object->AsPlaceable(); break;
+            case 12: data = object->AsStore(); break;
+            case 15: data = object->AsSound(); break;
+            default: data = nullptr; break;
+        }
+        ASSERT_NE(data, nullptr);
+        EXPECT_STREQ(CExoString(data->TemplateResRef).Text(), c.blueprint);
+        EXPECT_STREQ(data->Comment.Text(), c.comment);
+        if (c.builtAtLoad) {
+            EXPECT_NE(object->SceneObject, nullptr);
+        }
+    }
+    EXPECT_EQ(file->EncounterList[0]->AsEncounter()->SpawnPoints.size(), 2u);
+    EXPECT_EQ(file->TriggerList[0]->AsTrigger()->Vertices.Count(), 4);
+
+    // Saved again, the comment file pairs the same comments with the same lists.
+    const std::string saved = folder.Path() + "\\kr_clear_saved";
+    ASSERT_TRUE(file->Save(CExoString(saved.c_str())));
+    TGITFile again(nullptr, nullptr);
+    services.AddFolderAlias("SAVEDAREA", folder.HostPath());
+    ASSERT_TRUE(services.ResMan().AddResourceDirectory(CExoString("SAVEDAREA:")));
+    again.Load(CExoString("kr_clear_saved"));
+    for (const KindCase& c : cases) EXPECT_EQ(again.GetInstanceList(c.kind)->size(), 1u) << c.blueprint;
+    EXPECT_STREQ(again.WaypointList[0]->AsWaypoint()->Comment.Text(), "Marks the old well.");
+}
+
+}  // namespace
