@@ -23,6 +23,15 @@ public:
     void Fill(const std::vector<TKRBase*>* first, const std::vector<TKRBase*>* second);
     void tvObjectListDblClick(plat::rtl::TObject* sender);
 
+    // Whether `object` is one of the entries of a list of owned objects (by identity); false for
+    // a missing list or object.
+    template <class List, class Object> static bool ListContains(const List* list, const Object* object) {
+        if (list == nullptr || object == nullptr) return false;
+        for (const auto& entry : *list)
+            if (entry.get() == object) return true;
+        return false;
+    }
+
     plat::ui::TTreeView* tvObjectList;
 
 private:
@@ -37,12 +46,3 @@ private:
     TInstanceViewerLink* viewer_;                      // not owned
     plat::ui::TTreeNode* kindNodes_[kKindCount] = {};  // owned by the tree
 };
-
-// Whether `object` is one of the entries of a list of owned objects (by identity); false for a
-// missing list or object.
-template <class List, class Object> bool ListContains(const List* list, const Object* object) {
-    if (list == nullptr || object == nullptr) return false;
-    for (const auto& entry : *list)
-        if (entry.get() == object) return true;
-    return false;
-}
