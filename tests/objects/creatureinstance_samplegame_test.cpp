@@ -12,7 +12,7 @@
 #include "objects/creaturetemplate.h"
 #include "objects/ruletables.h"
 #include "services/tlkstrings.h"
-#include "support/samplebridgefixture.h"
+#include "support/objects/sampleobjectsfixture.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/scene/animation.h"
 #include "veyra/scene/behaviour.h"
@@ -23,34 +23,8 @@
 
 namespace {
 
-class SamplePlacedCreatures : public krtest::SampleBridgeTest {
+class SamplePlacedCreatures : public krtest::SampleObjectsTest {
 protected:
-    void SetUp() override {
-        SampleBridgeTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(talk.OpenFile(CExoString("HD0LOCINSTALL:data\\dialog")));
-        g_pTlkTable = &talk;
-        baseItems.Load();
-        g_pBaseItemArray = &baseItems;
-        ASSERT_TRUE(cache.LoadAll());
-        g_pTwoDimArrays = &cache;
-        savedSkillCount = SkillCount;
-        SkillCount = TableRowCount(&cache, &TTwoDimArrays::SkillsTable);
-        scene = Scene::Create("sample_creatures");
-    }
-    void FreeUsers() override {
-        List<Gob*>& objects = GobRegistry::Objects();
-        while (objects.count > 0) delete objects[objects.count - 1];
-        delete scene;
-        scene = nullptr;
-    }
-    void TearDown() override {
-        SampleBridgeTest::TearDown();
-        SkillCount = savedSkillCount;
-        g_pTwoDimArrays = nullptr;
-        g_pBaseItemArray = nullptr;
-        g_pTlkTable = nullptr;
-    }
     static std::vector<std::string> AttachedModels(Gob* object) {
         std::vector<std::string> names;
         for (Model* model : object->attachedModels) names.emplace_back(model->name);
@@ -60,11 +34,6 @@ protected:
         return gob->animRuns.count == 0 ? std::string() : std::string(gob->animRuns[0]->animation->name);
     }
 
-    CTlkTable talk;
-    CKRBaseItemArray baseItems;
-    TTwoDimArrays cache;
-    Scene* scene = nullptr;
-    int savedSkillCount = 0;
 };
 
 TEST_F(SamplePlacedCreatures, WayfarerAndBoulderBuildTheirBodies) {

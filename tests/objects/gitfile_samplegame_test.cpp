@@ -22,46 +22,26 @@
 #include "objects/triggerinstance.h"
 #include "objects/waypointinstance.h"
 #include "services/tlkstrings.h"
-#include "support/samplebridgefixture.h"
+#include "support/objects/sampleobjectsfixture.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/scene.h"
 
 namespace {
 
-class SampleGitFile : public krtest::SampleBridgeTest {
+class SampleGitFile : public krtest::SampleObjectsTest {
 protected:
     void SetUp() override {
-        SampleBridgeTest::SetUp();
+        SampleObjectsTest::SetUp();
         if (HasFatalFailure()) return;
-        ASSERT_TRUE(talk.OpenFile(CExoString("HD0LOCINSTALL:data\\dialog")));
-        g_pTlkTable = &talk;
-        baseItems.Load();
-        g_pBaseItemArray = &baseItems;
-        ASSERT_TRUE(cache.LoadAll());
-        g_pTwoDimArrays = &cache;
         services.AddFolderAlias("SAMPLEMODS", user + "/modules");
         ASSERT_TRUE(services.ResMan().AddEncapsulatedResourceFile(CExoString("SAMPLEMODS:kr_sample")));
-        scene = Scene::Create("sample_gitfile");
     }
     void FreeUsers() override {
         file.reset();
-        List<Gob*>& objects = GobRegistry::Objects();
-        while (objects.count > 0) delete objects[objects.count - 1];
-        delete scene;
-        scene = nullptr;
-    }
-    void TearDown() override {
-        SampleBridgeTest::TearDown();
-        g_pTwoDimArrays = nullptr;
-        g_pBaseItemArray = nullptr;
-        g_pTlkTable = nullptr;
+        SampleObjectsTest::FreeUsers();
     }
 
-    CTlkTable talk;
-    CKRBaseItemArray baseItems;
-    TTwoDimArrays cache;
-    Scene* scene = nullptr;
     std::unique_ptr<TGITFile> file;
 };
 

@@ -18,7 +18,7 @@
 #include "objects/storeinstance.h"
 #include "objects/storetemplate.h"
 #include "services/tlkstrings.h"
-#include "support/samplebridgefixture.h"
+#include "support/objects/sampleobjectsfixture.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/scene/animation.h"
 #include "veyra/scene/gob.h"
@@ -38,31 +38,8 @@ std::string Newest(CVeyObject* object) {
     return gob->animRuns[0]->animation->name;
 }
 
-class SampleSituated : public krtest::SampleBridgeTest {
+class SampleSituated : public krtest::SampleObjectsTest {
 protected:
-    void SetUp() override {
-        SampleBridgeTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(talk.OpenFile(CExoString("HD0LOCINSTALL:data\\dialog")));
-        g_pTlkTable = &talk;
-        baseItems.Load();
-        g_pBaseItemArray = &baseItems;
-        ASSERT_TRUE(cache.LoadAll());
-        g_pTwoDimArrays = &cache;
-        scene = Scene::Create("sample_situated");
-    }
-    void FreeUsers() override {
-        List<Gob*>& objects = GobRegistry::Objects();
-        while (objects.count > 0) delete objects[objects.count - 1];
-        delete scene;
-        scene = nullptr;
-    }
-    void TearDown() override {
-        SampleBridgeTest::TearDown();
-        g_pTwoDimArrays = nullptr;
-        g_pBaseItemArray = nullptr;
-        g_pTlkTable = nullptr;
-    }
     // Saves twice and once more after reading the saved file back: all three alike.
     template <class Blueprint>
     void ExpectSavedUnchanged(Blueprint& blueprint, const char* extension) {
@@ -84,11 +61,6 @@ protected:
         EXPECT_EQ(Bytes(second), bytes);
         services.ResMan().RemoveResourceDirectory(CExoString("OVERRIDEINSTALL:"));
     }
-
-    CTlkTable talk;
-    CKRBaseItemArray baseItems;
-    TTwoDimArrays cache;
-    Scene* scene = nullptr;
 };
 
 TEST_F(SampleSituated, Doors) {
