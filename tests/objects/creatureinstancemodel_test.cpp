@@ -15,12 +15,10 @@
 #include "objects/creatureinstancemodel_internal.h"
 #include "objects/iteminstance.h"
 #include "services/krtoptions.h"
+#include "support/objects/previewengine.h"
 #include "support/mediabuilders.h"
-#include "support/modelcleanup.h"
 #include "support/recordinggob.h"
-#include "veyra/render/resourcestream.h"
 #include "veyra/model/modeldata.h"
-#include "veyra/render/veyrainterface.h"
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
@@ -67,21 +65,14 @@ protected:
         if (HasFatalFailure()) return;
         WriteTables();
         WriteModels();
-        options = std::make_unique<TKRTOptions>();
-        KRTOptions = options.get();
-        bridge = std::make_unique<CVeyraInterface>();
+        preview = std::make_unique<krtest::PreviewEngine>();
+        options = &preview->options;
         RecordedCalls().clear();
         creature_model_internal::MakeObject = &krtest::RecordingObjectCreate;
     }
     void TearDown() override {
         creature_model_internal::MakeObject = &creature_model_internal::EngineObject;
-        List<Gob*>& objects = GobRegistry::Objects();
-        while (objects.count > 0) delete objects[objects.count - 1];
-        krtest::FreeAllCachedModels();
-        bridge.reset();
-        KRTOptions = nullptr;
-        options.reset();
-        EXPECT_EQ(VeyResourceOpenCount(), 0);
+        preview->Finish();
         g_pBaseItemArray = nullptr;
         CreatureTest::TearDown();
     }
@@ -202,11 +193,7 @@ protected:
         WriteModel("pmh0_cloak_001");
         WriteModel("pmh0_cloak_002");
         WriteModel("pmh0_cloak_003");
-        support::TgaSpec chrome;
-        chrome.width = chrome.height = 2;
-        chrome.pixels.assign(12, 200);
-        const std::vector<uint8_t> tga = support::BuildTga(chrome);
-        WriteOverrideFile("chrome1.tga", std::string(tga.begin(), tga.end()));
+        WriteOverrideFile("chrome1.tga", krtest::ChromeMapBytes());
     }
 
     // A placed item of that base item with part 1 set, equipped in the slot.
@@ -269,8 +256,8 @@ protected:
         return static_cast<Gob*>(creature.SceneObject);
     }
 
-    std::unique_ptr<TKRTOptions> options;
-    std::unique_ptr<CVeyraInterface> bridge;
+    std::unique_ptr<krtest::PreviewEngine> preview;
+    TKRTOptions* options = nullptr;  // the preview engine's settings
     CKRBaseItemArray creatureBaseItems;
 };
 

@@ -12,13 +12,11 @@
 #include "creaturefixture.h"
 #include "objects/creaturetemplate.h"
 #include "services/krtoptions.h"
+#include "support/objects/previewengine.h"
 #include "support/mediabuilders.h"
-#include "support/modelcleanup.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/material.h"
-#include "veyra/render/resourcestream.h"
 #include "veyra/render/texture.h"
-#include "veyra/render/veyrainterface.h"
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
@@ -121,11 +119,7 @@ protected:
             WriteModel(name, {}, false);
         // Layered textures: pmh1_footr001 has its own, pmh1_chest001 falls back to pmh0_chest001.
         for (const char* name : {"pmh0_chest001", "pmh1_footr001", "pmh0_head001"}) WritePlt(name);
-        support::TgaSpec chrome;
-        chrome.width = chrome.height = 2;
-        chrome.pixels.assign(12, 200);
-        const std::vector<uint8_t> tga = support::BuildTga(chrome);
-        WriteOverrideFile("chrome1.tga", std::string(tga.begin(), tga.end()));
+        WriteOverrideFile("chrome1.tga", krtest::ChromeMapBytes());
 
         WriteItem("kr_blade", kBladeRow, 11, true);
         WriteItem("kr_bow", kBowRow, 11, true);
@@ -138,18 +132,11 @@ protected:
         WriteArmour("kr_plate", {{7, 3}, {0, 2}, {6, 5}}, 0, {1, 2, 3, 4, 5, 6});
         WriteArmour("kr_robed", {{7, 3}}, 3, {1, 2, 3, 4, 5, 6});
 
-        options = std::make_unique<TKRTOptions>();
-        KRTOptions = options.get();
-        bridge = std::make_unique<CVeyraInterface>();
+        preview = std::make_unique<krtest::PreviewEngine>();
+        options = &preview->options;
     }
     void TearDown() override {
-        List<Gob*>& objects = GobRegistry::Objects();
-        while (objects.count > 0) delete objects[objects.count - 1];
-        krtest::FreeAllCachedModels();
-        bridge.reset();
-        KRTOptions = nullptr;
-        options.reset();
-        EXPECT_EQ(VeyResourceOpenCount(), 0);
+        preview->Finish();
         CreatureTest::TearDown();
     }
 
@@ -272,8 +259,8 @@ protected:
         return data ? data->fileName : "";
     }
 
-    std::unique_ptr<TKRTOptions> options;
-    std::unique_ptr<CVeyraInterface> bridge;
+    std::unique_ptr<krtest::PreviewEngine> preview;
+    TKRTOptions* options = nullptr;  // the preview engine's settings
 };
 
 TEST_F(CreaturePreviewTest, WholeModelsAttachByTheirModelTypeLetters) {

@@ -13,11 +13,9 @@
 #include "objects/itemtemplate.h"
 #include "objects/itemtemplatemodel_internal.h"
 #include "services/krtoptions.h"
+#include "support/objects/previewengine.h"
 #include "support/mediabuilders.h"
-#include "support/modelcleanup.h"
 #include "veymath/quaternion.h"
-#include "veyra/render/resourcestream.h"
-#include "veyra/render/veyrainterface.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 
@@ -32,23 +30,12 @@ protected:
         for (const char* name : {"w_blade_b_011", "w_blade_m_012", "w_blade_t_013", "w_blade_def", "it_ring_005",
                                  "helm_003", "gi_armor01", "gi_armor02", "gi_armor03", "gi_armor04"})
             WriteModel(name);
-        support::TgaSpec chrome;
-        chrome.width = chrome.height = 2;
-        chrome.pixels.assign(12, 200);
-        const std::vector<uint8_t> tga = support::BuildTga(chrome);
-        WriteOverrideFile("chrome1.tga", std::string(tga.begin(), tga.end()));
-        options = std::make_unique<TKRTOptions>();
-        KRTOptions = options.get();
-        bridge = std::make_unique<CVeyraInterface>();
+        WriteOverrideFile("chrome1.tga", krtest::ChromeMapBytes());
+        preview = std::make_unique<krtest::PreviewEngine>();
+        options = &preview->options;
     }
     void TearDown() override {
-        List<Gob*>& objects = GobRegistry::Objects();
-        while (objects.count > 0) delete objects[objects.count - 1];
-        krtest::FreeAllCachedModels();
-        bridge.reset();
-        KRTOptions = nullptr;
-        options.reset();
-        EXPECT_EQ(VeyResourceOpenCount(), 0);
+        preview->Finish();
         ItemTest::TearDown();
     }
     void WriteModel(const std::string& name) {
@@ -59,8 +46,8 @@ protected:
                                              "  faces 1\n    0 1 2 1 0 0 0 0\nendnode\nendmodelgeom " +
                                              name + "\ndonemodel " + name + "\n");
     }
-    std::unique_ptr<TKRTOptions> options;
-    std::unique_ptr<CVeyraInterface> bridge;
+    std::unique_ptr<krtest::PreviewEngine> preview;
+    TKRTOptions* options = nullptr;  // the preview engine's settings
 };
 
 TEST_F(ItemPreviewTest, ModelsPartsEnvironmentAndTurnByModelType) {

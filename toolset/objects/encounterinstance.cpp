@@ -38,19 +38,13 @@ CVeyObject* TKREncounterSpawnPoint::CreateModel(CExoStringList*, CExoStringList*
 TKREncounterInstance::TKREncounterInstance() = default;
 
 TKREncounterInstance::TKREncounterInstance(Scene* scene, TKRTemplate* blueprint) : TKRPolygon(scene) {
-    if (blueprint == nullptr) return;
-    CopyFromTemplate(blueprint);
-    ResetWorkingPoints();
-    UpdateBoundingBox();
+    StartFromTemplate(blueprint);
 }
 
 TKREncounterInstance::TKREncounterInstance(Scene* scene, TKRTemplate* blueprint, float w, float x, float y, float z,
                                            float positionX, float positionY, float positionZ)
     : TKRPolygon(scene, w, x, y, z, positionX, positionY, positionZ) {
-    if (blueprint == nullptr) return;
-    CopyFromTemplate(blueprint);
-    ResetWorkingPoints();
-    UpdateBoundingBox();
+    StartFromTemplate(blueprint);
 }
 
 TKREncounterInstance::~TKREncounterInstance() { DeleteSpawnPoints(); }

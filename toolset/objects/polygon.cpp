@@ -57,6 +57,13 @@ void TKRPolygon::AssignGeometry(const TKRPolygon& source) {
     AppendCopies(GroundOutline, source.GroundOutline);
 }
 
+void TKRPolygon::StartFromTemplate(TKRTemplate* blueprint) {
+    if (blueprint == nullptr) return;
+    CopyFromTemplate(blueprint);
+    ResetWorkingPoints();
+    UpdateBoundingBox();
+}
+
 void TKRPolygon::ResetWorkingPoints() {
     ClearPointList(GroundOutline);
     AppendCopies(GroundOutline, Vertices);

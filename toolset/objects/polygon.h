@@ -64,6 +64,11 @@ public:
     List<Vector*> GroundOutline;  // owned points; z is the ground height plus 0.025
     int32_t Order = 0;            // sequence among the area's polygons
     int32_t Visible = 0;          // whether the area view draws the polygon
+
+protected:
+    // What the kinds' constructors do with a blueprint (none: nothing): copy it, then reset
+    // the working points and update the box.
+    void StartFromTemplate(TKRTemplate* blueprint);
 };
 
 // Deletes every point and empties the list.

@@ -6,19 +6,13 @@
 TKRTriggerInstance::TKRTriggerInstance() = default;
 
 TKRTriggerInstance::TKRTriggerInstance(Scene* scene, TKRTemplate* blueprint) : TKRPolygon(scene) {
-    if (blueprint == nullptr) return;
-    CopyFromTemplate(blueprint);
-    ResetWorkingPoints();
-    UpdateBoundingBox();
+    StartFromTemplate(blueprint);
 }
 
 TKRTriggerInstance::TKRTriggerInstance(Scene* scene, TKRTemplate* blueprint, float w, float x, float y, float z,
                                        float positionX, float positionY, float positionZ)
     : TKRPolygon(scene, w, x, y, z, positionX, positionY, positionZ) {
-    if (blueprint == nullptr) return;
-    CopyFromTemplate(blueprint);
-    ResetWorkingPoints();
-    UpdateBoundingBox();
+    StartFromTemplate(blueprint);
 }
 
 TKRTriggerInstance::TKRTriggerInstance(const TKRTriggerInstance* other) : TKRPolygon(other) {
