@@ -77,6 +77,15 @@ constexpr std::array<uint8_t, 256> kSingleTokens = MakeSingleTokens();
 // Length of the run from `start` of bytes that all have `bits`.
 uint32_t RunOf(const uint8_t* text, uint32_t start, uint32_t size, uint8_t bits) {
     uint32_t end = start;
+    // Eight at a time while eight remain, so that the end of the text is checked once for eight.
+    while (size - end >= 8) {
+        for (uint32_t k = 0; k < 8; ++k) {
+            if ((kCharacterClasses[text[end + k]] & bits) == 0) {
+                return end + k - start;
+            }
+        }
+        end += 8;
+    }
     while (end < size && (kCharacterClasses[text[end]] & bits) != 0) {
         ++end;
     }
