@@ -429,9 +429,9 @@ public:
     int32_t FinishIdentifier();
     int32_t ClassifyIdentifier();
     int32_t StoreCharacter(int32_t c);
-    // Stores a run of characters of the token in progress, counting their columns; -610 once
-    // the token text is full, after storing what fits.
-    int32_t AppendTokenRun(const uint8_t* chars, uint32_t length);
+    // Stores the run of `length` characters at `position` of the text of `size` in the token in
+    // progress, counting their columns; -610 once the token text is full, after storing what fits.
+    int32_t AppendTokenRun(const uint8_t* text, uint32_t position, uint32_t size, uint32_t length);
     int32_t HandOnToken(int32_t kind);
     // Token kind of a name as the lexer would classify it (without substitution).
     int32_t ClassifyName(std::string_view name, int32_t* constantSlot) const;

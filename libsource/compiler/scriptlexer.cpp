@@ -94,12 +94,19 @@ uint32_t RunOf(const uint8_t* text, uint32_t start, uint32_t size, uint8_t bits)
 
 }  // namespace
 
-int32_t CScriptCompilerInternal::AppendTokenRun(const uint8_t* chars, uint32_t length) {
+int32_t CScriptCompilerInternal::AppendTokenRun(const uint8_t* text, uint32_t position, uint32_t size,
+                                                uint32_t length) {
     // As StoreCharacter would, one at a time: what fits is stored, then the first that does
     // not fit fails.
     const uint32_t room = static_cast<uint32_t>(kTokenTextSize - 1 - m_tokenLength);
     const uint32_t stored = length < room ? length : room;
-    std::memcpy(m_tokenText + m_tokenLength, chars, stored);
+    char* to = m_tokenText + m_tokenLength;
+    if (stored <= 16 && room >= 16 && size - position >= 16) {
+        // A short run in one fixed copy; what it takes past the run is cut off below.
+        std::memcpy(to, text + position, 16);
+    } else {
+        std::memcpy(to, text + position, stored);
+    }
     m_tokenLength += static_cast<int32_t>(stored);
     m_tokenText[m_tokenLength] = '\0';
     m_column += static_cast<int32_t>(stored);
@@ -110,18 +117,61 @@ int32_t CScriptCompilerInternal::RunLexer(const uint8_t* text, uint32_t size) {
     // Bytes are 0..255; -1 marks the end. The text is bounded by its size alone.
     uint32_t position = 0;
     while (position < size) {
-        // The most frequent runs are taken here as LexCharacter would take them one by one:
-        // letters, digits and underscores inside a name are stored; blanks and line feeds
-        // between tokens, the body of a line comment, plain characters of a string or of a
-        // block comment are passed over or stored. Only line feeds move to a new line.
+        // The most frequent characters and runs are taken here as LexCharacter would take them
+        // one by one: blanks, line feeds, names and one-character tokens between tokens; the
+        // characters inside a name or number, the body of a line comment, plain characters of
+        // a string or of a block comment. Only line feeds move to a new line.
         const int32_t state = m_tokenKind;
+        uint32_t run = 0;
+        if (state == kLexIdle) {
+            while (position < size) {
+                const uint8_t c = text[position];
+                const uint8_t classes = kCharacterClasses[c];
+                if ((classes & kClassBlank) != 0) {
+                    ++m_column;
+                    ++position;
+                } else if (c == '\n') {
+                    ++m_line;
+                    m_column = 1;
+                    ++position;
+                } else if ((classes & kClassLetter) != 0) {
+                    m_tokenKind = kLexIdentifier;
+                    m_tokenLength = 0;
+                    run = RunOf(text, position, size, kClassName);
+                    const int32_t stored = AppendTokenRun(text, position, size, run);
+                    if (stored < 0) {
+                        return stored;
+                    }
+                    position += run;
+                    if (position == size) {
+                        break;  // a name cut off by the end of the text is dropped there
+                    }
+                    // The character after the name ends it, then is read between tokens.
+                    const int32_t result = FinishIdentifier();
+                    if (result < 0) {
+                        return result;
+                    }
+                } else if (kSingleTokens[c] != 0) {
+                    const int32_t result = HandOnToken(kSingleTokens[c]);
+                    if (result < 0) {
+                        return result;
+                    }
+                    ++m_column;
+                    ++position;
+                } else {
+                    break;
+                }
+            }
+            if (position == size) {
+                break;
+            }
+        }
         const uint8_t c = text[position];
         const uint8_t classes = kCharacterClasses[c];
-        uint32_t run = 0;
         if (state == kLexIdentifier) {
             if ((classes & kClassName) != 0) {
                 run = RunOf(text, position, size, kClassName);
-                const int32_t result = AppendTokenRun(text + position, run);
+                const int32_t result = AppendTokenRun(text, position, size, run);
                 if (result < 0) {
                     return result;
                 }
@@ -134,44 +184,10 @@ int32_t CScriptCompilerInternal::RunLexer(const uint8_t* text, uint32_t size) {
                 return result;
             }
             continue;
-        }
-        if (state == kLexIdle) {
-            if (kSingleTokens[c] != 0) {
-                const int32_t result = HandOnToken(kSingleTokens[c]);
-                if (result < 0) {
-                    return result;
-                }
-                ++m_column;
-                ++position;
-                continue;
-            }
-            if ((classes & kClassLetter) != 0) {
-                m_tokenKind = kLexIdentifier;
-                m_tokenLength = 0;
-                run = RunOf(text, position, size, kClassName);
-                const int32_t result = AppendTokenRun(text + position, run);
-                if (result < 0) {
-                    return result;
-                }
-                position += run;
-                continue;
-            }
-            if ((classes & kClassBlank) != 0) {
-                run = RunOf(text, position, size, kClassBlank);
-                m_column += static_cast<int32_t>(run);
-                position += run;
-                continue;
-            }
-            if (c == '\n') {
-                ++m_line;
-                m_column = 1;
-                ++position;
-                continue;
-            }
         } else if (state == kLexInteger || state == kLexFloat || state == kLexHex) {
             if ((classes & kClassDigit) != 0) {
                 run = RunOf(text, position, size, kClassDigit);
-                const int32_t result = AppendTokenRun(text + position, run);
+                const int32_t result = AppendTokenRun(text, position, size, run);
                 if (result < 0) {
                     return result;
                 }
@@ -190,7 +206,7 @@ int32_t CScriptCompilerInternal::RunLexer(const uint8_t* text, uint32_t size) {
         } else if (state == kLexString) {
             if ((classes & kClassStringPlain) != 0) {
                 run = RunOf(text, position, size, kClassStringPlain);
-                const int32_t result = AppendTokenRun(text + position, run);
+                const int32_t result = AppendTokenRun(text, position, size, run);
                 if (result < 0) {
                     return result;
                 }
