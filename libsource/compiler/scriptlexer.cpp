@@ -158,12 +158,31 @@ int32_t CScriptCompilerInternal::RunLexer(const uint8_t* text, uint32_t size) {
                     }
                     ++m_column;
                     ++position;
+                } else if ((classes & kClassDigit) != 0) {
+                    m_tokenKind = kLexInteger;
+                    m_tokenLength = 0;
+                    run = RunOf(text, position, size, kClassDigit);
+                    const int32_t result = AppendTokenRun(text, position, size, run);
+                    if (result < 0) {
+                        return result;
+                    }
+                    position += run;
+                    break;  // what follows the digits decides what the number is
+                } else if (c == '"') {
+                    m_tokenKind = kLexString;
+                    m_tokenLength = 0;
+                    ++m_column;
+                    ++position;
+                    break;
                 } else {
                     break;
                 }
             }
             if (position == size) {
                 break;
+            }
+            if (m_tokenKind != kLexIdle) {
+                continue;  // a number or string has begun
             }
         }
         const uint8_t c = text[position];
@@ -194,6 +213,20 @@ int32_t CScriptCompilerInternal::RunLexer(const uint8_t* text, uint32_t size) {
                 position += run;
                 continue;
             }
+            if (state != kLexHex && c != '.' && c != 'x' && c != 'X') {
+                // Anything else ends a decimal number and is then read between tokens, but for
+                // the "f" that ends a float, which goes with it.
+                const bool floatSuffix = state == kLexFloat && c == 'f';
+                const int32_t result = FinishToken();
+                if (result < 0) {
+                    return result;
+                }
+                if (floatSuffix) {
+                    ++m_column;
+                    ++position;
+                }
+                continue;
+            }
         } else if (state == kLexLineComment) {
             if (c != '\n') {
                 const void* lineEnd = std::memchr(text + position, '\n', size - position);
@@ -204,6 +237,15 @@ int32_t CScriptCompilerInternal::RunLexer(const uint8_t* text, uint32_t size) {
                 continue;
             }
         } else if (state == kLexString) {
+            if (c == '"') {
+                const int32_t result = FinishToken();
+                if (result < 0) {
+                    return result;
+                }
+                ++m_column;
+                ++position;
+                continue;
+            }
             if ((classes & kClassStringPlain) != 0) {
                 run = RunOf(text, position, size, kClassStringPlain);
                 const int32_t result = AppendTokenRun(text, position, size, run);
