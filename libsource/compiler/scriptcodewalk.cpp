@@ -55,22 +55,27 @@ int32_t CScriptCompilerInternal::GetIdentifierIndex(const std::string& name) con
     return m_hash[static_cast<size_t>(slot)].index;
 }
 
-int32_t CScriptCompilerInternal::FindStructure(const std::string& name) const {
+int32_t CScriptCompilerInternal::FindStructure(std::string_view name) const {
+    // Defined structures have distinct names, so the last one found is the first match too.
+    if (m_lastStructure >= 0 && m_lastStructure < m_structureCount &&
+        m_structures[static_cast<size_t>(m_lastStructure)].name == name) {
+        return m_lastStructure;
+    }
     for (int32_t i = 0; i < m_structureCount; ++i) {
         if (m_structures[static_cast<size_t>(i)].name == name) {
+            m_lastStructure = i;
             return i;
         }
     }
     return -1;
 }
 
-int32_t CScriptCompilerInternal::GetStructureSize(const std::string& name) const {
+int32_t CScriptCompilerInternal::GetStructureSize(std::string_view name) const {
     const int32_t index = FindStructure(name);
     return index < 0 ? 0 : m_structures[static_cast<size_t>(index)].size;
 }
 
-int32_t CScriptCompilerInternal::FindStructureField(const std::string& structureName,
-                                                    const std::string& fieldName) const {
+int32_t CScriptCompilerInternal::FindStructureField(std::string_view structureName, std::string_view fieldName) const {
     const int32_t index = FindStructure(structureName);
     if (index < 0) {
         return -611;
@@ -84,7 +89,7 @@ int32_t CScriptCompilerInternal::FindStructureField(const std::string& structure
     return -614;
 }
 
-int32_t CScriptCompilerInternal::SlotCount(int32_t type, const std::string& structureName) const {
+int32_t CScriptCompilerInternal::SlotCount(int32_t type, std::string_view structureName) const {
     if (ScalarSlotType(type) != 0) {
         return 1;
     }
@@ -117,7 +122,7 @@ void CScriptCompilerInternal::ReserveStructureSpace(int32_t structureIndex, bool
     }
 }
 
-int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, const std::string& structureName, bool emit) {
+int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, std::string_view structureName, bool emit) {
     const uint8_t slot = ScalarSlotType(type);
     if (slot != 0) {
         PushTypeSlot(slot);
@@ -138,33 +143,39 @@ int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, const std::stri
     return 0;
 }
 
-int32_t CScriptCompilerInternal::FindVariable(const std::string& name) const {
-    const auto found = m_variablesByName.find(name);
-    if (found == m_variablesByName.end() || found->second.empty()) {
-        return -1;
-    }
-    return found->second.back();
+CScriptNodeText CScriptCompilerInternal::StructureText(const std::string& name) {
+    return name == "vector" ? m_vectorText : m_nodePool.MakeText(name);
 }
 
-int32_t CScriptCompilerInternal::DeclareVariable(const std::string& name, int32_t type,
-                                                 const std::string& structureName, int32_t offset) {
-    CScriptCompilerVarStackEntry entry;
+int32_t CScriptCompilerInternal::FindVariable(std::string_view name) const {
+    const auto found = m_variablesByName.find(name);
+    return found == m_variablesByName.end() ? -1 : found->second;
+}
+
+int32_t CScriptCompilerInternal::DeclareVariable(CScriptNodeText name, int32_t type, CScriptNodeText structureName,
+                                                 int32_t offset) {
+    const int32_t index = static_cast<int32_t>(m_variables.size());
+    CScriptCompilerVarStackEntry& entry = m_variables.emplace_back();
     entry.name = name;
     entry.type = type;
     entry.scope = m_scopeDepth;
     entry.offset = offset;
     entry.structureName = structureName;
-    m_variables.push_back(std::move(entry));
-    const int32_t index = static_cast<int32_t>(m_variables.size()) - 1;
-    m_variablesByName[name].push_back(index);
+    // The first entry of a name gives the map its key, which stays valid as long as the entry's
+    // text; a later entry of the same name hides it until popped.
+    const auto [found, inserted] = m_variablesByName.try_emplace(name.view(), index);
+    if (!inserted) {
+        entry.shadowed = found->second;
+        found->second = index;
+    }
     return index;
 }
 
 void CScriptCompilerInternal::PopVariable() {
     const CScriptCompilerVarStackEntry& top = m_variables.back();
-    auto found = m_variablesByName.find(top.name);
-    if (found != m_variablesByName.end() && !found->second.empty()) {
-        found->second.pop_back();
+    const auto found = m_variablesByName.find(top.name.view());
+    if (found != m_variablesByName.end()) {
+        found->second = top.shadowed;
     }
     m_variables.pop_back();
 }

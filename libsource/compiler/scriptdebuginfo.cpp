@@ -66,6 +66,7 @@ void CScriptCompilerInternal::ClearDebugRecords() {
     m_currentLineCount = 0;
     m_currentLineStart = 0;
     m_debugFiles.clear();
+    m_debugFileOfName.clear();
     m_lineRecords.clear();
     m_variableRecords.clear();
     m_relocatedLines.clear();
@@ -116,20 +117,28 @@ void CScriptCompilerInternal::EndLineRecord(int32_t fileIndex, int32_t line, int
     if (fileIndex < 0 || fileIndex >= static_cast<int32_t>(m_fileNames.size())) {
         return;
     }
-    const std::string& name = m_fileNames[static_cast<size_t>(fileIndex)];
-    int32_t table = -1;
-    for (size_t i = 0; i < m_debugFiles.size(); ++i) {
-        if (m_debugFiles[i] == name) {
-            table = static_cast<int32_t>(i);
-            break;
-        }
+    // Each file's table entry is looked up by name once, at its first record.
+    const size_t nameIndex = static_cast<size_t>(fileIndex);
+    if (m_debugFileOfName.size() <= nameIndex) {
+        m_debugFileOfName.resize(m_fileNames.size(), -1);
     }
+    int32_t table = m_debugFileOfName[nameIndex];
     if (table < 0) {
-        if (m_debugFiles.size() >= static_cast<size_t>(kMaxDebugFiles)) {
-            return;
+        const std::string& name = m_fileNames[nameIndex];
+        for (size_t i = 0; i < m_debugFiles.size(); ++i) {
+            if (m_debugFiles[i] == name) {
+                table = static_cast<int32_t>(i);
+                break;
+            }
         }
-        m_debugFiles.push_back(name);
-        table = static_cast<int32_t>(m_debugFiles.size()) - 1;
+        if (table < 0) {
+            if (m_debugFiles.size() >= static_cast<size_t>(kMaxDebugFiles)) {
+                return;
+            }
+            m_debugFiles.push_back(name);
+            table = static_cast<int32_t>(m_debugFiles.size()) - 1;
+        }
+        m_debugFileOfName[nameIndex] = table;
     }
     m_lineRecords.push_back({table, line, m_currentLineStart, position, false});
 }
@@ -139,13 +148,13 @@ void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t
     const int32_t location = depth * 4 - base;
     if (m_textOutput) {
         PrintText("Var In! %s at %08x:Loc %05d\n", variable.name.c_str(), static_cast<uint32_t>(m_codePosition), location);
-        PrintVariableType("", variable.type, variable.structureName);
+        PrintVariableType("", variable.type, variable.structureName.view());
     }
     if (m_generateDebugInfo) {
         m_variableRecords.push_back({variable.type, variable.name,
-                                     variable.type == kTypeStructure ? variable.structureName : std::string(), location,
+                                     variable.type == kTypeStructure ? variable.structureName : CScriptNodeText(), location,
                                      m_codePosition, -1, false});
-        m_openVariableRecords[variable.name].push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
+        m_openVariableRecords[variable.name.view()].push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
     }
 }
 
@@ -158,9 +167,9 @@ void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_
     if (!m_generateDebugInfo) {
         return;
     }
-    const std::string structureName = variable.type == kTypeStructure ? variable.structureName : std::string();
+    const CScriptNodeText structureName = variable.type == kTypeStructure ? variable.structureName : CScriptNodeText();
     // Open records are indexed by name; the latest matching one is closed.
-    std::vector<int32_t>& open = m_openVariableRecords[variable.name];
+    std::vector<int32_t>& open = m_openVariableRecords[variable.name.view()];
     for (size_t i = open.size(); i-- > 0;) {
         VariableRecord& record = m_variableRecords[static_cast<size_t>(open[i])];
         if (record.type == variable.type && record.location == location && record.structureName == structureName) {
@@ -238,7 +247,7 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
     }
 }
 
-std::string CScriptCompilerInternal::GetDebugTypeName(int32_t type, const std::string& structureName) const {
+std::string CScriptCompilerInternal::GetDebugTypeName(int32_t type, std::string_view structureName) const {
     char text[16];
     switch (type) {
     case kTypeInt: case kIdTypeInt: return "i";
@@ -305,7 +314,7 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
         text += ' ';
         AppendHex8(text, static_cast<uint32_t>(record.location));
         text += ' ';
-        text += GetDebugTypeName(record.type, record.structureName).c_str();
+        text += GetDebugTypeName(record.type, record.structureName.view()).c_str();
         text += ' ';
         text += record.name.c_str();
         text += '\n';

@@ -42,9 +42,13 @@ void CScriptCompilerInternal::BeginCode() {
     m_codePosition = kCodeHeaderSize;
     m_typeDepth = 0;
     m_declaredType = 2;
-    m_declaredStructureName.clear();
+    m_declaredStructureName = CScriptNodeText();
     m_variables.clear();
     m_variablesByName.clear();
+    m_lastStructure = -1;
+    m_vectorText = m_nodePool.MakeText("vector");
+    m_returnValueText = m_nodePool.MakeText("#retval");
+    m_switchValueText = m_nodePool.MakeText("#switcheval");
     m_scopeDepth = 0;
     m_structureState = 0;
     m_inGlobalSection = false;
@@ -85,7 +89,7 @@ int32_t CScriptCompilerInternal::GenerateLoader() {
     if (m_compileConditional) {
         m_identifiers[static_cast<size_t>(index)].type = kIdTypeInt;
         ++m_scopeDepth;
-        const int32_t variable = DeclareVariable("#retval", kTypeInt, std::string(), 0);
+        const int32_t variable = DeclareVariable(m_returnValueText, kTypeInt, CScriptNodeText(), 0);
         ++m_persistentVariables;
         EmitSimple(0x02, 0x03, "RSADDI");
         AddVariableInRecord(variable, 0, 0);

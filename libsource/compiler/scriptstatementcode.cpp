@@ -5,7 +5,7 @@
 
 #include "compiler/scriptcompiler_internal.h"
 
-void CScriptCompilerInternal::PrintVariableType(const char* prefix, int32_t type, const std::string& structureName) {
+void CScriptCompilerInternal::PrintVariableType(const char* prefix, int32_t type, std::string_view structureName) {
     // prefix is "" for variables and "Struct " for structure fields.
     if (!m_textOutput) {
         return;
@@ -15,7 +15,9 @@ void CScriptCompilerInternal::PrintVariableType(const char* prefix, int32_t type
     case kTypeFloat: PrintText("Var Type: f\n"); return;
     case kTypeString: PrintText("Var Type: s\n"); return;
     case kTypeObject: PrintText("Var Type: o\n"); return;
-    case kTypeStructure: PrintText("%sVar Type: t%s\n", prefix, structureName.c_str()); return;
+    case kTypeStructure:
+        PrintText("%sVar Type: t%.*s\n", prefix, static_cast<int>(structureName.size()), structureName.data());
+        return;
     default:
         if (type >= kTypeEngineStructure0 && type < kTypeEngineStructure0 + kEngineStructureSlots) {
             PrintText("%sVar Type: e%c\n", prefix, static_cast<char>('0' + (type - kTypeEngineStructure0)));
@@ -26,10 +28,10 @@ void CScriptCompilerInternal::PrintVariableType(const char* prefix, int32_t type
 
 int32_t CScriptCompilerInternal::DeclarationPostVisit(CScriptParseTreeNode* node) {
     const int32_t type = m_declaredType;
-    const std::string structureName = m_declaredStructureName;
+    const CScriptNodeText structureName = m_declaredStructureName;
     if (node->kind == kFunctionReturnType || node->kind == kParameter) {
         m_declaredType = 2;
-        m_declaredStructureName.clear();
+        m_declaredStructureName = CScriptNodeText();
         if (!m_insideFunction) {
             return 0;
         }
@@ -40,7 +42,7 @@ int32_t CScriptCompilerInternal::DeclarationPostVisit(CScriptParseTreeNode* node
             }
             if (typeNode->kind == kVoidType) {
                 m_functionReturnType = 0;
-                m_functionReturnStructure.clear();
+                m_functionReturnStructure = CScriptNodeText();
                 return 0;
             }
             if (type == 2) {
@@ -52,19 +54,18 @@ int32_t CScriptCompilerInternal::DeclarationPostVisit(CScriptParseTreeNode* node
             if (node->right == nullptr || node->right->kind == kVoidType || type == 2) {
                 return 0;
             }
-            const int32_t existing = FindVariable(node->text);
+            const int32_t existing = FindVariable(node->text.view());
             if (existing >= 0 && m_variables[static_cast<size_t>(existing)].scope == m_scopeDepth) {
                 return ReportNodeError(-581, node);
             }
         }
-        if (type == kTypeStructure && FindStructure(structureName) < 0) {
+        if (type == kTypeStructure && FindStructure(structureName.view()) < 0) {
             return ReportNodeError(-611, node);
         }
         const int32_t depth = m_typeDepth;
-        const int32_t index =
-            DeclareVariable(node->kind == kFunctionReturnType ? std::string("#retval") : node->text, type,
-                            structureName, depth * 4);
-        ReserveStackSpace(type, structureName, false);
+        const int32_t index = DeclareVariable(node->kind == kFunctionReturnType ? m_returnValueText : node->text, type,
+                                              structureName, depth * 4);
+        ReserveStackSpace(type, structureName.view(), false);
         AddVariableInRecord(index, depth, m_globalsSize);
         return 0;
     }
@@ -80,35 +81,35 @@ int32_t CScriptCompilerInternal::DeclarationPostVisit(CScriptParseTreeNode* node
         if (m_structureFieldCount >= kMaxStructureFields) {
             return ReportNodeError(-566, node);
         }
-        if (type == kTypeStructure && (FindStructure(structureName) < 0 || structureName == structure.name)) {
+        if (type == kTypeStructure && (FindStructure(structureName.view()) < 0 || structureName == structure.name)) {
             return ReportNodeError(-611, node);
         }
         CScriptCompilerStructureFieldEntry& field = m_structureFields[static_cast<size_t>(m_structureFieldCount++)];
         field.type = static_cast<uint8_t>(type);
-        field.structureName = type == kTypeStructure ? structureName : std::string();
+        field.structureName = type == kTypeStructure ? structureName.str() : std::string();
         field.name = node->text;
         field.offset = 0;
         if (m_textOutput) {
             PrintText("Struct Var In! %s at %08x:Loc %05d\n", node->text.c_str(), static_cast<uint32_t>(m_codePosition),
                       m_typeDepth * 4 - m_globalsSize);
-            PrintVariableType("Struct ", type, structureName);
+            PrintVariableType("Struct ", type, structureName.view());
         }
         return 0;
     }
-    const int32_t existing = FindVariable(node->text);
+    const int32_t existing = FindVariable(node->text.view());
     if (existing >= 0 && m_variables[static_cast<size_t>(existing)].scope == m_scopeDepth) {
         return ReportNodeError(-581, node);
     }
-    if (type == kTypeStructure && FindStructure(structureName) < 0) {
+    if (type == kTypeStructure && FindStructure(structureName.view()) < 0) {
         return ReportNodeError(-611, node);
     }
     const int32_t depth = m_typeDepth;
     const int32_t index = DeclareVariable(node->text, type, structureName, depth * 4);
     if (m_inGlobalSection) {
         ++m_persistentVariables;
-        m_globalsSize += SlotCount(type, structureName) * 4;
+        m_globalsSize += SlotCount(type, structureName.view()) * 4;
     }
-    ReserveStackSpace(type, structureName, true);
+    ReserveStackSpace(type, structureName.view(), true);
     AddVariableInRecord(index, depth, m_inGlobalSection ? 0 : m_globalsSize);
     return 0;
 }
@@ -288,7 +289,7 @@ int32_t CScriptCompilerInternal::FunctionPreVisit(CScriptParseTreeNode* node) {
     m_functionName = returnType->text;
     m_functionIndex = index;
     m_functionReturnType = 0;
-    m_functionReturnStructure.clear();
+    m_functionReturnStructure = CScriptNodeText();
     AddLabel(m_codePosition, kLabelFunctionEntry, index, 0);
     if (m_textOutput) {
         PrintText("FE_%s:\n", m_functionName.c_str());
@@ -315,7 +316,7 @@ int32_t CScriptCompilerInternal::FunctionPostVisit(CScriptParseTreeNode* node) {
     if (m_textOutput) {
         PrintText("FX_%s:\n", m_functionName.c_str());
     }
-    const int32_t returnSlots = returnsValue ? SlotCount(m_functionReturnType, m_functionReturnStructure) : 0;
+    const int32_t returnSlots = returnsValue ? SlotCount(m_functionReturnType, m_functionReturnStructure.view()) : 0;
     const int32_t frameBase = m_globalsSize / 4 + returnSlots;
     if (m_typeDepth > frameBase) {
         EmitMoveStack(-(m_typeDepth - frameBase) * 4);
@@ -354,7 +355,7 @@ int32_t CScriptCompilerInternal::ReturnPostVisit(CScriptParseTreeNode* node) {
             return ReportNodeError(-620, node);
         }
         EmitStackCopy(0x01, m_globalsSize - m_typeDepth * 4,
-                      static_cast<uint32_t>(SlotCount(m_functionReturnType, m_functionReturnStructure) * 4));
+                      static_cast<uint32_t>(SlotCount(m_functionReturnType, m_functionReturnStructure.view()) * 4));
     }
     if (m_typeDepth != m_functionBodyLevel) {
         EmitMoveStack((m_functionBodyLevel - m_typeDepth) * 4);
@@ -362,7 +363,7 @@ int32_t CScriptCompilerInternal::ReturnPostVisit(CScriptParseTreeNode* node) {
     if (m_functionIndex < 0) {
         return ReportNodeError(-566, node);
     }
-    const int32_t operand = EmitJump(0x1D, 0, "FX_" + m_functionName);
+    const int32_t operand = EmitFunctionJump(0x1D, "FX_", m_functionName);
     if (operand >= 0) {
         AddReference(operand, kLabelFunctionExit, m_functionIndex, 0);
     }
