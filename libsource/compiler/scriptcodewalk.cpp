@@ -185,49 +185,70 @@ bool CScriptCompilerInternal::IsGlobalSeenFromFunction(int32_t offset) const {
 }
 
 int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
-    // Pre-, in- and post-visit in depth-first order on a heap stack, so that no tree is
-    // too deep for the native stack.
-    struct Frame {
-        CScriptParseTreeNode* node;
-        int32_t stage;
-    };
-    std::vector<Frame> frames;
-    if (root != nullptr) {
-        frames.push_back({root, 0});
+    // Pre-, in- and post-visit in depth-first order. A node waits on a heap stack only while one
+    // of its subtrees is walked, so that no tree is too deep for the native stack; the stack's
+    // room is kept for later compiles.
+    if (root == nullptr) {
+        return 0;
     }
-    while (!frames.empty()) {
-        Frame& frame = frames.back();
-        CScriptParseTreeNode* node = frame.node;
-        if (frame.stage == 0) {
-            const int32_t result = PreVisitNode(node);
-            if (result < 0) {
-                return result;
-            }
-            if (result > 0) {
-                frames.pop_back();
+    std::vector<WalkFrame>& frames = m_walkFrames;
+    size_t depth = 0;
+    auto wait = [&](CScriptParseTreeNode* node, int32_t stage) {
+        if (depth == frames.size()) {
+            frames.resize(frames.empty() ? 1024 : depth * 2);
+        }
+        frames[depth++] = {node, stage};
+    };
+    CScriptParseTreeNode* node = root;
+    for (;;) {
+        // A node reached for the first time.
+        int32_t result = PreVisitNode(node);
+        if (result < 0) {
+            return result;
+        }
+        if (result == 0) {
+            if (node->left != nullptr) {
+                wait(node, 1);
+                node = node->left;
                 continue;
             }
-            frame.stage = 1;
-            if (node->left != nullptr) {
-                frames.push_back({node->left, 0});
-            }
-        } else if (frame.stage == 1) {
-            const int32_t result = InVisitNode(node);
+            result = InVisitNode(node);
             if (result < 0) {
                 return result;
             }
-            frame.stage = 2;
             if (node->right != nullptr) {
-                frames.push_back({node->right, 0});
+                wait(node, 2);
+                node = node->right;
+                continue;
             }
-        } else {
-            const int32_t result = PostVisitNode(node);
+            result = PostVisitNode(node);
             if (result < 0) {
                 return result;
             }
-            frames.pop_back();
         }
+        // Back up to the nearest node whose right subtree is still to be walked.
+        CScriptParseTreeNode* next = nullptr;
+        while (next == nullptr) {
+            if (depth == 0) {
+                return 0;
+            }
+            const WalkFrame frame = frames[--depth];
+            if (frame.stage == 1) {
+                result = InVisitNode(frame.node);
+                if (result < 0) {
+                    return result;
+                }
+                if (frame.node->right != nullptr) {
+                    wait(frame.node, 2);
+                    next = frame.node->right;
+                    continue;
+                }
+            }
+            result = PostVisitNode(frame.node);
+            if (result < 0) {
+                return result;
+            }
+        }
+        node = next;
     }
-    return 0;
 }
-

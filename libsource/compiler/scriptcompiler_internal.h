@@ -546,6 +546,20 @@ public:
     int32_t m_newCodeLength = 0;
     std::vector<uint8_t> m_typeStack;  // one KCS type byte per slot; grows
     int32_t m_typeDepth = 0;
+    // The tree walk's stack of nodes and visit stages, and AlwaysReturns' own.
+    struct WalkFrame {
+        CScriptParseTreeNode* node;
+        int32_t stage;
+    };
+    std::vector<WalkFrame> m_walkFrames;
+    struct ReturnFrame {
+        const CScriptParseTreeNode* node;
+        int32_t stage;
+    };
+    mutable std::vector<ReturnFrame> m_returnFrames;
+    // GenerateSwitchDispatch's case values and walk.
+    std::vector<int32_t> m_switchValues;
+    std::vector<CScriptParseTreeNode*> m_switchPending;
     int32_t m_declaredType = 2;
     CScriptNodeText m_declaredStructureName;
     std::vector<CScriptCompilerVarStackEntry> m_variables;

@@ -1,5 +1,6 @@
 // Code generation: declarations, structures, switch dispatch, functions and the
 // global-variable section.
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
@@ -147,10 +148,13 @@ int32_t CScriptCompilerInternal::FinishStructureDefinition(CScriptParseTreeNode*
 int32_t CScriptCompilerInternal::GenerateSwitchDispatch(CScriptParseTreeNode* node) {
     // Case labels of this switch in source order (left subtree, node, right subtree),
     // not entering nested switches.
-    std::vector<int32_t> values;
-    std::unordered_set<int32_t> seen;
+    std::vector<int32_t>& values = m_switchValues;
+    values.clear();
+    std::unordered_set<int32_t> seen;  // used once a switch has many cases
+    constexpr size_t kLinearCases = 32;
     bool hasDefault = false;
-    std::vector<CScriptParseTreeNode*> pending;
+    std::vector<CScriptParseTreeNode*>& pending = m_switchPending;
+    pending.clear();
     CScriptParseTreeNode* current = node->right;
     while (current != nullptr || !pending.empty()) {
         while (current != nullptr && current->kind != kSwitchStatement) {
@@ -181,7 +185,16 @@ int32_t CScriptCompilerInternal::GenerateSwitchDispatch(CScriptParseTreeNode* no
             } else {
                 return ReportNodeError(-1599, visited);
             }
-            if (!seen.insert(value).second) {
+            bool duplicate;
+            if (values.size() < kLinearCases) {
+                duplicate = std::find(values.begin(), values.end(), value) != values.end();
+            } else {
+                if (seen.empty()) {
+                    seen.insert(values.begin(), values.end());
+                }
+                duplicate = !seen.insert(value).second;
+            }
+            if (duplicate) {
                 return ReportNodeError(-1598, visited);
             }
             values.push_back(value);
@@ -217,16 +230,12 @@ int32_t CScriptCompilerInternal::GenerateSwitchDispatch(CScriptParseTreeNode* no
 bool CScriptCompilerInternal::AlwaysReturns(const CScriptParseTreeNode* root) const {
     // Evaluated on a heap stack: a return statement returns; both branches of an if must;
     // blocks, cells, lists and if statements return when either child does.
-    struct Frame {
-        const CScriptParseTreeNode* node;
-        int32_t stage;
-        bool leftResult;
-    };
-    std::vector<Frame> frames;
+    std::vector<ReturnFrame>& frames = m_returnFrames;
+    frames.clear();
     bool result = false;
-    frames.push_back({root, 0, false});
+    frames.push_back({root, 0});
     while (!frames.empty()) {
-        Frame& frame = frames.back();
+        ReturnFrame& frame = frames.back();
         const CScriptParseTreeNode* node = frame.node;
         if (node == nullptr) {
             result = false;
@@ -248,9 +257,8 @@ bool CScriptCompilerInternal::AlwaysReturns(const CScriptParseTreeNode* root) co
         }
         if (frame.stage == 0) {
             frame.stage = 1;
-            frames.push_back({node->left, 0, false});
+            frames.push_back({node->left, 0});
         } else if (frame.stage == 1) {
-            frame.leftResult = result;
             if (either && result) {
                 frames.pop_back();
                 continue;
@@ -260,7 +268,7 @@ bool CScriptCompilerInternal::AlwaysReturns(const CScriptParseTreeNode* root) co
                 continue;
             }
             frame.stage = 2;
-            frames.push_back({node->right, 0, false});
+            frames.push_back({node->right, 0});
         } else {
             frames.pop_back();
         }
