@@ -459,7 +459,7 @@ int32_t CScriptCompilerInternal::InVisitNode(CScriptParseTreeNode* node) {
         return 0;
     }
     case kDoStatement:
-        BeginNodeLine(node->right != nullptr ? node->right : node);
+        BeginNodeLine(node->right != nullptr ? node->right.get() : node);
         AddLabel(m_codePosition, kLabelContinue, m_loopId, 0);
         PrintLabel("_CN_%08x:\n", m_loopListingId);
         return 0;

@@ -283,7 +283,7 @@ int32_t CScriptCompilerInternal::FunctionPreVisit(CScriptParseTreeNode* node) {
     m_insideFunction = true;
     ++m_scopeDepth;
     const CScriptParseTreeNode* signature = node->left;
-    const CScriptParseTreeNode* returnType = signature != nullptr ? signature->left : nullptr;
+    const CScriptParseTreeNode* returnType = signature != nullptr ? signature->left.get() : nullptr;
     if (returnType == nullptr) {
         return ReportNodeError(-566, node);
     }
