@@ -55,22 +55,27 @@ int32_t CScriptCompilerInternal::GetIdentifierIndex(const std::string& name) con
     return m_hash[static_cast<size_t>(slot)].index;
 }
 
-int32_t CScriptCompilerInternal::FindStructure(const std::string& name) const {
+int32_t CScriptCompilerInternal::FindStructure(std::string_view name) const {
+    // Defined structures have distinct names, so the last one found is the first match too.
+    if (m_lastStructure >= 0 && m_lastStructure < m_structureCount &&
+        m_structures[static_cast<size_t>(m_lastStructure)].name == name) {
+        return m_lastStructure;
+    }
     for (int32_t i = 0; i < m_structureCount; ++i) {
         if (m_structures[static_cast<size_t>(i)].name == name) {
+            m_lastStructure = i;
             return i;
         }
     }
     return -1;
 }
 
-int32_t CScriptCompilerInternal::GetStructureSize(const std::string& name) const {
+int32_t CScriptCompilerInternal::GetStructureSize(std::string_view name) const {
     const int32_t index = FindStructure(name);
     return index < 0 ? 0 : m_structures[static_cast<size_t>(index)].size;
 }
 
-int32_t CScriptCompilerInternal::FindStructureField(const std::string& structureName,
-                                                    const std::string& fieldName) const {
+int32_t CScriptCompilerInternal::FindStructureField(std::string_view structureName, std::string_view fieldName) const {
     const int32_t index = FindStructure(structureName);
     if (index < 0) {
         return -611;
@@ -84,7 +89,7 @@ int32_t CScriptCompilerInternal::FindStructureField(const std::string& structure
     return -614;
 }
 
-int32_t CScriptCompilerInternal::SlotCount(int32_t type, const std::string& structureName) const {
+int32_t CScriptCompilerInternal::SlotCount(int32_t type, std::string_view structureName) const {
     if (ScalarSlotType(type) != 0) {
         return 1;
     }
@@ -117,7 +122,7 @@ void CScriptCompilerInternal::ReserveStructureSpace(int32_t structureIndex, bool
     }
 }
 
-int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, const std::string& structureName, bool emit) {
+int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, std::string_view structureName, bool emit) {
     const uint8_t slot = ScalarSlotType(type);
     if (slot != 0) {
         PushTypeSlot(slot);
@@ -138,33 +143,39 @@ int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, const std::stri
     return 0;
 }
 
-int32_t CScriptCompilerInternal::FindVariable(const std::string& name) const {
-    const auto found = m_variablesByName.find(name);
-    if (found == m_variablesByName.end() || found->second.empty()) {
-        return -1;
-    }
-    return found->second.back();
+CScriptNodeText CScriptCompilerInternal::StructureText(const std::string& name) {
+    return name == "vector" ? m_vectorText : m_nodePool.MakeText(name);
 }
 
-int32_t CScriptCompilerInternal::DeclareVariable(const std::string& name, int32_t type,
-                                                 const std::string& structureName, int32_t offset) {
-    CScriptCompilerVarStackEntry entry;
+int32_t CScriptCompilerInternal::FindVariable(std::string_view name) const {
+    const auto found = m_variablesByName.find(name);
+    return found == m_variablesByName.end() ? -1 : found->second;
+}
+
+int32_t CScriptCompilerInternal::DeclareVariable(CScriptNodeText name, int32_t type, CScriptNodeText structureName,
+                                                 int32_t offset) {
+    const int32_t index = static_cast<int32_t>(m_variables.size());
+    CScriptCompilerVarStackEntry& entry = m_variables.emplace_back();
     entry.name = name;
     entry.type = type;
     entry.scope = m_scopeDepth;
     entry.offset = offset;
     entry.structureName = structureName;
-    m_variables.push_back(std::move(entry));
-    const int32_t index = static_cast<int32_t>(m_variables.size()) - 1;
-    m_variablesByName[name].push_back(index);
+    // The first entry of a name gives the map its key, which stays valid as long as the entry's
+    // text; a later entry of the same name hides it until popped.
+    const auto [found, inserted] = m_variablesByName.try_emplace(name.view(), index);
+    if (!inserted) {
+        entry.shadowed = found->second;
+        found->second = index;
+    }
     return index;
 }
 
 void CScriptCompilerInternal::PopVariable() {
     const CScriptCompilerVarStackEntry& top = m_variables.back();
-    auto found = m_variablesByName.find(top.name);
-    if (found != m_variablesByName.end() && !found->second.empty()) {
-        found->second.pop_back();
+    const auto found = m_variablesByName.find(top.name.view());
+    if (found != m_variablesByName.end()) {
+        found->second = top.shadowed;
     }
     m_variables.pop_back();
 }
@@ -174,49 +185,70 @@ bool CScriptCompilerInternal::IsGlobalSeenFromFunction(int32_t offset) const {
 }
 
 int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
-    // Pre-, in- and post-visit in depth-first order on a heap stack, so that no tree is
-    // too deep for the native stack.
-    struct Frame {
-        CScriptParseTreeNode* node;
-        int32_t stage;
-    };
-    std::vector<Frame> frames;
-    if (root != nullptr) {
-        frames.push_back({root, 0});
+    // Pre-, in- and post-visit in depth-first order. A node waits on a heap stack only while one
+    // of its subtrees is walked, so that no tree is too deep for the native stack; the stack's
+    // room is kept for later compiles.
+    if (root == nullptr) {
+        return 0;
     }
-    while (!frames.empty()) {
-        Frame& frame = frames.back();
-        CScriptParseTreeNode* node = frame.node;
-        if (frame.stage == 0) {
-            const int32_t result = PreVisitNode(node);
-            if (result < 0) {
-                return result;
-            }
-            if (result > 0) {
-                frames.pop_back();
+    std::vector<WalkFrame>& frames = m_walkFrames;
+    size_t depth = 0;
+    auto wait = [&](CScriptParseTreeNode* node, int32_t stage) {
+        if (depth == frames.size()) {
+            frames.resize(frames.empty() ? 1024 : depth * 2);
+        }
+        frames[depth++] = {node, stage};
+    };
+    CScriptParseTreeNode* node = root;
+    for (;;) {
+        // A node reached for the first time.
+        int32_t result = PreVisitNode(node);
+        if (result < 0) {
+            return result;
+        }
+        if (result == 0) {
+            if (node->left != nullptr) {
+                wait(node, 1);
+                node = node->left;
                 continue;
             }
-            frame.stage = 1;
-            if (node->left != nullptr) {
-                frames.push_back({node->left, 0});
-            }
-        } else if (frame.stage == 1) {
-            const int32_t result = InVisitNode(node);
+            result = InVisitNode(node);
             if (result < 0) {
                 return result;
             }
-            frame.stage = 2;
             if (node->right != nullptr) {
-                frames.push_back({node->right, 0});
+                wait(node, 2);
+                node = node->right;
+                continue;
             }
-        } else {
-            const int32_t result = PostVisitNode(node);
+            result = PostVisitNode(node);
             if (result < 0) {
                 return result;
             }
-            frames.pop_back();
         }
+        // Back up to the nearest node whose right subtree is still to be walked.
+        CScriptParseTreeNode* next = nullptr;
+        while (next == nullptr) {
+            if (depth == 0) {
+                return 0;
+            }
+            const WalkFrame frame = frames[--depth];
+            if (frame.stage == 1) {
+                result = InVisitNode(frame.node);
+                if (result < 0) {
+                    return result;
+                }
+                if (frame.node->right != nullptr) {
+                    wait(frame.node, 2);
+                    next = frame.node->right;
+                    continue;
+                }
+            }
+            result = PostVisitNode(frame.node);
+            if (result < 0) {
+                return result;
+            }
+        }
+        node = next;
     }
-    return 0;
 }
-

@@ -233,13 +233,15 @@ int32_t ParseScriptInteger(const char* text, size_t length);
 int32_t ParseScriptHexInteger(const char* text, size_t length);
 float ParseScriptFloat(const char* text, size_t length);
 
-// Code generation: one named variable on the compile-time stack.
+// Code generation: one named variable on the compile-time stack. Its texts are the node
+// pool's, kept until the next compile starts.
 struct CScriptCompilerVarStackEntry {
-    std::string name;
+    CScriptNodeText name;
     int32_t type = 0;  // node type code (29 int ... 54 structure, 63 + n engine structure)
     int32_t scope = 0;
     int32_t offset = 0;  // bytes from the bottom of the stack
-    std::string structureName;
+    CScriptNodeText structureName;
+    int32_t shadowed = -1;  // the entry of the same name this one hides, -1 for none
 };
 
 // A code position registered under a kind and ids, found by references at link time.
@@ -307,6 +309,10 @@ public:
     void PutByte(uint8_t value);
     void PutInt16(uint32_t value);
     void PutInt32(uint32_t value);
+    // Room for `bytes` more bytes of code, counted in at once; the bytes go at the pointer.
+    uint8_t* AppendCode(size_t bytes);
+    // An instruction with one 32-bit operand.
+    void EmitWithOperand32(uint8_t opcode, uint8_t type, uint32_t operand);
     void PrintText(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PrintListingAddress();
     void BeginInstruction(uint8_t opcode, uint8_t type);
@@ -324,7 +330,10 @@ public:
     // the listing reads it.
     void FormatJumpTarget(char* target, size_t size, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
-    int32_t EmitJump(uint8_t opcode, int32_t distance, const std::string& target);
+    int32_t EmitJump(uint8_t opcode, int32_t distance, std::string_view target);
+    // A jump to a function's entry or exit label ("FE_name", "FX_name"); the name is put
+    // together only for the listing.
+    int32_t EmitFunctionJump(uint8_t opcode, const char* prefix, std::string_view name);
     void EmitDestruct(uint32_t total, uint32_t keptOffset, uint32_t keptSize);
     void EmitIncrement(uint8_t opcode, int32_t offset);
     void EmitStoreState(uint32_t globalsSize, uint32_t stackSize);
@@ -341,19 +350,20 @@ public:
     int32_t PostVisitExpression(CScriptParseTreeNode* node);
     int32_t ReportNodeError(int32_t code, const CScriptParseTreeNode* node);
     int32_t GetIdentifierIndex(const std::string& name) const;
-    int32_t FindStructure(const std::string& name) const;
-    int32_t GetStructureSize(const std::string& name) const;
-    int32_t FindStructureField(const std::string& structureName, const std::string& fieldName) const;
-    int32_t SlotCount(int32_t type, const std::string& structureName) const;
-    int32_t ReserveStackSpace(int32_t type, const std::string& structureName, bool emit);
+    int32_t FindStructure(std::string_view name) const;
+    int32_t GetStructureSize(std::string_view name) const;
+    int32_t FindStructureField(std::string_view structureName, std::string_view fieldName) const;
+    int32_t SlotCount(int32_t type, std::string_view structureName) const;
+    int32_t ReserveStackSpace(int32_t type, std::string_view structureName, bool emit);
     void ReserveStructureSpace(int32_t structureIndex, bool emit);
     void PushTypeSlot(uint8_t kcsType);
     // Never below the bottom, so no later push can land outside the type stack.
     void PopSlots(int32_t count) { m_typeDepth = count > m_typeDepth ? 0 : m_typeDepth - count; }
     uint8_t TopSlot(int32_t below = 0) const { return m_typeStack[static_cast<size_t>(m_typeDepth - 1 - below)]; }
-    int32_t FindVariable(const std::string& name) const;
-    int32_t DeclareVariable(const std::string& name, int32_t type, const std::string& structureName,
-                            int32_t offset);
+    int32_t FindVariable(std::string_view name) const;
+    // A structure name as a pool text, the shared one for "vector".
+    CScriptNodeText StructureText(const std::string& name);
+    int32_t DeclareVariable(CScriptNodeText name, int32_t type, CScriptNodeText structureName, int32_t offset);
     void PopVariable();
     bool IsGlobalSeenFromFunction(int32_t offset) const;
     int32_t CallPreVisit(CScriptParseTreeNode* node);
@@ -368,7 +378,7 @@ public:
     int32_t GlobalSectionPreVisit(CScriptParseTreeNode* node);
     int32_t GlobalSectionPostVisit(CScriptParseTreeNode* node);
     int32_t AddBackEndIdentifier(const std::string& name);
-    void PrintVariableType(const char* prefix, int32_t type, const std::string& structureName);
+    void PrintVariableType(const char* prefix, int32_t type, std::string_view structureName);
 
     // Layout, linking and output.
     void BeginCode();
@@ -396,7 +406,7 @@ public:
     void AddVariableOutRecord(int32_t variableIndex, int32_t depth, int32_t base);
     void RelocateDebugRecords();
     int32_t WriteDebugFile(const std::string& resref);
-    std::string GetDebugTypeName(int32_t type, const std::string& structureName) const;
+    std::string GetDebugTypeName(int32_t type, std::string_view structureName) const;
     void ClearDebugRecords();
 
     // Identifier hash and tables.
@@ -539,10 +549,28 @@ public:
     int32_t m_newCodeLength = 0;
     std::vector<uint8_t> m_typeStack;  // one KCS type byte per slot; grows
     int32_t m_typeDepth = 0;
+    // The tree walk's stack of nodes and visit stages, and AlwaysReturns' own.
+    struct WalkFrame {
+        CScriptParseTreeNode* node;
+        int32_t stage;
+    };
+    std::vector<WalkFrame> m_walkFrames;
+    struct ReturnFrame {
+        const CScriptParseTreeNode* node;
+        int32_t stage;
+    };
+    mutable std::vector<ReturnFrame> m_returnFrames;
+    // GenerateSwitchDispatch's case values and walk.
+    std::vector<int32_t> m_switchValues;
+    std::vector<CScriptParseTreeNode*> m_switchPending;
     int32_t m_declaredType = 2;
-    std::string m_declaredStructureName;
+    CScriptNodeText m_declaredStructureName;
     std::vector<CScriptCompilerVarStackEntry> m_variables;
-    std::unordered_map<std::string, std::vector<int32_t>> m_variablesByName;  // indices, rising
+    // The latest entry of each name, -1 when none is left; keys are the entries' pool texts.
+    std::unordered_map<std::string_view, int32_t> m_variablesByName;
+    mutable int32_t m_lastStructure = -1;  // FindStructure's last find
+    // Pool texts of the back end's own names, made by BeginCode.
+    CScriptNodeText m_vectorText, m_returnValueText, m_switchValueText;
     int32_t m_scopeDepth = 0;
     int32_t m_structureState = 0;
     int32_t m_currentStructureFirstField = 0;
@@ -556,7 +584,7 @@ public:
     std::string m_functionName;
     int32_t m_functionIndex = -1;
     int32_t m_functionReturnType = 0;
-    std::string m_functionReturnStructure;
+    CScriptNodeText m_functionReturnStructure;
     int32_t m_functionBodyLevel = 0;
     // Loop and switch context. Ids are a per-compile serial (0: none); listing ids are the
     // listing length at the construct's start.
@@ -573,12 +601,13 @@ public:
     // Debug records.
     int32_t m_currentLine = -1, m_currentLineFile = -1, m_currentLineCount = 0, m_currentLineStart = 0;
     std::vector<std::string> m_debugFiles;
+    std::vector<int32_t> m_debugFileOfName;  // m_debugFiles index by file-name index; -1 not yet looked up
     struct LineRecord { int32_t file, line, start, end; bool relocated; };
-    struct VariableRecord { int32_t type; std::string name, structureName; int32_t location, start, end; bool relocated; };
+    struct VariableRecord { int32_t type; CScriptNodeText name, structureName; int32_t location, start, end; bool relocated; };
     std::vector<LineRecord> m_lineRecords;
     std::vector<VariableRecord> m_variableRecords;
     std::vector<int32_t> m_relocatedLines, m_relocatedVariables;
-    std::unordered_map<std::string, std::vector<int32_t>> m_openVariableRecords;  // by name
+    std::unordered_map<std::string_view, std::vector<int32_t>> m_openVariableRecords;  // by pool-text name
     std::string m_debugText;
 };
 
@@ -622,4 +651,31 @@ inline bool CScriptCompilerInternal::EnsureCodeRoom(size_t bytes) {
 inline void CScriptCompilerInternal::PutByte(uint8_t value) {
     EnsureCodeRoom(1);
     m_code[static_cast<size_t>(m_codeLength++)] = value;
+}
+
+inline uint8_t* CScriptCompilerInternal::AppendCode(size_t bytes) {
+    EnsureCodeRoom(bytes);
+    uint8_t* at = m_code.data() + m_codeLength;
+    m_codeLength += static_cast<int32_t>(bytes);
+    return at;
+}
+
+// Operands are big-endian.
+inline void StoreCode16(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value >> 8);
+    at[1] = static_cast<uint8_t>(value);
+}
+
+inline void StoreCode32(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value >> 24);
+    at[1] = static_cast<uint8_t>(value >> 16);
+    at[2] = static_cast<uint8_t>(value >> 8);
+    at[3] = static_cast<uint8_t>(value);
+}
+
+inline void CScriptCompilerInternal::EmitWithOperand32(uint8_t opcode, uint8_t type, uint32_t operand) {
+    uint8_t* at = AppendCode(6);
+    at[0] = opcode;
+    at[1] = type;
+    StoreCode32(at + 2, operand);
 }

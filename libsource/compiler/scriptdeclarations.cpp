@@ -202,7 +202,7 @@ int32_t CScriptCompilerInternal::DeclareFunction(CScriptParseTreeNode* function,
 
 int32_t CScriptCompilerInternal::DeclareScriptConstants(CScriptParseTreeNode* constList) {
     // list -> const declaration -> first cell; declarations and their initialisers alternate.
-    CScriptParseTreeNode* cell = constList->left != nullptr ? constList->left->left : nullptr;
+    CScriptParseTreeNode* cell = constList->left != nullptr ? constList->left->left.get() : nullptr;
     while (cell != nullptr) {
         CScriptParseTreeNode* declaration = cell->left;
         if (declaration == nullptr || declaration->kind != kDeclaration) {

@@ -233,7 +233,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
                 return kConsumed;
             }
             // A "(" after a bare name is the call of a function never declared.
-            const CScriptParseTreeNode* value = node1 != nullptr ? node1->right : nullptr;
+            const CScriptParseTreeNode* value = node1 != nullptr ? node1->right.get() : nullptr;
             if (value != nullptr && value->left != nullptr && value->left->kind == kIdentifier) {
                 return RecordUndefinedName(value->left);
             }
@@ -439,7 +439,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
             return kScriptErrorCallOpen;
         case 3:  // call close
             if (token == kTokenCloseParenthesis) {
-                CScriptParseTreeNode* call = node1->kind == kDeferredAction ? node1->left : node1;
+                CScriptParseTreeNode* call = node1->kind == kDeferredAction ? node1->left.get() : node1;
                 call->left = node2;
                 PassUp(node1);
                 return kConsumed;

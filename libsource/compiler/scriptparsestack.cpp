@@ -1,7 +1,6 @@
 // The parser's explicit stack of rule states, the node pool and tree helpers.
 #include <sys/mman.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -17,7 +16,6 @@ void CScriptParseTreeNode::Clear() {
     vector[0] = vector[1] = vector[2] = 0.0f;
     fileIndex = -1;
     line = 0;
-    column = 0;
     left = nullptr;
     right = nullptr;
     resultType = 0;
@@ -25,38 +23,44 @@ void CScriptParseTreeNode::Clear() {
     stackLevel = 0;
 }
 
-CScriptParseTreeNodeBlock::CScriptParseTreeNodeBlock() {
-    storage = std::aligned_alloc(kNodeBlockBytes, kNodeBlockBytes);
-    if (storage == nullptr) {
-        throw std::bad_alloc();
+CScriptParseTreeNodePool::~CScriptParseTreeNodePool() {
+    if (m_region != nullptr) {
+        munmap(m_region, kNodeRegionBytes);
     }
-    madvise(storage, kNodeBlockBytes, MADV_HUGEPAGE);  // a hint; small pages work as well
 }
 
-CScriptParseTreeNodeBlock::~CScriptParseTreeNodeBlock() { std::free(storage); }
-
-CScriptParseTreeNode* CScriptParseTreeNodePool::Allocate() {
-    if (m_nextFree < 0) {
-        // The current block is used up (or none is taken yet): take the next one.
-        if (m_nodesThisCompile > 0) {
-            ++m_currentBlock;
+void CScriptParseTreeNodePool::Reserve(size_t bytes) {
+    if (m_region == nullptr) {
+        // Twice the size, then the unaligned ends go back. Address space only: pages come
+        // when first written, and a compile touches only what its tree needs.
+        const size_t span = 2 * kNodeRegionBytes;
+        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped == MAP_FAILED) {
+            throw std::bad_alloc();
         }
-        if (m_currentBlock >= m_blocks.size()) {
-            m_blocks.push_back(std::make_unique<CScriptParseTreeNodeBlock>());
-            m_currentBlock = m_blocks.size() - 1;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+        const uintptr_t aligned = (start + kNodeRegionBytes - 1) & ~(kNodeRegionBytes - 1);
+        if (aligned > start) {
+            munmap(mapped, aligned - start);
         }
-        m_nextFree = kNodesPerBlock - 1;
+        if (aligned + kNodeRegionBytes < start + span) {
+            munmap(reinterpret_cast<void*>(aligned + kNodeRegionBytes), start + span - aligned - kNodeRegionBytes);
+        }
+        m_region = reinterpret_cast<char*>(aligned);
+        madvise(m_region, kNodeRegionBytes, MADV_HUGEPAGE);  // a hint; small pages work as well
+        m_capacity = kNodeRegionBytes;
+        if (m_used < kFirstOffset) {
+            m_used = kFirstOffset;
+        }
     }
-    ++m_nodesThisCompile;
-    return new (m_blocks[m_currentBlock]->Node(m_nextFree--)) CScriptParseTreeNode();
+    if (m_used + bytes > m_capacity) {
+        throw std::bad_alloc();
+    }
 }
 
 void CScriptParseTreeNodePool::Rewind() {
-    m_currentBlock = 0;
-    m_nextFree = -1;
+    m_used = kFirstOffset;
     m_nodesThisCompile = 0;
-    m_currentTextChunk = 0;
-    m_textUsed = 0;
 }
 
 CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t length) {
@@ -64,22 +68,17 @@ CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t len
         return CScriptNodeText();
     }
     const uint32_t stored = static_cast<uint32_t>(length);
-    const size_t needed = sizeof stored + length + 1;
-    while (m_currentTextChunk < m_textChunks.size() &&
-           m_textUsed + needed > m_textChunks[m_currentTextChunk].size) {
-        ++m_currentTextChunk;
-        m_textUsed = 0;
+    // Length, characters and NUL, rounded up so that the nodes after the text stay aligned.
+    const size_t needed = (sizeof stored + length + 1 + alignof(CScriptParseTreeNode) - 1) &
+                          ~(alignof(CScriptParseTreeNode) - 1);
+    if (m_used + needed > m_capacity) {
+        Reserve(needed);
     }
-    if (m_currentTextChunk == m_textChunks.size()) {
-        const size_t size = needed > kTextChunkBytes ? needed : kTextChunkBytes;
-        m_textChunks.push_back({std::make_unique<char[]>(size), size});
-        m_textUsed = 0;
-    }
-    char* at = m_textChunks[m_currentTextChunk].bytes.get() + m_textUsed;
+    char* at = m_region + m_used;
     std::memcpy(at, &stored, sizeof stored);
     std::memcpy(at + sizeof stored, chars, length);
     at[sizeof stored + length] = '\0';
-    m_textUsed += needed;
+    m_used += needed;
     return CScriptNodeText(at + sizeof stored);
 }
 
@@ -116,7 +115,6 @@ CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptPars
     node->left = left;
     node->right = right;
     node->line = m_line;
-    node->column = m_column;
     const int32_t slot = m_includeDepth > 0 ? m_includeDepth - 1 : 0;
     const std::string& fileName = m_includeStack[slot].name;
     int32_t index = -1;
@@ -155,8 +153,8 @@ CScriptParseTreeNode* CScriptCompilerInternal::CopySubtree(CScriptParseTreeNode*
     }
     // Explicit stack of (source, copy) pairs: trees can be far deeper than the call stack.
     CScriptParseTreeNode* root = nullptr;
-    std::vector<std::pair<CScriptParseTreeNode*, CScriptParseTreeNode**>> work;
-    work.emplace_back(node, &root);
+    std::vector<std::pair<CScriptParseTreeNode*, CScriptNodeLink*>> work;  // null slot: the root
+    work.emplace_back(node, nullptr);
     while (!work.empty()) {
         auto [source, slot] = work.back();
         work.pop_back();
@@ -167,7 +165,11 @@ CScriptParseTreeNode* CScriptCompilerInternal::CopySubtree(CScriptParseTreeNode*
         *copy = *source;
         copy->left = nullptr;
         copy->right = nullptr;
-        *slot = copy;
+        if (slot == nullptr) {
+            root = copy;
+        } else {
+            *slot = copy;
+        }
         if (source->left != nullptr) {
             work.emplace_back(source->left, &copy->left);
         }

@@ -9,9 +9,11 @@
 // tree: it has become identifier-table constants (DeclareScriptConstants).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -102,9 +104,20 @@ enum ScriptNodeKind : int32_t {
     kConstDeclaration = 90,      // left: type
 };
 
-// A node's text: characters the node pool keeps until the next compile starts, so that a node
-// holds one pointer and copying a node or a text copies no characters. The length is stored in
-// the four bytes before the characters, which end with a NUL. Reads as a std::string.
+// Every node and node text of a compiler lives in one region of address space that the node
+// pool reserves once: kNodeRegionBytes long and aligned to that size, so that the region's
+// start is any of its addresses with the low bits cleared. A node therefore holds its children
+// and texts as 32-bit offsets from the region's start (0 for none), which keeps the node small
+// and a large program's tree to few fresh pages.
+inline constexpr uintptr_t kNodeRegionBytes = uintptr_t{1} << 32;
+
+inline uintptr_t NodeRegionBase(const void* inside) {
+    return reinterpret_cast<uintptr_t>(inside) & ~(kNodeRegionBytes - 1);
+}
+
+// A node's text as a value: characters the node pool keeps until the next compile starts,
+// so that copying a text copies no characters. The length is stored in the four bytes before
+// the characters, which end with a NUL. Reads as a std::string.
 class CScriptNodeText {
 public:
     CScriptNodeText() = default;
@@ -125,23 +138,98 @@ public:
     friend bool operator==(const CScriptNodeText& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(const CScriptNodeText& a, const std::string& b) { return a.view() == b; }
     friend bool operator==(const CScriptNodeText& a, const char* b) { return a.view() == b; }
-    friend std::string operator+(const char* a, const CScriptNodeText& b) { return a + b.str(); }
-    friend std::string operator+(const std::string& a, const CScriptNodeText& b) { return a + b.str(); }
+    friend std::string operator+(std::string a, const CScriptNodeText& b) { return a.append(b.view()); }
 
 private:
     friend class CScriptParseTreeNodePool;
+    friend class CScriptNodeTextField;
     explicit CScriptNodeText(const char* chars) : m_chars(chars) {}
     const char* m_chars = nullptr;  // null for the empty text
 };
 
+// A text as a node holds it: the offset of its characters in the node region. It lives only
+// inside a node, so it cannot be copied out; it reads as a CScriptNodeText.
+class CScriptNodeTextField {
+public:
+    CScriptNodeTextField() = default;
+    CScriptNodeTextField(const CScriptNodeTextField&) = delete;
+    CScriptNodeTextField& operator=(const CScriptNodeTextField& other) {
+        m_offset = other.m_offset;  // both in the same region
+        return *this;
+    }
+    CScriptNodeTextField& operator=(const CScriptNodeText& text) {
+        m_offset = text.m_chars == nullptr
+                       ? 0
+                       : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(text.m_chars) - NodeRegionBase(this));
+        return *this;
+    }
+    CScriptNodeText get() const {
+        return CScriptNodeText(m_offset == 0 ? nullptr : reinterpret_cast<const char*>(NodeRegionBase(this) + m_offset));
+    }
+    operator CScriptNodeText() const { return get(); }
+    bool empty() const { return m_offset == 0; }
+    size_t size() const { return get().size(); }
+    const char* c_str() const { return get().c_str(); }
+    std::string_view view() const { return get().view(); }
+    std::string str() const { return get().str(); }
+    operator std::string() const { return str(); }
+    friend bool operator==(const CScriptNodeTextField& a, const CScriptNodeTextField& b) { return a.view() == b.view(); }
+    friend bool operator==(const CScriptNodeTextField& a, const CScriptNodeText& b) { return a.view() == b.view(); }
+    friend bool operator==(const CScriptNodeTextField& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const CScriptNodeTextField& a, const std::string& b) { return a.view() == b; }
+    friend bool operator==(const CScriptNodeTextField& a, const char* b) { return a.view() == b; }
+    friend std::string operator+(std::string a, const CScriptNodeTextField& b) { return a.append(b.view()); }
+
+private:
+    uint32_t m_offset = 0;
+};
+
+struct CScriptParseTreeNode;
+
+// A child as a node holds it: the child's offset in the node region. Like a text field it
+// lives only inside a node; it reads and assigns as a node pointer.
+class CScriptNodeLink {
+public:
+    CScriptNodeLink() = default;
+    CScriptNodeLink(const CScriptNodeLink&) = delete;
+    CScriptNodeLink& operator=(const CScriptNodeLink& other) {
+        m_offset = other.m_offset;  // both in the same region
+        return *this;
+    }
+    CScriptNodeLink& operator=(CScriptParseTreeNode* node) {
+        m_offset = node == nullptr ? 0 : static_cast<uint32_t>(reinterpret_cast<uintptr_t>(node) - NodeRegionBase(this));
+        return *this;
+    }
+    CScriptNodeLink& operator=(std::nullptr_t) {
+        m_offset = 0;
+        return *this;
+    }
+    CScriptParseTreeNode* get() const {
+        return m_offset == 0 ? nullptr : reinterpret_cast<CScriptParseTreeNode*>(NodeRegionBase(this) + m_offset);
+    }
+    operator CScriptParseTreeNode*() const { return get(); }
+    CScriptParseTreeNode* operator->() const { return get(); }
+    explicit operator bool() const { return m_offset != 0; }
+    friend bool operator==(const CScriptNodeLink& a, std::nullptr_t) { return a.m_offset == 0; }
+    friend bool operator==(const CScriptNodeLink& a, const CScriptNodeLink& b) { return a.get() == b.get(); }
+    friend bool operator==(const CScriptNodeLink& a, const CScriptParseTreeNode* b) { return a.get() == b; }
+
+private:
+    uint32_t m_offset = 0;
+};
+
 // One node. It owns nothing: its texts and children live in the pool, so a whole tree goes at
-// once and nodes are never freed singly. Members are ordered by size so that the node has no
-// padding.
+// once and nodes are never freed singly. Nodes stay where the pool made them (their links are
+// offsets within the pool's region), so a node is assigned but never copied out.
 struct CScriptParseTreeNode {
-    CScriptNodeText text;             // identifier, function, structure or field name, string
-    CScriptNodeText resultStructureName;  // set by code generation
-    CScriptParseTreeNode* left = nullptr;   // not owned (pool)
-    CScriptParseTreeNode* right = nullptr;  // not owned (pool)
+    CScriptParseTreeNode() = default;
+    CScriptParseTreeNode(const CScriptParseTreeNode&) = delete;
+    CScriptParseTreeNode& operator=(const CScriptParseTreeNode&) = default;
+
+    CScriptNodeLink left;             // not owned (pool)
+    CScriptNodeLink right;            // not owned (pool)
+    CScriptNodeTextField text;        // identifier, function, structure or field name, string
+    CScriptNodeTextField resultStructureName;  // set by code generation
     int32_t intValue = 0;             // integer constant; free for code generation after parse
     // Code generation keeps saved positions and loop state only in control-flow nodes, and only
     // vector constants hold a vector, so the two share their room.
@@ -151,42 +239,38 @@ struct CScriptParseTreeNode {
     };
     float floatValue = 0.0f;
     int32_t line = 0;
-    int32_t column = 0;
-    int32_t resultType = 0;           // set by code generation
     int32_t stackLevel = 0;           // set by code generation
-    int16_t kind = 0;                 // a ScriptNodeKind
-    int16_t fileIndex = -1;           // index into the file-name table (at most 128), -1 for none
+    int16_t resultType = 0;           // set by code generation: a ScriptValueType or 0
+    int8_t kind = 0;                  // a ScriptNodeKind (all below 128)
+    int8_t fileIndex = -1;            // index into the file-name table (at most 128), -1 for none
 
     void Clear();
 };
 static_assert(std::is_trivially_destructible_v<CScriptParseTreeNode>, "a compile's tree is dropped without a walk");
+static_assert(sizeof(CScriptParseTreeNode) == 48, "the node's fields are packed without padding");
 
-// A block is one 2 MB page where the system has large pages: a large program's tree takes
-// hundreds of thousands of nodes, and every small page would cost a fault on first use.
-inline constexpr size_t kNodeBlockBytes = size_t{2} << 20;
-inline constexpr int32_t kNodesPerBlock = static_cast<int32_t>(kNodeBlockBytes / sizeof(CScriptParseTreeNode));
-
-// Room for kNodesPerBlock nodes, each made as it is handed out, so memory that no compile needs
-// is never touched.
-struct CScriptParseTreeNodeBlock {
-    CScriptParseTreeNodeBlock();
-    ~CScriptParseTreeNodeBlock();
-    CScriptParseTreeNodeBlock(const CScriptParseTreeNodeBlock&) = delete;
-    CScriptParseTreeNodeBlock& operator=(const CScriptParseTreeNodeBlock&) = delete;
-    CScriptParseTreeNode* Node(int32_t index) { return reinterpret_cast<CScriptParseTreeNode*>(storage) + index; }
-
-    void* storage;  // owned: kNodeBlockBytes, aligned to them
-};
-
-// Blocks of nodes reused by every compile: nodes go out from the current block's last
-// node downward, each made afresh.
+// The nodes and texts of every compile of one compiler, bump-allocated in the node region.
+// Only the part a compile uses is ever touched, and the next compile reuses it.
 class CScriptParseTreeNodePool {
 public:
+    CScriptParseTreeNodePool() = default;
+    ~CScriptParseTreeNodePool();
+    CScriptParseTreeNodePool(const CScriptParseTreeNodePool&) = delete;
+    CScriptParseTreeNodePool& operator=(const CScriptParseTreeNodePool&) = delete;
+
     // The next node, cleared. The parser checks OverLimit after each rule it runs.
-    CScriptParseTreeNode* Allocate();
+    CScriptParseTreeNode* Allocate() {
+        if (m_used + sizeof(CScriptParseTreeNode) > m_capacity) {
+            Reserve(sizeof(CScriptParseTreeNode));
+        }
+        void* at = m_region + m_used;
+        m_used += sizeof(CScriptParseTreeNode);
+        ++m_nodesThisCompile;
+        return new (at) CScriptParseTreeNode();
+    }
     bool OverLimit() const { return m_nodesThisCompile > m_limit; }
-    // Back to the first block and the first text chunk, at the start of each outermost compile:
-    // the previous compile's nodes and texts are given out again.
+    // Back to the region's start, at the start of each outermost compile: the previous
+    // compile's nodes and texts are given out again.
     void Rewind();
     size_t NodesThisCompile() const { return m_nodesThisCompile; }
     void SetLimit(size_t limit) { m_limit = limit; }
@@ -195,20 +279,15 @@ public:
     CScriptNodeText MakeText(std::string_view text) { return MakeText(text.data(), text.size()); }
 
 private:
-    // Texts go into chunks that are kept for later compiles; a text longer than a chunk gets
-    // a chunk of its own.
-    struct TextChunk {
-        std::unique_ptr<char[]> bytes;
-        size_t size = 0;
-    };
-    static constexpr size_t kTextChunkBytes = size_t{64} << 10;
-    std::vector<TextChunk> m_textChunks;
-    size_t m_currentTextChunk = 0;
-    size_t m_textUsed = 0;  // bytes used in the current chunk
+    // Reserves the region on first use; past its end there is no memory (std::bad_alloc),
+    // which the node limit keeps far away.
+    void Reserve(size_t bytes);
 
-    std::vector<std::unique_ptr<CScriptParseTreeNodeBlock>> m_blocks;
-    size_t m_currentBlock = 0;
-    int32_t m_nextFree = -1;  // index of the next free node in the current block, -1 none
+    // Offset 0 stands for "none", so the first bytes of the region are never handed out.
+    static constexpr size_t kFirstOffset = 8;
+    char* m_region = nullptr;  // owned mapping of kNodeRegionBytes, or null before first use
+    size_t m_used = 0;
+    size_t m_capacity = 0;
     size_t m_nodesThisCompile = 0;
     size_t m_limit = 4000000;
 };

@@ -870,7 +870,7 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
             }
             CScriptParseTreeNode* cell = NewNode(kStatementCell, NewNode(kDeclaration, type, nullptr), nullptr);
             cell->line = node1->line;
-            (node1->right != nullptr ? node1->right : node1)->right = cell;
+            (node1->right != nullptr ? node1->right.get() : node1)->right = cell;
             PushState(kRuleDeclarator, 0, 0, cell);
             return kConsumed;
         }
