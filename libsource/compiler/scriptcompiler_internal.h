@@ -436,6 +436,7 @@ public:
     // Lexer.
     int32_t LexCharacter(int32_t c, int32_t lookAhead);
     int32_t FinishToken();
+    int32_t SinkToken();  // hands the token to m_tokenSink
     int32_t FinishIdentifier();
     int32_t ClassifyIdentifier();
     int32_t StoreCharacter(int32_t c);

@@ -296,11 +296,16 @@ int32_t CScriptCompilerInternal::HandOnToken(int32_t kind) {
     return FinishToken();
 }
 
+// Apart from FinishToken, so that the text copy for the hook costs the parser's path nothing.
+__attribute__((noinline)) int32_t CScriptCompilerInternal::SinkToken() {
+    return m_tokenSink(m_tokenKind, TokenString());
+}
+
 int32_t CScriptCompilerInternal::FinishToken() {
     m_tokenText[m_tokenLength] = '\0';
     int32_t result = 0;
     if (m_tokenSink) {
-        result = m_tokenSink(m_tokenKind, TokenString());
+        result = SinkToken();
     } else if (m_specificationMode) {
         result = ReadSpecificationToken();
     } else {
