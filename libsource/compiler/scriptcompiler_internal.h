@@ -446,9 +446,15 @@ public:
     CScriptParseTreeNode* WrapStatement(CScriptParseTreeNode* statement);
     bool IsNotAssignable(const CScriptParseTreeNode* node) const;
     void PushExpressionLevel(int32_t level);
+    void ClearParseStack() {
+        m_parseStackTop = -1;
+        m_parseStackRunExtra = 0;
+    }
     // Pops the binary-level continuations on top that the current token does not continue,
-    // handing each one's operand up as the rule would.
-    void CloseBinaryLevels();
+    // handing each one's operand up as the rule would. tokenLevel: the level whose operator
+    // the current token is (BinaryLevelOfToken), 0 for none.
+    void CloseBinaryLevels(int32_t tokenLevel);
+    static int32_t BinaryLevelOfToken(int32_t token);
     int32_t RunStatementRule(const ScriptParseStackEntry& entry);
     int32_t RunExpressionRule(const ScriptParseStackEntry& entry);
     int32_t RecordUndefinedName(const CScriptParseTreeNode* node);
@@ -522,6 +528,10 @@ public:
     // Parser.
     std::vector<ScriptParseStackEntry> m_parseStack;
     int32_t m_parseStackTop = -1;
+    // A run of binary-level continuations that hold no operation yet is one entry (see
+    // PushExpressionLevel); this counts the levels runs hold beyond one each, so that the
+    // stack limit applies to the states as if each had its own entry.
+    int32_t m_parseStackRunExtra = 0;
     size_t m_parseStackLimit = 4000000;
     CScriptParseTreeNodePool m_nodePool;
     CScriptParseTreeNode* m_globalSection = nullptr;

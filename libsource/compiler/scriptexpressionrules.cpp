@@ -21,7 +21,7 @@ constexpr int32_t kStepStart = 0;
 constexpr int32_t kStepContinue = 1;
 
 // The node kind a binary operator token builds at a level, or 0.
-int32_t BinaryOperator(int32_t level, int32_t token) {
+constexpr int32_t BinaryOperator(int32_t level, int32_t token) {
     switch (level) {
     case 22: return token == kTokenLogicalOr ? kLogicalOr : 0;
     case 23: return token == kTokenLogicalAnd ? kLogicalAnd : 0;
@@ -92,26 +92,50 @@ bool IsValueFunctionToken(int32_t kind) {
 
 }  // namespace
 
-void CScriptCompilerInternal::CloseBinaryLevels() {
-    // What each level's continuation does for a token that is none of its operators, without
-    // a pop and a rule call each: most operands end at once at every level above them.
-    // Each binary operator token belongs to one level: the level it continues, by token.
-    static const std::array<int8_t, 256> kLevelOfToken = [] {
-        std::array<int8_t, 256> levels{};
-        for (int32_t level = kRuleLogicalOr; level <= kRuleMultiplicative; ++level) {
-            for (int32_t token = 0; token < 256; ++token) {
-                if (BinaryOperator(level, token) != 0) {
-                    levels[static_cast<size_t>(token)] = static_cast<int8_t>(level);
-                }
+namespace {
+
+// Each binary operator token belongs to one level: the level it continues, by token.
+constexpr std::array<int8_t, 256> kLevelOfToken = [] {
+    std::array<int8_t, 256> levels{};
+    for (int32_t level = kRuleLogicalOr; level <= kRuleMultiplicative; ++level) {
+        for (int32_t token = 0; token < 256; ++token) {
+            if (BinaryOperator(level, token) != 0) {
+                levels[static_cast<size_t>(token)] = static_cast<int8_t>(level);
             }
         }
-        return levels;
-    }();
-    const int32_t token = m_tokenKind;
-    const int32_t tokenLevel = token >= 0 && token < 256 ? kLevelOfToken[static_cast<size_t>(token)] : 0;
+    }
+    return levels;
+}();
+
+}  // namespace
+
+int32_t CScriptCompilerInternal::BinaryLevelOfToken(int32_t token) {
+    return token >= 0 && token < 256 ? kLevelOfToken[static_cast<size_t>(token)] : 0;
+}
+
+void CScriptCompilerInternal::CloseBinaryLevels(int32_t tokenLevel) {
+    // What each level's continuation does for a token that is none of its operators, without
+    // a pop and a rule call each: most operands end at once at every level above them.
     while (m_parseStackTop >= 0) {
-        const ScriptParseStackEntry& entry = m_parseStack[static_cast<size_t>(m_parseStackTop)];
-        if (entry.rule < kRuleLogicalOr || entry.rule > kRuleMultiplicative || entry.rule == tokenLevel) {
+        ScriptParseStackEntry& entry = m_parseStack[static_cast<size_t>(m_parseStackTop)];
+        if (entry.rule < kRuleLogicalOr || entry.rule > kRuleMultiplicative) {
+            return;
+        }
+        if (entry.alternative != 0) {
+            // A run: its levels above the token's close and hand the operand down unchanged.
+            const int32_t top = entry.alternative;
+            if (tokenLevel >= entry.rule && tokenLevel <= top) {
+                m_parseStackRunExtra -= top - tokenLevel;
+                entry.alternative = static_cast<int16_t>(tokenLevel == entry.rule ? 0 : tokenLevel);
+                return;
+            }
+            m_parseStackRunExtra -= top - entry.rule;
+            CScriptParseTreeNode* operand = entry.node2;
+            --m_parseStackTop;
+            PassUp(operand);
+            continue;
+        }
+        if (entry.rule == tokenLevel) {
             return;
         }
         CScriptParseTreeNode* left = entry.node2;
@@ -126,7 +150,16 @@ void CScriptCompilerInternal::CloseBinaryLevels() {
 
 void CScriptCompilerInternal::PushExpressionLevel(int32_t level) {
     // Continuations from this level down to the tightest binary level, then the unary rule.
-    for (int32_t continuation = level; continuation <= kRuleMultiplicative; ++continuation) {
+    // The binary levels' continuations, none holding an operation yet, go in as one run
+    // entry: rule is its loosest level, alternative its tightest (0 for a single level).
+    int32_t continuation = level;
+    for (; continuation < kRuleLogicalOr; ++continuation) {
+        PushState(continuation, 0, kStepContinue, nullptr);
+    }
+    if (continuation < kRuleMultiplicative) {
+        PushState(continuation, kRuleMultiplicative, kStepContinue, nullptr);
+        m_parseStackRunExtra += kRuleMultiplicative - continuation;
+    } else if (continuation == kRuleMultiplicative) {
         PushState(continuation, 0, kStepContinue, nullptr);
     }
     PushState(kRuleUnary, 0, kStepStart, nullptr);
