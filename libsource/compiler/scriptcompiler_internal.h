@@ -227,6 +227,18 @@ struct ScriptParseStackEntry {
     CScriptParseTreeNode* node2 = nullptr;
 };
 
+// A rule's result besides consumed (0), not consumed (1) and a negative code: a state the
+// rule passed through went over the parse-stack limit (the parse ends as for any limit).
+inline constexpr int32_t kParseLimitReached = 2;
+
+// The continuations a token carries on (see CloseEndedContinuations).
+struct ScriptTokenContinuation {
+    int8_t level = 0;  // the binary level whose operator the token is, 0 for none
+    bool postfix = false;
+    bool conditional = false;
+    bool assignment = false;
+};
+
 // Number texts as the lexer stores them. Integers accumulate in 32 bits and wrap; a
 // leading "-" negates. Floats are read digit by digit in single precision.
 int32_t ParseScriptInteger(const char* text, size_t length);
@@ -450,11 +462,13 @@ public:
         m_parseStackTop = -1;
         m_parseStackRunExtra = 0;
     }
-    // Pops the binary-level continuations on top that the current token does not continue,
-    // handing each one's operand up as the rule would. tokenLevel: the level whose operator
-    // the current token is (BinaryLevelOfToken), 0 for none.
-    void CloseBinaryLevels(int32_t tokenLevel);
-    static int32_t BinaryLevelOfToken(int32_t token);
+    // Pops the continuations on top that the current token does not carry on (binary levels,
+    // conditional, assignment, postfix), handing each one's operand up as the rule would.
+    void CloseEndedContinuations(const ScriptTokenContinuation& token);
+    static ScriptTokenContinuation ContinuationOfToken(int32_t token);
+    // States on the parse stack, a run of binary levels counting as its levels.
+    size_t ParseDepth() const { return static_cast<size_t>(m_parseStackTop + 1 + m_parseStackRunExtra); }
+    int32_t RunPrimaryStart(int32_t token);
     int32_t RunStatementRule(const ScriptParseStackEntry& entry);
     int32_t RunExpressionRule(const ScriptParseStackEntry& entry);
     int32_t RecordUndefinedName(const CScriptParseTreeNode* node);

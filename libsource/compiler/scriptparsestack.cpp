@@ -83,15 +83,14 @@ CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t len
 }
 
 int32_t CScriptCompilerInternal::ParseToken() {
-    const int32_t tokenLevel = BinaryLevelOfToken(m_tokenKind);
+    const ScriptTokenContinuation continuation = ContinuationOfToken(m_tokenKind);
     for (;;) {
         if (m_parseStackTop < 0) {
             return kScriptErrorStackEmpty;
         }
-        if (m_parseStack[static_cast<size_t>(m_parseStackTop)].rule >= 22 &&
-            m_parseStack[static_cast<size_t>(m_parseStackTop)].rule <= 31) {
-            // Nothing is pushed or made there, so the limits below cannot change.
-            CloseBinaryLevels(tokenLevel);
+        const int32_t topRule = m_parseStack[static_cast<size_t>(m_parseStackTop)].rule;
+        if ((topRule >= 20 && topRule <= 31) || topRule == 33) {
+            CloseEndedContinuations(continuation);
             if (m_parseStackTop < 0) {
                 return kScriptErrorStackEmpty;
             }
@@ -108,7 +107,8 @@ int32_t CScriptCompilerInternal::ParseToken() {
         } else {
             --m_parseStackTop;
         }
-        const bool statementRule = entry.rule <= 10 || entry.rule == 13 || entry.rule == 14;
+        // Rules 0 to 10, 13 and 14 are the statement rules.
+        const bool statementRule = ((uint32_t{0x67FF} >> (entry.rule & 31)) & 1) != 0 && entry.rule < 16;
         const int32_t result = statementRule ? RunStatementRule(entry) : RunExpressionRule(entry);
         if (result < 0) {
             // The popped entry's nodes are still reachable for the abort.
@@ -117,8 +117,7 @@ int32_t CScriptCompilerInternal::ParseToken() {
             return result;
         }
         // Limits on stack entries and nodes keep hostile sources to bounded memory.
-        if (static_cast<size_t>(m_parseStackTop + 1 + m_parseStackRunExtra) > m_parseStackLimit ||
-            m_nodePool.OverLimit()) {
+        if (ParseDepth() > m_parseStackLimit || m_nodePool.OverLimit() || result == kParseLimitReached) {
             return kScriptErrorSyntax;
         }
         if (result == 0) {
