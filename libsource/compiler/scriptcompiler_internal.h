@@ -244,6 +244,31 @@ struct CScriptCompilerVarStackEntry {
     int32_t shadowed = -1;  // the entry of the same name this one hides, -1 for none
 };
 
+// Names of the compile-time stack's variables, each to a value (the latest entry of the name),
+// in an open-addressed table. Keys are the entries' pool texts, which outlive the table's use.
+class CScriptVariableNames {
+public:
+    // Forgets every name; the room is kept.
+    void Clear();
+    // The value of a name, or null when the name was never added.
+    int32_t* Find(std::string_view name);
+    // The value of a name, added with `value` when new; *added tells which.
+    int32_t& Add(std::string_view name, int32_t value, bool* added);
+
+private:
+    struct Slot {
+        const char* chars = nullptr;  // null for a free slot
+        uint32_t length = 0;
+        uint32_t hash = 0;
+        int32_t value = 0;
+    };
+    static uint32_t Hash(std::string_view name);
+    Slot& Probe(std::string_view name, uint32_t hash);
+    void Grow();
+    std::vector<Slot> m_slots;  // a power of two long, at most half full
+    size_t m_count = 0;
+};
+
 // A code position registered under a kind and ids, found by references at link time.
 struct ScriptLabel {
     int32_t kind = 0, id = 0, secondId = 0, position = 0, next = -1;
@@ -563,8 +588,8 @@ public:
     int32_t m_declaredType = 2;
     CScriptNodeText m_declaredStructureName;
     std::vector<CScriptCompilerVarStackEntry> m_variables;
-    // The latest entry of each name, -1 when none is left; keys are the entries' pool texts.
-    std::unordered_map<std::string_view, int32_t> m_variablesByName;
+    // The latest entry of each name, -1 when none is left.
+    CScriptVariableNames m_variablesByName;
     mutable int32_t m_lastStructure = -1;  // FindStructure's last find
     // Pool texts of the back end's own names, made by BeginCode.
     CScriptNodeText m_vectorText, m_returnValueText, m_switchValueText;
