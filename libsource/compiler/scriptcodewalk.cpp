@@ -1,6 +1,8 @@
 // Code generation: the tree walk, error reports and the compile-time stack model (type
 // stack, variable stack, structure sizes).
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "compiler/scriptcompiler_internal.h"
 
@@ -147,9 +149,83 @@ CScriptNodeText CScriptCompilerInternal::StructureText(const std::string& name) 
     return name == "vector" ? m_vectorText : m_nodePool.MakeText(name);
 }
 
+void CScriptVariableNames::Clear() {
+    if (m_count != 0) {
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        m_count = 0;
+    }
+}
+
+uint32_t CScriptVariableNames::Hash(std::string_view name) {
+    // Eight characters at a time: names are short.
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = name.size() * kMultiplier;
+    const char* at = name.data();
+    size_t rest = name.size();
+    for (; rest >= 8; at += 8, rest -= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        hash = (hash ^ word) * kMultiplier;
+    }
+    if (rest != 0) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < rest; ++i) {
+            word |= static_cast<uint64_t>(static_cast<uint8_t>(at[i])) << (8 * i);
+        }
+        hash = (hash ^ word) * kMultiplier;
+    }
+    return static_cast<uint32_t>(hash >> 32);
+}
+
+CScriptVariableNames::Slot& CScriptVariableNames::Probe(std::string_view name, uint32_t hash) {
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    for (;;) {
+        Slot& slot = m_slots[at];
+        if (slot.chars == nullptr ||
+            (slot.hash == hash && slot.length == name.size() && std::memcmp(slot.chars, name.data(), name.size()) == 0)) {
+            return slot;
+        }
+        at = (at + 1) & mask;
+    }
+}
+
+void CScriptVariableNames::Grow() {
+    std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2);
+    old.swap(m_slots);
+    for (const Slot& slot : old) {
+        if (slot.chars != nullptr) {
+            Probe(std::string_view(slot.chars, slot.length), slot.hash) = slot;
+        }
+    }
+}
+
+int32_t* CScriptVariableNames::Find(std::string_view name) {
+    if (m_count == 0) {
+        return nullptr;
+    }
+    Slot& slot = Probe(name, Hash(name));
+    return slot.chars == nullptr ? nullptr : &slot.value;
+}
+
+int32_t& CScriptVariableNames::Add(std::string_view name, int32_t value, bool* added) {
+    if ((m_count + 1) * 2 > m_slots.size()) {
+        Grow();
+    }
+    const uint32_t hash = Hash(name);
+    Slot& slot = Probe(name, hash);
+    *added = slot.chars == nullptr;
+    if (*added) {
+        // A name's characters are never null, even for the empty name.
+        slot = {name.data() != nullptr ? name.data() : "", static_cast<uint32_t>(name.size()), hash, value};
+        ++m_count;
+    }
+    return slot.value;
+}
+
 int32_t CScriptCompilerInternal::FindVariable(std::string_view name) const {
-    const auto found = m_variablesByName.find(name);
-    return found == m_variablesByName.end() ? -1 : found->second;
+    const int32_t* found = const_cast<CScriptVariableNames&>(m_variablesByName).Find(name);
+    return found == nullptr ? -1 : *found;
 }
 
 int32_t CScriptCompilerInternal::DeclareVariable(CScriptNodeText name, int32_t type, CScriptNodeText structureName,
@@ -163,19 +239,19 @@ int32_t CScriptCompilerInternal::DeclareVariable(CScriptNodeText name, int32_t t
     entry.structureName = structureName;
     // The first entry of a name gives the map its key, which stays valid as long as the entry's
     // text; a later entry of the same name hides it until popped.
-    const auto [found, inserted] = m_variablesByName.try_emplace(name.view(), index);
-    if (!inserted) {
-        entry.shadowed = found->second;
-        found->second = index;
+    bool added = false;
+    int32_t& latest = m_variablesByName.Add(name.view(), index, &added);
+    if (!added) {
+        entry.shadowed = latest;
+        latest = index;
     }
     return index;
 }
 
 void CScriptCompilerInternal::PopVariable() {
     const CScriptCompilerVarStackEntry& top = m_variables.back();
-    const auto found = m_variablesByName.find(top.name.view());
-    if (found != m_variablesByName.end()) {
-        found->second = top.shadowed;
+    if (int32_t* latest = m_variablesByName.Find(top.name.view())) {
+        *latest = top.shadowed;
     }
     m_variables.pop_back();
 }

@@ -227,6 +227,18 @@ struct ScriptParseStackEntry {
     CScriptParseTreeNode* node2 = nullptr;
 };
 
+// A rule's result besides consumed (0), not consumed (1) and a negative code: a state the
+// rule passed through went over the parse-stack limit (the parse ends as for any limit).
+inline constexpr int32_t kParseLimitReached = 2;
+
+// The continuations a token carries on (see CloseEndedContinuations).
+struct ScriptTokenContinuation {
+    int8_t level = 0;  // the binary level whose operator the token is, 0 for none
+    bool postfix = false;
+    bool conditional = false;
+    bool assignment = false;
+};
+
 // Number texts as the lexer stores them. Integers accumulate in 32 bits and wrap; a
 // leading "-" negates. Floats are read digit by digit in single precision.
 int32_t ParseScriptInteger(const char* text, size_t length);
@@ -242,6 +254,31 @@ struct CScriptCompilerVarStackEntry {
     int32_t offset = 0;  // bytes from the bottom of the stack
     CScriptNodeText structureName;
     int32_t shadowed = -1;  // the entry of the same name this one hides, -1 for none
+};
+
+// Names of the compile-time stack's variables, each to a value (the latest entry of the name),
+// in an open-addressed table. Keys are the entries' pool texts, which outlive the table's use.
+class CScriptVariableNames {
+public:
+    // Forgets every name; the room is kept.
+    void Clear();
+    // The value of a name, or null when the name was never added.
+    int32_t* Find(std::string_view name);
+    // The value of a name, added with `value` when new; *added tells which.
+    int32_t& Add(std::string_view name, int32_t value, bool* added);
+
+private:
+    struct Slot {
+        const char* chars = nullptr;  // null for a free slot
+        uint32_t length = 0;
+        uint32_t hash = 0;
+        int32_t value = 0;
+    };
+    static uint32_t Hash(std::string_view name);
+    Slot& Probe(std::string_view name, uint32_t hash);
+    void Grow();
+    std::vector<Slot> m_slots;  // a power of two long, at most half full
+    size_t m_count = 0;
 };
 
 // A code position registered under a kind and ids, found by references at link time.
@@ -460,9 +497,17 @@ public:
     CScriptParseTreeNode* WrapStatement(CScriptParseTreeNode* statement);
     bool IsNotAssignable(const CScriptParseTreeNode* node) const;
     void PushExpressionLevel(int32_t level);
-    // Pops the binary-level continuations on top that the current token does not continue,
-    // handing each one's operand up as the rule would.
-    void CloseBinaryLevels();
+    void ClearParseStack() {
+        m_parseStackTop = -1;
+        m_parseStackRunExtra = 0;
+    }
+    // Pops the continuations on top that the current token does not carry on (binary levels,
+    // conditional, assignment, postfix), handing each one's operand up as the rule would.
+    void CloseEndedContinuations(const ScriptTokenContinuation& token);
+    static ScriptTokenContinuation ContinuationOfToken(int32_t token);
+    // States on the parse stack, a run of binary levels counting as its levels.
+    size_t ParseDepth() const { return static_cast<size_t>(m_parseStackTop + 1 + m_parseStackRunExtra); }
+    int32_t RunPrimaryStart(int32_t token);
     int32_t RunStatementRule(const ScriptParseStackEntry& entry);
     int32_t RunExpressionRule(const ScriptParseStackEntry& entry);
     int32_t RecordUndefinedName(const CScriptParseTreeNode* node);
@@ -536,6 +581,10 @@ public:
     // Parser.
     std::vector<ScriptParseStackEntry> m_parseStack;
     int32_t m_parseStackTop = -1;
+    // A run of binary-level continuations that hold no operation yet is one entry (see
+    // PushExpressionLevel); this counts the levels runs hold beyond one each, so that the
+    // stack limit applies to the states as if each had its own entry.
+    int32_t m_parseStackRunExtra = 0;
     size_t m_parseStackLimit = 4000000;
     CScriptParseTreeNodePool m_nodePool;
     CScriptParseTreeNode* m_globalSection = nullptr;
@@ -567,8 +616,8 @@ public:
     int32_t m_declaredType = 2;
     CScriptNodeText m_declaredStructureName;
     std::vector<CScriptCompilerVarStackEntry> m_variables;
-    // The latest entry of each name, -1 when none is left; keys are the entries' pool texts.
-    std::unordered_map<std::string_view, int32_t> m_variablesByName;
+    // The latest entry of each name, -1 when none is left.
+    CScriptVariableNames m_variablesByName;
     mutable int32_t m_lastStructure = -1;  // FindStructure's last find
     // Pool texts of the back end's own names, made by BeginCode.
     CScriptNodeText m_vectorText, m_returnValueText, m_switchValueText;

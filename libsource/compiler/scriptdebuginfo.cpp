@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "compiler/scriptcompiler_internal.h"
 
@@ -30,32 +31,35 @@ void Append(std::string& text, const char* format, ...) {
     va_end(arguments);
 }
 
-// The most frequent records are written by hand, byte for byte as printf writes them.
+// The most frequent records are written by hand, byte for byte as printf writes them, into a
+// line buffer first. Each writer puts its text at `at` and returns the end.
 // "%08x" of a 32-bit value.
-void AppendHex8(std::string& text, uint32_t value) {
-    char digits[8];
+char* PutHex8(char* at, uint32_t value) {
     for (int i = 7; i >= 0; --i) {
-        digits[i] = "0123456789abcdef"[value & 0xF];
+        at[i] = "0123456789abcdef"[value & 0xF];
         value >>= 4;
     }
-    text.append(digits, sizeof(digits));
+    return at + 8;
 }
 
-// "%0<width>d"; printf itself writes negative values.
-void AppendDecimal(std::string& text, int32_t value, int width) {
+// "%0<width>d" for a width of at most 10, in at most 11 characters; printf itself writes
+// negative values.
+char* PutDecimal(char* at, int32_t value, int width) {
     if (value < 0) {
-        Append(text, "%0*d", width, static_cast<int>(value));
-        return;
+        return at + std::snprintf(at, 12, "%0*d", width, static_cast<int>(value));
     }
-    char digits[16];
+    char digits[10];
     int length = 0;
     uint32_t rest = static_cast<uint32_t>(value);
     do {
         digits[sizeof(digits) - 1 - length++] = static_cast<char>('0' + rest % 10);
         rest /= 10;
     } while (rest != 0);
-    if (length < width) text.append(static_cast<size_t>(width - length), '0');
-    text.append(digits + sizeof(digits) - length, static_cast<size_t>(length));
+    for (int pad = width - length; pad > 0; --pad) {
+        *at++ = '0';
+    }
+    std::memcpy(at, digits + sizeof(digits) - length, static_cast<size_t>(length));
+    return at + length;
 }
 
 }  // namespace
@@ -306,13 +310,17 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
         // "f %08x %08x %03d %s %s\n"
-        text += "f ";
-        AppendHex8(text, static_cast<uint32_t>(entry.newCodeStart));
-        text += ' ';
-        AppendHex8(text, static_cast<uint32_t>(entry.newCodeEnd));
-        text += ' ';
-        AppendDecimal(text, entry.parameterCount, 3);
-        text += ' ';
+        char line[48];
+        char* end = line;
+        *end++ = 'f';
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(entry.newCodeStart));
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(entry.newCodeEnd));
+        *end++ = ' ';
+        end = PutDecimal(end, entry.parameterCount, 3);
+        *end++ = ' ';
+        text.append(line, static_cast<size_t>(end - line));
         text += GetDebugTypeName(entry.type, entry.structureName).c_str();
         text += ' ';
         text += entry.name.c_str();
@@ -328,13 +336,17 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
     for (const int32_t index : m_relocatedVariables) {
         const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
         // "v %08x %08x %08x %s %s\n"
-        text += "v ";
-        AppendHex8(text, static_cast<uint32_t>(record.start));
-        text += ' ';
-        AppendHex8(text, static_cast<uint32_t>(record.end));
-        text += ' ';
-        AppendHex8(text, static_cast<uint32_t>(record.location));
-        text += ' ';
+        char line[32];
+        char* end = line;
+        *end++ = 'v';
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.start));
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.end));
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.location));
+        *end++ = ' ';
+        text.append(line, static_cast<size_t>(end - line));
         text += GetDebugTypeName(record.type, record.structureName.view()).c_str();
         text += ' ';
         text += record.name.c_str();
@@ -343,15 +355,18 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
     for (const int32_t index : m_relocatedLines) {
         const LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
         // "l%02d %07d %08x %08x\n"
-        text += 'l';
-        AppendDecimal(text, record.file, 2);
-        text += ' ';
-        AppendDecimal(text, record.line, 7);
-        text += ' ';
-        AppendHex8(text, static_cast<uint32_t>(record.start));
-        text += ' ';
-        AppendHex8(text, static_cast<uint32_t>(record.end));
-        text += '\n';
+        char line[48];
+        char* end = line;
+        *end++ = 'l';
+        end = PutDecimal(end, record.file, 2);
+        *end++ = ' ';
+        end = PutDecimal(end, record.line, 7);
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.start));
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.end));
+        *end++ = '\n';
+        text.append(line, static_cast<size_t>(end - line));
     }
     // Binary mode keeps line feeds as they are, so the file holds exactly the text built here.
     const int32_t result = WriteOutputFile(resref, kResourceTypeDebug, "wb",

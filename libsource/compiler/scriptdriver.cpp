@@ -44,7 +44,7 @@ void CScriptCompilerInternal::ResetForCompile() {
     if (m_parseStack.empty()) {
         m_parseStack.resize(1024);
     }
-    m_parseStackTop = -1;
+    ClearParseStack();
     PushState(0, 0, 0, nullptr);
     ResetStructureTables();
     m_fileNames.clear();
@@ -194,7 +194,7 @@ void CScriptCompilerInternal::AbortParse() {
         m_parseStack[i].node1 = nullptr;
         m_parseStack[i].node2 = nullptr;
     }
-    m_parseStackTop = -1;
+    ClearParseStack();
     if (m_includeDepth > 0) {
         --m_includeDepth;
     }

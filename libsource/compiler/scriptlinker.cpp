@@ -77,7 +77,7 @@ void CScriptCompilerInternal::BeginCode() {
     m_declaredType = 2;
     m_declaredStructureName = CScriptNodeText();
     m_variables.clear();
-    m_variablesByName.clear();
+    m_variablesByName.Clear();
     m_lastStructure = -1;
     m_vectorText = m_nodePool.MakeText("vector");
     m_returnValueText = m_nodePool.MakeText("#retval");
