@@ -207,6 +207,29 @@ inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   }
 }
 
+// PackLabelWords for a caller's label, the byte loops unrolled: it stops at the first NUL and
+// reads nothing after it.
+inline void PackCallerLabel(const char* label, uint64_t& low, uint64_t& high) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(label);
+    low = high = 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+      const uint64_t c = bytes[i];
+      if (c == 0) return;
+      low |= c << (8 * i);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+      const uint64_t c = bytes[8 + i];
+      if (c == 0) return;
+      high |= c << (8 * i);
+    }
+  } else {
+    PackLabelWords(label, low, high);
+  }
+}
+
 }  // namespace
 
 inline bool CResGFF::UsePlainStruct(uint32_t structIndex) const {
@@ -223,11 +246,17 @@ bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
   const uint32_t data = ReadU32LE(record + 4);
   const uint32_t count = ReadU32LE(record + 8);
   if (!m_pFieldLookup) m_pFieldLookup = std::make_unique<FieldLookup>();
-  if (!StructIsPlain(*m_pFieldLookup, structIndex, data, count)) return false;
+  FieldLookup& lookup = *m_pFieldLookup;
+  // A struct seen before needs only its state; the first visit checks it.
+  const bool known = !lookup.structState.empty() && lookup.structState[structIndex] != FieldLookup::kUnknown;
+  if (known ? lookup.structState[structIndex] != FieldLookup::kPlain
+            : !StructIsPlain(lookup, structIndex, data, count))
+    return false;
   PlainStruct& plain = m_plainStruct;
   plain.index = structIndex;
   plain.count = count;
   plain.hint = 0;
+  plain.hintField = kNone;
   if (count > 1) {
     plain.slots = m_pFieldIndices + data;
   } else {
@@ -244,7 +273,7 @@ bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
 bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t wantedLow, wantedHigh;
-  PackLabelWords(label, wantedLow, wantedHigh);
+  PackCallerLabel(label, wantedLow, wantedHigh);
   return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
 }
 
@@ -254,6 +283,19 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
     // Every reference was checked and a label matches at most once: start where the caller
     // most likely is and go round once.
     PlainStruct& plain = m_plainStruct;
+    if (plain.hintField != kNone) {
+      // The field just read by position, the one a walk over the fields asks for next.
+      const uint8_t* record = m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize;
+      if (LabelIs(m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize, wantedLow, wantedHigh)) {
+        field.index = plain.hintField;
+        field.type = ReadU32LE(record);
+        field.data = ReadU32LE(record + 8);
+        plain.hint++;
+        plain.hintField = kNone;
+        return true;
+      }
+      plain.hintField = kNone;
+    }
     const uint32_t count = plain.count;
     uint32_t position = plain.hint < count ? plain.hint : 0;
     for (uint32_t tried = 0; tried < count; ++tried) {
@@ -312,6 +354,14 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
   state = FieldLookup::kScan;
   const uint32_t labelCount = HeaderValue(kLabelCount);
   if (!m_pLabels || !m_pFields) return false;
+  if (count == 1) {
+    // One field cannot repeat a label: plain when its references are sound.
+    if (data >= HeaderValue(kFieldCount)) return false;
+    const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(data) * kFieldRecordSize + 4);
+    if (labelIndex >= labelCount) return false;
+    state = FieldLookup::kPlain;
+    return true;
+  }
   if (lookup.labelsDistinct < 0) {
     std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
     for (uint32_t n = 0; n < labelCount; ++n) {
@@ -327,7 +377,7 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
   const uint32_t fieldCount = HeaderValue(kFieldCount);
   const uint32_t stamp = structIndex + 1;  // below the struct count, so no wrap
   for (uint32_t n = 0; n < count; ++n) {
-    const uint32_t fieldIndex = count == 1 ? data : ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * n);
+    const uint32_t fieldIndex = ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * n);
     if (fieldIndex >= fieldCount) return false;
     const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize + 4);
     if (labelIndex >= labelCount || lookup.labelStamps[labelIndex] == stamp) return false;
@@ -376,9 +426,11 @@ uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uin
   FieldRef field;
   if (label) return FindField(pStruct, label, field) ? field.type : kNone;
   if (UsePlainStruct(pStruct->m_nStructIndex)) {
-    if (fieldIndex >= m_plainStruct.count) return kNone;
-    m_plainStruct.hint = fieldIndex;
-    return ReadU32LE(m_pFields + static_cast<size_t>(PlainFieldIndex(fieldIndex)) * kFieldRecordSize);
+    PlainStruct& plain = m_plainStruct;
+    if (fieldIndex >= plain.count) return kNone;
+    plain.hint = fieldIndex;
+    plain.hintField = PlainFieldIndex(fieldIndex);
+    return ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize);
   }
   uint32_t index;
   if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
@@ -389,10 +441,11 @@ const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldInde
   if (!pStruct) return nullptr;
   uint32_t labelIndex;
   if (UsePlainStruct(pStruct->m_nStructIndex)) {
-    if (fieldIndex >= m_plainStruct.count) return nullptr;
-    m_plainStruct.hint = fieldIndex;
-    labelIndex =
-        ReadU32LE(m_pFields + static_cast<size_t>(PlainFieldIndex(fieldIndex)) * kFieldRecordSize + 4);
+    PlainStruct& plain = m_plainStruct;
+    if (fieldIndex >= plain.count) return nullptr;
+    plain.hint = fieldIndex;
+    plain.hintField = PlainFieldIndex(fieldIndex);
+    labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize + 4);
   } else {
     uint32_t index;
     if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
@@ -600,7 +653,7 @@ bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t 
 bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
   if (!pList || !pStruct || !label) return false;
   uint64_t wantedLow, wantedHigh;
-  PackLabelWords(label, wantedLow, wantedHigh);
+  PackCallerLabel(label, wantedLow, wantedHigh);
   FieldRef field;
   uint32_t count;
   if (!FindPackedList(pStruct->m_nStructIndex, wantedLow, wantedHigh, field, count)) return false;

@@ -216,6 +216,7 @@ class CResGFF : public CRes {
     uint64_t index = ~0ull;  // none: no struct index compares equal
     uint32_t count = 0;
     uint32_t hint = 0;  // the position the next lookup by label tries first
+    uint32_t hintField = 0xFFFFFFFF;  // the field at `hint` when read by position just before
     const uint8_t* slots = nullptr;  // its field indices; `single` for a struct of one field
     uint8_t single[4] = {};
   };
