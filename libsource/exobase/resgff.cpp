@@ -266,14 +266,33 @@ bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
   return true;
 }
 
+// Tries the field of the plain struct just read by position, the one a walk over the fields
+// asks for next; the hint is used once.
+inline bool CResGFF::MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const {
+  PlainStruct& plain = m_plainStruct;
+  if (plain.hintField == kNone) return false;
+  const uint32_t fieldIndex = plain.hintField;
+  plain.hintField = kNone;
+  const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
+  if (!LabelIs(m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize, wantedLow, wantedHigh))
+    return false;
+  field.index = fieldIndex;
+  field.type = ReadU32LE(record);
+  field.data = ReadU32LE(record + 8);
+  plain.hint++;
+  return true;
+}
+
 // The first field of the struct whose 16-byte label equals the label cut to 16 and NUL-padded.
 // A field with a label index outside the label section, or a broken field reference, ends the search.
 // Labels are compared as two 64-bit words; the bounds of the struct's index block are checked once
 // when the whole block fits, else slot by slot as the search reaches it.
-bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
+inline bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t wantedLow, wantedHigh;
   PackCallerLabel(label, wantedLow, wantedHigh);
+  if (m_bViewing && m_plainStruct.index == pStruct->m_nStructIndex && MatchHintedField(wantedLow, wantedHigh, field))
+    return true;
   return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
 }
 
@@ -283,19 +302,7 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
     // Every reference was checked and a label matches at most once: start where the caller
     // most likely is and go round once.
     PlainStruct& plain = m_plainStruct;
-    if (plain.hintField != kNone) {
-      // The field just read by position, the one a walk over the fields asks for next.
-      const uint8_t* record = m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize;
-      if (LabelIs(m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize, wantedLow, wantedHigh)) {
-        field.index = plain.hintField;
-        field.type = ReadU32LE(record);
-        field.data = ReadU32LE(record + 8);
-        plain.hint++;
-        plain.hintField = kNone;
-        return true;
-      }
-      plain.hintField = kNone;
-    }
+    if (MatchHintedField(wantedLow, wantedHigh, field)) return true;
     const uint32_t count = plain.count;
     uint32_t position = plain.hint < count ? plain.hint : 0;
     for (uint32_t tried = 0; tried < count; ++tried) {
@@ -387,8 +394,8 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
   return true;
 }
 
-bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
-                              FieldRef& field) const {
+inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
+                                     FieldRef& field) const {
   return FindField(pStruct, label, field) && field.type == type;
 }
 
@@ -416,8 +423,11 @@ uint32_t CResGFF::GetStructID(const CResStruct* pStruct) {
 }
 
 uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
+  if (!pStruct) return kNone;
+  // A walk asks for the count first: the struct is then at hand for its fields.
+  if (UsePlainStruct(pStruct->m_nStructIndex)) return m_plainStruct.count;
   uint32_t id, data, count;
-  if (!pStruct || !StructRecord(pStruct->m_nStructIndex, id, data, count)) return kNone;
+  if (!StructRecord(pStruct->m_nStructIndex, id, data, count)) return kNone;
   return count;
 }
 

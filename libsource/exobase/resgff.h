@@ -138,6 +138,7 @@ class CResGFF : public CRes {
   // While viewing: true when the struct is plain, with it held in m_plainStruct.
   bool UsePlainStruct(uint32_t structIndex) const;
   bool LoadPlainStruct(uint32_t structIndex) const;
+  bool MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const;
   uint32_t PlainFieldIndex(uint32_t position) const;
   bool FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                       uint32_t& count) const;
