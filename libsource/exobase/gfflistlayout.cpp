@@ -8,8 +8,6 @@
 namespace gff {
 
 namespace {
-constexpr uint32_t kNoBlock = 0xFFFFFFFF;
-
 uint64_t BlockEnd(const ListBlock& block) { return block.start + 4ull + 4ull * block.count; }
 }  // namespace
 
@@ -33,7 +31,7 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
 }
 
 uint32_t ListLayout::BlockWord(const ListBlock& block, uint64_t word) const {
-  return word == 0 ? block.count : m_lists[block.list].elements[word - 1];
+  return word == 0 ? block.count : m_pool[m_lists[block.list].first + word - 1];
 }
 
 uint8_t ListLayout::ByteAt(const uint8_t* raw, uint64_t offset) const {
@@ -90,16 +88,16 @@ int64_t ListLayout::LiveListAt(uint64_t offset) const {
 }
 
 uint32_t ListLayout::AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count) {
-  BuiltList list;
-  list.liveBlock = kNoBlock;
-  list.elements.reserve(count + 1ull);
-  for (uint32_t n = 0; n < count; ++n) list.elements.push_back(WordAt(raw, offset + 4 + 4ull * n));
-  m_lists.push_back(std::move(list));
+  const uint32_t room = count + 1;
+  const uint64_t first = m_pool.size();
+  m_pool.resize(m_pool.size() + room);
+  for (uint32_t n = 0; n < count; ++n) m_pool[first + n] = WordAt(raw, offset + 4 + 4ull * n);
+  m_lists.push_back(BuiltList{first, count, room, kNoBlock});
   return static_cast<uint32_t>(m_lists.size() - 1);
 }
 
 uint32_t ListLayout::NewList() {
-  m_lists.push_back(BuiltList{{}, kNoBlock});
+  m_lists.push_back(BuiltList{m_pool.size(), 0, 0, kNoBlock});
   return static_cast<uint32_t>(m_lists.size() - 1);
 }
 
@@ -110,8 +108,21 @@ void ListLayout::PlaceEmpty(uint32_t list, uint32_t start) {
 
 void ListLayout::Append(uint32_t list, uint32_t element, uint32_t start) {
   BuiltList& built = m_lists[list];
-  built.elements.push_back(element);
-  const uint32_t count = static_cast<uint32_t>(built.elements.size());
+  if (built.count == built.room) {
+    // The last run of the pool grows where it is; any other moves to the end.
+    const uint32_t room = built.room < 2 ? 2 : built.room * 2;
+    if (built.first + built.room == m_pool.size()) {
+      m_pool.resize(built.first + room);
+    } else {
+      const uint64_t first = m_pool.size();
+      m_pool.resize(m_pool.size() + room);
+      std::copy_n(m_pool.begin() + built.first, built.count, m_pool.begin() + first);
+      built.first = first;
+    }
+    built.room = room;
+  }
+  m_pool[built.first + built.count] = element;
+  const uint32_t count = ++built.count;
   if (built.liveBlock != kNoBlock && built.liveBlock == m_blocks.size() - 1 &&
       m_blocks[built.liveBlock].start == start) {
     m_blocks[built.liveBlock].count = count;
@@ -126,6 +137,7 @@ void ListLayout::Reset(uint32_t rawSize) {
   m_lastBlock = 0;
   m_blocks.clear();
   m_lists.clear();
+  m_pool.clear();
 }
 
 }  // namespace gff

@@ -18,9 +18,13 @@ struct ListBlock {
   uint32_t count;  // elements in this block
 };
 
+// A list's elements (struct indices) are `count` words of the layout's pool from `first` on; a
+// full list moves to a run of twice its room at the pool's end, so lists cost no allocation each.
 struct BuiltList {
-  std::vector<uint32_t> elements;  // struct indices
-  uint32_t liveBlock;              // the block its field points at
+  uint64_t first;
+  uint32_t count;
+  uint32_t room;
+  uint32_t liveBlock;  // the block its field points at
 };
 
 class ListLayout {
@@ -37,6 +41,13 @@ class ListLayout {
 
   // The list whose live block starts at `offset`, or -1.
   int64_t LiveListAt(uint64_t offset) const;
+  // Whether the list's live block starts at `offset` (what LiveListAt(offset) == list says).
+  bool IsLiveAt(uint32_t list, uint64_t offset) const {
+    return list < m_lists.size() && m_lists[list].liveBlock != kNoBlock &&
+           m_blocks[m_lists[list].liveBlock].start == offset;
+  }
+  // The elements of the list, which its live block holds all of.
+  uint32_t Count(uint32_t list) const { return m_lists[list].count; }
   // A new list holding `count` elements read from the section at `offset` + 4.
   uint32_t AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count);
   uint32_t NewList();
@@ -59,8 +70,11 @@ class ListLayout {
   uint32_t BlockWord(const ListBlock& block, uint64_t word) const;
 
   uint32_t m_rawSize = 0;
+  static constexpr uint32_t kNoBlock = 0xFFFFFFFF;
+
   std::vector<ListBlock> m_blocks;  // rising starts, each beginning where the last one ended
   std::vector<BuiltList> m_lists;
+  std::vector<uint32_t> m_pool;     // every list's elements
   mutable size_t m_lastBlock = 0;  // where the last search landed
 };
 

@@ -163,6 +163,7 @@ class CResGFF : public CRes {
   bool ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSize, uint32_t newSize,
                        uint32_t& newStart);
   bool FlattenLists();
+  bool FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count, int64_t& layoutList);
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
   bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
                 uint32_t& fieldIndex);

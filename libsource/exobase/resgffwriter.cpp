@@ -191,6 +191,7 @@ bool CResGFF::FlattenLists() {
   SectionFree(m_pListIndices);
   m_pListIndices = flat;
   m_pListLayout->Reset(used);
+  if (m_pLabelCache) m_pLabelCache->ForgetLayoutLists();
   return true;
 }
 
@@ -214,19 +215,19 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
                        uint32_t& fieldIndex) {
   if (!pStruct || !label || !m_pHeader) return false;
   if (!MakeOwnedCopies()) return false;
-  uint32_t id, structData, structFields;
-  if (!StructRecord(pStruct->m_nStructIndex, id, structData, structFields)) return false;
+  const uint32_t structIndex = pStruct->m_nStructIndex;
+  if (!m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
+  uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+  const uint32_t structData = ReadU32LE(structRecord + 4);
+  const uint32_t structFields = ReadU32LE(structRecord + 8);
   if (structFields == 0xFFFFFFFF) return false;
 
   const uint32_t fieldCount = HeaderValue(kFieldCount);
   if (fieldCount == 0xFFFFFFFF) return false;
   if (!ReserveRecords(m_pFields, m_nFieldCapacity, m_nFieldGrowth, fieldCount, kFieldRecordSize)) return false;
 
-  uint8_t packed[16];
-  PackLabel(label, packed);
   uint64_t packedLow, packedHigh;
-  std::memcpy(&packedLow, packed, 8);
-  std::memcpy(&packedHigh, packed + 8, 8);
+  PackLabelWords(label, packedLow, packedHigh);
   // The last label with these bytes. Labels are only ever appended, and only when none matches,
   // so a label once found stays the last of its bytes.
   const uint32_t labelCount = HeaderValue(kLabelCount);
@@ -251,9 +252,10 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
       !ReserveRecords(m_pLabels, m_nLabelCapacity, m_nLabelGrowth, labelCount, kLabelSize))
     return false;
 
-  const uint32_t used = HeaderValue(kFieldIndicesSize);
-  uint32_t blockStart = used, oldSize = 0, newSize = 0, newStart = 0;
+  uint32_t blockStart = 0, oldSize = 0, newSize = 0, newStart = 0;
   if (structFields >= 1) {
+    const uint32_t used = HeaderValue(kFieldIndicesSize);
+    blockStart = used;
     if (structFields == 1) {
       newSize = 8;
     } else {
@@ -274,11 +276,12 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
   WriteU32LE(record + 8, data);
   SetHeaderValue(kFieldCount, fieldCount + 1);
   if (labelIndex == labelCount) {
-    std::memcpy(m_pLabels + static_cast<size_t>(labelCount) * kLabelSize, packed, 16);
+    uint8_t* stored = m_pLabels + static_cast<size_t>(labelCount) * kLabelSize;
+    std::memcpy(stored, &packedLow, 8);
+    std::memcpy(stored + 8, &packedHigh, 8);
     SetHeaderValue(kLabelCount, labelCount + 1);
     if (m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, labelCount);
   }
-  uint8_t* structRecord = m_pStructs + static_cast<size_t>(pStruct->m_nStructIndex) * kStructRecordSize;
   if (structFields == 0) {
     WriteU32LE(structRecord + 4, fieldCount);
   } else {
@@ -344,10 +347,51 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   if (!ReserveListRoom(used, used, 0, 4, start)) return false;
   uint32_t fieldIndex;
   if (!AddField(pStruct, label, kTypeList, start, fieldIndex)) return false;
-  m_pListLayout->PlaceEmpty(m_pListLayout->NewList(), start);
+  const uint32_t list = m_pListLayout->NewList();
+  m_pListLayout->PlaceEmpty(list, start);
   SetHeaderValue(kListIndicesSize, start + 4);
   pList->m_nStructIndex = pStruct->m_nStructIndex;
   PackLabel(label, reinterpret_cast<uint8_t*>(pList->m_szLabel));
+  // The handle's list is most likely the next one added to: remember what the search finds for it
+  // (the new field, unless the struct already had a field with this label).
+  uint64_t low, high;
+  PackLabelWords(pList->m_szLabel, low, high);
+  FieldRef field;
+  if (FindPackedField(pList->m_nStructIndex, low, high, field))
+    m_pLabelCache->RememberList(pList->m_nStructIndex, low, high, field.index,
+                                field.index == fieldIndex ? list : LabelCache::kNoList);
+  return true;
+}
+
+// FindList while building, from what was remembered of the handle's list when possible; also gives
+// the layout's list at the field's offset, or -1 when no list of the layout lives there.
+bool CResGFF::FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count, int64_t& layoutList) {
+  uint64_t low, high;
+  PackLabelWords(pList->m_szLabel, low, high);
+  ListLayout& layout = *m_pListLayout;
+  const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
+  if (LabelCache::ListEntry* entry = m_pLabelCache->FindList(pList->m_nStructIndex, low, high)) {
+    if (entry->fieldIndex >= HeaderValue(kFieldCount)) return false;
+    const uint8_t* record = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize;
+    field.index = entry->fieldIndex;
+    field.type = ReadU32LE(record);
+    field.data = ReadU32LE(record + 8);
+    if (field.type != kTypeList) return false;
+    if (!m_pListIndices || !Fits(field.data, 4, listIndicesSize)) return false;
+    if (entry->layoutList != LabelCache::kNoList && layout.IsLiveAt(entry->layoutList, field.data)) {
+      layoutList = entry->layoutList;
+      count = layout.Count(entry->layoutList);
+    } else {
+      count = ListWord(field.data);
+      layoutList = layout.LiveListAt(field.data);
+      if (layoutList >= 0) entry->layoutList = static_cast<uint32_t>(layoutList);
+    }
+    return true;
+  }
+  if (!FindList(pList, field, count)) return false;
+  layoutList = layout.LiveListAt(field.data);
+  m_pLabelCache->RememberList(pList->m_nStructIndex, low, high, field.index,
+                              layoutList >= 0 ? static_cast<uint32_t>(layoutList) : LabelCache::kNoList);
   return true;
 }
 
@@ -358,7 +402,8 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
   if (!MakeOwnedCopies()) return false;
   FieldRef field;
   uint32_t count;
-  if (!FindList(pList, field, count)) return false;
+  int64_t list;
+  if (!FindBuiltList(pList, field, count, list)) return false;
   const uint32_t used = HeaderValue(kListIndicesSize);
   const uint64_t oldSize = 4 + 4ull * count;
   if (!Fits(field.data, oldSize, used) || oldSize + 4 > 0xFFFFFFFF) return false;
@@ -368,7 +413,6 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
   if (!ReserveListRoom(used, field.data, static_cast<uint32_t>(oldSize), static_cast<uint32_t>(oldSize + 4), newStart))
     return false;
   ListLayout& layout = *m_pListLayout;
-  int64_t list = layout.LiveListAt(field.data);
   if (list < 0) {
     // A block read from the file (or one no list of this build owns) becomes a list of its own.
     const bool inPlace = newStart == field.data;
@@ -454,13 +498,20 @@ bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t leng
 // Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
 bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
   const int32_t count = value.GetStringCount();
-  std::string bytes(12, '\0');
-  bytes.reserve(128);
+  uint64_t size = 12;
+  for (int32_t n = 0; n < count; ++n) size += 8 + static_cast<uint64_t>(value.GetStringLength(n));
+  if (size > 0xFFFFFFFF) return false;
+  uint8_t* stored = AddFieldWithRoom(pStruct, label, kTypeLocString, static_cast<uint32_t>(size));
+  if (!stored) return false;
+  WriteU32LE(stored, static_cast<uint32_t>(size - 4));
+  WriteU32LE(stored + 4, value.StrRef);
+  WriteU32LE(stored + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
+  uint8_t* out = stored + 12;
   bool allTaken = true;
+  CExoString text;
   for (int32_t n = 0; n < count; ++n) {
     int32_t language = 0;
     uint8_t gender = 0;
-    CExoString text;
     uint32_t id = 0xFFFFFFFE;
     uint32_t length = 0;
     if (value.GetStringByIndex(n, language, text, gender)) {
@@ -469,20 +520,11 @@ bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value
     } else {
       allTaken = false;
     }
-    uint8_t head[8];
-    WriteU32LE(head, id);
-    WriteU32LE(head + 4, length);
-    bytes.append(reinterpret_cast<const char*>(head), 8);
-    bytes.append(text.Text(), length);
+    WriteU32LE(out, id);
+    WriteU32LE(out + 4, length);
+    if (length) std::memcpy(out + 8, text.Text(), length);
+    out += 8 + static_cast<size_t>(length);
   }
-  if (bytes.size() > 0xFFFFFFFF) return false;
-  uint8_t* head = reinterpret_cast<uint8_t*>(bytes.data());
-  WriteU32LE(head, static_cast<uint32_t>(bytes.size() - 4));
-  WriteU32LE(head + 4, value.StrRef);
-  WriteU32LE(head + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
-  uint8_t* stored = AddFieldWithRoom(pStruct, label, kTypeLocString, static_cast<uint32_t>(bytes.size()));
-  if (!stored) return false;
-  std::memcpy(stored, head, bytes.size());
   return allTaken;
 }
 
@@ -498,6 +540,7 @@ void CResGFF::Compact() {
                             HeaderValue(kFieldIndicesSize) + HeaderValue(kListIndicesSize);
   const uint64_t leftBehind = static_cast<uint64_t>(m_nFieldIndicesLeftBehind) + m_nListIndicesLeftBehind;
   if (leftBehind * 100 / fileSize < 1) return;
+  if (m_pLabelCache) m_pLabelCache->ForgetLists();
 
   // The packed sections are sized by what goes into them: blocks that several structs or fields
   // share (in a file as read) are copied once for each.
