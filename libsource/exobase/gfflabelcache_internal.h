@@ -26,6 +26,16 @@ class LabelCache {
   // appended to a struct, in order, so the search keeps finding it; whatever rewrites a struct's
   // fields forgets every list. `layoutList` is the list of the layout last seen at the field's
   // offset, or kNoList.
+  // Structs and labels from these indices on were made while building (the ones before came
+  // from the file read): a made label's bytes are no other label's.
+  void SetBuiltFrom(uint32_t firstStruct, uint32_t firstLabel) {
+    m_firstBuiltStruct = firstStruct;
+    m_firstBuiltLabel = firstLabel;
+  }
+  bool IsBuilt(uint32_t structIndex, uint32_t labelIndex) const {
+    return structIndex >= m_firstBuiltStruct && labelIndex >= m_firstBuiltLabel;
+  }
+
   static constexpr uint32_t kNoList = 0xFFFFFFFF;
   struct ListEntry {
     uint32_t structIndex = 0;
@@ -71,6 +81,8 @@ class LabelCache {
   }
   Slot m_slots[kSlots];
   ListEntry m_lists[kListSlots];
+  uint32_t m_firstBuiltStruct = 0;
+  uint32_t m_firstBuiltLabel = 0;
 };
 
 }  // namespace gff

@@ -72,7 +72,21 @@ void ListLayout::CopyRange(const uint8_t* raw, uint64_t offset, uint64_t length,
       ++local;
       --left;
     }
-    for (; left >= 4; left -= 4, local += 4, out += 4) WriteU32LE(out, BlockWord(block, local / 4));
+    if (left >= 4 && local == 0) {
+      WriteU32LE(out, block.count);
+      out += 4;
+      local += 4;
+      left -= 4;
+    }
+    // The element words come straight from the pool.
+    if (left >= 4) {
+      const uint32_t* elements = m_pool.data() + m_lists[block.list].first + (local / 4 - 1);
+      const uint64_t words = left / 4;
+      for (uint64_t w = 0; w < words; ++w) WriteU32LE(out + 4 * w, elements[w]);
+      out += 4 * words;
+      local += 4 * words;
+      left -= 4 * words;
+    }
     for (; left > 0; --left, ++local) *out++ = static_cast<uint8_t>(BlockWord(block, local / 4) >> (8 * (local % 4)));
     offset += n;
     length -= n;
@@ -87,17 +101,23 @@ int64_t ListLayout::LiveListAt(uint64_t offset) const {
   return m_lists[block.list].liveBlock == blockIndex ? block.list : -1;
 }
 
+uint64_t ListLayout::TakeRun(uint32_t room) {
+  const uint64_t first = m_poolUsed;
+  m_poolUsed += room;
+  if (m_poolUsed > m_pool.size()) m_pool.resize(std::max<uint64_t>({m_poolUsed, 2 * m_pool.size(), 1024}));
+  return first;
+}
+
 uint32_t ListLayout::AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count) {
   const uint32_t room = count + 1;
-  const uint64_t first = m_pool.size();
-  m_pool.resize(m_pool.size() + room);
+  const uint64_t first = TakeRun(room);
   for (uint32_t n = 0; n < count; ++n) m_pool[first + n] = WordAt(raw, offset + 4 + 4ull * n);
   m_lists.push_back(BuiltList{first, count, room, kNoBlock});
   return static_cast<uint32_t>(m_lists.size() - 1);
 }
 
 uint32_t ListLayout::NewList() {
-  m_lists.push_back(BuiltList{m_pool.size(), 0, 0, kNoBlock});
+  m_lists.push_back(BuiltList{m_poolUsed, 0, 0, kNoBlock});
   return static_cast<uint32_t>(m_lists.size() - 1);
 }
 
@@ -111,11 +131,10 @@ void ListLayout::Append(uint32_t list, uint32_t element, uint32_t start) {
   if (built.count == built.room) {
     // The last run of the pool grows where it is; any other moves to the end.
     const uint32_t room = built.room < 2 ? 2 : built.room * 2;
-    if (built.first + built.room == m_pool.size()) {
-      m_pool.resize(built.first + room);
+    if (built.first + built.room == m_poolUsed) {
+      TakeRun(room - built.room);
     } else {
-      const uint64_t first = m_pool.size();
-      m_pool.resize(m_pool.size() + room);
+      const uint64_t first = TakeRun(room);
       std::copy_n(m_pool.begin() + built.first, built.count, m_pool.begin() + first);
       built.first = first;
     }
@@ -137,7 +156,7 @@ void ListLayout::Reset(uint32_t rawSize) {
   m_lastBlock = 0;
   m_blocks.clear();
   m_lists.clear();
-  m_pool.clear();
+  m_poolUsed = 0;
 }
 
 }  // namespace gff

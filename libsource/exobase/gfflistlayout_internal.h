@@ -66,6 +66,8 @@ class ListLayout {
 
  private:
   const ListBlock& BlockAt(uint64_t offset) const;
+  // The first of `room` more words of the pool.
+  uint64_t TakeRun(uint32_t room);
   uint8_t ByteAt(const uint8_t* raw, uint64_t offset) const;
   uint32_t BlockWord(const ListBlock& block, uint64_t word) const;
 
@@ -74,7 +76,8 @@ class ListLayout {
 
   std::vector<ListBlock> m_blocks;  // rising starts, each beginning where the last one ended
   std::vector<BuiltList> m_lists;
-  std::vector<uint32_t> m_pool;     // every list's elements
+  std::vector<uint32_t> m_pool;     // every list's elements, in its first m_poolUsed words
+  uint64_t m_poolUsed = 0;
   mutable size_t m_lastBlock = 0;  // where the last search landed
 };
 

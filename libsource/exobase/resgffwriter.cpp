@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "exobase/exobase.h"
 #include "exobase/gfflabelcache_internal.h"
@@ -116,6 +117,7 @@ bool CResGFF::CopyViewIntoOwned() {
   m_pListLayout = std::make_unique<ListLayout>();
   m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
   m_pLabelCache = std::make_unique<LabelCache>();
+  m_pLabelCache->SetBuiltFrom(static_cast<uint32_t>(structs), static_cast<uint32_t>(labels));
   m_bLoaded = true;
   return true;
 }
@@ -214,8 +216,15 @@ bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
 bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
                        uint32_t& fieldIndex) {
   if (!pStruct || !label || !m_pHeader) return false;
+  uint64_t packedLow, packedHigh;
+  PackLabelWords(label, packedLow, packedHigh);
+  uint32_t labelIndex;
+  return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
+}
+
+bool CResGFF::AddPackedField(uint32_t structIndex, uint64_t packedLow, uint64_t packedHigh, uint32_t type,
+                             uint32_t data, uint32_t& fieldIndex, uint32_t& labelIndex) {
   if (!MakeOwnedCopies()) return false;
-  const uint32_t structIndex = pStruct->m_nStructIndex;
   if (!m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
   uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
   const uint32_t structData = ReadU32LE(structRecord + 4);
@@ -226,12 +235,10 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
   if (fieldCount == 0xFFFFFFFF) return false;
   if (!ReserveRecords(m_pFields, m_nFieldCapacity, m_nFieldGrowth, fieldCount, kFieldRecordSize)) return false;
 
-  uint64_t packedLow, packedHigh;
-  PackLabelWords(label, packedLow, packedHigh);
   // The last label with these bytes. Labels are only ever appended, and only when none matches,
   // so a label once found stays the last of its bytes.
   const uint32_t labelCount = HeaderValue(kLabelCount);
-  uint32_t labelIndex = labelCount;
+  labelIndex = labelCount;
   const int64_t remembered = m_pLabelCache ? m_pLabelCache->Find(packedLow, packedHigh) : -1;
   if (remembered >= 0 && remembered < labelCount) {
     labelIndex = static_cast<uint32_t>(remembered);
@@ -345,29 +352,73 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   const uint32_t used = HeaderValue(kListIndicesSize);
   uint32_t start;
   if (!ReserveListRoom(used, used, 0, 4, start)) return false;
-  uint32_t fieldIndex;
-  if (!AddField(pStruct, label, kTypeList, start, fieldIndex)) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  const uint32_t structIndex = pStruct->m_nStructIndex;
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
   const uint32_t list = m_pListLayout->NewList();
   m_pListLayout->PlaceEmpty(list, start);
   SetHeaderValue(kListIndicesSize, start + 4);
-  pList->m_nStructIndex = pStruct->m_nStructIndex;
-  PackLabel(label, reinterpret_cast<uint8_t*>(pList->m_szLabel));
-  // The handle's list is most likely the next one added to: remember what the search finds for it
-  // (the new field, unless the struct already had a field with this label).
-  uint64_t low, high;
-  PackLabelWords(pList->m_szLabel, low, high);
-  FieldRef field;
-  if (FindPackedField(pList->m_nStructIndex, low, high, field))
-    m_pLabelCache->RememberList(pList->m_nStructIndex, low, high, field.index,
-                                field.index == fieldIndex ? list : LabelCache::kNoList);
+  pList->m_nStructIndex = structIndex;
+  std::memcpy(pList->m_szLabel, &low, 8);
+  std::memcpy(pList->m_szLabel + 8, &high, 8);
+  // The handle's list is most likely the next one added to: remember what the search finds for it,
+  // which is the new field unless the struct already had a field with this label.
+  LabelCache& cache = *m_pLabelCache;
+  uint32_t found = fieldIndex;
+  if (cache.IsBuilt(structIndex, labelIndex)) {
+    // Every field of a struct made here is sound, and only fields with the label's index have its
+    // bytes: the search comes down to comparing indices.
+    const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+    const uint32_t count = ReadU32LE(record + 8);
+    const uint32_t data = ReadU32LE(record + 4);
+    for (uint32_t n = 0; n + 1 < count; ++n) {
+      const uint32_t earlier = ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * n);
+      if (ReadU32LE(m_pFields + static_cast<size_t>(earlier) * kFieldRecordSize + 4) == labelIndex) {
+        found = earlier;
+        break;
+      }
+    }
+  } else {
+    FieldRef field;
+    if (!FindPackedField(structIndex, low, high, field)) return true;
+    found = field.index;
+  }
+  cache.RememberList(structIndex, low, high, found, found == fieldIndex ? list : LabelCache::kNoList);
   return true;
 }
+
+namespace {
+
+// The stored form of a handle's 16 label bytes: cut at the first NUL, NUL-padded (what
+// PackLabelWords gives for them, without a loop over the bytes).
+inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
+  if constexpr (std::endian::native != std::endian::little) {
+    PackLabelWords(label, low, high);
+  } else {
+    std::memcpy(&low, label, 8);
+    std::memcpy(&high, label + 8, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    // The lowest set bit of `zeros` is the top bit of the first NUL byte.
+    const uint64_t lowZeros = (low - kOnes) & ~low & kHighs;
+    if (lowZeros) {
+      low &= ((lowZeros & (0 - lowZeros)) >> 7) - 1;
+      high = 0;
+      return;
+    }
+    const uint64_t highZeros = (high - kOnes) & ~high & kHighs;
+    if (highZeros) high &= ((highZeros & (0 - highZeros)) >> 7) - 1;
+  }
+}
+
+}  // namespace
 
 // FindList while building, from what was remembered of the handle's list when possible; also gives
 // the layout's list at the field's offset, or -1 when no list of the layout lives there.
 bool CResGFF::FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count, int64_t& layoutList) {
   uint64_t low, high;
-  PackLabelWords(pList->m_szLabel, low, high);
+  PackHandleLabel(pList->m_szLabel, low, high);
   ListLayout& layout = *m_pListLayout;
   const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
   if (LabelCache::ListEntry* entry = m_pLabelCache->FindList(pList->m_nStructIndex, low, high)) {
@@ -582,15 +633,27 @@ void CResGFF::Compact() {
     m_nFieldIndicesLeftBehind = 0;
   }
 
+  // The list fields in field order, each with the block it points at (or none when it is broken),
+  // found in one pass over the fields.
   const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
+  struct ListField {
+    uint32_t field;
+    uint32_t start;
+    uint64_t length;  // 0: broken
+  };
+  std::vector<ListField> listFields;
   uint64_t packedListIndices = 0;
   for (uint32_t f = 0; f < fieldCount; ++f) {
     const uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
     if (ReadU32LE(record) != kTypeList) continue;
     const uint32_t start = ReadU32LE(record + 8);
-    if (!Fits(start, 4, listIndicesSize)) continue;
-    const uint64_t length = 4 + 4ull * ListWord(start);
-    if (Fits(start, length, listIndicesSize)) packedListIndices += length;
+    uint64_t length = 0;
+    if (Fits(start, 4, listIndicesSize)) {
+      length = 4 + 4ull * ListWord(start);
+      if (!Fits(start, length, listIndicesSize)) length = 0;
+    }
+    packedListIndices += length;
+    listFields.push_back(ListField{f, start, length});
   }
   if (m_nListIndicesLeftBehind == listIndicesSize) {
     SetHeaderValue(kListIndicesSize, 0);
@@ -600,22 +663,15 @@ void CResGFF::Compact() {
     // Left as it is; the write refuses a file past 4 GB.
   } else if (uint8_t* packed = static_cast<uint8_t*>(SectionAlloc(packedListIndices ? packedListIndices : 1))) {
     uint32_t position = 0;
-    for (uint32_t f = 0; f < fieldCount; ++f) {
-      uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
-      if (ReadU32LE(record) != kTypeList) continue;
-      const uint32_t start = ReadU32LE(record + 8);
-      if (!Fits(start, 4, listIndicesSize)) {
+    for (const ListField& list : listFields) {
+      uint8_t* record = m_pFields + static_cast<size_t>(list.field) * kFieldRecordSize;
+      if (list.length == 0) {
         WriteU32LE(record + 8, kNone);
         continue;
       }
-      const uint64_t length = 4 + 4ull * ListWord(start);
-      if (!Fits(start, length, listIndicesSize)) {
-        WriteU32LE(record + 8, kNone);
-        continue;
-      }
-      m_pListLayout->CopyRange(m_pListIndices, start, length, packed + position);
+      m_pListLayout->CopyRange(m_pListIndices, list.start, list.length, packed + position);
       WriteU32LE(record + 8, position);
-      position += static_cast<uint32_t>(length);
+      position += static_cast<uint32_t>(list.length);
     }
     SectionFree(m_pListIndices);
     m_pListIndices = packed;
