@@ -124,11 +124,13 @@ bool CResGFF::CopyViewIntoOwned() {
 
 // ---- section growth ----
 
-// Room for one more record; grows by the step (which then doubles) when the section is full.
-bool CResGFF::ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t count,
-                             uint32_t recordSize) {
-  if (count < capacity) return true;
-  const uint64_t newCapacity = static_cast<uint64_t>(count) + growth;
+namespace {
+
+// Growing a section by the step, which then doubles; kept out of line so the common case (room
+// left) stays a compare in the callers.
+[[gnu::noinline]] bool GrowSection(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint64_t needed,
+                                   uint64_t recordSize) {
+  const uint64_t newCapacity = needed + growth;
   if (newCapacity > 0xFFFFFFFF) return false;
   uint8_t* grown = static_cast<uint8_t*>(SectionRealloc(section, newCapacity * recordSize));
   if (!grown) return false;
@@ -138,23 +140,35 @@ bool CResGFF::ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& gr
   return true;
 }
 
+// The last of `count` labels with these bytes, or `count` when none has them.
+[[gnu::noinline]] uint32_t SearchLabels(const uint8_t* labels, uint32_t count, uint64_t low, uint64_t high) {
+  for (uint32_t n = count; n-- > 0;) {
+    const uint8_t* stored = labels + static_cast<size_t>(n) * kLabelSize;
+    uint64_t storedLow, storedHigh;
+    std::memcpy(&storedLow, stored, 8);
+    std::memcpy(&storedHigh, stored + 8, 8);
+    if (storedLow == low && storedHigh == high) return n;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Room for one more record; grows by the step (which then doubles) when the section is full.
+inline bool CResGFF::ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t count,
+                                    uint32_t recordSize) {
+  return count < capacity || GrowSection(section, capacity, growth, count, recordSize);
+}
+
 // Capacity for a block that is new (oldSize 0, blockStart = used) or grows from oldSize to newSize.
 // The block grows in place when it is the last one; otherwise its new place is the section's end.
-bool CResGFF::ReserveBlock(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t used,
-                           uint32_t blockStart, uint32_t oldSize, uint32_t newSize, uint32_t& newStart) {
+inline bool CResGFF::ReserveBlock(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t used,
+                                  uint32_t blockStart, uint32_t oldSize, uint32_t newSize, uint32_t& newStart) {
   const bool inPlace = static_cast<uint64_t>(blockStart) + oldSize == used;
   newStart = inPlace ? blockStart : used;
   const uint64_t newUsed = static_cast<uint64_t>(newStart) + newSize;
   if (newUsed > 0xFFFFFFFF) return false;
-  if (newUsed < capacity) return true;
-  const uint64_t newCapacity = newUsed + growth;
-  if (newCapacity > 0xFFFFFFFF) return false;
-  uint8_t* grown = static_cast<uint8_t*>(SectionRealloc(section, newCapacity));
-  if (!grown) return false;
-  section = grown;
-  capacity = static_cast<uint32_t>(newCapacity);
-  DoubleGrowth(growth);
-  return true;
+  return newUsed < capacity || GrowSection(section, capacity, growth, newUsed, 1);
 }
 
 // Commits a reserved block: moves the old bytes when the block left its place.
@@ -213,17 +227,9 @@ bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
 
 // Adds a field to a struct. All memory is reserved before anything changes, so a failure leaves the
 // file as it was (a section that grew stays grown).
-bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
-                       uint32_t& fieldIndex) {
-  if (!pStruct || !label || !m_pHeader) return false;
-  uint64_t packedLow, packedHigh;
-  PackLabelWords(label, packedLow, packedHigh);
-  uint32_t labelIndex;
-  return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
-}
-
-bool CResGFF::AddPackedField(uint32_t structIndex, uint64_t packedLow, uint64_t packedHigh, uint32_t type,
-                             uint32_t data, uint32_t& fieldIndex, uint32_t& labelIndex) {
+[[gnu::always_inline]] inline bool CResGFF::AddPackedField(uint32_t structIndex, uint64_t packedLow,
+                                                           uint64_t packedHigh, uint32_t type, uint32_t data,
+                                                           uint32_t& fieldIndex, uint32_t& labelIndex) {
   if (!MakeOwnedCopies()) return false;
   if (!m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
   uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
@@ -243,17 +249,8 @@ bool CResGFF::AddPackedField(uint32_t structIndex, uint64_t packedLow, uint64_t 
   if (remembered >= 0 && remembered < labelCount) {
     labelIndex = static_cast<uint32_t>(remembered);
   } else {
-    for (uint32_t n = labelCount; n-- > 0;) {
-      const uint8_t* stored = m_pLabels + static_cast<size_t>(n) * kLabelSize;
-      uint64_t storedLow, storedHigh;
-      std::memcpy(&storedLow, stored, 8);
-      std::memcpy(&storedHigh, stored + 8, 8);
-      if (storedLow == packedLow && storedHigh == packedHigh) {
-        labelIndex = n;
-        if (m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, n);
-        break;
-      }
-    }
+    labelIndex = SearchLabels(m_pLabels, labelCount, packedLow, packedHigh);
+    if (labelIndex != labelCount && m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, labelIndex);
   }
   if (labelIndex == labelCount &&
       !ReserveRecords(m_pLabels, m_nLabelCapacity, m_nLabelGrowth, labelCount, kLabelSize))
@@ -301,6 +298,15 @@ bool CResGFF::AddPackedField(uint32_t structIndex, uint64_t packedLow, uint64_t 
   WriteU32LE(structRecord + 8, structFields + 1);
   fieldIndex = fieldCount;
   return true;
+}
+
+bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
+                       uint32_t& fieldIndex) {
+  if (!pStruct || !label || !m_pHeader) return false;
+  uint64_t packedLow, packedHigh;
+  PackLabelWords(label, packedLow, packedHigh);
+  uint32_t labelIndex;
+  return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
 }
 
 // Adds a field whose value is a new block of `length` bytes at the end of the field data and
