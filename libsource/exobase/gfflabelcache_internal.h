@@ -12,14 +12,13 @@ class LabelCache {
   // The label index remembered for the label, or -1.
   int64_t Find(uint64_t low, uint64_t high) const {
     const Slot& slot = m_slots[SlotOf(low, high)];
-    return slot.used && slot.low == low && slot.high == high ? slot.index : -1;
+    return slot.low == low && slot.high == high ? slot.index : -1;
   }
   void Remember(uint64_t low, uint64_t high, uint32_t index) {
     Slot& slot = m_slots[SlotOf(low, high)];
     slot.low = low;
     slot.high = high;
     slot.index = index;
-    slot.used = true;
   }
 
   // A list field found by the search for the struct's first field with the label. Fields are only
@@ -65,11 +64,10 @@ class LabelCache {
  private:
   static constexpr uint32_t kSlots = 256;
   static constexpr uint32_t kListSlots = 16;
-  struct Slot {
+  struct Slot {  // an empty slot holds the empty label with index -1
     uint64_t low = 0;
     uint64_t high = 0;
-    uint32_t index = 0;
-    bool used = false;
+    int64_t index = -1;
   };
   static uint32_t SlotOf(uint64_t low, uint64_t high) {
     const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;

@@ -18,10 +18,12 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
   const size_t count = m_blocks.size();
   if (m_blocks[count - 1].start <= offset) return m_blocks[count - 1];
   if (count >= 2 && m_blocks[count - 2].start <= offset) return m_blocks[count - 2];
-  for (size_t n = m_lastBlock; n + 1 < count && n < m_lastBlock + 4; ++n) {
-    if (m_blocks[n].start <= offset && offset < m_blocks[n + 1].start) {
-      m_lastBlock = n;
-      return m_blocks[n];
+  if (m_lastBlock < count && m_blocks[m_lastBlock].start <= offset) {
+    for (size_t n = m_lastBlock; n + 1 < count && n < m_lastBlock + 4; ++n) {
+      if (offset < m_blocks[n + 1].start) {
+        m_lastBlock = n;
+        return m_blocks[n];
+      }
     }
   }
   auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), offset,
@@ -116,39 +118,17 @@ uint32_t ListLayout::AdoptList(const uint8_t* raw, uint64_t offset, uint32_t cou
   return static_cast<uint32_t>(m_lists.size() - 1);
 }
 
-uint32_t ListLayout::NewList() {
-  m_lists.push_back(BuiltList{m_poolUsed, 0, 0, kNoBlock});
-  return static_cast<uint32_t>(m_lists.size() - 1);
-}
-
-void ListLayout::PlaceEmpty(uint32_t list, uint32_t start) {
-  m_blocks.push_back(ListBlock{start, list, 0});
-  m_lists[list].liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
-}
-
-void ListLayout::Append(uint32_t list, uint32_t element, uint32_t start) {
-  BuiltList& built = m_lists[list];
-  if (built.count == built.room) {
-    // The last run of the pool grows where it is; any other moves to the end.
-    const uint32_t room = built.room < 2 ? 2 : built.room * 2;
-    if (built.first + built.room == m_poolUsed) {
-      TakeRun(room - built.room);
-    } else {
-      const uint64_t first = TakeRun(room);
-      std::copy_n(m_pool.begin() + built.first, built.count, m_pool.begin() + first);
-      built.first = first;
-    }
-    built.room = room;
+void ListLayout::Grow(BuiltList& built) {
+  // The last run of the pool grows where it is; any other moves to the end.
+  const uint32_t room = built.room < 2 ? 2 : built.room * 2;
+  if (built.first + built.room == m_poolUsed) {
+    TakeRun(room - built.room);
+  } else {
+    const uint64_t first = TakeRun(room);
+    std::copy_n(m_pool.begin() + built.first, built.count, m_pool.begin() + first);
+    built.first = first;
   }
-  m_pool[built.first + built.count] = element;
-  const uint32_t count = ++built.count;
-  if (built.liveBlock != kNoBlock && built.liveBlock == m_blocks.size() - 1 &&
-      m_blocks[built.liveBlock].start == start) {
-    m_blocks[built.liveBlock].count = count;
-    return;
-  }
-  m_blocks.push_back(ListBlock{start, list, count});
-  built.liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
+  built.room = room;
 }
 
 void ListLayout::Reset(uint32_t rawSize) {

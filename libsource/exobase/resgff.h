@@ -164,6 +164,8 @@ class CResGFF : public CRes {
                        uint32_t& newStart);
   bool FlattenLists();
   bool FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count, int64_t& layoutList);
+  bool SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high, FieldRef& field, uint32_t& count,
+                       int64_t& layoutList);
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
   bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
                 uint32_t& fieldIndex);

@@ -213,7 +213,7 @@ bool CResGFF::FlattenLists() {
 
 // ---- structs and fields ----
 
-bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
+inline bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
   const uint32_t count = HeaderValue(kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, count, kStructRecordSize)) return false;
   uint8_t* record = m_pStructs + static_cast<size_t>(count) * kStructRecordSize;
@@ -422,7 +422,8 @@ inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
 
 // FindList while building, from what was remembered of the handle's list when possible; also gives
 // the layout's list at the field's offset, or -1 when no list of the layout lives there.
-bool CResGFF::FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count, int64_t& layoutList) {
+[[gnu::always_inline]] inline bool CResGFF::FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count,
+                                                          int64_t& layoutList) {
   uint64_t low, high;
   PackHandleLabel(pList->m_szLabel, low, high);
   ListLayout& layout = *m_pListLayout;
@@ -445,8 +446,14 @@ bool CResGFF::FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& co
     }
     return true;
   }
+  return SearchBuiltList(pList, low, high, field, count, layoutList);
+}
+
+// FindBuiltList for a handle nothing was remembered for: the search, then remembered.
+bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high, FieldRef& field, uint32_t& count,
+                              int64_t& layoutList) {
   if (!FindList(pList, field, count)) return false;
-  layoutList = layout.LiveListAt(field.data);
+  layoutList = m_pListLayout->LiveListAt(field.data);
   m_pLabelCache->RememberList(pList->m_nStructIndex, low, high, field.index,
                               layoutList >= 0 ? static_cast<uint32_t>(layoutList) : LabelCache::kNoList);
   return true;
