@@ -6,7 +6,7 @@
 // label. In a plain struct a label matches at most one position, and the scan from the first
 // field would reach that position without stopping early, so a match found anywhere is
 // exactly the field the scan gives. The reader then tries the position after the one used
-// last before scanning.
+// last before scanning, and reads fields of the struct by position without checking again.
 #include <cstdint>
 #include <vector>
 
@@ -21,9 +21,6 @@ struct FieldLookup {
   int8_t labelsDistinct = -1;
   // Per label index: the last struct index + 1 whose check saw the label.
   std::vector<uint32_t> labelStamps;
-  // The struct and position the next lookup tries first.
-  uint32_t hintStruct = 0xFFFFFFFF;
-  uint32_t hintPosition = 0;
 };
 
 }  // namespace gff

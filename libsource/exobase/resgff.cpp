@@ -1,6 +1,7 @@
 #include "exobase/resgff.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -70,6 +71,7 @@ bool CResGFF::CheckBounds(const uint8_t* data, uint32_t size) const {
 
 void CResGFF::SetUpView(uint8_t* data) {
   m_listMemo.valid = false;
+  m_plainStruct = PlainStruct();
   m_pFieldLookup.reset();
   m_pHeader = data;
   auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
@@ -90,6 +92,7 @@ void CResGFF::SetUpView(uint8_t* data) {
 
 void CResGFF::DropView() {
   m_listMemo.valid = false;
+  m_plainStruct = PlainStruct();
   m_pFieldLookup.reset();
   if (!m_bViewing) return;
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
@@ -173,17 +176,6 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
   return true;
 }
 
-// The first field of the struct whose 16-byte label equals the label cut to 16 and NUL-padded.
-// A field with a label index outside the label section, or a broken field reference, ends the search.
-// Labels are compared as two 64-bit words; the bounds of the struct's index block are checked once
-// when the whole block fits, else slot by slot as the search reaches it.
-bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
-  if (!pStruct || !label || !m_pHeader) return false;
-  uint64_t wantedLow, wantedHigh;
-  PackLabelWords(label, wantedLow, wantedHigh);
-  return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
-}
-
 namespace {
 
 // Whether a stored 16-byte label equals the packed one, read as two words.
@@ -194,40 +186,145 @@ inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHi
   return storedLow == wantedLow && storedHigh == wantedHigh;
 }
 
+// The bit 7 of the lowest zero byte of `word` is set, and no bit below it (bits above may be).
+inline uint64_t LowestZeroByte(uint64_t word) {
+  return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+}
+
+// PackLabelWords for a 16-byte handle label: the same words, without a loop over the bytes.
+inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&low, label, 8);
+    std::memcpy(&high, label + 8, 8);
+    if (const uint64_t zero = LowestZeroByte(low)) {
+      low &= (zero ^ (zero - 1)) >> 8;  // keep the bytes below the NUL
+      high = 0;
+    } else if (const uint64_t zeroHigh = LowestZeroByte(high)) {
+      high &= (zeroHigh ^ (zeroHigh - 1)) >> 8;
+    }
+  } else {
+    PackLabelWords(label, low, high);
+  }
+}
+
+// PackLabelWords for a caller's label, the byte loops unrolled: it stops at the first NUL and
+// reads nothing after it.
+inline void PackCallerLabel(const char* label, uint64_t& low, uint64_t& high) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(label);
+    low = high = 0;
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+      const uint64_t c = bytes[i];
+      if (c == 0) return;
+      low |= c << (8 * i);
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+      const uint64_t c = bytes[8 + i];
+      if (c == 0) return;
+      high |= c << (8 * i);
+    }
+  } else {
+    PackLabelWords(label, low, high);
+  }
+}
+
 }  // namespace
+
+inline bool CResGFF::UsePlainStruct(uint32_t structIndex) const {
+  return m_bViewing && (m_plainStruct.index == structIndex || LoadPlainStruct(structIndex));
+}
+
+inline uint32_t CResGFF::PlainFieldIndex(uint32_t position) const {
+  return ReadU32LE(m_plainStruct.slots + 4u * static_cast<size_t>(position));
+}
+
+bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
+  if (!m_bViewing || !m_pHeader || !m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
+  const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+  const uint32_t data = ReadU32LE(record + 4);
+  const uint32_t count = ReadU32LE(record + 8);
+  if (!m_pFieldLookup) m_pFieldLookup = std::make_unique<FieldLookup>();
+  FieldLookup& lookup = *m_pFieldLookup;
+  // A struct seen before needs only its state; the first visit checks it.
+  const bool known = !lookup.structState.empty() && lookup.structState[structIndex] != FieldLookup::kUnknown;
+  if (known ? lookup.structState[structIndex] != FieldLookup::kPlain
+            : !StructIsPlain(lookup, structIndex, data, count))
+    return false;
+  PlainStruct& plain = m_plainStruct;
+  plain.index = structIndex;
+  plain.count = count;
+  plain.hint = 0;
+  plain.hintField = kNone;
+  if (count > 1) {
+    plain.slots = m_pFieldIndices + data;
+  } else {
+    WriteU32LE(plain.single, data);
+    plain.slots = plain.single;
+  }
+  return true;
+}
+
+// Tries the field of the plain struct just read by position, the one a walk over the fields
+// asks for next; the hint is used once.
+inline bool CResGFF::MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const {
+  PlainStruct& plain = m_plainStruct;
+  if (plain.hintField == kNone) return false;
+  const uint32_t fieldIndex = plain.hintField;
+  plain.hintField = kNone;
+  const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
+  if (!LabelIs(m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize, wantedLow, wantedHigh))
+    return false;
+  field.index = fieldIndex;
+  field.type = ReadU32LE(record);
+  field.data = ReadU32LE(record + 8);
+  plain.hint++;
+  return true;
+}
+
+// The first field of the struct whose 16-byte label equals the label cut to 16 and NUL-padded.
+// A field with a label index outside the label section, or a broken field reference, ends the search.
+// Labels are compared as two 64-bit words; the bounds of the struct's index block are checked once
+// when the whole block fits, else slot by slot as the search reaches it.
+inline bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
+  if (!pStruct || !label || !m_pHeader) return false;
+  uint64_t wantedLow, wantedHigh;
+  PackCallerLabel(label, wantedLow, wantedHigh);
+  if (m_bViewing && m_plainStruct.index == pStruct->m_nStructIndex && MatchHintedField(wantedLow, wantedHigh, field))
+    return true;
+  return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
+}
 
 // FindField with the label already in its 16-byte stored form.
 bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const {
+  if (UsePlainStruct(structIndex)) {
+    // Every reference was checked and a label matches at most once: start where the caller
+    // most likely is and go round once.
+    PlainStruct& plain = m_plainStruct;
+    if (MatchHintedField(wantedLow, wantedHigh, field)) return true;
+    const uint32_t count = plain.count;
+    uint32_t position = plain.hint < count ? plain.hint : 0;
+    for (uint32_t tried = 0; tried < count; ++tried) {
+      const uint32_t fieldIndex = PlainFieldIndex(position);
+      const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
+      const uint8_t* stored = m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize;
+      if (LabelIs(stored, wantedLow, wantedHigh)) {
+        field.index = fieldIndex;
+        field.type = ReadU32LE(record);
+        field.data = ReadU32LE(record + 8);
+        plain.hint = position + 1;
+        return true;
+      }
+      if (++position == count) position = 0;
+    }
+    return false;
+  }
   if (!m_pHeader || !m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
   const uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
   const uint32_t data = ReadU32LE(structRecord + 4);
   const uint32_t count = ReadU32LE(structRecord + 8);
   if (count == 0) return false;
-  if (m_bViewing) {
-    if (!m_pFieldLookup) m_pFieldLookup = std::make_unique<FieldLookup>();
-    FieldLookup& lookup = *m_pFieldLookup;
-    if (StructIsPlain(lookup, structIndex, data, count)) {
-      // Every reference was checked and a label matches at most once: start where the caller
-      // most likely is and go round once.
-      uint32_t position = lookup.hintStruct == structIndex && lookup.hintPosition < count ? lookup.hintPosition : 0;
-      for (uint32_t tried = 0; tried < count; ++tried) {
-        const uint32_t fieldIndex =
-            count == 1 ? data : ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * position);
-        const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
-        const uint8_t* stored = m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize;
-        if (LabelIs(stored, wantedLow, wantedHigh)) {
-          field.index = fieldIndex;
-          field.type = ReadU32LE(record);
-          field.data = ReadU32LE(record + 8);
-          lookup.hintStruct = structIndex;
-          lookup.hintPosition = position + 1;
-          return true;
-        }
-        if (++position == count) position = 0;
-      }
-      return false;
-    }
-  }
   const uint32_t fieldCount = HeaderValue(kFieldCount);
   const uint32_t labelCount = HeaderValue(kLabelCount);
   if (!m_pLabels) return false;
@@ -264,6 +361,14 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
   state = FieldLookup::kScan;
   const uint32_t labelCount = HeaderValue(kLabelCount);
   if (!m_pLabels || !m_pFields) return false;
+  if (count == 1) {
+    // One field cannot repeat a label: plain when its references are sound.
+    if (data >= HeaderValue(kFieldCount)) return false;
+    const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(data) * kFieldRecordSize + 4);
+    if (labelIndex >= labelCount) return false;
+    state = FieldLookup::kPlain;
+    return true;
+  }
   if (lookup.labelsDistinct < 0) {
     std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
     for (uint32_t n = 0; n < labelCount; ++n) {
@@ -279,7 +384,7 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
   const uint32_t fieldCount = HeaderValue(kFieldCount);
   const uint32_t stamp = structIndex + 1;  // below the struct count, so no wrap
   for (uint32_t n = 0; n < count; ++n) {
-    const uint32_t fieldIndex = count == 1 ? data : ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * n);
+    const uint32_t fieldIndex = ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * n);
     if (fieldIndex >= fieldCount) return false;
     const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize + 4);
     if (labelIndex >= labelCount || lookup.labelStamps[labelIndex] == stamp) return false;
@@ -289,14 +394,8 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
   return true;
 }
 
-void CResGFF::HintFieldPosition(uint32_t structIndex, uint32_t position) const {
-  if (!m_pFieldLookup) return;
-  m_pFieldLookup->hintStruct = structIndex;
-  m_pFieldLookup->hintPosition = position;
-}
-
-bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
-                              FieldRef& field) const {
+inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
+                                     FieldRef& field) const {
   return FindField(pStruct, label, field) && field.type == type;
 }
 
@@ -324,8 +423,11 @@ uint32_t CResGFF::GetStructID(const CResStruct* pStruct) {
 }
 
 uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
+  if (!pStruct) return kNone;
+  // A walk asks for the count first: the struct is then at hand for its fields.
+  if (UsePlainStruct(pStruct->m_nStructIndex)) return m_plainStruct.count;
   uint32_t id, data, count;
-  if (!pStruct || !StructRecord(pStruct->m_nStructIndex, id, data, count)) return kNone;
+  if (!StructRecord(pStruct->m_nStructIndex, id, data, count)) return kNone;
   return count;
 }
 
@@ -333,20 +435,35 @@ uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uin
   if (!pStruct) return kNone;
   FieldRef field;
   if (label) return FindField(pStruct, label, field) ? field.type : kNone;
+  if (UsePlainStruct(pStruct->m_nStructIndex)) {
+    PlainStruct& plain = m_plainStruct;
+    if (fieldIndex >= plain.count) return kNone;
+    plain.hint = fieldIndex;
+    plain.hintField = PlainFieldIndex(fieldIndex);
+    return ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize);
+  }
   uint32_t index;
   if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
-  HintFieldPosition(pStruct->m_nStructIndex, fieldIndex);
   return field.type;
 }
 
 const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
-  uint32_t index;
-  if (!pStruct || !FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
-  const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
-  if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
+  if (!pStruct) return nullptr;
+  uint32_t labelIndex;
+  if (UsePlainStruct(pStruct->m_nStructIndex)) {
+    PlainStruct& plain = m_plainStruct;
+    if (fieldIndex >= plain.count) return nullptr;
+    plain.hint = fieldIndex;
+    plain.hintField = PlainFieldIndex(fieldIndex);
+    labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize + 4);
+  } else {
+    uint32_t index;
+    if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
+    labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
+    if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
+  }
   std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, 16);
   m_szLabelBuffer[16] = '\0';
-  HintFieldPosition(pStruct->m_nStructIndex, fieldIndex);
   return m_szLabelBuffer;
 }
 
@@ -404,7 +521,11 @@ CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& f
   const uint32_t length = value[0];
   if (length > 16 || !Fits(1, length, room)) return defaultValue;
   found = true;
-  return CResRef(reinterpret_cast<const char*>(value + 1), static_cast<unsigned char>(length));
+  // The stored name up to its length or its first NUL, padded: what the length-taking
+  // constructor keeps, without building a string on the way.
+  char name[16] = {};
+  for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
+  return CResRef(name);
 }
 
 CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,
@@ -510,22 +631,27 @@ bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) 
   if (!pList) return false;
   // The handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
   uint64_t wantedLow, wantedHigh;
-  PackLabelWords(pList->m_szLabel, wantedLow, wantedHigh);
+  PackHandleLabel(pList->m_szLabel, wantedLow, wantedHigh);
+  return FindPackedList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count);
+}
+
+bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
+                             uint32_t& count) const {
   // A view never changes, so the list found last is found again without a search: walking a
   // list asks for it once for its count and once for every element.
   ListMemo& memo = m_listMemo;
-  if (m_bViewing && memo.valid && memo.structIndex == pList->m_nStructIndex && memo.labelLow == wantedLow &&
+  if (m_bViewing && memo.valid && memo.structIndex == structIndex && memo.labelLow == wantedLow &&
       memo.labelHigh == wantedHigh) {
     field = memo.field;
     count = memo.count;
     return true;
   }
-  if (!FindPackedField(pList->m_nStructIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
+  if (!FindPackedField(structIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
   count = ListWord(field.data);
   if (m_bViewing) {
     memo.valid = true;
-    memo.structIndex = pList->m_nStructIndex;
+    memo.structIndex = structIndex;
     memo.labelLow = wantedLow;
     memo.labelHigh = wantedHigh;
     memo.field = field;
@@ -536,13 +662,14 @@ bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) 
 
 bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
   if (!pList || !pStruct || !label) return false;
-  CResList candidate;
-  candidate.m_nStructIndex = pStruct->m_nStructIndex;
-  PackLabel(label, reinterpret_cast<uint8_t*>(candidate.m_szLabel));
+  uint64_t wantedLow, wantedHigh;
+  PackCallerLabel(label, wantedLow, wantedHigh);
   FieldRef field;
   uint32_t count;
-  if (!FindList(&candidate, field, count)) return false;
-  *pList = candidate;
+  if (!FindPackedList(pStruct->m_nStructIndex, wantedLow, wantedHigh, field, count)) return false;
+  pList->m_nStructIndex = pStruct->m_nStructIndex;
+  std::memcpy(pList->m_szLabel, &wantedLow, 8);
+  std::memcpy(pList->m_szLabel + 8, &wantedHigh, 8);
   return true;
 }
 

@@ -135,8 +135,13 @@ class CResGFF : public CRes {
   bool FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const;
   // While viewing: whether the struct is plain (see gfffieldlookup_internal.h), checked once.
   bool StructIsPlain(gff::FieldLookup& lookup, uint32_t structIndex, uint32_t data, uint32_t count) const;
-  // While viewing: the next lookup in the struct tries this position first.
-  void HintFieldPosition(uint32_t structIndex, uint32_t position) const;
+  // While viewing: true when the struct is plain, with it held in m_plainStruct.
+  bool UsePlainStruct(uint32_t structIndex) const;
+  bool LoadPlainStruct(uint32_t structIndex) const;
+  bool MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const;
+  uint32_t PlainFieldIndex(uint32_t position) const;
+  bool FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
+                      uint32_t& count) const;
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
   bool ReadLocString(const CResStruct* pStruct, const char* label, CExoLocString& result) const;
@@ -163,9 +168,15 @@ class CResGFF : public CRes {
   bool ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSize, uint32_t newSize,
                        uint32_t& newStart);
   bool FlattenLists();
+  bool FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count, int64_t& layoutList);
+  bool SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high, FieldRef& field, uint32_t& count,
+                       int64_t& layoutList);
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
   bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
                 uint32_t& fieldIndex);
+  // AddField with the label in its stored form; also gives the field's label index.
+  bool AddPackedField(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
+                      uint32_t& fieldIndex, uint32_t& labelIndex);
   uint8_t* AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   void Compact();
   bool WriteSections(class CResGFFSink& sink);
@@ -206,6 +217,17 @@ class CResGFF : public CRes {
     uint32_t count = 0;
   };
   mutable ListMemo m_listMemo;
+  // The plain struct used last, while viewing: its references were checked once, so reading its
+  // fields needs no further bounds checks.
+  struct PlainStruct {
+    uint64_t index = ~0ull;  // none: no struct index compares equal
+    uint32_t count = 0;
+    uint32_t hint = 0;  // the position the next lookup by label tries first
+    uint32_t hintField = 0xFFFFFFFF;  // the field at `hint` when read by position just before
+    const uint8_t* slots = nullptr;  // its field indices; `single` for a struct of one field
+    uint8_t single[4] = {};
+  };
+  mutable PlainStruct m_plainStruct;
   mutable std::unique_ptr<gff::FieldLookup> m_pFieldLookup;  // while viewing, made at the first lookup
 
   char m_szLabelBuffer[17] = {};

@@ -357,6 +357,53 @@ TEST(GffReader, ReadsStructsAndLists) {
   EXPECT_EQ(gff.GetListCount(nullptr), 0u);
 }
 
+// A list handle's label counts up to its first NUL, whatever follows it, and a full 16 bytes
+// has none; a handle built by the caller finds the list exactly when those bytes match.
+TEST(GffReader, ListHandlesMatchTheirLabelUpToTheFirstNul) {
+  GffImage image;
+  const uint32_t items = image.Label("Items"), full = image.Label("ABCDEFGHIJKLMNOP"), eight = image.Label("ABCDEFGH");
+  const uint32_t two = GffImage::Words(image.listIndices, {2, 1, 2});
+  const uint32_t one = GffImage::Words(image.listIndices, {1, 3});
+  const uint32_t none = GffImage::Words(image.listIndices, {0});
+  image.fields = {{kTypeList, items, two}, {kTypeList, full, one}, {kTypeList, eight, none}};
+  image.structs = {{0xFFFFFFFF, GffImage::Words(image.fieldIndices, {0, 1, 2}), 3}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+  GffFromBytes file(image.Bytes());
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& gff = file.Gff();
+  struct Case {
+    const char bytes[16];
+    uint32_t count;  // 0xFFFFFFFF: no such list
+  };
+  const Case cases[] = {
+      {{'I', 't', 'e', 'm', 's'}, 2},
+      {{'I', 't', 'e', 'm', 's', 0, 'x', 'y', 0, 0, 0, 0, 0, 0, 0, 'z'}, 2},
+      {{'I', 't', 'e', 'm'}, 0xFFFFFFFF},
+      {{'I', 't', 'e', 'm', 's', 'X'}, 0xFFFFFFFF},
+      {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 'P'}, 1},
+      {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0, 'J', 'K'}, 0},
+      {{'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'J', 'K', 'L', 'M', 'N', 'O', 0}, 0xFFFFFFFF},
+      {{0, 'I', 't', 'e', 'm', 's'}, 0xFFFFFFFF},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.bytes, 16));
+    CResList handle;
+    handle.m_nStructIndex = 0;
+    std::memcpy(handle.m_szLabel, c.bytes, 16);
+    CResStruct element;
+    if (c.count == 0xFFFFFFFF) {
+      EXPECT_EQ(gff.GetListCount(&handle), 0u);
+      EXPECT_FALSE(gff.GetListElement(&element, &handle, 0));
+      continue;
+    }
+    EXPECT_EQ(gff.GetListCount(&handle), c.count);
+    for (uint32_t i = 0; i < c.count; ++i) {
+      ASSERT_TRUE(gff.GetListElement(&element, &handle, i));
+      EXPECT_EQ(element.m_nStructIndex, c.count == 2 ? 1 + i : 3);
+    }
+    EXPECT_FALSE(gff.GetListElement(&element, &handle, c.count));
+  }
+}
+
 TEST(GffReader, LoadsWhateverFileTypeAndVersionOutsideCharacterFiles) {
   std::vector<uint8_t> bytes = OneFieldBytes();
   std::memcpy(bytes.data(), "XYZ V9.9", 8);
