@@ -58,7 +58,11 @@ int32_t CScriptCompilerInternal::GetIdentifierIndex(const std::string& name) con
 }
 
 int32_t CScriptCompilerInternal::FindStructure(std::string_view name) const {
-    // Defined structures have distinct names, so the last one found is the first match too.
+    // Defined structures have distinct names, so the last one found is the first match too. The
+    // first, "vector", is asked for most and checked before the last one found.
+    if (m_structureCount > 0 && m_structures[0].name == name) {
+        return 0;
+    }
     if (m_lastStructure >= 0 && m_lastStructure < m_structureCount &&
         m_structures[static_cast<size_t>(m_lastStructure)].name == name) {
         return m_lastStructure;
@@ -129,8 +133,11 @@ int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, std::string_vie
     if (slot != 0) {
         PushTypeSlot(slot);
         if (emit) {
-            char mnemonic[16];
-            RsaddMnemonic(slot, mnemonic, sizeof(mnemonic));
+            // The mnemonic is shown only in a listing.
+            char mnemonic[16] = "";
+            if (m_textOutput) {
+                RsaddMnemonic(slot, mnemonic, sizeof(mnemonic));
+            }
             EmitSimple(0x02, slot, mnemonic);
         }
         return 1;
@@ -275,10 +282,23 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
         }
         frames[depth++] = {node, stage};
     };
+    // Which visits of each kind do anything: bit 0 the pre-visit, bit 1 the in-visit, bit 2 the
+    // post-visit.
+    static const std::array<uint8_t, 128> kVisits = [] {
+        std::array<uint8_t, 128> visits{};
+        for (int32_t kind = 0; kind < 128; ++kind) {
+            visits[static_cast<size_t>(kind)] =
+                static_cast<uint8_t>((HasPreVisit(kind) ? 1 : 0) | (HasInVisit(kind) ? 2 : 0) | (HasPostVisit(kind) ? 4 : 0));
+        }
+        return visits;
+    }();
+    const auto visits = [](const CScriptParseTreeNode* node) {
+        return kVisits[static_cast<uint8_t>(node->kind) & 127u];
+    };
     CScriptParseTreeNode* node = root;
     for (;;) {
         // A node reached for the first time.
-        int32_t result = PreVisitNode(node);
+        int32_t result = (visits(node) & 1) != 0 ? PreVisitNode(node) : 0;
         if (result < 0) {
             return result;
         }
@@ -288,7 +308,7 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
                 node = node->left;
                 continue;
             }
-            result = InVisitNode(node);
+            result = (visits(node) & 2) != 0 ? InVisitNode(node) : 0;
             if (result < 0) {
                 return result;
             }
@@ -297,7 +317,7 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
                 node = node->right;
                 continue;
             }
-            result = PostVisitNode(node);
+            result = (visits(node) & 4) != 0 ? PostVisitNode(node) : 0;
             if (result < 0) {
                 return result;
             }
@@ -310,7 +330,7 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
             }
             const WalkFrame frame = frames[--depth];
             if (frame.stage == 1) {
-                result = InVisitNode(frame.node);
+                result = (visits(frame.node) & 2) != 0 ? InVisitNode(frame.node) : 0;
                 if (result < 0) {
                     return result;
                 }
@@ -320,7 +340,7 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
                     continue;
                 }
             }
-            result = PostVisitNode(frame.node);
+            result = (visits(frame.node) & 4) != 0 ? PostVisitNode(frame.node) : 0;
             if (result < 0) {
                 return result;
             }

@@ -369,6 +369,9 @@ public:
 
     // Tree walk and stack model.
     int32_t GenerateCode(CScriptParseTreeNode* root);
+    static bool HasPreVisit(int32_t kind);
+    static bool HasInVisit(int32_t kind);
+    static bool HasPostVisit(int32_t kind);
     int32_t PreVisitNode(CScriptParseTreeNode* node);
     int32_t InVisitNode(CScriptParseTreeNode* node);
     int32_t PostVisitNode(CScriptParseTreeNode* node);
