@@ -269,6 +269,33 @@ private:
     size_t m_count = 0;
 };
 
+// Bytes of code or listing text. New room is not cleared, so memory is touched only where bytes
+// are written.
+class CScriptCodeBuffer {
+public:
+    uint8_t* data() { return m_bytes.get(); }
+    const uint8_t* data() const { return m_bytes.get(); }
+    size_t size() const { return m_capacity; }  // the room, not the bytes in use
+    bool empty() const { return m_capacity == 0; }
+    uint8_t& operator[](size_t index) { return m_bytes[index]; }
+    const uint8_t* begin() const { return data(); }
+    const uint8_t* end() const { return data() + m_capacity; }
+    // Room for `capacity` bytes in all; the first `keep` bytes stay.
+    void Resize(size_t capacity, size_t keep);
+    void Free() {
+        m_bytes.reset();
+        m_capacity = 0;
+    }
+    void Swap(CScriptCodeBuffer& other) {
+        m_bytes.swap(other.m_bytes);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_capacity = 0;
+};
+
 // A code position registered under a kind and ids, found by references at link time.
 struct ScriptLabel {
     int32_t kind = 0, id = 0, secondId = 0, position = 0, next = -1;
@@ -567,10 +594,10 @@ public:
     CScriptParseTreeNode* m_program = nullptr;  // set after a parse, before the back end
 
     // --- code generation state ---
-    std::vector<uint8_t> m_code;       // size() is the capacity
+    CScriptCodeBuffer m_code;
     int32_t m_codeLength = 0;          // bytes of code, or characters of listing
     int32_t m_codePosition = 13;       // binary offset of the next instruction, in both modes
-    std::vector<uint8_t> m_layoutBuffer;
+    CScriptCodeBuffer m_layoutBuffer;  // the functions in their final order, then swapped in
     int32_t m_newCodeLength = 0;
     std::vector<uint8_t> m_typeStack;  // one KCS type byte per slot; grows
     int32_t m_typeDepth = 0;

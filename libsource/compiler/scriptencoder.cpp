@@ -2,7 +2,9 @@
 // (operands big-endian, written byte by byte) or printed as its listing line.
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "compiler/scriptcompiler_internal.h"
 
@@ -10,18 +12,27 @@ namespace {
 constexpr size_t kCodeBufferStep = 0x80000;
 }  // namespace
 
+void CScriptCodeBuffer::Resize(size_t capacity, size_t keep) {
+    std::unique_ptr<uint8_t[]> bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (keep != 0) {
+        std::memcpy(bytes.get(), m_bytes.get(), std::min(keep, std::min(capacity, m_capacity)));
+    }
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
 bool CScriptCompilerInternal::GrowCodeRoom(size_t bytes) {
     const size_t needed = static_cast<size_t>(m_codeLength) + bytes + 1;
     size_t capacity = m_code.empty() ? kCodeBufferStep : m_code.size();
     while (capacity < needed) {
         capacity *= 2;
     }
-    m_code.resize(capacity);
+    m_code.Resize(capacity, static_cast<size_t>(m_codeLength));
     return true;
 }
 
 void CScriptCompilerInternal::FreeCodeBuffer() {
-    std::vector<uint8_t>().swap(m_code);
+    m_code.Free();
     m_codeLength = 0;
 }
 
