@@ -11,16 +11,13 @@ void CScriptParseTreeNode::Clear() {
     kind = 0;
     text = CScriptNodeText();
     intValue = 0;
-    scratch[0] = scratch[1] = scratch[2] = 0;
-    floatValue = 0.0f;
-    vector[0] = vector[1] = vector[2] = 0.0f;
+    scratch[0] = scratch[1] = scratch[2] = 0;  // also the vector, float value and stack level
     fileIndex = -1;
     line = 0;
     left = nullptr;
     right = nullptr;
     resultType = 0;
     resultStructureName = CScriptNodeText();
-    stackLevel = 0;
 }
 
 CScriptParseTreeNodePool::~CScriptParseTreeNodePool() {
