@@ -1,6 +1,8 @@
 // Code generation: the tree walk, error reports and the compile-time stack model (type
 // stack, variable stack, structure sizes).
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "compiler/scriptcompiler_internal.h"
 
@@ -55,22 +57,31 @@ int32_t CScriptCompilerInternal::GetIdentifierIndex(const std::string& name) con
     return m_hash[static_cast<size_t>(slot)].index;
 }
 
-int32_t CScriptCompilerInternal::FindStructure(const std::string& name) const {
+int32_t CScriptCompilerInternal::FindStructure(std::string_view name) const {
+    // Defined structures have distinct names, so the last one found is the first match too. The
+    // first, "vector", is asked for most and checked before the last one found.
+    if (m_structureCount > 0 && m_structures[0].name == name) {
+        return 0;
+    }
+    if (m_lastStructure >= 0 && m_lastStructure < m_structureCount &&
+        m_structures[static_cast<size_t>(m_lastStructure)].name == name) {
+        return m_lastStructure;
+    }
     for (int32_t i = 0; i < m_structureCount; ++i) {
         if (m_structures[static_cast<size_t>(i)].name == name) {
+            m_lastStructure = i;
             return i;
         }
     }
     return -1;
 }
 
-int32_t CScriptCompilerInternal::GetStructureSize(const std::string& name) const {
+int32_t CScriptCompilerInternal::GetStructureSize(std::string_view name) const {
     const int32_t index = FindStructure(name);
     return index < 0 ? 0 : m_structures[static_cast<size_t>(index)].size;
 }
 
-int32_t CScriptCompilerInternal::FindStructureField(const std::string& structureName,
-                                                    const std::string& fieldName) const {
+int32_t CScriptCompilerInternal::FindStructureField(std::string_view structureName, std::string_view fieldName) const {
     const int32_t index = FindStructure(structureName);
     if (index < 0) {
         return -611;
@@ -84,7 +95,7 @@ int32_t CScriptCompilerInternal::FindStructureField(const std::string& structure
     return -614;
 }
 
-int32_t CScriptCompilerInternal::SlotCount(int32_t type, const std::string& structureName) const {
+int32_t CScriptCompilerInternal::SlotCount(int32_t type, std::string_view structureName) const {
     if (ScalarSlotType(type) != 0) {
         return 1;
     }
@@ -117,13 +128,16 @@ void CScriptCompilerInternal::ReserveStructureSpace(int32_t structureIndex, bool
     }
 }
 
-int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, const std::string& structureName, bool emit) {
+int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, std::string_view structureName, bool emit) {
     const uint8_t slot = ScalarSlotType(type);
     if (slot != 0) {
         PushTypeSlot(slot);
         if (emit) {
-            char mnemonic[16];
-            RsaddMnemonic(slot, mnemonic, sizeof(mnemonic));
+            // The mnemonic is shown only in a listing.
+            char mnemonic[16] = "";
+            if (m_textOutput) {
+                RsaddMnemonic(slot, mnemonic, sizeof(mnemonic));
+            }
             EmitSimple(0x02, slot, mnemonic);
         }
         return 1;
@@ -138,33 +152,113 @@ int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, const std::stri
     return 0;
 }
 
-int32_t CScriptCompilerInternal::FindVariable(const std::string& name) const {
-    const auto found = m_variablesByName.find(name);
-    if (found == m_variablesByName.end() || found->second.empty()) {
-        return -1;
-    }
-    return found->second.back();
+CScriptNodeText CScriptCompilerInternal::StructureText(const std::string& name) {
+    return name == "vector" ? m_vectorText : m_nodePool.MakeText(name);
 }
 
-int32_t CScriptCompilerInternal::DeclareVariable(const std::string& name, int32_t type,
-                                                 const std::string& structureName, int32_t offset) {
-    CScriptCompilerVarStackEntry entry;
+void CScriptVariableNames::Clear() {
+    if (m_count != 0) {
+        std::fill(m_slots.begin(), m_slots.end(), Slot{});
+        m_count = 0;
+    }
+}
+
+uint32_t CScriptVariableNames::Hash(std::string_view name) {
+    // Eight characters at a time: names are short.
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = name.size() * kMultiplier;
+    const char* at = name.data();
+    size_t rest = name.size();
+    for (; rest >= 8; at += 8, rest -= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        hash = (hash ^ word) * kMultiplier;
+    }
+    if (rest != 0) {
+        uint64_t word = 0;
+        for (size_t i = 0; i < rest; ++i) {
+            word |= static_cast<uint64_t>(static_cast<uint8_t>(at[i])) << (8 * i);
+        }
+        hash = (hash ^ word) * kMultiplier;
+    }
+    return static_cast<uint32_t>(hash >> 32);
+}
+
+CScriptVariableNames::Slot& CScriptVariableNames::Probe(std::string_view name, uint32_t hash) {
+    const size_t mask = m_slots.size() - 1;
+    size_t at = hash & mask;
+    for (;;) {
+        Slot& slot = m_slots[at];
+        if (slot.chars == nullptr ||
+            (slot.hash == hash && slot.length == name.size() && std::memcmp(slot.chars, name.data(), name.size()) == 0)) {
+            return slot;
+        }
+        at = (at + 1) & mask;
+    }
+}
+
+void CScriptVariableNames::Grow() {
+    std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2);
+    old.swap(m_slots);
+    for (const Slot& slot : old) {
+        if (slot.chars != nullptr) {
+            Probe(std::string_view(slot.chars, slot.length), slot.hash) = slot;
+        }
+    }
+}
+
+int32_t* CScriptVariableNames::Find(std::string_view name) {
+    if (m_count == 0) {
+        return nullptr;
+    }
+    Slot& slot = Probe(name, Hash(name));
+    return slot.chars == nullptr ? nullptr : &slot.value;
+}
+
+int32_t& CScriptVariableNames::Add(std::string_view name, int32_t value, bool* added) {
+    if ((m_count + 1) * 2 > m_slots.size()) {
+        Grow();
+    }
+    const uint32_t hash = Hash(name);
+    Slot& slot = Probe(name, hash);
+    *added = slot.chars == nullptr;
+    if (*added) {
+        // A name's characters are never null, even for the empty name.
+        slot = {name.data() != nullptr ? name.data() : "", static_cast<uint32_t>(name.size()), hash, value};
+        ++m_count;
+    }
+    return slot.value;
+}
+
+int32_t CScriptCompilerInternal::FindVariable(std::string_view name) const {
+    const int32_t* found = const_cast<CScriptVariableNames&>(m_variablesByName).Find(name);
+    return found == nullptr ? -1 : *found;
+}
+
+int32_t CScriptCompilerInternal::DeclareVariable(CScriptNodeText name, int32_t type, CScriptNodeText structureName,
+                                                 int32_t offset) {
+    const int32_t index = static_cast<int32_t>(m_variables.size());
+    CScriptCompilerVarStackEntry& entry = m_variables.emplace_back();
     entry.name = name;
     entry.type = type;
     entry.scope = m_scopeDepth;
     entry.offset = offset;
     entry.structureName = structureName;
-    m_variables.push_back(std::move(entry));
-    const int32_t index = static_cast<int32_t>(m_variables.size()) - 1;
-    m_variablesByName[name].push_back(index);
+    // The first entry of a name gives the map its key, which stays valid as long as the entry's
+    // text; a later entry of the same name hides it until popped.
+    bool added = false;
+    int32_t& latest = m_variablesByName.Add(name.view(), index, &added);
+    if (!added) {
+        entry.shadowed = latest;
+        latest = index;
+    }
     return index;
 }
 
 void CScriptCompilerInternal::PopVariable() {
     const CScriptCompilerVarStackEntry& top = m_variables.back();
-    auto found = m_variablesByName.find(top.name);
-    if (found != m_variablesByName.end() && !found->second.empty()) {
-        found->second.pop_back();
+    if (int32_t* latest = m_variablesByName.Find(top.name.view())) {
+        *latest = top.shadowed;
     }
     m_variables.pop_back();
 }
@@ -174,49 +268,83 @@ bool CScriptCompilerInternal::IsGlobalSeenFromFunction(int32_t offset) const {
 }
 
 int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
-    // Pre-, in- and post-visit in depth-first order on a heap stack, so that no tree is
-    // too deep for the native stack.
-    struct Frame {
-        CScriptParseTreeNode* node;
-        int32_t stage;
-    };
-    std::vector<Frame> frames;
-    if (root != nullptr) {
-        frames.push_back({root, 0});
+    // Pre-, in- and post-visit in depth-first order. A node waits on a heap stack only while one
+    // of its subtrees is walked, so that no tree is too deep for the native stack; the stack's
+    // room is kept for later compiles.
+    if (root == nullptr) {
+        return 0;
     }
-    while (!frames.empty()) {
-        Frame& frame = frames.back();
-        CScriptParseTreeNode* node = frame.node;
-        if (frame.stage == 0) {
-            const int32_t result = PreVisitNode(node);
-            if (result < 0) {
-                return result;
-            }
-            if (result > 0) {
-                frames.pop_back();
+    std::vector<WalkFrame>& frames = m_walkFrames;
+    size_t depth = 0;
+    auto wait = [&](CScriptParseTreeNode* node, int32_t stage) {
+        if (depth == frames.size()) {
+            frames.resize(frames.empty() ? 1024 : depth * 2);
+        }
+        frames[depth++] = {node, stage};
+    };
+    // Which visits of each kind do anything: bit 0 the pre-visit, bit 1 the in-visit, bit 2 the
+    // post-visit.
+    static const std::array<uint8_t, 128> kVisits = [] {
+        std::array<uint8_t, 128> visits{};
+        for (int32_t kind = 0; kind < 128; ++kind) {
+            visits[static_cast<size_t>(kind)] =
+                static_cast<uint8_t>((HasPreVisit(kind) ? 1 : 0) | (HasInVisit(kind) ? 2 : 0) | (HasPostVisit(kind) ? 4 : 0));
+        }
+        return visits;
+    }();
+    const auto visits = [](const CScriptParseTreeNode* node) {
+        return kVisits[static_cast<uint8_t>(node->kind) & 127u];
+    };
+    CScriptParseTreeNode* node = root;
+    for (;;) {
+        // A node reached for the first time.
+        int32_t result = (visits(node) & 1) != 0 ? PreVisitNode(node) : 0;
+        if (result < 0) {
+            return result;
+        }
+        if (result == 0) {
+            if (node->left != nullptr) {
+                wait(node, 1);
+                node = node->left;
                 continue;
             }
-            frame.stage = 1;
-            if (node->left != nullptr) {
-                frames.push_back({node->left, 0});
-            }
-        } else if (frame.stage == 1) {
-            const int32_t result = InVisitNode(node);
+            result = (visits(node) & 2) != 0 ? InVisitNode(node) : 0;
             if (result < 0) {
                 return result;
             }
-            frame.stage = 2;
             if (node->right != nullptr) {
-                frames.push_back({node->right, 0});
+                wait(node, 2);
+                node = node->right;
+                continue;
             }
-        } else {
-            const int32_t result = PostVisitNode(node);
+            result = (visits(node) & 4) != 0 ? PostVisitNode(node) : 0;
             if (result < 0) {
                 return result;
             }
-            frames.pop_back();
         }
+        // Back up to the nearest node whose right subtree is still to be walked.
+        CScriptParseTreeNode* next = nullptr;
+        while (next == nullptr) {
+            if (depth == 0) {
+                return 0;
+            }
+            const WalkFrame frame = frames[--depth];
+            if (frame.stage == 1) {
+                result = (visits(frame.node) & 2) != 0 ? InVisitNode(frame.node) : 0;
+                if (result < 0) {
+                    return result;
+                }
+                if (frame.node->right != nullptr) {
+                    wait(frame.node, 2);
+                    next = frame.node->right;
+                    continue;
+                }
+            }
+            result = (visits(frame.node) & 4) != 0 ? PostVisitNode(frame.node) : 0;
+            if (result < 0) {
+                return result;
+            }
+        }
+        node = next;
     }
-    return 0;
 }
-

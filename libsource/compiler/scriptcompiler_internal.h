@@ -245,13 +245,40 @@ int32_t ParseScriptInteger(const char* text, size_t length);
 int32_t ParseScriptHexInteger(const char* text, size_t length);
 float ParseScriptFloat(const char* text, size_t length);
 
-// Code generation: one named variable on the compile-time stack.
+// Code generation: one named variable on the compile-time stack. Its texts are the node
+// pool's, kept until the next compile starts.
 struct CScriptCompilerVarStackEntry {
-    std::string name;
+    CScriptNodeText name;
     int32_t type = 0;  // node type code (29 int ... 54 structure, 63 + n engine structure)
     int32_t scope = 0;
     int32_t offset = 0;  // bytes from the bottom of the stack
-    std::string structureName;
+    CScriptNodeText structureName;
+    int32_t shadowed = -1;  // the entry of the same name this one hides, -1 for none
+};
+
+// Names of the compile-time stack's variables, each to a value (the latest entry of the name),
+// in an open-addressed table. Keys are the entries' pool texts, which outlive the table's use.
+class CScriptVariableNames {
+public:
+    // Forgets every name; the room is kept.
+    void Clear();
+    // The value of a name, or null when the name was never added.
+    int32_t* Find(std::string_view name);
+    // The value of a name, added with `value` when new; *added tells which.
+    int32_t& Add(std::string_view name, int32_t value, bool* added);
+
+private:
+    struct Slot {
+        const char* chars = nullptr;  // null for a free slot
+        uint32_t length = 0;
+        uint32_t hash = 0;
+        int32_t value = 0;
+    };
+    static uint32_t Hash(std::string_view name);
+    Slot& Probe(std::string_view name, uint32_t hash);
+    void Grow();
+    std::vector<Slot> m_slots;  // a power of two long, at most half full
+    size_t m_count = 0;
 };
 
 // A code position registered under a kind and ids, found by references at link time.
@@ -319,6 +346,10 @@ public:
     void PutByte(uint8_t value);
     void PutInt16(uint32_t value);
     void PutInt32(uint32_t value);
+    // Room for `bytes` more bytes of code, counted in at once; the bytes go at the pointer.
+    uint8_t* AppendCode(size_t bytes);
+    // An instruction with one 32-bit operand.
+    void EmitWithOperand32(uint8_t opcode, uint8_t type, uint32_t operand);
     void PrintText(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void PrintListingAddress();
     void BeginInstruction(uint8_t opcode, uint8_t type);
@@ -336,7 +367,10 @@ public:
     // the listing reads it.
     void FormatJumpTarget(char* target, size_t size, const char* format, ...)
         __attribute__((format(printf, 4, 5)));
-    int32_t EmitJump(uint8_t opcode, int32_t distance, const std::string& target);
+    int32_t EmitJump(uint8_t opcode, int32_t distance, std::string_view target);
+    // A jump to a function's entry or exit label ("FE_name", "FX_name"); the name is put
+    // together only for the listing.
+    int32_t EmitFunctionJump(uint8_t opcode, const char* prefix, std::string_view name);
     void EmitDestruct(uint32_t total, uint32_t keptOffset, uint32_t keptSize);
     void EmitIncrement(uint8_t opcode, int32_t offset);
     void EmitStoreState(uint32_t globalsSize, uint32_t stackSize);
@@ -347,25 +381,29 @@ public:
 
     // Tree walk and stack model.
     int32_t GenerateCode(CScriptParseTreeNode* root);
+    static bool HasPreVisit(int32_t kind);
+    static bool HasInVisit(int32_t kind);
+    static bool HasPostVisit(int32_t kind);
     int32_t PreVisitNode(CScriptParseTreeNode* node);
     int32_t InVisitNode(CScriptParseTreeNode* node);
     int32_t PostVisitNode(CScriptParseTreeNode* node);
     int32_t PostVisitExpression(CScriptParseTreeNode* node);
     int32_t ReportNodeError(int32_t code, const CScriptParseTreeNode* node);
     int32_t GetIdentifierIndex(const std::string& name) const;
-    int32_t FindStructure(const std::string& name) const;
-    int32_t GetStructureSize(const std::string& name) const;
-    int32_t FindStructureField(const std::string& structureName, const std::string& fieldName) const;
-    int32_t SlotCount(int32_t type, const std::string& structureName) const;
-    int32_t ReserveStackSpace(int32_t type, const std::string& structureName, bool emit);
+    int32_t FindStructure(std::string_view name) const;
+    int32_t GetStructureSize(std::string_view name) const;
+    int32_t FindStructureField(std::string_view structureName, std::string_view fieldName) const;
+    int32_t SlotCount(int32_t type, std::string_view structureName) const;
+    int32_t ReserveStackSpace(int32_t type, std::string_view structureName, bool emit);
     void ReserveStructureSpace(int32_t structureIndex, bool emit);
     void PushTypeSlot(uint8_t kcsType);
     // Never below the bottom, so no later push can land outside the type stack.
     void PopSlots(int32_t count) { m_typeDepth = count > m_typeDepth ? 0 : m_typeDepth - count; }
     uint8_t TopSlot(int32_t below = 0) const { return m_typeStack[static_cast<size_t>(m_typeDepth - 1 - below)]; }
-    int32_t FindVariable(const std::string& name) const;
-    int32_t DeclareVariable(const std::string& name, int32_t type, const std::string& structureName,
-                            int32_t offset);
+    int32_t FindVariable(std::string_view name) const;
+    // A structure name as a pool text, the shared one for "vector".
+    CScriptNodeText StructureText(const std::string& name);
+    int32_t DeclareVariable(CScriptNodeText name, int32_t type, CScriptNodeText structureName, int32_t offset);
     void PopVariable();
     bool IsGlobalSeenFromFunction(int32_t offset) const;
     int32_t CallPreVisit(CScriptParseTreeNode* node);
@@ -380,7 +418,7 @@ public:
     int32_t GlobalSectionPreVisit(CScriptParseTreeNode* node);
     int32_t GlobalSectionPostVisit(CScriptParseTreeNode* node);
     int32_t AddBackEndIdentifier(const std::string& name);
-    void PrintVariableType(const char* prefix, int32_t type, const std::string& structureName);
+    void PrintVariableType(const char* prefix, int32_t type, std::string_view structureName);
 
     // Layout, linking and output.
     void BeginCode();
@@ -408,7 +446,7 @@ public:
     void AddVariableOutRecord(int32_t variableIndex, int32_t depth, int32_t base);
     void RelocateDebugRecords();
     int32_t WriteDebugFile(const std::string& resref);
-    std::string GetDebugTypeName(int32_t type, const std::string& structureName) const;
+    std::string GetDebugTypeName(int32_t type, std::string_view structureName) const;
     void ClearDebugRecords();
 
     // Identifier hash and tables.
@@ -438,9 +476,13 @@ public:
     // Lexer.
     int32_t LexCharacter(int32_t c, int32_t lookAhead);
     int32_t FinishToken();
+    int32_t SinkToken();  // hands the token to m_tokenSink
     int32_t FinishIdentifier();
     int32_t ClassifyIdentifier();
     int32_t StoreCharacter(int32_t c);
+    // Stores the run of `length` characters at `position` of the text of `size` in the token in
+    // progress, counting their columns; -610 once the token text is full, after storing what fits.
+    int32_t AppendTokenRun(const uint8_t* text, uint32_t position, uint32_t size, uint32_t length);
     int32_t HandOnToken(int32_t kind);
     // Token kind of a name as the lexer would classify it (without substitution).
     int32_t ClassifyName(std::string_view name, int32_t* constantSlot) const;
@@ -560,10 +602,28 @@ public:
     int32_t m_newCodeLength = 0;
     std::vector<uint8_t> m_typeStack;  // one KCS type byte per slot; grows
     int32_t m_typeDepth = 0;
+    // The tree walk's stack of nodes and visit stages, and AlwaysReturns' own.
+    struct WalkFrame {
+        CScriptParseTreeNode* node;
+        int32_t stage;
+    };
+    std::vector<WalkFrame> m_walkFrames;
+    struct ReturnFrame {
+        const CScriptParseTreeNode* node;
+        int32_t stage;
+    };
+    mutable std::vector<ReturnFrame> m_returnFrames;
+    // GenerateSwitchDispatch's case values and walk.
+    std::vector<int32_t> m_switchValues;
+    std::vector<CScriptParseTreeNode*> m_switchPending;
     int32_t m_declaredType = 2;
-    std::string m_declaredStructureName;
+    CScriptNodeText m_declaredStructureName;
     std::vector<CScriptCompilerVarStackEntry> m_variables;
-    std::unordered_map<std::string, std::vector<int32_t>> m_variablesByName;  // indices, rising
+    // The latest entry of each name, -1 when none is left.
+    CScriptVariableNames m_variablesByName;
+    mutable int32_t m_lastStructure = -1;  // FindStructure's last find
+    // Pool texts of the back end's own names, made by BeginCode.
+    CScriptNodeText m_vectorText, m_returnValueText, m_switchValueText;
     int32_t m_scopeDepth = 0;
     int32_t m_structureState = 0;
     int32_t m_currentStructureFirstField = 0;
@@ -577,7 +637,7 @@ public:
     std::string m_functionName;
     int32_t m_functionIndex = -1;
     int32_t m_functionReturnType = 0;
-    std::string m_functionReturnStructure;
+    CScriptNodeText m_functionReturnStructure;
     int32_t m_functionBodyLevel = 0;
     // Loop and switch context. Ids are a per-compile serial (0: none); listing ids are the
     // listing length at the construct's start.
@@ -594,12 +654,13 @@ public:
     // Debug records.
     int32_t m_currentLine = -1, m_currentLineFile = -1, m_currentLineCount = 0, m_currentLineStart = 0;
     std::vector<std::string> m_debugFiles;
+    std::vector<int32_t> m_debugFileOfName;  // m_debugFiles index by file-name index; -1 not yet looked up
     struct LineRecord { int32_t file, line, start, end; bool relocated; };
-    struct VariableRecord { int32_t type; std::string name, structureName; int32_t location, start, end; bool relocated; };
+    struct VariableRecord { int32_t type; CScriptNodeText name, structureName; int32_t location, start, end; bool relocated; };
     std::vector<LineRecord> m_lineRecords;
     std::vector<VariableRecord> m_variableRecords;
     std::vector<int32_t> m_relocatedLines, m_relocatedVariables;
-    std::unordered_map<std::string, std::vector<int32_t>> m_openVariableRecords;  // by name
+    std::unordered_map<std::string_view, std::vector<int32_t>> m_openVariableRecords;  // by pool-text name
     std::string m_debugText;
 };
 
@@ -643,4 +704,31 @@ inline bool CScriptCompilerInternal::EnsureCodeRoom(size_t bytes) {
 inline void CScriptCompilerInternal::PutByte(uint8_t value) {
     EnsureCodeRoom(1);
     m_code[static_cast<size_t>(m_codeLength++)] = value;
+}
+
+inline uint8_t* CScriptCompilerInternal::AppendCode(size_t bytes) {
+    EnsureCodeRoom(bytes);
+    uint8_t* at = m_code.data() + m_codeLength;
+    m_codeLength += static_cast<int32_t>(bytes);
+    return at;
+}
+
+// Operands are big-endian.
+inline void StoreCode16(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value >> 8);
+    at[1] = static_cast<uint8_t>(value);
+}
+
+inline void StoreCode32(uint8_t* at, uint32_t value) {
+    at[0] = static_cast<uint8_t>(value >> 24);
+    at[1] = static_cast<uint8_t>(value >> 16);
+    at[2] = static_cast<uint8_t>(value >> 8);
+    at[3] = static_cast<uint8_t>(value);
+}
+
+inline void CScriptCompilerInternal::EmitWithOperand32(uint8_t opcode, uint8_t type, uint32_t operand) {
+    uint8_t* at = AppendCode(6);
+    at[0] = opcode;
+    at[1] = type;
+    StoreCode32(at + 2, operand);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "compiler/scriptcompiler_internal.h"
 
@@ -30,32 +31,35 @@ void Append(std::string& text, const char* format, ...) {
     va_end(arguments);
 }
 
-// The two most frequent records are written by hand, byte for byte as printf writes them.
+// The most frequent records are written by hand, byte for byte as printf writes them, into a
+// line buffer first. Each writer puts its text at `at` and returns the end.
 // "%08x" of a 32-bit value.
-void AppendHex8(std::string& text, uint32_t value) {
-    char digits[8];
+char* PutHex8(char* at, uint32_t value) {
     for (int i = 7; i >= 0; --i) {
-        digits[i] = "0123456789abcdef"[value & 0xF];
+        at[i] = "0123456789abcdef"[value & 0xF];
         value >>= 4;
     }
-    text.append(digits, sizeof(digits));
+    return at + 8;
 }
 
-// "%0<width>d"; printf itself writes negative values.
-void AppendDecimal(std::string& text, int32_t value, int width) {
+// "%0<width>d" for a width of at most 10, in at most 11 characters; printf itself writes
+// negative values.
+char* PutDecimal(char* at, int32_t value, int width) {
     if (value < 0) {
-        Append(text, "%0*d", width, static_cast<int>(value));
-        return;
+        return at + std::snprintf(at, 12, "%0*d", width, static_cast<int>(value));
     }
-    char digits[16];
+    char digits[10];
     int length = 0;
     uint32_t rest = static_cast<uint32_t>(value);
     do {
         digits[sizeof(digits) - 1 - length++] = static_cast<char>('0' + rest % 10);
         rest /= 10;
     } while (rest != 0);
-    if (length < width) text.append(static_cast<size_t>(width - length), '0');
-    text.append(digits + sizeof(digits) - length, static_cast<size_t>(length));
+    for (int pad = width - length; pad > 0; --pad) {
+        *at++ = '0';
+    }
+    std::memcpy(at, digits + sizeof(digits) - length, static_cast<size_t>(length));
+    return at + length;
 }
 
 }  // namespace
@@ -66,6 +70,7 @@ void CScriptCompilerInternal::ClearDebugRecords() {
     m_currentLineCount = 0;
     m_currentLineStart = 0;
     m_debugFiles.clear();
+    m_debugFileOfName.clear();
     m_lineRecords.clear();
     m_variableRecords.clear();
     m_relocatedLines.clear();
@@ -116,20 +121,28 @@ void CScriptCompilerInternal::EndLineRecord(int32_t fileIndex, int32_t line, int
     if (fileIndex < 0 || fileIndex >= static_cast<int32_t>(m_fileNames.size())) {
         return;
     }
-    const std::string& name = m_fileNames[static_cast<size_t>(fileIndex)];
-    int32_t table = -1;
-    for (size_t i = 0; i < m_debugFiles.size(); ++i) {
-        if (m_debugFiles[i] == name) {
-            table = static_cast<int32_t>(i);
-            break;
-        }
+    // Each file's table entry is looked up by name once, at its first record.
+    const size_t nameIndex = static_cast<size_t>(fileIndex);
+    if (m_debugFileOfName.size() <= nameIndex) {
+        m_debugFileOfName.resize(m_fileNames.size(), -1);
     }
+    int32_t table = m_debugFileOfName[nameIndex];
     if (table < 0) {
-        if (m_debugFiles.size() >= static_cast<size_t>(kMaxDebugFiles)) {
-            return;
+        const std::string& name = m_fileNames[nameIndex];
+        for (size_t i = 0; i < m_debugFiles.size(); ++i) {
+            if (m_debugFiles[i] == name) {
+                table = static_cast<int32_t>(i);
+                break;
+            }
         }
-        m_debugFiles.push_back(name);
-        table = static_cast<int32_t>(m_debugFiles.size()) - 1;
+        if (table < 0) {
+            if (m_debugFiles.size() >= static_cast<size_t>(kMaxDebugFiles)) {
+                return;
+            }
+            m_debugFiles.push_back(name);
+            table = static_cast<int32_t>(m_debugFiles.size()) - 1;
+        }
+        m_debugFileOfName[nameIndex] = table;
     }
     m_lineRecords.push_back({table, line, m_currentLineStart, position, false});
 }
@@ -139,13 +152,13 @@ void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t
     const int32_t location = depth * 4 - base;
     if (m_textOutput) {
         PrintText("Var In! %s at %08x:Loc %05d\n", variable.name.c_str(), static_cast<uint32_t>(m_codePosition), location);
-        PrintVariableType("", variable.type, variable.structureName);
+        PrintVariableType("", variable.type, variable.structureName.view());
     }
     if (m_generateDebugInfo) {
         m_variableRecords.push_back({variable.type, variable.name,
-                                     variable.type == kTypeStructure ? variable.structureName : std::string(), location,
+                                     variable.type == kTypeStructure ? variable.structureName : CScriptNodeText(), location,
                                      m_codePosition, -1, false});
-        m_openVariableRecords[variable.name].push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
+        m_openVariableRecords[variable.name.view()].push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
     }
 }
 
@@ -158,9 +171,9 @@ void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_
     if (!m_generateDebugInfo) {
         return;
     }
-    const std::string structureName = variable.type == kTypeStructure ? variable.structureName : std::string();
+    const CScriptNodeText structureName = variable.type == kTypeStructure ? variable.structureName : CScriptNodeText();
     // Open records are indexed by name; the latest matching one is closed.
-    std::vector<int32_t>& open = m_openVariableRecords[variable.name];
+    std::vector<int32_t>& open = m_openVariableRecords[variable.name.view()];
     for (size_t i = open.size(); i-- > 0;) {
         VariableRecord& record = m_variableRecords[static_cast<size_t>(open[i])];
         if (record.type == variable.type && record.location == location && record.structureName == structureName) {
@@ -176,19 +189,25 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
     m_relocatedLines.clear();
     m_relocatedVariables.clear();
     // Records indexed by their position, so each function takes its range by search.
+    // Records are made in code order, so the sorts rarely move anything.
     std::vector<int32_t> lines(m_lineRecords.size());
     for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<int32_t>(i);
-    std::stable_sort(lines.begin(), lines.end(), [&](int32_t a, int32_t b) {
+    const auto byLineStart = [&](int32_t a, int32_t b) {
         return m_lineRecords[static_cast<size_t>(a)].start < m_lineRecords[static_cast<size_t>(b)].start;
-    });
+    };
+    if (!std::is_sorted(lines.begin(), lines.end(), byLineStart)) {
+        std::stable_sort(lines.begin(), lines.end(), byLineStart);
+    }
     auto variableKey = [&](int32_t index) {
         const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
         return record.start != -1 ? record.start : record.end;
     };
     std::vector<int32_t> variables(m_variableRecords.size());
     for (size_t i = 0; i < variables.size(); ++i) variables[i] = static_cast<int32_t>(i);
-    std::stable_sort(variables.begin(), variables.end(),
-                     [&](int32_t a, int32_t b) { return variableKey(a) < variableKey(b); });
+    const auto byVariableKey = [&](int32_t a, int32_t b) { return variableKey(a) < variableKey(b); };
+    if (!std::is_sorted(variables.begin(), variables.end(), byVariableKey)) {
+        std::stable_sort(variables.begin(), variables.end(), byVariableKey);
+    }
     std::unordered_map<int32_t, int32_t> byNewStart;
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
@@ -212,7 +231,7 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
         for (auto at = first; at != lines.end() && m_lineRecords[static_cast<size_t>(*at)].start < entry.codeEnd; ++at) {
             if (!m_lineRecords[static_cast<size_t>(*at)].relocated) chosen.push_back(*at);
         }
-        std::sort(chosen.begin(), chosen.end());
+        if (!std::is_sorted(chosen.begin(), chosen.end())) std::sort(chosen.begin(), chosen.end());
         for (const int32_t index : chosen) {
             LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
             record.start += shift;
@@ -226,7 +245,7 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
         for (auto at = firstVariable; at != variables.end() && variableKey(*at) < entry.codeEnd; ++at) {
             if (!m_variableRecords[static_cast<size_t>(*at)].relocated) chosen.push_back(*at);
         }
-        std::sort(chosen.begin(), chosen.end());
+        if (!std::is_sorted(chosen.begin(), chosen.end())) std::sort(chosen.begin(), chosen.end());
         for (const int32_t index : chosen) {
             VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
             if (record.start != -1) record.start += shift;
@@ -238,7 +257,7 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
     }
 }
 
-std::string CScriptCompilerInternal::GetDebugTypeName(int32_t type, const std::string& structureName) const {
+std::string CScriptCompilerInternal::GetDebugTypeName(int32_t type, std::string_view structureName) const {
     char text[16];
     switch (type) {
     case kTypeInt: case kIdTypeInt: return "i";
@@ -268,6 +287,10 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
     }
     std::string& text = m_debugText;
     text.clear();
+    // Room for the usual record lengths, so the text is seldom copied as it grows.
+    text.reserve(64 + m_debugFiles.size() * 32 +
+                 static_cast<size_t>(m_identifierCount - m_specificationCount) * 72 +
+                 m_relocatedVariables.size() * 56 + m_relocatedLines.size() * 32);
     text += "KDB V1.0\n";
     Append(text, "%07d %07d %07d %07d %07d\n", static_cast<int>(m_debugFiles.size()), m_structureCount,
            m_identifierCount - m_specificationCount, static_cast<int>(m_relocatedVariables.size()),
@@ -286,26 +309,45 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
     }
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
-        Append(text, "f %08x %08x %03d %s %s\n", static_cast<uint32_t>(entry.newCodeStart),
-               static_cast<uint32_t>(entry.newCodeEnd), entry.parameterCount,
-               GetDebugTypeName(entry.type, entry.structureName).c_str(), entry.name.c_str());
+        // "f %08x %08x %03d %s %s\n"
+        char line[48];
+        char* end = line;
+        *end++ = 'f';
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(entry.newCodeStart));
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(entry.newCodeEnd));
+        *end++ = ' ';
+        end = PutDecimal(end, entry.parameterCount, 3);
+        *end++ = ' ';
+        text.append(line, static_cast<size_t>(end - line));
+        text += GetDebugTypeName(entry.type, entry.structureName).c_str();
+        text += ' ';
+        text += entry.name.c_str();
+        text += '\n';
         for (int32_t p = 0; p < entry.parameterCount; ++p) {
-            Append(text, "fp %s\n",
-                   GetDebugTypeName(entry.parameterTypes[static_cast<size_t>(p)],
-                                    entry.parameterStructureNames[static_cast<size_t>(p)]).c_str());
+            // "fp %s\n"
+            text += "fp ";
+            text += GetDebugTypeName(entry.parameterTypes[static_cast<size_t>(p)],
+                                     entry.parameterStructureNames[static_cast<size_t>(p)]).c_str();
+            text += '\n';
         }
     }
     for (const int32_t index : m_relocatedVariables) {
         const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
         // "v %08x %08x %08x %s %s\n"
-        text += "v ";
-        AppendHex8(text, static_cast<uint32_t>(record.start));
-        text += ' ';
-        AppendHex8(text, static_cast<uint32_t>(record.end));
-        text += ' ';
-        AppendHex8(text, static_cast<uint32_t>(record.location));
-        text += ' ';
-        text += GetDebugTypeName(record.type, record.structureName).c_str();
+        char line[32];
+        char* end = line;
+        *end++ = 'v';
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.start));
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.end));
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.location));
+        *end++ = ' ';
+        text.append(line, static_cast<size_t>(end - line));
+        text += GetDebugTypeName(record.type, record.structureName.view()).c_str();
         text += ' ';
         text += record.name.c_str();
         text += '\n';
@@ -313,15 +355,18 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
     for (const int32_t index : m_relocatedLines) {
         const LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
         // "l%02d %07d %08x %08x\n"
-        text += 'l';
-        AppendDecimal(text, record.file, 2);
-        text += ' ';
-        AppendDecimal(text, record.line, 7);
-        text += ' ';
-        AppendHex8(text, static_cast<uint32_t>(record.start));
-        text += ' ';
-        AppendHex8(text, static_cast<uint32_t>(record.end));
-        text += '\n';
+        char line[48];
+        char* end = line;
+        *end++ = 'l';
+        end = PutDecimal(end, record.file, 2);
+        *end++ = ' ';
+        end = PutDecimal(end, record.line, 7);
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.start));
+        *end++ = ' ';
+        end = PutHex8(end, static_cast<uint32_t>(record.end));
+        *end++ = '\n';
+        text.append(line, static_cast<size_t>(end - line));
     }
     // Binary mode keeps line feeds as they are, so the file holds exactly the text built here.
     const int32_t result = WriteOutputFile(resref, kResourceTypeDebug, "wb",

@@ -26,23 +26,15 @@ void CScriptCompilerInternal::FreeCodeBuffer() {
 }
 
 void CScriptCompilerInternal::PutInt16(uint32_t value) {
-    PutByte(static_cast<uint8_t>(value >> 8));
-    PutByte(static_cast<uint8_t>(value));
+    StoreCode16(AppendCode(2), value);
 }
 
 void CScriptCompilerInternal::PutInt32(uint32_t value) {
-    PutByte(static_cast<uint8_t>(value >> 24));
-    PutByte(static_cast<uint8_t>(value >> 16));
-    PutByte(static_cast<uint8_t>(value >> 8));
-    PutByte(static_cast<uint8_t>(value));
+    StoreCode32(AppendCode(4), value);
 }
 
 void CScriptCompilerInternal::StoreBigEndian32(int32_t position, uint32_t value) {
-    uint8_t* at = m_code.data() + position;
-    at[0] = static_cast<uint8_t>(value >> 24);
-    at[1] = static_cast<uint8_t>(value >> 16);
-    at[2] = static_cast<uint8_t>(value >> 8);
-    at[3] = static_cast<uint8_t>(value);
+    StoreCode32(m_code.data() + position, value);
 }
 
 void CScriptCompilerInternal::PrintText(const char* format, ...) {
@@ -72,8 +64,9 @@ void CScriptCompilerInternal::PrintLabel(const char* format, int32_t id) {
 }
 
 void CScriptCompilerInternal::BeginInstruction(uint8_t opcode, uint8_t type) {
-    PutByte(opcode);
-    PutByte(type);
+    uint8_t* at = AppendCode(2);
+    at[0] = opcode;
+    at[1] = type;
 }
 
 void CScriptCompilerInternal::EmitSimple(uint8_t opcode, uint8_t type, const char* mnemonic) {
@@ -92,9 +85,11 @@ void CScriptCompilerInternal::EmitStackCopy(uint8_t opcode, int32_t offset, uint
         PrintListingAddress();
         PrintText("%s %08x,%04x\n", name, static_cast<uint32_t>(offset), size & 0xFFFFu);
     } else {
-        BeginInstruction(opcode, 0x01);
-        PutInt32(static_cast<uint32_t>(offset));
-        PutInt16(size);
+        uint8_t* at = AppendCode(8);
+        at[0] = opcode;
+        at[1] = 0x01;
+        StoreCode32(at + 2, static_cast<uint32_t>(offset));
+        StoreCode16(at + 6, size);
     }
     m_codePosition += 8;
 }
@@ -104,8 +99,7 @@ void CScriptCompilerInternal::EmitConstInt(int32_t value) {
         PrintListingAddress();
         PrintText("CONSTI %08x\n", static_cast<uint32_t>(value));
     } else {
-        BeginInstruction(0x04, 0x03);
-        PutInt32(static_cast<uint32_t>(value));
+        EmitWithOperand32(0x04, 0x03, static_cast<uint32_t>(value));
     }
     m_codePosition += 6;
 }
@@ -117,8 +111,7 @@ void CScriptCompilerInternal::EmitConstFloat(float value) {
     } else {
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof(bits));
-        BeginInstruction(0x04, 0x04);
-        PutInt32(bits);
+        EmitWithOperand32(0x04, 0x04, bits);
     }
     m_codePosition += 6;
 }
@@ -129,11 +122,11 @@ void CScriptCompilerInternal::EmitConstString(const std::string& text) {
         PrintListingAddress();
         PrintText("CONSTS %04x %s\n", length, text.c_str());
     } else {
-        BeginInstruction(0x04, 0x05);
-        PutInt16(length);
-        EnsureCodeRoom(length);
-        std::memcpy(m_code.data() + m_codeLength, text.data(), length);
-        m_codeLength += static_cast<int32_t>(length);
+        uint8_t* at = AppendCode(4 + length);
+        at[0] = 0x04;
+        at[1] = 0x05;
+        StoreCode16(at + 2, length);
+        std::memcpy(at + 4, text.data(), length);
     }
     m_codePosition += 4 + static_cast<int32_t>(length);
 }
@@ -143,8 +136,7 @@ void CScriptCompilerInternal::EmitConstObject(int32_t value) {
         PrintListingAddress();
         PrintText("CONSTO %08x\n", static_cast<uint32_t>(value));
     } else {
-        BeginInstruction(0x04, 0x06);
-        PutInt32(static_cast<uint32_t>(value));
+        EmitWithOperand32(0x04, 0x06, static_cast<uint32_t>(value));
     }
     m_codePosition += 6;
 }
@@ -154,9 +146,11 @@ void CScriptCompilerInternal::EmitAction(uint32_t number, uint32_t argumentCount
         PrintListingAddress();
         PrintText("ACTION %04x %02x\n", number & 0xFFFFu, argumentCount & 0xFFu);
     } else {
-        BeginInstruction(0x05, 0x00);
-        PutInt16(number);
-        PutByte(static_cast<uint8_t>(argumentCount));
+        uint8_t* at = AppendCode(5);
+        at[0] = 0x05;
+        at[1] = 0x00;
+        StoreCode16(at + 2, number);
+        at[4] = static_cast<uint8_t>(argumentCount);
     }
     m_codePosition += 5;
 }
@@ -241,8 +235,7 @@ void CScriptCompilerInternal::EmitMoveStack(int32_t adjustment) {
         PrintListingAddress();
         PrintText("MOVSP %08x\n", static_cast<uint32_t>(adjustment));
     } else {
-        BeginInstruction(0x1B, 0x00);
-        PutInt32(static_cast<uint32_t>(adjustment));
+        EmitWithOperand32(0x1B, 0x00, static_cast<uint32_t>(adjustment));
     }
     m_codePosition += 6;
 }
@@ -258,19 +251,27 @@ void CScriptCompilerInternal::FormatJumpTarget(char* target, size_t size, const 
     va_end(arguments);
 }
 
-int32_t CScriptCompilerInternal::EmitJump(uint8_t opcode, int32_t distance, const std::string& target) {
+int32_t CScriptCompilerInternal::EmitJump(uint8_t opcode, int32_t distance, std::string_view target) {
     int32_t operand = -1;
     if (m_textOutput) {
         const char* name = opcode == 0x1D ? "JMP" : opcode == 0x1E ? "JSR" : opcode == 0x1F ? "JZ" : "JNZ";
         PrintListingAddress();
-        PrintText("%s %s\n", name, target.c_str());
+        PrintText("%s %.*s\n", name, static_cast<int>(target.size()), target.data());
     } else {
-        BeginInstruction(opcode, 0x00);
-        operand = m_codeLength;
-        PutInt32(static_cast<uint32_t>(distance));
+        EmitWithOperand32(opcode, 0x00, static_cast<uint32_t>(distance));
+        operand = m_codeLength - 4;
     }
     m_codePosition += 6;
     return operand;
+}
+
+int32_t CScriptCompilerInternal::EmitFunctionJump(uint8_t opcode, const char* prefix, std::string_view name) {
+    if (!m_textOutput) {
+        return EmitJump(opcode, 0, std::string_view());
+    }
+    std::string target(prefix);
+    target += name;
+    return EmitJump(opcode, 0, target);
 }
 
 void CScriptCompilerInternal::PatchJumpHere(int32_t operandPosition) {
@@ -285,10 +286,12 @@ void CScriptCompilerInternal::EmitDestruct(uint32_t total, uint32_t keptOffset, 
         PrintListingAddress();
         PrintText("DESTRUCT %04x,%04x,%04x\n", total & 0xFFFFu, keptOffset & 0xFFFFu, keptSize & 0xFFFFu);
     } else {
-        BeginInstruction(0x21, 0x01);
-        PutInt16(total);
-        PutInt16(keptOffset);
-        PutInt16(keptSize);
+        uint8_t* at = AppendCode(8);
+        at[0] = 0x21;
+        at[1] = 0x01;
+        StoreCode16(at + 2, total);
+        StoreCode16(at + 4, keptOffset);
+        StoreCode16(at + 6, keptSize);
     }
     m_codePosition += 8;
 }
@@ -299,8 +302,7 @@ void CScriptCompilerInternal::EmitIncrement(uint8_t opcode, int32_t offset) {
         PrintListingAddress();
         PrintText("%s %08x\n", name, static_cast<uint32_t>(offset));
     } else {
-        BeginInstruction(opcode, 0x03);
-        PutInt32(static_cast<uint32_t>(offset));
+        EmitWithOperand32(opcode, 0x03, static_cast<uint32_t>(offset));
     }
     m_codePosition += 6;
 }
@@ -310,9 +312,11 @@ void CScriptCompilerInternal::EmitStoreState(uint32_t globalsSize, uint32_t stac
         PrintListingAddress();
         PrintText("STORE_STATE %08x %08x %08x\n", 0x10u, globalsSize, stackSize);
     } else {
-        BeginInstruction(0x2C, 0x10);
-        PutInt32(globalsSize);
-        PutInt32(stackSize);
+        uint8_t* at = AppendCode(10);
+        at[0] = 0x2C;
+        at[1] = 0x10;
+        StoreCode32(at + 2, globalsSize);
+        StoreCode32(at + 6, stackSize);
     }
     m_codePosition += 10;
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsVector(int32_t type, const std::string& structureName) {
+bool IsVector(int32_t type, std::string_view structureName) {
     return type == kTypeStructure && structureName == "vector";
 }
 
@@ -46,10 +46,11 @@ int32_t CScriptCompilerInternal::CallPreVisit(CScriptParseTreeNode* node) {
     if (name == nullptr) {
         return ReportNodeError(-566, node);
     }
-    const int32_t index = GetIdentifierIndex(name->text);
-    if (index < 0) {
+    const int32_t slot = FindIdentifier(name->text.c_str(), name->text.size());
+    if (slot < 0) {
         return ReportNodeError(-566, node);
     }
+    const int32_t index = m_hash[static_cast<size_t>(slot)].index;
     name->intValue = index;
     const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(index)];
     if (index >= m_specificationCount) {
@@ -106,7 +107,7 @@ int32_t CScriptCompilerInternal::CallPostVisit(CScriptParseTreeNode* node) {
     for (const CScriptParseTreeNode* argument = node->left; argument != nullptr; argument = argument->left) {
         const size_t p = static_cast<size_t>(position++);
         if (argument->resultType != entry.parameterTypes[p] ||
-            (argument->resultType == kTypeStructure && argument->resultStructureName != entry.parameterStructureNames[p])) {
+            (argument->resultType == kTypeStructure && argument->resultStructureName.view() != entry.parameterStructureNames[p])) {
             return ReportNodeError(-587, node);
         }
     }
@@ -119,10 +120,10 @@ int32_t CScriptCompilerInternal::CallPostVisit(CScriptParseTreeNode* node) {
     const int32_t returnType = ReturnTypeOf(entry);
     node->resultType = returnType > 0 ? returnType : 0;
     node->resultStructureName =
-        returnType == kTypeStructure ? m_nodePool.MakeText(entry.structureName) : CScriptNodeText();
+        returnType == kTypeStructure ? StructureText(entry.structureName) : CScriptNodeText();
     const std::string& name = entry.name;
     if (index >= m_specificationCount) {
-        const int32_t operand = EmitJump(0x1E, 0, "FE_" + name);
+        const int32_t operand = EmitFunctionJump(0x1E, "FE_", name);
         if (operand >= 0) {
             AddReference(operand, kLabelFunctionEntry, index, 0);
         }
@@ -144,7 +145,7 @@ int32_t CScriptCompilerInternal::PostVisitExpression(CScriptParseTreeNode* node)
         return ReportNodeError(-566, node);
     }
     const int32_t lt = left->resultType;
-    const std::string& ls = left->resultStructureName;
+    const std::string_view ls = left->resultStructureName.view();
     if (unary) {
         uint8_t type = 0;
         if (kind == kNegate && lt == kTypeInt) type = 0x03;
@@ -160,7 +161,7 @@ int32_t CScriptCompilerInternal::PostVisitExpression(CScriptParseTreeNode* node)
         return 0;
     }
     const int32_t rt = right->resultType;
-    const std::string& rs = right->resultStructureName;
+    const std::string_view rs = right->resultStructureName.view();
     const bool ii = lt == kTypeInt && rt == kTypeInt;
     const bool ff = lt == kTypeFloat && rt == kTypeFloat;
     uint8_t opcode = 0;
@@ -237,9 +238,9 @@ int32_t CScriptCompilerInternal::PostVisitExpression(CScriptParseTreeNode* node)
     }
     EmitOperator(opcode, type, structureSize);
     PopSlots(SlotCount(lt, ls) + SlotCount(rt, rs));
-    node->resultStructureName = result == kTypeStructure ? m_nodePool.MakeText("vector") : CScriptNodeText();
+    node->resultStructureName = result == kTypeStructure ? m_vectorText : CScriptNodeText();
     node->resultType = result;
-    ReserveStackSpace(result, node->resultStructureName, false);
+    ReserveStackSpace(result, node->resultStructureName.view(), false);
     return 0;
 }
 
@@ -247,6 +248,44 @@ int32_t CScriptCompilerInternal::PostVisitExpression(CScriptParseTreeNode* node)
 static void SetResult(CScriptParseTreeNode* node, int32_t type, const CScriptNodeText& structureName) {
     node->resultType = type;
     node->resultStructureName = structureName;
+}
+
+// The kinds whose pre-visit, in-visit and post-visit do anything: the walk calls the other
+// visits not at all. Each list holds exactly the cases of its visit's switch below that do
+// something.
+bool CScriptCompilerInternal::HasPreVisit(int32_t kind) {
+    switch (kind) {
+    case kCompoundStatement: case kStatementCell: case kCompoundStatementCell: case kIntType: case kFloatType:
+    case kStringType: case kObjectType: case kVoidType: case kStructureType: case kIfCondition: case kIfBranches:
+    case kCall: case kConditionalBranches: case kIntegerCondition: case kValueExpression: case kDeferredAction:
+    case kWhileStatement: case kDoStatement: case kStructureDefinition: case kFunctionDefinition:
+    case kGlobalSection: case kPrefixIncrement: case kPrefixDecrement: case kSwitchStatement: case kCaseLabel:
+    case kConstDeclaration:
+        return true;
+    default:
+        return kind >= kEngineStructureType0 && kind < kEngineStructureType0 + kEngineStructureSlots;
+    }
+}
+
+bool CScriptCompilerInternal::HasInVisit(int32_t kind) {
+    switch (kind) {
+    case kStatementCell: case kCompoundStatementCell: case kIfBranches: case kAssignment: case kLogicalAnd:
+    case kLogicalOr: case kFieldAccess: case kWhileStatement: case kDoStatement: case kFunctionDefinition:
+    case kConditionalBranches: case kSwitchStatement: case kStructureDefinition:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CScriptCompilerInternal::HasPostVisit(int32_t kind) {
+    switch (kind) {
+    case kStatementCell: case kCompoundStatementCell: case kFunctionName: case kWhileBody: case kProgramCell:
+    case kFunctionSignature: case kForStatement:
+        return false;
+    default:
+        return true;
+    }
 }
 
 int32_t CScriptCompilerInternal::PreVisitNode(CScriptParseTreeNode* node) {
@@ -262,10 +301,10 @@ int32_t CScriptCompilerInternal::PreVisitNode(CScriptParseTreeNode* node) {
             BeginNodeLine(node);
         }
         return 0;
-    case kIntType: m_declaredType = kTypeInt; m_declaredStructureName.clear(); return 1;
-    case kFloatType: m_declaredType = kTypeFloat; m_declaredStructureName.clear(); return 1;
-    case kStringType: m_declaredType = kTypeString; m_declaredStructureName.clear(); return 1;
-    case kObjectType: m_declaredType = kTypeObject; m_declaredStructureName.clear(); return 1;
+    case kIntType: m_declaredType = kTypeInt; m_declaredStructureName = CScriptNodeText(); return 1;
+    case kFloatType: m_declaredType = kTypeFloat; m_declaredStructureName = CScriptNodeText(); return 1;
+    case kStringType: m_declaredType = kTypeString; m_declaredStructureName = CScriptNodeText(); return 1;
+    case kObjectType: m_declaredType = kTypeObject; m_declaredStructureName = CScriptNodeText(); return 1;
     case kVoidType: return 1;
     case kStructureType:
         // Type nodes are leaves, apart from a parameter's default value, which is no code.
@@ -377,7 +416,7 @@ int32_t CScriptCompilerInternal::PreVisitNode(CScriptParseTreeNode* node) {
     default:
         if (node->kind >= kEngineStructureType0 && node->kind < kEngineStructureType0 + kEngineStructureSlots) {
             m_declaredType = kTypeEngineStructure0 + (node->kind - kEngineStructureType0);
-            m_declaredStructureName.clear();
+            m_declaredStructureName = CScriptNodeText();
             return 1;
         }
         return 0;
@@ -473,7 +512,7 @@ int32_t CScriptCompilerInternal::InVisitNode(CScriptParseTreeNode* node) {
         PatchJumpHere(node->scratch[0]);
         PrintLabel("_CH1_%08x:\n", node->scratch[2]);
         if (node->left != nullptr) {
-            PopSlots(SlotCount(node->left->resultType, node->left->resultStructureName));
+            PopSlots(SlotCount(node->left->resultType, node->left->resultStructureName.view()));
         }
         return 0;
     }
@@ -485,7 +524,7 @@ int32_t CScriptCompilerInternal::InVisitNode(CScriptParseTreeNode* node) {
         if (name == nullptr || name->kind != kStructureType) {
             return ReportNodeError(-566, node);
         }
-        if (FindStructure(name->text) >= 0) {
+        if (FindStructure(name->text.view()) >= 0) {
             return ReportNodeError(-615, node);
         }
         if (m_structureCount >= kMaxStructures) {
@@ -516,7 +555,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
         while (!m_variables.empty() && m_variables.back().scope == m_scopeDepth &&
                static_cast<int32_t>(m_variables.size()) > m_persistentVariables) {
             const CScriptCompilerVarStackEntry& top = m_variables.back();
-            m_typeDepth -= SlotCount(top.type, top.structureName);
+            m_typeDepth -= SlotCount(top.type, top.structureName.view());
             AddVariableOutRecord(static_cast<int32_t>(m_variables.size()) - 1, m_typeDepth, m_globalsSize);
             PopVariable();
         }
@@ -536,14 +575,15 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
     case kProgramCell:
     case kFunctionSignature:
     case kForStatement:
+        return 0;
     case kArgument:
-        if (node->kind == kArgument && right != nullptr) {
+        if (right != nullptr) {
             SetResult(node, right->resultType, right->resultStructureName);
         }
         return 0;
     case kDeclaration:
         m_declaredType = 2;
-        m_declaredStructureName.clear();
+        m_declaredStructureName = CScriptNodeText();
         node->resultType = 0;
         return 0;
     case kVariableList:
@@ -558,23 +598,23 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
             return 0;
         }
         {
-            const int32_t index = FindVariable(node->text);
+            const int32_t index = FindVariable(node->text.view());
             if (index < 0) {
                 return ReportNodeError(-582, node);
             }
             const CScriptCompilerVarStackEntry& variable = m_variables[static_cast<size_t>(index)];
-            SetResult(node, variable.type, m_nodePool.MakeText(variable.structureName));
+            SetResult(node, variable.type, variable.structureName);
             node->intValue = variable.offset;
             if (m_assignmentTarget) {
                 return 0;
             }
-            const int32_t size = SlotCount(variable.type, variable.structureName) * 4;
+            const int32_t size = SlotCount(variable.type, variable.structureName.view()) * 4;
             if (IsGlobalSeenFromFunction(variable.offset)) {
                 EmitStackCopy(0x27, variable.offset - m_globalsSize, static_cast<uint32_t>(size));
             } else {
                 EmitStackCopy(0x03, variable.offset - m_typeDepth * 4, static_cast<uint32_t>(size));
             }
-            ReserveStackSpace(variable.type, variable.structureName, false);
+            ReserveStackSpace(variable.type, variable.structureName.view(), false);
         }
         return 0;
     case kIfStatement:
@@ -608,7 +648,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
         }
         SetResult(node, right->resultType, right->resultStructureName);
         const int32_t offset = right->intValue;
-        const uint32_t size = static_cast<uint32_t>(SlotCount(right->resultType, right->resultStructureName) * 4);
+        const uint32_t size = static_cast<uint32_t>(SlotCount(right->resultType, right->resultStructureName.view()) * 4);
         if (IsGlobalSeenFromFunction(offset)) {
             EmitStackCopy(0x26, offset - m_globalsSize, size);
         } else {
@@ -641,13 +681,13 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
             EmitConstFloat(node->vector[component]);
             PushTypeSlot(0x04);
         }
-        SetResult(node, kTypeStructure, m_nodePool.MakeText("vector"));
+        SetResult(node, kTypeStructure, m_vectorText);
         return 0;
     case kIntegerCondition:
     case kValueExpression: {
         const int32_t growth = m_typeDepth - node->stackLevel;
         const int32_t type = left != nullptr ? left->resultType : 0;
-        const std::string structureName = left != nullptr ? left->resultStructureName : std::string();
+        const std::string_view structureName = left != nullptr ? left->resultStructureName.view() : std::string_view();
         const int32_t slots = SlotCount(type, structureName);
         if (growth == 0 && slots != 0) {
             return ReportNodeError(-585, node);
@@ -696,18 +736,18 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
         if (left->resultType != kTypeStructure) {
             return ReportNodeError(-612, node);
         }
-        const int32_t field = FindStructureField(left->resultStructureName, right->text);
+        const int32_t field = FindStructureField(left->resultStructureName.view(), right->text.view());
         if (field < 0) {
             return ReportNodeError(field, node);
         }
         const CScriptCompilerStructureFieldEntry& entry = m_structureFields[static_cast<size_t>(field)];
         SetResult(node, entry.type,
-                  entry.type == kTypeStructure ? m_nodePool.MakeText(entry.structureName) : CScriptNodeText());
+                  entry.type == kTypeStructure ? StructureText(entry.structureName) : CScriptNodeText());
         node->intValue = left->intValue + entry.offset;
         if (m_assignmentTarget) {
             return 0;
         }
-        const int32_t total = GetStructureSize(left->resultStructureName);
+        const int32_t total = GetStructureSize(left->resultStructureName.view());
         const int32_t fieldSlots = SlotCount(entry.type, entry.structureName);
         EmitDestruct(static_cast<uint32_t>(total), static_cast<uint32_t>(entry.offset),
                      static_cast<uint32_t>(fieldSlots * 4));
@@ -827,7 +867,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
         if (m_typeDepth < 1 || TopSlot() != 0x03) {
             return ReportNodeError(-1600, node);
         }
-        const int32_t index = DeclareVariable("#switcheval", kTypeInt, std::string(), (m_typeDepth - 1) * 4);
+        const int32_t index = DeclareVariable(m_switchValueText, kTypeInt, CScriptNodeText(), (m_typeDepth - 1) * 4);
         AddVariableInRecord(index, m_typeDepth - 1, m_globalsSize);
         return 0;
     }

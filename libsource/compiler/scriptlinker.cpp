@@ -23,12 +23,45 @@ struct LabelKey {
     bool operator==(const LabelKey&) const = default;
 };
 
-struct LabelKeyHash {
-    size_t operator()(const LabelKey& key) const {
+// The first label of each key, in an open-addressed table of a power-of-two size at least twice
+// the labels' count.
+class FirstLabelTable {
+public:
+    explicit FirstLabelTable(size_t labels) {
+        size_t size = 16;
+        m_shift = 60;
+        while (size < labels * 2) {
+            size *= 2;
+            --m_shift;
+        }
+        m_slots.assign(size, Slot{});
+    }
+    // Keeps the label already stored for the key.
+    void Add(const LabelKey& key, int32_t label) {
+        Slot& slot = Find(key);
+        if (slot.label < 0) {
+            slot = {key, label};
+        }
+    }
+    int32_t Get(const LabelKey& key) const { return const_cast<FirstLabelTable*>(this)->Find(key).label; }
+
+private:
+    struct Slot {
+        LabelKey key{};
+        int32_t label = -1;
+    };
+    Slot& Find(const LabelKey& key) {
         const uint64_t packed = (static_cast<uint64_t>(static_cast<uint32_t>(key.id)) << 32) ^
                                 static_cast<uint32_t>(key.secondId) ^ (static_cast<uint64_t>(key.kind) << 27);
-        return std::hash<uint64_t>()(packed * 0x9E3779B97F4A7C15ull);
+        const size_t mask = m_slots.size() - 1;
+        size_t at = static_cast<size_t>((packed * 0x9E3779B97F4A7C15ull) >> m_shift);
+        while (m_slots[at].label >= 0 && !(m_slots[at].key == key)) {
+            at = (at + 1) & mask;
+        }
+        return m_slots[at];
     }
+    std::vector<Slot> m_slots;
+    int m_shift;  // 64 - log2(size)
 };
 
 std::string EntryFunctionName(int32_t conditional) { return conditional ? "StartingConditional" : "main"; }
@@ -42,9 +75,13 @@ void CScriptCompilerInternal::BeginCode() {
     m_codePosition = kCodeHeaderSize;
     m_typeDepth = 0;
     m_declaredType = 2;
-    m_declaredStructureName.clear();
+    m_declaredStructureName = CScriptNodeText();
     m_variables.clear();
-    m_variablesByName.clear();
+    m_variablesByName.Clear();
+    m_lastStructure = -1;
+    m_vectorText = m_nodePool.MakeText("vector");
+    m_returnValueText = m_nodePool.MakeText("#retval");
+    m_switchValueText = m_nodePool.MakeText("#switcheval");
     m_scopeDepth = 0;
     m_structureState = 0;
     m_inGlobalSection = false;
@@ -85,7 +122,7 @@ int32_t CScriptCompilerInternal::GenerateLoader() {
     if (m_compileConditional) {
         m_identifiers[static_cast<size_t>(index)].type = kIdTypeInt;
         ++m_scopeDepth;
-        const int32_t variable = DeclareVariable("#retval", kTypeInt, std::string(), 0);
+        const int32_t variable = DeclareVariable(m_returnValueText, kTypeInt, CScriptNodeText(), 0);
         ++m_persistentVariables;
         EmitSimple(0x02, 0x03, "RSADDI");
         AddVariableInRecord(variable, 0, 0);
@@ -225,14 +262,16 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
     std::sort(functions.begin(), functions.end(), [&](int32_t a, int32_t b) {
         return m_identifiers[static_cast<size_t>(a)].codeStart < m_identifiers[static_cast<size_t>(b)].codeStart;
     });
+    std::vector<int32_t> starts(functions.size());
+    for (size_t i = 0; i < functions.size(); ++i) {
+        starts[i] = m_identifiers[static_cast<size_t>(functions[i])].codeStart;
+    }
     auto holder = [&](int32_t position) -> int32_t {
-        auto after = std::upper_bound(functions.begin(), functions.end(), position, [&](int32_t value, int32_t index) {
-            return value < m_identifiers[static_cast<size_t>(index)].codeStart;
-        });
-        if (after == functions.begin()) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), position);
+        if (after == starts.begin()) {
             return -1;
         }
-        const int32_t index = *(after - 1);
+        const int32_t index = functions[static_cast<size_t>(after - starts.begin()) - 1];
         return position < m_identifiers[static_cast<size_t>(index)].codeEnd ? index : -1;
     };
     auto unresolved = [&](int32_t id, int32_t secondId) -> int32_t {
@@ -243,11 +282,10 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
         return ReportNamedError(name, kScriptErrorUndefinedName, 0);
     };
     // The first label of each kind and ids, as the label chains find it.
-    std::unordered_map<LabelKey, int32_t, LabelKeyHash> firstLabels;
-    firstLabels.reserve(m_labels.size());
+    FirstLabelTable firstLabels(m_labels.size());
     for (size_t i = 0; i < m_labels.size(); ++i) {
         const ScriptLabel& label = m_labels[i];
-        firstLabels.emplace(LabelKey{label.kind, label.id, label.secondId}, static_cast<int32_t>(i));
+        firstLabels.Add(LabelKey{label.kind, label.id, label.secondId}, static_cast<int32_t>(i));
     }
     for (const ScriptReference& reference : m_references) {
         const int32_t function = holder(reference.position);
@@ -259,11 +297,11 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
             continue;
         }
         const int32_t newOperand = reference.position + (source.newCodeStart - source.codeStart);
-        const auto found = firstLabels.find(LabelKey{reference.kind, reference.id, reference.secondId});
-        if (found == firstLabels.end()) {
+        const int32_t found = firstLabels.Get(LabelKey{reference.kind, reference.id, reference.secondId});
+        if (found < 0) {
             return unresolved(reference.id, reference.secondId);
         }
-        const ScriptLabel* label = &m_labels[static_cast<size_t>(found->second)];
+        const ScriptLabel* label = &m_labels[static_cast<size_t>(found)];
         int32_t target = function;
         if (reference.kind == kLabelFunctionEntry || reference.kind == kLabelFunctionExit) {
             if (reference.secondId != 0 || reference.id == 0) {

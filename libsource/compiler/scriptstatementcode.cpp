@@ -1,11 +1,12 @@
 // Code generation: declarations, structures, switch dispatch, functions and the
 // global-variable section.
+#include <algorithm>
 #include <cstdio>
 #include <unordered_set>
 
 #include "compiler/scriptcompiler_internal.h"
 
-void CScriptCompilerInternal::PrintVariableType(const char* prefix, int32_t type, const std::string& structureName) {
+void CScriptCompilerInternal::PrintVariableType(const char* prefix, int32_t type, std::string_view structureName) {
     // prefix is "" for variables and "Struct " for structure fields.
     if (!m_textOutput) {
         return;
@@ -15,7 +16,9 @@ void CScriptCompilerInternal::PrintVariableType(const char* prefix, int32_t type
     case kTypeFloat: PrintText("Var Type: f\n"); return;
     case kTypeString: PrintText("Var Type: s\n"); return;
     case kTypeObject: PrintText("Var Type: o\n"); return;
-    case kTypeStructure: PrintText("%sVar Type: t%s\n", prefix, structureName.c_str()); return;
+    case kTypeStructure:
+        PrintText("%sVar Type: t%.*s\n", prefix, static_cast<int>(structureName.size()), structureName.data());
+        return;
     default:
         if (type >= kTypeEngineStructure0 && type < kTypeEngineStructure0 + kEngineStructureSlots) {
             PrintText("%sVar Type: e%c\n", prefix, static_cast<char>('0' + (type - kTypeEngineStructure0)));
@@ -26,10 +29,10 @@ void CScriptCompilerInternal::PrintVariableType(const char* prefix, int32_t type
 
 int32_t CScriptCompilerInternal::DeclarationPostVisit(CScriptParseTreeNode* node) {
     const int32_t type = m_declaredType;
-    const std::string structureName = m_declaredStructureName;
+    const CScriptNodeText structureName = m_declaredStructureName;
     if (node->kind == kFunctionReturnType || node->kind == kParameter) {
         m_declaredType = 2;
-        m_declaredStructureName.clear();
+        m_declaredStructureName = CScriptNodeText();
         if (!m_insideFunction) {
             return 0;
         }
@@ -40,7 +43,7 @@ int32_t CScriptCompilerInternal::DeclarationPostVisit(CScriptParseTreeNode* node
             }
             if (typeNode->kind == kVoidType) {
                 m_functionReturnType = 0;
-                m_functionReturnStructure.clear();
+                m_functionReturnStructure = CScriptNodeText();
                 return 0;
             }
             if (type == 2) {
@@ -52,19 +55,18 @@ int32_t CScriptCompilerInternal::DeclarationPostVisit(CScriptParseTreeNode* node
             if (node->right == nullptr || node->right->kind == kVoidType || type == 2) {
                 return 0;
             }
-            const int32_t existing = FindVariable(node->text);
+            const int32_t existing = FindVariable(node->text.view());
             if (existing >= 0 && m_variables[static_cast<size_t>(existing)].scope == m_scopeDepth) {
                 return ReportNodeError(-581, node);
             }
         }
-        if (type == kTypeStructure && FindStructure(structureName) < 0) {
+        if (type == kTypeStructure && FindStructure(structureName.view()) < 0) {
             return ReportNodeError(-611, node);
         }
         const int32_t depth = m_typeDepth;
-        const int32_t index =
-            DeclareVariable(node->kind == kFunctionReturnType ? std::string("#retval") : node->text, type,
-                            structureName, depth * 4);
-        ReserveStackSpace(type, structureName, false);
+        const int32_t index = DeclareVariable(node->kind == kFunctionReturnType ? m_returnValueText : node->text, type,
+                                              structureName, depth * 4);
+        ReserveStackSpace(type, structureName.view(), false);
         AddVariableInRecord(index, depth, m_globalsSize);
         return 0;
     }
@@ -80,35 +82,35 @@ int32_t CScriptCompilerInternal::DeclarationPostVisit(CScriptParseTreeNode* node
         if (m_structureFieldCount >= kMaxStructureFields) {
             return ReportNodeError(-566, node);
         }
-        if (type == kTypeStructure && (FindStructure(structureName) < 0 || structureName == structure.name)) {
+        if (type == kTypeStructure && (FindStructure(structureName.view()) < 0 || structureName == structure.name)) {
             return ReportNodeError(-611, node);
         }
         CScriptCompilerStructureFieldEntry& field = m_structureFields[static_cast<size_t>(m_structureFieldCount++)];
         field.type = static_cast<uint8_t>(type);
-        field.structureName = type == kTypeStructure ? structureName : std::string();
+        field.structureName = type == kTypeStructure ? structureName.str() : std::string();
         field.name = node->text;
         field.offset = 0;
         if (m_textOutput) {
             PrintText("Struct Var In! %s at %08x:Loc %05d\n", node->text.c_str(), static_cast<uint32_t>(m_codePosition),
                       m_typeDepth * 4 - m_globalsSize);
-            PrintVariableType("Struct ", type, structureName);
+            PrintVariableType("Struct ", type, structureName.view());
         }
         return 0;
     }
-    const int32_t existing = FindVariable(node->text);
+    const int32_t existing = FindVariable(node->text.view());
     if (existing >= 0 && m_variables[static_cast<size_t>(existing)].scope == m_scopeDepth) {
         return ReportNodeError(-581, node);
     }
-    if (type == kTypeStructure && FindStructure(structureName) < 0) {
+    if (type == kTypeStructure && FindStructure(structureName.view()) < 0) {
         return ReportNodeError(-611, node);
     }
     const int32_t depth = m_typeDepth;
     const int32_t index = DeclareVariable(node->text, type, structureName, depth * 4);
     if (m_inGlobalSection) {
         ++m_persistentVariables;
-        m_globalsSize += SlotCount(type, structureName) * 4;
+        m_globalsSize += SlotCount(type, structureName.view()) * 4;
     }
-    ReserveStackSpace(type, structureName, true);
+    ReserveStackSpace(type, structureName.view(), true);
     AddVariableInRecord(index, depth, m_inGlobalSection ? 0 : m_globalsSize);
     return 0;
 }
@@ -146,10 +148,13 @@ int32_t CScriptCompilerInternal::FinishStructureDefinition(CScriptParseTreeNode*
 int32_t CScriptCompilerInternal::GenerateSwitchDispatch(CScriptParseTreeNode* node) {
     // Case labels of this switch in source order (left subtree, node, right subtree),
     // not entering nested switches.
-    std::vector<int32_t> values;
-    std::unordered_set<int32_t> seen;
+    std::vector<int32_t>& values = m_switchValues;
+    values.clear();
+    std::unordered_set<int32_t> seen;  // used once a switch has many cases
+    constexpr size_t kLinearCases = 32;
     bool hasDefault = false;
-    std::vector<CScriptParseTreeNode*> pending;
+    std::vector<CScriptParseTreeNode*>& pending = m_switchPending;
+    pending.clear();
     CScriptParseTreeNode* current = node->right;
     while (current != nullptr || !pending.empty()) {
         while (current != nullptr && current->kind != kSwitchStatement) {
@@ -180,7 +185,16 @@ int32_t CScriptCompilerInternal::GenerateSwitchDispatch(CScriptParseTreeNode* no
             } else {
                 return ReportNodeError(-1599, visited);
             }
-            if (!seen.insert(value).second) {
+            bool duplicate;
+            if (values.size() < kLinearCases) {
+                duplicate = std::find(values.begin(), values.end(), value) != values.end();
+            } else {
+                if (seen.empty()) {
+                    seen.insert(values.begin(), values.end());
+                }
+                duplicate = !seen.insert(value).second;
+            }
+            if (duplicate) {
                 return ReportNodeError(-1598, visited);
             }
             values.push_back(value);
@@ -216,16 +230,12 @@ int32_t CScriptCompilerInternal::GenerateSwitchDispatch(CScriptParseTreeNode* no
 bool CScriptCompilerInternal::AlwaysReturns(const CScriptParseTreeNode* root) const {
     // Evaluated on a heap stack: a return statement returns; both branches of an if must;
     // blocks, cells, lists and if statements return when either child does.
-    struct Frame {
-        const CScriptParseTreeNode* node;
-        int32_t stage;
-        bool leftResult;
-    };
-    std::vector<Frame> frames;
+    std::vector<ReturnFrame>& frames = m_returnFrames;
+    frames.clear();
     bool result = false;
-    frames.push_back({root, 0, false});
+    frames.push_back({root, 0});
     while (!frames.empty()) {
-        Frame& frame = frames.back();
+        ReturnFrame& frame = frames.back();
         const CScriptParseTreeNode* node = frame.node;
         if (node == nullptr) {
             result = false;
@@ -247,9 +257,8 @@ bool CScriptCompilerInternal::AlwaysReturns(const CScriptParseTreeNode* root) co
         }
         if (frame.stage == 0) {
             frame.stage = 1;
-            frames.push_back({node->left, 0, false});
+            frames.push_back({node->left, 0});
         } else if (frame.stage == 1) {
-            frame.leftResult = result;
             if (either && result) {
                 frames.pop_back();
                 continue;
@@ -259,7 +268,7 @@ bool CScriptCompilerInternal::AlwaysReturns(const CScriptParseTreeNode* root) co
                 continue;
             }
             frame.stage = 2;
-            frames.push_back({node->right, 0, false});
+            frames.push_back({node->right, 0});
         } else {
             frames.pop_back();
         }
@@ -288,7 +297,7 @@ int32_t CScriptCompilerInternal::FunctionPreVisit(CScriptParseTreeNode* node) {
     m_functionName = returnType->text;
     m_functionIndex = index;
     m_functionReturnType = 0;
-    m_functionReturnStructure.clear();
+    m_functionReturnStructure = CScriptNodeText();
     AddLabel(m_codePosition, kLabelFunctionEntry, index, 0);
     if (m_textOutput) {
         PrintText("FE_%s:\n", m_functionName.c_str());
@@ -315,7 +324,7 @@ int32_t CScriptCompilerInternal::FunctionPostVisit(CScriptParseTreeNode* node) {
     if (m_textOutput) {
         PrintText("FX_%s:\n", m_functionName.c_str());
     }
-    const int32_t returnSlots = returnsValue ? SlotCount(m_functionReturnType, m_functionReturnStructure) : 0;
+    const int32_t returnSlots = returnsValue ? SlotCount(m_functionReturnType, m_functionReturnStructure.view()) : 0;
     const int32_t frameBase = m_globalsSize / 4 + returnSlots;
     if (m_typeDepth > frameBase) {
         EmitMoveStack(-(m_typeDepth - frameBase) * 4);
@@ -354,7 +363,7 @@ int32_t CScriptCompilerInternal::ReturnPostVisit(CScriptParseTreeNode* node) {
             return ReportNodeError(-620, node);
         }
         EmitStackCopy(0x01, m_globalsSize - m_typeDepth * 4,
-                      static_cast<uint32_t>(SlotCount(m_functionReturnType, m_functionReturnStructure) * 4));
+                      static_cast<uint32_t>(SlotCount(m_functionReturnType, m_functionReturnStructure.view()) * 4));
     }
     if (m_typeDepth != m_functionBodyLevel) {
         EmitMoveStack((m_functionBodyLevel - m_typeDepth) * 4);
@@ -362,7 +371,7 @@ int32_t CScriptCompilerInternal::ReturnPostVisit(CScriptParseTreeNode* node) {
     if (m_functionIndex < 0) {
         return ReportNodeError(-566, node);
     }
-    const int32_t operand = EmitJump(0x1D, 0, "FX_" + m_functionName);
+    const int32_t operand = EmitFunctionJump(0x1D, "FX_", m_functionName);
     if (operand >= 0) {
         AddReference(operand, kLabelFunctionExit, m_functionIndex, 0);
     }
