@@ -227,6 +227,18 @@ struct ScriptParseStackEntry {
     CScriptParseTreeNode* node2 = nullptr;
 };
 
+// A rule's result besides consumed (0), not consumed (1) and a negative code: a state the
+// rule passed through went over the parse-stack limit (the parse ends as for any limit).
+inline constexpr int32_t kParseLimitReached = 2;
+
+// The continuations a token carries on (see CloseEndedContinuations).
+struct ScriptTokenContinuation {
+    int8_t level = 0;  // the binary level whose operator the token is, 0 for none
+    bool postfix = false;
+    bool conditional = false;
+    bool assignment = false;
+};
+
 // Number texts as the lexer stores them. Integers accumulate in 32 bits and wrap; a
 // leading "-" negates. Floats are read digit by digit in single precision.
 int32_t ParseScriptInteger(const char* text, size_t length);
@@ -491,9 +503,13 @@ public:
     // Lexer.
     int32_t LexCharacter(int32_t c, int32_t lookAhead);
     int32_t FinishToken();
+    int32_t SinkToken();  // hands the token to m_tokenSink
     int32_t FinishIdentifier();
     int32_t ClassifyIdentifier();
     int32_t StoreCharacter(int32_t c);
+    // Stores the run of `length` characters at `position` of the text of `size` in the token in
+    // progress, counting their columns; -610 once the token text is full, after storing what fits.
+    int32_t AppendTokenRun(const uint8_t* text, uint32_t position, uint32_t size, uint32_t length);
     int32_t HandOnToken(int32_t kind);
     // Token kind of a name as the lexer would classify it (without substitution).
     int32_t ClassifyName(std::string_view name, int32_t* constantSlot) const;
@@ -511,9 +527,17 @@ public:
     CScriptParseTreeNode* WrapStatement(CScriptParseTreeNode* statement);
     bool IsNotAssignable(const CScriptParseTreeNode* node) const;
     void PushExpressionLevel(int32_t level);
-    // Pops the binary-level continuations on top that the current token does not continue,
-    // handing each one's operand up as the rule would.
-    void CloseBinaryLevels();
+    void ClearParseStack() {
+        m_parseStackTop = -1;
+        m_parseStackRunExtra = 0;
+    }
+    // Pops the continuations on top that the current token does not carry on (binary levels,
+    // conditional, assignment, postfix), handing each one's operand up as the rule would.
+    void CloseEndedContinuations(const ScriptTokenContinuation& token);
+    static ScriptTokenContinuation ContinuationOfToken(int32_t token);
+    // States on the parse stack, a run of binary levels counting as its levels.
+    size_t ParseDepth() const { return static_cast<size_t>(m_parseStackTop + 1 + m_parseStackRunExtra); }
+    int32_t RunPrimaryStart(int32_t token);
     int32_t RunStatementRule(const ScriptParseStackEntry& entry);
     int32_t RunExpressionRule(const ScriptParseStackEntry& entry);
     int32_t RecordUndefinedName(const CScriptParseTreeNode* node);
@@ -587,6 +611,10 @@ public:
     // Parser.
     std::vector<ScriptParseStackEntry> m_parseStack;
     int32_t m_parseStackTop = -1;
+    // A run of binary-level continuations that hold no operation yet is one entry (see
+    // PushExpressionLevel); this counts the levels runs hold beyond one each, so that the
+    // stack limit applies to the states as if each had its own entry.
+    int32_t m_parseStackRunExtra = 0;
     size_t m_parseStackLimit = 4000000;
     CScriptParseTreeNodePool m_nodePool;
     CScriptParseTreeNode* m_globalSection = nullptr;

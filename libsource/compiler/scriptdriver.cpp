@@ -44,7 +44,7 @@ void CScriptCompilerInternal::ResetForCompile() {
     if (m_parseStack.empty()) {
         m_parseStack.resize(1024);
     }
-    m_parseStackTop = -1;
+    ClearParseStack();
     PushState(0, 0, 0, nullptr);
     ResetStructureTables();
     m_fileNames.clear();
@@ -137,55 +137,6 @@ int32_t CScriptCompilerInternal::CompileFile(const std::string& name) {
     return RunBackEnd(program);
 }
 
-int32_t CScriptCompilerInternal::RunLexer(const uint8_t* text, uint32_t size) {
-    // Bytes are 0..255; -1 marks the end. The text is bounded by its size alone.
-    uint32_t position = 0;
-    auto byteAt = [&](uint32_t index) -> int32_t { return index < size ? static_cast<int32_t>(text[index]) : -1; };
-    int32_t current = byteAt(0);
-    int32_t lookAhead = byteAt(1);
-    auto isNameCharacter = [](int32_t c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    };
-    while (current != -1) {
-        // The most frequent characters, taken here as LexCharacter would take them: a letter,
-        // digit or underscore inside a name is stored; a blank between tokens and anything but
-        // a line feed inside a line comment is passed over. None of them is a line feed.
-        const int32_t state = m_tokenKind;
-        if ((state == kLexIdentifier && isNameCharacter(current)) ||
-            (state == kLexIdle && (current == ' ' || current == '\t')) ||
-            (state == kLexLineComment && current != '\n')) {
-            if (state == kLexIdentifier) {
-                if (m_tokenLength >= kTokenTextSize - 1) {
-                    return kScriptErrorTokenTooLong;
-                }
-                m_tokenText[m_tokenLength++] = static_cast<char>(current);
-                m_tokenText[m_tokenLength] = '\0';
-            }
-            ++m_column;
-            ++position;
-            current = lookAhead;
-            lookAhead = byteAt(position + 1);
-            continue;
-        }
-        const int32_t consumed = LexCharacter(current, lookAhead);
-        if (consumed < 0) {
-            return consumed;
-        }
-        for (int32_t i = 0; i <= consumed && current != -1; ++i) {
-            if (current == '\n') {
-                ++m_line;
-                m_column = 1;
-            } else {
-                ++m_column;
-            }
-            ++position;
-            current = lookAhead;
-            lookAhead = byteAt(position + 1);
-        }
-    }
-    return LexCharacter(-1, -1);
-}
-
 int32_t CScriptCompilerInternal::ParseSourceText(const uint8_t* text, uint32_t size) {
     if (m_identifierCount == 0) {
         // A compiler whose specification was never read, or held nothing, reads it now.
@@ -243,7 +194,7 @@ void CScriptCompilerInternal::AbortParse() {
         m_parseStack[i].node1 = nullptr;
         m_parseStack[i].node2 = nullptr;
     }
-    m_parseStackTop = -1;
+    ClearParseStack();
     if (m_includeDepth > 0) {
         --m_includeDepth;
     }

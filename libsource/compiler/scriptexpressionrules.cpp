@@ -21,7 +21,7 @@ constexpr int32_t kStepStart = 0;
 constexpr int32_t kStepContinue = 1;
 
 // The node kind a binary operator token builds at a level, or 0.
-int32_t BinaryOperator(int32_t level, int32_t token) {
+constexpr int32_t BinaryOperator(int32_t level, int32_t token) {
     switch (level) {
     case 22: return token == kTokenLogicalOr ? kLogicalOr : 0;
     case 23: return token == kTokenLogicalAnd ? kLogicalAnd : 0;
@@ -57,7 +57,7 @@ int32_t BinaryOperator(int32_t level, int32_t token) {
 }
 
 // The operation a compound assignment builds, or 0.
-int32_t CompoundOperator(int32_t token) {
+constexpr int32_t CompoundOperator(int32_t token) {
     switch (token) {
     case kTokenMinusAssign: return kSubtract;
     case kTokenPlusAssign: return kAdd;
@@ -92,44 +92,141 @@ bool IsValueFunctionToken(int32_t kind) {
 
 }  // namespace
 
-void CScriptCompilerInternal::CloseBinaryLevels() {
-    // What each level's continuation does for a token that is none of its operators, without
-    // a pop and a rule call each: most operands end at once at every level above them.
-    // Each binary operator token belongs to one level: the level it continues, by token.
-    static const std::array<int8_t, 256> kLevelOfToken = [] {
-        std::array<int8_t, 256> levels{};
+namespace {
+
+// Which continuations a token carries on: the binary level whose operator it is (0 for
+// none; each binary operator token belongs to one level), and whether it continues a
+// postfix expression, a conditional or an assignment.
+constexpr std::array<ScriptTokenContinuation, 256> kTokenContinuations = [] {
+    std::array<ScriptTokenContinuation, 256> table{};
+    for (int32_t token = 0; token < 256; ++token) {
+        ScriptTokenContinuation& entry = table[static_cast<size_t>(token)];
         for (int32_t level = kRuleLogicalOr; level <= kRuleMultiplicative; ++level) {
-            for (int32_t token = 0; token < 256; ++token) {
-                if (BinaryOperator(level, token) != 0) {
-                    levels[static_cast<size_t>(token)] = static_cast<int8_t>(level);
-                }
+            if (BinaryOperator(level, token) != 0) {
+                entry.level = static_cast<int8_t>(level);
             }
         }
-        return levels;
-    }();
-    const int32_t token = m_tokenKind;
-    const int32_t tokenLevel = token >= 0 && token < 256 ? kLevelOfToken[static_cast<size_t>(token)] : 0;
+        entry.postfix = token == kTokenPoint || token == kTokenIncrement || token == kTokenDecrement;
+        entry.conditional = token == kTokenQuestion;
+        entry.assignment = token == kTokenAssign || CompoundOperator(token) != 0;
+    }
+    return table;
+}();
+
+}  // namespace
+
+ScriptTokenContinuation CScriptCompilerInternal::ContinuationOfToken(int32_t token) {
+    return token >= 0 && token < 256 ? kTokenContinuations[static_cast<size_t>(token)] : ScriptTokenContinuation{};
+}
+
+void CScriptCompilerInternal::CloseEndedContinuations(const ScriptTokenContinuation& token) {
+    // What the binary-level, conditional, assignment and postfix continuations do for a token
+    // that does not carry them on, without a pop and a rule call each: most operands end at
+    // once at every level above them. These hand their operand on and make no node, so the
+    // parse limits, checked after the rule that ran before, still hold after them.
     while (m_parseStackTop >= 0) {
-        const ScriptParseStackEntry& entry = m_parseStack[static_cast<size_t>(m_parseStackTop)];
-        if (entry.rule < kRuleLogicalOr || entry.rule > kRuleMultiplicative || entry.rule == tokenLevel) {
+        ScriptParseStackEntry& entry = m_parseStack[static_cast<size_t>(m_parseStackTop)];
+        CScriptParseTreeNode* operand = entry.node2;
+        switch (entry.rule) {
+        case kRuleLogicalOr: case 23: case 24: case 25: case 26: case 27: case 28: case 29: case 30:
+        case kRuleMultiplicative:
+            if (entry.alternative != 0) {
+                // A run: its levels above the token's close and hand the operand down unchanged.
+                const int32_t top = entry.alternative;
+                if (token.level >= entry.rule && token.level <= top) {
+                    m_parseStackRunExtra -= top - token.level;
+                    entry.alternative = static_cast<int16_t>(token.level == entry.rule ? 0 : token.level);
+                    return;
+                }
+                m_parseStackRunExtra -= top - entry.rule;
+                break;
+            }
+            if (entry.rule == token.level) {
+                return;
+            }
+            if (entry.node1 != nullptr) {
+                entry.node1->right = entry.node2;
+                operand = entry.node1;
+            }
+            break;
+        case kRuleConditional:
+            if (entry.step != kStepContinue || token.conditional) {
+                return;
+            }
+            break;
+        case kRuleAssignment:
+            if (entry.step != kStepContinue || token.assignment) {
+                return;
+            }
+            break;
+        case kRulePostfix:
+            if (entry.step != kStepContinue || token.postfix) {
+                return;
+            }
+            if (entry.alternative == 1) {  // after a field name
+                entry.node1->right = entry.node2;
+                operand = entry.node1;
+            }
+            break;
+        default:
             return;
         }
-        CScriptParseTreeNode* left = entry.node2;
-        if (entry.node1 != nullptr) {
-            entry.node1->right = entry.node2;
-            left = entry.node1;
-        }
         --m_parseStackTop;
-        PassUp(left);
+        PassUp(operand);
     }
 }
 
 void CScriptCompilerInternal::PushExpressionLevel(int32_t level) {
     // Continuations from this level down to the tightest binary level, then the unary rule.
-    for (int32_t continuation = level; continuation <= kRuleMultiplicative; ++continuation) {
+    // The binary levels' continuations, none holding an operation yet, go in as one run
+    // entry: rule is its loosest level, alternative its tightest (0 for a single level).
+    int32_t continuation = level;
+    for (; continuation < kRuleLogicalOr; ++continuation) {
+        PushState(continuation, 0, kStepContinue, nullptr);
+    }
+    if (continuation < kRuleMultiplicative) {
+        PushState(continuation, kRuleMultiplicative, kStepContinue, nullptr);
+        m_parseStackRunExtra += kRuleMultiplicative - continuation;
+    } else if (continuation == kRuleMultiplicative) {
         PushState(continuation, 0, kStepContinue, nullptr);
     }
     PushState(kRuleUnary, 0, kStepStart, nullptr);
+}
+
+int32_t CScriptCompilerInternal::RunPrimaryStart(int32_t token) {
+    switch (token) {
+    case kTokenInteger:
+    case kTokenHexInteger:
+    case kTokenFloat:
+    case kTokenString:
+    case kTokenObjectSelf:
+    case kTokenObjectInvalid:
+    case kTokenOpenBracket:
+        PushState(kRuleConstant, 0, kStepStart, nullptr);
+        return kNotConsumed;
+    case kTokenIdentifier: {
+        CScriptParseTreeNode* identifier = NewNode(kIdentifier, nullptr, nullptr);
+        SetNodeText(identifier, TokenView());
+        PassUp(identifier);
+        return kConsumed;
+    }
+    case kTokenOpenParenthesis:
+        PushState(kRulePrimary, 0, 1, nullptr);
+        PushState(kRuleExpression, 0, kStepStart, nullptr);
+        return kConsumed;
+    default:
+        break;
+    }
+    if (IsValueFunctionToken(token) || token == kTokenVoidFunction) {
+        CScriptParseTreeNode* name = NewNode(kFunctionName, nullptr, nullptr);
+        SetNodeText(name, TokenView());
+        CScriptParseTreeNode* call = NewNode(kCall, nullptr, name);
+        // A void function in an expression is a deferred action.
+        PushState(kRulePrimary, 0, 2,
+                  token == kTokenVoidFunction ? NewNode(kDeferredAction, call, nullptr) : call);
+        return kConsumed;
+    }
+    return kScriptErrorSyntax;
 }
 
 int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& entry) {
@@ -348,8 +445,14 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
                 PushState(kRulePostfix, 0, kStepStart, nullptr);
                 return kConsumed;
             }
-            PushState(kRulePostfix, 0, kStepStart, nullptr);
-            return kNotConsumed;
+            // The postfix rule's start and its primary at once: the parse passes through the
+            // postfix start, then the postfix continuation with the primary's start above it,
+            // and its depth limit applies to the deeper of the two.
+            PushState(kRulePostfix, 0, kStepContinue, nullptr);
+            if (ParseDepth() + 1 > m_parseStackLimit) {
+                return kParseLimitReached;
+            }
+            return RunPrimaryStart(token);
         }
         node1->left = node2;
         PassUp(node1);
@@ -391,39 +494,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
     case kRulePrimary:
         switch (entry.step) {
         case kStepStart:
-            switch (token) {
-            case kTokenInteger:
-            case kTokenHexInteger:
-            case kTokenFloat:
-            case kTokenString:
-            case kTokenObjectSelf:
-            case kTokenObjectInvalid:
-            case kTokenOpenBracket:
-                PushState(kRuleConstant, 0, kStepStart, nullptr);
-                return kNotConsumed;
-            case kTokenIdentifier: {
-                CScriptParseTreeNode* identifier = NewNode(kIdentifier, nullptr, nullptr);
-                SetNodeText(identifier, TokenView());
-                PassUp(identifier);
-                return kConsumed;
-            }
-            case kTokenOpenParenthesis:
-                PushState(kRulePrimary, 0, 1, nullptr);
-                PushState(kRuleExpression, 0, kStepStart, nullptr);
-                return kConsumed;
-            default:
-                break;
-            }
-            if (IsValueFunctionToken(token) || token == kTokenVoidFunction) {
-                CScriptParseTreeNode* name = NewNode(kFunctionName, nullptr, nullptr);
-                SetNodeText(name, TokenView());
-                CScriptParseTreeNode* call = NewNode(kCall, nullptr, name);
-                // A void function in an expression is a deferred action.
-                PushState(kRulePrimary, 0, 2,
-                          token == kTokenVoidFunction ? NewNode(kDeferredAction, call, nullptr) : call);
-                return kConsumed;
-            }
-            return kScriptErrorSyntax;
+            return RunPrimaryStart(token);
         case 1:  // after a parenthesised expression
             if (token == kTokenCloseParenthesis) {
                 PassUp(node2);

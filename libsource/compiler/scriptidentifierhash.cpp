@@ -40,10 +40,19 @@ constexpr uint32_t kProbeMask = 0x3FFF;
 }  // namespace
 
 uint32_t CScriptCompilerInternal::HashText(const char* text, size_t length) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     uint32_t hash = 0;
-    for (size_t i = 0; i < length; ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        hash = (m_hashSeeds[byte] ^ hash) + static_cast<uint32_t>(i) + 512u;
+    size_t i = 0;
+    // Four characters a step: the same chain, with each step's addend known beforehand.
+    for (; i + 4 <= length; i += 4) {
+        const uint32_t addend = static_cast<uint32_t>(i) + 512u;
+        hash = (m_hashSeeds[bytes[i]] ^ hash) + addend;
+        hash = (m_hashSeeds[bytes[i + 1]] ^ hash) + addend + 1u;
+        hash = (m_hashSeeds[bytes[i + 2]] ^ hash) + addend + 2u;
+        hash = (m_hashSeeds[bytes[i + 3]] ^ hash) + addend + 3u;
+    }
+    for (; i < length; ++i) {
+        hash = (m_hashSeeds[bytes[i]] ^ hash) + static_cast<uint32_t>(i) + 512u;
     }
     return hash;
 }

@@ -1,4 +1,7 @@
 // The lexer: one character and one look-ahead per call, tokens handed on as they end.
+#include <array>
+#include <cstring>
+
 #include "compiler/scriptcompiler_internal.h"
 
 namespace {
@@ -12,11 +15,272 @@ constexpr int32_t kLexAfterLess = kTokenShiftLeft;
 constexpr int32_t kLexAfterGreater = kTokenShiftRight;
 constexpr int32_t kLexAfterTwoGreater = kTokenUnsignedShiftRight;
 
-bool IsLetter(int32_t c) {
+constexpr bool IsLetter(int32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
 }
 
+// Byte classes of the runs RunLexer takes without a call per character.
+enum CharacterClass : uint8_t {
+    kClassName = 1,            // letter, digit or underscore: continues a name
+    kClassLetter = 2,          // letter or underscore: starts a name
+    kClassBlank = 4,           // space or tab
+    kClassStringPlain = 8,     // stored as it is inside a string: not line feed, quote, backslash
+    kClassCommentPlain = 16,   // passed over inside a block comment: not line feed, "*", "/"
+    kClassDigit = 32,
+};
+
+constexpr std::array<uint8_t, 256> MakeCharacterClasses() {
+    std::array<uint8_t, 256> classes{};
+    for (int32_t c = 0; c < 256; ++c) {
+        uint8_t bits = 0;
+        if (IsLetter(c)) {
+            bits |= kClassName | kClassLetter;
+        }
+        if (c >= '0' && c <= '9') {
+            bits |= kClassName | kClassDigit;
+        }
+        if (c == ' ' || c == '\t') {
+            bits |= kClassBlank;
+        }
+        if (c != '\n' && c != '"' && c != '\\') {
+            bits |= kClassStringPlain;
+        }
+        if (c != '\n' && c != '*' && c != '/') {
+            bits |= kClassCommentPlain;
+        }
+        classes[static_cast<size_t>(c)] = bits;
+    }
+    return classes;
+}
+
+constexpr std::array<uint8_t, 256> kCharacterClasses = MakeCharacterClasses();
+
+// Token kinds of the characters that are a whole token when they come between tokens, else 0.
+constexpr std::array<uint8_t, 256> MakeSingleTokens() {
+    std::array<uint8_t, 256> tokens{};
+    tokens['{'] = kTokenOpenBrace;
+    tokens['}'] = kTokenCloseBrace;
+    tokens['('] = kTokenOpenParenthesis;
+    tokens[')'] = kTokenCloseParenthesis;
+    tokens['['] = kTokenOpenBracket;
+    tokens[']'] = kTokenCloseBracket;
+    tokens[';'] = kTokenSemicolon;
+    tokens[','] = kTokenComma;
+    tokens['~'] = kTokenComplement;
+    tokens['?'] = kTokenQuestion;
+    tokens[':'] = kTokenColon;
+    return tokens;
+}
+
+constexpr std::array<uint8_t, 256> kSingleTokens = MakeSingleTokens();
+
+// Length of the run from `start` of bytes that all have `bits`.
+uint32_t RunOf(const uint8_t* text, uint32_t start, uint32_t size, uint8_t bits) {
+    uint32_t end = start;
+    // Eight at a time while eight remain, so that the end of the text is checked once for eight.
+    while (size - end >= 8) {
+        for (uint32_t k = 0; k < 8; ++k) {
+            if ((kCharacterClasses[text[end + k]] & bits) == 0) {
+                return end + k - start;
+            }
+        }
+        end += 8;
+    }
+    while (end < size && (kCharacterClasses[text[end]] & bits) != 0) {
+        ++end;
+    }
+    return end - start;
+}
+
 }  // namespace
+
+int32_t CScriptCompilerInternal::AppendTokenRun(const uint8_t* text, uint32_t position, uint32_t size,
+                                                uint32_t length) {
+    // As StoreCharacter would, one at a time: what fits is stored, then the first that does
+    // not fit fails.
+    const uint32_t room = static_cast<uint32_t>(kTokenTextSize - 1 - m_tokenLength);
+    const uint32_t stored = length < room ? length : room;
+    char* to = m_tokenText + m_tokenLength;
+    if (stored <= 16 && room >= 16 && size - position >= 16) {
+        // A short run in one fixed copy; what it takes past the run is cut off below.
+        std::memcpy(to, text + position, 16);
+    } else {
+        std::memcpy(to, text + position, stored);
+    }
+    m_tokenLength += static_cast<int32_t>(stored);
+    m_tokenText[m_tokenLength] = '\0';
+    m_column += static_cast<int32_t>(stored);
+    return stored < length ? kScriptErrorTokenTooLong : 0;
+}
+
+int32_t CScriptCompilerInternal::RunLexer(const uint8_t* text, uint32_t size) {
+    // Bytes are 0..255; -1 marks the end. The text is bounded by its size alone.
+    uint32_t position = 0;
+    while (position < size) {
+        // The most frequent characters and runs are taken here as LexCharacter would take them
+        // one by one: blanks, line feeds, names and one-character tokens between tokens; the
+        // characters inside a name or number, the body of a line comment, plain characters of
+        // a string or of a block comment. Only line feeds move to a new line.
+        const int32_t state = m_tokenKind;
+        uint32_t run = 0;
+        if (state == kLexIdle) {
+            while (position < size) {
+                const uint8_t c = text[position];
+                const uint8_t classes = kCharacterClasses[c];
+                if ((classes & kClassBlank) != 0) {
+                    ++m_column;
+                    ++position;
+                } else if (c == '\n') {
+                    ++m_line;
+                    m_column = 1;
+                    ++position;
+                } else if ((classes & kClassLetter) != 0) {
+                    m_tokenKind = kLexIdentifier;
+                    m_tokenLength = 0;
+                    run = RunOf(text, position, size, kClassName);
+                    const int32_t stored = AppendTokenRun(text, position, size, run);
+                    if (stored < 0) {
+                        return stored;
+                    }
+                    position += run;
+                    if (position == size) {
+                        break;  // a name cut off by the end of the text is dropped there
+                    }
+                    // The character after the name ends it, then is read between tokens.
+                    const int32_t result = FinishIdentifier();
+                    if (result < 0) {
+                        return result;
+                    }
+                } else if (kSingleTokens[c] != 0) {
+                    const int32_t result = HandOnToken(kSingleTokens[c]);
+                    if (result < 0) {
+                        return result;
+                    }
+                    ++m_column;
+                    ++position;
+                } else if ((classes & kClassDigit) != 0) {
+                    m_tokenKind = kLexInteger;
+                    m_tokenLength = 0;
+                    run = RunOf(text, position, size, kClassDigit);
+                    const int32_t result = AppendTokenRun(text, position, size, run);
+                    if (result < 0) {
+                        return result;
+                    }
+                    position += run;
+                    break;  // what follows the digits decides what the number is
+                } else if (c == '"') {
+                    m_tokenKind = kLexString;
+                    m_tokenLength = 0;
+                    ++m_column;
+                    ++position;
+                    break;
+                } else {
+                    break;
+                }
+            }
+            if (position == size) {
+                break;
+            }
+            if (m_tokenKind != kLexIdle) {
+                continue;  // a number or string has begun
+            }
+        }
+        const uint8_t c = text[position];
+        const uint8_t classes = kCharacterClasses[c];
+        if (state == kLexIdentifier) {
+            if ((classes & kClassName) != 0) {
+                run = RunOf(text, position, size, kClassName);
+                const int32_t result = AppendTokenRun(text, position, size, run);
+                if (result < 0) {
+                    return result;
+                }
+                position += run;
+                continue;
+            }
+            // Any other character ends the name, then is read between tokens.
+            const int32_t result = FinishIdentifier();
+            if (result < 0) {
+                return result;
+            }
+            continue;
+        } else if (state == kLexInteger || state == kLexFloat || state == kLexHex) {
+            if ((classes & kClassDigit) != 0) {
+                run = RunOf(text, position, size, kClassDigit);
+                const int32_t result = AppendTokenRun(text, position, size, run);
+                if (result < 0) {
+                    return result;
+                }
+                position += run;
+                continue;
+            }
+            if (state != kLexHex && c != '.' && c != 'x' && c != 'X') {
+                // Anything else ends a decimal number and is then read between tokens, but for
+                // the "f" that ends a float, which goes with it.
+                const bool floatSuffix = state == kLexFloat && c == 'f';
+                const int32_t result = FinishToken();
+                if (result < 0) {
+                    return result;
+                }
+                if (floatSuffix) {
+                    ++m_column;
+                    ++position;
+                }
+                continue;
+            }
+        } else if (state == kLexLineComment) {
+            if (c != '\n') {
+                const void* lineEnd = std::memchr(text + position, '\n', size - position);
+                run = lineEnd != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(lineEnd) - (text + position))
+                                         : size - position;
+                m_column += static_cast<int32_t>(run);
+                position += run;
+                continue;
+            }
+        } else if (state == kLexString) {
+            if (c == '"') {
+                const int32_t result = FinishToken();
+                if (result < 0) {
+                    return result;
+                }
+                ++m_column;
+                ++position;
+                continue;
+            }
+            if ((classes & kClassStringPlain) != 0) {
+                run = RunOf(text, position, size, kClassStringPlain);
+                const int32_t result = AppendTokenRun(text, position, size, run);
+                if (result < 0) {
+                    return result;
+                }
+                position += run;
+                continue;
+            }
+        } else if (state == kLexBlockComment) {
+            if ((classes & kClassCommentPlain) != 0) {
+                run = RunOf(text, position, size, kClassCommentPlain);
+                m_tokenLength = 0;  // the run breaks any "*" before it
+                m_column += static_cast<int32_t>(run);
+                position += run;
+                continue;
+            }
+        }
+        const int32_t lookAhead = position + 1 < size ? static_cast<int32_t>(text[position + 1]) : -1;
+        const int32_t consumed = LexCharacter(c, lookAhead);
+        if (consumed < 0) {
+            return consumed;
+        }
+        for (int32_t i = 0; i <= consumed && position < size; ++i) {
+            if (text[position] == '\n') {
+                ++m_line;
+                m_column = 1;
+            } else {
+                ++m_column;
+            }
+            ++position;
+        }
+    }
+    return LexCharacter(-1, -1);
+}
 
 int32_t CScriptCompilerInternal::StoreCharacter(int32_t c) {
     if (m_tokenLength >= kTokenTextSize - 1) {
@@ -32,11 +296,16 @@ int32_t CScriptCompilerInternal::HandOnToken(int32_t kind) {
     return FinishToken();
 }
 
+// Apart from FinishToken, so that the text copy for the hook costs the parser's path nothing.
+__attribute__((noinline)) int32_t CScriptCompilerInternal::SinkToken() {
+    return m_tokenSink(m_tokenKind, TokenString());
+}
+
 int32_t CScriptCompilerInternal::FinishToken() {
     m_tokenText[m_tokenLength] = '\0';
     int32_t result = 0;
     if (m_tokenSink) {
-        result = m_tokenSink(m_tokenKind, TokenString());
+        result = SinkToken();
     } else if (m_specificationMode) {
         result = ReadSpecificationToken();
     } else {

@@ -11,16 +11,13 @@ void CScriptParseTreeNode::Clear() {
     kind = 0;
     text = CScriptNodeText();
     intValue = 0;
-    scratch[0] = scratch[1] = scratch[2] = 0;
-    floatValue = 0.0f;
-    vector[0] = vector[1] = vector[2] = 0.0f;
+    scratch[0] = scratch[1] = scratch[2] = 0;  // also the vector, float value and stack level
     fileIndex = -1;
     line = 0;
     left = nullptr;
     right = nullptr;
     resultType = 0;
     resultStructureName = CScriptNodeText();
-    stackLevel = 0;
 }
 
 CScriptParseTreeNodePool::~CScriptParseTreeNodePool() {
@@ -83,14 +80,32 @@ CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t len
 }
 
 int32_t CScriptCompilerInternal::ParseToken() {
+    const ScriptTokenContinuation continuation = ContinuationOfToken(m_tokenKind);
     for (;;) {
-        // Nothing is pushed or made there, so the limits below cannot change.
-        CloseBinaryLevels();
-        ScriptParseStackEntry entry;
-        if (!PopState(&entry)) {
+        if (m_parseStackTop < 0) {
             return kScriptErrorStackEmpty;
         }
-        const bool statementRule = entry.rule <= 10 || entry.rule == 13 || entry.rule == 14;
+        const int32_t topRule = m_parseStack[static_cast<size_t>(m_parseStackTop)].rule;
+        if ((topRule >= 20 && topRule <= 31) || topRule == 33) {
+            CloseEndedContinuations(continuation);
+            if (m_parseStackTop < 0) {
+                return kScriptErrorStackEmpty;
+            }
+        }
+        ScriptParseStackEntry& top = m_parseStack[static_cast<size_t>(m_parseStackTop)];
+        ScriptParseStackEntry entry = top;
+        if (entry.alternative != 0 && entry.rule >= 22 && entry.rule <= 31) {
+            // A run of binary levels: its tightest level is the state on top.
+            entry.rule = entry.alternative;
+            entry.alternative = 0;
+            top.alternative = static_cast<int16_t>(top.alternative - 1 == top.rule ? 0 : top.alternative - 1);
+            top.node2 = nullptr;
+            --m_parseStackRunExtra;
+        } else {
+            --m_parseStackTop;
+        }
+        // Rules 0 to 10, 13 and 14 are the statement rules.
+        const bool statementRule = ((uint32_t{0x67FF} >> (entry.rule & 31)) & 1) != 0 && entry.rule < 16;
         const int32_t result = statementRule ? RunStatementRule(entry) : RunExpressionRule(entry);
         if (result < 0) {
             // The popped entry's nodes are still reachable for the abort.
@@ -99,7 +114,7 @@ int32_t CScriptCompilerInternal::ParseToken() {
             return result;
         }
         // Limits on stack entries and nodes keep hostile sources to bounded memory.
-        if (static_cast<size_t>(m_parseStackTop + 1) > m_parseStackLimit || m_nodePool.OverLimit()) {
+        if (ParseDepth() > m_parseStackLimit || m_nodePool.OverLimit() || result == kParseLimitReached) {
             return kScriptErrorSyntax;
         }
         if (result == 0) {

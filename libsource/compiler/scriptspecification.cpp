@@ -47,7 +47,7 @@ void CScriptCompilerInternal::SetIdentifierSpecification(const std::string& name
     CompileIdentifierSpecification();
     m_line = 1;
     m_column = 1;
-    m_parseStackTop = -1;
+    ClearParseStack();
     m_specificationMode = false;
 }
 

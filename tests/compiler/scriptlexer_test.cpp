@@ -93,4 +93,34 @@ TEST(ScriptLexer, RejectsMalformedTokens) {
     EXPECT_EQ(tokens, "33:" + longest);
 }
 
+TEST(ScriptLexer, TakesRunsAsItTakesSingleCharacters) {
+    // Names, numbers, strings and comments of every length around the runs' steps of 8 and 16,
+    // and tokens that end exactly at the end of the text.
+    const LexCase cases[] = {
+        {"ab", ""},
+        {"ab(", "33:ab 13:"},
+        {"(ab", "13:"},
+        {"abcdefghijklmnopq;", "33:abcdefghijklmnopq 15:"},
+        {"a_0123456789_b_0123456789_c_0123456789_d\t;", "33:a_0123456789_b_0123456789_c_0123456789_d 15:"},
+        {"12345678901234567890;", "4:12345678901234567890 15:"},
+        {"0x0123456789abcdef0;", "45:0x0123456789abcdef0 15:"},
+        {"123.4567890123456789f;", "5:123.4567890123456789 15:"},
+        {"\"abcdefghijklmnopqrstuvwxyz\\n0123456789\";", "7:abcdefghijklmnopqrstuvwxyz\n0123456789 15:"},
+        {"/* ab ** / * /*/x/**/y/***/z ", "33:x 33:y 33:z"},
+        {"x// a line comment without its line feed", "33:x"},
+        {"\t \t x \t\n\n y ", "33:x 33:y"},
+        {"#include\"a\"", "57:#include 7:a"},
+    };
+    ScriptTestCompiler test;
+    for (const LexCase& c : cases) {
+        const auto [tokens, result] = LexTokens(test.internal(), c.text);
+        EXPECT_EQ(result, 0) << c.text;
+        EXPECT_EQ(tokens, c.tokens) << c.text;
+    }
+
+    // Line feeds inside comments and between tokens are counted wherever the runs end.
+    EXPECT_EQ(test.Compile("/* one\n two **\n*/ void main()\t\t// three\n{\n    \n  x y;\n}"), -1);
+    EXPECT_EQ(test.ErrorText(), "test.kss(6): message 573\n");
+}
+
 }  // namespace
