@@ -21,21 +21,6 @@ void RsaddMnemonic(uint8_t kcsType, char* text, size_t size) {
 
 }  // namespace
 
-// The KCS slot type of a scalar type code, 0 for anything else.
-static uint8_t ScalarSlotType(int32_t type) {
-    switch (type) {
-    case kTypeInt: return 0x03;
-    case kTypeFloat: return 0x04;
-    case kTypeString: return 0x05;
-    case kTypeObject: return 0x06;
-    default: break;
-    }
-    if (type >= kTypeEngineStructure0 && type < kTypeEngineStructure0 + kEngineStructureSlots) {
-        return static_cast<uint8_t>(0x10 + (type - kTypeEngineStructure0));
-    }
-    return 0;
-}
-
 int32_t CScriptCompilerInternal::ReportNodeError(int32_t code, const CScriptParseTreeNode* node) {
     std::string file = m_includeStack[0].name;
     int32_t line = 0;
@@ -95,21 +80,12 @@ int32_t CScriptCompilerInternal::FindStructureField(std::string_view structureNa
     return -614;
 }
 
-int32_t CScriptCompilerInternal::SlotCount(int32_t type, std::string_view structureName) const {
-    if (ScalarSlotType(type) != 0) {
-        return 1;
-    }
-    if (type == kTypeStructure) {
-        return GetStructureSize(structureName) / 4;
-    }
-    return 0;
+int32_t CScriptCompilerInternal::StructureSlotCount(int32_t type, std::string_view structureName) const {
+    return type == kTypeStructure ? GetStructureSize(structureName) / 4 : 0;
 }
 
-void CScriptCompilerInternal::PushTypeSlot(uint8_t kcsType) {
-    if (static_cast<size_t>(m_typeDepth) >= m_typeStack.size()) {
-        m_typeStack.resize(m_typeStack.empty() ? 1024 : m_typeStack.size() * 2);
-    }
-    m_typeStack[static_cast<size_t>(m_typeDepth++)] = kcsType;
+void CScriptCompilerInternal::GrowTypeStack() {
+    m_typeStack.resize(m_typeStack.empty() ? 1024 : m_typeStack.size() * 2);
 }
 
 void CScriptCompilerInternal::ReserveStructureSpace(int32_t structureIndex, bool emit) {
@@ -128,7 +104,7 @@ void CScriptCompilerInternal::ReserveStructureSpace(int32_t structureIndex, bool
     }
 }
 
-int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, std::string_view structureName, bool emit) {
+int32_t CScriptCompilerInternal::ReserveStackSpaceSlow(int32_t type, std::string_view structureName, bool emit) {
     const uint8_t slot = ScalarSlotType(type);
     if (slot != 0) {
         PushTypeSlot(slot);

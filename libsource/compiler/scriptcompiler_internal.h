@@ -420,10 +420,14 @@ public:
     int32_t FindStructure(std::string_view name) const;
     int32_t GetStructureSize(std::string_view name) const;
     int32_t FindStructureField(std::string_view structureName, std::string_view fieldName) const;
+    // Scalars inline; structures and emitted reservations out of line.
     int32_t SlotCount(int32_t type, std::string_view structureName) const;
+    int32_t StructureSlotCount(int32_t type, std::string_view structureName) const;
     int32_t ReserveStackSpace(int32_t type, std::string_view structureName, bool emit);
+    int32_t ReserveStackSpaceSlow(int32_t type, std::string_view structureName, bool emit);
     void ReserveStructureSpace(int32_t structureIndex, bool emit);
     void PushTypeSlot(uint8_t kcsType);
+    void GrowTypeStack();
     // Never below the bottom, so no later push can land outside the type stack.
     void PopSlots(int32_t count) { m_typeDepth = count > m_typeDepth ? 0 : m_typeDepth - count; }
     uint8_t TopSlot(int32_t below = 0) const { return m_typeStack[static_cast<size_t>(m_typeDepth - 1 - below)]; }
@@ -687,7 +691,12 @@ public:
     std::vector<LineRecord> m_lineRecords;
     std::vector<VariableRecord> m_variableRecords;
     std::vector<int32_t> m_relocatedLines, m_relocatedVariables;
-    std::unordered_map<std::string_view, std::vector<int32_t>> m_openVariableRecords;  // by pool-text name
+    // Open variable records by name: the name's list of record indices.
+    CScriptVariableNames m_openRecordNames;
+    std::vector<std::vector<int32_t>> m_openRecordLists;
+    std::vector<int32_t>& OpenRecords(std::string_view name);
+    // The debug type name of a type with a name of its own ("i", "f", ...), else null.
+    static const char* ScalarDebugTypeName(int32_t type);
     std::string m_debugText;
 };
 
@@ -718,6 +727,41 @@ inline void CScriptCompilerInternal::PassUp(CScriptParseTreeNode* node) {
     if (m_parseStackTop >= 0) {
         m_parseStack[m_parseStackTop].node2 = node;
     }
+}
+
+// The KCS slot type of a scalar type code, 0 for anything else.
+inline uint8_t ScalarSlotType(int32_t type) {
+    switch (type) {
+    case kTypeInt: return 0x03;
+    case kTypeFloat: return 0x04;
+    case kTypeString: return 0x05;
+    case kTypeObject: return 0x06;
+    default: break;
+    }
+    if (type >= kTypeEngineStructure0 && type < kTypeEngineStructure0 + kEngineStructureSlots) {
+        return static_cast<uint8_t>(0x10 + (type - kTypeEngineStructure0));
+    }
+    return 0;
+}
+
+inline int32_t CScriptCompilerInternal::SlotCount(int32_t type, std::string_view structureName) const {
+    return ScalarSlotType(type) != 0 ? 1 : StructureSlotCount(type, structureName);
+}
+
+inline void CScriptCompilerInternal::PushTypeSlot(uint8_t kcsType) {
+    if (static_cast<size_t>(m_typeDepth) >= m_typeStack.size()) {
+        GrowTypeStack();
+    }
+    m_typeStack[static_cast<size_t>(m_typeDepth++)] = kcsType;
+}
+
+inline int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, std::string_view structureName, bool emit) {
+    const uint8_t slot = ScalarSlotType(type);
+    if (slot != 0 && !emit) {
+        PushTypeSlot(slot);
+        return 1;
+    }
+    return ReserveStackSpaceSlow(type, structureName, emit);
 }
 
 // Every emission makes its own room, so no single visit can overrun the buffer.
