@@ -1,8 +1,10 @@
 // Debug records (line ranges, variable live ranges) and the KDB debug file.
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "compiler/scriptcompiler_internal.h"
 
@@ -209,18 +211,20 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
     if (!std::is_sorted(variables.begin(), variables.end(), byVariableKey)) {
         std::stable_sort(variables.begin(), variables.end(), byVariableKey);
     }
-    std::unordered_map<int32_t, int32_t> byNewStart;
+    // Placed functions by new start; of two with one start the first in the table counts.
+    std::vector<std::pair<int32_t, int32_t>> byNewStart;
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
         if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
-            byNewStart.emplace(entry.newCodeStart, i);
+            byNewStart.emplace_back(entry.newCodeStart, i);
         }
     }
+    std::sort(byNewStart.begin(), byNewStart.end());
     int32_t position = kCodeHeaderSize;
     std::vector<int32_t> chosen;
     while (true) {
-        const auto found = byNewStart.find(position);
-        if (found == byNewStart.end()) {
+        const auto found = std::lower_bound(byNewStart.begin(), byNewStart.end(), std::make_pair(position, INT32_MIN));
+        if (found == byNewStart.end() || found->first != position) {
             break;
         }
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(found->second)];
