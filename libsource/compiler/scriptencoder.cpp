@@ -14,8 +14,9 @@ constexpr size_t kCodeBufferStep = 0x80000;
 
 void CScriptCodeBuffer::Resize(size_t capacity, size_t keep) {
     std::unique_ptr<uint8_t[]> bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-    if (keep != 0) {
-        std::memcpy(bytes.get(), m_bytes.get(), std::min(keep, std::min(capacity, m_capacity)));
+    const size_t kept = std::min(keep, std::min(capacity, m_capacity));
+    if (kept != 0) {
+        std::memcpy(bytes.get(), m_bytes.get(), kept);
     }
     m_bytes = std::move(bytes);
     m_capacity = capacity;
