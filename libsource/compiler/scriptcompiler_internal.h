@@ -493,6 +493,13 @@ public:
     bool PopState(ScriptParseStackEntry* entry);
     void PassUp(CScriptParseTreeNode* node);
     CScriptParseTreeNode* NewNode(int32_t kind, CScriptParseTreeNode* left, CScriptParseTreeNode* right);
+    // The file-name table index of the file a new node comes from.
+    int32_t NodeFileIndex() {
+        const int32_t slot = m_includeDepth > 0 ? m_includeDepth - 1 : 0;
+        return m_lastFileNameIndex >= 0 && m_lastFileNameSlot == slot ? m_lastFileNameIndex : FindNodeFileIndex(slot);
+    }
+    int32_t FindNodeFileIndex(int32_t slot);
+    void GrowParseStack();
     CScriptParseTreeNode* CopySubtree(CScriptParseTreeNode* node);
     void ResetNode(CScriptParseTreeNode* node) { node->Clear(); }
     void FreeTree(CScriptParseTreeNode* node);
@@ -584,6 +591,7 @@ public:
     // Parser.
     std::vector<ScriptParseStackEntry> m_parseStack;
     int32_t m_parseStackTop = -1;
+    int32_t m_parseStackRoom = 0;  // m_parseStack.size() as PushState last saw it
     // A run of binary-level continuations that hold no operation yet is one entry (see
     // PushExpressionLevel); this counts the levels runs hold beyond one each, so that the
     // stack limit applies to the states as if each had its own entry.
@@ -668,15 +676,27 @@ public:
 
 inline void CScriptCompilerInternal::PushState(int32_t rule, int32_t alternative, int32_t step,
                                                CScriptParseTreeNode* node1) {
-    if (m_parseStackTop + 1 >= static_cast<int32_t>(m_parseStack.size())) {
-        m_parseStack.resize(m_parseStack.size() * 2);
+    if (m_parseStackTop + 1 >= m_parseStackRoom) {
+        GrowParseStack();
     }
-    ScriptParseStackEntry& entry = m_parseStack[++m_parseStackTop];
+    ScriptParseStackEntry& entry = m_parseStack.data()[++m_parseStackTop];
     entry.rule = static_cast<int16_t>(rule);
     entry.alternative = static_cast<int16_t>(alternative);
     entry.step = step;
     entry.node1 = node1;
     entry.node2 = nullptr;
+}
+
+inline CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptParseTreeNode* left,
+                                                              CScriptParseTreeNode* right) {
+    const int32_t fileIndex = NodeFileIndex();
+    CScriptParseTreeNode* node = m_nodePool.Allocate();
+    node->kind = static_cast<int8_t>(kind);
+    node->left = left;
+    node->right = right;
+    node->line = m_line;
+    node->fileIndex = static_cast<int8_t>(fileIndex);
+    return node;
 }
 
 inline bool CScriptCompilerInternal::PopState(ScriptParseStackEntry* entry) {
