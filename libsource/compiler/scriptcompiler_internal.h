@@ -512,12 +512,27 @@ public:
         m_parseStackRunExtra = 0;
     }
     // Pops the continuations on top that the current token does not carry on (binary levels,
-    // conditional, assignment, postfix), handing each one's operand up as the rule would.
+    // conditional, assignment, postfix) and finished sequence cells, handing each one's
+    // operand up as the rule would.
     void CloseEndedContinuations(const ScriptTokenContinuation& token);
     static ScriptTokenContinuation ContinuationOfToken(int32_t token);
     // States on the parse stack, a run of binary levels counting as its levels.
     size_t ParseDepth() const { return static_cast<size_t>(m_parseStackTop + 1 + m_parseStackRunExtra); }
+    // Whether the parse limits hold with `pending` more states on the stack: a rule that runs
+    // the next rule at once checks the state it passes through as the parse loop would.
+    bool WithinParseLimits(size_t pending) const {
+        return ParseDepth() + pending <= m_parseStackLimit && !m_nodePool.OverLimit();
+    }
+    // The continuations PushExpressionLevel pushes, without the unary rule above them.
+    void PushContinuations(int32_t level);
+    // PushExpressionLevel followed at once by the unary rule's start for this token.
+    int32_t StartExpression(int32_t level, int32_t token);
+    // The start steps of rules, for rules that run them at once.
+    int32_t RunUnaryStart(int32_t token);
     int32_t RunPrimaryStart(int32_t token);
+    int32_t RunConstantStart(int32_t token);
+    int32_t RunSequenceStart(CScriptParseTreeNode* previous, int32_t token);
+    int32_t RunStatementStart(int32_t token);
     int32_t RunStatementRule(const ScriptParseStackEntry& entry);
     int32_t RunExpressionRule(const ScriptParseStackEntry& entry);
     int32_t RecordUndefinedName(const CScriptParseTreeNode* node);

@@ -86,7 +86,7 @@ int32_t CScriptCompilerInternal::ParseToken() {
             return kScriptErrorStackEmpty;
         }
         const int32_t topRule = m_parseStack[static_cast<size_t>(m_parseStackTop)].rule;
-        if ((topRule >= 20 && topRule <= 31) || topRule == 33) {
+        if ((topRule >= 20 && topRule <= 31) || topRule == 33 || topRule == 9) {
             CloseEndedContinuations(continuation);
             if (m_parseStackTop < 0) {
                 return kScriptErrorStackEmpty;
