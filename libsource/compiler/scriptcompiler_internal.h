@@ -524,6 +524,13 @@ public:
     bool PopState(ScriptParseStackEntry* entry);
     void PassUp(CScriptParseTreeNode* node);
     CScriptParseTreeNode* NewNode(int32_t kind, CScriptParseTreeNode* left, CScriptParseTreeNode* right);
+    // The file-name table index of the file a new node comes from.
+    int32_t NodeFileIndex() {
+        const int32_t slot = m_includeDepth > 0 ? m_includeDepth - 1 : 0;
+        return m_lastFileNameIndex >= 0 && m_lastFileNameSlot == slot ? m_lastFileNameIndex : FindNodeFileIndex(slot);
+    }
+    int32_t FindNodeFileIndex(int32_t slot);
+    void GrowParseStack();
     CScriptParseTreeNode* CopySubtree(CScriptParseTreeNode* node);
     void ResetNode(CScriptParseTreeNode* node) { node->Clear(); }
     void FreeTree(CScriptParseTreeNode* node);
@@ -536,12 +543,27 @@ public:
         m_parseStackRunExtra = 0;
     }
     // Pops the continuations on top that the current token does not carry on (binary levels,
-    // conditional, assignment, postfix), handing each one's operand up as the rule would.
+    // conditional, assignment, postfix) and finished sequence cells, handing each one's
+    // operand up as the rule would.
     void CloseEndedContinuations(const ScriptTokenContinuation& token);
     static ScriptTokenContinuation ContinuationOfToken(int32_t token);
     // States on the parse stack, a run of binary levels counting as its levels.
     size_t ParseDepth() const { return static_cast<size_t>(m_parseStackTop + 1 + m_parseStackRunExtra); }
+    // Whether the parse limits hold with `pending` more states on the stack: a rule that runs
+    // the next rule at once checks the state it passes through as the parse loop would.
+    bool WithinParseLimits(size_t pending) const {
+        return ParseDepth() + pending <= m_parseStackLimit && !m_nodePool.OverLimit();
+    }
+    // The continuations PushExpressionLevel pushes, without the unary rule above them.
+    void PushContinuations(int32_t level);
+    // PushExpressionLevel followed at once by the unary rule's start for this token.
+    int32_t StartExpression(int32_t level, int32_t token);
+    // The start steps of rules, for rules that run them at once.
+    int32_t RunUnaryStart(int32_t token);
     int32_t RunPrimaryStart(int32_t token);
+    int32_t RunConstantStart(int32_t token);
+    int32_t RunSequenceStart(CScriptParseTreeNode* previous, int32_t token);
+    int32_t RunStatementStart(int32_t token);
     int32_t RunStatementRule(const ScriptParseStackEntry& entry);
     int32_t RunExpressionRule(const ScriptParseStackEntry& entry);
     int32_t RecordUndefinedName(const CScriptParseTreeNode* node);
@@ -615,6 +637,7 @@ public:
     // Parser.
     std::vector<ScriptParseStackEntry> m_parseStack;
     int32_t m_parseStackTop = -1;
+    int32_t m_parseStackRoom = 0;  // m_parseStack.size() as PushState last saw it
     // A run of binary-level continuations that hold no operation yet is one entry (see
     // PushExpressionLevel); this counts the levels runs hold beyond one each, so that the
     // stack limit applies to the states as if each had its own entry.
@@ -704,15 +727,27 @@ public:
 
 inline void CScriptCompilerInternal::PushState(int32_t rule, int32_t alternative, int32_t step,
                                                CScriptParseTreeNode* node1) {
-    if (m_parseStackTop + 1 >= static_cast<int32_t>(m_parseStack.size())) {
-        m_parseStack.resize(m_parseStack.size() * 2);
+    if (m_parseStackTop + 1 >= m_parseStackRoom) {
+        GrowParseStack();
     }
-    ScriptParseStackEntry& entry = m_parseStack[++m_parseStackTop];
+    ScriptParseStackEntry& entry = m_parseStack.data()[++m_parseStackTop];
     entry.rule = static_cast<int16_t>(rule);
     entry.alternative = static_cast<int16_t>(alternative);
     entry.step = step;
     entry.node1 = node1;
     entry.node2 = nullptr;
+}
+
+inline CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptParseTreeNode* left,
+                                                              CScriptParseTreeNode* right) {
+    const int32_t fileIndex = NodeFileIndex();
+    CScriptParseTreeNode* node = m_nodePool.Allocate();
+    node->kind = static_cast<int8_t>(kind);
+    node->left = left;
+    node->right = right;
+    node->line = m_line;
+    node->fileIndex = static_cast<int8_t>(fileIndex);
+    return node;
 }
 
 inline bool CScriptCompilerInternal::PopState(ScriptParseStackEntry* entry) {
