@@ -382,6 +382,7 @@ public:
     void BeginInstruction(uint8_t opcode, uint8_t type);
     void EmitSimple(uint8_t opcode, uint8_t type, const char* mnemonic);
     void EmitStackCopy(uint8_t opcode, int32_t offset, uint32_t size);
+    void PrintStackCopy(uint8_t opcode, int32_t offset, uint32_t size);
     void EmitConstInt(int32_t value);
     void EmitConstFloat(float value);
     void EmitConstString(const std::string& text);
@@ -837,4 +838,31 @@ inline void CScriptCompilerInternal::EmitWithOperand32(uint8_t opcode, uint8_t t
     at[0] = opcode;
     at[1] = type;
     StoreCode32(at + 2, operand);
+}
+
+// Called for most expressions and statements: inline.
+
+inline void CScriptCompilerInternal::EmitStackCopy(uint8_t opcode, int32_t offset, uint32_t size) {
+    if (m_textOutput) {
+        PrintStackCopy(opcode, offset, size);
+    } else {
+        uint8_t* at = AppendCode(8);
+        at[0] = opcode;
+        at[1] = 0x01;
+        StoreCode32(at + 2, static_cast<uint32_t>(offset));
+        StoreCode16(at + 6, size);
+    }
+    m_codePosition += 8;
+}
+
+inline void CScriptCompilerInternal::BeginNodeLine(const CScriptParseTreeNode* node) {
+    if (m_generateDebugInfo) {
+        BeginLineRecord(node->fileIndex, node->line, m_codePosition);
+    }
+}
+
+inline void CScriptCompilerInternal::EndNodeLine(const CScriptParseTreeNode* node) {
+    if (m_generateDebugInfo) {
+        EndLineRecord(node->fileIndex, node->line, m_codePosition);
+    }
 }

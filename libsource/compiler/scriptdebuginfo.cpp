@@ -81,18 +81,6 @@ void CScriptCompilerInternal::ClearDebugRecords() {
     m_openRecordLists.clear();
 }
 
-void CScriptCompilerInternal::BeginNodeLine(const CScriptParseTreeNode* node) {
-    if (m_generateDebugInfo) {
-        BeginLineRecord(node->fileIndex, node->line, m_codePosition);
-    }
-}
-
-void CScriptCompilerInternal::EndNodeLine(const CScriptParseTreeNode* node) {
-    if (m_generateDebugInfo) {
-        EndLineRecord(node->fileIndex, node->line, m_codePosition);
-    }
-}
-
 void CScriptCompilerInternal::BeginLineRecord(int32_t fileIndex, int32_t line, int32_t position) {
     if (m_textOutput) {
         PrintText("Line %05d Starts Here\n", line);

@@ -91,19 +91,10 @@ void CScriptCompilerInternal::EmitSimple(uint8_t opcode, uint8_t type, const cha
     m_codePosition += 2;
 }
 
-void CScriptCompilerInternal::EmitStackCopy(uint8_t opcode, int32_t offset, uint32_t size) {
-    if (m_textOutput) {
-        const char* name = opcode == 0x01 ? "CPDOWNSP" : opcode == 0x03 ? "CPTOPSP" : opcode == 0x26 ? "CPDOWNBP" : "CPTOPBP";
-        PrintListingAddress();
-        PrintText("%s %08x,%04x\n", name, static_cast<uint32_t>(offset), size & 0xFFFFu);
-    } else {
-        uint8_t* at = AppendCode(8);
-        at[0] = opcode;
-        at[1] = 0x01;
-        StoreCode32(at + 2, static_cast<uint32_t>(offset));
-        StoreCode16(at + 6, size);
-    }
-    m_codePosition += 8;
+void CScriptCompilerInternal::PrintStackCopy(uint8_t opcode, int32_t offset, uint32_t size) {
+    const char* name = opcode == 0x01 ? "CPDOWNSP" : opcode == 0x03 ? "CPTOPSP" : opcode == 0x26 ? "CPDOWNBP" : "CPTOPBP";
+    PrintListingAddress();
+    PrintText("%s %08x,%04x\n", name, static_cast<uint32_t>(offset), size & 0xFFFFu);
 }
 
 void CScriptCompilerInternal::EmitConstInt(int32_t value) {
