@@ -21,21 +21,6 @@ void RsaddMnemonic(uint8_t kcsType, char* text, size_t size) {
 
 }  // namespace
 
-// The KCS slot type of a scalar type code, 0 for anything else.
-static uint8_t ScalarSlotType(int32_t type) {
-    switch (type) {
-    case kTypeInt: return 0x03;
-    case kTypeFloat: return 0x04;
-    case kTypeString: return 0x05;
-    case kTypeObject: return 0x06;
-    default: break;
-    }
-    if (type >= kTypeEngineStructure0 && type < kTypeEngineStructure0 + kEngineStructureSlots) {
-        return static_cast<uint8_t>(0x10 + (type - kTypeEngineStructure0));
-    }
-    return 0;
-}
-
 int32_t CScriptCompilerInternal::ReportNodeError(int32_t code, const CScriptParseTreeNode* node) {
     std::string file = m_includeStack[0].name;
     int32_t line = 0;
@@ -58,7 +43,11 @@ int32_t CScriptCompilerInternal::GetIdentifierIndex(const std::string& name) con
 }
 
 int32_t CScriptCompilerInternal::FindStructure(std::string_view name) const {
-    // Defined structures have distinct names, so the last one found is the first match too.
+    // Defined structures have distinct names, so the last one found is the first match too. The
+    // first, "vector", is asked for most and checked before the last one found.
+    if (m_structureCount > 0 && m_structures[0].name == name) {
+        return 0;
+    }
     if (m_lastStructure >= 0 && m_lastStructure < m_structureCount &&
         m_structures[static_cast<size_t>(m_lastStructure)].name == name) {
         return m_lastStructure;
@@ -91,21 +80,12 @@ int32_t CScriptCompilerInternal::FindStructureField(std::string_view structureNa
     return -614;
 }
 
-int32_t CScriptCompilerInternal::SlotCount(int32_t type, std::string_view structureName) const {
-    if (ScalarSlotType(type) != 0) {
-        return 1;
-    }
-    if (type == kTypeStructure) {
-        return GetStructureSize(structureName) / 4;
-    }
-    return 0;
+int32_t CScriptCompilerInternal::StructureSlotCount(int32_t type, std::string_view structureName) const {
+    return type == kTypeStructure ? GetStructureSize(structureName) / 4 : 0;
 }
 
-void CScriptCompilerInternal::PushTypeSlot(uint8_t kcsType) {
-    if (static_cast<size_t>(m_typeDepth) >= m_typeStack.size()) {
-        m_typeStack.resize(m_typeStack.empty() ? 1024 : m_typeStack.size() * 2);
-    }
-    m_typeStack[static_cast<size_t>(m_typeDepth++)] = kcsType;
+void CScriptCompilerInternal::GrowTypeStack() {
+    m_typeStack.resize(m_typeStack.empty() ? 1024 : m_typeStack.size() * 2);
 }
 
 void CScriptCompilerInternal::ReserveStructureSpace(int32_t structureIndex, bool emit) {
@@ -124,13 +104,16 @@ void CScriptCompilerInternal::ReserveStructureSpace(int32_t structureIndex, bool
     }
 }
 
-int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, std::string_view structureName, bool emit) {
+int32_t CScriptCompilerInternal::ReserveStackSpaceSlow(int32_t type, std::string_view structureName, bool emit) {
     const uint8_t slot = ScalarSlotType(type);
     if (slot != 0) {
         PushTypeSlot(slot);
         if (emit) {
-            char mnemonic[16];
-            RsaddMnemonic(slot, mnemonic, sizeof(mnemonic));
+            // The mnemonic is shown only in a listing.
+            char mnemonic[16] = "";
+            if (m_textOutput) {
+                RsaddMnemonic(slot, mnemonic, sizeof(mnemonic));
+            }
             EmitSimple(0x02, slot, mnemonic);
         }
         return 1;
@@ -275,10 +258,23 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
         }
         frames[depth++] = {node, stage};
     };
+    // Which visits of each kind do anything: bit 0 the pre-visit, bit 1 the in-visit, bit 2 the
+    // post-visit.
+    static const std::array<uint8_t, 128> kVisits = [] {
+        std::array<uint8_t, 128> visits{};
+        for (int32_t kind = 0; kind < 128; ++kind) {
+            visits[static_cast<size_t>(kind)] =
+                static_cast<uint8_t>((HasPreVisit(kind) ? 1 : 0) | (HasInVisit(kind) ? 2 : 0) | (HasPostVisit(kind) ? 4 : 0));
+        }
+        return visits;
+    }();
+    const auto visits = [](const CScriptParseTreeNode* node) {
+        return kVisits[static_cast<uint8_t>(node->kind) & 127u];
+    };
     CScriptParseTreeNode* node = root;
     for (;;) {
         // A node reached for the first time.
-        int32_t result = PreVisitNode(node);
+        int32_t result = (visits(node) & 1) != 0 ? PreVisitNode(node) : 0;
         if (result < 0) {
             return result;
         }
@@ -288,7 +284,7 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
                 node = node->left;
                 continue;
             }
-            result = InVisitNode(node);
+            result = (visits(node) & 2) != 0 ? InVisitNode(node) : 0;
             if (result < 0) {
                 return result;
             }
@@ -297,7 +293,7 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
                 node = node->right;
                 continue;
             }
-            result = PostVisitNode(node);
+            result = (visits(node) & 4) != 0 ? PostVisitNode(node) : 0;
             if (result < 0) {
                 return result;
             }
@@ -310,7 +306,7 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
             }
             const WalkFrame frame = frames[--depth];
             if (frame.stage == 1) {
-                result = InVisitNode(frame.node);
+                result = (visits(frame.node) & 2) != 0 ? InVisitNode(frame.node) : 0;
                 if (result < 0) {
                     return result;
                 }
@@ -320,7 +316,7 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
                     continue;
                 }
             }
-            result = PostVisitNode(frame.node);
+            result = (visits(frame.node) & 4) != 0 ? PostVisitNode(frame.node) : 0;
             if (result < 0) {
                 return result;
             }

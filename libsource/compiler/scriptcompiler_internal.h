@@ -281,6 +281,33 @@ private:
     size_t m_count = 0;
 };
 
+// Bytes of code or listing text. New room is not cleared, so memory is touched only where bytes
+// are written.
+class CScriptCodeBuffer {
+public:
+    uint8_t* data() { return m_bytes.get(); }
+    const uint8_t* data() const { return m_bytes.get(); }
+    size_t size() const { return m_capacity; }  // the room, not the bytes in use
+    bool empty() const { return m_capacity == 0; }
+    uint8_t& operator[](size_t index) { return m_bytes[index]; }
+    const uint8_t* begin() const { return data(); }
+    const uint8_t* end() const { return data() + m_capacity; }
+    // Room for `capacity` bytes in all; the first `keep` bytes stay.
+    void Resize(size_t capacity, size_t keep);
+    void Free() {
+        m_bytes.reset();
+        m_capacity = 0;
+    }
+    void Swap(CScriptCodeBuffer& other) {
+        m_bytes.swap(other.m_bytes);
+        std::swap(m_capacity, other.m_capacity);
+    }
+
+private:
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_capacity = 0;
+};
+
 // A code position registered under a kind and ids, found by references at link time.
 struct ScriptLabel {
     int32_t kind = 0, id = 0, secondId = 0, position = 0, next = -1;
@@ -355,6 +382,7 @@ public:
     void BeginInstruction(uint8_t opcode, uint8_t type);
     void EmitSimple(uint8_t opcode, uint8_t type, const char* mnemonic);
     void EmitStackCopy(uint8_t opcode, int32_t offset, uint32_t size);
+    void PrintStackCopy(uint8_t opcode, int32_t offset, uint32_t size);
     void EmitConstInt(int32_t value);
     void EmitConstFloat(float value);
     void EmitConstString(const std::string& text);
@@ -381,6 +409,9 @@ public:
 
     // Tree walk and stack model.
     int32_t GenerateCode(CScriptParseTreeNode* root);
+    static bool HasPreVisit(int32_t kind);
+    static bool HasInVisit(int32_t kind);
+    static bool HasPostVisit(int32_t kind);
     int32_t PreVisitNode(CScriptParseTreeNode* node);
     int32_t InVisitNode(CScriptParseTreeNode* node);
     int32_t PostVisitNode(CScriptParseTreeNode* node);
@@ -390,10 +421,14 @@ public:
     int32_t FindStructure(std::string_view name) const;
     int32_t GetStructureSize(std::string_view name) const;
     int32_t FindStructureField(std::string_view structureName, std::string_view fieldName) const;
+    // Scalars inline; structures and emitted reservations out of line.
     int32_t SlotCount(int32_t type, std::string_view structureName) const;
+    int32_t StructureSlotCount(int32_t type, std::string_view structureName) const;
     int32_t ReserveStackSpace(int32_t type, std::string_view structureName, bool emit);
+    int32_t ReserveStackSpaceSlow(int32_t type, std::string_view structureName, bool emit);
     void ReserveStructureSpace(int32_t structureIndex, bool emit);
     void PushTypeSlot(uint8_t kcsType);
+    void GrowTypeStack();
     // Never below the bottom, so no later push can land outside the type stack.
     void PopSlots(int32_t count) { m_typeDepth = count > m_typeDepth ? 0 : m_typeDepth - count; }
     uint8_t TopSlot(int32_t below = 0) const { return m_typeStack[static_cast<size_t>(m_typeDepth - 1 - below)]; }
@@ -490,6 +525,13 @@ public:
     bool PopState(ScriptParseStackEntry* entry);
     void PassUp(CScriptParseTreeNode* node);
     CScriptParseTreeNode* NewNode(int32_t kind, CScriptParseTreeNode* left, CScriptParseTreeNode* right);
+    // The file-name table index of the file a new node comes from.
+    int32_t NodeFileIndex() {
+        const int32_t slot = m_includeDepth > 0 ? m_includeDepth - 1 : 0;
+        return m_lastFileNameIndex >= 0 && m_lastFileNameSlot == slot ? m_lastFileNameIndex : FindNodeFileIndex(slot);
+    }
+    int32_t FindNodeFileIndex(int32_t slot);
+    void GrowParseStack();
     CScriptParseTreeNode* CopySubtree(CScriptParseTreeNode* node);
     void ResetNode(CScriptParseTreeNode* node) { node->Clear(); }
     void FreeTree(CScriptParseTreeNode* node);
@@ -502,12 +544,27 @@ public:
         m_parseStackRunExtra = 0;
     }
     // Pops the continuations on top that the current token does not carry on (binary levels,
-    // conditional, assignment, postfix), handing each one's operand up as the rule would.
+    // conditional, assignment, postfix) and finished sequence cells, handing each one's
+    // operand up as the rule would.
     void CloseEndedContinuations(const ScriptTokenContinuation& token);
     static ScriptTokenContinuation ContinuationOfToken(int32_t token);
     // States on the parse stack, a run of binary levels counting as its levels.
     size_t ParseDepth() const { return static_cast<size_t>(m_parseStackTop + 1 + m_parseStackRunExtra); }
+    // Whether the parse limits hold with `pending` more states on the stack: a rule that runs
+    // the next rule at once checks the state it passes through as the parse loop would.
+    bool WithinParseLimits(size_t pending) const {
+        return ParseDepth() + pending <= m_parseStackLimit && !m_nodePool.OverLimit();
+    }
+    // The continuations PushExpressionLevel pushes, without the unary rule above them.
+    void PushContinuations(int32_t level);
+    // PushExpressionLevel followed at once by the unary rule's start for this token.
+    int32_t StartExpression(int32_t level, int32_t token);
+    // The start steps of rules, for rules that run them at once.
+    int32_t RunUnaryStart(int32_t token);
     int32_t RunPrimaryStart(int32_t token);
+    int32_t RunConstantStart(int32_t token);
+    int32_t RunSequenceStart(CScriptParseTreeNode* previous, int32_t token);
+    int32_t RunStatementStart(int32_t token);
     int32_t RunStatementRule(const ScriptParseStackEntry& entry);
     int32_t RunExpressionRule(const ScriptParseStackEntry& entry);
     int32_t RecordUndefinedName(const CScriptParseTreeNode* node);
@@ -581,6 +638,7 @@ public:
     // Parser.
     std::vector<ScriptParseStackEntry> m_parseStack;
     int32_t m_parseStackTop = -1;
+    int32_t m_parseStackRoom = 0;  // m_parseStack.size() as PushState last saw it
     // A run of binary-level continuations that hold no operation yet is one entry (see
     // PushExpressionLevel); this counts the levels runs hold beyond one each, so that the
     // stack limit applies to the states as if each had its own entry.
@@ -592,10 +650,10 @@ public:
     CScriptParseTreeNode* m_program = nullptr;  // set after a parse, before the back end
 
     // --- code generation state ---
-    std::vector<uint8_t> m_code;       // size() is the capacity
+    CScriptCodeBuffer m_code;
     int32_t m_codeLength = 0;          // bytes of code, or characters of listing
     int32_t m_codePosition = 13;       // binary offset of the next instruction, in both modes
-    std::vector<uint8_t> m_layoutBuffer;
+    CScriptCodeBuffer m_layoutBuffer;  // the functions in their final order, then swapped in
     int32_t m_newCodeLength = 0;
     std::vector<uint8_t> m_typeStack;  // one KCS type byte per slot; grows
     int32_t m_typeDepth = 0;
@@ -657,7 +715,12 @@ public:
     std::vector<LineRecord> m_lineRecords;
     std::vector<VariableRecord> m_variableRecords;
     std::vector<int32_t> m_relocatedLines, m_relocatedVariables;
-    std::unordered_map<std::string_view, std::vector<int32_t>> m_openVariableRecords;  // by pool-text name
+    // Open variable records by name: the name's list of record indices.
+    CScriptVariableNames m_openRecordNames;
+    std::vector<std::vector<int32_t>> m_openRecordLists;
+    std::vector<int32_t>& OpenRecords(std::string_view name);
+    // The debug type name of a type with a name of its own ("i", "f", ...), else null.
+    static const char* ScalarDebugTypeName(int32_t type);
     std::string m_debugText;
 };
 
@@ -665,15 +728,27 @@ public:
 
 inline void CScriptCompilerInternal::PushState(int32_t rule, int32_t alternative, int32_t step,
                                                CScriptParseTreeNode* node1) {
-    if (m_parseStackTop + 1 >= static_cast<int32_t>(m_parseStack.size())) {
-        m_parseStack.resize(m_parseStack.size() * 2);
+    if (m_parseStackTop + 1 >= m_parseStackRoom) {
+        GrowParseStack();
     }
-    ScriptParseStackEntry& entry = m_parseStack[++m_parseStackTop];
+    ScriptParseStackEntry& entry = m_parseStack.data()[++m_parseStackTop];
     entry.rule = static_cast<int16_t>(rule);
     entry.alternative = static_cast<int16_t>(alternative);
     entry.step = step;
     entry.node1 = node1;
     entry.node2 = nullptr;
+}
+
+inline CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptParseTreeNode* left,
+                                                              CScriptParseTreeNode* right) {
+    const int32_t fileIndex = NodeFileIndex();
+    CScriptParseTreeNode* node = m_nodePool.Allocate();
+    node->kind = static_cast<int8_t>(kind);
+    node->left = left;
+    node->right = right;
+    node->line = m_line;
+    node->fileIndex = static_cast<int8_t>(fileIndex);
+    return node;
 }
 
 inline bool CScriptCompilerInternal::PopState(ScriptParseStackEntry* entry) {
@@ -688,6 +763,41 @@ inline void CScriptCompilerInternal::PassUp(CScriptParseTreeNode* node) {
     if (m_parseStackTop >= 0) {
         m_parseStack[m_parseStackTop].node2 = node;
     }
+}
+
+// The KCS slot type of a scalar type code, 0 for anything else.
+inline uint8_t ScalarSlotType(int32_t type) {
+    switch (type) {
+    case kTypeInt: return 0x03;
+    case kTypeFloat: return 0x04;
+    case kTypeString: return 0x05;
+    case kTypeObject: return 0x06;
+    default: break;
+    }
+    if (type >= kTypeEngineStructure0 && type < kTypeEngineStructure0 + kEngineStructureSlots) {
+        return static_cast<uint8_t>(0x10 + (type - kTypeEngineStructure0));
+    }
+    return 0;
+}
+
+inline int32_t CScriptCompilerInternal::SlotCount(int32_t type, std::string_view structureName) const {
+    return ScalarSlotType(type) != 0 ? 1 : StructureSlotCount(type, structureName);
+}
+
+inline void CScriptCompilerInternal::PushTypeSlot(uint8_t kcsType) {
+    if (static_cast<size_t>(m_typeDepth) >= m_typeStack.size()) {
+        GrowTypeStack();
+    }
+    m_typeStack[static_cast<size_t>(m_typeDepth++)] = kcsType;
+}
+
+inline int32_t CScriptCompilerInternal::ReserveStackSpace(int32_t type, std::string_view structureName, bool emit) {
+    const uint8_t slot = ScalarSlotType(type);
+    if (slot != 0 && !emit) {
+        PushTypeSlot(slot);
+        return 1;
+    }
+    return ReserveStackSpaceSlow(type, structureName, emit);
 }
 
 // Every emission makes its own room, so no single visit can overrun the buffer.
@@ -728,4 +838,31 @@ inline void CScriptCompilerInternal::EmitWithOperand32(uint8_t opcode, uint8_t t
     at[0] = opcode;
     at[1] = type;
     StoreCode32(at + 2, operand);
+}
+
+// Called for most expressions and statements: inline.
+
+inline void CScriptCompilerInternal::EmitStackCopy(uint8_t opcode, int32_t offset, uint32_t size) {
+    if (m_textOutput) {
+        PrintStackCopy(opcode, offset, size);
+    } else {
+        uint8_t* at = AppendCode(8);
+        at[0] = opcode;
+        at[1] = 0x01;
+        StoreCode32(at + 2, static_cast<uint32_t>(offset));
+        StoreCode16(at + 6, size);
+    }
+    m_codePosition += 8;
+}
+
+inline void CScriptCompilerInternal::BeginNodeLine(const CScriptParseTreeNode* node) {
+    if (m_generateDebugInfo) {
+        BeginLineRecord(node->fileIndex, node->line, m_codePosition);
+    }
+}
+
+inline void CScriptCompilerInternal::EndNodeLine(const CScriptParseTreeNode* node) {
+    if (m_generateDebugInfo) {
+        EndLineRecord(node->fileIndex, node->line, m_codePosition);
+    }
 }

@@ -1,8 +1,10 @@
 // Debug records (line ranges, variable live ranges) and the KDB debug file.
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "compiler/scriptcompiler_internal.h"
 
@@ -75,19 +77,8 @@ void CScriptCompilerInternal::ClearDebugRecords() {
     m_variableRecords.clear();
     m_relocatedLines.clear();
     m_relocatedVariables.clear();
-    m_openVariableRecords.clear();
-}
-
-void CScriptCompilerInternal::BeginNodeLine(const CScriptParseTreeNode* node) {
-    if (m_generateDebugInfo) {
-        BeginLineRecord(node->fileIndex, node->line, m_codePosition);
-    }
-}
-
-void CScriptCompilerInternal::EndNodeLine(const CScriptParseTreeNode* node) {
-    if (m_generateDebugInfo) {
-        EndLineRecord(node->fileIndex, node->line, m_codePosition);
-    }
+    m_openRecordNames.Clear();
+    m_openRecordLists.clear();
 }
 
 void CScriptCompilerInternal::BeginLineRecord(int32_t fileIndex, int32_t line, int32_t position) {
@@ -158,7 +149,7 @@ void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t
         m_variableRecords.push_back({variable.type, variable.name,
                                      variable.type == kTypeStructure ? variable.structureName : CScriptNodeText(), location,
                                      m_codePosition, -1, false});
-        m_openVariableRecords[variable.name.view()].push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
+        OpenRecords(variable.name.view()).push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
     }
 }
 
@@ -173,7 +164,7 @@ void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_
     }
     const CScriptNodeText structureName = variable.type == kTypeStructure ? variable.structureName : CScriptNodeText();
     // Open records are indexed by name; the latest matching one is closed.
-    std::vector<int32_t>& open = m_openVariableRecords[variable.name.view()];
+    std::vector<int32_t>& open = OpenRecords(variable.name.view());
     for (size_t i = open.size(); i-- > 0;) {
         VariableRecord& record = m_variableRecords[static_cast<size_t>(open[i])];
         if (record.type == variable.type && record.location == location && record.structureName == structureName) {
@@ -208,18 +199,20 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
     if (!std::is_sorted(variables.begin(), variables.end(), byVariableKey)) {
         std::stable_sort(variables.begin(), variables.end(), byVariableKey);
     }
-    std::unordered_map<int32_t, int32_t> byNewStart;
+    // Placed functions by new start; of two with one start the first in the table counts.
+    std::vector<std::pair<int32_t, int32_t>> byNewStart;
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
         if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
-            byNewStart.emplace(entry.newCodeStart, i);
+            byNewStart.emplace_back(entry.newCodeStart, i);
         }
     }
+    std::sort(byNewStart.begin(), byNewStart.end());
     int32_t position = kCodeHeaderSize;
     std::vector<int32_t> chosen;
     while (true) {
-        const auto found = byNewStart.find(position);
-        if (found == byNewStart.end()) {
+        const auto found = std::lower_bound(byNewStart.begin(), byNewStart.end(), std::make_pair(position, INT32_MIN));
+        if (found == byNewStart.end() || found->first != position) {
             break;
         }
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(found->second)];
@@ -254,6 +247,26 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
             m_relocatedVariables.push_back(index);
         }
         position = entry.newCodeEnd;
+    }
+}
+
+std::vector<int32_t>& CScriptCompilerInternal::OpenRecords(std::string_view name) {
+    bool added = false;
+    const int32_t list = m_openRecordNames.Add(name, static_cast<int32_t>(m_openRecordLists.size()), &added);
+    if (added) {
+        m_openRecordLists.emplace_back();
+    }
+    return m_openRecordLists[static_cast<size_t>(list)];
+}
+
+const char* CScriptCompilerInternal::ScalarDebugTypeName(int32_t type) {
+    switch (type) {
+    case kTypeInt: case kIdTypeInt: return "i";
+    case kTypeFloat: case kIdTypeFloat: return "f";
+    case kTypeString: case kIdTypeString: return "s";
+    case kTypeObject: case kIdTypeObject: return "o";
+    case kTypeVoid: case kIdTypeVoid: return "v";
+    default: return nullptr;
     }
 }
 
@@ -321,15 +334,23 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
         end = PutDecimal(end, entry.parameterCount, 3);
         *end++ = ' ';
         text.append(line, static_cast<size_t>(end - line));
-        text += GetDebugTypeName(entry.type, entry.structureName).c_str();
+        if (const char* scalar = ScalarDebugTypeName(entry.type)) {
+            text += scalar;
+        } else {
+            text += GetDebugTypeName(entry.type, entry.structureName).c_str();
+        }
         text += ' ';
         text += entry.name.c_str();
         text += '\n';
         for (int32_t p = 0; p < entry.parameterCount; ++p) {
             // "fp %s\n"
             text += "fp ";
-            text += GetDebugTypeName(entry.parameterTypes[static_cast<size_t>(p)],
-                                     entry.parameterStructureNames[static_cast<size_t>(p)]).c_str();
+            const int32_t type = entry.parameterTypes[static_cast<size_t>(p)];
+            if (const char* scalar = ScalarDebugTypeName(type)) {
+                text += scalar;
+            } else {
+                text += GetDebugTypeName(type, entry.parameterStructureNames[static_cast<size_t>(p)]).c_str();
+            }
             text += '\n';
         }
     }
@@ -347,7 +368,11 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
         end = PutHex8(end, static_cast<uint32_t>(record.location));
         *end++ = ' ';
         text.append(line, static_cast<size_t>(end - line));
-        text += GetDebugTypeName(record.type, record.structureName.view()).c_str();
+        if (const char* scalar = ScalarDebugTypeName(record.type)) {
+            text += scalar;
+        } else {
+            text += GetDebugTypeName(record.type, record.structureName.view()).c_str();
+        }
         text += ' ';
         text += record.name.c_str();
         text += '\n';

@@ -249,7 +249,7 @@ int32_t CScriptCompilerInternal::ReportNamedError(const std::string& name, int32
 void CScriptCompilerInternal::FinishBatch() {
     // Files written during the batch become resources; the buffers kept for the batch go.
     FreeCodeBuffer();
-    std::vector<uint8_t>().swap(m_layoutBuffer);
+    m_layoutBuffer.Free();
     std::string().swap(m_debugText);
     if (g_pExoResMan != nullptr) {
         const std::string directory = m_outputAlias + ":";

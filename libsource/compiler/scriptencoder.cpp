@@ -2,7 +2,9 @@
 // (operands big-endian, written byte by byte) or printed as its listing line.
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "compiler/scriptcompiler_internal.h"
 
@@ -10,18 +12,28 @@ namespace {
 constexpr size_t kCodeBufferStep = 0x80000;
 }  // namespace
 
+void CScriptCodeBuffer::Resize(size_t capacity, size_t keep) {
+    std::unique_ptr<uint8_t[]> bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    const size_t kept = std::min(keep, std::min(capacity, m_capacity));
+    if (kept != 0) {
+        std::memcpy(bytes.get(), m_bytes.get(), kept);
+    }
+    m_bytes = std::move(bytes);
+    m_capacity = capacity;
+}
+
 bool CScriptCompilerInternal::GrowCodeRoom(size_t bytes) {
     const size_t needed = static_cast<size_t>(m_codeLength) + bytes + 1;
     size_t capacity = m_code.empty() ? kCodeBufferStep : m_code.size();
     while (capacity < needed) {
         capacity *= 2;
     }
-    m_code.resize(capacity);
+    m_code.Resize(capacity, static_cast<size_t>(m_codeLength));
     return true;
 }
 
 void CScriptCompilerInternal::FreeCodeBuffer() {
-    std::vector<uint8_t>().swap(m_code);
+    m_code.Free();
     m_codeLength = 0;
 }
 
@@ -79,19 +91,10 @@ void CScriptCompilerInternal::EmitSimple(uint8_t opcode, uint8_t type, const cha
     m_codePosition += 2;
 }
 
-void CScriptCompilerInternal::EmitStackCopy(uint8_t opcode, int32_t offset, uint32_t size) {
-    if (m_textOutput) {
-        const char* name = opcode == 0x01 ? "CPDOWNSP" : opcode == 0x03 ? "CPTOPSP" : opcode == 0x26 ? "CPDOWNBP" : "CPTOPBP";
-        PrintListingAddress();
-        PrintText("%s %08x,%04x\n", name, static_cast<uint32_t>(offset), size & 0xFFFFu);
-    } else {
-        uint8_t* at = AppendCode(8);
-        at[0] = opcode;
-        at[1] = 0x01;
-        StoreCode32(at + 2, static_cast<uint32_t>(offset));
-        StoreCode16(at + 6, size);
-    }
-    m_codePosition += 8;
+void CScriptCompilerInternal::PrintStackCopy(uint8_t opcode, int32_t offset, uint32_t size) {
+    const char* name = opcode == 0x01 ? "CPDOWNSP" : opcode == 0x03 ? "CPTOPSP" : opcode == 0x26 ? "CPDOWNBP" : "CPTOPBP";
+    PrintListingAddress();
+    PrintText("%s %08x,%04x\n", name, static_cast<uint32_t>(offset), size & 0xFFFFu);
 }
 
 void CScriptCompilerInternal::EmitConstInt(int32_t value) {

@@ -250,6 +250,44 @@ static void SetResult(CScriptParseTreeNode* node, int32_t type, const CScriptNod
     node->resultStructureName = structureName;
 }
 
+// The kinds whose pre-visit, in-visit and post-visit do anything: the walk calls the other
+// visits not at all. Each list holds exactly the cases of its visit's switch below that do
+// something.
+bool CScriptCompilerInternal::HasPreVisit(int32_t kind) {
+    switch (kind) {
+    case kCompoundStatement: case kStatementCell: case kCompoundStatementCell: case kIntType: case kFloatType:
+    case kStringType: case kObjectType: case kVoidType: case kStructureType: case kIfCondition: case kIfBranches:
+    case kCall: case kConditionalBranches: case kIntegerCondition: case kValueExpression: case kDeferredAction:
+    case kWhileStatement: case kDoStatement: case kStructureDefinition: case kFunctionDefinition:
+    case kGlobalSection: case kPrefixIncrement: case kPrefixDecrement: case kSwitchStatement: case kCaseLabel:
+    case kConstDeclaration:
+        return true;
+    default:
+        return kind >= kEngineStructureType0 && kind < kEngineStructureType0 + kEngineStructureSlots;
+    }
+}
+
+bool CScriptCompilerInternal::HasInVisit(int32_t kind) {
+    switch (kind) {
+    case kStatementCell: case kCompoundStatementCell: case kIfBranches: case kAssignment: case kLogicalAnd:
+    case kLogicalOr: case kFieldAccess: case kWhileStatement: case kDoStatement: case kFunctionDefinition:
+    case kConditionalBranches: case kSwitchStatement: case kStructureDefinition:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CScriptCompilerInternal::HasPostVisit(int32_t kind) {
+    switch (kind) {
+    case kStatementCell: case kCompoundStatementCell: case kFunctionName: case kWhileBody: case kProgramCell:
+    case kFunctionSignature: case kForStatement:
+        return false;
+    default:
+        return true;
+    }
+}
+
 int32_t CScriptCompilerInternal::PreVisitNode(CScriptParseTreeNode* node) {
     switch (node->kind) {
     case kCompoundStatement:
@@ -537,8 +575,9 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
     case kProgramCell:
     case kFunctionSignature:
     case kForStatement:
+        return 0;
     case kArgument:
-        if (node->kind == kArgument && right != nullptr) {
+        if (right != nullptr) {
             SetResult(node, right->resultType, right->resultStructureName);
         }
         return 0;

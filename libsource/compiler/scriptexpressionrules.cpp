@@ -11,7 +11,7 @@ constexpr int32_t kConsumed = 0;
 constexpr int32_t kNotConsumed = 1;
 
 enum Rule : int32_t {
-    kRuleReturnType = 11, kRuleType = 12, kRuleArguments = 15, kRuleAfterArgument = 16,
+    kRuleSequence = 9, kRuleReturnType = 11, kRuleType = 12, kRuleArguments = 15, kRuleAfterArgument = 16,
     kRuleIntegerCondition = 17, kRuleValueExpression = 18, kRuleExpression = 19,
     kRuleAssignment = 20, kRuleConditional = 21, kRuleLogicalOr = 22, kRuleMultiplicative = 31,
     kRuleUnary = 32, kRulePostfix = 33, kRulePrimary = 34, kRuleConstant = 35,
@@ -121,8 +121,8 @@ ScriptTokenContinuation CScriptCompilerInternal::ContinuationOfToken(int32_t tok
 
 void CScriptCompilerInternal::CloseEndedContinuations(const ScriptTokenContinuation& token) {
     // What the binary-level, conditional, assignment and postfix continuations do for a token
-    // that does not carry them on, without a pop and a rule call each: most operands end at
-    // once at every level above them. These hand their operand on and make no node, so the
+    // that does not carry them on, and a finished statement sequence's cells, without a pop
+    // and a rule call each: most operands end at once at every level above them. These hand their operand on and make no node, so the
     // parse limits, checked after the rule that ran before, still hold after them.
     while (m_parseStackTop >= 0) {
         ScriptParseStackEntry& entry = m_parseStack[static_cast<size_t>(m_parseStackTop)];
@@ -159,6 +159,13 @@ void CScriptCompilerInternal::CloseEndedContinuations(const ScriptTokenContinuat
                 return;
             }
             break;
+        case kRuleSequence:
+            // After the statements of a block: each cell goes back to the one before it.
+            if (entry.step != 2) {
+                return;
+            }
+            operand = entry.node1;
+            break;
         case kRulePostfix:
             if (entry.step != kStepContinue || token.postfix) {
                 return;
@@ -176,9 +183,8 @@ void CScriptCompilerInternal::CloseEndedContinuations(const ScriptTokenContinuat
     }
 }
 
-void CScriptCompilerInternal::PushExpressionLevel(int32_t level) {
-    // Continuations from this level down to the tightest binary level, then the unary rule.
-    // The binary levels' continuations, none holding an operation yet, go in as one run
+void CScriptCompilerInternal::PushContinuations(int32_t level) {
+    // Continuations from this level down to the tightest binary level. The binary levels' continuations, none holding an operation yet, go in as one run
     // entry: rule is its loosest level, alternative its tightest (0 for a single level).
     int32_t continuation = level;
     for (; continuation < kRuleLogicalOr; ++continuation) {
@@ -190,7 +196,38 @@ void CScriptCompilerInternal::PushExpressionLevel(int32_t level) {
     } else if (continuation == kRuleMultiplicative) {
         PushState(continuation, 0, kStepContinue, nullptr);
     }
+}
+
+void CScriptCompilerInternal::PushExpressionLevel(int32_t level) {
+    PushContinuations(level);
     PushState(kRuleUnary, 0, kStepStart, nullptr);
+}
+
+int32_t CScriptCompilerInternal::RunUnaryStart(int32_t token) {
+    const int32_t unary = UnaryOperator(token);
+    if (unary != 0) {
+        // The operand is a postfix expression: prefix operators do not nest.
+        PushState(kRuleUnary, 0, 1, NewNode(unary, nullptr, nullptr));
+        PushState(kRulePostfix, 0, kStepStart, nullptr);
+        return kConsumed;
+    }
+    // The postfix rule's start and its primary at once: the parse passes through the
+    // postfix start, then the postfix continuation with the primary's start above it,
+    // and its depth limit applies to the deeper of the two.
+    PushState(kRulePostfix, 0, kStepContinue, nullptr);
+    if (ParseDepth() + 1 > m_parseStackLimit) {
+        return kParseLimitReached;
+    }
+    return RunPrimaryStart(token);
+}
+
+int32_t CScriptCompilerInternal::StartExpression(int32_t level, int32_t token) {
+    PushContinuations(level);
+    // The unary rule at once: the parse passes through its start on top.
+    if (!WithinParseLimits(1)) {
+        return kParseLimitReached;
+    }
+    return RunUnaryStart(token);
 }
 
 int32_t CScriptCompilerInternal::RunPrimaryStart(int32_t token) {
@@ -202,8 +239,11 @@ int32_t CScriptCompilerInternal::RunPrimaryStart(int32_t token) {
     case kTokenObjectSelf:
     case kTokenObjectInvalid:
     case kTokenOpenBracket:
-        PushState(kRuleConstant, 0, kStepStart, nullptr);
-        return kNotConsumed;
+        // The constant rule at once: the parse passes through its start on top.
+        if (ParseDepth() + 1 > m_parseStackLimit) {
+            return kParseLimitReached;
+        }
+        return RunConstantStart(token);
     case kTokenIdentifier: {
         CScriptParseTreeNode* identifier = NewNode(kIdentifier, nullptr, nullptr);
         SetNodeText(identifier, TokenView());
@@ -227,6 +267,41 @@ int32_t CScriptCompilerInternal::RunPrimaryStart(int32_t token) {
         return kConsumed;
     }
     return kScriptErrorSyntax;
+}
+
+int32_t CScriptCompilerInternal::RunConstantStart(int32_t token) {
+    const size_t length = static_cast<size_t>(m_tokenLength);
+    CScriptParseTreeNode* constant = nullptr;
+    switch (token) {
+    case kTokenInteger:
+        constant = NewNode(kIntegerConstant, nullptr, nullptr);
+        constant->intValue = ParseScriptInteger(m_tokenText, length);
+        break;
+    case kTokenHexInteger:
+        constant = NewNode(kIntegerConstant, nullptr, nullptr);
+        constant->intValue = ParseScriptHexInteger(m_tokenText, length);
+        break;
+    case kTokenFloat:
+        constant = NewNode(kFloatConstant, nullptr, nullptr);
+        constant->floatValue = ParseScriptFloat(m_tokenText, length);
+        break;
+    case kTokenString:
+        constant = NewNode(kStringConstant, nullptr, nullptr);
+        SetNodeText(constant, TokenView());
+        break;
+    case kTokenObjectSelf:
+    case kTokenObjectInvalid:
+        constant = NewNode(kObjectConstant, nullptr, nullptr);
+        constant->intValue = token == kTokenObjectSelf ? 0 : 1;
+        break;
+    case kTokenOpenBracket:
+        PushState(kRuleConstant, 0, 1, NewNode(kVectorConstant, nullptr, nullptr));
+        return kConsumed;
+    default:
+        return kScriptErrorSyntax;
+    }
+    PassUp(constant);
+    return kConsumed;
 }
 
 int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& entry) {
@@ -346,8 +421,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
     case kRuleValueExpression:
         if (entry.step == kStepStart) {
             PushState(entry.rule, 0, 1, nullptr);
-            PushExpressionLevel(kRuleAssignment);
-            return kNotConsumed;
+            return StartExpression(kRuleAssignment, token);
         } else {
             CScriptParseTreeNode* value = NewNode(kValueExpression, node2, nullptr);
             PassUp(entry.rule == kRuleIntegerCondition ? NewNode(kIntegerCondition, value, nullptr) : value);
@@ -355,8 +429,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
         }
 
     case kRuleExpression:
-        PushExpressionLevel(kRuleAssignment);
-        return kNotConsumed;
+        return StartExpression(kRuleAssignment, token);
 
     case kRuleAssignment:
         if (entry.step == kStepContinue) {
@@ -438,21 +511,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
 
     case kRuleUnary:
         if (entry.step == kStepStart) {
-            const int32_t unary = UnaryOperator(token);
-            if (unary != 0) {
-                // The operand is a postfix expression: prefix operators do not nest.
-                PushState(kRuleUnary, 0, 1, NewNode(unary, nullptr, nullptr));
-                PushState(kRulePostfix, 0, kStepStart, nullptr);
-                return kConsumed;
-            }
-            // The postfix rule's start and its primary at once: the parse passes through the
-            // postfix start, then the postfix continuation with the primary's start above it,
-            // and its depth limit applies to the deeper of the two.
-            PushState(kRulePostfix, 0, kStepContinue, nullptr);
-            if (ParseDepth() + 1 > m_parseStackLimit) {
-                return kParseLimitReached;
-            }
-            return RunPrimaryStart(token);
+            return RunUnaryStart(token);
         }
         node1->left = node2;
         PassUp(node1);
@@ -522,37 +581,7 @@ int32_t CScriptCompilerInternal::RunExpressionRule(const ScriptParseStackEntry& 
     case kRuleConstant: {
         const size_t length = static_cast<size_t>(m_tokenLength);
         if (entry.step == kStepStart) {
-            CScriptParseTreeNode* constant = nullptr;
-            switch (token) {
-            case kTokenInteger:
-                constant = NewNode(kIntegerConstant, nullptr, nullptr);
-                constant->intValue = ParseScriptInteger(m_tokenText, length);
-                break;
-            case kTokenHexInteger:
-                constant = NewNode(kIntegerConstant, nullptr, nullptr);
-                constant->intValue = ParseScriptHexInteger(m_tokenText, length);
-                break;
-            case kTokenFloat:
-                constant = NewNode(kFloatConstant, nullptr, nullptr);
-                constant->floatValue = ParseScriptFloat(m_tokenText, length);
-                break;
-            case kTokenString:
-                constant = NewNode(kStringConstant, nullptr, nullptr);
-                SetNodeText(constant, TokenView());
-                break;
-            case kTokenObjectSelf:
-            case kTokenObjectInvalid:
-                constant = NewNode(kObjectConstant, nullptr, nullptr);
-                constant->intValue = token == kTokenObjectSelf ? 0 : 1;
-                break;
-            case kTokenOpenBracket:
-                PushState(kRuleConstant, 0, 1, NewNode(kVectorConstant, nullptr, nullptr));
-                return kConsumed;
-            default:
-                return kScriptErrorSyntax;
-            }
-            PassUp(constant);
-            return kConsumed;
+            return RunConstantStart(token);
         }
         // Vector steps: 1 after "[", 2 after x, 3 before y, 4 after y, 5 before z, 6 after z.
         const int32_t step = entry.step;

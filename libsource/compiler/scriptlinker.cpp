@@ -69,7 +69,11 @@ std::string EntryFunctionName(int32_t conditional) { return conditional ? "Start
 }  // namespace
 
 void CScriptCompilerInternal::BeginCode() {
-    EnsureCodeRoom(kListingHeaderSize);
+    // Room for the code a tree of this size usually gives, so that the buffer seldom grows: room
+    // that is not written is never touched.
+    const size_t nodes = m_nodePool.NodesThisCompile();
+    const size_t expected = std::min(nodes * (m_textOutput ? 32 : 4), size_t{64} << 20);
+    EnsureCodeRoom(std::max(expected, static_cast<size_t>(kListingHeaderSize)));
     std::memcpy(m_code.data(), "KCS V1.0", 8);
     m_codeLength = m_textOutput ? kListingHeaderSize : kCodeHeaderSize;
     m_codePosition = kCodeHeaderSize;
@@ -98,6 +102,13 @@ void CScriptCompilerInternal::BeginCode() {
     m_loaderIndex = m_globalsIndex = -1;
     ClearLabelsAndReferences();
     ClearDebugRecords();
+    // Record lists sized for what a tree of this size usually needs, so that they seldom move.
+    m_labels.reserve(std::max(kRecordStep, nodes / 16));
+    m_references.reserve(std::max(kRecordStep, nodes / 24));
+    if (m_generateDebugInfo) {
+        m_lineRecords.reserve(nodes / 12);
+        m_variableRecords.reserve(nodes / 24);
+    }
 }
 
 int32_t CScriptCompilerInternal::GenerateLoader() {
@@ -324,23 +335,39 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
 
 void CScriptCompilerInternal::ReorderFunctions() {
     const size_t length = static_cast<size_t>(m_newCodeLength);
-    // Only the header and the first `length` bytes are laid out and copied back.
+    // The header and the placed functions are laid out in the second buffer, which then becomes
+    // the code buffer. Placed functions follow each other from the header on; any byte they leave
+    // uncovered is zero.
     const size_t used = std::max(length, static_cast<size_t>(kCodeHeaderSize));
-    if (m_layoutBuffer.size() < used) {
-        m_layoutBuffer.assign(used, 0);
-    } else {
-        std::fill(m_layoutBuffer.begin(), m_layoutBuffer.begin() + static_cast<std::ptrdiff_t>(used), 0);
+    const size_t room = std::max(used + 1, m_code.size());
+    if (m_layoutBuffer.size() < room) {
+        m_layoutBuffer.Resize(room, 0);
     }
-    std::memcpy(m_layoutBuffer.data(), m_code.data(), kCodeHeaderSize);
+    uint8_t* layout = m_layoutBuffer.data();
+    std::vector<std::pair<int32_t, int32_t>> runs;  // new start and end of each placed function
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
         if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
-            std::memcpy(m_layoutBuffer.data() + entry.newCodeStart, m_code.data() + entry.codeStart,
+            runs.emplace_back(entry.newCodeStart, entry.newCodeStart + (entry.codeEnd - entry.codeStart));
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    int64_t covered = kCodeHeaderSize;
+    for (const auto& [start, end] : runs) {
+        covered = start == covered ? end : -1;
+    }
+    if (covered != static_cast<int64_t>(used)) {
+        std::memset(layout, 0, used);
+    }
+    std::memcpy(layout, m_code.data(), kCodeHeaderSize);
+    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+        if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
+            std::memcpy(layout + entry.newCodeStart, m_code.data() + entry.codeStart,
                         static_cast<size_t>(entry.codeEnd - entry.codeStart));
         }
     }
-    EnsureCodeRoom(length > static_cast<size_t>(m_codeLength) ? length - static_cast<size_t>(m_codeLength) : 0);
-    std::memcpy(m_code.data(), m_layoutBuffer.data(), length);
+    m_code.Swap(m_layoutBuffer);
     m_codeLength = m_newCodeLength;
 }
 

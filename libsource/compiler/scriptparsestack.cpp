@@ -11,16 +11,13 @@ void CScriptParseTreeNode::Clear() {
     kind = 0;
     text = CScriptNodeText();
     intValue = 0;
-    scratch[0] = scratch[1] = scratch[2] = 0;
-    floatValue = 0.0f;
-    vector[0] = vector[1] = vector[2] = 0.0f;
+    scratch[0] = scratch[1] = scratch[2] = 0;  // also the vector, float value and stack level
     fileIndex = -1;
     line = 0;
     left = nullptr;
     right = nullptr;
     resultType = 0;
     resultStructureName = CScriptNodeText();
-    stackLevel = 0;
 }
 
 CScriptParseTreeNodePool::~CScriptParseTreeNodePool() {
@@ -89,7 +86,7 @@ int32_t CScriptCompilerInternal::ParseToken() {
             return kScriptErrorStackEmpty;
         }
         const int32_t topRule = m_parseStack[static_cast<size_t>(m_parseStackTop)].rule;
-        if ((topRule >= 20 && topRule <= 31) || topRule == 33) {
+        if ((topRule >= 20 && topRule <= 31) || topRule == 33 || topRule == 9) {
             CloseEndedContinuations(continuation);
             if (m_parseStackTop < 0) {
                 return kScriptErrorStackEmpty;
@@ -126,43 +123,38 @@ int32_t CScriptCompilerInternal::ParseToken() {
     }
 }
 
-CScriptParseTreeNode* CScriptCompilerInternal::NewNode(int32_t kind, CScriptParseTreeNode* left,
-                                                       CScriptParseTreeNode* right) {
-    CScriptParseTreeNode* node = m_nodePool.Allocate();
-    node->kind = kind;
-    node->left = left;
-    node->right = right;
-    node->line = m_line;
-    const int32_t slot = m_includeDepth > 0 ? m_includeDepth - 1 : 0;
+int32_t CScriptCompilerInternal::FindNodeFileIndex(int32_t slot) {
     const std::string& fileName = m_includeStack[slot].name;
     int32_t index = -1;
     // The table only grows and holds no two names equal but for case, so a name once found
     // keeps its index until the include slot is given another name.
-    if (m_lastFileNameIndex >= 0 && m_lastFileNameSlot == slot) {
-        index = m_lastFileNameIndex;
-    } else {
-        for (size_t i = 0; i < m_fileNames.size(); ++i) {
-            const std::string& known = m_fileNames[i];
-            bool equal = known.size() == fileName.size();
-            for (size_t c = 0; equal && c < known.size(); ++c) {
-                equal = std::tolower(static_cast<unsigned char>(known[c])) ==
-                        std::tolower(static_cast<unsigned char>(fileName[c]));
-            }
-            if (equal) {
-                index = static_cast<int32_t>(i);
-                break;
-            }
+    for (size_t i = 0; i < m_fileNames.size(); ++i) {
+        const std::string& known = m_fileNames[i];
+        bool equal = known.size() == fileName.size();
+        for (size_t c = 0; equal && c < known.size(); ++c) {
+            equal = std::tolower(static_cast<unsigned char>(known[c])) ==
+                    std::tolower(static_cast<unsigned char>(fileName[c]));
         }
-        // A full table is reported by the lexer when this token ends.
-        if (index < 0 && static_cast<int32_t>(m_fileNames.size()) < kFileNameTableSize) {
-            m_fileNames.push_back(fileName);
-            index = static_cast<int32_t>(m_fileNames.size() - 1);
+        if (equal) {
+            index = static_cast<int32_t>(i);
+            break;
         }
-        m_lastFileNameIndex = index;
-        m_lastFileNameSlot = slot;
     }
-    node->fileIndex = index;
-    return node;
+    // A full table is reported by the lexer when this token ends.
+    if (index < 0 && static_cast<int32_t>(m_fileNames.size()) < kFileNameTableSize) {
+        m_fileNames.push_back(fileName);
+        index = static_cast<int32_t>(m_fileNames.size() - 1);
+    }
+    m_lastFileNameIndex = index;
+    m_lastFileNameSlot = slot;
+    return index;
+}
+
+void CScriptCompilerInternal::GrowParseStack() {
+    if (m_parseStackTop + 1 >= static_cast<int32_t>(m_parseStack.size())) {
+        m_parseStack.resize(m_parseStack.empty() ? 1024 : m_parseStack.size() * 2);
+    }
+    m_parseStackRoom = static_cast<int32_t>(m_parseStack.size());
 }
 
 CScriptParseTreeNode* CScriptCompilerInternal::CopySubtree(CScriptParseTreeNode* node) {

@@ -231,15 +231,18 @@ struct CScriptParseTreeNode {
     CScriptNodeTextField text;        // identifier, function, structure or field name, string
     CScriptNodeTextField resultStructureName;  // set by code generation
     int32_t intValue = 0;             // integer constant; free for code generation after parse
-    // Code generation keeps saved positions and loop state only in control-flow nodes, and only
-    // vector constants hold a vector, so the two share their room.
+    // Kinds that use one of these use none of the others, so they share their room: saved
+    // positions and loop state (code generation: if and conditional branches, deferred actions,
+    // loops and their conditions, switches, increments, logical and/or), a vector constant's
+    // vector, a float constant's value, and the stack level (code generation: compound
+    // statements, statement cells, value expressions and conditions, function definitions).
     union {
         int32_t scratch[3] = {0, 0, 0};
         float vector[3];
+        float floatValue;
+        int32_t stackLevel;
     };
-    float floatValue = 0.0f;
     int32_t line = 0;
-    int32_t stackLevel = 0;           // set by code generation
     int16_t resultType = 0;           // set by code generation: a ScriptValueType or 0
     int8_t kind = 0;                  // a ScriptNodeKind (all below 128)
     int8_t fileIndex = -1;            // index into the file-name table (at most 128), -1 for none
@@ -247,7 +250,7 @@ struct CScriptParseTreeNode {
     void Clear();
 };
 static_assert(std::is_trivially_destructible_v<CScriptParseTreeNode>, "a compile's tree is dropped without a walk");
-static_assert(sizeof(CScriptParseTreeNode) == 48, "the node's fields are packed without padding");
+static_assert(sizeof(CScriptParseTreeNode) == 40, "the node's fields are packed without padding");
 
 // The nodes and texts of every compile of one compiler, bump-allocated in the node region.
 // Only the part a compile uses is ever touched, and the next compile reuses it.

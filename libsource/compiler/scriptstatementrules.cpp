@@ -15,7 +15,8 @@ enum Rule : int32_t {
     kRuleFields = 5, kRuleFieldNames = 6, kRuleAfterFieldName = 7, kRuleBlock = 8, kRuleSequence = 9,
     kRuleStatement = 10, kRuleReturnType = 11, kRuleType = 12, kRuleDeclarator = 13,
     kRuleAfterDeclarator = 14, kRuleArguments = 15, kRuleIntegerCondition = 17,
-    kRuleValueExpression = 18, kRuleExpression = 19, kRuleConditional = 21, kRulePrimary = 34,
+    kRuleValueExpression = 18, kRuleExpression = 19, kRuleAssignment = 20, kRuleConditional = 21,
+    kRulePrimary = 34,
 };
 
 // Steps of rule 0.
@@ -81,6 +82,87 @@ CScriptParseTreeNode* ForBody(CScriptParseTreeNode* loop) { return ForWhile(loop
 CScriptParseTreeNode* ForIncrement(CScriptParseTreeNode* loop) { return ForWhile(loop)->right->right->right; }
 
 }  // namespace
+
+int32_t CScriptCompilerInternal::RunSequenceStart(CScriptParseTreeNode* previous, int32_t token) {
+    if (token == kTokenCloseBrace || token == kTokenEndOfFile) {
+        PassUp(nullptr);
+        return kNotConsumed;
+    }
+    CScriptParseTreeNode* cell = NewNode(kStatementCell, nullptr, nullptr);
+    if (previous != nullptr) {
+        previous->right = cell;
+    }
+    PushState(kRuleSequence, 0, 1, cell);
+    // The statement's start at once: the parse passes through it on top.
+    if (!WithinParseLimits(1)) {
+        return kParseLimitReached;
+    }
+    return RunStatementStart(token);
+}
+
+int32_t CScriptCompilerInternal::RunStatementStart(int32_t token) {
+    switch (token) {
+    case kTokenOpenBrace:
+        PushState(kRuleStatement, 0, kStmtBlockEnd, nullptr);
+        PushState(kRuleBlock, 0, 0, nullptr);
+        return kConsumed;
+    case kTokenReturn:
+        PushState(kRuleStatement, 0, kStmtReturnValue, NewNode(kReturnStatement, nullptr, nullptr));
+        return kConsumed;
+    case kTokenSwitch:
+        PushState(kRuleStatement, 0, kStmtSwitchOpen, NewNode(kSwitchStatement, nullptr, nullptr));
+        return kConsumed;
+    case kTokenDefault:
+        PushState(kRuleStatement, 0, kStmtDefaultEnd, NewNode(kDefaultLabel, nullptr, nullptr));
+        return kConsumed;
+    case kTokenCase:
+        PushState(kRuleStatement, 0, kStmtCaseEnd, NewNode(kCaseLabel, nullptr, nullptr));
+        PushExpressionLevel(kRuleConditional);
+        return kConsumed;
+    case kTokenBreak:
+        PushState(kRuleStatement, 0, kStmtJumpEnd, NewNode(kBreakStatement, nullptr, nullptr));
+        return kConsumed;
+    case kTokenContinue:
+        PushState(kRuleStatement, 0, kStmtJumpEnd, NewNode(kContinueStatement, nullptr, nullptr));
+        return kConsumed;
+    case kTokenVoidFunction: {
+        CScriptParseTreeNode* name = NewNode(kFunctionName, nullptr, nullptr);
+        SetNodeText(name, TokenView());
+        PushState(kRuleStatement, 0, kStmtCallOpen, NewNode(kCall, nullptr, name));
+        return kConsumed;
+    }
+    case kTokenIf:
+        PushState(kRuleStatement, 0, kStmtIfOpen, nullptr);
+        return kConsumed;
+    case kTokenElse:
+        return kScriptErrorElseWithoutIf;
+    case kTokenWhile:
+        PushState(kRuleStatement, 0, kStmtWhileOpen, nullptr);
+        return kConsumed;
+    case kTokenDo:
+        PushState(kRuleStatement, 0, kStmtDoEnd, nullptr);
+        PushState(kRuleStatement, 0, kStmtStart, nullptr);
+        return kConsumed;
+    case kTokenFor:
+        PushState(kRuleStatement, 0, kStmtForOpen, nullptr);
+        return kConsumed;
+    case kTokenSemicolon:
+        PassUp(nullptr);
+        return kConsumed;
+    default:
+        if (token == kTokenConst || IsFieldTypeToken(token)) {
+            PushState(kRuleStatement, 0, kStmtLocalDeclaration, nullptr);
+            PushState(kRuleType, 0, 0, nullptr);
+            return kNotConsumed;
+        }
+        PushState(kRuleStatement, 0, kStmtExpression, nullptr);
+        // The expression rule at once: the parse passes through its start on top.
+        if (!WithinParseLimits(1)) {
+            return kParseLimitReached;
+        }
+        return StartExpression(kRuleAssignment, token);
+    }
+}
 
 int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& entry) {
     const int32_t token = m_tokenKind;
@@ -447,27 +529,19 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
 
     case kRuleSequence:
         switch (entry.step) {
-        case 0: {
-            if (token == kTokenCloseBrace || token == kTokenEndOfFile) {
-                PassUp(nullptr);
-                return kNotConsumed;
-            }
-            CScriptParseTreeNode* cell = NewNode(kStatementCell, nullptr, nullptr);
-            if (node1 != nullptr) {
-                node1->right = cell;
-            }
-            PushState(kRuleSequence, 0, 1, cell);
-            PushState(kRuleStatement, 0, kStmtStart, nullptr);
-            return kNotConsumed;
-        }
+        case 0:
+            return RunSequenceStart(node1, token);
         case 1:
             node1->left = node2;
             if (IsControlStatement(node2)) {
                 node1->kind = kCompoundStatementCell;
             }
             PushState(kRuleSequence, 0, 2, node1);
-            PushState(kRuleSequence, 0, 0, node1);
-            return kNotConsumed;
+            // The sequence's start at once: the parse passes through it on top.
+            if (!WithinParseLimits(1)) {
+                return kParseLimitReached;
+            }
+            return RunSequenceStart(node1, token);
         case 2:
             PassUp(node1);
             return kNotConsumed;
@@ -477,64 +551,7 @@ int32_t CScriptCompilerInternal::RunStatementRule(const ScriptParseStackEntry& e
     case kRuleStatement:
         switch (entry.step) {
         case kStmtStart:
-            switch (token) {
-            case kTokenOpenBrace:
-                PushState(kRuleStatement, 0, kStmtBlockEnd, nullptr);
-                PushState(kRuleBlock, 0, 0, nullptr);
-                return kConsumed;
-            case kTokenReturn:
-                PushState(kRuleStatement, 0, kStmtReturnValue, NewNode(kReturnStatement, nullptr, nullptr));
-                return kConsumed;
-            case kTokenSwitch:
-                PushState(kRuleStatement, 0, kStmtSwitchOpen, NewNode(kSwitchStatement, nullptr, nullptr));
-                return kConsumed;
-            case kTokenDefault:
-                PushState(kRuleStatement, 0, kStmtDefaultEnd, NewNode(kDefaultLabel, nullptr, nullptr));
-                return kConsumed;
-            case kTokenCase:
-                PushState(kRuleStatement, 0, kStmtCaseEnd, NewNode(kCaseLabel, nullptr, nullptr));
-                PushExpressionLevel(kRuleConditional);
-                return kConsumed;
-            case kTokenBreak:
-                PushState(kRuleStatement, 0, kStmtJumpEnd, NewNode(kBreakStatement, nullptr, nullptr));
-                return kConsumed;
-            case kTokenContinue:
-                PushState(kRuleStatement, 0, kStmtJumpEnd, NewNode(kContinueStatement, nullptr, nullptr));
-                return kConsumed;
-            case kTokenVoidFunction: {
-                CScriptParseTreeNode* name = NewNode(kFunctionName, nullptr, nullptr);
-                SetNodeText(name, TokenView());
-                PushState(kRuleStatement, 0, kStmtCallOpen, NewNode(kCall, nullptr, name));
-                return kConsumed;
-            }
-            case kTokenIf:
-                PushState(kRuleStatement, 0, kStmtIfOpen, nullptr);
-                return kConsumed;
-            case kTokenElse:
-                return kScriptErrorElseWithoutIf;
-            case kTokenWhile:
-                PushState(kRuleStatement, 0, kStmtWhileOpen, nullptr);
-                return kConsumed;
-            case kTokenDo:
-                PushState(kRuleStatement, 0, kStmtDoEnd, nullptr);
-                PushState(kRuleStatement, 0, kStmtStart, nullptr);
-                return kConsumed;
-            case kTokenFor:
-                PushState(kRuleStatement, 0, kStmtForOpen, nullptr);
-                return kConsumed;
-            case kTokenSemicolon:
-                PassUp(nullptr);
-                return kConsumed;
-            default:
-                if (token == kTokenConst || IsFieldTypeToken(token)) {
-                    PushState(kRuleStatement, 0, kStmtLocalDeclaration, nullptr);
-                    PushState(kRuleType, 0, 0, nullptr);
-                    return kNotConsumed;
-                }
-                PushState(kRuleStatement, 0, kStmtExpression, nullptr);
-                PushState(kRuleExpression, 0, 0, nullptr);
-                return kNotConsumed;
-            }
+            return RunStatementStart(token);
         case kStmtBlockEnd:
             if (token == kTokenCloseBrace) {
                 PushState(kRuleStatement, 0, kStmtBlockClose, NewNode(kCompoundStatement, node2, nullptr));
