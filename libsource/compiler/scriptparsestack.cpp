@@ -28,10 +28,10 @@ CScriptParseTreeNodePool::~CScriptParseTreeNodePool() {
 
 void CScriptParseTreeNodePool::Reserve(size_t bytes) {
     if (m_region == nullptr) {
-        // Twice the size, then the unaligned ends go back. Address space only: pages come
-        // when first written, and a compile touches only what its tree needs.
+        // Twice the size, then the unaligned ends go back. Address space only, inaccessible
+        // and so never counted as memory in use: Reserve makes it usable a step at a time.
         const size_t span = 2 * kNodeRegionBytes;
-        void* mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        void* mapped = mmap(nullptr, span, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (mapped == MAP_FAILED) {
             throw std::bad_alloc();
         }
@@ -45,13 +45,18 @@ void CScriptParseTreeNodePool::Reserve(size_t bytes) {
         }
         m_region = reinterpret_cast<char*>(aligned);
         madvise(m_region, kNodeRegionBytes, MADV_HUGEPAGE);  // a hint; small pages work as well
-        m_capacity = kNodeRegionBytes;
+        m_capacity = 0;
         if (m_used < kFirstOffset) {
             m_used = kFirstOffset;
         }
     }
-    if (m_used + bytes > m_capacity) {
-        throw std::bad_alloc();
+    // Pages come when first written, so a compile touches only what its tree needs.
+    while (m_used + bytes > m_capacity) {
+        if (m_capacity + kCommitStep > kNodeRegionBytes ||
+            mprotect(m_region + m_capacity, kCommitStep, PROT_READ | PROT_WRITE) != 0) {
+            throw std::bad_alloc();
+        }
+        m_capacity += kCommitStep;
     }
 }
 

@@ -282,15 +282,17 @@ public:
     CScriptNodeText MakeText(std::string_view text) { return MakeText(text.data(), text.size()); }
 
 private:
-    // Reserves the region on first use; past its end there is no memory (std::bad_alloc),
-    // which the node limit keeps far away.
+    // Reserves the region on first use and makes room for `bytes` more; past the region's
+    // end there is no memory (std::bad_alloc), which the node limit keeps far away.
     void Reserve(size_t bytes);
 
     // Offset 0 stands for "none", so the first bytes of the region are never handed out.
     static constexpr size_t kFirstOffset = 8;
+    // The region is made usable in steps of one large page.
+    static constexpr size_t kCommitStep = size_t{2} << 20;
     char* m_region = nullptr;  // owned mapping of kNodeRegionBytes, or null before first use
     size_t m_used = 0;
-    size_t m_capacity = 0;
+    size_t m_capacity = 0;  // bytes from the region's start made usable
     size_t m_nodesThisCompile = 0;
     size_t m_limit = 4000000;
 };
