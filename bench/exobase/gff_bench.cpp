@@ -1,5 +1,5 @@
 // GFF throughput over a generated file of a few megabytes (nested structs and lists, every field
-// type), each benchmark reporting bytes per second so the three stand side by side.
+// type), each benchmark reporting bytes per second so they stand side by side.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

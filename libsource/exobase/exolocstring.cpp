@@ -1,6 +1,7 @@
 #include "exobase/exolocstring.h"
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -19,47 +20,79 @@ struct CExoLocStringEntry {
     CExoString text;
 };
 
-// The entries in insertion order, in one array: most strings hold one or two.
+// The entries in insertion order: most strings hold one or two, which live here;
+// the third and later ones go to a heap array.
 class CExoLocStringInternal {
 public:
-    CExoLocStringEntry* Find(int32_t id) {
-        for (CExoLocStringEntry& entry : entries) {
-            if (entry.id == id) return &entry;
+    static constexpr int32_t kFirstCount = 2;
+
+    int32_t Count() const { return m_count; }
+    int32_t& IdAt(int32_t index) {
+        return index < kFirstCount ? m_firstIds[index] : (*m_more)[static_cast<size_t>(index - kFirstCount)].id;
+    }
+    CExoString& TextAt(int32_t index) {
+        return index < kFirstCount ? m_firstTexts[index] : (*m_more)[static_cast<size_t>(index - kFirstCount)].text;
+    }
+    int32_t IdAt(int32_t index) const { return const_cast<CExoLocStringInternal*>(this)->IdAt(index); }
+    const CExoString& TextAt(int32_t index) const { return const_cast<CExoLocStringInternal*>(this)->TextAt(index); }
+
+    // The index of the entry, or -1.
+    int32_t Find(int32_t id) const {
+        const int32_t first = m_count < kFirstCount ? m_count : kFirstCount;
+        for (int32_t n = 0; n < first; ++n) {
+            if (m_firstIds[n] == id) return n;
         }
-        return nullptr;
+        if (m_more) {
+            for (size_t n = 0; n < m_more->size(); ++n) {
+                if ((*m_more)[n].id == id) return kFirstCount + static_cast<int32_t>(n);
+            }
+        }
+        return -1;
     }
 
-    CExoLocStringEntry* At(int32_t index) { return &entries[static_cast<size_t>(index)]; }
-
     // Appends the entry; false, with nothing added, when there is no memory for it.
-    bool Append(CExoLocStringEntry&& entry) {
-        try {
-            if (entries.capacity() == 0) entries.reserve(2);
-            entries.push_back(std::move(entry));
-        } catch (const std::bad_alloc&) {
-            return false;
+    bool Append(int32_t id, CExoString&& text) {
+        if (m_count < kFirstCount) {
+            m_firstIds[m_count] = id;
+            m_firstTexts[m_count] = std::move(text);
+        } else {
+            try {
+                if (!m_more) m_more = std::make_unique<std::vector<CExoLocStringEntry>>();
+                m_more->push_back(CExoLocStringEntry{id, std::move(text)});
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
         }
-        ++count;
+        ++m_count;
         return true;
     }
 
+    // Later entries move up one place.
     void Remove(int32_t id) {
-        for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-            if (entry->id == id) {
-                entries.erase(entry);
-                --count;
-                return;
-            }
+        const int32_t index = Find(id);
+        if (index < 0) return;
+        for (int32_t n = index; n + 1 < m_count; ++n) {
+            IdAt(n) = IdAt(n + 1);
+            TextAt(n) = std::move(TextAt(n + 1));
         }
+        --m_count;
+        if (m_count >= kFirstCount)
+            m_more->pop_back();
+        else
+            m_firstTexts[m_count] = CExoString();
     }
 
     void Clear() {
-        entries.clear();
-        count = 0;
+        for (CExoString& text : m_firstTexts) text = CExoString();
+        m_more.reset();
+        m_count = 0;
     }
 
-    std::vector<CExoLocStringEntry> entries;
-    int32_t count = 0;
+private:
+    CExoString m_firstTexts[kFirstCount];
+    std::unique_ptr<std::vector<CExoLocStringEntry>> m_more;  // null until a third entry comes
+    int32_t m_firstIds[kFirstCount] = {};
+    int32_t m_count = 0;
 };
 
 namespace {
@@ -76,53 +109,73 @@ uint8_t GenderOf(int32_t id) { return static_cast<uint8_t>(id & 1); }
 
 }  // namespace
 
-CExoLocString::CExoLocString() : m_pcExoLocStringInternal(new CExoLocStringInternal) {}
+CExoLocStringInternal& CExoLocString::Internal() {
+    return *std::launder(reinterpret_cast<CExoLocStringInternal*>(m_internal));
+}
+
+const CExoLocStringInternal& CExoLocString::Internal() const {
+    return *std::launder(reinterpret_cast<const CExoLocStringInternal*>(m_internal));
+}
+
+CExoLocString::CExoLocString() {
+    static_assert(sizeof(CExoLocStringInternal) <= sizeof m_internal &&
+                  alignof(CExoLocStringInternal) <= alignof(CExoLocString));
+    new (m_internal) CExoLocStringInternal;
+}
 
 CExoLocString::CExoLocString(const CExoLocString& other) : CExoLocString() { *this = other; }
 
 CExoLocString& CExoLocString::operator=(const CExoLocString& other) {
     if (this == &other) return *this;
     StrRef = other.StrRef;
-    m_pcExoLocStringInternal->Clear();
-    for (const CExoLocStringEntry& source : other.m_pcExoLocStringInternal->entries) {
+    CExoLocStringInternal& entries = Internal();
+    const CExoLocStringInternal& source = other.Internal();
+    entries.Clear();
+    for (int32_t n = 0; n < source.Count(); ++n) {
         // Without memory, the entries copied so far stay.
-        if (!m_pcExoLocStringInternal->Append(CExoLocStringEntry{source.id, source.text})) break;
+        if (!entries.Append(source.IdAt(n), CExoString(source.TextAt(n)))) break;
     }
     return *this;
 }
 
-CExoLocString::~CExoLocString() { delete m_pcExoLocStringInternal; }
+CExoLocString::~CExoLocString() { Internal().~CExoLocStringInternal(); }
 
 bool CExoLocString::AddString(int32_t language, const CExoString& text, uint8_t gender) {
     return AddString(language, CExoString(text), gender);
 }
 
 bool CExoLocString::AddString(int32_t language, CExoString&& text, uint8_t gender) {
-    int32_t id = EntryId(language, gender);
-    if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(id)) {
-        entry->text = std::move(text);
+    const int32_t id = EntryId(language, gender);
+    CExoLocStringInternal& entries = Internal();
+    const int32_t index = entries.Find(id);
+    if (index >= 0) {
+        entries.TextAt(index) = std::move(text);
         return true;
     }
-    return m_pcExoLocStringInternal->Append(CExoLocStringEntry{id, std::move(text)});
+    return entries.Append(id, std::move(text));
 }
 
 bool CExoLocString::GetString(int32_t language, CExoString& text, uint8_t gender) const {
-    CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(EntryId(language, gender));
-    if (!entry) return false;
-    text = entry->text;
+    const CExoLocStringInternal& entries = Internal();
+    const int32_t index = entries.Find(EntryId(language, gender));
+    if (index < 0) return false;
+    text = entries.TextAt(index);
     return true;
 }
 
 bool CExoLocString::GetText(int32_t language, CExoString& text, uint8_t gender, bool useFallbacks) const {
+    const CExoLocStringInternal& entries = Internal();
     const uint8_t ownGender = language != 0 ? gender : 0;
-    if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(EntryId(language, ownGender))) {
-        text = entry->text;
+    int32_t index = entries.Find(EntryId(language, ownGender));
+    if (index >= 0) {
+        text = entries.TextAt(index);
         return true;
     }
     const uint8_t otherGender = gender != 1 ? 1 : 0;
     if (useFallbacks && language != 0) {
-        if (CExoLocStringEntry* entry = m_pcExoLocStringInternal->Find(EntryId(language, otherGender))) {
-            text = entry->text;
+        index = entries.Find(EntryId(language, otherGender));
+        if (index >= 0) {
+            text = entries.TextAt(index);
             return true;
         }
     }
@@ -133,49 +186,51 @@ bool CExoLocString::GetText(int32_t language, CExoString& text, uint8_t gender, 
     if (!g_locStringTalkTable->FetchText(StrRef, fetched)) return false;
     text = fetched;
     if (useFallbacks && text.IsEmpty()) {
-        CExoLocStringEntry* fallback = m_pcExoLocStringInternal->Find(0);
-        for (int32_t candidate = 1; !fallback && candidate <= 4; ++candidate)
-            fallback = m_pcExoLocStringInternal->Find(EntryId(candidate, gender));
-        for (int32_t candidate = 1; !fallback && candidate <= 4; ++candidate)
-            fallback = m_pcExoLocStringInternal->Find(EntryId(candidate, otherGender));
-        if (fallback) text = fallback->text;
+        int32_t fallback = entries.Find(0);
+        for (int32_t candidate = 1; fallback < 0 && candidate <= 4; ++candidate)
+            fallback = entries.Find(EntryId(candidate, gender));
+        for (int32_t candidate = 1; fallback < 0 && candidate <= 4; ++candidate)
+            fallback = entries.Find(EntryId(candidate, otherGender));
+        if (fallback >= 0) text = entries.TextAt(fallback);
     }
     return true;
 }
 
-int32_t CExoLocString::GetStringCount() const { return m_pcExoLocStringInternal->count; }
+int32_t CExoLocString::GetStringCount() const { return Internal().Count(); }
 
 bool CExoLocString::GetStringByIndex(int32_t index, int32_t& language, CExoString& text, uint8_t& gender) const {
-    if (index < 0 || index >= m_pcExoLocStringInternal->count) return false;
-    CExoLocStringEntry* entry = m_pcExoLocStringInternal->At(index);
-    language = LanguageOf(entry->id);
-    gender = GenderOf(entry->id);
-    text = entry->text;
+    const CExoLocStringInternal& entries = Internal();
+    if (index < 0 || index >= entries.Count()) return false;
+    const int32_t id = entries.IdAt(index);
+    language = LanguageOf(id);
+    gender = GenderOf(id);
+    text = entries.TextAt(index);
     return true;
 }
 
 int32_t CExoLocString::GetStringLength(int32_t index) const {
-    if (index < 0 || index >= m_pcExoLocStringInternal->count) return 0;
-    return m_pcExoLocStringInternal->At(index)->text.GetLength();
+    const CExoLocStringInternal& entries = Internal();
+    if (index < 0 || index >= entries.Count()) return 0;
+    return entries.TextAt(index).GetLength();
 }
 
-void CExoLocString::RemoveString(int32_t language, uint8_t gender) {
-    m_pcExoLocStringInternal->Remove(EntryId(language, gender));
-}
+void CExoLocString::RemoveString(int32_t language, uint8_t gender) { Internal().Remove(EntryId(language, gender)); }
 
 void CExoLocString::RemoveString(int32_t language) {
-    m_pcExoLocStringInternal->Remove(EntryId(language, 0));
-    if (language != 0) m_pcExoLocStringInternal->Remove(EntryId(language, 1));
+    Internal().Remove(EntryId(language, 0));
+    if (language != 0) Internal().Remove(EntryId(language, 1));
 }
 
-void CExoLocString::Clear() { m_pcExoLocStringInternal->Clear(); }
+void CExoLocString::Clear() { Internal().Clear(); }
 
 bool CExoLocString::operator==(const CExoLocString& other) const {
     if (StrRef != other.StrRef || GetStringCount() != other.GetStringCount()) return false;
-    for (const CExoLocStringEntry& entry : m_pcExoLocStringInternal->entries) {
+    const CExoLocStringInternal& entries = Internal();
+    for (int32_t n = 0; n < entries.Count(); ++n) {
+        const int32_t id = entries.IdAt(n);
         CExoString shown;
-        other.GetText(LanguageOf(entry.id), shown, GenderOf(entry.id), true);
-        if (shown != entry.text) return false;
+        other.GetText(LanguageOf(id), shown, GenderOf(id), true);
+        if (shown != entries.TextAt(n)) return false;
     }
     return true;
 }

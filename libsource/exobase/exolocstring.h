@@ -56,8 +56,15 @@ public:
     bool operator==(const CExoLocString& other) const;
     bool operator!=(const CExoLocString& other) const;
 
-    uint32_t StrRef = kNoStrRef;
-
 private:
-    CExoLocStringInternal* m_pcExoLocStringInternal;  // owned
+    CExoLocStringInternal& Internal();
+    const CExoLocStringInternal& Internal() const;
+
+    // The entries, built in place: the first two need no heap block. The
+    // layout belongs to the source file.
+    alignas(8) unsigned char m_internal[72];
+
+public:
+    uint32_t StrRef = kNoStrRef;
 };
+static_assert(sizeof(CExoLocString) == 80);

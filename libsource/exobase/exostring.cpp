@@ -15,6 +15,27 @@ const char kEmptyText[1] = {0};
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
+// AsciiLower on each of the eight bytes at once: a byte below 0x80 whose low
+// seven bits lie in 'A'..'Z' gains 0x20; no sum carries into the next byte.
+uint64_t AsciiLowerEightBytes(uint64_t bytes) {
+    const uint64_t sevenBits = bytes & 0x7F7F7F7F7F7F7F7Full;
+    const uint64_t fromA = sevenBits + 0x3F3F3F3F3F3F3F3Full;   // top bit set from 'A' on
+    const uint64_t aboveZ = sevenBits + 0x2525252525252525ull;  // top bit set after 'Z'
+    const uint64_t upper = fromA & ~aboveZ & ~bytes & 0x8080808080808080ull;
+    return bytes | (upper >> 2);
+}
+
+// Both halves of a name from its 16 shown bytes (zero after the name).
+void FillResRefHalves(char (&halves)[32], const char* shown) {
+    for (int word = 0; word < 2; ++word) {
+        uint64_t bytes;
+        memcpy(&bytes, shown + 8 * word, sizeof bytes);
+        bytes = AsciiLowerEightBytes(bytes);
+        memcpy(halves + 8 * word, &bytes, sizeof bytes);
+    }
+    memcpy(halves + 16, shown, 16);
+}
+
 // Conversions and formatting follow "C" numeric rules whatever the process locale.
 locale_t CNumericLocale() {
     static locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
@@ -36,28 +57,22 @@ size_t g_formatScratchSize = 0;
 
 }  // namespace
 
-CExoString::CExoString() = default;
-
 CExoString::CExoString(const char* text) {
     if (text && *text) Assign(text, uint32_t(strlen(text)));
 }
 
 CExoString::CExoString(const CExoString& other) {
-    if (!other.IsEmpty()) Assign(other.m_sString, uint32_t(other.GetLength()));
-}
-
-CExoString::CExoString(CExoString&& other) noexcept
-    : m_sString(other.m_sString), m_nBufferLength(other.m_nBufferLength) {
-    other.m_sString = nullptr;
-    other.m_nBufferLength = 0;
+    if (!other.IsHeap())
+        memcpy(m_data, other.m_data, sizeof m_data);
+    else if (other.HeapLength() != 0)
+        Assign(other.HeapText(), other.HeapLength());
 }
 
 CExoString::CExoString(const char* text, int length) {
     if (!text || length < 1) return;
-    m_sString = new char[size_t(length) + 1];
-    m_nBufferLength = uint32_t(length) + 1;
-    strncpy(m_sString, text, size_t(length));
-    m_sString[length] = 0;
+    const uint32_t kept = uint32_t(strnlen(text, size_t(length)));
+    memcpy(Reserve(kept), text, kept);
+    SetLength(kept);
 }
 
 CExoString::CExoString(int value) {
@@ -67,21 +82,19 @@ CExoString::CExoString(int value) {
 }
 
 CExoString::CExoString(const CResRef& resRef) {
-    int length = resRef.GetLength();
-    m_sString = new char[size_t(length) + 1];
-    m_nBufferLength = uint32_t(length) + 1;
-    memcpy(m_sString, resRef.Text(), size_t(length));
-    m_sString[length] = 0;
+    const uint32_t length = uint32_t(resRef.GetLength());
+    memcpy(Reserve(length), resRef.Text(), length);
+    SetLength(length);
 }
-
-CExoString::~CExoString() { Release(); }
 
 CExoString& CExoString::operator=(const CExoString& other) {
     if (this != &other) {
-        if (other.IsEmpty())
+        if (!IsHeap() && !other.IsHeap())
+            memcpy(m_data, other.m_data, sizeof m_data);
+        else if (other.IsEmpty())
             Release();
         else
-            Assign(other.m_sString, uint32_t(other.GetLength()));
+            Assign(other.Text(), uint32_t(other.GetLength()));
     }
     return *this;
 }
@@ -89,10 +102,8 @@ CExoString& CExoString::operator=(const CExoString& other) {
 CExoString& CExoString::operator=(CExoString&& other) noexcept {
     if (this != &other) {
         Release();
-        m_sString = other.m_sString;
-        m_nBufferLength = other.m_nBufferLength;
-        other.m_sString = nullptr;
-        other.m_nBufferLength = 0;
+        memcpy(m_data, other.m_data, sizeof m_data);
+        memset(other.m_data, 0, sizeof other.m_data);
     }
     return *this;
 }
@@ -100,42 +111,67 @@ CExoString& CExoString::operator=(CExoString&& other) noexcept {
 CExoString& CExoString::operator=(const char* text) {
     if (!text || !*text) {
         Release();
-    } else if (text != m_sString) {
-        // `text` may point into this buffer; Assign copies before freeing.
+    } else if (text != Text()) {
         Assign(text, uint32_t(strlen(text)));
     }
     return *this;
 }
 
+const char* CExoString::Text() const {
+    if (IsHeap()) return HeapText();
+    return m_data[kTagByte] != 0 ? m_data : kEmptyText;
+}
+
+void CExoString::SetLength(uint32_t length) {
+    if (IsHeap()) {
+        HeapText()[length] = 0;
+        memcpy(m_data + 8, &length, sizeof length);
+    } else {
+        m_data[length] = 0;
+        m_data[kTagByte] = char(length);
+    }
+}
+
+char* CExoString::Reserve(uint32_t length) {
+    if (IsHeap()) {
+        if (HeapSize() >= length + 1) return HeapText();
+        Release();
+    }
+    if (length <= kLocalCapacity) return m_data;
+    char* block = new char[size_t(length) + 1];
+    const uint32_t size = length + 1;
+    memcpy(m_data, &block, sizeof block);
+    memcpy(m_data + 12, &size, sizeof size);
+    m_data[kTagByte] = char(kHeapTag);
+    return block;
+}
+
 void CExoString::Assign(const char* text, uint32_t length) {
-    if (m_sString && m_nBufferLength >= length + 1) {
-        memmove(m_sString, text, length);
-        m_sString[length] = 0;
+    if (IsHeap() ? HeapSize() >= length + 1 : length <= kLocalCapacity) {
+        memmove(MutableText(), text, length);
+        SetLength(length);
         return;
     }
-    char* fresh = new char[size_t(length) + 1];
-    memcpy(fresh, text, length);
-    fresh[length] = 0;
-    delete[] m_sString;
-    m_sString = fresh;
-    m_nBufferLength = length + 1;
+    // A new block, filled before the old text (which `text` may point into) goes.
+    char* block = new char[size_t(length) + 1];
+    memcpy(block, text, length);
+    block[length] = 0;
+    Release();
+    const uint32_t size = length + 1;
+    memcpy(m_data, &block, sizeof block);
+    memcpy(m_data + 8, &length, sizeof length);
+    memcpy(m_data + 12, &size, sizeof size);
+    m_data[kTagByte] = char(kHeapTag);
 }
 
 void CExoString::Release() {
-    delete[] m_sString;
-    m_sString = nullptr;
-    m_nBufferLength = 0;
+    if (IsHeap()) delete[] HeapText();
+    memset(m_data, 0, sizeof m_data);
 }
-
-const char* CExoString::Text() const { return m_sString ? m_sString : kEmptyText; }
-
-int CExoString::GetLength() const { return m_sString ? int(strlen(m_sString)) : 0; }
-
-bool CExoString::IsEmpty() const { return !m_sString || !*m_sString; }
 
 uint8_t CExoString::operator[](int index) const {
     if (index < 0 || index >= GetLength()) return 0;
-    return uint8_t(m_sString[index]);
+    return uint8_t(Text()[index]);
 }
 
 CExoString CExoString::operator+(const CExoString& other) const {
@@ -143,25 +179,24 @@ CExoString CExoString::operator+(const CExoString& other) const {
     int right = other.GetLength();
     if (left + right == 0) return CExoString();
     CExoString result;
-    result.m_sString = new char[size_t(left) + size_t(right) + 1];
-    result.m_nBufferLength = uint32_t(left + right + 1);
-    memcpy(result.m_sString, Text(), size_t(left));
-    memcpy(result.m_sString + left, other.Text(), size_t(right));
-    result.m_sString[left + right] = 0;
+    char* text = result.Reserve(uint32_t(left + right));
+    memcpy(text, Text(), size_t(left));
+    memcpy(text + left, other.Text(), size_t(right));
+    result.SetLength(uint32_t(left + right));
     return result;
 }
 
 CExoString CExoString::Left(int count) const {
     int length = GetLength();
     if (count <= 0 || length == 0) return CExoString();
-    return CExoString(m_sString, count < length ? count : length);
+    return CExoString(Text(), count < length ? count : length);
 }
 
 CExoString CExoString::Right(int count) const {
     int length = GetLength();
     if (count <= 0 || length == 0) return CExoString();
     if (count > length) count = length;
-    return CExoString(m_sString + (length - count), count);
+    return CExoString(Text() + (length - count), count);
 }
 
 CExoString CExoString::SubString(int start, int count) const {
@@ -169,18 +204,20 @@ CExoString CExoString::SubString(int start, int count) const {
     if (start < 0 || start >= length || count == 0) return CExoString();
     int available = length - start;
     if (count < 0 || count > available) count = available;
-    return CExoString(m_sString + start, count);
+    return CExoString(Text() + start, count);
 }
 
 CExoString CExoString::LowerCase() const {
     CExoString result(*this);
-    for (int i = 0, n = result.GetLength(); i < n; ++i) result.m_sString[i] = AsciiLower(result.m_sString[i]);
+    char* text = result.MutableText();
+    for (int i = 0, n = result.GetLength(); i < n; ++i) text[i] = AsciiLower(text[i]);
     return result;
 }
 
 CExoString CExoString::UpperCase() const {
     CExoString result(*this);
-    for (int i = 0, n = result.GetLength(); i < n; ++i) result.m_sString[i] = AsciiUpper(result.m_sString[i]);
+    char* text = result.MutableText();
+    for (int i = 0, n = result.GetLength(); i < n; ++i) text[i] = AsciiUpper(text[i]);
     return result;
 }
 
@@ -188,8 +225,9 @@ int CExoString::Find(const CExoString& substring, int start) const {
     int length = GetLength();
     int wanted = substring.GetLength();
     if (length == 0 || wanted == 0 || start < 0 || start > length) return -1;
+    const char* text = Text();
     for (int candidate = start; candidate + wanted <= length; ++candidate) {
-        if (memcmp(m_sString + candidate, substring.m_sString, size_t(wanted)) == 0) return candidate;
+        if (memcmp(text + candidate, substring.Text(), size_t(wanted)) == 0) return candidate;
     }
     return -1;
 }
@@ -197,15 +235,16 @@ int CExoString::Find(const CExoString& substring, int start) const {
 int CExoString::Find(char character, int start) const {
     int length = GetLength();
     if (length == 0 || character == 0 || start < 0 || start > length) return -1;
+    const char* text = Text();
     for (int i = start; i < length; ++i) {
-        if (m_sString[i] == character) return i;
+        if (text[i] == character) return i;
     }
     return -1;
 }
 
 int32_t CExoString::AsInt() const {
     if (IsEmpty()) return 0;
-    long long value = strtoll_l(m_sString, nullptr, 10, CNumericLocale());
+    long long value = strtoll_l(Text(), nullptr, 10, CNumericLocale());
     if (value > INT32_MAX) return INT32_MAX;
     if (value < INT32_MIN) return INT32_MIN;
     return int32_t(value);
@@ -213,7 +252,7 @@ int32_t CExoString::AsInt() const {
 
 float CExoString::AsFloat() const {
     if (IsEmpty()) return 0.0f;
-    return float(strtod_l(m_sString, nullptr, CNumericLocale()));
+    return float(strtod_l(Text(), nullptr, CNumericLocale()));
 }
 
 void CExoString::Format(const char* format, ...) {
@@ -241,16 +280,14 @@ void CExoString::Format(const char* format, ...) {
     vsnprintf(g_formatScratch, length + 1, format, arguments);
     va_end(arguments);
 
-    if (!m_sString || m_nBufferLength < length + 2) {
-        delete[] m_sString;
-        m_sString = new char[length + 2];
-        m_nBufferLength = uint32_t(length + 2);
-    }
-    memcpy(m_sString, g_formatScratch, length + 1);
-    m_sString[length] = 0;
+    // The text ends at the first NUL a "%c" of 0 may have put in.
+    Assign(g_formatScratch, uint32_t(strnlen(g_formatScratch, length)));
 }
 
-bool CExoString::operator==(const CExoString& other) const { return strcmp(Text(), other.Text()) == 0; }
+bool CExoString::operator==(const CExoString& other) const {
+    const int length = GetLength();
+    return length == other.GetLength() && memcmp(Text(), other.Text(), size_t(length)) == 0;
+}
 bool CExoString::operator==(const char* text) const { return strcmp(Text(), text ? text : kEmptyText) == 0; }
 bool CExoString::operator!=(const CExoString& other) const { return !(*this == other); }
 bool CExoString::operator!=(const char* text) const { return !(*this == text); }
@@ -262,8 +299,10 @@ bool CExoString::operator>=(const CExoString& other) const { return strcmp(Text(
 bool CExoString::CompareNoCase(const CExoString& other) const {
     int length = GetLength();
     if (length != other.GetLength()) return false;
+    const char* text = Text();
+    const char* otherText = other.Text();
     for (int i = 0; i < length; ++i) {
-        if (AsciiLower(m_sString[i]) != AsciiLower(other.m_sString[i])) return false;
+        if (AsciiLower(text[i]) != AsciiLower(otherText[i])) return false;
     }
     return true;
 }
@@ -274,17 +313,11 @@ CResRef::CResRef() = default;
 
 CResRef::CResRef(const CExoString& text) { SetText(text); }
 
-CResRef::CResRef(const char (&bytes)[16]) {
-    for (int i = 0; i < kMaxLength; ++i) {
-        m_resRef[i] = AsciiLower(bytes[i]);
-        m_resRef[kMaxLength + i] = bytes[i];
-    }
-}
+CResRef::CResRef(const char (&bytes)[16]) { FillResRefHalves(m_resRef, bytes); }
 
 CResRef::CResRef(const char* text, unsigned char length) {
     if (!text) return;
-    CExoString name(text, int(length));
-    SetText(name);
+    SetBytes(text, int(strnlen(text, length)));
 }
 
 void CResRef::SetText(const CExoString& text) { SetBytes(text.Text(), text.GetLength()); }
@@ -292,12 +325,10 @@ void CResRef::SetText(const CExoString& text) { SetBytes(text.Text(), text.GetLe
 void CResRef::SetText(const char* text) { SetBytes(text ? text : "", text ? int(strnlen(text, kMaxLength)) : 0); }
 
 void CResRef::SetBytes(const char* bytes, int length) {
-    memset(m_resRef, 0, sizeof m_resRef);
     if (length > kMaxLength) length = kMaxLength;
-    for (int i = 0; i < length; ++i) {
-        m_resRef[i] = AsciiLower(bytes[i]);
-        m_resRef[kMaxLength + i] = bytes[i];
-    }
+    char shown[kMaxLength] = {};
+    memcpy(shown, bytes, size_t(length));
+    FillResRefHalves(m_resRef, shown);
 }
 
 bool CResRef::operator==(const CResRef& other) const { return memcmp(m_resRef, other.m_resRef, kMaxLength) == 0; }

@@ -3,34 +3,42 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 class CResRef;
 
-// An empty string normally holds no buffer; a buffer holding "" behaves exactly
-// like no buffer in every operation. Bytes are unsigned wherever compared.
+// A text of up to 22 characters is held inside the object; a longer one in a
+// heap block. The length is kept, never counted. Text() of an empty string is a
+// static "". Bytes are unsigned wherever compared.
 class CExoString {
 public:
-    CExoString();
+    CExoString() = default;
     CExoString(const char* text);
     CExoString(const CExoString& other);
-    CExoString(CExoString&& other) noexcept;
+    CExoString(CExoString&& other) noexcept {
+        std::memcpy(m_data, other.m_data, sizeof m_data);
+        std::memset(other.m_data, 0, sizeof other.m_data);
+    }
     // The first `length` characters (fewer when a NUL comes first).
     CExoString(const char* text, int length);
     // Decimal text of the value.
     explicit CExoString(int value);
     // The name in its stored case.
     CExoString(const CResRef& resRef);
-    ~CExoString();
+    ~CExoString() {
+        if (IsHeap()) delete[] HeapText();
+    }
 
     CExoString& operator=(const CExoString& other);
     CExoString& operator=(CExoString&& other) noexcept;
     CExoString& operator=(const char* text);
 
-    // Never null: a static "" when empty.
+    // Never null: a static "" when empty. A moved or reassigned string's text
+    // may move with it.
     const char* Text() const;
-    int GetLength() const;
-    bool IsEmpty() const;
+    int GetLength() const { return IsHeap() ? int(HeapLength()) : int(uint8_t(m_data[kTagByte])); }
+    bool IsEmpty() const { return GetLength() == 0; }
     // The byte at `index`, unsigned; 0 outside the text.
     uint8_t operator[](int index) const;
 
@@ -65,12 +73,41 @@ public:
     bool CompareNoCase(const CExoString& other) const;
 
 private:
+    // Layout of m_data. Held here: the text, its NUL, and in the last byte the
+    // length. In a heap block: the block's pointer, the length and the block's
+    // size (bytes including the NUL) at the front, and kHeapTag in the last byte.
+    static constexpr int kTagByte = 23;
+    static constexpr uint32_t kLocalCapacity = 22;  // characters, the NUL not counted
+    static constexpr uint8_t kHeapTag = 0x80;
+
+    bool IsHeap() const { return uint8_t(m_data[kTagByte]) == kHeapTag; }
+    char* HeapText() const {
+        char* text;
+        std::memcpy(&text, m_data, sizeof text);
+        return text;
+    }
+    uint32_t HeapLength() const {
+        uint32_t length;
+        std::memcpy(&length, m_data + 8, sizeof length);
+        return length;
+    }
+    uint32_t HeapSize() const {
+        uint32_t size;
+        std::memcpy(&size, m_data + 12, sizeof size);
+        return size;
+    }
+    char* MutableText() { return IsHeap() ? HeapText() : m_data; }
+    void SetLength(uint32_t length);
+    // Room for `length` characters and the NUL, the old text dropped; the
+    // caller writes the text, then SetLength.
+    char* Reserve(uint32_t length);
+    // `text` may point into this string's own text.
     void Assign(const char* text, uint32_t length);
     void Release();
 
-    char* m_sString = nullptr;       // owned, NUL-terminated, or null
-    uint32_t m_nBufferLength = 0;    // bytes of the buffer including the NUL
+    alignas(8) char m_data[24] = {};
 };
+static_assert(sizeof(CExoString) == 24);
 
 // 32 bytes: the name lower-cased (compared) then in its given case (shown).
 // Neither half is terminated when the name has 16 characters.

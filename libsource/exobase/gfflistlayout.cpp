@@ -136,6 +136,7 @@ void ListLayout::Reset(uint32_t rawSize) {
   m_lastBlock = 0;
   m_blocks.clear();
   m_lists.clear();
+  std::vector<uint32_t>().swap(m_pool);  // the elements are in the plain bytes now
   m_poolUsed = 0;
 }
 

@@ -142,19 +142,15 @@ void* SectionRealloc(void* block, size_t bytes) {
   }
   uint64_t mapped;
   if (!RoundToPages(total, mapped)) return nullptr;
-  // A kept mapping is already paged in: the block's pages move over its start (page tables only,
-  // nothing is copied) and the rest of it stays as it was.
+  // A kept mapping is already paged in: copying into it is cheaper than faulting fresh pages.
   const Mapping cached = TakeCached(mapped);
   if (cached.area) {
-    void* moved = mremap(head, head->mapped, head->mapped, MREMAP_MAYMOVE | MREMAP_FIXED, cached.area);
-    if (moved != MAP_FAILED) {
-      BlockHead* fresh = static_cast<BlockHead*>(moved);
-      fresh->mapped = cached.size;
-      fresh->size = bytes;
-      return BlockOf(fresh);
-    }
-    // The kept mapping may have lost its start: drop it and move onto a fresh range instead.
-    munmap(cached.area, cached.size);
+    BlockHead* fresh = static_cast<BlockHead*>(cached.area);
+    std::memcpy(fresh, head, sizeof(BlockHead) + head->size);
+    GiveBack(head, head->mapped);
+    fresh->mapped = cached.size;
+    fresh->size = bytes;
+    return BlockOf(fresh);
   }
   // Otherwise the mapping moves by its page tables onto a fresh aligned range: nothing is copied.
   void* target = MapAligned(mapped);

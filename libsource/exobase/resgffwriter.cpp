@@ -562,8 +562,15 @@ bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t leng
 // Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
 bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
   const int32_t count = value.GetStringCount();
+  // The lengths are measured once; the first few are kept for writing the texts.
+  constexpr int32_t kKeptLengths = 8;
+  uint32_t lengths[kKeptLengths];
   uint64_t size = 12;
-  for (int32_t n = 0; n < count; ++n) size += 8 + static_cast<uint64_t>(value.GetStringLength(n));
+  for (int32_t n = 0; n < count; ++n) {
+    const uint32_t length = static_cast<uint32_t>(value.GetStringLength(n));
+    if (n < kKeptLengths) lengths[n] = length;
+    size += 8 + static_cast<uint64_t>(length);
+  }
   if (size > 0xFFFFFFFF) return false;
   uint8_t* stored = AddFieldWithRoom(pStruct, label, kTypeLocString, static_cast<uint32_t>(size));
   if (!stored) return false;
@@ -580,7 +587,7 @@ bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value
     uint32_t length = 0;
     if (value.GetStringByIndex(n, language, text, gender)) {
       id = static_cast<uint32_t>(language) * 2 + gender;
-      length = static_cast<uint32_t>(text.GetLength());
+      length = n < kKeptLengths ? lengths[n] : static_cast<uint32_t>(text.GetLength());
     } else {
       allTaken = false;
     }

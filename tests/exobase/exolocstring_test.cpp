@@ -88,6 +88,41 @@ TEST_F(ExoLocStringTest, EntriesById) {
     EXPECT_EQ(text.StrRef, 12u);
 }
 
+// Beyond the first two entries: order kept through removal, copy and replacement.
+TEST_F(ExoLocStringTest, ManyEntriesKeepInsertionOrder) {
+    CExoLocString text;
+    const std::string longText(100, 'L');
+    for (int32_t language = 1; language <= 5; ++language)
+        text.AddString(language, CExoString((std::to_string(language) + longText).c_str()), uint8_t(language % 2));
+    text.RemoveString(1);
+    text.RemoveString(4, 0);
+    text.AddString(5, CExoString("five"), 1);
+    CExoLocString copy(text);
+    copy.RemoveString(2);
+    const struct {
+        const CExoLocString* text;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {&text, {"2" + longText, "3" + longText, "five"}},
+        {&copy, {"3" + longText, "five"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.text->GetStringCount(), int32_t(c.expected.size()));
+        for (int32_t i = 0; i < c.text->GetStringCount(); ++i) {
+            int32_t language;
+            CExoString value;
+            uint8_t gender;
+            ASSERT_TRUE(c.text->GetStringByIndex(i, language, value, gender));
+            EXPECT_EQ(std::string(value.Text()), c.expected[size_t(i)]);
+            EXPECT_EQ(gender, uint8_t(language % 2));
+        }
+    }
+    CExoString found;
+    EXPECT_TRUE(copy.GetString(5, found, 1));
+    EXPECT_STREQ(found.Text(), "five");
+    EXPECT_FALSE(copy.GetString(2, found, 0));
+}
+
 // Language ids read from files reach 0x7FFFFFFF; their entries keep both language and gender.
 TEST_F(ExoLocStringTest, LargestLanguageIdsKeepLanguageAndGender) {
     CExoLocString text;

@@ -135,6 +135,46 @@ TEST(ExoStringTest, AssignmentReusesOrReplaces) {
     EXPECT_STREQ(s.Text(), "again");
 }
 
+// Texts of 22 characters are held in the object, longer ones in a heap block;
+// every copy, move and assignment between the two forms keeps the text.
+TEST(ExoStringTest, ShortAndLongTextsCopyMoveAndAssign) {
+    const std::string lengths[] = {std::string(1, 'a'), std::string(21, 'b') + "B", std::string(22, 'c') + "C",
+                                   std::string(300, 'd')};
+    for (const std::string& first : lengths) {
+        for (const std::string& second : lengths) {
+            CExoString a(first.c_str());
+            CExoString b(second.c_str());
+            CExoString copied(a);
+            EXPECT_EQ(std::string(copied.Text()), first);
+            copied = b;
+            EXPECT_EQ(std::string(copied.Text()), second);
+            EXPECT_EQ(copied.GetLength(), int(second.size()));
+            EXPECT_TRUE(copied == b);
+            CExoString moved(std::move(copied));
+            EXPECT_EQ(std::string(moved.Text()), second);
+            EXPECT_TRUE(copied.IsEmpty());
+            a = std::move(moved);
+            EXPECT_EQ(std::string(a.Text()), second);
+            EXPECT_TRUE(moved.IsEmpty());
+            a = a.Text() + 1;  // a pointer into its own text
+            EXPECT_EQ(std::string(a.Text()), second.substr(1));
+            EXPECT_EQ(a.GetLength(), int(second.size()) - 1);
+            std::string lower = second;
+            for (char& c : lower) c = char(tolower(c));
+            EXPECT_EQ(std::string(CExoString(second.c_str()).LowerCase().Text()), lower);
+            EXPECT_EQ(std::string((b + CExoString(first.c_str())).Text()), second + first);
+            CExoString formatted(first.c_str());
+            formatted.Format("%s|%s", formatted.Text(), second.c_str());
+            EXPECT_EQ(std::string(formatted.Text()), first + "|" + second);
+        }
+    }
+    EXPECT_FALSE(CExoString(std::string(22, 'x').c_str()) == CExoString(std::string(23, 'x').c_str()));
+    CExoString nul;
+    nul.Format("ab%cde", 0);
+    EXPECT_EQ(nul.GetLength(), 2);
+    EXPECT_TRUE(nul == CExoString("ab"));
+}
+
 TEST(ExoStringTest, NumberConversions) {
     struct Case {
         const char* text;
