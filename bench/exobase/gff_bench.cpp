@@ -1,8 +1,9 @@
 // GFF throughput over a generated file of a few megabytes (nested structs and lists, every field
-// type), each benchmark reporting bytes per second so the three stand side by side.
+// type), each benchmark reporting bytes per second so they stand side by side.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "exobase/resgff.h"
@@ -112,6 +113,38 @@ void BM_GffBuildAndWrite(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 BENCHMARK(BM_GffBuildAndWrite)->Unit(benchmark::kMillisecond);
+
+// The two halves of BM_GffBuildAndWrite apart: the tree built in memory, then its write alone (the
+// build is done with the clock stopped).
+void BM_GffBuild(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = FileBytes();
+  for (auto _ : state) {
+    CResGFF gff;
+    krtest::BuildGffBenchmarkTree(gff, kElements);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_GffBuild)->Unit(benchmark::kMillisecond);
+
+void BM_GffWrite(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = FileBytes();
+  krtest::ScratchFolder folder;
+  krtest::BaseServices services(folder);
+  const std::string path = folder.Path() + "\\bench.git";
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto gff = std::make_unique<CResGFF>();
+    krtest::BuildGffBenchmarkTree(*gff, kElements);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(gff->WriteFile(path.c_str()));
+    state.PauseTiming();
+    gff.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_GffWrite)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyBaseline(benchmark::State& state) {
   const std::vector<uint8_t>& bytes = FileBytes();

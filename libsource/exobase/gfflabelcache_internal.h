@@ -1,6 +1,8 @@
 #pragma once
-// Labels of a GFF being built, remembered by their 16 bytes: adding a field looks its label up
-// among the file's labels, which would otherwise be searched in full for every field.
+// Lookups of a GFF being built, remembered so that adding does not search: labels by their 16
+// bytes (adding a field looks its label up among the file's labels, which would otherwise be
+// searched in full for every field), and lists by their struct and label (adding an element finds
+// its list, which would otherwise be searched for among the struct's fields every time).
 #include <cstdint>
 
 namespace gff {
@@ -10,29 +12,75 @@ class LabelCache {
   // The label index remembered for the label, or -1.
   int64_t Find(uint64_t low, uint64_t high) const {
     const Slot& slot = m_slots[SlotOf(low, high)];
-    return slot.used && slot.low == low && slot.high == high ? slot.index : -1;
+    return slot.low == low && slot.high == high ? slot.index : -1;
   }
   void Remember(uint64_t low, uint64_t high, uint32_t index) {
     Slot& slot = m_slots[SlotOf(low, high)];
     slot.low = low;
     slot.high = high;
     slot.index = index;
-    slot.used = true;
+  }
+
+  // A list field found by the search for the struct's first field with the label. Fields are only
+  // appended to a struct, in order, so the search keeps finding it; whatever rewrites a struct's
+  // fields forgets every list. `layoutList` is the list of the layout last seen at the field's
+  // offset, or kNoList.
+  // Structs and labels from these indices on were made while building (the ones before came
+  // from the file read): a made label's bytes are no other label's.
+  void SetBuiltFrom(uint32_t firstStruct, uint32_t firstLabel) {
+    m_firstBuiltStruct = firstStruct;
+    m_firstBuiltLabel = firstLabel;
+  }
+  bool IsBuilt(uint32_t structIndex, uint32_t labelIndex) const {
+    return structIndex >= m_firstBuiltStruct && labelIndex >= m_firstBuiltLabel;
+  }
+
+  static constexpr uint32_t kNoList = 0xFFFFFFFF;
+  struct ListEntry {
+    uint32_t structIndex = 0;
+    uint64_t low = 0;
+    uint64_t high = 0;
+    uint32_t fieldIndex = kNoList;  // kNoList: an empty entry
+    uint32_t layoutList = kNoList;
+  };
+
+  ListEntry* FindList(uint32_t structIndex, uint64_t low, uint64_t high) {
+    ListEntry& entry = m_lists[ListSlotOf(structIndex, low, high)];
+    return entry.fieldIndex != kNoList && entry.structIndex == structIndex && entry.low == low && entry.high == high
+               ? &entry
+               : nullptr;
+  }
+  void RememberList(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t fieldIndex, uint32_t layoutList) {
+    m_lists[ListSlotOf(structIndex, low, high)] = ListEntry{structIndex, low, high, fieldIndex, layoutList};
+  }
+  void ForgetLists() {
+    for (ListEntry& entry : m_lists) entry.fieldIndex = kNoList;
+  }
+  // The layout's lists were dropped (the section was turned into plain bytes).
+  void ForgetLayoutLists() {
+    for (ListEntry& entry : m_lists) entry.layoutList = kNoList;
   }
 
  private:
   static constexpr uint32_t kSlots = 256;
-  struct Slot {
+  static constexpr uint32_t kListSlots = 16;
+  struct Slot {  // an empty slot holds the empty label with index -1
     uint64_t low = 0;
     uint64_t high = 0;
-    uint32_t index = 0;
-    bool used = false;
+    int64_t index = -1;
   };
   static uint32_t SlotOf(uint64_t low, uint64_t high) {
     const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
     return static_cast<uint32_t>(mixed >> 56) % kSlots;
   }
+  static uint32_t ListSlotOf(uint32_t structIndex, uint64_t low, uint64_t high) {
+    const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ structIndex) * 0xFF51AFD7ED558CCDull;
+    return static_cast<uint32_t>(mixed >> 60) % kListSlots;
+  }
   Slot m_slots[kSlots];
+  ListEntry m_lists[kListSlots];
+  uint32_t m_firstBuiltStruct = 0;
+  uint32_t m_firstBuiltLabel = 0;
 };
 
 }  // namespace gff

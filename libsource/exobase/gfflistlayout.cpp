@@ -8,8 +8,6 @@
 namespace gff {
 
 namespace {
-constexpr uint32_t kNoBlock = 0xFFFFFFFF;
-
 uint64_t BlockEnd(const ListBlock& block) { return block.start + 4ull + 4ull * block.count; }
 }  // namespace
 
@@ -20,10 +18,12 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
   const size_t count = m_blocks.size();
   if (m_blocks[count - 1].start <= offset) return m_blocks[count - 1];
   if (count >= 2 && m_blocks[count - 2].start <= offset) return m_blocks[count - 2];
-  for (size_t n = m_lastBlock; n + 1 < count && n < m_lastBlock + 4; ++n) {
-    if (m_blocks[n].start <= offset && offset < m_blocks[n + 1].start) {
-      m_lastBlock = n;
-      return m_blocks[n];
+  if (m_lastBlock < count && m_blocks[m_lastBlock].start <= offset) {
+    for (size_t n = m_lastBlock; n + 1 < count && n < m_lastBlock + 4; ++n) {
+      if (offset < m_blocks[n + 1].start) {
+        m_lastBlock = n;
+        return m_blocks[n];
+      }
     }
   }
   auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), offset,
@@ -33,7 +33,7 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
 }
 
 uint32_t ListLayout::BlockWord(const ListBlock& block, uint64_t word) const {
-  return word == 0 ? block.count : m_lists[block.list].elements[word - 1];
+  return word == 0 ? block.count : m_pool[m_lists[block.list].first + word - 1];
 }
 
 uint8_t ListLayout::ByteAt(const uint8_t* raw, uint64_t offset) const {
@@ -74,7 +74,21 @@ void ListLayout::CopyRange(const uint8_t* raw, uint64_t offset, uint64_t length,
       ++local;
       --left;
     }
-    for (; left >= 4; left -= 4, local += 4, out += 4) WriteU32LE(out, BlockWord(block, local / 4));
+    if (left >= 4 && local == 0) {
+      WriteU32LE(out, block.count);
+      out += 4;
+      local += 4;
+      left -= 4;
+    }
+    // The element words come straight from the pool.
+    if (left >= 4) {
+      const uint32_t* elements = m_pool.data() + m_lists[block.list].first + (local / 4 - 1);
+      const uint64_t words = left / 4;
+      for (uint64_t w = 0; w < words; ++w) WriteU32LE(out + 4 * w, elements[w]);
+      out += 4 * words;
+      local += 4 * words;
+      left -= 4 * words;
+    }
     for (; left > 0; --left, ++local) *out++ = static_cast<uint8_t>(BlockWord(block, local / 4) >> (8 * (local % 4)));
     offset += n;
     length -= n;
@@ -89,36 +103,32 @@ int64_t ListLayout::LiveListAt(uint64_t offset) const {
   return m_lists[block.list].liveBlock == blockIndex ? block.list : -1;
 }
 
+uint64_t ListLayout::TakeRun(uint32_t room) {
+  const uint64_t first = m_poolUsed;
+  m_poolUsed += room;
+  if (m_poolUsed > m_pool.size()) m_pool.resize(std::max<uint64_t>({m_poolUsed, 2 * m_pool.size(), 1024}));
+  return first;
+}
+
 uint32_t ListLayout::AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count) {
-  BuiltList list;
-  list.liveBlock = kNoBlock;
-  list.elements.reserve(count + 1ull);
-  for (uint32_t n = 0; n < count; ++n) list.elements.push_back(WordAt(raw, offset + 4 + 4ull * n));
-  m_lists.push_back(std::move(list));
+  const uint32_t room = count + 1;
+  const uint64_t first = TakeRun(room);
+  for (uint32_t n = 0; n < count; ++n) m_pool[first + n] = WordAt(raw, offset + 4 + 4ull * n);
+  m_lists.push_back(BuiltList{first, count, room, kNoBlock});
   return static_cast<uint32_t>(m_lists.size() - 1);
 }
 
-uint32_t ListLayout::NewList() {
-  m_lists.push_back(BuiltList{{}, kNoBlock});
-  return static_cast<uint32_t>(m_lists.size() - 1);
-}
-
-void ListLayout::PlaceEmpty(uint32_t list, uint32_t start) {
-  m_blocks.push_back(ListBlock{start, list, 0});
-  m_lists[list].liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
-}
-
-void ListLayout::Append(uint32_t list, uint32_t element, uint32_t start) {
-  BuiltList& built = m_lists[list];
-  built.elements.push_back(element);
-  const uint32_t count = static_cast<uint32_t>(built.elements.size());
-  if (built.liveBlock != kNoBlock && built.liveBlock == m_blocks.size() - 1 &&
-      m_blocks[built.liveBlock].start == start) {
-    m_blocks[built.liveBlock].count = count;
-    return;
+void ListLayout::Grow(BuiltList& built) {
+  // The last run of the pool grows where it is; any other moves to the end.
+  const uint32_t room = built.room < 2 ? 2 : built.room * 2;
+  if (built.first + built.room == m_poolUsed) {
+    TakeRun(room - built.room);
+  } else {
+    const uint64_t first = TakeRun(room);
+    std::copy_n(m_pool.begin() + built.first, built.count, m_pool.begin() + first);
+    built.first = first;
   }
-  m_blocks.push_back(ListBlock{start, list, count});
-  built.liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
+  built.room = room;
 }
 
 void ListLayout::Reset(uint32_t rawSize) {
@@ -126,6 +136,8 @@ void ListLayout::Reset(uint32_t rawSize) {
   m_lastBlock = 0;
   m_blocks.clear();
   m_lists.clear();
+  std::vector<uint32_t>().swap(m_pool);  // the elements are in the plain bytes now
+  m_poolUsed = 0;
 }
 
 }  // namespace gff

@@ -18,9 +18,13 @@ struct ListBlock {
   uint32_t count;  // elements in this block
 };
 
+// A list's elements (struct indices) are `count` words of the layout's pool from `first` on; a
+// full list moves to a run of twice its room at the pool's end, so lists cost no allocation each.
 struct BuiltList {
-  std::vector<uint32_t> elements;  // struct indices
-  uint32_t liveBlock;              // the block its field points at
+  uint64_t first;
+  uint32_t count;
+  uint32_t room;
+  uint32_t liveBlock;  // the block its field points at
 };
 
 class ListLayout {
@@ -37,15 +41,40 @@ class ListLayout {
 
   // The list whose live block starts at `offset`, or -1.
   int64_t LiveListAt(uint64_t offset) const;
+  // Whether the list's live block starts at `offset` (what LiveListAt(offset) == list says).
+  bool IsLiveAt(uint32_t list, uint64_t offset) const {
+    return list < m_lists.size() && m_lists[list].liveBlock != kNoBlock &&
+           m_blocks[m_lists[list].liveBlock].start == offset;
+  }
+  // The elements of the list, which its live block holds all of.
+  uint32_t Count(uint32_t list) const { return m_lists[list].count; }
   // A new list holding `count` elements read from the section at `offset` + 4.
   uint32_t AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count);
-  uint32_t NewList();
+  uint32_t NewList() {
+    m_lists.push_back(BuiltList{m_poolUsed, 0, 0, kNoBlock});
+    return static_cast<uint32_t>(m_lists.size() - 1);
+  }
   // Appends `element` to the list. Its live block grows in place when it is the last block and
   // begins at `start`; otherwise a new block holding every element begins at `start`, the end
   // of the section, and the old one stays behind as it was.
-  void Append(uint32_t list, uint32_t element, uint32_t start);
+  void Append(uint32_t list, uint32_t element, uint32_t start) {
+    BuiltList& built = m_lists[list];
+    if (built.count == built.room) Grow(built);
+    m_pool[built.first + built.count] = element;
+    const uint32_t count = ++built.count;
+    if (built.liveBlock != kNoBlock && built.liveBlock == m_blocks.size() - 1 &&
+        m_blocks[built.liveBlock].start == start) {
+      m_blocks[built.liveBlock].count = count;
+      return;
+    }
+    m_blocks.push_back(ListBlock{start, list, count});
+    built.liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
+  }
   // Places an empty list's first block at `start`.
-  void PlaceEmpty(uint32_t list, uint32_t start);
+  void PlaceEmpty(uint32_t list, uint32_t start) {
+    m_blocks.push_back(ListBlock{start, list, 0});
+    m_lists[list].liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
+  }
 
   // Drops every block and list: the section is `rawSize` plain bytes (after the caller has
   // written them out with CopyRange, or compacted them).
@@ -55,12 +84,20 @@ class ListLayout {
 
  private:
   const ListBlock& BlockAt(uint64_t offset) const;
+  // The first of `room` more words of the pool.
+  uint64_t TakeRun(uint32_t room);
+  // Twice the room for a full list.
+  void Grow(BuiltList& built);
   uint8_t ByteAt(const uint8_t* raw, uint64_t offset) const;
   uint32_t BlockWord(const ListBlock& block, uint64_t word) const;
 
   uint32_t m_rawSize = 0;
+  static constexpr uint32_t kNoBlock = 0xFFFFFFFF;
+
   std::vector<ListBlock> m_blocks;  // rising starts, each beginning where the last one ended
   std::vector<BuiltList> m_lists;
+  std::vector<uint32_t> m_pool;     // every list's elements, in its first m_poolUsed words
+  uint64_t m_poolUsed = 0;
   mutable size_t m_lastBlock = 0;  // where the last search landed
 };
 

@@ -168,9 +168,15 @@ class CResGFF : public CRes {
   bool ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSize, uint32_t newSize,
                        uint32_t& newStart);
   bool FlattenLists();
+  bool FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count, int64_t& layoutList);
+  bool SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high, FieldRef& field, uint32_t& count,
+                       int64_t& layoutList);
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
   bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
                 uint32_t& fieldIndex);
+  // AddField with the label in its stored form; also gives the field's label index.
+  bool AddPackedField(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
+                      uint32_t& fieldIndex, uint32_t& labelIndex);
   uint8_t* AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   void Compact();
   bool WriteSections(class CResGFFSink& sink);

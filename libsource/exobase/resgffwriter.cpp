@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "exobase/exobase.h"
 #include "exobase/gfflabelcache_internal.h"
@@ -116,17 +117,20 @@ bool CResGFF::CopyViewIntoOwned() {
   m_pListLayout = std::make_unique<ListLayout>();
   m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
   m_pLabelCache = std::make_unique<LabelCache>();
+  m_pLabelCache->SetBuiltFrom(static_cast<uint32_t>(structs), static_cast<uint32_t>(labels));
   m_bLoaded = true;
   return true;
 }
 
 // ---- section growth ----
 
-// Room for one more record; grows by the step (which then doubles) when the section is full.
-bool CResGFF::ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t count,
-                             uint32_t recordSize) {
-  if (count < capacity) return true;
-  const uint64_t newCapacity = static_cast<uint64_t>(count) + growth;
+namespace {
+
+// Growing a section by the step, which then doubles; kept out of line so the common case (room
+// left) stays a compare in the callers.
+[[gnu::noinline]] bool GrowSection(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint64_t needed,
+                                   uint64_t recordSize) {
+  const uint64_t newCapacity = needed + growth;
   if (newCapacity > 0xFFFFFFFF) return false;
   uint8_t* grown = static_cast<uint8_t*>(SectionRealloc(section, newCapacity * recordSize));
   if (!grown) return false;
@@ -136,23 +140,35 @@ bool CResGFF::ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& gr
   return true;
 }
 
+// The last of `count` labels with these bytes, or `count` when none has them.
+[[gnu::noinline]] uint32_t SearchLabels(const uint8_t* labels, uint32_t count, uint64_t low, uint64_t high) {
+  for (uint32_t n = count; n-- > 0;) {
+    const uint8_t* stored = labels + static_cast<size_t>(n) * kLabelSize;
+    uint64_t storedLow, storedHigh;
+    std::memcpy(&storedLow, stored, 8);
+    std::memcpy(&storedHigh, stored + 8, 8);
+    if (storedLow == low && storedHigh == high) return n;
+  }
+  return count;
+}
+
+}  // namespace
+
+// Room for one more record; grows by the step (which then doubles) when the section is full.
+inline bool CResGFF::ReserveRecords(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t count,
+                                    uint32_t recordSize) {
+  return count < capacity || GrowSection(section, capacity, growth, count, recordSize);
+}
+
 // Capacity for a block that is new (oldSize 0, blockStart = used) or grows from oldSize to newSize.
 // The block grows in place when it is the last one; otherwise its new place is the section's end.
-bool CResGFF::ReserveBlock(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t used,
-                           uint32_t blockStart, uint32_t oldSize, uint32_t newSize, uint32_t& newStart) {
+inline bool CResGFF::ReserveBlock(uint8_t*& section, uint32_t& capacity, uint32_t& growth, uint32_t used,
+                                  uint32_t blockStart, uint32_t oldSize, uint32_t newSize, uint32_t& newStart) {
   const bool inPlace = static_cast<uint64_t>(blockStart) + oldSize == used;
   newStart = inPlace ? blockStart : used;
   const uint64_t newUsed = static_cast<uint64_t>(newStart) + newSize;
   if (newUsed > 0xFFFFFFFF) return false;
-  if (newUsed < capacity) return true;
-  const uint64_t newCapacity = newUsed + growth;
-  if (newCapacity > 0xFFFFFFFF) return false;
-  uint8_t* grown = static_cast<uint8_t*>(SectionRealloc(section, newCapacity));
-  if (!grown) return false;
-  section = grown;
-  capacity = static_cast<uint32_t>(newCapacity);
-  DoubleGrowth(growth);
-  return true;
+  return newUsed < capacity || GrowSection(section, capacity, growth, newUsed, 1);
 }
 
 // Commits a reserved block: moves the old bytes when the block left its place.
@@ -191,12 +207,13 @@ bool CResGFF::FlattenLists() {
   SectionFree(m_pListIndices);
   m_pListIndices = flat;
   m_pListLayout->Reset(used);
+  if (m_pLabelCache) m_pLabelCache->ForgetLayoutLists();
   return true;
 }
 
 // ---- structs and fields ----
 
-bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
+inline bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
   const uint32_t count = HeaderValue(kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, count, kStructRecordSize)) return false;
   uint8_t* record = m_pStructs + static_cast<size_t>(count) * kStructRecordSize;
@@ -210,50 +227,39 @@ bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
 
 // Adds a field to a struct. All memory is reserved before anything changes, so a failure leaves the
 // file as it was (a section that grew stays grown).
-bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
-                       uint32_t& fieldIndex) {
-  if (!pStruct || !label || !m_pHeader) return false;
+[[gnu::always_inline]] inline bool CResGFF::AddPackedField(uint32_t structIndex, uint64_t packedLow,
+                                                           uint64_t packedHigh, uint32_t type, uint32_t data,
+                                                           uint32_t& fieldIndex, uint32_t& labelIndex) {
   if (!MakeOwnedCopies()) return false;
-  uint32_t id, structData, structFields;
-  if (!StructRecord(pStruct->m_nStructIndex, id, structData, structFields)) return false;
+  if (!m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
+  uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+  const uint32_t structData = ReadU32LE(structRecord + 4);
+  const uint32_t structFields = ReadU32LE(structRecord + 8);
   if (structFields == 0xFFFFFFFF) return false;
 
   const uint32_t fieldCount = HeaderValue(kFieldCount);
   if (fieldCount == 0xFFFFFFFF) return false;
   if (!ReserveRecords(m_pFields, m_nFieldCapacity, m_nFieldGrowth, fieldCount, kFieldRecordSize)) return false;
 
-  uint8_t packed[16];
-  PackLabel(label, packed);
-  uint64_t packedLow, packedHigh;
-  std::memcpy(&packedLow, packed, 8);
-  std::memcpy(&packedHigh, packed + 8, 8);
   // The last label with these bytes. Labels are only ever appended, and only when none matches,
   // so a label once found stays the last of its bytes.
   const uint32_t labelCount = HeaderValue(kLabelCount);
-  uint32_t labelIndex = labelCount;
+  labelIndex = labelCount;
   const int64_t remembered = m_pLabelCache ? m_pLabelCache->Find(packedLow, packedHigh) : -1;
   if (remembered >= 0 && remembered < labelCount) {
     labelIndex = static_cast<uint32_t>(remembered);
   } else {
-    for (uint32_t n = labelCount; n-- > 0;) {
-      const uint8_t* stored = m_pLabels + static_cast<size_t>(n) * kLabelSize;
-      uint64_t storedLow, storedHigh;
-      std::memcpy(&storedLow, stored, 8);
-      std::memcpy(&storedHigh, stored + 8, 8);
-      if (storedLow == packedLow && storedHigh == packedHigh) {
-        labelIndex = n;
-        if (m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, n);
-        break;
-      }
-    }
+    labelIndex = SearchLabels(m_pLabels, labelCount, packedLow, packedHigh);
+    if (labelIndex != labelCount && m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, labelIndex);
   }
   if (labelIndex == labelCount &&
       !ReserveRecords(m_pLabels, m_nLabelCapacity, m_nLabelGrowth, labelCount, kLabelSize))
     return false;
 
-  const uint32_t used = HeaderValue(kFieldIndicesSize);
-  uint32_t blockStart = used, oldSize = 0, newSize = 0, newStart = 0;
+  uint32_t blockStart = 0, oldSize = 0, newSize = 0, newStart = 0;
   if (structFields >= 1) {
+    const uint32_t used = HeaderValue(kFieldIndicesSize);
+    blockStart = used;
     if (structFields == 1) {
       newSize = 8;
     } else {
@@ -274,11 +280,12 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
   WriteU32LE(record + 8, data);
   SetHeaderValue(kFieldCount, fieldCount + 1);
   if (labelIndex == labelCount) {
-    std::memcpy(m_pLabels + static_cast<size_t>(labelCount) * kLabelSize, packed, 16);
+    uint8_t* stored = m_pLabels + static_cast<size_t>(labelCount) * kLabelSize;
+    std::memcpy(stored, &packedLow, 8);
+    std::memcpy(stored + 8, &packedHigh, 8);
     SetHeaderValue(kLabelCount, labelCount + 1);
     if (m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, labelCount);
   }
-  uint8_t* structRecord = m_pStructs + static_cast<size_t>(pStruct->m_nStructIndex) * kStructRecordSize;
   if (structFields == 0) {
     WriteU32LE(structRecord + 4, fieldCount);
   } else {
@@ -291,6 +298,15 @@ bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t ty
   WriteU32LE(structRecord + 8, structFields + 1);
   fieldIndex = fieldCount;
   return true;
+}
+
+bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
+                       uint32_t& fieldIndex) {
+  if (!pStruct || !label || !m_pHeader) return false;
+  uint64_t packedLow, packedHigh;
+  PackLabelWords(label, packedLow, packedHigh);
+  uint32_t labelIndex;
+  return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
 }
 
 // Adds a field whose value is a new block of `length` bytes at the end of the field data and
@@ -342,12 +358,104 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   const uint32_t used = HeaderValue(kListIndicesSize);
   uint32_t start;
   if (!ReserveListRoom(used, used, 0, 4, start)) return false;
-  uint32_t fieldIndex;
-  if (!AddField(pStruct, label, kTypeList, start, fieldIndex)) return false;
-  m_pListLayout->PlaceEmpty(m_pListLayout->NewList(), start);
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  const uint32_t structIndex = pStruct->m_nStructIndex;
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
+  const uint32_t list = m_pListLayout->NewList();
+  m_pListLayout->PlaceEmpty(list, start);
   SetHeaderValue(kListIndicesSize, start + 4);
-  pList->m_nStructIndex = pStruct->m_nStructIndex;
-  PackLabel(label, reinterpret_cast<uint8_t*>(pList->m_szLabel));
+  pList->m_nStructIndex = structIndex;
+  std::memcpy(pList->m_szLabel, &low, 8);
+  std::memcpy(pList->m_szLabel + 8, &high, 8);
+  // The handle's list is most likely the next one added to: remember what the search finds for it,
+  // which is the new field unless the struct already had a field with this label.
+  LabelCache& cache = *m_pLabelCache;
+  uint32_t found = fieldIndex;
+  if (cache.IsBuilt(structIndex, labelIndex)) {
+    // Every field of a struct made here is sound, and only fields with the label's index have its
+    // bytes: the search comes down to comparing indices.
+    const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+    const uint32_t count = ReadU32LE(record + 8);
+    const uint32_t data = ReadU32LE(record + 4);
+    for (uint32_t n = 0; n + 1 < count; ++n) {
+      const uint32_t earlier = ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * n);
+      if (ReadU32LE(m_pFields + static_cast<size_t>(earlier) * kFieldRecordSize + 4) == labelIndex) {
+        found = earlier;
+        break;
+      }
+    }
+  } else {
+    FieldRef field;
+    if (!FindPackedField(structIndex, low, high, field)) return true;
+    found = field.index;
+  }
+  cache.RememberList(structIndex, low, high, found, found == fieldIndex ? list : LabelCache::kNoList);
+  return true;
+}
+
+namespace {
+
+// The stored form of a handle's 16 label bytes: cut at the first NUL, NUL-padded (what
+// PackLabelWords gives for them, without a loop over the bytes).
+inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
+  if constexpr (std::endian::native != std::endian::little) {
+    PackLabelWords(label, low, high);
+  } else {
+    std::memcpy(&low, label, 8);
+    std::memcpy(&high, label + 8, 8);
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    // The lowest set bit of `zeros` is the top bit of the first NUL byte.
+    const uint64_t lowZeros = (low - kOnes) & ~low & kHighs;
+    if (lowZeros) {
+      low &= ((lowZeros & (0 - lowZeros)) >> 7) - 1;
+      high = 0;
+      return;
+    }
+    const uint64_t highZeros = (high - kOnes) & ~high & kHighs;
+    if (highZeros) high &= ((highZeros & (0 - highZeros)) >> 7) - 1;
+  }
+}
+
+}  // namespace
+
+// FindList while building, from what was remembered of the handle's list when possible; also gives
+// the layout's list at the field's offset, or -1 when no list of the layout lives there.
+[[gnu::always_inline]] inline bool CResGFF::FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count,
+                                                          int64_t& layoutList) {
+  uint64_t low, high;
+  PackHandleLabel(pList->m_szLabel, low, high);
+  ListLayout& layout = *m_pListLayout;
+  const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
+  if (LabelCache::ListEntry* entry = m_pLabelCache->FindList(pList->m_nStructIndex, low, high)) {
+    if (entry->fieldIndex >= HeaderValue(kFieldCount)) return false;
+    const uint8_t* record = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize;
+    field.index = entry->fieldIndex;
+    field.type = ReadU32LE(record);
+    field.data = ReadU32LE(record + 8);
+    if (field.type != kTypeList) return false;
+    if (!m_pListIndices || !Fits(field.data, 4, listIndicesSize)) return false;
+    if (entry->layoutList != LabelCache::kNoList && layout.IsLiveAt(entry->layoutList, field.data)) {
+      layoutList = entry->layoutList;
+      count = layout.Count(entry->layoutList);
+    } else {
+      count = ListWord(field.data);
+      layoutList = layout.LiveListAt(field.data);
+      if (layoutList >= 0) entry->layoutList = static_cast<uint32_t>(layoutList);
+    }
+    return true;
+  }
+  return SearchBuiltList(pList, low, high, field, count, layoutList);
+}
+
+// FindBuiltList for a handle nothing was remembered for: the search, then remembered.
+bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high, FieldRef& field, uint32_t& count,
+                              int64_t& layoutList) {
+  if (!FindList(pList, field, count)) return false;
+  layoutList = m_pListLayout->LiveListAt(field.data);
+  m_pLabelCache->RememberList(pList->m_nStructIndex, low, high, field.index,
+                              layoutList >= 0 ? static_cast<uint32_t>(layoutList) : LabelCache::kNoList);
   return true;
 }
 
@@ -358,7 +466,8 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
   if (!MakeOwnedCopies()) return false;
   FieldRef field;
   uint32_t count;
-  if (!FindList(pList, field, count)) return false;
+  int64_t list;
+  if (!FindBuiltList(pList, field, count, list)) return false;
   const uint32_t used = HeaderValue(kListIndicesSize);
   const uint64_t oldSize = 4 + 4ull * count;
   if (!Fits(field.data, oldSize, used) || oldSize + 4 > 0xFFFFFFFF) return false;
@@ -368,7 +477,6 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
   if (!ReserveListRoom(used, field.data, static_cast<uint32_t>(oldSize), static_cast<uint32_t>(oldSize + 4), newStart))
     return false;
   ListLayout& layout = *m_pListLayout;
-  int64_t list = layout.LiveListAt(field.data);
   if (list < 0) {
     // A block read from the file (or one no list of this build owns) becomes a list of its own.
     const bool inPlace = newStart == field.data;
@@ -454,35 +562,40 @@ bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t leng
 // Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
 bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
   const int32_t count = value.GetStringCount();
-  std::string bytes(12, '\0');
-  bytes.reserve(128);
+  // The lengths are measured once; the first few are kept for writing the texts.
+  constexpr int32_t kKeptLengths = 8;
+  uint32_t lengths[kKeptLengths];
+  uint64_t size = 12;
+  for (int32_t n = 0; n < count; ++n) {
+    const uint32_t length = static_cast<uint32_t>(value.GetStringLength(n));
+    if (n < kKeptLengths) lengths[n] = length;
+    size += 8 + static_cast<uint64_t>(length);
+  }
+  if (size > 0xFFFFFFFF) return false;
+  uint8_t* stored = AddFieldWithRoom(pStruct, label, kTypeLocString, static_cast<uint32_t>(size));
+  if (!stored) return false;
+  WriteU32LE(stored, static_cast<uint32_t>(size - 4));
+  WriteU32LE(stored + 4, value.StrRef);
+  WriteU32LE(stored + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
+  uint8_t* out = stored + 12;
   bool allTaken = true;
+  CExoString text;
   for (int32_t n = 0; n < count; ++n) {
     int32_t language = 0;
     uint8_t gender = 0;
-    CExoString text;
     uint32_t id = 0xFFFFFFFE;
     uint32_t length = 0;
     if (value.GetStringByIndex(n, language, text, gender)) {
       id = static_cast<uint32_t>(language) * 2 + gender;
-      length = static_cast<uint32_t>(text.GetLength());
+      length = n < kKeptLengths ? lengths[n] : static_cast<uint32_t>(text.GetLength());
     } else {
       allTaken = false;
     }
-    uint8_t head[8];
-    WriteU32LE(head, id);
-    WriteU32LE(head + 4, length);
-    bytes.append(reinterpret_cast<const char*>(head), 8);
-    bytes.append(text.Text(), length);
+    WriteU32LE(out, id);
+    WriteU32LE(out + 4, length);
+    if (length) std::memcpy(out + 8, text.Text(), length);
+    out += 8 + static_cast<size_t>(length);
   }
-  if (bytes.size() > 0xFFFFFFFF) return false;
-  uint8_t* head = reinterpret_cast<uint8_t*>(bytes.data());
-  WriteU32LE(head, static_cast<uint32_t>(bytes.size() - 4));
-  WriteU32LE(head + 4, value.StrRef);
-  WriteU32LE(head + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
-  uint8_t* stored = AddFieldWithRoom(pStruct, label, kTypeLocString, static_cast<uint32_t>(bytes.size()));
-  if (!stored) return false;
-  std::memcpy(stored, head, bytes.size());
   return allTaken;
 }
 
@@ -498,6 +611,7 @@ void CResGFF::Compact() {
                             HeaderValue(kFieldIndicesSize) + HeaderValue(kListIndicesSize);
   const uint64_t leftBehind = static_cast<uint64_t>(m_nFieldIndicesLeftBehind) + m_nListIndicesLeftBehind;
   if (leftBehind * 100 / fileSize < 1) return;
+  if (m_pLabelCache) m_pLabelCache->ForgetLists();
 
   // The packed sections are sized by what goes into them: blocks that several structs or fields
   // share (in a file as read) are copied once for each.
@@ -539,15 +653,27 @@ void CResGFF::Compact() {
     m_nFieldIndicesLeftBehind = 0;
   }
 
+  // The list fields in field order, each with the block it points at (or none when it is broken),
+  // found in one pass over the fields.
   const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
+  struct ListField {
+    uint32_t field;
+    uint32_t start;
+    uint64_t length;  // 0: broken
+  };
+  std::vector<ListField> listFields;
   uint64_t packedListIndices = 0;
   for (uint32_t f = 0; f < fieldCount; ++f) {
     const uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
     if (ReadU32LE(record) != kTypeList) continue;
     const uint32_t start = ReadU32LE(record + 8);
-    if (!Fits(start, 4, listIndicesSize)) continue;
-    const uint64_t length = 4 + 4ull * ListWord(start);
-    if (Fits(start, length, listIndicesSize)) packedListIndices += length;
+    uint64_t length = 0;
+    if (Fits(start, 4, listIndicesSize)) {
+      length = 4 + 4ull * ListWord(start);
+      if (!Fits(start, length, listIndicesSize)) length = 0;
+    }
+    packedListIndices += length;
+    listFields.push_back(ListField{f, start, length});
   }
   if (m_nListIndicesLeftBehind == listIndicesSize) {
     SetHeaderValue(kListIndicesSize, 0);
@@ -557,22 +683,15 @@ void CResGFF::Compact() {
     // Left as it is; the write refuses a file past 4 GB.
   } else if (uint8_t* packed = static_cast<uint8_t*>(SectionAlloc(packedListIndices ? packedListIndices : 1))) {
     uint32_t position = 0;
-    for (uint32_t f = 0; f < fieldCount; ++f) {
-      uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
-      if (ReadU32LE(record) != kTypeList) continue;
-      const uint32_t start = ReadU32LE(record + 8);
-      if (!Fits(start, 4, listIndicesSize)) {
+    for (const ListField& list : listFields) {
+      uint8_t* record = m_pFields + static_cast<size_t>(list.field) * kFieldRecordSize;
+      if (list.length == 0) {
         WriteU32LE(record + 8, kNone);
         continue;
       }
-      const uint64_t length = 4 + 4ull * ListWord(start);
-      if (!Fits(start, length, listIndicesSize)) {
-        WriteU32LE(record + 8, kNone);
-        continue;
-      }
-      m_pListLayout->CopyRange(m_pListIndices, start, length, packed + position);
+      m_pListLayout->CopyRange(m_pListIndices, list.start, list.length, packed + position);
       WriteU32LE(record + 8, position);
-      position += static_cast<uint32_t>(length);
+      position += static_cast<uint32_t>(list.length);
     }
     SectionFree(m_pListIndices);
     m_pListIndices = packed;

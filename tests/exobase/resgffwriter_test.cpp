@@ -422,4 +422,39 @@ TEST_F(GffWriter, CompactsListsThatShareABlock) {
   }
 }
 
+// A list handle finds the struct's first field with its label, as a lookup does: a second list
+// under a label already taken adds to the first, a label first taken by a value adds nothing,
+// handles stay good after a write compacted the lists, and a handle's bytes after its NUL are
+// not part of its label.
+TEST_F(GffWriter, ListHandlesFindTheFirstFieldWithTheirLabel) {
+  CResGFF gff;
+  CResStruct top, element;
+  CResList first, again, taken, items;
+  ASSERT_TRUE(gff.CreateFile(&top, "GIT ", "V3.2"));
+  ASSERT_TRUE(gff.AddList(&first, &top, "Twice"));
+  ASSERT_TRUE(gff.SetByte(&top, 1, "Value"));
+  ASSERT_TRUE(gff.AddList(&again, &top, "Twice"));
+  ASSERT_TRUE(gff.AddList(&taken, &top, "Value"));
+  ASSERT_TRUE(gff.AddList(&items, &top, "Items"));
+  ASSERT_TRUE(gff.AddListElement(&element, &again, 1));
+  EXPECT_FALSE(gff.AddListElement(&element, &taken, 2));
+  for (uint32_t n = 0; n < 400; ++n) {
+    ASSERT_TRUE(gff.AddListElement(&element, &items, n));
+    ASSERT_TRUE(gff.AddListElement(&element, &first, 10));
+  }
+  EXPECT_EQ(gff.GetListCount(&first), 401u);
+  ASSERT_GE(WriteAndRead(gff, "first.git").size(), 56u);
+  std::memcpy(items.m_szLabel, "Items\0junk", 10);
+  ASSERT_TRUE(gff.AddListElement(&element, &items, 400));
+  ASSERT_TRUE(gff.AddListElement(&element, &again, 10));
+  GffFromBytes file(WriteAndRead(gff, "second.git"));
+  ASSERT_TRUE(file.Loaded());
+  file.Gff().GetTopLevelStruct(&top);
+  ASSERT_TRUE(file.Gff().GetList(&items, &top, "Items"));
+  EXPECT_EQ(file.Gff().GetListCount(&items), 401u);
+  ASSERT_TRUE(file.Gff().GetList(&first, &top, "Twice"));
+  EXPECT_EQ(file.Gff().GetListCount(&first), 402u);
+  EXPECT_EQ(file.Gff().GetFieldCount(&top), 5u);
+}
+
 }  // namespace
