@@ -361,6 +361,10 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
   state = FieldLookup::kScan;
   const uint32_t labelCount = HeaderValue(kLabelCount);
   if (!m_pLabels || !m_pFields) return false;
+  if (count == 0) {
+    state = FieldLookup::kPlain;
+    return true;
+  }
   if (count == 1) {
     // One field cannot repeat a label: plain when its references are sound.
     if (data >= HeaderValue(kFieldCount)) return false;
@@ -380,15 +384,18 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
     if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
   }
   if (!lookup.labelsDistinct) return false;
-  if (count > 1 && (!m_pFieldIndices || !Fits(data, 4ull * count, HeaderValue(kFieldIndicesSize)))) return false;
+  if (!m_pFieldIndices || !Fits(data, 4ull * count, HeaderValue(kFieldIndicesSize))) return false;
   const uint32_t fieldCount = HeaderValue(kFieldCount);
   const uint32_t stamp = structIndex + 1;  // below the struct count, so no wrap
+  const uint8_t* slots = m_pFieldIndices + data;
+  const uint8_t* fields = m_pFields;
+  uint32_t* stamps = lookup.labelStamps.data();
   for (uint32_t n = 0; n < count; ++n) {
-    const uint32_t fieldIndex = ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * n);
+    const uint32_t fieldIndex = ReadU32LE(slots + 4u * static_cast<size_t>(n));
     if (fieldIndex >= fieldCount) return false;
-    const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize + 4);
-    if (labelIndex >= labelCount || lookup.labelStamps[labelIndex] == stamp) return false;
-    lookup.labelStamps[labelIndex] = stamp;
+    const uint32_t labelIndex = ReadU32LE(fields + static_cast<size_t>(fieldIndex) * kFieldRecordSize + 4);
+    if (labelIndex >= labelCount || stamps[labelIndex] == stamp) return false;
+    stamps[labelIndex] = stamp;
   }
   state = FieldLookup::kPlain;
   return true;

@@ -357,6 +357,37 @@ TEST(GffReader, ReadsStructsAndLists) {
   EXPECT_EQ(gff.GetListCount(nullptr), 0u);
 }
 
+// Reading by position in one struct and by label in another, back and forth, gives each
+// lookup its own struct's first match, whether or not the struct repeats a label.
+TEST(GffReader, LookupsAlternatingBetweenStructsStayInTheirStruct) {
+  GffImage image;
+  const uint32_t a = image.Label("A"), b = image.Label("B"), child = image.Label("Child");
+  image.fields = {{kTypeByte, a, 1}, {kTypeStruct, child, 1}, {kTypeByte, a, 2}, {kTypeByte, b, 3},
+                  {kTypeByte, a, 4}, {kTypeByte, b, 5}};
+  image.structs = {{0xFFFFFFFF, GffImage::Words(image.fieldIndices, {0, 1, 5}), 3},
+                   {7, GffImage::Words(image.fieldIndices, {2, 3, 4}), 3}};
+  GffFromBytes file(image.Bytes());
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& gff = file.Gff();
+  CResStruct top, inner;
+  gff.GetTopLevelStruct(&top);
+  ASSERT_TRUE(gff.GetStruct(&inner, &top, "Child"));
+  bool found;
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_STREQ(gff.GetFieldLabel(&inner, 2), "A");
+    EXPECT_EQ(gff.GetByte(&top, "A", found), 1);
+    EXPECT_STREQ(gff.GetFieldLabel(&top, 2), "B");
+    EXPECT_EQ(gff.GetByte(&inner, "B", found), 3);
+    EXPECT_EQ(gff.GetFieldType(&inner, nullptr, 2), kTypeByte);
+    EXPECT_EQ(gff.GetByte(&inner, "A", found), 2);
+    EXPECT_EQ(gff.GetByte(&top, "B", found), 5);
+    EXPECT_EQ(gff.GetFieldCount(&inner), 3u);
+    EXPECT_EQ(gff.GetFieldCount(&top), 3u);
+    EXPECT_EQ(gff.GetFieldType(&top, nullptr, 1), kTypeStruct);
+    EXPECT_EQ(gff.GetByte(&top, "Child", found, 9), 9);
+  }
+}
+
 // A list handle's label counts up to its first NUL, whatever follows it, and a full 16 bytes
 // has none; a handle built by the caller finds the list exactly when those bytes match.
 TEST(GffReader, ListHandlesMatchTheirLabelUpToTheFirstNul) {
