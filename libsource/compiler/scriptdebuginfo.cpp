@@ -271,17 +271,13 @@ const char* CScriptCompilerInternal::ScalarDebugTypeName(int32_t type) {
 }
 
 std::string CScriptCompilerInternal::GetDebugTypeName(int32_t type, std::string_view structureName) const {
+    if (const char* scalar = ScalarDebugTypeName(type)) {
+        return scalar;
+    }
     char text[16];
-    switch (type) {
-    case kTypeInt: case kIdTypeInt: return "i";
-    case kTypeFloat: case kIdTypeFloat: return "f";
-    case kTypeString: case kIdTypeString: return "s";
-    case kTypeObject: case kIdTypeObject: return "o";
-    case kTypeVoid: case kIdTypeVoid: return "v";
-    case kTypeStructure: case kIdTypeStructure:
+    if (type == kTypeStructure || type == kIdTypeStructure) {
         std::snprintf(text, sizeof(text), "t%04d", FindStructure(structureName));
         return text;
-    default: break;
     }
     if (type >= kTypeEngineStructure0 && type < kTypeEngineStructure0 + kEngineStructureSlots) {
         std::snprintf(text, sizeof(text), "e%01d", type - kTypeEngineStructure0);
