@@ -312,14 +312,74 @@ bool CResGFF::LookUpLabel(uint64_t packedLow, uint64_t packedHigh, uint32_t labe
   return true;
 }
 
-// Inline in every setter: a value field costs no call beyond the setter's own.
-[[gnu::always_inline]] inline bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type,
-                                                     uint32_t data, uint32_t& fieldIndex) {
+// AddField with every check and every growth.
+bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data) {
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t packedLow, packedHigh;
   PackLabelFast(label, packedLow, packedHigh);
-  uint32_t labelIndex;
+  uint32_t fieldIndex, labelIndex;
   return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
+}
+
+// Inline in every setter. The common case (owned copies, a known label, room left in the sections
+// touched) is done here with no call, so it needs few registers; anything else goes to
+// AddFieldChecked, which does the same with every check. Nothing is changed before that choice.
+[[gnu::always_inline]] inline bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type,
+                                                     uint32_t data) {
+  uint8_t* const header = m_pHeader;
+  if (!pStruct || !label || !header || m_bViewing || !LabelReadsAsWords(label)) goto checked;
+  {
+    uint64_t low, high;
+    std::memcpy(&low, label, 8);
+    std::memcpy(&high, label + 8, 8);
+    CutLabelWords(low, high);
+    const uint32_t structIndex = pStruct->m_nStructIndex;
+    if (structIndex >= ReadU32LE(header + kStructCount)) goto checked;
+    const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
+    if (fieldCount >= m_nFieldCapacity) goto checked;
+    const uint32_t labelIndex = m_pLabelCache->Find(low, high);
+    if (labelIndex >= ReadU32LE(header + kLabelCount)) goto checked;
+    uint8_t* const structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+    const uint32_t structData = ReadU32LE(structRecord + 4);
+    const uint32_t structFields = ReadU32LE(structRecord + 8);
+    uint32_t blockStart = structData;
+    if (structFields >= 1) {
+      if (structFields >= 0x3FFFFFFF) goto checked;
+      const uint32_t used = ReadU32LE(header + kFieldIndicesSize);
+      uint8_t* const indices = m_pFieldIndices;
+      const uint64_t oldSize = structFields >= 2 ? 4ull * structFields : 0;
+      // A block of two is new at the end; a longer one grows in place when it is the last one.
+      const bool moves = structFields >= 2 && structData + oldSize != used;
+      if (structFields == 1 || moves) blockStart = used;
+      if (blockStart + oldSize + 4 + (structFields == 1 ? 4 : 0) >= m_nFieldIndicesCapacity) goto checked;
+      if (moves) {
+        if (structData + oldSize > used) goto checked;
+        std::memcpy(indices + blockStart, indices + structData, oldSize);
+        m_nFieldIndicesLeftBehind += static_cast<uint32_t>(oldSize);
+      }
+      uint8_t* const end = indices + blockStart + oldSize;
+      if (structFields == 1) {
+        WriteU32LE(end, structData);
+        WriteU32LE(end + 4, fieldCount);
+        WriteU32LE(header + kFieldIndicesSize, blockStart + 8);
+      } else {
+        WriteU32LE(end, fieldCount);
+        WriteU32LE(header + kFieldIndicesSize, blockStart + static_cast<uint32_t>(oldSize) + 4);
+      }
+    } else {
+      blockStart = fieldCount;
+    }
+    uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
+    WriteU32LE(record, type);
+    WriteU32LE(record + 4, labelIndex);
+    WriteU32LE(record + 8, data);
+    WriteU32LE(header + kFieldCount, fieldCount + 1);
+    WriteU32LE(structRecord + 4, blockStart);
+    WriteU32LE(structRecord + 8, structFields + 1);
+    return true;
+  }
+checked:
+  return AddFieldChecked(pStruct, label, type, data);
 }
 
 // Adds a field whose value is a new block of `length` bytes at the end of the field data and
@@ -331,8 +391,7 @@ uint8_t* CResGFF::AddFieldWithRoom(const CResStruct* pStruct, const char* label,
   uint32_t start;
   if (!ReserveBlock(m_pFieldData, m_nFieldDataCapacity, m_nFieldDataGrowth, used, used, 0, length, start))
     return nullptr;
-  uint32_t fieldIndex;
-  if (!AddField(pStruct, label, type, start, fieldIndex)) return nullptr;
+  if (!AddField(pStruct, label, type, start)) return nullptr;
   PlaceBlock(m_pFieldData, kFieldDataSize, nullptr, start, 0, length, start);
   return m_pFieldData + start;
 }
@@ -358,8 +417,8 @@ bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const cha
   if (!MakeOwnedCopies()) return false;
   const uint32_t structCount = HeaderValue(kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
-  uint32_t fieldIndex, structIndex = structCount;  // room was reserved: the record cannot fail
-  if (!AddField(pParent, label, kTypeStruct, structCount, fieldIndex)) return false;
+  uint32_t structIndex = structCount;  // room was reserved: the record cannot fail
+  if (!AddField(pParent, label, kTypeStruct, structCount)) return false;
   AddStructRecord(structId, structIndex);
   pChild->m_nStructIndex = structIndex;
   return true;
@@ -501,34 +560,29 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
 // ---- values ----
 
 bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeByte, value, index);
+  return AddField(pStruct, label, kTypeByte, value);
 }
 
 bool CResGFF::SetWord(const CResStruct* pStruct, uint16_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeWord, value, index);
+  return AddField(pStruct, label, kTypeWord, value);
 }
 
 bool CResGFF::SetShort(const CResStruct* pStruct, int16_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeShort, static_cast<uint32_t>(static_cast<int32_t>(value)), index);
+  return AddField(pStruct, label, kTypeShort, static_cast<uint32_t>(static_cast<int32_t>(value)));
 }
 
 bool CResGFF::SetDword(const CResStruct* pStruct, uint32_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeDword, value, index);
+  return AddField(pStruct, label, kTypeDword, value);
 }
 
 bool CResGFF::SetInt(const CResStruct* pStruct, int32_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeInt, static_cast<uint32_t>(value), index);
+  return AddField(pStruct, label, kTypeInt, static_cast<uint32_t>(value));
 }
 
 bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label) {
-  uint32_t bits, index;
+  uint32_t bits;
   std::memcpy(&bits, &value, 4);
-  return AddField(pStruct, label, kTypeFloat, bits, index);
+  return AddField(pStruct, label, kTypeFloat, bits);
 }
 
 bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
