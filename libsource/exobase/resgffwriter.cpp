@@ -37,6 +37,16 @@ constexpr uint32_t kMaxGrowthStep = 0x10000000;
 
 void DoubleGrowth(uint32_t& growth) { growth = growth >= kMaxGrowthStep ? kMaxGrowthStep : growth * 2; }
 
+// 'A'..'Z' lower-cased in each of eight bytes at once: a byte below 0x80 whose low seven bits lie
+// in 'A'..'Z' gains 0x20; no sum carries into the next byte.
+uint64_t AsciiLowerEightBytes(uint64_t bytes) {
+  const uint64_t sevenBits = bytes & 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t fromA = sevenBits + 0x3F3F3F3F3F3F3F3Full;   // top bit set from 'A' on
+  const uint64_t aboveZ = sevenBits + 0x2525252525252525ull;  // top bit set after 'Z'
+  const uint64_t upper = fromA & ~aboveZ & ~bytes & 0x8080808080808080ull;
+  return bytes | (upper >> 2);
+}
+
 // A copy of `size` bytes in a buffer of `capacity` bytes (at least one byte).
 uint8_t* CopyInto(const uint8_t* source, uint64_t size, uint64_t capacity) {
   uint8_t* buffer = static_cast<uint8_t*>(SectionAlloc(capacity ? capacity : 1));
@@ -321,64 +331,72 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
   return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
 }
 
-// Inline in every setter. The common case (owned copies, a known label, room left in the sections
-// touched) is done here with no call, so it needs few registers; anything else goes to
-// AddFieldChecked, which does the same with every check. Nothing is changed before that choice.
+// The common case of AddPackedField, inline: owned copies, a remembered label and room left in the
+// sections touched. With no call it needs few registers. False when it does not apply, with
+// nothing changed; AddPackedField then does the same with every check.
+[[gnu::always_inline]] inline bool CResGFF::AddPackedFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                               uint32_t type, uint32_t data, uint32_t& fieldIndex,
+                                                               uint32_t& labelIndex) {
+  uint8_t* const header = m_pHeader;
+  if (!header || m_bViewing) return false;
+  if (structIndex >= ReadU32LE(header + kStructCount)) return false;
+  const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
+  if (fieldCount >= m_nFieldCapacity) return false;
+  const uint32_t label = m_pLabelCache->Find(low, high);
+  if (label >= ReadU32LE(header + kLabelCount)) return false;
+  uint8_t* const structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+  const uint32_t structData = ReadU32LE(structRecord + 4);
+  const uint32_t structFields = ReadU32LE(structRecord + 8);
+  uint32_t blockStart = structData;
+  if (structFields >= 1) {
+    if (structFields >= 0x3FFFFFFF) return false;
+    const uint32_t used = ReadU32LE(header + kFieldIndicesSize);
+    uint8_t* const indices = m_pFieldIndices;
+    const uint64_t oldSize = structFields >= 2 ? 4ull * structFields : 0;
+    // A block of two is new at the end; a longer one grows in place when it is the last one.
+    const bool moves = structFields >= 2 && structData + oldSize != used;
+    if (structFields == 1 || moves) blockStart = used;
+    if (blockStart + oldSize + 4 + (structFields == 1 ? 4 : 0) >= m_nFieldIndicesCapacity) return false;
+    if (moves) {
+      if (structData + oldSize > used) return false;
+      std::memcpy(indices + blockStart, indices + structData, oldSize);
+      m_nFieldIndicesLeftBehind += static_cast<uint32_t>(oldSize);
+    }
+    uint8_t* const end = indices + blockStart + oldSize;
+    if (structFields == 1) {
+      WriteU32LE(end, structData);
+      WriteU32LE(end + 4, fieldCount);
+      WriteU32LE(header + kFieldIndicesSize, blockStart + 8);
+    } else {
+      WriteU32LE(end, fieldCount);
+      WriteU32LE(header + kFieldIndicesSize, blockStart + static_cast<uint32_t>(oldSize) + 4);
+    }
+  } else {
+    blockStart = fieldCount;
+  }
+  uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
+  WriteU32LE(record, type);
+  WriteU32LE(record + 4, label);
+  WriteU32LE(record + 8, data);
+  WriteU32LE(header + kFieldCount, fieldCount + 1);
+  WriteU32LE(structRecord + 4, blockStart);
+  WriteU32LE(structRecord + 8, structFields + 1);
+  fieldIndex = fieldCount;
+  labelIndex = label;
+  return true;
+}
+
+// Inline in every setter: the fast case costs no call; anything else goes to AddFieldChecked.
 [[gnu::always_inline]] inline bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type,
                                                      uint32_t data) {
-  uint8_t* const header = m_pHeader;
-  if (!pStruct || !label || !header || m_bViewing || !LabelReadsAsWords(label)) goto checked;
-  {
+  if (pStruct && label && LabelReadsAsWords(label)) {
     uint64_t low, high;
     std::memcpy(&low, label, 8);
     std::memcpy(&high, label + 8, 8);
     CutLabelWords(low, high);
-    const uint32_t structIndex = pStruct->m_nStructIndex;
-    if (structIndex >= ReadU32LE(header + kStructCount)) goto checked;
-    const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
-    if (fieldCount >= m_nFieldCapacity) goto checked;
-    const uint32_t labelIndex = m_pLabelCache->Find(low, high);
-    if (labelIndex >= ReadU32LE(header + kLabelCount)) goto checked;
-    uint8_t* const structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
-    const uint32_t structData = ReadU32LE(structRecord + 4);
-    const uint32_t structFields = ReadU32LE(structRecord + 8);
-    uint32_t blockStart = structData;
-    if (structFields >= 1) {
-      if (structFields >= 0x3FFFFFFF) goto checked;
-      const uint32_t used = ReadU32LE(header + kFieldIndicesSize);
-      uint8_t* const indices = m_pFieldIndices;
-      const uint64_t oldSize = structFields >= 2 ? 4ull * structFields : 0;
-      // A block of two is new at the end; a longer one grows in place when it is the last one.
-      const bool moves = structFields >= 2 && structData + oldSize != used;
-      if (structFields == 1 || moves) blockStart = used;
-      if (blockStart + oldSize + 4 + (structFields == 1 ? 4 : 0) >= m_nFieldIndicesCapacity) goto checked;
-      if (moves) {
-        if (structData + oldSize > used) goto checked;
-        std::memcpy(indices + blockStart, indices + structData, oldSize);
-        m_nFieldIndicesLeftBehind += static_cast<uint32_t>(oldSize);
-      }
-      uint8_t* const end = indices + blockStart + oldSize;
-      if (structFields == 1) {
-        WriteU32LE(end, structData);
-        WriteU32LE(end + 4, fieldCount);
-        WriteU32LE(header + kFieldIndicesSize, blockStart + 8);
-      } else {
-        WriteU32LE(end, fieldCount);
-        WriteU32LE(header + kFieldIndicesSize, blockStart + static_cast<uint32_t>(oldSize) + 4);
-      }
-    } else {
-      blockStart = fieldCount;
-    }
-    uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
-    WriteU32LE(record, type);
-    WriteU32LE(record + 4, labelIndex);
-    WriteU32LE(record + 8, data);
-    WriteU32LE(header + kFieldCount, fieldCount + 1);
-    WriteU32LE(structRecord + 4, blockStart);
-    WriteU32LE(structRecord + 8, structFields + 1);
-    return true;
+    uint32_t fieldIndex, labelIndex;
+    if (AddPackedFieldFast(pStruct->m_nStructIndex, low, high, type, data, fieldIndex, labelIndex)) return true;
   }
-checked:
   return AddFieldChecked(pStruct, label, type, data);
 }
 
@@ -434,7 +452,9 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   PackLabelFast(label, low, high);
   const uint32_t structIndex = pStruct->m_nStructIndex;
   uint32_t fieldIndex, labelIndex;
-  if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
+  if (!AddPackedFieldFast(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex) &&
+      !AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex))
+    return false;
   const uint32_t list = m_pListLayout->NewList();
   m_pListLayout->PlaceEmpty(list, start);
   SetHeaderValue(kListIndicesSize, start + 4);
@@ -590,10 +610,15 @@ bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const c
   uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeResRef, static_cast<uint32_t>(1 + length));
   if (!bytes) return false;
   bytes[0] = static_cast<uint8_t>(length);
-  for (int i = 0; i < length; ++i) {
-    const char c = value.Text()[i];
-    bytes[1 + i] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  // The shown text lies in 16 bytes of the name, lower-cased here eight at a time.
+  uint8_t lowered[CResRef::kMaxLength];
+  for (int word = 0; word < 2; ++word) {
+    uint64_t eight;
+    std::memcpy(&eight, value.Text() + 8 * word, 8);
+    eight = AsciiLowerEightBytes(eight);
+    std::memcpy(lowered + 8 * word, &eight, 8);
   }
+  std::memcpy(bytes + 1, lowered, static_cast<size_t>(length));
   return true;
 }
 
