@@ -43,8 +43,9 @@ class ListLayout {
   int64_t LiveListAt(uint64_t offset) const;
   // Whether the list's live block starts at `offset` (what LiveListAt(offset) == list says).
   bool IsLiveAt(uint32_t list, uint64_t offset) const {
-    return list < m_lists.size() && m_lists[list].liveBlock != kNoBlock &&
-           m_blocks[m_lists[list].liveBlock].start == offset;
+    if (list >= m_lists.size()) return false;
+    const uint32_t live = m_lists[list].liveBlock;
+    return live != kNoBlock && m_blocks[live].start == offset;
   }
   // The elements of the list, which its live block holds all of.
   uint32_t Count(uint32_t list) const { return m_lists[list].count; }
@@ -62,7 +63,9 @@ class ListLayout {
     if (built.count == built.room) Grow(built);
     m_pool[built.first + built.count] = element;
     const uint32_t count = ++built.count;
-    if (built.liveBlock != kNoBlock && built.liveBlock == m_blocks.size() - 1 &&
+    // The live block is the last one when it is the one before the end (no division by the
+    // block size, as comparing with size() - 1 would need).
+    if (built.liveBlock != kNoBlock && m_blocks.data() + built.liveBlock + 1 == m_blocks.data() + m_blocks.size() &&
         m_blocks[built.liveBlock].start == start) {
       m_blocks[built.liveBlock].count = count;
       return;

@@ -470,12 +470,15 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
     // bytes: the search comes down to comparing indices.
     const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
     const uint32_t count = ReadU32LE(record + 8);
-    const uint32_t data = ReadU32LE(record + 4);
-    for (uint32_t n = 0; n + 1 < count; ++n) {
-      const uint32_t earlier = ReadU32LE(m_pFieldIndices + static_cast<size_t>(data) + 4u * n);
-      if (ReadU32LE(m_pFields + static_cast<size_t>(earlier) * kFieldRecordSize + 4) == labelIndex) {
-        found = earlier;
-        break;
+    if (count >= 2) {
+      const uint8_t* slot = m_pFieldIndices + ReadU32LE(record + 4);
+      const uint8_t* const fields = m_pFields;
+      for (const uint8_t* const last = slot + 4 * static_cast<size_t>(count - 1); slot < last; slot += 4) {
+        const uint32_t earlier = ReadU32LE(slot);
+        if (ReadU32LE(fields + static_cast<size_t>(earlier) * kFieldRecordSize + 4) == labelIndex) {
+          found = earlier;
+          break;
+        }
       }
     }
   } else {
