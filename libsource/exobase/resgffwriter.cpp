@@ -11,6 +11,7 @@
 
 #include "exobase/exobase.h"
 #include "exobase/gfflabelcache_internal.h"
+#include "exobase/gffreplacedfiles_internal.h"
 #include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
 #include "exobase/gffsectionmemory_internal.h"
@@ -816,7 +817,10 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   const std::string hostFrom = plat::sys::ToHost(from);
   const std::string hostTo = plat::sys::ToHost(to);
   if (hostFrom.empty() || hostTo.empty()) return false;
-  return std::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
+  const HeldFile old = HoldReplacedFile(hostTo);
+  const bool replaced = std::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
+  ReleaseReplacedFile(old, replaced);
+  return replaced;
 }
 
 }  // namespace gff
