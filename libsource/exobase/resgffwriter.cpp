@@ -602,9 +602,22 @@ bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value
 
 // ---- compaction and writing ----
 
+namespace {
+
+// A copy of a block of field indices, mostly a few words long: short ones go without a call.
+inline void CopySmall(uint8_t* out, const uint8_t* in, uint64_t length) {
+  if (length > 64) {
+    std::memcpy(out, in, length);
+    return;
+  }
+  for (uint64_t n = 0; n < length; n += 4) std::memcpy(out + n, in + n, 4);
+}
+
+}  // namespace
+
 void CResGFF::Compact() {
   if (m_nFieldIndicesLeftBehind == 0 && m_nListIndicesLeftBehind == 0) return;
-  if (!m_pHeader || !m_pStructs || !m_pFields || !m_pFieldIndices || !m_pListIndices) return;
+  if (!m_pHeader || !m_pStructs || !m_pFields || !m_pFieldIndices || !m_pListIndices || !m_pListLayout) return;
   const uint32_t structCount = HeaderValue(kStructCount);
   const uint32_t fieldCount = HeaderValue(kFieldCount);
   const uint64_t fileSize = kHeaderSize + 12ull * structCount + 12ull * fieldCount +
@@ -644,7 +657,7 @@ void CResGFF::Compact() {
         WriteU32LE(record + 8, 0);
         continue;
       }
-      std::memcpy(packed + position, m_pFieldIndices + start, length);
+      CopySmall(packed + position, m_pFieldIndices + start, length);
       WriteU32LE(record + 4, position);
       position += static_cast<uint32_t>(length);
     }
@@ -655,26 +668,33 @@ void CResGFF::Compact() {
   }
 
   // The list fields in field order, each with the block it points at (or none when it is broken),
-  // found in one pass over the fields.
+  // found in one pass over the fields. A block that is a built list's live block is written from
+  // the list; any other from the section's bytes.
   const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
   struct ListField {
     uint32_t field;
     uint32_t start;
     uint64_t length;  // 0: broken
+    int64_t list;     // the built list whose live block this is, or -1
   };
   std::vector<ListField> listFields;
+  listFields.reserve(m_pListLayout->ListCount() + 1);
+  const ListLayout& layout = *m_pListLayout;
   uint64_t packedListIndices = 0;
-  for (uint32_t f = 0; f < fieldCount; ++f) {
-    const uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
+  const uint8_t* const fieldsEnd = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
+  for (const uint8_t* record = m_pFields; record != fieldsEnd; record += kFieldRecordSize) {
     if (ReadU32LE(record) != kTypeList) continue;
     const uint32_t start = ReadU32LE(record + 8);
     uint64_t length = 0;
+    int64_t list = -1;
     if (Fits(start, 4, listIndicesSize)) {
-      length = 4 + 4ull * ListWord(start);
+      list = layout.LiveListAt(start);
+      length = 4 + 4ull * (list >= 0 ? layout.Count(static_cast<uint32_t>(list)) : ListWord(start));
       if (!Fits(start, length, listIndicesSize)) length = 0;
     }
     packedListIndices += length;
-    listFields.push_back(ListField{f, start, length});
+    const uint32_t field = static_cast<uint32_t>((record - m_pFields) / kFieldRecordSize);
+    listFields.push_back(ListField{field, start, length, list});
   }
   if (m_nListIndicesLeftBehind == listIndicesSize) {
     SetHeaderValue(kListIndicesSize, 0);
@@ -690,7 +710,11 @@ void CResGFF::Compact() {
         WriteU32LE(record + 8, kNone);
         continue;
       }
-      m_pListLayout->CopyRange(m_pListIndices, list.start, list.length, packed + position);
+      if (list.list >= 0) {
+        layout.WriteLiveBlock(static_cast<uint32_t>(list.list), packed + position);
+      } else {
+        layout.CopyRange(m_pListIndices, list.start, list.length, packed + position);
+      }
       WriteU32LE(record + 8, position);
       position += static_cast<uint32_t>(list.length);
     }
