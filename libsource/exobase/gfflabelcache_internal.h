@@ -3,16 +3,60 @@
 // bytes (adding a field looks its label up among the file's labels, which would otherwise be
 // searched in full for every field), and lists by their struct and label (adding an element finds
 // its list, which would otherwise be searched for among the struct's fields every time).
+#include <bit>
 #include <cstdint>
+#include <cstring>
+
+#include "exobase/gffformat_internal.h"
 
 namespace gff {
 
+// 16 label bytes read as two little-endian words, cut at the first NUL and NUL-padded.
+inline void CutLabelWords(uint64_t& low, uint64_t& high) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  // The lowest set bit of `zeros` is the top bit of the first NUL byte.
+  const uint64_t lowZeros = (low - kOnes) & ~low & kHighs;
+  if (lowZeros) {
+    low &= ((lowZeros & (0 - lowZeros)) >> 7) - 1;
+    high = 0;
+    return;
+  }
+  const uint64_t highZeros = (high - kOnes) & ~high & kHighs;
+  if (highZeros) high &= ((highZeros & (0 - highZeros)) >> 7) - 1;
+}
+
+// PackLabelWords without a loop over the bytes: the label's first 16 bytes are read as two words
+// and cut at the first NUL. Those reads may go past the label's end, so they are made only when
+// all 16 bytes lie in the label's page (where reading cannot fault); otherwise, and under the
+// address sanitizer (which rightly reports such reads), the bytes are packed one by one.
+inline void PackLabelFast(const char* label, uint64_t& low, uint64_t& high) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool kWordReads = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+  constexpr bool kWordReads = false;
+#else
+  constexpr bool kWordReads = std::endian::native == std::endian::little;
+#endif
+#else
+  constexpr bool kWordReads = std::endian::native == std::endian::little;
+#endif
+  constexpr uintptr_t kPage = 4096;
+  if (!kWordReads || (reinterpret_cast<uintptr_t>(label) & (kPage - 1)) > kPage - 16) {
+    PackLabelWords(label, low, high);
+    return;
+  }
+  std::memcpy(&low, label, 8);
+  std::memcpy(&high, label + 8, 8);
+  CutLabelWords(low, high);
+}
+
 class LabelCache {
  public:
-  // The label index remembered for the label, or -1.
-  int64_t Find(uint64_t low, uint64_t high) const {
+  // The label index remembered for the label, or 0xFFFFFFFF.
+  uint32_t Find(uint64_t low, uint64_t high) const {
     const Slot& slot = m_slots[SlotOf(low, high)];
-    return slot.low == low && slot.high == high ? slot.index : -1;
+    return slot.low == low && slot.high == high ? slot.index : 0xFFFFFFFF;
   }
   void Remember(uint64_t low, uint64_t high, uint32_t index) {
     Slot& slot = m_slots[SlotOf(low, high)];
@@ -64,10 +108,10 @@ class LabelCache {
  private:
   static constexpr uint32_t kSlots = 256;
   static constexpr uint32_t kListSlots = 16;
-  struct Slot {  // an empty slot holds the empty label with index -1
+  struct Slot {  // an empty slot holds the empty label with no index
     uint64_t low = 0;
     uint64_t high = 0;
-    int64_t index = -1;
+    uint32_t index = 0xFFFFFFFF;
   };
   static uint32_t SlotOf(uint64_t low, uint64_t high) {
     const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;

@@ -226,48 +226,54 @@ inline bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
   return true;
 }
 
+// The label index for a label the cache does not know: the last label with these bytes, else
+// `labelCount` with room reserved for appending it. False when that room cannot be had.
+bool CResGFF::LookUpLabel(uint64_t packedLow, uint64_t packedHigh, uint32_t labelCount, uint32_t& labelIndex) {
+  labelIndex = SearchLabels(m_pLabels, labelCount, packedLow, packedHigh);
+  if (labelIndex != labelCount) {
+    m_pLabelCache->Remember(packedLow, packedHigh, labelIndex);
+    return true;
+  }
+  return ReserveRecords(m_pLabels, m_nLabelCapacity, m_nLabelGrowth, labelCount, kLabelSize);
+}
+
 // Adds a field to a struct. All memory is reserved before anything changes, so a failure leaves the
-// file as it was (a section that grew stays grown).
+// file as it was (a section that grew stays grown). Every adding operation goes through here, so the
+// sections are read into locals once: stores through the byte pointers would otherwise make the
+// compiler reload every member after each of them.
 [[gnu::always_inline]] inline bool CResGFF::AddPackedField(uint32_t structIndex, uint64_t packedLow,
                                                            uint64_t packedHigh, uint32_t type, uint32_t data,
                                                            uint32_t& fieldIndex, uint32_t& labelIndex) {
   if (!MakeOwnedCopies()) return false;
-  if (!m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
-  uint8_t* structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+  uint8_t* const header = m_pHeader;
+  uint8_t* const structs = m_pStructs;
+  if (!structs || structIndex >= ReadU32LE(header + kStructCount)) return false;
+  uint8_t* const structRecord = structs + static_cast<size_t>(structIndex) * kStructRecordSize;
   const uint32_t structData = ReadU32LE(structRecord + 4);
   const uint32_t structFields = ReadU32LE(structRecord + 8);
-  if (structFields == 0xFFFFFFFF) return false;
-
-  const uint32_t fieldCount = HeaderValue(kFieldCount);
-  if (fieldCount == 0xFFFFFFFF) return false;
+  const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
+  if (structFields == 0xFFFFFFFF || fieldCount == 0xFFFFFFFF) return false;
   if (!ReserveRecords(m_pFields, m_nFieldCapacity, m_nFieldGrowth, fieldCount, kFieldRecordSize)) return false;
 
   // The last label with these bytes. Labels are only ever appended, and only when none matches,
   // so a label once found stays the last of its bytes.
-  const uint32_t labelCount = HeaderValue(kLabelCount);
-  labelIndex = labelCount;
-  const int64_t remembered = m_pLabelCache ? m_pLabelCache->Find(packedLow, packedHigh) : -1;
-  if (remembered >= 0 && remembered < labelCount) {
-    labelIndex = static_cast<uint32_t>(remembered);
-  } else {
-    labelIndex = SearchLabels(m_pLabels, labelCount, packedLow, packedHigh);
-    if (labelIndex != labelCount && m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, labelIndex);
-  }
-  if (labelIndex == labelCount &&
-      !ReserveRecords(m_pLabels, m_nLabelCapacity, m_nLabelGrowth, labelCount, kLabelSize))
-    return false;
+  const uint32_t labelCount = ReadU32LE(header + kLabelCount);
+  uint32_t label = m_pLabelCache->Find(packedLow, packedHigh);
+  if (label >= labelCount && !LookUpLabel(packedLow, packedHigh, labelCount, label)) return false;
 
+  // The struct's field indices: none for one field, a new block of two at the end for two, else
+  // the block grows in place when it is the last one and moves to the end when it is not.
   uint32_t blockStart = 0, oldSize = 0, newSize = 0, newStart = 0;
   if (structFields >= 1) {
-    const uint32_t used = HeaderValue(kFieldIndicesSize);
+    const uint32_t used = ReadU32LE(header + kFieldIndicesSize);
     blockStart = used;
-    if (structFields == 1) {
-      newSize = 8;
-    } else {
+    newSize = 8;
+    if (structFields >= 2) {
+      if (structFields >= 0x3FFFFFFF) return false;
       blockStart = structData;
       oldSize = structFields * 4;
       newSize = oldSize + 4;
-      if (static_cast<uint64_t>(structFields) * 4 + 4 > 0xFFFFFFFF || !Fits(blockStart, oldSize, used)) return false;
+      if (!Fits(blockStart, oldSize, used)) return false;
     }
     if (!ReserveBlock(m_pFieldIndices, m_nFieldIndicesCapacity, m_nFieldIndicesGrowth, used, blockStart, oldSize,
                       newSize, newStart))
@@ -275,37 +281,44 @@ inline bool CResGFF::AddStructRecord(uint32_t structId, uint32_t& structIndex) {
   }
 
   // Commit.
-  uint8_t* record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
+  uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
   WriteU32LE(record, type);
-  WriteU32LE(record + 4, labelIndex);
+  WriteU32LE(record + 4, label);
   WriteU32LE(record + 8, data);
-  SetHeaderValue(kFieldCount, fieldCount + 1);
-  if (labelIndex == labelCount) {
-    uint8_t* stored = m_pLabels + static_cast<size_t>(labelCount) * kLabelSize;
+  WriteU32LE(header + kFieldCount, fieldCount + 1);
+  if (label == labelCount) {
+    uint8_t* const stored = m_pLabels + static_cast<size_t>(labelCount) * kLabelSize;
     std::memcpy(stored, &packedLow, 8);
     std::memcpy(stored + 8, &packedHigh, 8);
-    SetHeaderValue(kLabelCount, labelCount + 1);
-    if (m_pLabelCache) m_pLabelCache->Remember(packedLow, packedHigh, labelCount);
+    WriteU32LE(header + kLabelCount, labelCount + 1);
+    m_pLabelCache->Remember(packedLow, packedHigh, labelCount);
   }
   if (structFields == 0) {
     WriteU32LE(structRecord + 4, fieldCount);
   } else {
-    PlaceBlock(m_pFieldIndices, kFieldIndicesSize, &m_nFieldIndicesLeftBehind, blockStart, oldSize, newSize,
-               newStart);
-    if (structFields == 1) WriteU32LE(m_pFieldIndices + newStart, structData);
-    WriteU32LE(m_pFieldIndices + newStart + newSize - 4, fieldCount);
+    uint8_t* const indices = m_pFieldIndices;
+    if (newStart != blockStart && oldSize) {
+      // Never overlapping: the old block ends before the section's end, where the new one starts.
+      std::memcpy(indices + newStart, indices + blockStart, oldSize);
+      m_nFieldIndicesLeftBehind += oldSize;
+    }
+    WriteU32LE(header + kFieldIndicesSize, newStart + newSize);
+    if (structFields == 1) WriteU32LE(indices + newStart, structData);
+    WriteU32LE(indices + newStart + newSize - 4, fieldCount);
     WriteU32LE(structRecord + 4, newStart);
   }
   WriteU32LE(structRecord + 8, structFields + 1);
   fieldIndex = fieldCount;
+  labelIndex = label;
   return true;
 }
 
-bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
-                       uint32_t& fieldIndex) {
+// Inline in every setter: a value field costs no call beyond the setter's own.
+[[gnu::always_inline]] inline bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type,
+                                                     uint32_t data, uint32_t& fieldIndex) {
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t packedLow, packedHigh;
-  PackLabelWords(label, packedLow, packedHigh);
+  PackLabelFast(label, packedLow, packedHigh);
   uint32_t labelIndex;
   return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
 }
@@ -360,7 +373,7 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   uint32_t start;
   if (!ReserveListRoom(used, used, 0, 4, start)) return false;
   uint64_t low, high;
-  PackLabelWords(label, low, high);
+  PackLabelFast(label, low, high);
   const uint32_t structIndex = pStruct->m_nStructIndex;
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
@@ -406,16 +419,7 @@ inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   } else {
     std::memcpy(&low, label, 8);
     std::memcpy(&high, label + 8, 8);
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    // The lowest set bit of `zeros` is the top bit of the first NUL byte.
-    const uint64_t lowZeros = (low - kOnes) & ~low & kHighs;
-    if (lowZeros) {
-      low &= ((lowZeros & (0 - lowZeros)) >> 7) - 1;
-      high = 0;
-      return;
-    }
-    const uint64_t highZeros = (high - kOnes) & ~high & kHighs;
-    if (highZeros) high &= ((highZeros & (0 - highZeros)) >> 7) - 1;
+    CutLabelWords(low, high);
   }
 }
 
