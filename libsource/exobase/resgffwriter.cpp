@@ -115,6 +115,8 @@ bool CResGFF::CopyViewIntoOwned() {
   m_pListIndices = newListIndices;
   m_nListIndicesCapacity = static_cast<uint32_t>(listIndicesCap);
   m_nListIndicesLeftBehind = 0;
+  m_nCopiedFields = static_cast<uint32_t>(fields);
+  m_builtListFields.clear();
   m_pListLayout = std::make_unique<ListLayout>();
   m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
   m_pLabelCache = std::make_unique<LabelCache>();
@@ -377,6 +379,7 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   const uint32_t structIndex = pStruct->m_nStructIndex;
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
+  m_builtListFields.push_back(fieldIndex);
   const uint32_t list = m_pListLayout->NewList();
   m_pListLayout->PlaceEmpty(list, start);
   SetHeaderValue(kListIndicesSize, start + 4);
@@ -671,9 +674,9 @@ void CResGFF::Compact() {
     m_nFieldIndicesLeftBehind = 0;
   }
 
-  // The list fields in field order, each with the block it points at (or none when it is broken),
-  // found in one pass over the fields. A block that is a built list's live block is written from
-  // the list; any other from the section's bytes.
+  // The list fields in field order, each with the block it points at (or none when it is broken):
+  // those of the file as read, found by a pass over its fields, then those added since. A block
+  // that is a built list's live block is written from the list; any other from the section's bytes.
   const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
   struct ListField {
     uint32_t field;
@@ -681,13 +684,13 @@ void CResGFF::Compact() {
     uint64_t length;  // 0: broken
     int64_t list;     // the built list whose live block this is, or -1
   };
-  std::vector<ListField> listFields;
-  listFields.reserve(m_pListLayout->ListCount() + 1);
   const ListLayout& layout = *m_pListLayout;
+  std::vector<ListField> listFields;
+  listFields.reserve(m_builtListFields.size());
   uint64_t packedListIndices = 0;
-  const uint8_t* const fieldsEnd = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
-  for (const uint8_t* record = m_pFields; record != fieldsEnd; record += kFieldRecordSize) {
-    if (ReadU32LE(record) != kTypeList) continue;
+  auto addListField = [&](uint32_t field) {
+    const uint8_t* record = m_pFields + static_cast<size_t>(field) * kFieldRecordSize;
+    if (ReadU32LE(record) != kTypeList) return;
     const uint32_t start = ReadU32LE(record + 8);
     uint64_t length = 0;
     int64_t list = -1;
@@ -697,8 +700,12 @@ void CResGFF::Compact() {
       if (!Fits(start, length, listIndicesSize)) length = 0;
     }
     packedListIndices += length;
-    const uint32_t field = static_cast<uint32_t>((record - m_pFields) / kFieldRecordSize);
     listFields.push_back(ListField{field, start, length, list});
+  };
+  const uint32_t copiedFields = std::min(m_nCopiedFields, fieldCount);
+  for (uint32_t f = 0; f < copiedFields; ++f) addListField(f);
+  for (uint32_t f : m_builtListFields) {
+    if (f >= copiedFields && f < fieldCount) addListField(f);
   }
   if (m_nListIndicesLeftBehind == listIndicesSize) {
     SetHeaderValue(kListIndicesSize, 0);
