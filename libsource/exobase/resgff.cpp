@@ -116,7 +116,7 @@ void CResGFF::FreeOwned() {
   m_nFieldDataCapacity = m_nFieldIndicesCapacity = m_nListIndicesCapacity = 0;
   m_nFieldIndicesLeftBehind = m_nListIndicesLeftBehind = 0;
   m_nCopiedFields = 0;
-  std::vector<uint32_t>().swap(m_builtListFields);
+  std::vector<BuiltListField>().swap(m_builtListFields);
   m_pListLayout.reset();
   m_pLabelCache.reset();
   m_bLoaded = false;

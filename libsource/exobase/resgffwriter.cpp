@@ -379,8 +379,8 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   const uint32_t structIndex = pStruct->m_nStructIndex;
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
-  m_builtListFields.push_back(fieldIndex);
   const uint32_t list = m_pListLayout->NewList();
+  m_builtListFields.push_back(BuiltListField{fieldIndex, list});
   m_pListLayout->PlaceEmpty(list, start);
   SetHeaderValue(kListIndicesSize, start + 4);
   pList->m_nStructIndex = structIndex;
@@ -688,14 +688,15 @@ void CResGFF::Compact() {
   std::vector<ListField> listFields;
   listFields.reserve(m_builtListFields.size());
   uint64_t packedListIndices = 0;
-  auto addListField = [&](uint32_t field) {
+  // `made` is the list the field was made with, if any: most often still the one it points at.
+  auto addListField = [&](uint32_t field, int64_t made) {
     const uint8_t* record = m_pFields + static_cast<size_t>(field) * kFieldRecordSize;
     if (ReadU32LE(record) != kTypeList) return;
     const uint32_t start = ReadU32LE(record + 8);
     uint64_t length = 0;
     int64_t list = -1;
     if (Fits(start, 4, listIndicesSize)) {
-      list = layout.LiveListAt(start);
+      list = made >= 0 && layout.IsLiveAt(static_cast<uint32_t>(made), start) ? made : layout.LiveListAt(start);
       length = 4 + 4ull * (list >= 0 ? layout.Count(static_cast<uint32_t>(list)) : ListWord(start));
       if (!Fits(start, length, listIndicesSize)) length = 0;
     }
@@ -703,9 +704,9 @@ void CResGFF::Compact() {
     listFields.push_back(ListField{field, start, length, list});
   };
   const uint32_t copiedFields = std::min(m_nCopiedFields, fieldCount);
-  for (uint32_t f = 0; f < copiedFields; ++f) addListField(f);
-  for (uint32_t f : m_builtListFields) {
-    if (f >= copiedFields && f < fieldCount) addListField(f);
+  for (uint32_t f = 0; f < copiedFields; ++f) addListField(f, -1);
+  for (const BuiltListField& built : m_builtListFields) {
+    if (built.field >= copiedFields && built.field < fieldCount) addListField(built.field, built.list);
   }
   if (m_nListIndicesLeftBehind == listIndicesSize) {
     SetHeaderValue(kListIndicesSize, 0);
