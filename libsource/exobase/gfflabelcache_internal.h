@@ -25,24 +25,25 @@ inline void CutLabelWords(uint64_t& low, uint64_t& high) {
   if (highZeros) high &= ((highZeros & (0 - highZeros)) >> 7) - 1;
 }
 
-// PackLabelWords without a loop over the bytes: the label's first 16 bytes are read as two words
-// and cut at the first NUL. Those reads may go past the label's end, so they are made only when
-// all 16 bytes lie in the label's page (where reading cannot fault); otherwise, and under the
-// address sanitizer (which rightly reports such reads), the bytes are packed one by one.
-inline void PackLabelFast(const char* label, uint64_t& low, uint64_t& high) {
+// Whether the label's first 16 bytes may be read as two words: reads past the label's end cannot
+// fault when all 16 bytes lie in its page. Never under the address or memory sanitizer, which
+// rightly report such reads.
+inline bool LabelReadsAsWords(const char* label) {
 #if defined(__SANITIZE_ADDRESS__)
-  constexpr bool kWordReads = false;
+  return false;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-  constexpr bool kWordReads = false;
-#else
-  constexpr bool kWordReads = std::endian::native == std::endian::little;
+  return false;
 #endif
-#else
-  constexpr bool kWordReads = std::endian::native == std::endian::little;
 #endif
   constexpr uintptr_t kPage = 4096;
-  if (!kWordReads || (reinterpret_cast<uintptr_t>(label) & (kPage - 1)) > kPage - 16) {
+  return std::endian::native == std::endian::little &&
+         (reinterpret_cast<uintptr_t>(label) & (kPage - 1)) <= kPage - 16;
+}
+
+// PackLabelWords without a loop over the bytes where the label may be read as two words.
+inline void PackLabelFast(const char* label, uint64_t& low, uint64_t& high) {
+  if (!LabelReadsAsWords(label)) {
     PackLabelWords(label, low, high);
     return;
   }
@@ -113,12 +114,14 @@ class LabelCache {
     uint64_t high = 0;
     uint32_t index = 0xFFFFFFFF;
   };
+  // One multiply: the label's first eight bytes tell most labels apart, and the rotated high word
+  // mixes in the rest of long ones.
   static uint32_t SlotOf(uint64_t low, uint64_t high) {
-    const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull)) * 0xFF51AFD7ED558CCDull;
+    const uint64_t mixed = (low ^ std::rotl(high, 29)) * 0x9E3779B97F4A7C15ull;
     return static_cast<uint32_t>(mixed >> 56) % kSlots;
   }
   static uint32_t ListSlotOf(uint32_t structIndex, uint64_t low, uint64_t high) {
-    const uint64_t mixed = (low ^ (high * 0x9E3779B97F4A7C15ull) ^ structIndex) * 0xFF51AFD7ED558CCDull;
+    const uint64_t mixed = (low ^ std::rotl(high, 29) ^ (static_cast<uint64_t>(structIndex) << 40)) * 0x9E3779B97F4A7C15ull;
     return static_cast<uint32_t>(mixed >> 60) % kListSlots;
   }
   Slot m_slots[kSlots];

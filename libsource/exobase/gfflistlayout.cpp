@@ -110,12 +110,7 @@ int64_t ListLayout::LiveListAt(uint64_t offset) const {
   return m_lists[block.list].liveBlock == blockIndex ? block.list : -1;
 }
 
-uint64_t ListLayout::TakeRun(uint32_t room) {
-  const uint64_t first = m_poolUsed;
-  m_poolUsed += room;
-  if (m_poolUsed > m_pool.size()) m_pool.resize(std::max<uint64_t>({m_poolUsed, 2 * m_pool.size(), 1024}));
-  return first;
-}
+void ListLayout::GrowPool() { m_pool.resize(std::max<uint64_t>({m_poolUsed, 2 * m_pool.size(), 1024})); }
 
 uint32_t ListLayout::AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count) {
   const uint32_t room = count + 1;

@@ -88,7 +88,14 @@ class ListLayout {
  private:
   const ListBlock& BlockAt(uint64_t offset) const;
   // The first of `room` more words of the pool.
-  uint64_t TakeRun(uint32_t room);
+  uint64_t TakeRun(uint32_t room) {
+    const uint64_t first = m_poolUsed;
+    m_poolUsed += room;
+    if (m_poolUsed > m_pool.size()) GrowPool();
+    return first;
+  }
+  // Room in the pool for its first m_poolUsed words.
+  void GrowPool();
   // Twice the room for a full list.
   void Grow(BuiltList& built);
   uint8_t ByteAt(const uint8_t* raw, uint64_t offset) const;

@@ -173,12 +173,14 @@ class CResGFF : public CRes {
   bool SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high, FieldRef& field, uint32_t& count,
                        int64_t& layoutList);
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
-  bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data,
-                uint32_t& fieldIndex);
+  bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
+  bool AddFieldChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
   bool LookUpLabel(uint64_t labelLow, uint64_t labelHigh, uint32_t labelCount, uint32_t& labelIndex);
   // AddField with the label in its stored form; also gives the field's label index.
   bool AddPackedField(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
                       uint32_t& fieldIndex, uint32_t& labelIndex);
+  bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
+                          uint32_t& fieldIndex, uint32_t& labelIndex);
   uint8_t* AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   void Compact();
   bool WriteSections(class CResGFFSink& sink);

@@ -38,6 +38,16 @@ constexpr uint32_t kMaxGrowthStep = 0x10000000;
 
 void DoubleGrowth(uint32_t& growth) { growth = growth >= kMaxGrowthStep ? kMaxGrowthStep : growth * 2; }
 
+// 'A'..'Z' lower-cased in each of eight bytes at once: a byte below 0x80 whose low seven bits lie
+// in 'A'..'Z' gains 0x20; no sum carries into the next byte.
+uint64_t AsciiLowerEightBytes(uint64_t bytes) {
+  const uint64_t sevenBits = bytes & 0x7F7F7F7F7F7F7F7Full;
+  const uint64_t fromA = sevenBits + 0x3F3F3F3F3F3F3F3Full;   // top bit set from 'A' on
+  const uint64_t aboveZ = sevenBits + 0x2525252525252525ull;  // top bit set after 'Z'
+  const uint64_t upper = fromA & ~aboveZ & ~bytes & 0x8080808080808080ull;
+  return bytes | (upper >> 2);
+}
+
 // A copy of `size` bytes in a buffer of `capacity` bytes (at least one byte).
 uint8_t* CopyInto(const uint8_t* source, uint64_t size, uint64_t capacity) {
   uint8_t* buffer = static_cast<uint8_t*>(SectionAlloc(capacity ? capacity : 1));
@@ -315,14 +325,82 @@ bool CResGFF::LookUpLabel(uint64_t packedLow, uint64_t packedHigh, uint32_t labe
   return true;
 }
 
-// Inline in every setter: a value field costs no call beyond the setter's own.
-[[gnu::always_inline]] inline bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type,
-                                                     uint32_t data, uint32_t& fieldIndex) {
+// AddField with every check and every growth.
+bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data) {
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t packedLow, packedHigh;
   PackLabelFast(label, packedLow, packedHigh);
-  uint32_t labelIndex;
+  uint32_t fieldIndex, labelIndex;
   return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
+}
+
+// The common case of AddPackedField, inline: owned copies, a remembered label and room left in the
+// sections touched. With no call it needs few registers. False when it does not apply, with
+// nothing changed; AddPackedField then does the same with every check.
+[[gnu::always_inline]] inline bool CResGFF::AddPackedFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                               uint32_t type, uint32_t data, uint32_t& fieldIndex,
+                                                               uint32_t& labelIndex) {
+  uint8_t* const header = m_pHeader;
+  if (!header || m_bViewing) return false;
+  if (structIndex >= ReadU32LE(header + kStructCount)) return false;
+  const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
+  if (fieldCount >= m_nFieldCapacity) return false;
+  const uint32_t label = m_pLabelCache->Find(low, high);
+  if (label >= ReadU32LE(header + kLabelCount)) return false;
+  uint8_t* const structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
+  const uint32_t structData = ReadU32LE(structRecord + 4);
+  const uint32_t structFields = ReadU32LE(structRecord + 8);
+  uint32_t blockStart = structData;
+  if (structFields >= 1) {
+    if (structFields >= 0x3FFFFFFF) return false;
+    const uint32_t used = ReadU32LE(header + kFieldIndicesSize);
+    uint8_t* const indices = m_pFieldIndices;
+    const uint64_t oldSize = structFields >= 2 ? 4ull * structFields : 0;
+    // A block of two is new at the end; a longer one grows in place when it is the last one.
+    const bool moves = structFields >= 2 && structData + oldSize != used;
+    if (structFields == 1 || moves) blockStart = used;
+    if (blockStart + oldSize + 4 + (structFields == 1 ? 4 : 0) >= m_nFieldIndicesCapacity) return false;
+    if (moves) {
+      if (structData + oldSize > used) return false;
+      std::memcpy(indices + blockStart, indices + structData, oldSize);
+      m_nFieldIndicesLeftBehind += static_cast<uint32_t>(oldSize);
+    }
+    uint8_t* const end = indices + blockStart + oldSize;
+    if (structFields == 1) {
+      WriteU32LE(end, structData);
+      WriteU32LE(end + 4, fieldCount);
+      WriteU32LE(header + kFieldIndicesSize, blockStart + 8);
+    } else {
+      WriteU32LE(end, fieldCount);
+      WriteU32LE(header + kFieldIndicesSize, blockStart + static_cast<uint32_t>(oldSize) + 4);
+    }
+  } else {
+    blockStart = fieldCount;
+  }
+  uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
+  WriteU32LE(record, type);
+  WriteU32LE(record + 4, label);
+  WriteU32LE(record + 8, data);
+  WriteU32LE(header + kFieldCount, fieldCount + 1);
+  WriteU32LE(structRecord + 4, blockStart);
+  WriteU32LE(structRecord + 8, structFields + 1);
+  fieldIndex = fieldCount;
+  labelIndex = label;
+  return true;
+}
+
+// Inline in every setter: the fast case costs no call; anything else goes to AddFieldChecked.
+[[gnu::always_inline]] inline bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type,
+                                                     uint32_t data) {
+  if (pStruct && label && LabelReadsAsWords(label)) {
+    uint64_t low, high;
+    std::memcpy(&low, label, 8);
+    std::memcpy(&high, label + 8, 8);
+    CutLabelWords(low, high);
+    uint32_t fieldIndex, labelIndex;
+    if (AddPackedFieldFast(pStruct->m_nStructIndex, low, high, type, data, fieldIndex, labelIndex)) return true;
+  }
+  return AddFieldChecked(pStruct, label, type, data);
 }
 
 // Adds a field whose value is a new block of `length` bytes at the end of the field data and
@@ -334,8 +412,7 @@ uint8_t* CResGFF::AddFieldWithRoom(const CResStruct* pStruct, const char* label,
   uint32_t start;
   if (!ReserveBlock(m_pFieldData, m_nFieldDataCapacity, m_nFieldDataGrowth, used, used, 0, length, start))
     return nullptr;
-  uint32_t fieldIndex;
-  if (!AddField(pStruct, label, type, start, fieldIndex)) return nullptr;
+  if (!AddField(pStruct, label, type, start)) return nullptr;
   PlaceBlock(m_pFieldData, kFieldDataSize, nullptr, start, 0, length, start);
   return m_pFieldData + start;
 }
@@ -361,8 +438,8 @@ bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const cha
   if (!MakeOwnedCopies()) return false;
   const uint32_t structCount = HeaderValue(kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
-  uint32_t fieldIndex, structIndex = structCount;  // room was reserved: the record cannot fail
-  if (!AddField(pParent, label, kTypeStruct, structCount, fieldIndex)) return false;
+  uint32_t structIndex = structCount;  // room was reserved: the record cannot fail
+  if (!AddField(pParent, label, kTypeStruct, structCount)) return false;
   AddStructRecord(structId, structIndex);
   pChild->m_nStructIndex = structIndex;
   return true;
@@ -378,7 +455,9 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   PackLabelFast(label, low, high);
   const uint32_t structIndex = pStruct->m_nStructIndex;
   uint32_t fieldIndex, labelIndex;
-  if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
+  if (!AddPackedFieldFast(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex) &&
+      !AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex))
+    return false;
   const uint32_t list = m_pListLayout->NewList();
   m_builtListFields.push_back(BuiltListField{fieldIndex, list});
   m_pListLayout->PlaceEmpty(list, start);
@@ -505,34 +584,29 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
 // ---- values ----
 
 bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeByte, value, index);
+  return AddField(pStruct, label, kTypeByte, value);
 }
 
 bool CResGFF::SetWord(const CResStruct* pStruct, uint16_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeWord, value, index);
+  return AddField(pStruct, label, kTypeWord, value);
 }
 
 bool CResGFF::SetShort(const CResStruct* pStruct, int16_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeShort, static_cast<uint32_t>(static_cast<int32_t>(value)), index);
+  return AddField(pStruct, label, kTypeShort, static_cast<uint32_t>(static_cast<int32_t>(value)));
 }
 
 bool CResGFF::SetDword(const CResStruct* pStruct, uint32_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeDword, value, index);
+  return AddField(pStruct, label, kTypeDword, value);
 }
 
 bool CResGFF::SetInt(const CResStruct* pStruct, int32_t value, const char* label) {
-  uint32_t index;
-  return AddField(pStruct, label, kTypeInt, static_cast<uint32_t>(value), index);
+  return AddField(pStruct, label, kTypeInt, static_cast<uint32_t>(value));
 }
 
 bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label) {
-  uint32_t bits, index;
+  uint32_t bits;
   std::memcpy(&bits, &value, 4);
-  return AddField(pStruct, label, kTypeFloat, bits, index);
+  return AddField(pStruct, label, kTypeFloat, bits);
 }
 
 bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
@@ -540,10 +614,15 @@ bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const c
   uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeResRef, static_cast<uint32_t>(1 + length));
   if (!bytes) return false;
   bytes[0] = static_cast<uint8_t>(length);
-  for (int i = 0; i < length; ++i) {
-    const char c = value.Text()[i];
-    bytes[1 + i] = static_cast<uint8_t>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  // The shown text lies in 16 bytes of the name, lower-cased here eight at a time.
+  uint8_t lowered[CResRef::kMaxLength];
+  for (int word = 0; word < 2; ++word) {
+    uint64_t eight;
+    std::memcpy(&eight, value.Text() + 8 * word, 8);
+    eight = AsciiLowerEightBytes(eight);
+    std::memcpy(lowered + 8 * word, &eight, 8);
   }
+  std::memcpy(bytes + 1, lowered, static_cast<size_t>(length));
   return true;
 }
 
