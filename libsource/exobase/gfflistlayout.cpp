@@ -95,6 +95,13 @@ void ListLayout::CopyRange(const uint8_t* raw, uint64_t offset, uint64_t length,
   }
 }
 
+void ListLayout::WriteLiveBlock(uint32_t list, uint8_t* out) const {
+  const BuiltList& built = m_lists[list];
+  WriteU32LE(out, built.count);
+  const uint32_t* elements = m_pool.data() + built.first;
+  for (uint32_t n = 0; n < built.count; ++n) WriteU32LE(out + 4 + 4 * static_cast<size_t>(n), elements[n]);
+}
+
 int64_t ListLayout::LiveListAt(uint64_t offset) const {
   if (offset < m_rawSize || m_blocks.empty()) return -1;
   const ListBlock& block = BlockAt(offset);

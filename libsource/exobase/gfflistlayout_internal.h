@@ -32,6 +32,7 @@ class ListLayout {
   // Bytes of the section held as plain bytes, in front of every block.
   uint32_t RawSize() const { return m_rawSize; }
   bool HasBlocks() const { return !m_blocks.empty(); }
+  size_t ListCount() const { return m_lists.size(); }
 
   // The word at `offset`; offset + 4 must lie inside the section. Reads past the plain bytes
   // may fall across blocks at any alignment.
@@ -49,6 +50,8 @@ class ListLayout {
   }
   // The elements of the list, which its live block holds all of.
   uint32_t Count(uint32_t list) const { return m_lists[list].count; }
+  // Writes the list's live block as the section holds it: the count, then the elements.
+  void WriteLiveBlock(uint32_t list, uint8_t* out) const;
   // A new list holding `count` elements read from the section at `offset` + 4.
   uint32_t AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count);
   uint32_t NewList() {

@@ -115,6 +115,8 @@ void CResGFF::FreeOwned() {
   m_nStructCapacity = m_nFieldCapacity = m_nLabelCapacity = 0;
   m_nFieldDataCapacity = m_nFieldIndicesCapacity = m_nListIndicesCapacity = 0;
   m_nFieldIndicesLeftBehind = m_nListIndicesLeftBehind = 0;
+  m_nCopiedFields = 0;
+  std::vector<BuiltListField>().swap(m_builtListFields);
   m_pListLayout.reset();
   m_pLabelCache.reset();
   m_bLoaded = false;

@@ -3,6 +3,7 @@
 // One object reads a file in place (a view of the resource's bytes) and also builds and writes one.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
@@ -209,6 +210,15 @@ class CResGFF : public CRes {
   std::unique_ptr<gff::ListLayout> m_pListLayout;  // while building only
   std::unique_ptr<gff::LabelCache> m_pLabelCache;  // while building only
   uint32_t m_nListIndicesLeftBehind = 0;
+  // The fields that the sections held when they became owned (a file as read), and after them, in
+  // field order, the list fields added since, each with the layout's list it was made with (which
+  // a compaction may have dropped since): compaction finds every list field from these.
+  struct BuiltListField {
+    uint32_t field;
+    uint32_t list;
+  };
+  uint32_t m_nCopiedFields = 0;
+  std::vector<BuiltListField> m_builtListFields;
 
   // The list FindList found last, while viewing.
   struct ListMemo {

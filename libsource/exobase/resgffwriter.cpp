@@ -11,6 +11,7 @@
 
 #include "exobase/exobase.h"
 #include "exobase/gfflabelcache_internal.h"
+#include "exobase/gffreplacedfiles_internal.h"
 #include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffformat_internal.h"
 #include "exobase/gffsectionmemory_internal.h"
@@ -124,6 +125,8 @@ bool CResGFF::CopyViewIntoOwned() {
   m_pListIndices = newListIndices;
   m_nListIndicesCapacity = static_cast<uint32_t>(listIndicesCap);
   m_nListIndicesLeftBehind = 0;
+  m_nCopiedFields = static_cast<uint32_t>(fields);
+  m_builtListFields.clear();
   m_pListLayout = std::make_unique<ListLayout>();
   m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
   m_pLabelCache = std::make_unique<LabelCache>();
@@ -456,6 +459,7 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
       !AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex))
     return false;
   const uint32_t list = m_pListLayout->NewList();
+  m_builtListFields.push_back(BuiltListField{fieldIndex, list});
   m_pListLayout->PlaceEmpty(list, start);
   SetHeaderValue(kListIndicesSize, start + 4);
   pList->m_nStructIndex = structIndex;
@@ -687,9 +691,22 @@ bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value
 
 // ---- compaction and writing ----
 
+namespace {
+
+// A copy of a block of field indices, mostly a few words long: short ones go without a call.
+inline void CopySmall(uint8_t* out, const uint8_t* in, uint64_t length) {
+  if (length > 64) {
+    std::memcpy(out, in, length);
+    return;
+  }
+  for (uint64_t n = 0; n < length; n += 4) std::memcpy(out + n, in + n, 4);
+}
+
+}  // namespace
+
 void CResGFF::Compact() {
   if (m_nFieldIndicesLeftBehind == 0 && m_nListIndicesLeftBehind == 0) return;
-  if (!m_pHeader || !m_pStructs || !m_pFields || !m_pFieldIndices || !m_pListIndices) return;
+  if (!m_pHeader || !m_pStructs || !m_pFields || !m_pFieldIndices || !m_pListIndices || !m_pListLayout) return;
   const uint32_t structCount = HeaderValue(kStructCount);
   const uint32_t fieldCount = HeaderValue(kFieldCount);
   const uint64_t fileSize = kHeaderSize + 12ull * structCount + 12ull * fieldCount +
@@ -729,7 +746,7 @@ void CResGFF::Compact() {
         WriteU32LE(record + 8, 0);
         continue;
       }
-      std::memcpy(packed + position, m_pFieldIndices + start, length);
+      CopySmall(packed + position, m_pFieldIndices + start, length);
       WriteU32LE(record + 4, position);
       position += static_cast<uint32_t>(length);
     }
@@ -739,27 +756,39 @@ void CResGFF::Compact() {
     m_nFieldIndicesLeftBehind = 0;
   }
 
-  // The list fields in field order, each with the block it points at (or none when it is broken),
-  // found in one pass over the fields.
+  // The list fields in field order, each with the block it points at (or none when it is broken):
+  // those of the file as read, found by a pass over its fields, then those added since. A block
+  // that is a built list's live block is written from the list; any other from the section's bytes.
   const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
   struct ListField {
     uint32_t field;
     uint32_t start;
     uint64_t length;  // 0: broken
+    int64_t list;     // the built list whose live block this is, or -1
   };
+  const ListLayout& layout = *m_pListLayout;
   std::vector<ListField> listFields;
+  listFields.reserve(m_builtListFields.size());
   uint64_t packedListIndices = 0;
-  for (uint32_t f = 0; f < fieldCount; ++f) {
-    const uint8_t* record = m_pFields + static_cast<size_t>(f) * kFieldRecordSize;
-    if (ReadU32LE(record) != kTypeList) continue;
+  // `made` is the list the field was made with, if any: most often still the one it points at.
+  auto addListField = [&](uint32_t field, int64_t made) {
+    const uint8_t* record = m_pFields + static_cast<size_t>(field) * kFieldRecordSize;
+    if (ReadU32LE(record) != kTypeList) return;
     const uint32_t start = ReadU32LE(record + 8);
     uint64_t length = 0;
+    int64_t list = -1;
     if (Fits(start, 4, listIndicesSize)) {
-      length = 4 + 4ull * ListWord(start);
+      list = made >= 0 && layout.IsLiveAt(static_cast<uint32_t>(made), start) ? made : layout.LiveListAt(start);
+      length = 4 + 4ull * (list >= 0 ? layout.Count(static_cast<uint32_t>(list)) : ListWord(start));
       if (!Fits(start, length, listIndicesSize)) length = 0;
     }
     packedListIndices += length;
-    listFields.push_back(ListField{f, start, length});
+    listFields.push_back(ListField{field, start, length, list});
+  };
+  const uint32_t copiedFields = std::min(m_nCopiedFields, fieldCount);
+  for (uint32_t f = 0; f < copiedFields; ++f) addListField(f, -1);
+  for (const BuiltListField& built : m_builtListFields) {
+    if (built.field >= copiedFields && built.field < fieldCount) addListField(built.field, built.list);
   }
   if (m_nListIndicesLeftBehind == listIndicesSize) {
     SetHeaderValue(kListIndicesSize, 0);
@@ -775,7 +804,11 @@ void CResGFF::Compact() {
         WriteU32LE(record + 8, kNone);
         continue;
       }
-      m_pListLayout->CopyRange(m_pListIndices, list.start, list.length, packed + position);
+      if (list.list >= 0) {
+        layout.WriteLiveBlock(static_cast<uint32_t>(list.list), packed + position);
+      } else {
+        layout.CopyRange(m_pListIndices, list.start, list.length, packed + position);
+      }
       WriteU32LE(record + 8, position);
       position += static_cast<uint32_t>(list.length);
     }
@@ -902,7 +935,10 @@ bool ReplaceFile(const std::string& from, const std::string& to) {
   const std::string hostFrom = plat::sys::ToHost(from);
   const std::string hostTo = plat::sys::ToHost(to);
   if (hostFrom.empty() || hostTo.empty()) return false;
-  return std::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
+  const HeldFile old = HoldReplacedFile(hostTo);
+  const bool replaced = std::rename(hostFrom.c_str(), hostTo.c_str()) == 0;
+  ReleaseReplacedFile(old, replaced);
+  return replaced;
 }
 
 }  // namespace gff

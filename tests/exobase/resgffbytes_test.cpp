@@ -1,6 +1,6 @@
 // The exact bytes the GFF writer puts out: the benchmark tree (blocks moved and compacted), a file
 // whose few moved blocks stay below the compaction threshold, and the benchmark tree extended
-// after being read back. Each file is pinned by its size and checksum,
+// after being read back, with and without new lists. Each file is pinned by its size and checksum,
 // so any change in layout, growth or compaction shows here.
 #include <gtest/gtest.h>
 
@@ -101,6 +101,48 @@ TEST_F(GffWrittenBytes, ExtendedAfterReading) {
   const std::vector<uint8_t> bytes = Write(gff);
   EXPECT_EQ(bytes.size(), 132505u);
   EXPECT_EQ(Checksum(bytes), 17103170243334144992ull);
+}
+
+}  // namespace
+
+namespace {
+
+// The tree read back, given new lists beside the lists it had, written, extended again and written
+// once more: every list, read or new, is packed in field order each time.
+TEST_F(GffWrittenBytes, ListsAddedAfterReading) {
+  std::vector<uint8_t> original;
+  {
+    CResGFF gff;
+    krtest::BuildGffBenchmarkTree(gff, 300);
+    original = Write(gff);
+  }
+  krtest::GffFromBytes file(original);
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& gff = file.Gff();
+  CResStruct top, element, added;
+  CResList items, innerList, addedList;
+  ASSERT_TRUE(gff.GetTopLevelStruct(&top));
+  ASSERT_TRUE(gff.GetList(&items, &top, "Items"));
+  std::vector<uint64_t> sizes, sums;
+  for (uint32_t round = 0; round < 2; ++round) {
+    for (uint32_t n = 0; n < 60; ++n) {
+      ASSERT_TRUE(gff.GetListElement(&element, &items, n * 4 + round));
+      ASSERT_TRUE(gff.AddList(&addedList, &element, round == 0 ? "Added" : "Later"));
+      for (uint32_t i = 0; i <= n % 3; ++i) {
+        ASSERT_TRUE(gff.AddListElement(&added, &addedList, 8));
+        ASSERT_TRUE(gff.SetDword(&added, n + i, "Slot"));
+      }
+      ASSERT_TRUE(gff.GetList(&innerList, &element, "Inner"));
+      ASSERT_TRUE(gff.AddListElement(&added, &innerList, 9));
+      ASSERT_TRUE(gff.AddListElement(&element, &items, 3));
+      ASSERT_TRUE(gff.AddList(&addedList, &element, "Fresh"));
+    }
+    const std::vector<uint8_t> bytes = Write(gff);
+    sizes.push_back(bytes.size());
+    sums.push_back(Checksum(bytes));
+  }
+  EXPECT_EQ(sizes, (std::vector<uint64_t>{135961, 143417}));
+  EXPECT_EQ(sums, (std::vector<uint64_t>{12887952112539298013ull, 6452023406211403149ull}));
 }
 
 }  // namespace

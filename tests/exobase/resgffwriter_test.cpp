@@ -8,7 +8,9 @@
 
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
+#include "exobase/gffreplacedfiles_internal.h"
 #include "exobase/resgff_internal.h"
+#include "support/gffbenchtree.h"
 #include "support/gffimage.h"
 #include "support/scratchfolder.h"
 #include "support/tlkwriter.h"
@@ -342,6 +344,34 @@ TEST_F(GffWriter, AFailedWriteKeepsTheOldFile) {
   ASSERT_TRUE(gff.WriteFile(WindowsPath("keep.utc").c_str()));
   EXPECT_NE(ReadHostFile(HostPath("keep.utc")), old);
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"keep.utc"});
+}
+
+// Large files replaced one after another, more of them than wait for their close at once: each save
+// leaves exactly its own bytes, no temporary file, and once the replaced files are closed, no
+// descriptor left open.
+TEST_F(GffWriter, ReplacingLargeFilesLeavesExactlyTheNewBytes) {
+  std::vector<uint8_t> expected[2];
+  CResGFF trees[2];
+  for (int n = 0; n < 2; ++n) {
+    krtest::BuildGffBenchmarkTree(trees[n], 1000 + 200 * n);
+    expected[n] = WriteAndRead(trees[n], "fresh" + std::to_string(n) + ".git");
+    ASSERT_GT(expected[n].size(), 300000u);
+    std::filesystem::remove(HostPath("fresh" + std::to_string(n) + ".git"));
+  }
+  ASSERT_NE(expected[0], expected[1]);
+  auto openDescriptors = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  gff::WaitForReplacedFiles();
+  const auto descriptorsBefore = openDescriptors();
+  for (int save = 0; save < 20; ++save) {
+    SCOPED_TRACE(save);
+    ASSERT_TRUE(trees[save % 2].WriteFile(WindowsPath("area.git").c_str()));
+    EXPECT_EQ(ReadHostFile(HostPath("area.git")), expected[save % 2]);
+    EXPECT_EQ(FolderEntries(), std::vector<std::string>{"area.git"});
+  }
+  gff::WaitForReplacedFiles();
+  EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
 
 TEST_F(GffWriter, ReadsThroughTheResourceManager) {
