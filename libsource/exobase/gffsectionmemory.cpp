@@ -20,7 +20,8 @@ static_assert(sizeof(BlockHead) == 16, "blocks stay 16-byte aligned");
 
 constexpr uint64_t kLargePage = 2u << 20;
 // From this size on a block is mapped: the first large page costs less than its small page faults,
-// and a mapped block grows without copying (reallocating on the heap copies the block each time).
+// and growing it copies nothing more than moving it to a kept mapping does (reallocating on the
+// heap copies the block at every growth).
 constexpr uint64_t kMappedFrom = 128u << 10;
 
 BlockHead* HeadOf(void* block) { return static_cast<BlockHead*>(block) - 1; }
@@ -143,17 +144,12 @@ void* SectionRealloc(void* block, size_t bytes) {
   }
   uint64_t mapped;
   if (!RoundToPages(total, mapped)) return nullptr;
-  // A kept mapping is already paged in, so it saves faulting fresh pages. The block's own pages
-  // move over its front by their page tables (both are large-page aligned), so nothing is copied;
-  // should that fail, the bytes are copied.
+  // A kept mapping is already paged in: copying into it is cheaper than faulting fresh pages.
   const Mapping cached = TakeCached(mapped);
   if (cached.area) {
     BlockHead* fresh = static_cast<BlockHead*>(cached.area);
-    const uint64_t oldMapped = head->mapped;
-    if (mremap(head, oldMapped, oldMapped, MREMAP_MAYMOVE | MREMAP_FIXED, cached.area) == MAP_FAILED) {
-      std::memcpy(fresh, head, sizeof(BlockHead) + head->size);
-      GiveBack(head, oldMapped);
-    }
+    std::memcpy(fresh, head, sizeof(BlockHead) + head->size);
+    GiveBack(head, head->mapped);
     fresh->mapped = cached.size;
     fresh->size = bytes;
     return BlockOf(fresh);
