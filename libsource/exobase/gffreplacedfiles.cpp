@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -22,6 +23,23 @@ constexpr int64_t kHeldFrom = 256 << 10;
 // their close; past that the caller closes, as if nothing had been held.
 constexpr size_t kMaxWaiting = 8;
 constexpr uint64_t kMaxWaitingBytes = 512ull << 20;
+
+// Network and user-space file systems keep a replaced file that is still open under a hidden name
+// in its folder; there the rename is left to free it.
+bool KeepsOpenFilesVisible(int fd) {
+  struct statfs fs {};
+  if (fstatfs(fd, &fs) != 0) return true;
+  switch (static_cast<uint32_t>(fs.f_type)) {
+    case 0x6969u:      // NFS
+    case 0xFF534D42u:  // CIFS
+    case 0xFE534D42u:  // SMB2
+    case 0x517Bu:      // SMB
+    case 0x65735546u:  // FUSE
+      return true;
+    default:
+      return false;
+  }
+}
 
 struct WaitingFile {
   int fd;
@@ -112,7 +130,8 @@ HeldFile HoldReplacedFile(const std::string& hostPath) {
   if (fd < 0) return HeldFile{};
   struct stat st {};
   // Only the last name of a regular file takes its pages and blocks with it.
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < kHeldFrom) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1 || st.st_size < kHeldFrom ||
+      KeepsOpenFilesVisible(fd)) {
     close(fd);
     return HeldFile{};
   }
