@@ -535,6 +535,8 @@ public:
     CScriptParseTreeNode* CopySubtree(CScriptParseTreeNode* node);
     void ResetNode(CScriptParseTreeNode* node) { node->Clear(); }
     void FreeTree(CScriptParseTreeNode* node);
+    // FreeTree for a tree that nothing refers to any more: its nodes are given out again.
+    void DiscardTree(CScriptParseTreeNode* node);
     int32_t AppendGlobal(CScriptParseTreeNode* declaration);
     CScriptParseTreeNode* WrapStatement(CScriptParseTreeNode* statement);
     bool IsNotAssignable(const CScriptParseTreeNode* node) const;

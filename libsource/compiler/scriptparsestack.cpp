@@ -64,28 +64,82 @@ void CScriptParseTreeNodePool::Reserve(size_t bytes) {
 void CScriptParseTreeNodePool::Rewind() {
     m_used = kFirstOffset;
     m_nodesThisCompile = 0;
+    m_freeNodes = 0;
     if (m_textCount > 0) {
         std::fill(m_textSlots.begin(), m_textSlots.end(), TextSlot{0, 0});
         m_textCount = 0;
     }
 }
 
-uint32_t CScriptParseTreeNodePool::TextHash(const char* chars, size_t length) {
-    uint64_t hash = 0x9E3779B97F4A7C15u ^ length;
-    size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, chars + i, sizeof word);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
-        hash ^= hash >> 29;
+void CScriptParseTreeNodePool::Recycle(CScriptParseTreeNode* node) {
+    if (IsRecycled(node)) {
+        return;
     }
-    uint64_t tail = 0;
-    for (; i < length; ++i) {
-        tail = (tail << 8) | static_cast<unsigned char>(chars[i]);
+    node->Clear();
+    node->kind = kRecycledKind;
+    node->intValue = static_cast<int32_t>(m_freeNodes);
+    m_freeNodes = static_cast<uint32_t>(reinterpret_cast<char*>(node) - m_region);
+}
+
+CScriptParseTreeNode* CScriptParseTreeNodePool::TakeRecycled() {
+    void* at = m_region + m_freeNodes;
+    m_freeNodes = static_cast<uint32_t>(static_cast<CScriptParseTreeNode*>(at)->intValue);
+    return new (at) CScriptParseTreeNode();
+}
+
+namespace {
+
+uint64_t Load64(const char* at) {
+    uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+uint32_t Load32(const char* at) {
+    uint32_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+// The bytes of a text as two words that, with its length, tell it apart: its first and last
+// eight bytes (or four, or three picked bytes), read without going past either end.
+void TextWords(const char* chars, size_t length, uint64_t* first, uint64_t* last) {
+    if (length >= 8) {
+        *first = Load64(chars);
+        *last = Load64(chars + length - 8);
+    } else if (length >= 4) {
+        *first = Load32(chars);
+        *last = Load32(chars + length - 4);
+    } else {
+        *first = (uint64_t{static_cast<unsigned char>(chars[0])} << 16) |
+                 (uint64_t{static_cast<unsigned char>(chars[length / 2])} << 8) |
+                 static_cast<unsigned char>(chars[length - 1]);
+        *last = 0;
     }
-    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
+}
+
+bool EqualTexts(const char* a, const char* b, size_t length) {
+    if (length > 16) {
+        return std::memcmp(a, b, length) == 0;
+    }
+    // Up to 16 bytes the two words cover every byte.
+    uint64_t a1, a2, b1, b2;
+    TextWords(a, length, &a1, &a2);
+    TextWords(b, length, &b1, &b2);
+    return a1 == b1 && a2 == b2;
+}
+
+uint32_t TextHash(const char* chars, size_t length) {
+    uint64_t first, last;
+    TextWords(chars, length, &first, &last);
+    uint64_t hash = (first ^ 0x9E3779B97F4A7C15u) * 0xFF51AFD7ED558CCDu;
+    hash ^= (last + length) * 0xC4CEB9FE1A85EC53u;
+    hash ^= hash >> 31;
+    hash *= 0x9E3779B97F4A7C15u;
     return static_cast<uint32_t>(hash >> 32);
 }
+
+}  // namespace
 
 const char* CScriptParseTreeNodePool::StoreText(const char* chars, size_t length) {
     const uint32_t stored = static_cast<uint32_t>(length);
@@ -107,6 +161,7 @@ void CScriptParseTreeNodePool::GrowTextTable() {
     std::vector<TextSlot> old;
     old.swap(m_textSlots);
     m_textSlots.assign(old.empty() ? 1024 : old.size() * 2, TextSlot{0, 0});
+    m_textRoom = m_textSlots.size() / 2;
     const size_t mask = m_textSlots.size() - 1;
     for (const TextSlot& slot : old) {
         if (slot.offset != 0) {
@@ -119,32 +174,34 @@ void CScriptParseTreeNodePool::GrowTextTable() {
     }
 }
 
+CScriptNodeText CScriptParseTreeNodePool::AddText(size_t slot, uint32_t hash, const char* chars, size_t length) {
+    const char* text = StoreText(chars, length);
+    m_textSlots[slot] = TextSlot{static_cast<uint32_t>(text - m_region), hash};
+    ++m_textCount;
+    return CScriptNodeText(text);
+}
+
 CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t length) {
     if (length == 0) {
         return CScriptNodeText();
     }
-    if (m_textCount >= kMaxSharedTexts) {
-        return CScriptNodeText(StoreText(chars, length));
-    }
-    if (2 * (m_textCount + 1) > m_textSlots.size()) {
+    if (m_textCount >= m_textRoom) [[unlikely]] {
+        if (m_textCount >= kMaxSharedTexts) {
+            return CScriptNodeText(StoreText(chars, length));
+        }
         GrowTextTable();
     }
     const uint32_t hash = TextHash(chars, length);
+    const TextSlot* slots = m_textSlots.data();
     const size_t mask = m_textSlots.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        TextSlot& slot = m_textSlots[at];
-        if (slot.offset == 0) {
-            const char* text = StoreText(chars, length);
-            slot.offset = static_cast<uint32_t>(text - m_region);
-            slot.hash = hash;
-            ++m_textCount;
-            return CScriptNodeText(text);
+        const TextSlot slot = slots[at];
+        if (slot.offset == 0) [[unlikely]] {
+            return AddText(at, hash, chars, length);
         }
         if (slot.hash == hash) {
             const char* text = m_region + slot.offset;
-            uint32_t known;
-            std::memcpy(&known, text - sizeof known, sizeof known);
-            if (known == length && std::memcmp(text, chars, length) == 0) {
+            if (Load32(text - sizeof(uint32_t)) == length && EqualTexts(text, chars, length)) {
                 return CScriptNodeText(text);
             }
         }
@@ -279,6 +336,28 @@ void CScriptCompilerInternal::FreeTree(CScriptParseTreeNode* node) {
             work.push_back(current->right);
         }
         ResetNode(current);
+    }
+}
+
+void CScriptCompilerInternal::DiscardTree(CScriptParseTreeNode* node) {
+    // As FreeTree, and the nodes go back to the pool; a node reached twice is taken back once.
+    std::vector<CScriptParseTreeNode*> work;
+    if (node != nullptr) {
+        work.push_back(node);
+    }
+    while (!work.empty()) {
+        CScriptParseTreeNode* current = work.back();
+        work.pop_back();
+        if (CScriptParseTreeNodePool::IsRecycled(current)) {
+            continue;
+        }
+        if (current->left != nullptr) {
+            work.push_back(current->left);
+        }
+        if (current->right != nullptr) {
+            work.push_back(current->right);
+        }
+        m_nodePool.Recycle(current);
     }
 }
 

@@ -261,16 +261,24 @@ public:
     CScriptParseTreeNodePool(const CScriptParseTreeNodePool&) = delete;
     CScriptParseTreeNodePool& operator=(const CScriptParseTreeNodePool&) = delete;
 
-    // The next node, cleared. The parser checks OverLimit after each rule it runs.
+    // The next node, cleared: a recycled one if there is one. Every node given out counts
+    // toward the limit, recycled or not. The parser checks OverLimit after each rule it runs.
     CScriptParseTreeNode* Allocate() {
+        ++m_nodesThisCompile;
+        if (m_freeNodes != 0) {
+            return TakeRecycled();
+        }
         if (m_used + sizeof(CScriptParseTreeNode) > m_capacity) {
             Reserve(sizeof(CScriptParseTreeNode));
         }
         void* at = m_region + m_used;
         m_used += sizeof(CScriptParseTreeNode);
-        ++m_nodesThisCompile;
         return new (at) CScriptParseTreeNode();
     }
+    // Takes back a node that nothing refers to any more, for Allocate to give out again before
+    // the next Rewind. A node already taken back is left as it is.
+    void Recycle(CScriptParseTreeNode* node);
+    static bool IsRecycled(const CScriptParseTreeNode* node) { return node->kind == kRecycledKind; }
     bool OverLimit() const { return m_nodesThisCompile > m_limit; }
     // Back to the region's start, at the start of each outermost compile: the previous
     // compile's nodes and texts are given out again.
@@ -284,9 +292,15 @@ public:
     CScriptNodeText MakeText(std::string_view text) { return MakeText(text.data(), text.size()); }
 
 private:
+    CScriptParseTreeNode* TakeRecycled();
+    // The kind that marks a recycled node (no node kind is negative); its intValue holds the
+    // region offset of the next recycled node, 0 for none.
+    static constexpr int8_t kRecycledKind = -1;
+
     // The characters of a new text, stored at the end of the used part.
-    const char* StoreText(const char* chars, size_t length);
-    static uint32_t TextHash(const char* chars, size_t length);
+    [[gnu::noinline]] const char* StoreText(const char* chars, size_t length);
+    // A new text shared from now on, entered in the free slot of its hash.
+    [[gnu::noinline]] CScriptNodeText AddText(size_t slot, uint32_t hash, const char* chars, size_t length);
     void GrowTextTable();
 
     // Texts of the compile by hash, open-addressed, at most half full: region offsets of the
@@ -298,6 +312,7 @@ private:
     static constexpr size_t kMaxSharedTexts = size_t{1} << 16;
     std::vector<TextSlot> m_textSlots;  // a power of two long, or empty
     size_t m_textCount = 0;
+    size_t m_textRoom = 0;  // texts the table takes before it grows: half its slots
 
     // Reserves the region on first use and makes room for `bytes` more; past the region's
     // end there is no memory (std::bad_alloc), which the node limit keeps far away.
@@ -312,4 +327,5 @@ private:
     size_t m_capacity = 0;  // bytes from the region's start made usable
     size_t m_nodesThisCompile = 0;
     size_t m_limit = 4000000;
+    uint32_t m_freeNodes = 0;  // region offset of the first recycled node, 0 for none
 };
