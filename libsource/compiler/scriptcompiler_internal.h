@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -20,6 +21,8 @@
 
 #include "compiler/scriptcompiler.h"
 #include "compiler/scriptparsetree_internal.h"
+
+class CExoFile;
 
 // Sources, messages and the log as the compiler uses them. A source stays valid until
 // ReleaseSource of the same slot (0..15 for the include stack, 16 for the specification).
@@ -308,6 +311,45 @@ private:
     size_t m_capacity = 0;
 };
 
+// Output bytes on their way to a file, gathered in a small buffer so that pieces from anywhere
+// go out in few writes and no output needs a whole copy of its own.
+class CScriptOutputWriter {
+public:
+    explicit CScriptOutputWriter(CExoFile& file);
+    ~CScriptOutputWriter();
+    CScriptOutputWriter(const CScriptOutputWriter&) = delete;
+    CScriptOutputWriter& operator=(const CScriptOutputWriter&) = delete;
+    void Append(const void* data, size_t size) {
+        if (size <= kRoom - m_used) {
+            std::memcpy(m_buffer.get() + m_used, data, size);
+            m_used += size;
+        } else {
+            AppendLarge(data, size);
+        }
+    }
+    void Append(std::string_view text) { Append(text.data(), text.size()); }
+    void Append(char c) {
+        if (m_used == kRoom) Send();
+        m_buffer[m_used++] = static_cast<uint8_t>(c);
+    }
+    // Sends what is gathered; whether every byte reached the file.
+    bool Finish();
+
+private:
+    static constexpr size_t kRoom = 0x10000;
+    void AppendLarge(const void* data, size_t size);
+    void Send();
+    CExoFile& m_file;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_used = 0;
+    bool m_failed = false;
+};
+
+// A piece of the code buffer in its place in the written file.
+struct ScriptCodeRun {
+    int32_t from = 0, length = 0;
+};
+
 // A code position registered under a kind and ids, found by references at link time.
 struct ScriptLabel {
     int32_t kind = 0, id = 0, secondId = 0, position = 0, next = -1;
@@ -464,6 +506,9 @@ public:
     int32_t ResolveReferences();
     void ReorderFunctions();
     void FinishHeader();
+    // Opens the output file, lets `produce` write it and keeps it only when every byte went in.
+    int32_t WriteOutputFile(const std::string& resref, uint16_t type, const char* mode,
+                            const std::function<void(CScriptOutputWriter&)>& produce);
     int32_t WriteOutputFile(const std::string& resref, uint16_t type, const char* mode, const uint8_t* data,
                             size_t size);
     int32_t WriteCodeFile(const std::string& resref);
@@ -653,7 +698,10 @@ public:
     CScriptCodeBuffer m_code;
     int32_t m_codeLength = 0;          // bytes of code, or characters of listing
     int32_t m_codePosition = 13;       // binary offset of the next instruction, in both modes
-    CScriptCodeBuffer m_layoutBuffer;  // the functions in their final order, then swapped in
+    // The code file as pieces of m_code in file order after the header, when ReorderFunctions
+    // found the placed functions to follow each other; empty when m_code holds the file as it is.
+    std::vector<ScriptCodeRun> m_codeRuns;
+    CScriptCodeBuffer m_layoutBuffer;  // the functions in their final order otherwise, then swapped in
     int32_t m_newCodeLength = 0;
     std::vector<uint8_t> m_typeStack;  // one KCS type byte per slot; grows
     int32_t m_typeDepth = 0;
@@ -721,7 +769,6 @@ public:
     std::vector<int32_t>& OpenRecords(std::string_view name);
     // The debug type name of a type with a name of its own ("i", "f", ...), else null.
     static const char* ScalarDebugTypeName(int32_t type);
-    std::string m_debugText;
 };
 
 // Called for every parser step and every code byte: inline.

@@ -12,9 +12,9 @@ namespace {
 
 constexpr uint16_t kResourceTypeDebug = 2064;
 
-// Appends printf-style text to a growable string, so no record can outgrow the buffer.
-void Append(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Append(std::string& text, const char* format, ...) {
+// Writes printf-style text, so no record can outgrow a buffer.
+void Print(CScriptOutputWriter& writer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Print(CScriptOutputWriter& writer, const char* format, ...) {
     char local[256];
     va_list arguments;
     va_start(arguments, format);
@@ -23,12 +23,11 @@ void Append(std::string& text, const char* format, ...) {
     const int length = std::vsnprintf(local, sizeof(local), format, copy);
     va_end(copy);
     if (length >= 0 && static_cast<size_t>(length) < sizeof(local)) {
-        text.append(local, static_cast<size_t>(length));
+        writer.Append(local, static_cast<size_t>(length));
     } else if (length > 0) {
-        const size_t start = text.size();
-        text.resize(start + static_cast<size_t>(length) + 1);
-        std::vsnprintf(&text[start], static_cast<size_t>(length) + 1, format, arguments);
-        text.resize(start + static_cast<size_t>(length));
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, arguments);
+        writer.Append(text.data(), static_cast<size_t>(length));
     }
     va_end(arguments);
 }
@@ -294,108 +293,96 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
     if (!m_generateDebugInfo) {
         return 0;
     }
-    std::string& text = m_debugText;
-    text.clear();
-    // Room for the usual record lengths, so the text is seldom copied as it grows.
-    text.reserve(64 + m_debugFiles.size() * 32 +
-                 static_cast<size_t>(m_identifierCount - m_specificationCount) * 72 +
-                 m_relocatedVariables.size() * 56 + m_relocatedLines.size() * 32);
-    text += "KDB V1.0\n";
-    Append(text, "%07d %07d %07d %07d %07d\n", static_cast<int>(m_debugFiles.size()), m_structureCount,
-           m_identifierCount - m_specificationCount, static_cast<int>(m_relocatedVariables.size()),
-           static_cast<int>(m_relocatedLines.size()));
-    const std::string& compiled = m_includeStack[0].name;
-    for (size_t i = 0; i < m_debugFiles.size(); ++i) {
-        Append(text, "%c%02d %s\n", m_debugFiles[i] == compiled ? 'N' : 'n', static_cast<int>(i), m_debugFiles[i].c_str());
-    }
-    for (int32_t s = 0; s < m_structureCount; ++s) {
-        const CScriptCompilerStructureEntry& structure = m_structures[static_cast<size_t>(s)];
-        Append(text, "s %02d %s\n", structure.lastField - structure.firstField + 1, structure.name.c_str());
-        for (int32_t f = structure.firstField; f <= structure.lastField; ++f) {
-            const CScriptCompilerStructureFieldEntry& field = m_structureFields[static_cast<size_t>(f)];
-            Append(text, "sf %s %s\n", GetDebugTypeName(field.type, field.structureName).c_str(), field.name.c_str());
+    // Binary mode keeps line feeds as they are, so the file holds exactly the text made here.
+    return WriteOutputFile(resref, kResourceTypeDebug, "wb", [&](CScriptOutputWriter& text) {
+        text.Append("KDB V1.0\n");
+        Print(text, "%07d %07d %07d %07d %07d\n", static_cast<int>(m_debugFiles.size()), m_structureCount,
+               m_identifierCount - m_specificationCount, static_cast<int>(m_relocatedVariables.size()),
+               static_cast<int>(m_relocatedLines.size()));
+        const std::string& compiled = m_includeStack[0].name;
+        for (size_t i = 0; i < m_debugFiles.size(); ++i) {
+            Print(text, "%c%02d %s\n", m_debugFiles[i] == compiled ? 'N' : 'n', static_cast<int>(i), m_debugFiles[i].c_str());
         }
-    }
-    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
-        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
-        // "f %08x %08x %03d %s %s\n"
-        char line[48];
-        char* end = line;
-        *end++ = 'f';
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(entry.newCodeStart));
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(entry.newCodeEnd));
-        *end++ = ' ';
-        end = PutDecimal(end, entry.parameterCount, 3);
-        *end++ = ' ';
-        text.append(line, static_cast<size_t>(end - line));
-        if (const char* scalar = ScalarDebugTypeName(entry.type)) {
-            text += scalar;
-        } else {
-            text += GetDebugTypeName(entry.type, entry.structureName).c_str();
-        }
-        text += ' ';
-        text += entry.name.c_str();
-        text += '\n';
-        for (int32_t p = 0; p < entry.parameterCount; ++p) {
-            // "fp %s\n"
-            text += "fp ";
-            const int32_t type = entry.parameterTypes[static_cast<size_t>(p)];
-            if (const char* scalar = ScalarDebugTypeName(type)) {
-                text += scalar;
-            } else {
-                text += GetDebugTypeName(type, entry.parameterStructureNames[static_cast<size_t>(p)]).c_str();
+        for (int32_t s = 0; s < m_structureCount; ++s) {
+            const CScriptCompilerStructureEntry& structure = m_structures[static_cast<size_t>(s)];
+            Print(text, "s %02d %s\n", structure.lastField - structure.firstField + 1, structure.name.c_str());
+            for (int32_t f = structure.firstField; f <= structure.lastField; ++f) {
+                const CScriptCompilerStructureFieldEntry& field = m_structureFields[static_cast<size_t>(f)];
+                Print(text, "sf %s %s\n", GetDebugTypeName(field.type, field.structureName).c_str(), field.name.c_str());
             }
-            text += '\n';
         }
-    }
-    for (const int32_t index : m_relocatedVariables) {
-        const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
-        // "v %08x %08x %08x %s %s\n"
-        char line[32];
-        char* end = line;
-        *end++ = 'v';
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.start));
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.end));
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.location));
-        *end++ = ' ';
-        text.append(line, static_cast<size_t>(end - line));
-        if (const char* scalar = ScalarDebugTypeName(record.type)) {
-            text += scalar;
-        } else {
-            text += GetDebugTypeName(record.type, record.structureName.view()).c_str();
+        for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+            const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+            // "f %08x %08x %03d %s %s\n"
+            char line[48];
+            char* end = line;
+            *end++ = 'f';
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(entry.newCodeStart));
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(entry.newCodeEnd));
+            *end++ = ' ';
+            end = PutDecimal(end, entry.parameterCount, 3);
+            *end++ = ' ';
+            text.Append(line, static_cast<size_t>(end - line));
+            if (const char* scalar = ScalarDebugTypeName(entry.type)) {
+                text.Append(scalar);
+            } else {
+                text.Append(GetDebugTypeName(entry.type, entry.structureName).c_str());
+            }
+            text.Append(' ');
+            text.Append(entry.name.c_str());
+            text.Append('\n');
+            for (int32_t p = 0; p < entry.parameterCount; ++p) {
+                // "fp %s\n"
+                text.Append("fp ");
+                const int32_t type = entry.parameterTypes[static_cast<size_t>(p)];
+                if (const char* scalar = ScalarDebugTypeName(type)) {
+                    text.Append(scalar);
+                } else {
+                    text.Append(GetDebugTypeName(type, entry.parameterStructureNames[static_cast<size_t>(p)]).c_str());
+                }
+                text.Append('\n');
+            }
         }
-        text += ' ';
-        text += record.name.c_str();
-        text += '\n';
-    }
-    for (const int32_t index : m_relocatedLines) {
-        const LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
-        // "l%02d %07d %08x %08x\n"
-        char line[48];
-        char* end = line;
-        *end++ = 'l';
-        end = PutDecimal(end, record.file, 2);
-        *end++ = ' ';
-        end = PutDecimal(end, record.line, 7);
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.start));
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.end));
-        *end++ = '\n';
-        text.append(line, static_cast<size_t>(end - line));
-    }
-    // Binary mode keeps line feeds as they are, so the file holds exactly the text built here.
-    const int32_t result = WriteOutputFile(resref, kResourceTypeDebug, "wb",
-                                           reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (m_perFileCleanup) {
-        std::string().swap(m_debugText);
-    } else {
-        text.clear();
-    }
-    return result;
+        for (const int32_t index : m_relocatedVariables) {
+            const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
+            // "v %08x %08x %08x %s %s\n"
+            char line[32];
+            char* end = line;
+            *end++ = 'v';
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.start));
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.end));
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.location));
+            *end++ = ' ';
+            text.Append(line, static_cast<size_t>(end - line));
+            if (const char* scalar = ScalarDebugTypeName(record.type)) {
+                text.Append(scalar);
+            } else {
+                text.Append(GetDebugTypeName(record.type, record.structureName.view()).c_str());
+            }
+            text.Append(' ');
+            text.Append(record.name.c_str());
+            text.Append('\n');
+        }
+        for (const int32_t index : m_relocatedLines) {
+            const LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
+            // "l%02d %07d %08x %08x\n"
+            char line[48];
+            char* end = line;
+            *end++ = 'l';
+            end = PutDecimal(end, record.file, 2);
+            *end++ = ' ';
+            end = PutDecimal(end, record.line, 7);
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.start));
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.end));
+            *end++ = '\n';
+            text.Append(line, static_cast<size_t>(end - line));
+        }
+    });
 }

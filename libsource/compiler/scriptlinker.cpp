@@ -100,6 +100,7 @@ void CScriptCompilerInternal::BeginCode() {
     m_loopId = m_loopListingId = m_loopDepth = 0;
     m_switchNesting = m_switchId = m_switchListingId = m_switchDepth = 0;
     m_loaderIndex = m_globalsIndex = -1;
+    m_codeRuns.clear();
     ClearLabelsAndReferences();
     ClearDebugRecords();
     // Record lists sized for what a tree of this size usually needs, so that they seldom move.
@@ -335,40 +336,48 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
 
 void CScriptCompilerInternal::ReorderFunctions() {
     const size_t length = static_cast<size_t>(m_newCodeLength);
-    // The header and the placed functions are laid out in the second buffer, which then becomes
-    // the code buffer. Placed functions follow each other from the header on; any byte they leave
-    // uncovered is zero.
     const size_t used = std::max(length, static_cast<size_t>(kCodeHeaderSize));
+    std::vector<ScriptCodeRun> runs;  // the placed functions by new start, whose runs these are
+    std::vector<int32_t> starts;
+    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+        if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
+            runs.push_back({entry.codeStart, entry.codeEnd - entry.codeStart});
+            starts.push_back(entry.newCodeStart);
+        }
+    }
+    std::vector<size_t> order(runs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return starts[a] != starts[b] ? starts[a] < starts[b] : runs[a].length < runs[b].length;
+    });
+    int64_t covered = kCodeHeaderSize;
+    m_codeRuns.clear();
+    m_codeRuns.reserve(runs.size());
+    for (const size_t index : order) {
+        covered = starts[index] == covered ? starts[index] + runs[index].length : -1;
+        m_codeRuns.push_back(runs[index]);
+    }
+    m_codeLength = m_newCodeLength;
+    if (covered == static_cast<int64_t>(used)) {
+        // The functions follow each other from the header on: the file is written from the runs,
+        // with no copy of the code.
+        return;
+    }
+    // Otherwise they are laid out in the second buffer, which then becomes the code buffer; a
+    // later function overwrites an earlier one and any byte left uncovered is zero.
+    m_codeRuns.clear();
     const size_t room = std::max(used + 1, m_code.size());
     if (m_layoutBuffer.size() < room) {
         m_layoutBuffer.Resize(room, 0);
     }
     uint8_t* layout = m_layoutBuffer.data();
-    std::vector<std::pair<int32_t, int32_t>> runs;  // new start and end of each placed function
-    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
-        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
-        if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
-            runs.emplace_back(entry.newCodeStart, entry.newCodeStart + (entry.codeEnd - entry.codeStart));
-        }
-    }
-    std::sort(runs.begin(), runs.end());
-    int64_t covered = kCodeHeaderSize;
-    for (const auto& [start, end] : runs) {
-        covered = start == covered ? end : -1;
-    }
-    if (covered != static_cast<int64_t>(used)) {
-        std::memset(layout, 0, used);
-    }
+    std::memset(layout, 0, used);
     std::memcpy(layout, m_code.data(), kCodeHeaderSize);
-    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
-        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
-        if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
-            std::memcpy(layout + entry.newCodeStart, m_code.data() + entry.codeStart,
-                        static_cast<size_t>(entry.codeEnd - entry.codeStart));
-        }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::memcpy(layout + starts[i], m_code.data() + runs[i].from, static_cast<size_t>(runs[i].length));
     }
     m_code.Swap(m_layoutBuffer);
-    m_codeLength = m_newCodeLength;
 }
 
 void CScriptCompilerInternal::FinishHeader() {
@@ -398,7 +407,7 @@ bool CScriptCompilerInternal::IsSafeOutputName(const std::string& name) const {
 }
 
 int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint16_t type, const char* mode,
-                                                 const uint8_t* data, size_t size) {
+                                                 const std::function<void(CScriptOutputWriter&)>& produce) {
     if (!IsSafeOutputName(resref)) {
         return -4836;
     }
@@ -410,8 +419,12 @@ int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint
         if (!file.IsOpened()) {
             return -4836;
         }
-        const uint32_t written = size == 0 ? 0 : file.Write(data, 1, static_cast<uint32_t>(size));
-        complete = written == size && file.Flush();
+        {
+            CScriptOutputWriter writer(file);
+            produce(writer);
+            complete = writer.Finish();
+        }
+        complete = complete && file.Flush();
         writtenPath = file.GetFileName().Text();
     }
     if (!complete) {
@@ -426,15 +439,67 @@ int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint
     return 0;
 }
 
+int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint16_t type, const char* mode,
+                                                 const uint8_t* data, size_t size) {
+    return WriteOutputFile(resref, type, mode, [&](CScriptOutputWriter& writer) { writer.Append(data, size); });
+}
+
 int32_t CScriptCompilerInternal::WriteCodeFile(const std::string& resref) {
     // The listing is written in binary mode too: its header states the length of the text as built,
     // and text mode would store every line feed as CR LF.
-    const int32_t result =
-        WriteOutputFile(resref, kResourceTypeCode, "wb", m_code.data(), static_cast<size_t>(m_codeLength));
+    const int32_t result = WriteOutputFile(resref, kResourceTypeCode, "wb", [&](CScriptOutputWriter& writer) {
+        if (m_codeRuns.empty()) {
+            writer.Append(m_code.data(), static_cast<size_t>(m_codeLength));
+            return;
+        }
+        writer.Append(m_code.data(), kCodeHeaderSize);
+        for (const ScriptCodeRun& run : m_codeRuns) {
+            writer.Append(m_code.data() + run.from, static_cast<size_t>(run.length));
+        }
+    });
+    m_codeRuns.clear();
     if (result == 0 && m_perFileCleanup) {
         FreeCodeBuffer();
     }
     return result;
+}
+
+CScriptOutputWriter::CScriptOutputWriter(CExoFile& file)
+    : m_file(file), m_buffer(std::make_unique_for_overwrite<uint8_t[]>(kRoom)) {}
+
+CScriptOutputWriter::~CScriptOutputWriter() = default;
+
+void CScriptOutputWriter::Send() {
+    if (m_used != 0 && !m_failed) {
+        m_failed = m_file.Write(m_buffer.get(), 1, static_cast<uint32_t>(m_used)) != m_used;
+    }
+    m_used = 0;
+}
+
+void CScriptOutputWriter::AppendLarge(const void* data, size_t size) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const size_t fits = kRoom - m_used;
+    std::memcpy(m_buffer.get() + m_used, bytes, fits);
+    m_used = kRoom;
+    Send();
+    bytes += fits;
+    size -= fits;
+    // Whole buffers' worth goes out as it is.
+    while (size >= kRoom) {
+        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(size, uint32_t{1} << 30));
+        if (!m_failed) {
+            m_failed = m_file.Write(bytes, 1, piece) != piece;
+        }
+        bytes += piece;
+        size -= piece;
+    }
+    std::memcpy(m_buffer.get(), bytes, size);
+    m_used = size;
+}
+
+bool CScriptOutputWriter::Finish() {
+    Send();
+    return !m_failed;
 }
 
 int32_t CScriptCompilerInternal::RunBackEnd(CScriptParseTreeNode* program) {
