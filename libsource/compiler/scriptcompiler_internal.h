@@ -285,11 +285,15 @@ private:
 };
 
 // Bytes of code or listing text. New room is not cleared, so memory is touched only where bytes
-// are written.
+// are written; large room is a mapping of its own in huge pages where the system gives them.
 class CScriptCodeBuffer {
 public:
-    uint8_t* data() { return m_bytes.get(); }
-    const uint8_t* data() const { return m_bytes.get(); }
+    CScriptCodeBuffer() = default;
+    ~CScriptCodeBuffer() { Free(); }
+    CScriptCodeBuffer(const CScriptCodeBuffer&) = delete;
+    CScriptCodeBuffer& operator=(const CScriptCodeBuffer&) = delete;
+    uint8_t* data() { return m_bytes; }
+    const uint8_t* data() const { return m_bytes; }
     size_t size() const { return m_capacity; }  // the room, not the bytes in use
     bool empty() const { return m_capacity == 0; }
     uint8_t& operator[](size_t index) { return m_bytes[index]; }
@@ -297,18 +301,17 @@ public:
     const uint8_t* end() const { return data() + m_capacity; }
     // Room for `capacity` bytes in all; the first `keep` bytes stay.
     void Resize(size_t capacity, size_t keep);
-    void Free() {
-        m_bytes.reset();
-        m_capacity = 0;
-    }
+    void Free();
     void Swap(CScriptCodeBuffer& other) {
-        m_bytes.swap(other.m_bytes);
+        std::swap(m_bytes, other.m_bytes);
         std::swap(m_capacity, other.m_capacity);
+        std::swap(m_mapped, other.m_mapped);
     }
 
 private:
-    std::unique_ptr<uint8_t[]> m_bytes;
+    uint8_t* m_bytes = nullptr;
     size_t m_capacity = 0;
+    size_t m_mapped = 0;  // the length of the mapping the room is in, 0 for heap room
 };
 
 // Output bytes on their way to a file, gathered in a small buffer so that pieces from anywhere
