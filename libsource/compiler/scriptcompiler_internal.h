@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -299,19 +300,73 @@ public:
     uint8_t& operator[](size_t index) { return m_bytes[index]; }
     const uint8_t* begin() const { return data(); }
     const uint8_t* end() const { return data() + m_capacity; }
-    // Room for `capacity` bytes in all; the first `keep` bytes stay.
+    // Room for `capacity` bytes in all, of its own; the first `keep` bytes stay.
     void Resize(size_t capacity, size_t keep);
+    // Room that stays another's: `capacity` bytes at `room`, valid until the owner lets it go.
+    void Borrow(uint8_t* room, size_t capacity) {
+        Free();
+        m_bytes = room;
+        m_capacity = capacity;
+        m_borrowed = true;
+    }
     void Free();
     void Swap(CScriptCodeBuffer& other) {
         std::swap(m_bytes, other.m_bytes);
         std::swap(m_capacity, other.m_capacity);
         std::swap(m_mapped, other.m_mapped);
+        std::swap(m_borrowed, other.m_borrowed);
     }
 
 private:
     uint8_t* m_bytes = nullptr;
     size_t m_capacity = 0;
     size_t m_mapped = 0;  // the length of the mapping the room is in, 0 for heap room
+    bool m_borrowed = false;
+};
+
+// A growing list of plain records in room it is given (a part of the back end's record room) or,
+// once that is full, in room of its own, so that the lists of one compile share their pages.
+template <class T>
+class CScriptRecordList {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    // Starts empty in `capacity` records of room at `room` (null: none until the first record).
+    void Place(void* room, size_t capacity) {
+        m_own.Free();
+        m_items = static_cast<T*>(room);
+        m_size = 0;
+        m_capacity = room != nullptr ? capacity : 0;
+    }
+    void Release() { Place(nullptr, 0); }
+    void push_back(const T& item) {
+        if (m_size == m_capacity) Grow();
+        m_items[m_size++] = item;
+    }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    T& operator[](size_t index) { return m_items[index]; }
+    const T& operator[](size_t index) const { return m_items[index]; }
+    T* begin() { return m_items; }
+    T* end() { return m_items + m_size; }
+    const T* begin() const { return m_items; }
+    const T* end() const { return m_items + m_size; }
+
+private:
+    void Grow() {
+        const size_t capacity = m_capacity < 1024 ? 1024 : m_capacity * 2;
+        CScriptCodeBuffer room;
+        room.Resize(capacity * sizeof(T), 0);
+        if (m_size != 0) std::memcpy(room.data(), m_items, m_size * sizeof(T));
+        m_own.Swap(room);
+        m_items = reinterpret_cast<T*>(m_own.data());
+        m_capacity = capacity;
+    }
+    T* m_items = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    CScriptCodeBuffer m_own;  // the room once the given room is full
 };
 
 // Output bytes on their way to a file, gathered in a small buffer so that pieces from anywhere
@@ -751,20 +806,23 @@ public:
     int32_t m_loopId = 0, m_loopListingId = 0, m_loopDepth = 0;
     int32_t m_switchNesting = 0;
     int32_t m_switchId = 0, m_switchListingId = 0, m_switchDepth = 0;
-    std::vector<ScriptLabel> m_labels;
+    // Labels, references and debug records of a compile, then the code, placed in one room by
+    // BeginCode so that they share their pages.
+    CScriptCodeBuffer m_backEndRoom;
+    CScriptRecordList<ScriptLabel> m_labels;
     std::array<int32_t, 512> m_labelHeads{};
     std::array<int32_t, 512> m_labelTails{};
-    std::vector<ScriptReference> m_references;
+    CScriptRecordList<ScriptReference> m_references;
     int32_t m_loaderIndex = -1;
     int32_t m_globalsIndex = -1;
     // Debug records.
     int32_t m_currentLine = -1, m_currentLineFile = -1, m_currentLineCount = 0, m_currentLineStart = 0;
     std::vector<std::string> m_debugFiles;
     std::vector<int32_t> m_debugFileOfName;  // m_debugFiles index by file-name index; -1 not yet looked up
-    struct LineRecord { int32_t file, line, start, end; bool relocated; };
-    struct VariableRecord { int32_t type; CScriptNodeText name, structureName; int32_t location, start, end; bool relocated; };
-    std::vector<LineRecord> m_lineRecords;
-    std::vector<VariableRecord> m_variableRecords;
+    struct LineRecord { int32_t line, start, end; int16_t file; bool relocated; };
+    struct VariableRecord { CScriptNodeText name, structureName; int32_t location, start, end; int16_t type; bool relocated; };
+    CScriptRecordList<LineRecord> m_lineRecords;
+    CScriptRecordList<VariableRecord> m_variableRecords;
     std::vector<int32_t> m_relocatedLines, m_relocatedVariables;
     // Open variable records by name: the name's list of record indices.
     CScriptVariableNames m_openRecordNames;

@@ -134,7 +134,7 @@ void CScriptCompilerInternal::EndLineRecord(int32_t fileIndex, int32_t line, int
         }
         m_debugFileOfName[nameIndex] = table;
     }
-    m_lineRecords.push_back({table, line, m_currentLineStart, position, false});
+    m_lineRecords.push_back({line, m_currentLineStart, position, static_cast<int16_t>(table), false});
 }
 
 void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t depth, int32_t base) {
@@ -145,9 +145,9 @@ void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t
         PrintVariableType("", variable.type, variable.structureName.view());
     }
     if (m_generateDebugInfo) {
-        m_variableRecords.push_back({variable.type, variable.name,
+        m_variableRecords.push_back({variable.name,
                                      variable.type == kTypeStructure ? variable.structureName : CScriptNodeText(), location,
-                                     m_codePosition, -1, false});
+                                     m_codePosition, -1, static_cast<int16_t>(variable.type), false});
         OpenRecords(variable.name.view()).push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
     }
 }
@@ -172,7 +172,8 @@ void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_
             return;
         }
     }
-    m_variableRecords.push_back({variable.type, variable.name, structureName, location, -1, m_codePosition, false});
+    m_variableRecords.push_back({variable.name, structureName, location, -1, m_codePosition,
+                                 static_cast<int16_t>(variable.type), false});
 }
 
 void CScriptCompilerInternal::RelocateDebugRecords() {

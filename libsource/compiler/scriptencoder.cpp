@@ -17,9 +17,11 @@ constexpr size_t kHugePageBytes = size_t{2} << 20;
 // huge-page faults instead of one fault per 4 KB page.
 constexpr size_t kMappedRoomBytes = size_t{1} << 20;
 
-// A mapping of at least `bytes`, aligned to the huge-page size; null when there is none.
+// A mapping of at least `bytes`, starting at a huge-page boundary; null when there is none. Its
+// length is not rounded up to whole huge pages: the part after the last whole one stays in small
+// pages, so no more memory is in use than the bytes written need, rounded to 4 KB.
 uint8_t* MapRoom(size_t bytes, size_t* mapped) {
-    const size_t length = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    const size_t length = (bytes + 4095) & ~size_t{4095};
     const size_t span = length + kHugePageBytes;
     void* area = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (area == MAP_FAILED) {
@@ -56,7 +58,9 @@ void CScriptCodeBuffer::Resize(size_t capacity, size_t keep) {
 }
 
 void CScriptCodeBuffer::Free() {
-    if (m_mapped != 0) {
+    if (m_borrowed) {
+        m_borrowed = false;
+    } else if (m_mapped != 0) {
         munmap(m_bytes, m_mapped);
     } else {
         delete[] m_bytes;
@@ -79,6 +83,11 @@ bool CScriptCompilerInternal::GrowCodeRoom(size_t bytes) {
 void CScriptCompilerInternal::FreeCodeBuffer() {
     m_code.Free();
     m_codeLength = 0;
+    m_labels.Release();
+    m_references.Release();
+    m_lineRecords.Release();
+    m_variableRecords.Release();
+    m_backEndRoom.Free();
 }
 
 void CScriptCompilerInternal::PutInt16(uint32_t value) {

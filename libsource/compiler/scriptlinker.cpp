@@ -73,7 +73,31 @@ void CScriptCompilerInternal::BeginCode() {
     // that is not written is never touched.
     const size_t nodes = m_nodePool.NodesThisCompile();
     const size_t expected = std::min(nodes * (m_textOutput ? 32 : 4), size_t{64} << 20);
-    EnsureCodeRoom(std::max(expected, static_cast<size_t>(kListingHeaderSize)));
+    const size_t codeRoom = std::max(expected, static_cast<size_t>(kListingHeaderSize)) + 1;
+    // Record lists sized for what a tree of this size usually needs, so that they seldom move,
+    // and the code after them, in one room.
+    ClearLabelsAndReferences();
+    ClearDebugRecords();
+    const size_t labels = std::max(kRecordStep, nodes / 16);
+    const size_t references = std::max(kRecordStep, nodes / 24);
+    const size_t lines = m_generateDebugInfo ? nodes / 12 : 0;
+    const size_t variables = m_generateDebugInfo ? nodes / 24 : 0;
+    const auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
+    const size_t labelsAt = 0;
+    const size_t referencesAt = labelsAt + rounded(labels * sizeof(ScriptLabel));
+    const size_t linesAt = referencesAt + rounded(references * sizeof(ScriptReference));
+    const size_t variablesAt = linesAt + rounded(lines * sizeof(LineRecord));
+    const size_t codeAt = variablesAt + rounded(variables * sizeof(VariableRecord));
+    m_code.Free();
+    if (m_backEndRoom.size() < codeAt + codeRoom) {
+        m_backEndRoom.Resize(codeAt + codeRoom, 0);
+    }
+    uint8_t* room = m_backEndRoom.data();
+    m_labels.Place(room + labelsAt, labels);
+    m_references.Place(room + referencesAt, references);
+    m_lineRecords.Place(room + linesAt, lines);
+    m_variableRecords.Place(room + variablesAt, variables);
+    m_code.Borrow(room + codeAt, m_backEndRoom.size() - codeAt);
     std::memcpy(m_code.data(), "KCS V1.0", 8);
     m_codeLength = m_textOutput ? kListingHeaderSize : kCodeHeaderSize;
     m_codePosition = kCodeHeaderSize;
@@ -101,15 +125,6 @@ void CScriptCompilerInternal::BeginCode() {
     m_switchNesting = m_switchId = m_switchListingId = m_switchDepth = 0;
     m_loaderIndex = m_globalsIndex = -1;
     m_codeRuns.clear();
-    ClearLabelsAndReferences();
-    ClearDebugRecords();
-    // Record lists sized for what a tree of this size usually needs, so that they seldom move.
-    m_labels.reserve(std::max(kRecordStep, nodes / 16));
-    m_references.reserve(std::max(kRecordStep, nodes / 24));
-    if (m_generateDebugInfo) {
-        m_lineRecords.reserve(nodes / 12);
-        m_variableRecords.reserve(nodes / 24);
-    }
 }
 
 int32_t CScriptCompilerInternal::GenerateLoader() {
@@ -157,9 +172,6 @@ CScriptParseTreeNode* CScriptCompilerInternal::AttachGlobals(CScriptParseTreeNod
 }
 
 void CScriptCompilerInternal::AddLabel(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
-    if (m_labels.size() == m_labels.capacity()) {
-        m_labels.reserve(m_labels.size() < kRecordStep ? kRecordStep : m_labels.size() * 2);
-    }
     const int32_t index = static_cast<int32_t>(m_labels.size());
     m_labels.push_back({kind, id, secondId, position, -1});
     const size_t head = static_cast<uint32_t>(id) & 0x1FFu;
@@ -172,15 +184,12 @@ void CScriptCompilerInternal::AddLabel(int32_t position, int32_t kind, int32_t i
 }
 
 void CScriptCompilerInternal::AddReference(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
-    if (m_references.size() == m_references.capacity()) {
-        m_references.reserve(m_references.size() < kRecordStep ? kRecordStep : m_references.size() * 2);
-    }
     m_references.push_back({kind, id, secondId, position});
 }
 
 void CScriptCompilerInternal::ClearLabelsAndReferences() {
-    std::vector<ScriptLabel>().swap(m_labels);
-    std::vector<ScriptReference>().swap(m_references);
+    m_labels.clear();
+    m_references.clear();
     m_labelHeads.fill(-1);
     m_labelTails.fill(-1);
 }
@@ -378,6 +387,7 @@ void CScriptCompilerInternal::ReorderFunctions() {
         std::memcpy(layout + starts[i], m_code.data() + runs[i].from, static_cast<size_t>(runs[i].length));
     }
     m_code.Swap(m_layoutBuffer);
+    m_layoutBuffer.Free();  // the room it held may be borrowed, and is not to be laid out into again
 }
 
 void CScriptCompilerInternal::FinishHeader() {
