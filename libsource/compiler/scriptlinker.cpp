@@ -20,47 +20,47 @@ constexpr size_t kRecordStep = 8192;
 
 struct LabelKey {
     int32_t kind, id, secondId;
-    bool operator==(const LabelKey&) const = default;
 };
 
-// The first label of each key, in an open-addressed table of a power-of-two size at least twice
-// the labels' count.
+// The first label of each key, in an open-addressed table of label indices (the keys are the
+// labels' own), of a power-of-two size at least 4/3 of the labels' count.
 class FirstLabelTable {
 public:
-    explicit FirstLabelTable(size_t labels) {
+    explicit FirstLabelTable(const CScriptRecordList<ScriptLabel>& labels) : m_labels(labels) {
         size_t size = 16;
         m_shift = 60;
-        while (size < labels * 2) {
+        while (size * 3 < labels.size() * 4) {
             size *= 2;
             --m_shift;
         }
-        m_slots.assign(size, Slot{});
-    }
-    // Keeps the label already stored for the key.
-    void Add(const LabelKey& key, int32_t label) {
-        Slot& slot = Find(key);
-        if (slot.label < 0) {
-            slot = {key, label};
+        m_slots.assign(size, -1);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const ScriptLabel& label = labels[i];
+            int32_t& slot = Find(LabelKey{label.kind, label.id, label.secondId});
+            if (slot < 0) {
+                slot = static_cast<int32_t>(i);  // keeps the label already stored for the key
+            }
         }
     }
-    int32_t Get(const LabelKey& key) const { return const_cast<FirstLabelTable*>(this)->Find(key).label; }
+    int32_t Get(const LabelKey& key) const { return const_cast<FirstLabelTable*>(this)->Find(key); }
 
 private:
-    struct Slot {
-        LabelKey key{};
-        int32_t label = -1;
-    };
-    Slot& Find(const LabelKey& key) {
+    int32_t& Find(const LabelKey& key) {
         const uint64_t packed = (static_cast<uint64_t>(static_cast<uint32_t>(key.id)) << 32) ^
                                 static_cast<uint32_t>(key.secondId) ^ (static_cast<uint64_t>(key.kind) << 27);
         const size_t mask = m_slots.size() - 1;
         size_t at = static_cast<size_t>((packed * 0x9E3779B97F4A7C15ull) >> m_shift);
-        while (m_slots[at].label >= 0 && !(m_slots[at].key == key)) {
+        while (m_slots[at] >= 0) {
+            const ScriptLabel& label = m_labels[static_cast<size_t>(m_slots[at])];
+            if (label.kind == key.kind && label.id == key.id && label.secondId == key.secondId) {
+                break;
+            }
             at = (at + 1) & mask;
         }
         return m_slots[at];
     }
-    std::vector<Slot> m_slots;
+    const CScriptRecordList<ScriptLabel>& m_labels;
+    std::vector<int32_t> m_slots;
     int m_shift;  // 64 - log2(size)
 };
 
@@ -303,11 +303,7 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
         return ReportNamedError(name, kScriptErrorUndefinedName, 0);
     };
     // The first label of each kind and ids, as the label chains find it.
-    FirstLabelTable firstLabels(m_labels.size());
-    for (size_t i = 0; i < m_labels.size(); ++i) {
-        const ScriptLabel& label = m_labels[i];
-        firstLabels.Add(LabelKey{label.kind, label.id, label.secondId}, static_cast<int32_t>(i));
-    }
+    const FirstLabelTable firstLabels(m_labels);
     for (const ScriptReference& reference : m_references) {
         const int32_t function = holder(reference.position);
         if (function < 0) {
