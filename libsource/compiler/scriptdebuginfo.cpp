@@ -63,6 +63,38 @@ char* PutDecimal(char* at, int32_t value, int width) {
     return at + length;
 }
 
+// The records 0..count-1 in the order of `key` (stable); empty when they are in that order already.
+template <class Key>
+std::vector<int32_t> PositionOrder(size_t count, const Key& key) {
+    std::vector<int32_t> order;
+    for (size_t i = 1; i < count; ++i) {
+        if (key(static_cast<int32_t>(i)) < key(static_cast<int32_t>(i - 1))) {
+            order.resize(count);
+            for (size_t j = 0; j < count; ++j) order[j] = static_cast<int32_t>(j);
+            std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
+            break;
+        }
+    }
+    return order;
+}
+
+// The first place k of `count` in position order whose record's key is not below `value`.
+template <class At, class Key>
+size_t FirstAtOrAfter(size_t count, int32_t value, const At& at, const Key& key) {
+    size_t first = 0;
+    size_t length = count;
+    while (length > 0) {
+        const size_t half = length / 2;
+        if (key(at(first + half)) < value) {
+            first += half + 1;
+            length -= half + 1;
+        } else {
+            length = half;
+        }
+    }
+    return first;
+}
+
 }  // namespace
 
 void CScriptCompilerInternal::ClearDebugRecords() {
@@ -179,26 +211,19 @@ void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_
 void CScriptCompilerInternal::RelocateDebugRecords() {
     m_relocatedLines.clear();
     m_relocatedVariables.clear();
-    // Records indexed by their position, so each function takes its range by search.
-    // Records are made in code order, so the sorts rarely move anything.
-    std::vector<int32_t> lines(m_lineRecords.size());
-    for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<int32_t>(i);
-    const auto byLineStart = [&](int32_t a, int32_t b) {
-        return m_lineRecords[static_cast<size_t>(a)].start < m_lineRecords[static_cast<size_t>(b)].start;
-    };
-    if (!std::is_sorted(lines.begin(), lines.end(), byLineStart)) {
-        std::stable_sort(lines.begin(), lines.end(), byLineStart);
-    }
-    auto variableKey = [&](int32_t index) {
+    m_relocatedLines.reserve(m_lineRecords.size());
+    m_relocatedVariables.reserve(m_variableRecords.size());
+    // Records in the order of their position, so each function takes its range by search. Records
+    // are made in code order, so the order is seldom more than the records' own (no index list).
+    const auto lineKey = [&](int32_t index) { return m_lineRecords[static_cast<size_t>(index)].start; };
+    const auto variableKey = [&](int32_t index) {
         const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
         return record.start != -1 ? record.start : record.end;
     };
-    std::vector<int32_t> variables(m_variableRecords.size());
-    for (size_t i = 0; i < variables.size(); ++i) variables[i] = static_cast<int32_t>(i);
-    const auto byVariableKey = [&](int32_t a, int32_t b) { return variableKey(a) < variableKey(b); };
-    if (!std::is_sorted(variables.begin(), variables.end(), byVariableKey)) {
-        std::stable_sort(variables.begin(), variables.end(), byVariableKey);
-    }
+    std::vector<int32_t> lines = PositionOrder(m_lineRecords.size(), lineKey);
+    std::vector<int32_t> variables = PositionOrder(m_variableRecords.size(), variableKey);
+    const auto lineAt = [&](size_t k) { return lines.empty() ? static_cast<int32_t>(k) : lines[k]; };
+    const auto variableAt = [&](size_t k) { return variables.empty() ? static_cast<int32_t>(k) : variables[k]; };
     // Placed functions by new start; of two with one start the first in the table counts.
     std::vector<std::pair<int32_t, int32_t>> byNewStart;
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
@@ -218,11 +243,10 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(found->second)];
         const int32_t shift = entry.newCodeStart - entry.codeStart;
         chosen.clear();
-        auto first = std::lower_bound(lines.begin(), lines.end(), entry.codeStart, [&](int32_t index, int32_t value) {
-            return m_lineRecords[static_cast<size_t>(index)].start < value;
-        });
-        for (auto at = first; at != lines.end() && m_lineRecords[static_cast<size_t>(*at)].start < entry.codeEnd; ++at) {
-            if (!m_lineRecords[static_cast<size_t>(*at)].relocated) chosen.push_back(*at);
+        const size_t lineCount = m_lineRecords.size();
+        for (size_t k = FirstAtOrAfter(lineCount, entry.codeStart, lineAt, lineKey);
+             k < lineCount && lineKey(lineAt(k)) < entry.codeEnd; ++k) {
+            if (!m_lineRecords[static_cast<size_t>(lineAt(k))].relocated) chosen.push_back(lineAt(k));
         }
         if (!std::is_sorted(chosen.begin(), chosen.end())) std::sort(chosen.begin(), chosen.end());
         for (const int32_t index : chosen) {
@@ -233,10 +257,10 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
             m_relocatedLines.push_back(index);
         }
         chosen.clear();
-        auto firstVariable = std::lower_bound(variables.begin(), variables.end(), entry.codeStart,
-                                              [&](int32_t index, int32_t value) { return variableKey(index) < value; });
-        for (auto at = firstVariable; at != variables.end() && variableKey(*at) < entry.codeEnd; ++at) {
-            if (!m_variableRecords[static_cast<size_t>(*at)].relocated) chosen.push_back(*at);
+        const size_t variableCount = m_variableRecords.size();
+        for (size_t k = FirstAtOrAfter(variableCount, entry.codeStart, variableAt, variableKey);
+             k < variableCount && variableKey(variableAt(k)) < entry.codeEnd; ++k) {
+            if (!m_variableRecords[static_cast<size_t>(variableAt(k))].relocated) chosen.push_back(variableAt(k));
         }
         if (!std::is_sorted(chosen.begin(), chosen.end())) std::sort(chosen.begin(), chosen.end());
         for (const int32_t index : chosen) {
