@@ -273,19 +273,22 @@ int32_t CScriptCompilerInternal::PlaceFunction(const std::string& rootName) {
 
 int32_t CScriptCompilerInternal::ResolveReferences() {
     // Functions sorted by start, searched by position.
-    std::vector<int32_t> functions;
+    // Code ranges do not overlap, so no two functions share a start.
+    std::vector<std::pair<int32_t, int32_t>> byStart;  // start and identifier of each function
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
         if (entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
-            functions.push_back(i);
+            byStart.emplace_back(entry.codeStart, i);
         }
     }
-    std::sort(functions.begin(), functions.end(), [&](int32_t a, int32_t b) {
-        return m_identifiers[static_cast<size_t>(a)].codeStart < m_identifiers[static_cast<size_t>(b)].codeStart;
-    });
-    std::vector<int32_t> starts(functions.size());
-    for (size_t i = 0; i < functions.size(); ++i) {
-        starts[i] = m_identifiers[static_cast<size_t>(functions[i])].codeStart;
+    if (!std::is_sorted(byStart.begin(), byStart.end())) {
+        std::sort(byStart.begin(), byStart.end());
+    }
+    std::vector<int32_t> functions(byStart.size());
+    std::vector<int32_t> starts(byStart.size());
+    for (size_t i = 0; i < byStart.size(); ++i) {
+        starts[i] = byStart[i].first;
+        functions[i] = byStart[i].second;
     }
     auto holder = [&](int32_t position) -> int32_t {
         const auto after = std::upper_bound(starts.begin(), starts.end(), position);
