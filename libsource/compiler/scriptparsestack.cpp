@@ -1,6 +1,7 @@
 // The parser's explicit stack of rule states, the node pool and tree helpers.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -63,12 +64,30 @@ void CScriptParseTreeNodePool::Reserve(size_t bytes) {
 void CScriptParseTreeNodePool::Rewind() {
     m_used = kFirstOffset;
     m_nodesThisCompile = 0;
+    if (m_textCount > 0) {
+        std::fill(m_textSlots.begin(), m_textSlots.end(), TextSlot{0, 0});
+        m_textCount = 0;
+    }
 }
 
-CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t length) {
-    if (length == 0) {
-        return CScriptNodeText();
+uint32_t CScriptParseTreeNodePool::TextHash(const char* chars, size_t length) {
+    uint64_t hash = 0x9E3779B97F4A7C15u ^ length;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, chars + i, sizeof word);
+        hash = (hash ^ word) * 0xFF51AFD7ED558CCDu;
+        hash ^= hash >> 29;
     }
+    uint64_t tail = 0;
+    for (; i < length; ++i) {
+        tail = (tail << 8) | static_cast<unsigned char>(chars[i]);
+    }
+    hash = (hash ^ tail) * 0xC4CEB9FE1A85EC53u;
+    return static_cast<uint32_t>(hash >> 32);
+}
+
+const char* CScriptParseTreeNodePool::StoreText(const char* chars, size_t length) {
     const uint32_t stored = static_cast<uint32_t>(length);
     // Length, characters and NUL, rounded up so that the nodes after the text stay aligned.
     const size_t needed = (sizeof stored + length + 1 + alignof(CScriptParseTreeNode) - 1) &
@@ -81,7 +100,55 @@ CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t len
     std::memcpy(at + sizeof stored, chars, length);
     at[sizeof stored + length] = '\0';
     m_used += needed;
-    return CScriptNodeText(at + sizeof stored);
+    return at + sizeof stored;
+}
+
+void CScriptParseTreeNodePool::GrowTextTable() {
+    std::vector<TextSlot> old;
+    old.swap(m_textSlots);
+    m_textSlots.assign(old.empty() ? 1024 : old.size() * 2, TextSlot{0, 0});
+    const size_t mask = m_textSlots.size() - 1;
+    for (const TextSlot& slot : old) {
+        if (slot.offset != 0) {
+            size_t at = slot.hash & mask;
+            while (m_textSlots[at].offset != 0) {
+                at = (at + 1) & mask;
+            }
+            m_textSlots[at] = slot;
+        }
+    }
+}
+
+CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t length) {
+    if (length == 0) {
+        return CScriptNodeText();
+    }
+    if (m_textCount >= kMaxSharedTexts) {
+        return CScriptNodeText(StoreText(chars, length));
+    }
+    if (2 * (m_textCount + 1) > m_textSlots.size()) {
+        GrowTextTable();
+    }
+    const uint32_t hash = TextHash(chars, length);
+    const size_t mask = m_textSlots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        TextSlot& slot = m_textSlots[at];
+        if (slot.offset == 0) {
+            const char* text = StoreText(chars, length);
+            slot.offset = static_cast<uint32_t>(text - m_region);
+            slot.hash = hash;
+            ++m_textCount;
+            return CScriptNodeText(text);
+        }
+        if (slot.hash == hash) {
+            const char* text = m_region + slot.offset;
+            uint32_t known;
+            std::memcpy(&known, text - sizeof known, sizeof known);
+            if (known == length && std::memcmp(text, chars, length) == 0) {
+                return CScriptNodeText(text);
+            }
+        }
+    }
 }
 
 int32_t CScriptCompilerInternal::ParseToken() {

@@ -277,11 +277,28 @@ public:
     void Rewind();
     size_t NodesThisCompile() const { return m_nodesThisCompile; }
     void SetLimit(size_t limit) { m_limit = limit; }
-    // A text kept until the next Rewind; an empty text takes no room.
+    // A text kept until the next Rewind; an empty text takes no room. Equal texts of a compile
+    // share their characters (names recur all through a program), up to kMaxSharedTexts
+    // different ones; texts past that are stored each time.
     CScriptNodeText MakeText(const char* chars, size_t length);
     CScriptNodeText MakeText(std::string_view text) { return MakeText(text.data(), text.size()); }
 
 private:
+    // The characters of a new text, stored at the end of the used part.
+    const char* StoreText(const char* chars, size_t length);
+    static uint32_t TextHash(const char* chars, size_t length);
+    void GrowTextTable();
+
+    // Texts of the compile by hash, open-addressed, at most half full: region offsets of the
+    // characters (0 for a free slot) with their hashes.
+    struct TextSlot {
+        uint32_t offset;
+        uint32_t hash;
+    };
+    static constexpr size_t kMaxSharedTexts = size_t{1} << 16;
+    std::vector<TextSlot> m_textSlots;  // a power of two long, or empty
+    size_t m_textCount = 0;
+
     // Reserves the region on first use and makes room for `bytes` more; past the region's
     // end there is no memory (std::bad_alloc), which the node limit keeps far away.
     void Reserve(size_t bytes);
