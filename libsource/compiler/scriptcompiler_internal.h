@@ -410,7 +410,7 @@ struct ScriptCodeRun {
 
 // A code position registered under a kind and ids, found by references at link time.
 struct ScriptLabel {
-    int32_t kind = 0, id = 0, secondId = 0, position = 0, next = -1;
+    int32_t kind = 0, id = 0, secondId = 0, position = 0;
 };
 
 // An operand to fill at link time with the distance to a matching label.
@@ -810,8 +810,6 @@ public:
     // BeginCode so that they share their pages.
     CScriptCodeBuffer m_backEndRoom;
     CScriptRecordList<ScriptLabel> m_labels;
-    std::array<int32_t, 512> m_labelHeads{};
-    std::array<int32_t, 512> m_labelTails{};
     CScriptRecordList<ScriptReference> m_references;
     int32_t m_loaderIndex = -1;
     int32_t m_globalsIndex = -1;

@@ -172,15 +172,7 @@ CScriptParseTreeNode* CScriptCompilerInternal::AttachGlobals(CScriptParseTreeNod
 }
 
 void CScriptCompilerInternal::AddLabel(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
-    const int32_t index = static_cast<int32_t>(m_labels.size());
-    m_labels.push_back({kind, id, secondId, position, -1});
-    const size_t head = static_cast<uint32_t>(id) & 0x1FFu;
-    if (m_labelHeads[head] < 0) {
-        m_labelHeads[head] = index;
-    } else {
-        m_labels[static_cast<size_t>(m_labelTails[head])].next = index;
-    }
-    m_labelTails[head] = index;
+    m_labels.push_back({kind, id, secondId, position});
 }
 
 void CScriptCompilerInternal::AddReference(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
@@ -190,8 +182,6 @@ void CScriptCompilerInternal::AddReference(int32_t position, int32_t kind, int32
 void CScriptCompilerInternal::ClearLabelsAndReferences() {
     m_labels.clear();
     m_references.clear();
-    m_labelHeads.fill(-1);
-    m_labelTails.fill(-1);
 }
 
 std::string CScriptCompilerInternal::GetLinkName(int32_t id, int32_t secondId) const {
@@ -305,7 +295,7 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
         }
         return ReportNamedError(name, kScriptErrorUndefinedName, 0);
     };
-    // The first label of each kind and ids, as the label chains find it.
+    // The first label made of each kind and ids.
     const FirstLabelTable firstLabels(m_labels);
     for (const ScriptReference& reference : m_references) {
         const int32_t function = holder(reference.position);
