@@ -197,11 +197,13 @@ enum ScriptHashKind : int32_t {
     kHashDeleted = 4,  // a removed entry: lookups go on past it, insertions reuse it
 };
 
+// Eight bytes, so that the whole table is fewer pages and cache lines.
 struct CScriptCompilerHashSlot {
     uint32_t hash = 0;
-    int32_t kind = kHashEmpty;
-    int32_t index = 0;
+    uint16_t index = 0;  // into the table of its kind; identifiers stay below kIdentifierTableSize
+    uint8_t kind = kHashEmpty;
 };
+static_assert(kIdentifierTableSize <= 65536, "identifier indices fit a hash slot");
 
 struct CScriptCompilerStructureEntry {
     std::string name;

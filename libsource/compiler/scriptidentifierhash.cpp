@@ -110,8 +110,8 @@ int32_t CScriptCompilerInternal::AddToHash(int32_t kind, int32_t index, uint32_t
         CScriptCompilerHashSlot& entry = m_hash[slot];
         if (entry.kind == kHashEmpty || entry.kind == kHashDeleted) {
             entry.hash = hash;
-            entry.kind = kind;
-            entry.index = index;
+            entry.kind = static_cast<uint8_t>(kind);
+            entry.index = static_cast<uint16_t>(index);
             result = 0;
             return true;
         }
