@@ -7,6 +7,7 @@
 // removed by DeleteScriptIdentifiers at the end of every compile.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -155,6 +156,59 @@ inline constexpr int32_t kTokenTextSize = 512;
 inline constexpr int32_t kSpecificationSourceSlot = kIncludeStackSize;
 inline constexpr int32_t kObjectDefaultUnset = 0x7F000000;
 
+// One of the parameter arrays of an identifier entry. The first four elements live inside the
+// entry, so that a function of up to four parameters takes no allocation for them; a longer
+// array moves to the heap. Elements are indexed unchecked, as in std::vector.
+template <typename T>
+class CScriptParameterArray {
+public:
+    CScriptParameterArray() = default;
+    CScriptParameterArray(const CScriptParameterArray& other) { *this = other; }
+    CScriptParameterArray(CScriptParameterArray&& other) noexcept { *this = std::move(other); }
+    CScriptParameterArray& operator=(const CScriptParameterArray& other) {
+        if (this != &other) {
+            resize(other.m_size);
+            std::copy(other.data(), other.data() + other.m_size, data());
+        }
+        return *this;
+    }
+    CScriptParameterArray& operator=(CScriptParameterArray&& other) noexcept {
+        if (this != &other) {
+            m_heap = std::move(other.m_heap);
+            m_heapCapacity = other.m_heapCapacity;
+            std::move(other.m_inline, other.m_inline + kInline, m_inline);
+            m_size = other.m_size;
+            other.m_heapCapacity = 0;
+            other.m_size = 0;
+        }
+        return *this;
+    }
+
+    size_t size() const { return m_size; }
+    T* data() { return m_heap ? m_heap.get() : m_inline; }
+    const T* data() const { return m_heap ? m_heap.get() : m_inline; }
+    T& operator[](size_t index) { return data()[index]; }
+    const T& operator[](size_t index) const { return data()[index]; }
+    // As std::vector's resize: elements past the old size become `value`.
+    void resize(size_t size, const T& value = T()) {
+        if (size > kInline && size > m_heapCapacity) {
+            auto grown = std::make_unique<T[]>(size);
+            std::move(data(), data() + m_size, grown.get());
+            m_heap = std::move(grown);
+            m_heapCapacity = size;
+        }
+        std::fill(data() + std::min(m_size, size), data() + size, value);
+        m_size = size;
+    }
+
+private:
+    static constexpr size_t kInline = 4;
+    T m_inline[kInline] = {};
+    std::unique_ptr<T[]> m_heap;  // all elements, once there are more than kInline
+    size_t m_heapCapacity = 0;
+    size_t m_size = 0;
+};
+
 struct CScriptCompilerIdListEntry {
     std::string name;
     int32_t nameLength = 0;
@@ -172,14 +226,14 @@ struct CScriptCompilerIdListEntry {
     int32_t requiredParameterCount = 0;
     int32_t parameterCapacity = 0;
     // Parameter arrays, each parameterCapacity long.
-    std::vector<uint8_t> parameterTypes;
-    std::vector<std::string> parameterStructureNames;
-    std::vector<int32_t> hasDefault;
-    std::vector<int32_t> intDefaults;
-    std::vector<float> floatDefaults;
-    std::vector<std::string> stringDefaults;
-    std::vector<int32_t> objectDefaults;
-    std::vector<std::array<float, 3>> vectorDefaults;
+    CScriptParameterArray<uint8_t> parameterTypes;
+    CScriptParameterArray<std::string> parameterStructureNames;
+    CScriptParameterArray<int32_t> hasDefault;
+    CScriptParameterArray<int32_t> intDefaults;
+    CScriptParameterArray<float> floatDefaults;
+    CScriptParameterArray<std::string> stringDefaults;
+    CScriptParameterArray<int32_t> objectDefaults;
+    CScriptParameterArray<std::array<float, 3>> vectorDefaults;
     int32_t codeStart = -1, codeEnd = -1, newCodeStart = -1, newCodeEnd = -1;
 
     void Clear();  // the empty state of an unused entry
