@@ -95,7 +95,7 @@ int32_t CScriptCompilerInternal::FindIdentifier(const char* text, size_t length)
         } else if (entry.kind == kHashEngineStructure) {
             name = &m_engineStructureNames[entry.index];
         }
-        if (name != nullptr && name->size() == length && std::memcmp(name->data(), text, length) == 0) {
+        if (name != nullptr && name->size() == length && ScriptTextsEqual(name->data(), text, length)) {
             found = static_cast<int32_t>(slot);
             return true;
         }

@@ -89,49 +89,9 @@ CScriptParseTreeNode* CScriptParseTreeNodePool::TakeRecycled() {
 
 namespace {
 
-uint64_t Load64(const char* at) {
-    uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-uint32_t Load32(const char* at) {
-    uint32_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
-
-// The bytes of a text as two words that, with its length, tell it apart: its first and last
-// eight bytes (or four, or three picked bytes), read without going past either end.
-void TextWords(const char* chars, size_t length, uint64_t* first, uint64_t* last) {
-    if (length >= 8) {
-        *first = Load64(chars);
-        *last = Load64(chars + length - 8);
-    } else if (length >= 4) {
-        *first = Load32(chars);
-        *last = Load32(chars + length - 4);
-    } else {
-        *first = (uint64_t{static_cast<unsigned char>(chars[0])} << 16) |
-                 (uint64_t{static_cast<unsigned char>(chars[length / 2])} << 8) |
-                 static_cast<unsigned char>(chars[length - 1]);
-        *last = 0;
-    }
-}
-
-bool EqualTexts(const char* a, const char* b, size_t length) {
-    if (length > 16) {
-        return std::memcmp(a, b, length) == 0;
-    }
-    // Up to 16 bytes the two words cover every byte.
-    uint64_t a1, a2, b1, b2;
-    TextWords(a, length, &a1, &a2);
-    TextWords(b, length, &b1, &b2);
-    return a1 == b1 && a2 == b2;
-}
-
 uint32_t TextHash(const char* chars, size_t length) {
     uint64_t first, last;
-    TextWords(chars, length, &first, &last);
+    ScriptTextWords(chars, length, &first, &last);
     uint64_t hash = (first ^ 0x9E3779B97F4A7C15u) * 0xFF51AFD7ED558CCDu;
     hash ^= (last + length) * 0xC4CEB9FE1A85EC53u;
     hash ^= hash >> 31;
@@ -201,7 +161,9 @@ CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t len
         }
         if (slot.hash == hash) {
             const char* text = m_region + slot.offset;
-            if (Load32(text - sizeof(uint32_t)) == length && EqualTexts(text, chars, length)) {
+            uint32_t known;
+            std::memcpy(&known, text - sizeof known, sizeof known);
+            if (known == length && ScriptTextsEqual(text, chars, length)) {
                 return CScriptNodeText(text);
             }
         }

@@ -115,6 +115,42 @@ inline uintptr_t NodeRegionBase(const void* inside) {
     return reinterpret_cast<uintptr_t>(inside) & ~(kNodeRegionBytes - 1);
 }
 
+// The bytes of a text of at least one byte as two words that, with its length, tell it apart:
+// its first and last eight bytes (or four, or three picked bytes), read without going past
+// either end.
+inline void ScriptTextWords(const char* chars, size_t length, uint64_t* first, uint64_t* last) {
+    if (length >= 8) {
+        std::memcpy(first, chars, sizeof *first);
+        std::memcpy(last, chars + length - 8, sizeof *last);
+    } else if (length >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, chars, sizeof head);
+        std::memcpy(&tail, chars + length - 4, sizeof tail);
+        *first = head;
+        *last = tail;
+    } else {
+        *first = (uint64_t{static_cast<unsigned char>(chars[0])} << 16) |
+                 (uint64_t{static_cast<unsigned char>(chars[length / 2])} << 8) |
+                 static_cast<unsigned char>(chars[length - 1]);
+        *last = 0;
+    }
+}
+
+// Whether two texts of `length` bytes are equal; names are short, so without a call for them.
+inline bool ScriptTextsEqual(const char* a, const char* b, size_t length) {
+    if (length == 0) {
+        return true;
+    }
+    if (length > 16) {
+        return std::memcmp(a, b, length) == 0;
+    }
+    // Up to 16 bytes the two words cover every byte.
+    uint64_t a1, a2, b1, b2;
+    ScriptTextWords(a, length, &a1, &a2);
+    ScriptTextWords(b, length, &b1, &b2);
+    return a1 == b1 && a2 == b2;
+}
+
 // A node's text as a value: characters the node pool keeps until the next compile starts,
 // so that copying a text copies no characters. The length is stored in the four bytes before
 // the characters, which end with a NUL. Reads as a std::string.
