@@ -271,29 +271,6 @@ struct CScriptCompilerStructureFieldEntry {
     int32_t offset = 0;
 };
 
-// A table of up to kLimit entries, read as a vector of kLimit default entries would be, whose
-// entries are made only when first written: its room is reserved, so that memory is touched
-// only as far as it is used and entries stay in place.
-template <typename T, size_t kLimit>
-class CScriptLazyTable {
-public:
-    CScriptLazyTable() { m_entries.reserve(kLimit); }
-    T& operator[](size_t index) {
-        if (index >= m_entries.size()) {
-            m_entries.resize(index + 1);
-        }
-        return m_entries[index];
-    }
-    const T& operator[](size_t index) const { return index < m_entries.size() ? m_entries[index] : Blank(); }
-
-private:
-    static const T& Blank() {
-        static const T blank{};
-        return blank;
-    }
-    std::vector<T> m_entries;
-};
-
 // Reading position and source of one file on the include stack.
 struct CScriptCompilerIncludeFileStackEntry {
     std::string name;
@@ -797,8 +774,8 @@ public:
     int32_t m_engineStructureDefined[kEngineStructureSlots] = {};
     std::string m_engineStructureNames[kEngineStructureSlots];
     uint32_t m_engineStructureHashes[kEngineStructureSlots] = {};
-    CScriptLazyTable<CScriptCompilerStructureEntry, kMaxStructures> m_structures;
-    CScriptLazyTable<CScriptCompilerStructureFieldEntry, kMaxStructureFields> m_structureFields;
+    std::vector<CScriptCompilerStructureEntry> m_structures;
+    std::vector<CScriptCompilerStructureFieldEntry> m_structureFields;
     int32_t m_structureCount = 0;
     int32_t m_structureFieldCount = 0;
 

@@ -195,6 +195,10 @@ void CScriptCompilerInternal::DeleteScriptIdentifiers() {
 }
 
 void CScriptCompilerInternal::ResetStructureTables() {
+    if (m_structures.empty()) {
+        m_structures.resize(256);
+        m_structureFields.resize(4096);
+    }
     for (int32_t i = 0; i < m_structureCount; ++i) {
         m_structures[i] = CScriptCompilerStructureEntry{};
     }
