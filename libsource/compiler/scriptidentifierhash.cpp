@@ -197,7 +197,8 @@ void CScriptCompilerInternal::DeleteScriptIdentifiers() {
 void CScriptCompilerInternal::ResetStructureTables() {
     if (m_structures.empty()) {
         m_structures.resize(256);
-        m_structureFields.resize(4096);
+        // Fields grow as structures are defined (at most kMaxStructureFields); "vector" has three.
+        m_structureFields.resize(16);
     }
     for (int32_t i = 0; i < m_structureCount; ++i) {
         m_structures[i] = CScriptCompilerStructureEntry{};
