@@ -7,19 +7,24 @@
 // removed by DeleteScriptIdentifiers at the end of every compile.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "compiler/scriptcompiler.h"
 #include "compiler/scriptparsetree_internal.h"
+
+class CExoFile;
 
 // Sources, messages and the log as the compiler uses them. A source stays valid until
 // ReleaseSource of the same slot (0..15 for the include stack, 16 for the specification).
@@ -151,6 +156,59 @@ inline constexpr int32_t kTokenTextSize = 512;
 inline constexpr int32_t kSpecificationSourceSlot = kIncludeStackSize;
 inline constexpr int32_t kObjectDefaultUnset = 0x7F000000;
 
+// One of the parameter arrays of an identifier entry. The first four elements live inside the
+// entry, so that a function of up to four parameters takes no allocation for them; a longer
+// array moves to the heap. Elements are indexed unchecked, as in std::vector.
+template <typename T>
+class CScriptParameterArray {
+public:
+    CScriptParameterArray() = default;
+    CScriptParameterArray(const CScriptParameterArray& other) { *this = other; }
+    CScriptParameterArray(CScriptParameterArray&& other) noexcept { *this = std::move(other); }
+    CScriptParameterArray& operator=(const CScriptParameterArray& other) {
+        if (this != &other) {
+            resize(other.m_size);
+            std::copy(other.data(), other.data() + other.m_size, data());
+        }
+        return *this;
+    }
+    CScriptParameterArray& operator=(CScriptParameterArray&& other) noexcept {
+        if (this != &other) {
+            m_heap = std::move(other.m_heap);
+            m_heapCapacity = other.m_heapCapacity;
+            std::move(other.m_inline, other.m_inline + kInline, m_inline);
+            m_size = other.m_size;
+            other.m_heapCapacity = 0;
+            other.m_size = 0;
+        }
+        return *this;
+    }
+
+    size_t size() const { return m_size; }
+    T* data() { return m_heap ? m_heap.get() : m_inline; }
+    const T* data() const { return m_heap ? m_heap.get() : m_inline; }
+    T& operator[](size_t index) { return data()[index]; }
+    const T& operator[](size_t index) const { return data()[index]; }
+    // As std::vector's resize: elements past the old size become `value`.
+    void resize(size_t size, const T& value = T()) {
+        if (size > kInline && size > m_heapCapacity) {
+            auto grown = std::make_unique<T[]>(size);
+            std::move(data(), data() + m_size, grown.get());
+            m_heap = std::move(grown);
+            m_heapCapacity = size;
+        }
+        std::fill(data() + std::min(m_size, size), data() + size, value);
+        m_size = size;
+    }
+
+private:
+    static constexpr size_t kInline = 4;
+    T m_inline[kInline] = {};
+    std::unique_ptr<T[]> m_heap;  // all elements, once there are more than kInline
+    size_t m_heapCapacity = 0;
+    size_t m_size = 0;
+};
+
 struct CScriptCompilerIdListEntry {
     std::string name;
     int32_t nameLength = 0;
@@ -168,14 +226,14 @@ struct CScriptCompilerIdListEntry {
     int32_t requiredParameterCount = 0;
     int32_t parameterCapacity = 0;
     // Parameter arrays, each parameterCapacity long.
-    std::vector<uint8_t> parameterTypes;
-    std::vector<std::string> parameterStructureNames;
-    std::vector<int32_t> hasDefault;
-    std::vector<int32_t> intDefaults;
-    std::vector<float> floatDefaults;
-    std::vector<std::string> stringDefaults;
-    std::vector<int32_t> objectDefaults;
-    std::vector<std::array<float, 3>> vectorDefaults;
+    CScriptParameterArray<uint8_t> parameterTypes;
+    CScriptParameterArray<std::string> parameterStructureNames;
+    CScriptParameterArray<int32_t> hasDefault;
+    CScriptParameterArray<int32_t> intDefaults;
+    CScriptParameterArray<float> floatDefaults;
+    CScriptParameterArray<std::string> stringDefaults;
+    CScriptParameterArray<int32_t> objectDefaults;
+    CScriptParameterArray<std::array<float, 3>> vectorDefaults;
     int32_t codeStart = -1, codeEnd = -1, newCodeStart = -1, newCodeEnd = -1;
 
     void Clear();  // the empty state of an unused entry
@@ -193,11 +251,13 @@ enum ScriptHashKind : int32_t {
     kHashDeleted = 4,  // a removed entry: lookups go on past it, insertions reuse it
 };
 
+// Eight bytes, so that the whole table is fewer pages and cache lines.
 struct CScriptCompilerHashSlot {
     uint32_t hash = 0;
-    int32_t kind = kHashEmpty;
-    int32_t index = 0;
+    uint16_t index = 0;  // into the table of its kind; identifiers stay below kIdentifierTableSize
+    uint8_t kind = kHashEmpty;
 };
+static_assert(kIdentifierTableSize <= 65536, "identifier indices fit a hash slot");
 
 struct CScriptCompilerStructureEntry {
     std::string name;
@@ -282,35 +342,131 @@ private:
 };
 
 // Bytes of code or listing text. New room is not cleared, so memory is touched only where bytes
-// are written.
+// are written; large room is a mapping of its own in huge pages where the system gives them.
 class CScriptCodeBuffer {
 public:
-    uint8_t* data() { return m_bytes.get(); }
-    const uint8_t* data() const { return m_bytes.get(); }
+    CScriptCodeBuffer() = default;
+    ~CScriptCodeBuffer() { Free(); }
+    CScriptCodeBuffer(const CScriptCodeBuffer&) = delete;
+    CScriptCodeBuffer& operator=(const CScriptCodeBuffer&) = delete;
+    uint8_t* data() { return m_bytes; }
+    const uint8_t* data() const { return m_bytes; }
     size_t size() const { return m_capacity; }  // the room, not the bytes in use
     bool empty() const { return m_capacity == 0; }
     uint8_t& operator[](size_t index) { return m_bytes[index]; }
     const uint8_t* begin() const { return data(); }
     const uint8_t* end() const { return data() + m_capacity; }
-    // Room for `capacity` bytes in all; the first `keep` bytes stay.
+    // Room for `capacity` bytes in all, of its own; the first `keep` bytes stay.
     void Resize(size_t capacity, size_t keep);
-    void Free() {
-        m_bytes.reset();
-        m_capacity = 0;
+    // Room that stays another's: `capacity` bytes at `room`, valid until the owner lets it go.
+    void Borrow(uint8_t* room, size_t capacity) {
+        Free();
+        m_bytes = room;
+        m_capacity = capacity;
+        m_borrowed = true;
     }
+    void Free();
     void Swap(CScriptCodeBuffer& other) {
-        m_bytes.swap(other.m_bytes);
+        std::swap(m_bytes, other.m_bytes);
         std::swap(m_capacity, other.m_capacity);
+        std::swap(m_mapped, other.m_mapped);
+        std::swap(m_borrowed, other.m_borrowed);
     }
 
 private:
-    std::unique_ptr<uint8_t[]> m_bytes;
+    uint8_t* m_bytes = nullptr;
     size_t m_capacity = 0;
+    size_t m_mapped = 0;  // the length of the mapping the room is in, 0 for heap room
+    bool m_borrowed = false;
+};
+
+// A growing list of plain records in room it is given (a part of the back end's record room) or,
+// once that is full, in room of its own, so that the lists of one compile share their pages.
+template <class T>
+class CScriptRecordList {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    // Starts empty in `capacity` records of room at `room` (null: none until the first record).
+    void Place(void* room, size_t capacity) {
+        m_own.Free();
+        m_items = static_cast<T*>(room);
+        m_size = 0;
+        m_capacity = room != nullptr ? capacity : 0;
+    }
+    void Release() { Place(nullptr, 0); }
+    void push_back(const T& item) {
+        if (m_size == m_capacity) Grow();
+        m_items[m_size++] = item;
+    }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    T& operator[](size_t index) { return m_items[index]; }
+    const T& operator[](size_t index) const { return m_items[index]; }
+    T* begin() { return m_items; }
+    T* end() { return m_items + m_size; }
+    const T* begin() const { return m_items; }
+    const T* end() const { return m_items + m_size; }
+
+private:
+    void Grow() {
+        const size_t capacity = m_capacity < 1024 ? 1024 : m_capacity * 2;
+        CScriptCodeBuffer room;
+        room.Resize(capacity * sizeof(T), 0);
+        if (m_size != 0) std::memcpy(room.data(), m_items, m_size * sizeof(T));
+        m_own.Swap(room);
+        m_items = reinterpret_cast<T*>(m_own.data());
+        m_capacity = capacity;
+    }
+    T* m_items = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+    CScriptCodeBuffer m_own;  // the room once the given room is full
+};
+
+// Output bytes on their way to a file, gathered in a small buffer so that pieces from anywhere
+// go out in few writes and no output needs a whole copy of its own.
+class CScriptOutputWriter {
+public:
+    explicit CScriptOutputWriter(CExoFile& file);
+    ~CScriptOutputWriter();
+    CScriptOutputWriter(const CScriptOutputWriter&) = delete;
+    CScriptOutputWriter& operator=(const CScriptOutputWriter&) = delete;
+    void Append(const void* data, size_t size) {
+        if (size <= kRoom - m_used) {
+            std::memcpy(m_buffer.get() + m_used, data, size);
+            m_used += size;
+        } else {
+            AppendLarge(data, size);
+        }
+    }
+    void Append(std::string_view text) { Append(text.data(), text.size()); }
+    void Append(char c) {
+        if (m_used == kRoom) Send();
+        m_buffer[m_used++] = static_cast<uint8_t>(c);
+    }
+    // Sends what is gathered; whether every byte reached the file.
+    bool Finish();
+
+private:
+    static constexpr size_t kRoom = 0x10000;
+    void AppendLarge(const void* data, size_t size);
+    void Send();
+    CExoFile& m_file;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    size_t m_used = 0;
+    bool m_failed = false;
+};
+
+// A piece of the code buffer in its place in the written file.
+struct ScriptCodeRun {
+    int32_t from = 0, length = 0;
 };
 
 // A code position registered under a kind and ids, found by references at link time.
 struct ScriptLabel {
-    int32_t kind = 0, id = 0, secondId = 0, position = 0, next = -1;
+    int32_t kind = 0, id = 0, secondId = 0, position = 0;
 };
 
 // An operand to fill at link time with the distance to a matching label.
@@ -464,6 +620,9 @@ public:
     int32_t ResolveReferences();
     void ReorderFunctions();
     void FinishHeader();
+    // Opens the output file, lets `produce` write it and keeps it only when every byte went in.
+    int32_t WriteOutputFile(const std::string& resref, uint16_t type, const char* mode,
+                            const std::function<void(CScriptOutputWriter&)>& produce);
     int32_t WriteOutputFile(const std::string& resref, uint16_t type, const char* mode, const uint8_t* data,
                             size_t size);
     int32_t WriteCodeFile(const std::string& resref);
@@ -535,6 +694,8 @@ public:
     CScriptParseTreeNode* CopySubtree(CScriptParseTreeNode* node);
     void ResetNode(CScriptParseTreeNode* node) { node->Clear(); }
     void FreeTree(CScriptParseTreeNode* node);
+    // FreeTree for a tree that nothing refers to any more: its nodes are given out again.
+    void DiscardTree(CScriptParseTreeNode* node);
     int32_t AppendGlobal(CScriptParseTreeNode* declaration);
     CScriptParseTreeNode* WrapStatement(CScriptParseTreeNode* statement);
     bool IsNotAssignable(const CScriptParseTreeNode* node) const;
@@ -653,7 +814,10 @@ public:
     CScriptCodeBuffer m_code;
     int32_t m_codeLength = 0;          // bytes of code, or characters of listing
     int32_t m_codePosition = 13;       // binary offset of the next instruction, in both modes
-    CScriptCodeBuffer m_layoutBuffer;  // the functions in their final order, then swapped in
+    // The code file as pieces of m_code in file order after the header, when ReorderFunctions
+    // found the placed functions to follow each other; empty when m_code holds the file as it is.
+    std::vector<ScriptCodeRun> m_codeRuns;
+    CScriptCodeBuffer m_layoutBuffer;  // the functions in their final order otherwise, then swapped in
     int32_t m_newCodeLength = 0;
     std::vector<uint8_t> m_typeStack;  // one KCS type byte per slot; grows
     int32_t m_typeDepth = 0;
@@ -700,20 +864,21 @@ public:
     int32_t m_loopId = 0, m_loopListingId = 0, m_loopDepth = 0;
     int32_t m_switchNesting = 0;
     int32_t m_switchId = 0, m_switchListingId = 0, m_switchDepth = 0;
-    std::vector<ScriptLabel> m_labels;
-    std::array<int32_t, 512> m_labelHeads{};
-    std::array<int32_t, 512> m_labelTails{};
-    std::vector<ScriptReference> m_references;
+    // Labels, references and debug records of a compile, then the code, placed in one room by
+    // BeginCode so that they share their pages.
+    CScriptCodeBuffer m_backEndRoom;
+    CScriptRecordList<ScriptLabel> m_labels;
+    CScriptRecordList<ScriptReference> m_references;
     int32_t m_loaderIndex = -1;
     int32_t m_globalsIndex = -1;
     // Debug records.
     int32_t m_currentLine = -1, m_currentLineFile = -1, m_currentLineCount = 0, m_currentLineStart = 0;
     std::vector<std::string> m_debugFiles;
     std::vector<int32_t> m_debugFileOfName;  // m_debugFiles index by file-name index; -1 not yet looked up
-    struct LineRecord { int32_t file, line, start, end; bool relocated; };
-    struct VariableRecord { int32_t type; CScriptNodeText name, structureName; int32_t location, start, end; bool relocated; };
-    std::vector<LineRecord> m_lineRecords;
-    std::vector<VariableRecord> m_variableRecords;
+    struct LineRecord { int32_t line, start, end; int16_t file; bool relocated; };
+    struct VariableRecord { CScriptNodeText name, structureName; int32_t location, start, end; int16_t type; bool relocated; };
+    CScriptRecordList<LineRecord> m_lineRecords;
+    CScriptRecordList<VariableRecord> m_variableRecords;
     std::vector<int32_t> m_relocatedLines, m_relocatedVariables;
     // Open variable records by name: the name's list of record indices.
     CScriptVariableNames m_openRecordNames;
@@ -721,7 +886,6 @@ public:
     std::vector<int32_t>& OpenRecords(std::string_view name);
     // The debug type name of a type with a name of its own ("i", "f", ...), else null.
     static const char* ScalarDebugTypeName(int32_t type);
-    std::string m_debugText;
 };
 
 // Called for every parser step and every code byte: inline.

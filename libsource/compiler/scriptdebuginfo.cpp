@@ -12,9 +12,9 @@ namespace {
 
 constexpr uint16_t kResourceTypeDebug = 2064;
 
-// Appends printf-style text to a growable string, so no record can outgrow the buffer.
-void Append(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void Append(std::string& text, const char* format, ...) {
+// Writes printf-style text, so no record can outgrow a buffer.
+void Print(CScriptOutputWriter& writer, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Print(CScriptOutputWriter& writer, const char* format, ...) {
     char local[256];
     va_list arguments;
     va_start(arguments, format);
@@ -23,12 +23,11 @@ void Append(std::string& text, const char* format, ...) {
     const int length = std::vsnprintf(local, sizeof(local), format, copy);
     va_end(copy);
     if (length >= 0 && static_cast<size_t>(length) < sizeof(local)) {
-        text.append(local, static_cast<size_t>(length));
+        writer.Append(local, static_cast<size_t>(length));
     } else if (length > 0) {
-        const size_t start = text.size();
-        text.resize(start + static_cast<size_t>(length) + 1);
-        std::vsnprintf(&text[start], static_cast<size_t>(length) + 1, format, arguments);
-        text.resize(start + static_cast<size_t>(length));
+        std::string text(static_cast<size_t>(length) + 1, '\0');
+        std::vsnprintf(text.data(), text.size(), format, arguments);
+        writer.Append(text.data(), static_cast<size_t>(length));
     }
     va_end(arguments);
 }
@@ -62,6 +61,38 @@ char* PutDecimal(char* at, int32_t value, int width) {
     }
     std::memcpy(at, digits + sizeof(digits) - length, static_cast<size_t>(length));
     return at + length;
+}
+
+// The records 0..count-1 in the order of `key` (stable); empty when they are in that order already.
+template <class Key>
+std::vector<int32_t> PositionOrder(size_t count, const Key& key) {
+    std::vector<int32_t> order;
+    for (size_t i = 1; i < count; ++i) {
+        if (key(static_cast<int32_t>(i)) < key(static_cast<int32_t>(i - 1))) {
+            order.resize(count);
+            for (size_t j = 0; j < count; ++j) order[j] = static_cast<int32_t>(j);
+            std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return key(a) < key(b); });
+            break;
+        }
+    }
+    return order;
+}
+
+// The first place k of `count` in position order whose record's key is not below `value`.
+template <class At, class Key>
+size_t FirstAtOrAfter(size_t count, int32_t value, const At& at, const Key& key) {
+    size_t first = 0;
+    size_t length = count;
+    while (length > 0) {
+        const size_t half = length / 2;
+        if (key(at(first + half)) < value) {
+            first += half + 1;
+            length -= half + 1;
+        } else {
+            length = half;
+        }
+    }
+    return first;
 }
 
 }  // namespace
@@ -135,7 +166,7 @@ void CScriptCompilerInternal::EndLineRecord(int32_t fileIndex, int32_t line, int
         }
         m_debugFileOfName[nameIndex] = table;
     }
-    m_lineRecords.push_back({table, line, m_currentLineStart, position, false});
+    m_lineRecords.push_back({line, m_currentLineStart, position, static_cast<int16_t>(table), false});
 }
 
 void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t depth, int32_t base) {
@@ -146,9 +177,9 @@ void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t
         PrintVariableType("", variable.type, variable.structureName.view());
     }
     if (m_generateDebugInfo) {
-        m_variableRecords.push_back({variable.type, variable.name,
+        m_variableRecords.push_back({variable.name,
                                      variable.type == kTypeStructure ? variable.structureName : CScriptNodeText(), location,
-                                     m_codePosition, -1, false});
+                                     m_codePosition, -1, static_cast<int16_t>(variable.type), false});
         OpenRecords(variable.name.view()).push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
     }
 }
@@ -173,32 +204,26 @@ void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_
             return;
         }
     }
-    m_variableRecords.push_back({variable.type, variable.name, structureName, location, -1, m_codePosition, false});
+    m_variableRecords.push_back({variable.name, structureName, location, -1, m_codePosition,
+                                 static_cast<int16_t>(variable.type), false});
 }
 
 void CScriptCompilerInternal::RelocateDebugRecords() {
     m_relocatedLines.clear();
     m_relocatedVariables.clear();
-    // Records indexed by their position, so each function takes its range by search.
-    // Records are made in code order, so the sorts rarely move anything.
-    std::vector<int32_t> lines(m_lineRecords.size());
-    for (size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<int32_t>(i);
-    const auto byLineStart = [&](int32_t a, int32_t b) {
-        return m_lineRecords[static_cast<size_t>(a)].start < m_lineRecords[static_cast<size_t>(b)].start;
-    };
-    if (!std::is_sorted(lines.begin(), lines.end(), byLineStart)) {
-        std::stable_sort(lines.begin(), lines.end(), byLineStart);
-    }
-    auto variableKey = [&](int32_t index) {
+    m_relocatedLines.reserve(m_lineRecords.size());
+    m_relocatedVariables.reserve(m_variableRecords.size());
+    // Records in the order of their position, so each function takes its range by search. Records
+    // are made in code order, so the order is seldom more than the records' own (no index list).
+    const auto lineKey = [&](int32_t index) { return m_lineRecords[static_cast<size_t>(index)].start; };
+    const auto variableKey = [&](int32_t index) {
         const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
         return record.start != -1 ? record.start : record.end;
     };
-    std::vector<int32_t> variables(m_variableRecords.size());
-    for (size_t i = 0; i < variables.size(); ++i) variables[i] = static_cast<int32_t>(i);
-    const auto byVariableKey = [&](int32_t a, int32_t b) { return variableKey(a) < variableKey(b); };
-    if (!std::is_sorted(variables.begin(), variables.end(), byVariableKey)) {
-        std::stable_sort(variables.begin(), variables.end(), byVariableKey);
-    }
+    std::vector<int32_t> lines = PositionOrder(m_lineRecords.size(), lineKey);
+    std::vector<int32_t> variables = PositionOrder(m_variableRecords.size(), variableKey);
+    const auto lineAt = [&](size_t k) { return lines.empty() ? static_cast<int32_t>(k) : lines[k]; };
+    const auto variableAt = [&](size_t k) { return variables.empty() ? static_cast<int32_t>(k) : variables[k]; };
     // Placed functions by new start; of two with one start the first in the table counts.
     std::vector<std::pair<int32_t, int32_t>> byNewStart;
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
@@ -218,11 +243,10 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(found->second)];
         const int32_t shift = entry.newCodeStart - entry.codeStart;
         chosen.clear();
-        auto first = std::lower_bound(lines.begin(), lines.end(), entry.codeStart, [&](int32_t index, int32_t value) {
-            return m_lineRecords[static_cast<size_t>(index)].start < value;
-        });
-        for (auto at = first; at != lines.end() && m_lineRecords[static_cast<size_t>(*at)].start < entry.codeEnd; ++at) {
-            if (!m_lineRecords[static_cast<size_t>(*at)].relocated) chosen.push_back(*at);
+        const size_t lineCount = m_lineRecords.size();
+        for (size_t k = FirstAtOrAfter(lineCount, entry.codeStart, lineAt, lineKey);
+             k < lineCount && lineKey(lineAt(k)) < entry.codeEnd; ++k) {
+            if (!m_lineRecords[static_cast<size_t>(lineAt(k))].relocated) chosen.push_back(lineAt(k));
         }
         if (!std::is_sorted(chosen.begin(), chosen.end())) std::sort(chosen.begin(), chosen.end());
         for (const int32_t index : chosen) {
@@ -233,10 +257,10 @@ void CScriptCompilerInternal::RelocateDebugRecords() {
             m_relocatedLines.push_back(index);
         }
         chosen.clear();
-        auto firstVariable = std::lower_bound(variables.begin(), variables.end(), entry.codeStart,
-                                              [&](int32_t index, int32_t value) { return variableKey(index) < value; });
-        for (auto at = firstVariable; at != variables.end() && variableKey(*at) < entry.codeEnd; ++at) {
-            if (!m_variableRecords[static_cast<size_t>(*at)].relocated) chosen.push_back(*at);
+        const size_t variableCount = m_variableRecords.size();
+        for (size_t k = FirstAtOrAfter(variableCount, entry.codeStart, variableAt, variableKey);
+             k < variableCount && variableKey(variableAt(k)) < entry.codeEnd; ++k) {
+            if (!m_variableRecords[static_cast<size_t>(variableAt(k))].relocated) chosen.push_back(variableAt(k));
         }
         if (!std::is_sorted(chosen.begin(), chosen.end())) std::sort(chosen.begin(), chosen.end());
         for (const int32_t index : chosen) {
@@ -294,108 +318,96 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
     if (!m_generateDebugInfo) {
         return 0;
     }
-    std::string& text = m_debugText;
-    text.clear();
-    // Room for the usual record lengths, so the text is seldom copied as it grows.
-    text.reserve(64 + m_debugFiles.size() * 32 +
-                 static_cast<size_t>(m_identifierCount - m_specificationCount) * 72 +
-                 m_relocatedVariables.size() * 56 + m_relocatedLines.size() * 32);
-    text += "KDB V1.0\n";
-    Append(text, "%07d %07d %07d %07d %07d\n", static_cast<int>(m_debugFiles.size()), m_structureCount,
-           m_identifierCount - m_specificationCount, static_cast<int>(m_relocatedVariables.size()),
-           static_cast<int>(m_relocatedLines.size()));
-    const std::string& compiled = m_includeStack[0].name;
-    for (size_t i = 0; i < m_debugFiles.size(); ++i) {
-        Append(text, "%c%02d %s\n", m_debugFiles[i] == compiled ? 'N' : 'n', static_cast<int>(i), m_debugFiles[i].c_str());
-    }
-    for (int32_t s = 0; s < m_structureCount; ++s) {
-        const CScriptCompilerStructureEntry& structure = m_structures[static_cast<size_t>(s)];
-        Append(text, "s %02d %s\n", structure.lastField - structure.firstField + 1, structure.name.c_str());
-        for (int32_t f = structure.firstField; f <= structure.lastField; ++f) {
-            const CScriptCompilerStructureFieldEntry& field = m_structureFields[static_cast<size_t>(f)];
-            Append(text, "sf %s %s\n", GetDebugTypeName(field.type, field.structureName).c_str(), field.name.c_str());
+    // Binary mode keeps line feeds as they are, so the file holds exactly the text made here.
+    return WriteOutputFile(resref, kResourceTypeDebug, "wb", [&](CScriptOutputWriter& text) {
+        text.Append("KDB V1.0\n");
+        Print(text, "%07d %07d %07d %07d %07d\n", static_cast<int>(m_debugFiles.size()), m_structureCount,
+               m_identifierCount - m_specificationCount, static_cast<int>(m_relocatedVariables.size()),
+               static_cast<int>(m_relocatedLines.size()));
+        const std::string& compiled = m_includeStack[0].name;
+        for (size_t i = 0; i < m_debugFiles.size(); ++i) {
+            Print(text, "%c%02d %s\n", m_debugFiles[i] == compiled ? 'N' : 'n', static_cast<int>(i), m_debugFiles[i].c_str());
         }
-    }
-    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
-        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
-        // "f %08x %08x %03d %s %s\n"
-        char line[48];
-        char* end = line;
-        *end++ = 'f';
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(entry.newCodeStart));
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(entry.newCodeEnd));
-        *end++ = ' ';
-        end = PutDecimal(end, entry.parameterCount, 3);
-        *end++ = ' ';
-        text.append(line, static_cast<size_t>(end - line));
-        if (const char* scalar = ScalarDebugTypeName(entry.type)) {
-            text += scalar;
-        } else {
-            text += GetDebugTypeName(entry.type, entry.structureName).c_str();
-        }
-        text += ' ';
-        text += entry.name.c_str();
-        text += '\n';
-        for (int32_t p = 0; p < entry.parameterCount; ++p) {
-            // "fp %s\n"
-            text += "fp ";
-            const int32_t type = entry.parameterTypes[static_cast<size_t>(p)];
-            if (const char* scalar = ScalarDebugTypeName(type)) {
-                text += scalar;
-            } else {
-                text += GetDebugTypeName(type, entry.parameterStructureNames[static_cast<size_t>(p)]).c_str();
+        for (int32_t s = 0; s < m_structureCount; ++s) {
+            const CScriptCompilerStructureEntry& structure = m_structures[static_cast<size_t>(s)];
+            Print(text, "s %02d %s\n", structure.lastField - structure.firstField + 1, structure.name.c_str());
+            for (int32_t f = structure.firstField; f <= structure.lastField; ++f) {
+                const CScriptCompilerStructureFieldEntry& field = m_structureFields[static_cast<size_t>(f)];
+                Print(text, "sf %s %s\n", GetDebugTypeName(field.type, field.structureName).c_str(), field.name.c_str());
             }
-            text += '\n';
         }
-    }
-    for (const int32_t index : m_relocatedVariables) {
-        const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
-        // "v %08x %08x %08x %s %s\n"
-        char line[32];
-        char* end = line;
-        *end++ = 'v';
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.start));
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.end));
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.location));
-        *end++ = ' ';
-        text.append(line, static_cast<size_t>(end - line));
-        if (const char* scalar = ScalarDebugTypeName(record.type)) {
-            text += scalar;
-        } else {
-            text += GetDebugTypeName(record.type, record.structureName.view()).c_str();
+        for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+            const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+            // "f %08x %08x %03d %s %s\n"
+            char line[48];
+            char* end = line;
+            *end++ = 'f';
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(entry.newCodeStart));
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(entry.newCodeEnd));
+            *end++ = ' ';
+            end = PutDecimal(end, entry.parameterCount, 3);
+            *end++ = ' ';
+            text.Append(line, static_cast<size_t>(end - line));
+            if (const char* scalar = ScalarDebugTypeName(entry.type)) {
+                text.Append(scalar);
+            } else {
+                text.Append(GetDebugTypeName(entry.type, entry.structureName).c_str());
+            }
+            text.Append(' ');
+            text.Append(entry.name.c_str());
+            text.Append('\n');
+            for (int32_t p = 0; p < entry.parameterCount; ++p) {
+                // "fp %s\n"
+                text.Append("fp ");
+                const int32_t type = entry.parameterTypes[static_cast<size_t>(p)];
+                if (const char* scalar = ScalarDebugTypeName(type)) {
+                    text.Append(scalar);
+                } else {
+                    text.Append(GetDebugTypeName(type, entry.parameterStructureNames[static_cast<size_t>(p)]).c_str());
+                }
+                text.Append('\n');
+            }
         }
-        text += ' ';
-        text += record.name.c_str();
-        text += '\n';
-    }
-    for (const int32_t index : m_relocatedLines) {
-        const LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
-        // "l%02d %07d %08x %08x\n"
-        char line[48];
-        char* end = line;
-        *end++ = 'l';
-        end = PutDecimal(end, record.file, 2);
-        *end++ = ' ';
-        end = PutDecimal(end, record.line, 7);
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.start));
-        *end++ = ' ';
-        end = PutHex8(end, static_cast<uint32_t>(record.end));
-        *end++ = '\n';
-        text.append(line, static_cast<size_t>(end - line));
-    }
-    // Binary mode keeps line feeds as they are, so the file holds exactly the text built here.
-    const int32_t result = WriteOutputFile(resref, kResourceTypeDebug, "wb",
-                                           reinterpret_cast<const uint8_t*>(text.data()), text.size());
-    if (m_perFileCleanup) {
-        std::string().swap(m_debugText);
-    } else {
-        text.clear();
-    }
-    return result;
+        for (const int32_t index : m_relocatedVariables) {
+            const VariableRecord& record = m_variableRecords[static_cast<size_t>(index)];
+            // "v %08x %08x %08x %s %s\n"
+            char line[32];
+            char* end = line;
+            *end++ = 'v';
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.start));
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.end));
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.location));
+            *end++ = ' ';
+            text.Append(line, static_cast<size_t>(end - line));
+            if (const char* scalar = ScalarDebugTypeName(record.type)) {
+                text.Append(scalar);
+            } else {
+                text.Append(GetDebugTypeName(record.type, record.structureName.view()).c_str());
+            }
+            text.Append(' ');
+            text.Append(record.name.c_str());
+            text.Append('\n');
+        }
+        for (const int32_t index : m_relocatedLines) {
+            const LineRecord& record = m_lineRecords[static_cast<size_t>(index)];
+            // "l%02d %07d %08x %08x\n"
+            char line[48];
+            char* end = line;
+            *end++ = 'l';
+            end = PutDecimal(end, record.file, 2);
+            *end++ = ' ';
+            end = PutDecimal(end, record.line, 7);
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.start));
+            *end++ = ' ';
+            end = PutHex8(end, static_cast<uint32_t>(record.end));
+            *end++ = '\n';
+            text.Append(line, static_cast<size_t>(end - line));
+        }
+    });
 }

@@ -147,7 +147,7 @@ int32_t CScriptCompilerInternal::DeclareFunction(CScriptParseTreeNode* function,
             }
             if (result == 0) {
                 entry.hasDefault[i] = 1;
-                FreeTree(value);
+                DiscardTree(value);
                 type->right = nullptr;
             }
         }

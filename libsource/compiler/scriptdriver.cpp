@@ -250,7 +250,6 @@ void CScriptCompilerInternal::FinishBatch() {
     // Files written during the batch become resources; the buffers kept for the batch go.
     FreeCodeBuffer();
     m_layoutBuffer.Free();
-    std::string().swap(m_debugText);
     if (g_pExoResMan != nullptr) {
         const std::string directory = m_outputAlias + ":";
         g_pExoResMan->RefreshResourceDirectory(CExoString(directory.c_str(), static_cast<int>(directory.size())));

@@ -1,5 +1,7 @@
 // Byte code encoder and text listing: every instruction is either stored as KCS bytes
 // (operands big-endian, written byte by byte) or printed as its listing line.
+#include <sys/mman.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <algorithm>
@@ -10,16 +12,62 @@
 
 namespace {
 constexpr size_t kCodeBufferStep = 0x80000;
+constexpr size_t kHugePageBytes = size_t{2} << 20;
+// Room from this size on is mapped on its own: the code of a large program then costs a few
+// huge-page faults instead of one fault per 4 KB page.
+constexpr size_t kMappedRoomBytes = size_t{1} << 20;
+
+// A mapping of at least `bytes`, starting at a huge-page boundary; null when there is none. Its
+// length is not rounded up to whole huge pages: the part after the last whole one stays in small
+// pages, so no more memory is in use than the bytes written need, rounded to 4 KB.
+uint8_t* MapRoom(size_t bytes, size_t* mapped) {
+    const size_t length = (bytes + 4095) & ~size_t{4095};
+    const size_t span = length + kHugePageBytes;
+    void* area = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) {
+        return nullptr;
+    }
+    const uintptr_t start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (aligned > start) {
+        munmap(area, aligned - start);
+    }
+    if (aligned + length < start + span) {
+        munmap(reinterpret_cast<void*>(aligned + length), start + span - aligned - length);
+    }
+    madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint; small pages work as well
+    *mapped = length;
+    return reinterpret_cast<uint8_t*>(aligned);
+}
 }  // namespace
 
 void CScriptCodeBuffer::Resize(size_t capacity, size_t keep) {
-    std::unique_ptr<uint8_t[]> bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    size_t mapped = 0;
+    uint8_t* bytes = capacity >= kMappedRoomBytes ? MapRoom(capacity, &mapped) : nullptr;
+    if (bytes == nullptr) {
+        bytes = new uint8_t[capacity];
+    }
     const size_t kept = std::min(keep, std::min(capacity, m_capacity));
     if (kept != 0) {
-        std::memcpy(bytes.get(), m_bytes.get(), kept);
+        std::memcpy(bytes, m_bytes, kept);
     }
-    m_bytes = std::move(bytes);
+    Free();
+    m_bytes = bytes;
     m_capacity = capacity;
+    m_mapped = mapped;
+}
+
+void CScriptCodeBuffer::Free() {
+    if (m_borrowed) {
+        m_borrowed = false;
+    } else if (m_mapped != 0) {
+        munmap(m_bytes, m_mapped);
+    } else {
+        delete[] m_bytes;
+    }
+    m_bytes = nullptr;
+    m_capacity = 0;
+    m_mapped = 0;
 }
 
 bool CScriptCompilerInternal::GrowCodeRoom(size_t bytes) {
@@ -35,6 +83,11 @@ bool CScriptCompilerInternal::GrowCodeRoom(size_t bytes) {
 void CScriptCompilerInternal::FreeCodeBuffer() {
     m_code.Free();
     m_codeLength = 0;
+    m_labels.Release();
+    m_references.Release();
+    m_lineRecords.Release();
+    m_variableRecords.Release();
+    m_backEndRoom.Free();
 }
 
 void CScriptCompilerInternal::PutInt16(uint32_t value) {

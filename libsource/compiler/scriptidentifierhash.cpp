@@ -95,7 +95,7 @@ int32_t CScriptCompilerInternal::FindIdentifier(const char* text, size_t length)
         } else if (entry.kind == kHashEngineStructure) {
             name = &m_engineStructureNames[entry.index];
         }
-        if (name != nullptr && name->size() == length && std::memcmp(name->data(), text, length) == 0) {
+        if (name != nullptr && name->size() == length && ScriptTextsEqual(name->data(), text, length)) {
             found = static_cast<int32_t>(slot);
             return true;
         }
@@ -110,8 +110,8 @@ int32_t CScriptCompilerInternal::AddToHash(int32_t kind, int32_t index, uint32_t
         CScriptCompilerHashSlot& entry = m_hash[slot];
         if (entry.kind == kHashEmpty || entry.kind == kHashDeleted) {
             entry.hash = hash;
-            entry.kind = kind;
-            entry.index = index;
+            entry.kind = static_cast<uint8_t>(kind);
+            entry.index = static_cast<uint16_t>(index);
             result = 0;
             return true;
         }
@@ -197,7 +197,8 @@ void CScriptCompilerInternal::DeleteScriptIdentifiers() {
 void CScriptCompilerInternal::ResetStructureTables() {
     if (m_structures.empty()) {
         m_structures.resize(256);
-        m_structureFields.resize(4096);
+        // Fields grow as structures are defined (at most kMaxStructureFields); "vector" has three.
+        m_structureFields.resize(16);
     }
     for (int32_t i = 0; i < m_structureCount; ++i) {
         m_structures[i] = CScriptCompilerStructureEntry{};

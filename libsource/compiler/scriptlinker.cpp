@@ -20,47 +20,47 @@ constexpr size_t kRecordStep = 8192;
 
 struct LabelKey {
     int32_t kind, id, secondId;
-    bool operator==(const LabelKey&) const = default;
 };
 
-// The first label of each key, in an open-addressed table of a power-of-two size at least twice
-// the labels' count.
+// The first label of each key, in an open-addressed table of label indices (the keys are the
+// labels' own), of a power-of-two size at least 4/3 of the labels' count.
 class FirstLabelTable {
 public:
-    explicit FirstLabelTable(size_t labels) {
+    explicit FirstLabelTable(const CScriptRecordList<ScriptLabel>& labels) : m_labels(labels) {
         size_t size = 16;
         m_shift = 60;
-        while (size < labels * 2) {
+        while (size * 3 < labels.size() * 4) {
             size *= 2;
             --m_shift;
         }
-        m_slots.assign(size, Slot{});
-    }
-    // Keeps the label already stored for the key.
-    void Add(const LabelKey& key, int32_t label) {
-        Slot& slot = Find(key);
-        if (slot.label < 0) {
-            slot = {key, label};
+        m_slots.assign(size, -1);
+        for (size_t i = 0; i < labels.size(); ++i) {
+            const ScriptLabel& label = labels[i];
+            int32_t& slot = Find(LabelKey{label.kind, label.id, label.secondId});
+            if (slot < 0) {
+                slot = static_cast<int32_t>(i);  // keeps the label already stored for the key
+            }
         }
     }
-    int32_t Get(const LabelKey& key) const { return const_cast<FirstLabelTable*>(this)->Find(key).label; }
+    int32_t Get(const LabelKey& key) const { return const_cast<FirstLabelTable*>(this)->Find(key); }
 
 private:
-    struct Slot {
-        LabelKey key{};
-        int32_t label = -1;
-    };
-    Slot& Find(const LabelKey& key) {
+    int32_t& Find(const LabelKey& key) {
         const uint64_t packed = (static_cast<uint64_t>(static_cast<uint32_t>(key.id)) << 32) ^
                                 static_cast<uint32_t>(key.secondId) ^ (static_cast<uint64_t>(key.kind) << 27);
         const size_t mask = m_slots.size() - 1;
         size_t at = static_cast<size_t>((packed * 0x9E3779B97F4A7C15ull) >> m_shift);
-        while (m_slots[at].label >= 0 && !(m_slots[at].key == key)) {
+        while (m_slots[at] >= 0) {
+            const ScriptLabel& label = m_labels[static_cast<size_t>(m_slots[at])];
+            if (label.kind == key.kind && label.id == key.id && label.secondId == key.secondId) {
+                break;
+            }
             at = (at + 1) & mask;
         }
         return m_slots[at];
     }
-    std::vector<Slot> m_slots;
+    const CScriptRecordList<ScriptLabel>& m_labels;
+    std::vector<int32_t> m_slots;
     int m_shift;  // 64 - log2(size)
 };
 
@@ -73,7 +73,31 @@ void CScriptCompilerInternal::BeginCode() {
     // that is not written is never touched.
     const size_t nodes = m_nodePool.NodesThisCompile();
     const size_t expected = std::min(nodes * (m_textOutput ? 32 : 4), size_t{64} << 20);
-    EnsureCodeRoom(std::max(expected, static_cast<size_t>(kListingHeaderSize)));
+    const size_t codeRoom = std::max(expected, static_cast<size_t>(kListingHeaderSize)) + 1;
+    // Record lists sized for what a tree of this size usually needs, so that they seldom move,
+    // and the code after them, in one room.
+    ClearLabelsAndReferences();
+    ClearDebugRecords();
+    const size_t labels = std::max(kRecordStep, nodes / 16);
+    const size_t references = std::max(kRecordStep, nodes / 24);
+    const size_t lines = m_generateDebugInfo ? nodes / 12 : 0;
+    const size_t variables = m_generateDebugInfo ? nodes / 24 : 0;
+    const auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
+    const size_t labelsAt = 0;
+    const size_t referencesAt = labelsAt + rounded(labels * sizeof(ScriptLabel));
+    const size_t linesAt = referencesAt + rounded(references * sizeof(ScriptReference));
+    const size_t variablesAt = linesAt + rounded(lines * sizeof(LineRecord));
+    const size_t codeAt = variablesAt + rounded(variables * sizeof(VariableRecord));
+    m_code.Free();
+    if (m_backEndRoom.size() < codeAt + codeRoom) {
+        m_backEndRoom.Resize(codeAt + codeRoom, 0);
+    }
+    uint8_t* room = m_backEndRoom.data();
+    m_labels.Place(room + labelsAt, labels);
+    m_references.Place(room + referencesAt, references);
+    m_lineRecords.Place(room + linesAt, lines);
+    m_variableRecords.Place(room + variablesAt, variables);
+    m_code.Borrow(room + codeAt, m_backEndRoom.size() - codeAt);
     std::memcpy(m_code.data(), "KCS V1.0", 8);
     m_codeLength = m_textOutput ? kListingHeaderSize : kCodeHeaderSize;
     m_codePosition = kCodeHeaderSize;
@@ -100,15 +124,7 @@ void CScriptCompilerInternal::BeginCode() {
     m_loopId = m_loopListingId = m_loopDepth = 0;
     m_switchNesting = m_switchId = m_switchListingId = m_switchDepth = 0;
     m_loaderIndex = m_globalsIndex = -1;
-    ClearLabelsAndReferences();
-    ClearDebugRecords();
-    // Record lists sized for what a tree of this size usually needs, so that they seldom move.
-    m_labels.reserve(std::max(kRecordStep, nodes / 16));
-    m_references.reserve(std::max(kRecordStep, nodes / 24));
-    if (m_generateDebugInfo) {
-        m_lineRecords.reserve(nodes / 12);
-        m_variableRecords.reserve(nodes / 24);
-    }
+    m_codeRuns.clear();
 }
 
 int32_t CScriptCompilerInternal::GenerateLoader() {
@@ -156,32 +172,16 @@ CScriptParseTreeNode* CScriptCompilerInternal::AttachGlobals(CScriptParseTreeNod
 }
 
 void CScriptCompilerInternal::AddLabel(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
-    if (m_labels.size() == m_labels.capacity()) {
-        m_labels.reserve(m_labels.size() < kRecordStep ? kRecordStep : m_labels.size() * 2);
-    }
-    const int32_t index = static_cast<int32_t>(m_labels.size());
-    m_labels.push_back({kind, id, secondId, position, -1});
-    const size_t head = static_cast<uint32_t>(id) & 0x1FFu;
-    if (m_labelHeads[head] < 0) {
-        m_labelHeads[head] = index;
-    } else {
-        m_labels[static_cast<size_t>(m_labelTails[head])].next = index;
-    }
-    m_labelTails[head] = index;
+    m_labels.push_back({kind, id, secondId, position});
 }
 
 void CScriptCompilerInternal::AddReference(int32_t position, int32_t kind, int32_t id, int32_t secondId) {
-    if (m_references.size() == m_references.capacity()) {
-        m_references.reserve(m_references.size() < kRecordStep ? kRecordStep : m_references.size() * 2);
-    }
     m_references.push_back({kind, id, secondId, position});
 }
 
 void CScriptCompilerInternal::ClearLabelsAndReferences() {
-    std::vector<ScriptLabel>().swap(m_labels);
-    std::vector<ScriptReference>().swap(m_references);
-    m_labelHeads.fill(-1);
-    m_labelTails.fill(-1);
+    m_labels.clear();
+    m_references.clear();
 }
 
 std::string CScriptCompilerInternal::GetLinkName(int32_t id, int32_t secondId) const {
@@ -263,19 +263,22 @@ int32_t CScriptCompilerInternal::PlaceFunction(const std::string& rootName) {
 
 int32_t CScriptCompilerInternal::ResolveReferences() {
     // Functions sorted by start, searched by position.
-    std::vector<int32_t> functions;
+    // Code ranges do not overlap, so no two functions share a start.
+    std::vector<std::pair<int32_t, int32_t>> byStart;  // start and identifier of each function
     for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
         const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
         if (entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
-            functions.push_back(i);
+            byStart.emplace_back(entry.codeStart, i);
         }
     }
-    std::sort(functions.begin(), functions.end(), [&](int32_t a, int32_t b) {
-        return m_identifiers[static_cast<size_t>(a)].codeStart < m_identifiers[static_cast<size_t>(b)].codeStart;
-    });
-    std::vector<int32_t> starts(functions.size());
-    for (size_t i = 0; i < functions.size(); ++i) {
-        starts[i] = m_identifiers[static_cast<size_t>(functions[i])].codeStart;
+    if (!std::is_sorted(byStart.begin(), byStart.end())) {
+        std::sort(byStart.begin(), byStart.end());
+    }
+    std::vector<int32_t> functions(byStart.size());
+    std::vector<int32_t> starts(byStart.size());
+    for (size_t i = 0; i < byStart.size(); ++i) {
+        starts[i] = byStart[i].first;
+        functions[i] = byStart[i].second;
     }
     auto holder = [&](int32_t position) -> int32_t {
         const auto after = std::upper_bound(starts.begin(), starts.end(), position);
@@ -292,12 +295,8 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
         }
         return ReportNamedError(name, kScriptErrorUndefinedName, 0);
     };
-    // The first label of each kind and ids, as the label chains find it.
-    FirstLabelTable firstLabels(m_labels.size());
-    for (size_t i = 0; i < m_labels.size(); ++i) {
-        const ScriptLabel& label = m_labels[i];
-        firstLabels.Add(LabelKey{label.kind, label.id, label.secondId}, static_cast<int32_t>(i));
-    }
+    // The first label made of each kind and ids.
+    const FirstLabelTable firstLabels(m_labels);
     for (const ScriptReference& reference : m_references) {
         const int32_t function = holder(reference.position);
         if (function < 0) {
@@ -335,40 +334,49 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
 
 void CScriptCompilerInternal::ReorderFunctions() {
     const size_t length = static_cast<size_t>(m_newCodeLength);
-    // The header and the placed functions are laid out in the second buffer, which then becomes
-    // the code buffer. Placed functions follow each other from the header on; any byte they leave
-    // uncovered is zero.
     const size_t used = std::max(length, static_cast<size_t>(kCodeHeaderSize));
+    std::vector<ScriptCodeRun> runs;  // the placed functions by new start, whose runs these are
+    std::vector<int32_t> starts;
+    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
+        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
+        if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
+            runs.push_back({entry.codeStart, entry.codeEnd - entry.codeStart});
+            starts.push_back(entry.newCodeStart);
+        }
+    }
+    std::vector<size_t> order(runs.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return starts[a] != starts[b] ? starts[a] < starts[b] : runs[a].length < runs[b].length;
+    });
+    int64_t covered = kCodeHeaderSize;
+    m_codeRuns.clear();
+    m_codeRuns.reserve(runs.size());
+    for (const size_t index : order) {
+        covered = starts[index] == covered ? starts[index] + runs[index].length : -1;
+        m_codeRuns.push_back(runs[index]);
+    }
+    m_codeLength = m_newCodeLength;
+    if (covered == static_cast<int64_t>(used)) {
+        // The functions follow each other from the header on: the file is written from the runs,
+        // with no copy of the code.
+        return;
+    }
+    // Otherwise they are laid out in the second buffer, which then becomes the code buffer; a
+    // later function overwrites an earlier one and any byte left uncovered is zero.
+    m_codeRuns.clear();
     const size_t room = std::max(used + 1, m_code.size());
     if (m_layoutBuffer.size() < room) {
         m_layoutBuffer.Resize(room, 0);
     }
     uint8_t* layout = m_layoutBuffer.data();
-    std::vector<std::pair<int32_t, int32_t>> runs;  // new start and end of each placed function
-    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
-        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
-        if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
-            runs.emplace_back(entry.newCodeStart, entry.newCodeStart + (entry.codeEnd - entry.codeStart));
-        }
-    }
-    std::sort(runs.begin(), runs.end());
-    int64_t covered = kCodeHeaderSize;
-    for (const auto& [start, end] : runs) {
-        covered = start == covered ? end : -1;
-    }
-    if (covered != static_cast<int64_t>(used)) {
-        std::memset(layout, 0, used);
-    }
+    std::memset(layout, 0, used);
     std::memcpy(layout, m_code.data(), kCodeHeaderSize);
-    for (int32_t i = m_specificationCount; i < m_identifierCount; ++i) {
-        const CScriptCompilerIdListEntry& entry = m_identifiers[static_cast<size_t>(i)];
-        if (entry.newCodeStart >= 0 && entry.codeStart >= 0 && entry.codeEnd > entry.codeStart) {
-            std::memcpy(layout + entry.newCodeStart, m_code.data() + entry.codeStart,
-                        static_cast<size_t>(entry.codeEnd - entry.codeStart));
-        }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        std::memcpy(layout + starts[i], m_code.data() + runs[i].from, static_cast<size_t>(runs[i].length));
     }
     m_code.Swap(m_layoutBuffer);
-    m_codeLength = m_newCodeLength;
+    m_layoutBuffer.Free();  // the room it held may be borrowed, and is not to be laid out into again
 }
 
 void CScriptCompilerInternal::FinishHeader() {
@@ -398,7 +406,7 @@ bool CScriptCompilerInternal::IsSafeOutputName(const std::string& name) const {
 }
 
 int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint16_t type, const char* mode,
-                                                 const uint8_t* data, size_t size) {
+                                                 const std::function<void(CScriptOutputWriter&)>& produce) {
     if (!IsSafeOutputName(resref)) {
         return -4836;
     }
@@ -410,8 +418,12 @@ int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint
         if (!file.IsOpened()) {
             return -4836;
         }
-        const uint32_t written = size == 0 ? 0 : file.Write(data, 1, static_cast<uint32_t>(size));
-        complete = written == size && file.Flush();
+        {
+            CScriptOutputWriter writer(file);
+            produce(writer);
+            complete = writer.Finish();
+        }
+        complete = complete && file.Flush();
         writtenPath = file.GetFileName().Text();
     }
     if (!complete) {
@@ -426,15 +438,67 @@ int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint
     return 0;
 }
 
+int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint16_t type, const char* mode,
+                                                 const uint8_t* data, size_t size) {
+    return WriteOutputFile(resref, type, mode, [&](CScriptOutputWriter& writer) { writer.Append(data, size); });
+}
+
 int32_t CScriptCompilerInternal::WriteCodeFile(const std::string& resref) {
     // The listing is written in binary mode too: its header states the length of the text as built,
     // and text mode would store every line feed as CR LF.
-    const int32_t result =
-        WriteOutputFile(resref, kResourceTypeCode, "wb", m_code.data(), static_cast<size_t>(m_codeLength));
+    const int32_t result = WriteOutputFile(resref, kResourceTypeCode, "wb", [&](CScriptOutputWriter& writer) {
+        if (m_codeRuns.empty()) {
+            writer.Append(m_code.data(), static_cast<size_t>(m_codeLength));
+            return;
+        }
+        writer.Append(m_code.data(), kCodeHeaderSize);
+        for (const ScriptCodeRun& run : m_codeRuns) {
+            writer.Append(m_code.data() + run.from, static_cast<size_t>(run.length));
+        }
+    });
+    m_codeRuns.clear();
     if (result == 0 && m_perFileCleanup) {
         FreeCodeBuffer();
     }
     return result;
+}
+
+CScriptOutputWriter::CScriptOutputWriter(CExoFile& file)
+    : m_file(file), m_buffer(std::make_unique_for_overwrite<uint8_t[]>(kRoom)) {}
+
+CScriptOutputWriter::~CScriptOutputWriter() = default;
+
+void CScriptOutputWriter::Send() {
+    if (m_used != 0 && !m_failed) {
+        m_failed = m_file.Write(m_buffer.get(), 1, static_cast<uint32_t>(m_used)) != m_used;
+    }
+    m_used = 0;
+}
+
+void CScriptOutputWriter::AppendLarge(const void* data, size_t size) {
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    const size_t fits = kRoom - m_used;
+    std::memcpy(m_buffer.get() + m_used, bytes, fits);
+    m_used = kRoom;
+    Send();
+    bytes += fits;
+    size -= fits;
+    // Whole buffers' worth goes out as it is.
+    while (size >= kRoom) {
+        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(size, uint32_t{1} << 30));
+        if (!m_failed) {
+            m_failed = m_file.Write(bytes, 1, piece) != piece;
+        }
+        bytes += piece;
+        size -= piece;
+    }
+    std::memcpy(m_buffer.get(), bytes, size);
+    m_used = size;
+}
+
+bool CScriptOutputWriter::Finish() {
+    Send();
+    return !m_failed;
 }
 
 int32_t CScriptCompilerInternal::RunBackEnd(CScriptParseTreeNode* program) {

@@ -1,6 +1,7 @@
 // The parser's explicit stack of rule states, the node pool and tree helpers.
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -63,12 +64,44 @@ void CScriptParseTreeNodePool::Reserve(size_t bytes) {
 void CScriptParseTreeNodePool::Rewind() {
     m_used = kFirstOffset;
     m_nodesThisCompile = 0;
+    m_freeNodes = 0;
+    if (m_textCount > 0) {
+        std::fill(m_textSlots.begin(), m_textSlots.end(), TextSlot{0, 0});
+        m_textCount = 0;
+    }
 }
 
-CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t length) {
-    if (length == 0) {
-        return CScriptNodeText();
+void CScriptParseTreeNodePool::Recycle(CScriptParseTreeNode* node) {
+    if (IsRecycled(node)) {
+        return;
     }
+    node->Clear();
+    node->kind = kRecycledKind;
+    node->intValue = static_cast<int32_t>(m_freeNodes);
+    m_freeNodes = static_cast<uint32_t>(reinterpret_cast<char*>(node) - m_region);
+}
+
+CScriptParseTreeNode* CScriptParseTreeNodePool::TakeRecycled() {
+    void* at = m_region + m_freeNodes;
+    m_freeNodes = static_cast<uint32_t>(static_cast<CScriptParseTreeNode*>(at)->intValue);
+    return new (at) CScriptParseTreeNode();
+}
+
+namespace {
+
+uint32_t TextHash(const char* chars, size_t length) {
+    uint64_t first, last;
+    ScriptTextWords(chars, length, &first, &last);
+    uint64_t hash = (first ^ 0x9E3779B97F4A7C15u) * 0xFF51AFD7ED558CCDu;
+    hash ^= (last + length) * 0xC4CEB9FE1A85EC53u;
+    hash ^= hash >> 31;
+    hash *= 0x9E3779B97F4A7C15u;
+    return static_cast<uint32_t>(hash >> 32);
+}
+
+}  // namespace
+
+const char* CScriptParseTreeNodePool::StoreText(const char* chars, size_t length) {
     const uint32_t stored = static_cast<uint32_t>(length);
     // Length, characters and NUL, rounded up so that the nodes after the text stay aligned.
     const size_t needed = (sizeof stored + length + 1 + alignof(CScriptParseTreeNode) - 1) &
@@ -81,7 +114,60 @@ CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t len
     std::memcpy(at + sizeof stored, chars, length);
     at[sizeof stored + length] = '\0';
     m_used += needed;
-    return CScriptNodeText(at + sizeof stored);
+    return at + sizeof stored;
+}
+
+void CScriptParseTreeNodePool::GrowTextTable() {
+    std::vector<TextSlot> old;
+    old.swap(m_textSlots);
+    m_textSlots.assign(old.empty() ? 1024 : old.size() * 2, TextSlot{0, 0});
+    m_textRoom = m_textSlots.size() / 2;
+    const size_t mask = m_textSlots.size() - 1;
+    for (const TextSlot& slot : old) {
+        if (slot.offset != 0) {
+            size_t at = slot.hash & mask;
+            while (m_textSlots[at].offset != 0) {
+                at = (at + 1) & mask;
+            }
+            m_textSlots[at] = slot;
+        }
+    }
+}
+
+CScriptNodeText CScriptParseTreeNodePool::AddText(size_t slot, uint32_t hash, const char* chars, size_t length) {
+    const char* text = StoreText(chars, length);
+    m_textSlots[slot] = TextSlot{static_cast<uint32_t>(text - m_region), hash};
+    ++m_textCount;
+    return CScriptNodeText(text);
+}
+
+CScriptNodeText CScriptParseTreeNodePool::MakeText(const char* chars, size_t length) {
+    if (length == 0) {
+        return CScriptNodeText();
+    }
+    if (m_textCount >= m_textRoom) [[unlikely]] {
+        if (m_textCount >= kMaxSharedTexts) {
+            return CScriptNodeText(StoreText(chars, length));
+        }
+        GrowTextTable();
+    }
+    const uint32_t hash = TextHash(chars, length);
+    const TextSlot* slots = m_textSlots.data();
+    const size_t mask = m_textSlots.size() - 1;
+    for (size_t at = hash & mask;; at = (at + 1) & mask) {
+        const TextSlot slot = slots[at];
+        if (slot.offset == 0) [[unlikely]] {
+            return AddText(at, hash, chars, length);
+        }
+        if (slot.hash == hash) {
+            const char* text = m_region + slot.offset;
+            uint32_t known;
+            std::memcpy(&known, text - sizeof known, sizeof known);
+            if (known == length && ScriptTextsEqual(text, chars, length)) {
+                return CScriptNodeText(text);
+            }
+        }
+    }
 }
 
 int32_t CScriptCompilerInternal::ParseToken() {
@@ -212,6 +298,28 @@ void CScriptCompilerInternal::FreeTree(CScriptParseTreeNode* node) {
             work.push_back(current->right);
         }
         ResetNode(current);
+    }
+}
+
+void CScriptCompilerInternal::DiscardTree(CScriptParseTreeNode* node) {
+    // As FreeTree, and the nodes go back to the pool; a node reached twice is taken back once.
+    std::vector<CScriptParseTreeNode*> work;
+    if (node != nullptr) {
+        work.push_back(node);
+    }
+    while (!work.empty()) {
+        CScriptParseTreeNode* current = work.back();
+        work.pop_back();
+        if (CScriptParseTreeNodePool::IsRecycled(current)) {
+            continue;
+        }
+        if (current->left != nullptr) {
+            work.push_back(current->left);
+        }
+        if (current->right != nullptr) {
+            work.push_back(current->right);
+        }
+        m_nodePool.Recycle(current);
     }
 }
 

@@ -115,6 +115,42 @@ inline uintptr_t NodeRegionBase(const void* inside) {
     return reinterpret_cast<uintptr_t>(inside) & ~(kNodeRegionBytes - 1);
 }
 
+// The bytes of a text of at least one byte as two words that, with its length, tell it apart:
+// its first and last eight bytes (or four, or three picked bytes), read without going past
+// either end.
+inline void ScriptTextWords(const char* chars, size_t length, uint64_t* first, uint64_t* last) {
+    if (length >= 8) {
+        std::memcpy(first, chars, sizeof *first);
+        std::memcpy(last, chars + length - 8, sizeof *last);
+    } else if (length >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, chars, sizeof head);
+        std::memcpy(&tail, chars + length - 4, sizeof tail);
+        *first = head;
+        *last = tail;
+    } else {
+        *first = (uint64_t{static_cast<unsigned char>(chars[0])} << 16) |
+                 (uint64_t{static_cast<unsigned char>(chars[length / 2])} << 8) |
+                 static_cast<unsigned char>(chars[length - 1]);
+        *last = 0;
+    }
+}
+
+// Whether two texts of `length` bytes are equal; names are short, so without a call for them.
+inline bool ScriptTextsEqual(const char* a, const char* b, size_t length) {
+    if (length == 0) {
+        return true;
+    }
+    if (length > 16) {
+        return std::memcmp(a, b, length) == 0;
+    }
+    // Up to 16 bytes the two words cover every byte.
+    uint64_t a1, a2, b1, b2;
+    ScriptTextWords(a, length, &a1, &a2);
+    ScriptTextWords(b, length, &b1, &b2);
+    return a1 == b1 && a2 == b2;
+}
+
 // A node's text as a value: characters the node pool keeps until the next compile starts,
 // so that copying a text copies no characters. The length is stored in the four bytes before
 // the characters, which end with a NUL. Reads as a std::string.
@@ -261,27 +297,59 @@ public:
     CScriptParseTreeNodePool(const CScriptParseTreeNodePool&) = delete;
     CScriptParseTreeNodePool& operator=(const CScriptParseTreeNodePool&) = delete;
 
-    // The next node, cleared. The parser checks OverLimit after each rule it runs.
+    // The next node, cleared: a recycled one if there is one. Every node given out counts
+    // toward the limit, recycled or not. The parser checks OverLimit after each rule it runs.
     CScriptParseTreeNode* Allocate() {
+        ++m_nodesThisCompile;
+        if (m_freeNodes != 0) {
+            return TakeRecycled();
+        }
         if (m_used + sizeof(CScriptParseTreeNode) > m_capacity) {
             Reserve(sizeof(CScriptParseTreeNode));
         }
         void* at = m_region + m_used;
         m_used += sizeof(CScriptParseTreeNode);
-        ++m_nodesThisCompile;
         return new (at) CScriptParseTreeNode();
     }
+    // Takes back a node that nothing refers to any more, for Allocate to give out again before
+    // the next Rewind. A node already taken back is left as it is.
+    void Recycle(CScriptParseTreeNode* node);
+    static bool IsRecycled(const CScriptParseTreeNode* node) { return node->kind == kRecycledKind; }
     bool OverLimit() const { return m_nodesThisCompile > m_limit; }
     // Back to the region's start, at the start of each outermost compile: the previous
     // compile's nodes and texts are given out again.
     void Rewind();
     size_t NodesThisCompile() const { return m_nodesThisCompile; }
     void SetLimit(size_t limit) { m_limit = limit; }
-    // A text kept until the next Rewind; an empty text takes no room.
+    // A text kept until the next Rewind; an empty text takes no room. Equal texts of a compile
+    // share their characters (names recur all through a program), up to kMaxSharedTexts
+    // different ones; texts past that are stored each time.
     CScriptNodeText MakeText(const char* chars, size_t length);
     CScriptNodeText MakeText(std::string_view text) { return MakeText(text.data(), text.size()); }
 
 private:
+    CScriptParseTreeNode* TakeRecycled();
+    // The kind that marks a recycled node (no node kind is negative); its intValue holds the
+    // region offset of the next recycled node, 0 for none.
+    static constexpr int8_t kRecycledKind = -1;
+
+    // The characters of a new text, stored at the end of the used part.
+    [[gnu::noinline]] const char* StoreText(const char* chars, size_t length);
+    // A new text shared from now on, entered in the free slot of its hash.
+    [[gnu::noinline]] CScriptNodeText AddText(size_t slot, uint32_t hash, const char* chars, size_t length);
+    void GrowTextTable();
+
+    // Texts of the compile by hash, open-addressed, at most half full: region offsets of the
+    // characters (0 for a free slot) with their hashes.
+    struct TextSlot {
+        uint32_t offset;
+        uint32_t hash;
+    };
+    static constexpr size_t kMaxSharedTexts = size_t{1} << 16;
+    std::vector<TextSlot> m_textSlots;  // a power of two long, or empty
+    size_t m_textCount = 0;
+    size_t m_textRoom = 0;  // texts the table takes before it grows: half its slots
+
     // Reserves the region on first use and makes room for `bytes` more; past the region's
     // end there is no memory (std::bad_alloc), which the node limit keeps far away.
     void Reserve(size_t bytes);
@@ -295,4 +363,5 @@ private:
     size_t m_capacity = 0;  // bytes from the region's start made usable
     size_t m_nodesThisCompile = 0;
     size_t m_limit = 4000000;
+    uint32_t m_freeNodes = 0;  // region offset of the first recycled node, 0 for none
 };

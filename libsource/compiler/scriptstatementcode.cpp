@@ -85,6 +85,9 @@ int32_t CScriptCompilerInternal::DeclarationPostVisit(CScriptParseTreeNode* node
         if (type == kTypeStructure && (FindStructure(structureName.view()) < 0 || structureName == structure.name)) {
             return ReportNodeError(-611, node);
         }
+        if (static_cast<size_t>(m_structureFieldCount) >= m_structureFields.size()) {
+            m_structureFields.resize(std::min(m_structureFields.size() * 2, static_cast<size_t>(kMaxStructureFields)));
+        }
         CScriptCompilerStructureFieldEntry& field = m_structureFields[static_cast<size_t>(m_structureFieldCount++)];
         field.type = static_cast<uint8_t>(type);
         field.structureName = type == kTypeStructure ? structureName.str() : std::string();

@@ -9,8 +9,9 @@
 
 namespace {
 
-// Started before main and stopped after it; every program that uses files
-// links this file, and with it the worker.
+// Made before main and stopped after it; every program that uses files links this
+// file, and with it the worker. Its thread starts with the first asynchronous read, so
+// a program that never reads asynchronously stays single-threaded.
 CExoFileThread g_fileReadWorker;
 
 void OpenStream(CExoFileInternal& file, const CExoString& path, const CExoString& mode) {
@@ -27,7 +28,6 @@ void OpenStream(CExoFileInternal& file, const CExoString& path, const CExoString
 
 CExoFileThread::CExoFileThread() {
     thread = std::make_unique<plat::sys::Thread>([this] { return Run(); }, true);
-    thread->Resume();
 }
 
 CExoFileThread::~CExoFileThread() {
@@ -47,6 +47,7 @@ void CExoFileThread::PostRead(void* buffer, plat::sys::File* stream, uint32_t it
     nCount = count;
     wakeUp.Set();
     lock.LeaveCriticalSection();
+    thread->Resume();  // once; the wake-up stays set until the worker takes it
 }
 
 uint32_t CExoFileThread::Run() {
