@@ -70,7 +70,7 @@ bool CResGFF::CheckBounds(const uint8_t* data, uint32_t size) const {
 }
 
 void CResGFF::SetUpView(uint8_t* data) {
-  m_listMemo.valid = false;
+  ForgetLists();
   m_plainStruct = PlainStruct();
   m_pFieldLookup.reset();
   m_pHeader = data;
@@ -91,7 +91,7 @@ void CResGFF::SetUpView(uint8_t* data) {
 }
 
 void CResGFF::DropView() {
-  m_listMemo.valid = false;
+  ForgetLists();
   m_plainStruct = PlainStruct();
   m_pFieldLookup.reset();
   if (!m_bViewing) return;
@@ -178,14 +178,6 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 
 namespace {
 
-// Whether a stored 16-byte label equals the packed one, read as two words.
-inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHigh) {
-  uint64_t storedLow, storedHigh;
-  std::memcpy(&storedLow, stored, 8);
-  std::memcpy(&storedHigh, stored + 8, 8);
-  return storedLow == wantedLow && storedHigh == wantedHigh;
-}
-
 // The bit 7 of the lowest zero byte of `word` is set, and no bit below it (bits above may be).
 inline uint64_t LowestZeroByte(uint64_t word) {
   return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
@@ -207,37 +199,14 @@ inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   }
 }
 
-// PackLabelWords for a caller's label, the byte loops unrolled: it stops at the first NUL and
-// reads nothing after it.
-inline void PackCallerLabel(const char* label, uint64_t& low, uint64_t& high) {
-  if constexpr (std::endian::native == std::endian::little) {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(label);
-    low = high = 0;
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-      const uint64_t c = bytes[i];
-      if (c == 0) return;
-      low |= c << (8 * i);
-    }
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-      const uint64_t c = bytes[8 + i];
-      if (c == 0) return;
-      high |= c << (8 * i);
-    }
-  } else {
-    PackLabelWords(label, low, high);
-  }
-}
-
 }  // namespace
+
+void CResGFF::ForgetLists() {
+  for (ListMemo& memo : m_listMemo) memo.valid = false;
+}
 
 inline bool CResGFF::UsePlainStruct(uint32_t structIndex) const {
   return m_bViewing && (m_plainStruct.index == structIndex || LoadPlainStruct(structIndex));
-}
-
-inline uint32_t CResGFF::PlainFieldIndex(uint32_t position) const {
-  return ReadU32LE(m_plainStruct.slots + 4u * static_cast<size_t>(position));
 }
 
 bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
@@ -245,13 +214,14 @@ bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
   const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
   const uint32_t data = ReadU32LE(record + 4);
   const uint32_t count = ReadU32LE(record + 8);
-  if (!m_pFieldLookup) m_pFieldLookup = std::make_unique<FieldLookup>();
+  if (!m_pFieldLookup) {
+    m_pFieldLookup = std::make_unique<FieldLookup>();
+    m_pFieldLookup->structState.assign(HeaderValue(kStructCount), FieldLookup::kUnknown);
+  }
   FieldLookup& lookup = *m_pFieldLookup;
-  // A struct seen before needs only its state; the first visit checks it.
-  const bool known = !lookup.structState.empty() && lookup.structState[structIndex] != FieldLookup::kUnknown;
-  if (known ? lookup.structState[structIndex] != FieldLookup::kPlain
-            : !StructIsPlain(lookup, structIndex, data, count))
-    return false;
+  // A struct seen before needs only its state; the first visit checks it and its neighbours.
+  if (lookup.structState[structIndex] == FieldLookup::kUnknown) CheckStructs(lookup, structIndex);
+  if (lookup.structState[structIndex] != FieldLookup::kPlain) return false;
   PlainStruct& plain = m_plainStruct;
   plain.index = structIndex;
   plain.count = count;
@@ -290,7 +260,7 @@ inline bool CResGFF::MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, F
 inline bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t wantedLow, wantedHigh;
-  PackCallerLabel(label, wantedLow, wantedHigh);
+  PackLabelWords(label, wantedLow, wantedHigh);
   if (m_bViewing && m_plainStruct.index == pStruct->m_nStructIndex && MatchHintedField(wantedLow, wantedHigh, field))
     return true;
   return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
@@ -354,24 +324,32 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
   return false;
 }
 
-bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t data, uint32_t count) const {
-  if (lookup.structState.empty()) lookup.structState.assign(HeaderValue(kStructCount), FieldLookup::kUnknown);
-  uint8_t& state = lookup.structState[structIndex];
-  if (state != FieldLookup::kUnknown) return state == FieldLookup::kPlain;
-  state = FieldLookup::kScan;
-  const uint32_t labelCount = HeaderValue(kLabelCount);
-  if (!m_pLabels || !m_pFields) return false;
-  if (count == 0) {
-    state = FieldLookup::kPlain;
-    return true;
+// The states of the unchecked structs in the run of kStructRun around `structIndex`: a walk
+// visits structs mostly in the order they are stored, and one loop over them costs less than a
+// call for each.
+void CResGFF::CheckStructs(FieldLookup& lookup, uint32_t structIndex) const {
+  const uint32_t structCount = HeaderValue(kStructCount);
+  const uint32_t first = structIndex & ~(FieldLookup::kStructRun - 1);
+  const uint32_t end = structCount - first < FieldLookup::kStructRun ? structCount : first + FieldLookup::kStructRun;
+  const SectionSizes sizes = {HeaderValue(kFieldCount), HeaderValue(kLabelCount), HeaderValue(kFieldIndicesSize)};
+  uint8_t* states = lookup.structState.data();
+  for (uint32_t n = first; n < end; ++n) {
+    if (states[n] != FieldLookup::kUnknown) continue;
+    const uint8_t* record = m_pStructs + static_cast<size_t>(n) * kStructRecordSize;
+    const bool plain = StructIsPlain(lookup, sizes, n, ReadU32LE(record + 4), ReadU32LE(record + 8));
+    states[n] = plain ? FieldLookup::kPlain : FieldLookup::kScan;
   }
+}
+
+inline bool CResGFF::StructIsPlain(FieldLookup& lookup, const SectionSizes& sizes, uint32_t structIndex,
+                                   uint32_t data, uint32_t count) const {
+  const uint32_t labelCount = sizes.labelCount;
+  const uint32_t fieldCount = sizes.fieldCount;
+  if (!m_pLabels || !m_pFields) return false;
+  if (count == 0) return true;
   if (count == 1) {
     // One field cannot repeat a label: plain when its references are sound.
-    if (data >= HeaderValue(kFieldCount)) return false;
-    const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(data) * kFieldRecordSize + 4);
-    if (labelIndex >= labelCount) return false;
-    state = FieldLookup::kPlain;
-    return true;
+    return data < fieldCount && ReadU32LE(m_pFields + static_cast<size_t>(data) * kFieldRecordSize + 4) < labelCount;
   }
   if (lookup.labelsDistinct < 0) {
     std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
@@ -384,8 +362,7 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
     if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
   }
   if (!lookup.labelsDistinct) return false;
-  if (!m_pFieldIndices || !Fits(data, 4ull * count, HeaderValue(kFieldIndicesSize))) return false;
-  const uint32_t fieldCount = HeaderValue(kFieldCount);
+  if (!m_pFieldIndices || !Fits(data, 4ull * count, sizes.fieldIndicesSize)) return false;
   const uint32_t stamp = structIndex + 1;  // below the struct count, so no wrap
   const uint8_t* slots = m_pFieldIndices + data;
   const uint8_t* fields = m_pFields;
@@ -397,11 +374,10 @@ bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t 
     if (labelIndex >= labelCount || stamps[labelIndex] == stamp) return false;
     stamps[labelIndex] = stamp;
   }
-  state = FieldLookup::kPlain;
   return true;
 }
 
-inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
+bool CResGFF::FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type,
                                      FieldRef& field) const {
   return FindField(pStruct, label, field) && field.type == type;
 }
@@ -429,7 +405,7 @@ uint32_t CResGFF::GetStructID(const CResStruct* pStruct) {
   return id;
 }
 
-uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
+uint32_t CResGFF::GetFieldCountChecked(const CResStruct* pStruct) {
   if (!pStruct) return kNone;
   // A walk asks for the count first: the struct is then at hand for its fields.
   if (UsePlainStruct(pStruct->m_nStructIndex)) return m_plainStruct.count;
@@ -438,81 +414,26 @@ uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
   return count;
 }
 
-uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
+uint32_t CResGFF::GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
   if (!pStruct) return kNone;
   FieldRef field;
   if (label) return FindField(pStruct, label, field) ? field.type : kNone;
-  if (UsePlainStruct(pStruct->m_nStructIndex)) {
-    PlainStruct& plain = m_plainStruct;
-    if (fieldIndex >= plain.count) return kNone;
-    plain.hint = fieldIndex;
-    plain.hintField = PlainFieldIndex(fieldIndex);
-    return ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize);
-  }
+  if (UsePlainStruct(pStruct->m_nStructIndex)) return PlainFieldType(fieldIndex);
   uint32_t index;
   if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
   return field.type;
 }
 
-const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
+const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex) {
   if (!pStruct) return nullptr;
-  uint32_t labelIndex;
-  if (UsePlainStruct(pStruct->m_nStructIndex)) {
-    PlainStruct& plain = m_plainStruct;
-    if (fieldIndex >= plain.count) return nullptr;
-    plain.hint = fieldIndex;
-    plain.hintField = PlainFieldIndex(fieldIndex);
-    labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize + 4);
-  } else {
-    uint32_t index;
-    if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
-    labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
-    if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
-  }
+  if (UsePlainStruct(pStruct->m_nStructIndex)) return PlainFieldLabel(fieldIndex);
+  uint32_t index;
+  if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
+  const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
+  if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
   std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, 16);
   m_szLabelBuffer[16] = '\0';
   return m_szLabelBuffer;
-}
-
-// ---- simple values: the data word holds the value ----
-
-uint8_t CResGFF::GetByte(const CResStruct* pStruct, const char* label, bool& found, uint8_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeByte, field);
-  return found ? static_cast<uint8_t>(field.data) : defaultValue;
-}
-
-uint16_t CResGFF::GetWord(const CResStruct* pStruct, const char* label, bool& found, uint16_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeWord, field);
-  return found ? static_cast<uint16_t>(field.data) : defaultValue;
-}
-
-int16_t CResGFF::GetShort(const CResStruct* pStruct, const char* label, bool& found, int16_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeShort, field);
-  return found ? static_cast<int16_t>(static_cast<uint16_t>(field.data)) : defaultValue;
-}
-
-uint32_t CResGFF::GetDword(const CResStruct* pStruct, const char* label, bool& found, uint32_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeDword, field);
-  return found ? field.data : defaultValue;
-}
-
-int32_t CResGFF::GetInt(const CResStruct* pStruct, const char* label, bool& found, int32_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeInt, field);
-  return found ? static_cast<int32_t>(field.data) : defaultValue;
-}
-
-float CResGFF::GetFloat(const CResStruct* pStruct, const char* label, bool& found, float defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeFloat, field);
-  if (!found) return defaultValue;
-  float value;
-  std::memcpy(&value, &field.data, 4);
-  return value;
 }
 
 // ---- values in the field data ----
@@ -528,11 +449,8 @@ CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& f
   const uint32_t length = value[0];
   if (length > 16 || !Fits(1, length, room)) return defaultValue;
   found = true;
-  // The stored name up to its length or its first NUL, padded: what the length-taking
-  // constructor keeps, without building a string on the way.
-  char name[16] = {};
-  for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
-  return CResRef(name);
+  // The stored name up to its length or its first NUL.
+  return CResRef(reinterpret_cast<const char*>(value + 1), static_cast<unsigned char>(length));
 }
 
 CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,
@@ -627,36 +545,44 @@ uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bo
 
 // ---- structs and lists ----
 
-bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, const char* label) {
-  FieldRef field;
-  if (!pChild || !FindFieldOfType(pStruct, label, kTypeStruct, field)) return false;
-  pChild->m_nStructIndex = field.data;
-  return true;
-}
-
 bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
   if (!pList) return false;
-  // The handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
+  // A handle made by GetList holds its label in the stored form: its bytes are the memo's key.
   uint64_t wantedLow, wantedHigh;
+  std::memcpy(&wantedLow, pList->m_szLabel, 8);
+  std::memcpy(&wantedHigh, pList->m_szLabel + 8, 8);
+  if (RecalledList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count)) return true;
+  // Else the handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
   PackHandleLabel(pList->m_szLabel, wantedLow, wantedHigh);
   return FindPackedList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count);
 }
 
+// A view never changes, so a list found lately is found again without a search: walking a list
+// asks for it once for its count and once for every element, and a list of lists comes back to
+// the outer list after every inner one.
+inline bool CResGFF::RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, FieldRef& field,
+                                  uint32_t& count) const {
+  for (size_t n = 0; n < kListMemoSize; ++n) {
+    const ListMemo& memo = m_listMemo[n];
+    if (memo.valid && memo.structIndex == structIndex && memo.labelLow == labelLow && memo.labelHigh == labelHigh) {
+      field = memo.field;
+      count = memo.count;
+      if (n != 0) std::swap(m_listMemo[n], m_listMemo[0]);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                              uint32_t& count) const {
-  // A view never changes, so the list found last is found again without a search: walking a
-  // list asks for it once for its count and once for every element.
-  ListMemo& memo = m_listMemo;
-  if (m_bViewing && memo.valid && memo.structIndex == structIndex && memo.labelLow == wantedLow &&
-      memo.labelHigh == wantedHigh) {
-    field = memo.field;
-    count = memo.count;
-    return true;
-  }
+  if (m_bViewing && RecalledList(structIndex, wantedLow, wantedHigh, field, count)) return true;
   if (!FindPackedField(structIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
   count = ListWord(field.data);
   if (m_bViewing) {
+    for (size_t n = kListMemoSize - 1; n > 0; --n) m_listMemo[n] = m_listMemo[n - 1];
+    ListMemo& memo = m_listMemo[0];
     memo.valid = true;
     memo.structIndex = structIndex;
     memo.labelLow = wantedLow;
@@ -670,7 +596,7 @@ bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t 
 bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
   if (!pList || !pStruct || !label) return false;
   uint64_t wantedLow, wantedHigh;
-  PackCallerLabel(label, wantedLow, wantedHigh);
+  PackLabelWords(label, wantedLow, wantedHigh);
   FieldRef field;
   uint32_t count;
   if (!FindPackedList(pStruct->m_nStructIndex, wantedLow, wantedHigh, field, count)) return false;
