@@ -25,6 +25,9 @@ constexpr uint32_t kLabelSize = 16;
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
+// What the reader knows of a viewed struct (see gfffieldlookup_internal.h).
+enum StructState : uint8_t { kStructUnknown = 0, kStructPlain = 1, kStructScan = 2 };
+
 // The 16-byte stored form of a label (cut to 16, NUL-padded) as the two words a memcpy of those
 // bytes gives; built in registers, so comparing it with stored labels never waits on byte stores.
 // Reads nothing after the label's first NUL.

@@ -73,6 +73,8 @@ void CResGFF::SetUpView(uint8_t* data) {
   ForgetLists();
   m_plainStruct = PlainStruct();
   m_pFieldLookup.reset();
+  m_pStructStates = nullptr;
+  m_nStructStates = 0;
   m_pHeader = data;
   auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
     return HeaderValue(countField) != 0 ? data + HeaderValue(offsetField) : nullptr;
@@ -94,6 +96,8 @@ void CResGFF::DropView() {
   ForgetLists();
   m_plainStruct = PlainStruct();
   m_pFieldLookup.reset();
+  m_pStructStates = nullptr;
+  m_nStructStates = 0;
   if (!m_bViewing) return;
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
@@ -183,7 +187,8 @@ inline uint64_t LowestZeroByte(uint64_t word) {
   return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
 }
 
-// PackLabelWords for a 16-byte handle label: the same words, without a loop over the bytes.
+// PackLabelWords for 16 readable bytes (a handle's label, a copied name): the same words, without a
+// loop over the bytes.
 inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(&low, label, 8);
@@ -211,29 +216,11 @@ inline bool CResGFF::UsePlainStruct(uint32_t structIndex) const {
 
 bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
   if (!m_bViewing || !m_pHeader || !m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
-  const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
-  const uint32_t data = ReadU32LE(record + 4);
-  const uint32_t count = ReadU32LE(record + 8);
-  if (!m_pFieldLookup) {
-    m_pFieldLookup = std::make_unique<FieldLookup>();
-    m_pFieldLookup->structState.assign(HeaderValue(kStructCount), FieldLookup::kUnknown);
-  }
-  FieldLookup& lookup = *m_pFieldLookup;
   // A struct seen before needs only its state; the first visit checks it and its neighbours.
-  if (lookup.structState[structIndex] == FieldLookup::kUnknown) CheckStructs(lookup, structIndex);
-  if (lookup.structState[structIndex] != FieldLookup::kPlain) return false;
-  PlainStruct& plain = m_plainStruct;
-  plain.index = structIndex;
-  plain.count = count;
-  plain.hint = 0;
-  plain.hintField = kNone;
-  if (count > 1) {
-    plain.slots = m_pFieldIndices + data;
-  } else {
-    WriteU32LE(plain.single, data);
-    plain.slots = plain.single;
-  }
-  return true;
+  if (HoldCheckedStruct(structIndex)) return true;
+  if (m_pStructStates && m_pStructStates[structIndex] != kStructUnknown) return false;
+  CheckStructs(structIndex);
+  return HoldCheckedStruct(structIndex);
 }
 
 // Tries the field of the plain struct just read by position, the one a walk over the fields
@@ -324,57 +311,79 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
   return false;
 }
 
-// The states of the unchecked structs in the run of kStructRun around `structIndex`: a walk
-// visits structs mostly in the order they are stored, and one loop over them costs less than a
-// call for each.
-void CResGFF::CheckStructs(FieldLookup& lookup, uint32_t structIndex) const {
-  const uint32_t structCount = HeaderValue(kStructCount);
-  const uint32_t first = structIndex & ~(FieldLookup::kStructRun - 1);
-  const uint32_t end = structCount - first < FieldLookup::kStructRun ? structCount : first + FieldLookup::kStructRun;
-  const SectionSizes sizes = {HeaderValue(kFieldCount), HeaderValue(kLabelCount), HeaderValue(kFieldIndicesSize)};
-  uint8_t* states = lookup.structState.data();
-  for (uint32_t n = first; n < end; ++n) {
-    if (states[n] != FieldLookup::kUnknown) continue;
-    const uint8_t* record = m_pStructs + static_cast<size_t>(n) * kStructRecordSize;
-    const bool plain = StructIsPlain(lookup, sizes, n, ReadU32LE(record + 4), ReadU32LE(record + 8));
-    states[n] = plain ? FieldLookup::kPlain : FieldLookup::kScan;
-  }
-}
+namespace {
 
-inline bool CResGFF::StructIsPlain(FieldLookup& lookup, const SectionSizes& sizes, uint32_t structIndex,
-                                   uint32_t data, uint32_t count) const {
-  const uint32_t labelCount = sizes.labelCount;
-  const uint32_t fieldCount = sizes.fieldCount;
-  if (!m_pLabels || !m_pFields) return false;
+// What checking a struct needs of the view, read once for a run of structs.
+struct StructCheck {
+  const uint8_t* fields;
+  const uint8_t* labels;
+  const uint8_t* fieldIndices;
+  uint32_t fieldCount;
+  uint32_t labelCount;
+  uint32_t fieldIndicesSize;
+  bool labelsDistinct;
+  uint32_t* labelStamps;
+};
+
+// Whether the struct is plain (see gfffieldlookup_internal.h).
+inline bool StructIsPlain(const StructCheck& check, uint32_t structIndex, uint32_t data, uint32_t count) {
+  if (!check.labels || !check.fields) return false;
   if (count == 0) return true;
   if (count == 1) {
     // One field cannot repeat a label: plain when its references are sound.
-    return data < fieldCount && ReadU32LE(m_pFields + static_cast<size_t>(data) * kFieldRecordSize + 4) < labelCount;
+    return data < check.fieldCount &&
+           ReadU32LE(check.fields + static_cast<size_t>(data) * kFieldRecordSize + 4) < check.labelCount;
   }
-  if (lookup.labelsDistinct < 0) {
-    std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
-    for (uint32_t n = 0; n < labelCount; ++n) {
-      std::memcpy(&labels[n].first, m_pLabels + static_cast<size_t>(n) * kLabelSize, 8);
-      std::memcpy(&labels[n].second, m_pLabels + static_cast<size_t>(n) * kLabelSize + 8, 8);
-    }
-    std::sort(labels.begin(), labels.end());
-    lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end() ? 1 : 0;
-    if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
-  }
-  if (!lookup.labelsDistinct) return false;
-  if (!m_pFieldIndices || !Fits(data, 4ull * count, sizes.fieldIndicesSize)) return false;
+  if (!check.labelsDistinct || !check.fieldIndices || !Fits(data, 4ull * count, check.fieldIndicesSize)) return false;
   const uint32_t stamp = structIndex + 1;  // below the struct count, so no wrap
-  const uint8_t* slots = m_pFieldIndices + data;
-  const uint8_t* fields = m_pFields;
-  uint32_t* stamps = lookup.labelStamps.data();
+  const uint8_t* slots = check.fieldIndices + data;
   for (uint32_t n = 0; n < count; ++n) {
     const uint32_t fieldIndex = ReadU32LE(slots + 4u * static_cast<size_t>(n));
-    if (fieldIndex >= fieldCount) return false;
-    const uint32_t labelIndex = ReadU32LE(fields + static_cast<size_t>(fieldIndex) * kFieldRecordSize + 4);
-    if (labelIndex >= labelCount || stamps[labelIndex] == stamp) return false;
-    stamps[labelIndex] = stamp;
+    if (fieldIndex >= check.fieldCount) return false;
+    const uint32_t labelIndex = ReadU32LE(check.fields + static_cast<size_t>(fieldIndex) * kFieldRecordSize + 4);
+    if (labelIndex >= check.labelCount || check.labelStamps[labelIndex] == stamp) return false;
+    check.labelStamps[labelIndex] = stamp;
   }
   return true;
+}
+
+}  // namespace
+
+// Checks the unchecked structs in the run of kStructRun around `structIndex`: a walk visits
+// structs mostly in the order they are stored, and one loop over them costs less than a call for
+// each.
+void CResGFF::CheckStructs(uint32_t structIndex) const {
+  const uint32_t structCount = HeaderValue(kStructCount);
+  const uint32_t labelCount = HeaderValue(kLabelCount);
+  if (!m_pFieldLookup) {
+    m_pFieldLookup = std::make_unique<FieldLookup>();
+    FieldLookup& lookup = *m_pFieldLookup;
+    lookup.structState.assign(structCount, kStructUnknown);
+    m_pStructStates = lookup.structState.data();
+    m_nStructStates = structCount;
+    if (m_pLabels) {
+      std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
+      for (uint32_t n = 0; n < labelCount; ++n) {
+        std::memcpy(&labels[n].first, m_pLabels + static_cast<size_t>(n) * kLabelSize, 8);
+        std::memcpy(&labels[n].second, m_pLabels + static_cast<size_t>(n) * kLabelSize + 8, 8);
+      }
+      std::sort(labels.begin(), labels.end());
+      lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end();
+      if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
+    }
+  }
+  FieldLookup& lookup = *m_pFieldLookup;
+  const StructCheck check = {m_pFields,   m_pLabels, m_pFieldIndices, HeaderValue(kFieldCount), labelCount,
+                             HeaderValue(kFieldIndicesSize), lookup.labelsDistinct, lookup.labelStamps.data()};
+  const uint32_t first = structIndex & ~(FieldLookup::kStructRun - 1);
+  const uint32_t end = structCount - first < FieldLookup::kStructRun ? structCount : first + FieldLookup::kStructRun;
+  uint8_t* states = lookup.structState.data();
+  const uint8_t* structs = m_pStructs;
+  for (uint32_t n = first; n < end; ++n) {
+    if (states[n] != kStructUnknown) continue;
+    const uint8_t* record = structs + static_cast<size_t>(n) * kStructRecordSize;
+    states[n] = StructIsPlain(check, n, ReadU32LE(record + 4), ReadU32LE(record + 8)) ? kStructPlain : kStructScan;
+  }
 }
 
 bool CResGFF::FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type,
@@ -449,8 +458,15 @@ CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& f
   const uint32_t length = value[0];
   if (length > 16 || !Fits(1, length, room)) return defaultValue;
   found = true;
-  // The stored name up to its length or its first NUL.
-  return CResRef(reinterpret_cast<const char*>(value + 1), static_cast<unsigned char>(length));
+  // The stored name up to its length or its first NUL, NUL-padded: what the length-taking
+  // constructor keeps, without counting it again.
+  char name[16] = {};
+  std::memcpy(name, value + 1, length);
+  uint64_t low, high;
+  PackHandleLabel(name, low, high);
+  std::memcpy(name, &low, 8);
+  std::memcpy(name + 8, &high, 8);
+  return CResRef(name);
 }
 
 CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,

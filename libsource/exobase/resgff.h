@@ -135,15 +135,8 @@ class CResGFF : public CRes {
   bool FieldRecord(uint32_t fieldIndex, FieldRef& field) const;
   bool FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const;
   bool FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const;
-  // While viewing: whether the struct is plain (see gfffieldlookup_internal.h); its first visit.
-  struct SectionSizes {
-    uint32_t fieldCount;
-    uint32_t labelCount;
-    uint32_t fieldIndicesSize;
-  };
-  bool StructIsPlain(gff::FieldLookup& lookup, const SectionSizes& sizes, uint32_t structIndex, uint32_t data,
-                     uint32_t count) const;
-  void CheckStructs(gff::FieldLookup& lookup, uint32_t structIndex) const;
+  // While viewing: records which structs around this one are plain (see gfffieldlookup_internal.h).
+  void CheckStructs(uint32_t structIndex) const;
   // While viewing: true when the struct is plain, with it held in m_plainStruct.
   bool UsePlainStruct(uint32_t structIndex) const;
   bool LoadPlainStruct(uint32_t structIndex) const;
@@ -158,6 +151,10 @@ class CResGFF : public CRes {
   bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   // The held plain struct's field at `position` read by position, for the next lookup by label.
   bool HoldsPlainStruct(const CResStruct* pStruct) const;
+  // HoldsPlainStruct, else holds the struct when it was checked plain before.
+  bool HoldPlainOrChecked(const CResStruct* pStruct) const;
+  bool HoldCheckedStruct(uint32_t structIndex) const;
+  void HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const;
   uint32_t PlainFieldType(uint32_t position) const;
   const char* PlainFieldLabel(uint32_t position);
   // The field read by position just before, when its label is `label` and its type `type`.
@@ -252,6 +249,8 @@ class CResGFF : public CRes {
   };
   mutable PlainStruct m_plainStruct;
   mutable std::unique_ptr<gff::FieldLookup> m_pFieldLookup;  // while viewing, made at the first lookup
+  mutable const uint8_t* m_pStructStates = nullptr;  // its struct states (gff::StructState), else null
+  mutable uint32_t m_nStructStates = 0;
 
   char m_szLabelBuffer[17] = {};
   char m_szFileType[4] = {};
@@ -265,6 +264,31 @@ class CResGFF : public CRes {
 inline bool CResGFF::HoldsPlainStruct(const CResStruct* pStruct) const {
   // Only a view holds a plain struct: dropping the view resets it.
   return pStruct && m_plainStruct.index == pStruct->m_nStructIndex;
+}
+
+inline void CResGFF::HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const {
+  PlainStruct& plain = m_plainStruct;
+  plain.index = structIndex;
+  plain.count = count;
+  plain.hint = 0;
+  plain.hintField = gff::kNone;
+  if (count > 1) {
+    plain.slots = m_pFieldIndices + data;
+  } else {
+    gff::WriteU32LE(plain.single, data);
+    plain.slots = plain.single;
+  }
+}
+
+inline bool CResGFF::HoldCheckedStruct(uint32_t structIndex) const {
+  if (structIndex >= m_nStructStates || m_pStructStates[structIndex] != gff::kStructPlain) return false;
+  const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * gff::kStructRecordSize;
+  HoldPlainStruct(structIndex, gff::ReadU32LE(record + 4), gff::ReadU32LE(record + 8));
+  return true;
+}
+
+inline bool CResGFF::HoldPlainOrChecked(const CResStruct* pStruct) const {
+  return HoldsPlainStruct(pStruct) || (pStruct && HoldCheckedStruct(pStruct->m_nStructIndex));
 }
 
 inline uint32_t CResGFF::PlainFieldIndex(uint32_t position) const {
@@ -315,16 +339,16 @@ inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* labe
 }
 
 inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
-  return HoldsPlainStruct(pStruct) ? m_plainStruct.count : GetFieldCountChecked(pStruct);
+  return HoldPlainOrChecked(pStruct) ? m_plainStruct.count : GetFieldCountChecked(pStruct);
 }
 
 inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
-  return !label && HoldsPlainStruct(pStruct) ? PlainFieldType(fieldIndex)
+  return !label && HoldPlainOrChecked(pStruct) ? PlainFieldType(fieldIndex)
                                              : GetFieldTypeChecked(pStruct, label, fieldIndex);
 }
 
 inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
-  return HoldsPlainStruct(pStruct) ? PlainFieldLabel(fieldIndex) : GetFieldLabelChecked(pStruct, fieldIndex);
+  return HoldPlainOrChecked(pStruct) ? PlainFieldLabel(fieldIndex) : GetFieldLabelChecked(pStruct, fieldIndex);
 }
 
 inline uint8_t CResGFF::GetByte(const CResStruct* pStruct, const char* label, bool& found, uint8_t defaultValue) {
