@@ -187,18 +187,22 @@ inline uint64_t LowestZeroByte(uint64_t word) {
   return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
 }
 
-// PackLabelWords for 16 readable bytes (a handle's label, a copied name): the same words, without a
-// loop over the bytes.
+// Clears the bytes from the first NUL on of 16 bytes read as two little-endian words.
+inline void ClearFromFirstNul(uint64_t& low, uint64_t& high) {
+  if (const uint64_t zero = LowestZeroByte(low)) {
+    low &= (zero ^ (zero - 1)) >> 8;  // keep the bytes below the NUL
+    high = 0;
+  } else if (const uint64_t zeroHigh = LowestZeroByte(high)) {
+    high &= (zeroHigh ^ (zeroHigh - 1)) >> 8;
+  }
+}
+
+// PackLabelWords for a 16-byte handle label: the same words, without a loop over the bytes.
 inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(&low, label, 8);
     std::memcpy(&high, label + 8, 8);
-    if (const uint64_t zero = LowestZeroByte(low)) {
-      low &= (zero ^ (zero - 1)) >> 8;  // keep the bytes below the NUL
-      high = 0;
-    } else if (const uint64_t zeroHigh = LowestZeroByte(high)) {
-      high &= (zeroHigh ^ (zeroHigh - 1)) >> 8;
-    }
+    ClearFromFirstNul(low, high);
   } else {
     PackLabelWords(label, low, high);
   }
@@ -447,37 +451,43 @@ const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fi
 
 // ---- values in the field data ----
 
-CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
-                           const CResRef& defaultValue) {
+// The getters of these values find the field inline (resgff.h) and read it here.
+
+CResRef CResGFF::ResRefValue(const FieldRef& field, bool& found, const CResRef& defaultValue) const {
   found = false;
-  FieldRef field;
   const uint8_t* value;
   uint64_t room;
-  if (!FindFieldOfType(pStruct, label, kTypeResRef, field) || !FieldDataRoom(field.data, value, room))
-    return defaultValue;
+  if (!FieldDataRoom(field.data, value, room)) return defaultValue;
   const uint32_t length = value[0];
   if (length > 16 || !Fits(1, length, room)) return defaultValue;
   found = true;
   // The stored name up to its length or its first NUL, NUL-padded: what the length-taking
   // constructor keeps, without counting it again.
   char name[16] = {};
-  std::memcpy(name, value + 1, length);
-  uint64_t low, high;
-  PackHandleLabel(name, low, high);
-  std::memcpy(name, &low, 8);
-  std::memcpy(name + 8, &high, 8);
+  if (std::endian::native == std::endian::little && Fits(1, 16, room)) {
+    uint64_t low, high;
+    std::memcpy(&low, value + 1, 8);
+    std::memcpy(&high, value + 9, 8);
+    if (length < 8) {
+      low &= (1ull << (8 * length)) - 1;
+      high = 0;
+    } else if (length < 16) {
+      high &= (1ull << (8 * (length - 8))) - 1;
+    }
+    ClearFromFirstNul(low, high);
+    std::memcpy(name, &low, 8);
+    std::memcpy(name + 8, &high, 8);
+  } else {
+    for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
+  }
   return CResRef(name);
 }
 
-CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,
-                              const CExoString& defaultValue) {
+CExoString CResGFF::StringValue(const FieldRef& field, bool& found, const CExoString& defaultValue) const {
   found = false;
-  FieldRef field;
   const uint8_t* value;
   uint64_t room;
-  if (!FindFieldOfType(pStruct, label, kTypeExoString, field) || !FieldDataRoom(field.data, value, room) ||
-      room < 4)
-    return defaultValue;
+  if (!FieldDataRoom(field.data, value, room) || room < 4) return defaultValue;
   const uint32_t length = ReadU32LE(value);
   if (!Fits(4, length, room)) return defaultValue;
   found = true;
@@ -485,14 +495,10 @@ CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool
   return length == 0 ? CExoString() : CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
 }
 
-// Reads the field into `result`, which may hold part of it when the field is broken.
-bool CResGFF::ReadLocString(const CResStruct* pStruct, const char* label, CExoLocString& result) const {
-  FieldRef field;
+bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const {
   const uint8_t* value;
   uint64_t room;
-  if (!FindFieldOfType(pStruct, label, kTypeLocString, field) || !FieldDataRoom(field.data, value, room) ||
-      room < 4)
-    return false;
+  if (!FieldDataRoom(field.data, value, room) || room < 4) return false;
   const uint32_t declared = ReadU32LE(value);
   if (declared < 8 || !Fits(4, declared, room)) return false;
   const uint8_t* cursor = value + 12;
@@ -513,31 +519,12 @@ bool CResGFF::ReadLocString(const CResStruct* pStruct, const char* label, CExoLo
   return left == 0;
 }
 
-// One named result on every path, so it is built in place of the returned value.
-CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found) {
-  CExoLocString result;
-  found = ReadLocString(pStruct, label, result);
-  if (!found) result = CExoLocString();
-  return result;
-}
-
-CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found,
-                                    const CExoLocString& defaultValue) {
-  CExoLocString result;
-  found = ReadLocString(pStruct, label, result);
-  if (!found) result = defaultValue;
-  return result;
-}
-
-void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t bufferSize, const char* label,
-                       bool& found, void* defaultValue) {
+void* CResGFF::DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found,
+                         void* defaultValue) const {
   found = false;
-  FieldRef field;
   const uint8_t* value;
   uint64_t room;
-  if (!buffer || !FindFieldOfType(pStruct, label, kTypeBinary, field) ||
-      !FieldDataRoom(field.data, value, room) || room < 4)
-    return defaultValue;
+  if (!FieldDataRoom(field.data, value, room) || room < 4) return defaultValue;
   const uint32_t length = ReadU32LE(value);
   if (!Fits(4, length, room)) return defaultValue;
   const uint32_t copied = length < bufferSize ? length : bufferSize;

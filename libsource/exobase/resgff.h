@@ -163,7 +163,12 @@ class CResGFF : public CRes {
   uint32_t GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex);
   const char* GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex);
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
-  bool ReadLocString(const CResStruct* pStruct, const char* label, CExoLocString& result) const;
+  // The value of a field found by label, with the getter's results.
+  CResRef ResRefValue(const FieldRef& field, bool& found, const CResRef& defaultValue) const;
+  CExoString StringValue(const FieldRef& field, bool& found, const CExoString& defaultValue) const;
+  // Reads the field into `result`, which may hold part of it when the field is broken.
+  bool ReadLocString(const FieldRef& field, CExoLocString& result) const;
+  void* DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found, void* defaultValue) const;
   bool FindList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   bool FindWholeList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   // A word of the list indices; the caller has checked that offset + 4 lies inside them.
@@ -395,4 +400,47 @@ inline bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, co
   if (!pChild || !FindFieldOfType(pStruct, label, FIELD_STRUCT, field)) return false;
   pChild->m_nStructIndex = field.data;
   return true;
+}
+
+inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
+                                  const CResRef& defaultValue) {
+  FieldRef field;
+  if (FindFieldOfType(pStruct, label, FIELD_RESREF, field)) return ResRefValue(field, found, defaultValue);
+  found = false;
+  return defaultValue;
+}
+
+inline CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,
+                                     const CExoString& defaultValue) {
+  FieldRef field;
+  if (FindFieldOfType(pStruct, label, FIELD_CEXOSTRING, field)) return StringValue(field, found, defaultValue);
+  found = false;
+  return defaultValue;
+}
+
+// One named result on every path, so it is built in place of the returned value.
+inline CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found) {
+  CExoLocString result;
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field, result);
+  if (!found) result = CExoLocString();
+  return result;
+}
+
+inline CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found,
+                                           const CExoLocString& defaultValue) {
+  CExoLocString result;
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field, result);
+  if (!found) result = defaultValue;
+  return result;
+}
+
+inline void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t bufferSize, const char* label,
+                              bool& found, void* defaultValue) {
+  FieldRef field;
+  if (buffer && FindFieldOfType(pStruct, label, FIELD_BINARY, field))
+    return DataValue(field, buffer, bufferSize, found, defaultValue);
+  found = false;
+  return defaultValue;
 }
