@@ -30,7 +30,10 @@ enum StructState : uint8_t { kStructUnknown = 0, kStructPlain = 1, kStructScan =
 
 // The 16-byte stored form of a label (cut to 16, NUL-padded) as the two words a memcpy of those
 // bytes gives; built in registers, so comparing it with stored labels never waits on byte stores.
-// Reads nothing after the label's first NUL.
+// Reads nothing after the label's first NUL. (Inlined with a short literal label, GCC warns about
+// the unrolled reads past the literal that the NUL stops before.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 inline void PackLabelWords(const char* label, uint64_t& low, uint64_t& high) {
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(label);
   low = high = 0;
@@ -54,6 +57,7 @@ inline void PackLabelWords(const char* label, uint64_t& low, uint64_t& high) {
     high = __builtin_bswap64(high);
   }
 }
+#pragma GCC diagnostic pop
 
 // Whether a stored 16-byte label equals the packed one, read as two words.
 inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHigh) {
