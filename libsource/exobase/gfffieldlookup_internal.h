@@ -10,15 +10,18 @@
 #include <cstdint>
 #include <vector>
 
+#include "exobase/gffwords_internal.h"
+
 namespace gff {
 
 struct FieldLookup {
-  enum : uint8_t { kUnknown = 0, kPlain = 1, kScan = 2 };
-  // Per struct index: kUnknown until the struct is first searched.
+  // Structs are checked in aligned runs of this many, the run of the first one searched.
+  static constexpr uint32_t kStructRun = 64;
+  // Per struct index, a StructState: kStructUnknown until the struct's run is first checked.
   std::vector<uint8_t> structState;
-  // Label contents of the file pairwise different: -1 not checked yet, 0 no, 1 yes. When they
-  // are, two fields carry the same label exactly when they carry the same label index.
-  int8_t labelsDistinct = -1;
+  // Label contents of the file pairwise different. When they are, two fields carry the same
+  // label exactly when they carry the same label index.
+  bool labelsDistinct = false;
   // Per label index: the last struct index + 1 whose check saw the label.
   std::vector<uint32_t> labelStamps;
 };

@@ -1,22 +1,12 @@
 #pragma once
-// Little-endian field access and the fixed layout of GFF files, shared by the reader and the writer.
-#include <bit>
+// The fixed layout of GFF files, shared by the reader and the writer (words, record sizes and label
+// packing are in gffwords_internal.h).
 #include <cstdint>
 #include <cstring>
 
+#include "exobase/gffwords_internal.h"
+
 namespace gff {
-
-inline uint32_t ReadU32LE(const uint8_t* p) {
-  uint32_t value;
-  std::memcpy(&value, p, 4);
-  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
-  return value;
-}
-
-inline void WriteU32LE(uint8_t* p, uint32_t value) {
-  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
-  std::memcpy(p, &value, 4);
-}
 
 // Header: file type, version, then six (offset, count or size) pairs.
 constexpr uint32_t kHeaderSize = 56;
@@ -34,12 +24,6 @@ constexpr uint32_t kFieldIndicesOffset = 40;
 constexpr uint32_t kFieldIndicesSize = 44;
 constexpr uint32_t kListIndicesOffset = 48;
 constexpr uint32_t kListIndicesSize = 52;
-
-constexpr uint32_t kStructRecordSize = 12;  // id, data, field count
-constexpr uint32_t kFieldRecordSize = 12;   // type, label index, data
-constexpr uint32_t kLabelSize = 16;
-
-constexpr uint32_t kNone = 0xFFFFFFFF;
 
 // Field type ids.
 enum : uint32_t {
@@ -60,22 +44,6 @@ enum : uint32_t {
   kTypeStruct = 14,
   kTypeList = 15,
 };
-
-// The 16-byte stored form of a label (cut to 16, NUL-padded) as the two words a memcpy of those
-// bytes gives; built in registers, so comparing it with stored labels never waits on byte stores.
-inline void PackLabelWords(const char* label, uint64_t& low, uint64_t& high) {
-  low = high = 0;
-  int i = 0;
-  for (; i < 8 && label[i] != '\0'; ++i) low |= static_cast<uint64_t>(static_cast<uint8_t>(label[i])) << (8 * i);
-  if (i == 8) {
-    for (; i < 16 && label[i] != '\0'; ++i)
-      high |= static_cast<uint64_t>(static_cast<uint8_t>(label[i])) << (8 * (i - 8));
-  }
-  if constexpr (std::endian::native == std::endian::big) {
-    low = __builtin_bswap64(low);
-    high = __builtin_bswap64(high);
-  }
-}
 
 // Copies a label into the 16-byte form stored in the file: cut to 16, NUL-padded.
 inline void PackLabel(const char* label, uint8_t out[16]) {

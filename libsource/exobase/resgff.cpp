@@ -70,9 +70,11 @@ bool CResGFF::CheckBounds(const uint8_t* data, uint32_t size) const {
 }
 
 void CResGFF::SetUpView(uint8_t* data) {
-  m_listMemo.valid = false;
+  ForgetLists();
   m_plainStruct = PlainStruct();
   m_pFieldLookup.reset();
+  m_pStructStates = nullptr;
+  m_nStructStates = 0;
   m_pHeader = data;
   auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
     return HeaderValue(countField) != 0 ? data + HeaderValue(offsetField) : nullptr;
@@ -91,9 +93,11 @@ void CResGFF::SetUpView(uint8_t* data) {
 }
 
 void CResGFF::DropView() {
-  m_listMemo.valid = false;
+  ForgetLists();
   m_plainStruct = PlainStruct();
   m_pFieldLookup.reset();
+  m_pStructStates = nullptr;
+  m_nStructStates = 0;
   if (!m_bViewing) return;
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
@@ -180,17 +184,19 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 
 namespace {
 
-// Whether a stored 16-byte label equals the packed one, read as two words.
-inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHigh) {
-  uint64_t storedLow, storedHigh;
-  std::memcpy(&storedLow, stored, 8);
-  std::memcpy(&storedHigh, stored + 8, 8);
-  return storedLow == wantedLow && storedHigh == wantedHigh;
-}
-
 // The bit 7 of the lowest zero byte of `word` is set, and no bit below it (bits above may be).
 inline uint64_t LowestZeroByte(uint64_t word) {
   return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+}
+
+// Clears the bytes from the first NUL on of 16 bytes read as two little-endian words.
+inline void ClearFromFirstNul(uint64_t& low, uint64_t& high) {
+  if (const uint64_t zero = LowestZeroByte(low)) {
+    low &= (zero ^ (zero - 1)) >> 8;  // keep the bytes below the NUL
+    high = 0;
+  } else if (const uint64_t zeroHigh = LowestZeroByte(high)) {
+    high &= (zeroHigh ^ (zeroHigh - 1)) >> 8;
+  }
 }
 
 // PackLabelWords for a 16-byte handle label: the same words, without a loop over the bytes.
@@ -198,35 +204,7 @@ inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(&low, label, 8);
     std::memcpy(&high, label + 8, 8);
-    if (const uint64_t zero = LowestZeroByte(low)) {
-      low &= (zero ^ (zero - 1)) >> 8;  // keep the bytes below the NUL
-      high = 0;
-    } else if (const uint64_t zeroHigh = LowestZeroByte(high)) {
-      high &= (zeroHigh ^ (zeroHigh - 1)) >> 8;
-    }
-  } else {
-    PackLabelWords(label, low, high);
-  }
-}
-
-// PackLabelWords for a caller's label, the byte loops unrolled: it stops at the first NUL and
-// reads nothing after it.
-inline void PackCallerLabel(const char* label, uint64_t& low, uint64_t& high) {
-  if constexpr (std::endian::native == std::endian::little) {
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(label);
-    low = high = 0;
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-      const uint64_t c = bytes[i];
-      if (c == 0) return;
-      low |= c << (8 * i);
-    }
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; ++i) {
-      const uint64_t c = bytes[8 + i];
-      if (c == 0) return;
-      high |= c << (8 * i);
-    }
+    ClearFromFirstNul(low, high);
   } else {
     PackLabelWords(label, low, high);
   }
@@ -234,38 +212,21 @@ inline void PackCallerLabel(const char* label, uint64_t& low, uint64_t& high) {
 
 }  // namespace
 
+void CResGFF::ForgetLists() {
+  for (ListMemo& memo : m_listMemo) memo.valid = false;
+}
+
 inline bool CResGFF::UsePlainStruct(uint32_t structIndex) const {
   return m_bViewing && (m_plainStruct.index == structIndex || LoadPlainStruct(structIndex));
 }
 
-inline uint32_t CResGFF::PlainFieldIndex(uint32_t position) const {
-  return ReadU32LE(m_plainStruct.slots + 4u * static_cast<size_t>(position));
-}
-
 bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
   if (!m_bViewing || !m_pHeader || !m_pStructs || structIndex >= HeaderValue(kStructCount)) return false;
-  const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
-  const uint32_t data = ReadU32LE(record + 4);
-  const uint32_t count = ReadU32LE(record + 8);
-  if (!m_pFieldLookup) m_pFieldLookup = std::make_unique<FieldLookup>();
-  FieldLookup& lookup = *m_pFieldLookup;
-  // A struct seen before needs only its state; the first visit checks it.
-  const bool known = !lookup.structState.empty() && lookup.structState[structIndex] != FieldLookup::kUnknown;
-  if (known ? lookup.structState[structIndex] != FieldLookup::kPlain
-            : !StructIsPlain(lookup, structIndex, data, count))
-    return false;
-  PlainStruct& plain = m_plainStruct;
-  plain.index = structIndex;
-  plain.count = count;
-  plain.hint = 0;
-  plain.hintField = kNone;
-  if (count > 1) {
-    plain.slots = m_pFieldIndices + data;
-  } else {
-    WriteU32LE(plain.single, data);
-    plain.slots = plain.single;
-  }
-  return true;
+  // A struct seen before needs only its state; the first visit checks it and its neighbours.
+  if (HoldCheckedStruct(structIndex)) return true;
+  if (m_pStructStates && m_pStructStates[structIndex] != kStructUnknown) return false;
+  CheckStructs(structIndex);
+  return HoldCheckedStruct(structIndex);
 }
 
 // Tries the field of the plain struct just read by position, the one a walk over the fields
@@ -292,7 +253,7 @@ inline bool CResGFF::MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, F
 inline bool CResGFF::FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const {
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t wantedLow, wantedHigh;
-  PackCallerLabel(label, wantedLow, wantedHigh);
+  PackLabelWords(label, wantedLow, wantedHigh);
   if (m_bViewing && m_plainStruct.index == pStruct->m_nStructIndex && MatchHintedField(wantedLow, wantedHigh, field))
     return true;
   return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
@@ -356,54 +317,82 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
   return false;
 }
 
-bool CResGFF::StructIsPlain(FieldLookup& lookup, uint32_t structIndex, uint32_t data, uint32_t count) const {
-  if (lookup.structState.empty()) lookup.structState.assign(HeaderValue(kStructCount), FieldLookup::kUnknown);
-  uint8_t& state = lookup.structState[structIndex];
-  if (state != FieldLookup::kUnknown) return state == FieldLookup::kPlain;
-  state = FieldLookup::kScan;
-  const uint32_t labelCount = HeaderValue(kLabelCount);
-  if (!m_pLabels || !m_pFields) return false;
-  if (count == 0) {
-    state = FieldLookup::kPlain;
-    return true;
-  }
+namespace {
+
+// What checking a struct needs of the view, read once for a run of structs.
+struct StructCheck {
+  const uint8_t* fields;
+  const uint8_t* labels;
+  const uint8_t* fieldIndices;
+  uint32_t fieldCount;
+  uint32_t labelCount;
+  uint32_t fieldIndicesSize;
+  bool labelsDistinct;
+  uint32_t* labelStamps;
+};
+
+// Whether the struct is plain (see gfffieldlookup_internal.h).
+inline bool StructIsPlain(const StructCheck& check, uint32_t structIndex, uint32_t data, uint32_t count) {
+  if (!check.labels || !check.fields) return false;
+  if (count == 0) return true;
   if (count == 1) {
     // One field cannot repeat a label: plain when its references are sound.
-    if (data >= HeaderValue(kFieldCount)) return false;
-    const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(data) * kFieldRecordSize + 4);
-    if (labelIndex >= labelCount) return false;
-    state = FieldLookup::kPlain;
-    return true;
+    return data < check.fieldCount &&
+           ReadU32LE(check.fields + static_cast<size_t>(data) * kFieldRecordSize + 4) < check.labelCount;
   }
-  if (lookup.labelsDistinct < 0) {
-    std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
-    for (uint32_t n = 0; n < labelCount; ++n) {
-      std::memcpy(&labels[n].first, m_pLabels + static_cast<size_t>(n) * kLabelSize, 8);
-      std::memcpy(&labels[n].second, m_pLabels + static_cast<size_t>(n) * kLabelSize + 8, 8);
-    }
-    std::sort(labels.begin(), labels.end());
-    lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end() ? 1 : 0;
-    if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
-  }
-  if (!lookup.labelsDistinct) return false;
-  if (!m_pFieldIndices || !Fits(data, 4ull * count, HeaderValue(kFieldIndicesSize))) return false;
-  const uint32_t fieldCount = HeaderValue(kFieldCount);
+  if (!check.labelsDistinct || !check.fieldIndices || !Fits(data, 4ull * count, check.fieldIndicesSize)) return false;
   const uint32_t stamp = structIndex + 1;  // below the struct count, so no wrap
-  const uint8_t* slots = m_pFieldIndices + data;
-  const uint8_t* fields = m_pFields;
-  uint32_t* stamps = lookup.labelStamps.data();
+  const uint8_t* slots = check.fieldIndices + data;
   for (uint32_t n = 0; n < count; ++n) {
     const uint32_t fieldIndex = ReadU32LE(slots + 4u * static_cast<size_t>(n));
-    if (fieldIndex >= fieldCount) return false;
-    const uint32_t labelIndex = ReadU32LE(fields + static_cast<size_t>(fieldIndex) * kFieldRecordSize + 4);
-    if (labelIndex >= labelCount || stamps[labelIndex] == stamp) return false;
-    stamps[labelIndex] = stamp;
+    if (fieldIndex >= check.fieldCount) return false;
+    const uint32_t labelIndex = ReadU32LE(check.fields + static_cast<size_t>(fieldIndex) * kFieldRecordSize + 4);
+    if (labelIndex >= check.labelCount || check.labelStamps[labelIndex] == stamp) return false;
+    check.labelStamps[labelIndex] = stamp;
   }
-  state = FieldLookup::kPlain;
   return true;
 }
 
-inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
+}  // namespace
+
+// Checks the unchecked structs in the run of kStructRun around `structIndex`: a walk visits
+// structs mostly in the order they are stored, and one loop over them costs less than a call for
+// each.
+void CResGFF::CheckStructs(uint32_t structIndex) const {
+  const uint32_t structCount = HeaderValue(kStructCount);
+  const uint32_t labelCount = HeaderValue(kLabelCount);
+  if (!m_pFieldLookup) {
+    m_pFieldLookup = std::make_unique<FieldLookup>();
+    FieldLookup& lookup = *m_pFieldLookup;
+    lookup.structState.assign(structCount, kStructUnknown);
+    m_pStructStates = lookup.structState.data();
+    m_nStructStates = structCount;
+    if (m_pLabels) {
+      std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
+      for (uint32_t n = 0; n < labelCount; ++n) {
+        std::memcpy(&labels[n].first, m_pLabels + static_cast<size_t>(n) * kLabelSize, 8);
+        std::memcpy(&labels[n].second, m_pLabels + static_cast<size_t>(n) * kLabelSize + 8, 8);
+      }
+      std::sort(labels.begin(), labels.end());
+      lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end();
+      if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
+    }
+  }
+  FieldLookup& lookup = *m_pFieldLookup;
+  const StructCheck check = {m_pFields,   m_pLabels, m_pFieldIndices, HeaderValue(kFieldCount), labelCount,
+                             HeaderValue(kFieldIndicesSize), lookup.labelsDistinct, lookup.labelStamps.data()};
+  const uint32_t first = structIndex & ~(FieldLookup::kStructRun - 1);
+  const uint32_t end = structCount - first < FieldLookup::kStructRun ? structCount : first + FieldLookup::kStructRun;
+  uint8_t* states = lookup.structState.data();
+  const uint8_t* structs = m_pStructs;
+  for (uint32_t n = first; n < end; ++n) {
+    if (states[n] != kStructUnknown) continue;
+    const uint8_t* record = structs + static_cast<size_t>(n) * kStructRecordSize;
+    states[n] = StructIsPlain(check, n, ReadU32LE(record + 4), ReadU32LE(record + 8)) ? kStructPlain : kStructScan;
+  }
+}
+
+bool CResGFF::FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type,
                                      FieldRef& field) const {
   return FindField(pStruct, label, field) && field.type == type;
 }
@@ -431,7 +420,7 @@ uint32_t CResGFF::GetStructID(const CResStruct* pStruct) {
   return id;
 }
 
-uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
+uint32_t CResGFF::GetFieldCountChecked(const CResStruct* pStruct) {
   if (!pStruct) return kNone;
   // A walk asks for the count first: the struct is then at hand for its fields.
   if (UsePlainStruct(pStruct->m_nStructIndex)) return m_plainStruct.count;
@@ -440,112 +429,67 @@ uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
   return count;
 }
 
-uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
+uint32_t CResGFF::GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
   if (!pStruct) return kNone;
   FieldRef field;
   if (label) return FindField(pStruct, label, field) ? field.type : kNone;
-  if (UsePlainStruct(pStruct->m_nStructIndex)) {
-    PlainStruct& plain = m_plainStruct;
-    if (fieldIndex >= plain.count) return kNone;
-    plain.hint = fieldIndex;
-    plain.hintField = PlainFieldIndex(fieldIndex);
-    return ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize);
-  }
+  if (UsePlainStruct(pStruct->m_nStructIndex)) return PlainFieldType(fieldIndex);
   uint32_t index;
   if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
   return field.type;
 }
 
-const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
+const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex) {
   if (!pStruct) return nullptr;
-  uint32_t labelIndex;
-  if (UsePlainStruct(pStruct->m_nStructIndex)) {
-    PlainStruct& plain = m_plainStruct;
-    if (fieldIndex >= plain.count) return nullptr;
-    plain.hint = fieldIndex;
-    plain.hintField = PlainFieldIndex(fieldIndex);
-    labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * kFieldRecordSize + 4);
-  } else {
-    uint32_t index;
-    if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
-    labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
-    if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
-  }
+  if (UsePlainStruct(pStruct->m_nStructIndex)) return PlainFieldLabel(fieldIndex);
+  uint32_t index;
+  if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
+  const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
+  if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
   std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, 16);
   m_szLabelBuffer[16] = '\0';
   return m_szLabelBuffer;
 }
 
-// ---- simple values: the data word holds the value ----
-
-uint8_t CResGFF::GetByte(const CResStruct* pStruct, const char* label, bool& found, uint8_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeByte, field);
-  return found ? static_cast<uint8_t>(field.data) : defaultValue;
-}
-
-uint16_t CResGFF::GetWord(const CResStruct* pStruct, const char* label, bool& found, uint16_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeWord, field);
-  return found ? static_cast<uint16_t>(field.data) : defaultValue;
-}
-
-int16_t CResGFF::GetShort(const CResStruct* pStruct, const char* label, bool& found, int16_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeShort, field);
-  return found ? static_cast<int16_t>(static_cast<uint16_t>(field.data)) : defaultValue;
-}
-
-uint32_t CResGFF::GetDword(const CResStruct* pStruct, const char* label, bool& found, uint32_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeDword, field);
-  return found ? field.data : defaultValue;
-}
-
-int32_t CResGFF::GetInt(const CResStruct* pStruct, const char* label, bool& found, int32_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeInt, field);
-  return found ? static_cast<int32_t>(field.data) : defaultValue;
-}
-
-float CResGFF::GetFloat(const CResStruct* pStruct, const char* label, bool& found, float defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, kTypeFloat, field);
-  if (!found) return defaultValue;
-  float value;
-  std::memcpy(&value, &field.data, 4);
-  return value;
-}
-
 // ---- values in the field data ----
 
-CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
-                           const CResRef& defaultValue) {
+// The getters of these values find the field inline (resgff.h) and read it here.
+
+CResRef CResGFF::ResRefValue(const FieldRef& field, bool& found, const CResRef& defaultValue) const {
   found = false;
-  FieldRef field;
   const uint8_t* value;
   uint64_t room;
-  if (!FindFieldOfType(pStruct, label, kTypeResRef, field) || !FieldDataRoom(field.data, value, room))
-    return defaultValue;
+  if (!FieldDataRoom(field.data, value, room)) return defaultValue;
   const uint32_t length = value[0];
   if (length > 16 || !Fits(1, length, room)) return defaultValue;
   found = true;
-  // The stored name up to its length or its first NUL, padded: what the length-taking
-  // constructor keeps, without building a string on the way.
+  // The stored name up to its length or its first NUL, NUL-padded: what the length-taking
+  // constructor keeps, without counting it again.
   char name[16] = {};
-  for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
+  if (std::endian::native == std::endian::little && Fits(1, 16, room)) {
+    uint64_t low, high;
+    std::memcpy(&low, value + 1, 8);
+    std::memcpy(&high, value + 9, 8);
+    if (length < 8) {
+      low &= (1ull << (8 * length)) - 1;
+      high = 0;
+    } else if (length < 16) {
+      high &= (1ull << (8 * (length - 8))) - 1;
+    }
+    ClearFromFirstNul(low, high);
+    std::memcpy(name, &low, 8);
+    std::memcpy(name + 8, &high, 8);
+  } else {
+    for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
+  }
   return CResRef(name);
 }
 
-CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,
-                              const CExoString& defaultValue) {
+CExoString CResGFF::StringValue(const FieldRef& field, bool& found, const CExoString& defaultValue) const {
   found = false;
-  FieldRef field;
   const uint8_t* value;
   uint64_t room;
-  if (!FindFieldOfType(pStruct, label, kTypeExoString, field) || !FieldDataRoom(field.data, value, room) ||
-      room < 4)
-    return defaultValue;
+  if (!FieldDataRoom(field.data, value, room) || room < 4) return defaultValue;
   const uint32_t length = ReadU32LE(value);
   if (!Fits(4, length, room)) return defaultValue;
   found = true;
@@ -553,14 +497,10 @@ CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool
   return length == 0 ? CExoString() : CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
 }
 
-// Reads the field into `result`, which may hold part of it when the field is broken.
-bool CResGFF::ReadLocString(const CResStruct* pStruct, const char* label, CExoLocString& result) const {
-  FieldRef field;
+bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const {
   const uint8_t* value;
   uint64_t room;
-  if (!FindFieldOfType(pStruct, label, kTypeLocString, field) || !FieldDataRoom(field.data, value, room) ||
-      room < 4)
-    return false;
+  if (!FieldDataRoom(field.data, value, room) || room < 4) return false;
   const uint32_t declared = ReadU32LE(value);
   if (declared < 8 || !Fits(4, declared, room)) return false;
   const uint8_t* cursor = value + 12;
@@ -581,31 +521,12 @@ bool CResGFF::ReadLocString(const CResStruct* pStruct, const char* label, CExoLo
   return left == 0;
 }
 
-// One named result on every path, so it is built in place of the returned value.
-CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found) {
-  CExoLocString result;
-  found = ReadLocString(pStruct, label, result);
-  if (!found) result = CExoLocString();
-  return result;
-}
-
-CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found,
-                                    const CExoLocString& defaultValue) {
-  CExoLocString result;
-  found = ReadLocString(pStruct, label, result);
-  if (!found) result = defaultValue;
-  return result;
-}
-
-void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t bufferSize, const char* label,
-                       bool& found, void* defaultValue) {
+void* CResGFF::DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found,
+                         void* defaultValue) const {
   found = false;
-  FieldRef field;
   const uint8_t* value;
   uint64_t room;
-  if (!buffer || !FindFieldOfType(pStruct, label, kTypeBinary, field) ||
-      !FieldDataRoom(field.data, value, room) || room < 4)
-    return defaultValue;
+  if (!FieldDataRoom(field.data, value, room) || room < 4) return defaultValue;
   const uint32_t length = ReadU32LE(value);
   if (!Fits(4, length, room)) return defaultValue;
   const uint32_t copied = length < bufferSize ? length : bufferSize;
@@ -629,36 +550,44 @@ uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bo
 
 // ---- structs and lists ----
 
-bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, const char* label) {
-  FieldRef field;
-  if (!pChild || !FindFieldOfType(pStruct, label, kTypeStruct, field)) return false;
-  pChild->m_nStructIndex = field.data;
-  return true;
-}
-
 bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
   if (!pList) return false;
-  // The handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
+  // A handle made by GetList holds its label in the stored form: its bytes are the memo's key.
   uint64_t wantedLow, wantedHigh;
+  std::memcpy(&wantedLow, pList->m_szLabel, 8);
+  std::memcpy(&wantedHigh, pList->m_szLabel + 8, 8);
+  if (RecalledList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count)) return true;
+  // Else the handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
   PackHandleLabel(pList->m_szLabel, wantedLow, wantedHigh);
   return FindPackedList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count);
 }
 
+// A view never changes, so a list found lately is found again without a search: walking a list
+// asks for it once for its count and once for every element, and a list of lists comes back to
+// the outer list after every inner one.
+inline bool CResGFF::RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, FieldRef& field,
+                                  uint32_t& count) const {
+  for (size_t n = 0; n < kListMemoSize; ++n) {
+    const ListMemo& memo = m_listMemo[n];
+    if (memo.valid && memo.structIndex == structIndex && memo.labelLow == labelLow && memo.labelHigh == labelHigh) {
+      field = memo.field;
+      count = memo.count;
+      if (n != 0) std::swap(m_listMemo[n], m_listMemo[0]);
+      return true;
+    }
+  }
+  return false;
+}
+
 bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                              uint32_t& count) const {
-  // A view never changes, so the list found last is found again without a search: walking a
-  // list asks for it once for its count and once for every element.
-  ListMemo& memo = m_listMemo;
-  if (m_bViewing && memo.valid && memo.structIndex == structIndex && memo.labelLow == wantedLow &&
-      memo.labelHigh == wantedHigh) {
-    field = memo.field;
-    count = memo.count;
-    return true;
-  }
+  if (m_bViewing && RecalledList(structIndex, wantedLow, wantedHigh, field, count)) return true;
   if (!FindPackedField(structIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
   count = ListWord(field.data);
   if (m_bViewing) {
+    for (size_t n = kListMemoSize - 1; n > 0; --n) m_listMemo[n] = m_listMemo[n - 1];
+    ListMemo& memo = m_listMemo[0];
     memo.valid = true;
     memo.structIndex = structIndex;
     memo.labelLow = wantedLow;
@@ -672,7 +601,7 @@ bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t 
 bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
   if (!pList || !pStruct || !label) return false;
   uint64_t wantedLow, wantedHigh;
-  PackCallerLabel(label, wantedLow, wantedHigh);
+  PackLabelWords(label, wantedLow, wantedHigh);
   FieldRef field;
   uint32_t count;
   if (!FindPackedList(pStruct->m_nStructIndex, wantedLow, wantedHigh, field, count)) return false;

@@ -7,6 +7,7 @@
 
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
+#include "exobase/gffwords_internal.h"
 #include "exobase/res.h"
 
 namespace gff {
@@ -57,7 +58,8 @@ class CResGFF : public CRes {
 
   bool IsLoaded() const { return m_bLoaded; }
 
-  // Reading. A null handle or label gives the result for a missing field.
+  // Reading. A null handle or label gives the result for a missing field. The inline ones read the
+  // plain struct used last (see below) directly and hand every other case to the checked path.
   bool GetTopLevelStruct(CResStruct* pStruct);
   uint32_t GetStructID(const CResStruct* pStruct);
   uint32_t GetFieldCount(const CResStruct* pStruct);
@@ -134,8 +136,8 @@ class CResGFF : public CRes {
   bool FieldRecord(uint32_t fieldIndex, FieldRef& field) const;
   bool FindField(const CResStruct* pStruct, const char* label, FieldRef& field) const;
   bool FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const;
-  // While viewing: whether the struct is plain (see gfffieldlookup_internal.h), checked once.
-  bool StructIsPlain(gff::FieldLookup& lookup, uint32_t structIndex, uint32_t data, uint32_t count) const;
+  // While viewing: records which structs around this one are plain (see gfffieldlookup_internal.h).
+  void CheckStructs(uint32_t structIndex) const;
   // While viewing: true when the struct is plain, with it held in m_plainStruct.
   bool UsePlainStruct(uint32_t structIndex) const;
   bool LoadPlainStruct(uint32_t structIndex) const;
@@ -143,9 +145,31 @@ class CResGFF : public CRes {
   uint32_t PlainFieldIndex(uint32_t position) const;
   bool FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                       uint32_t& count) const;
+  bool RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, FieldRef& field,
+                    uint32_t& count) const;
+  void ForgetLists();
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  // The held plain struct's field at `position` read by position, for the next lookup by label.
+  bool HoldsPlainStruct(const CResStruct* pStruct) const;
+  // HoldsPlainStruct, else holds the struct when it was checked plain before.
+  bool HoldPlainOrChecked(const CResStruct* pStruct) const;
+  bool HoldCheckedStruct(uint32_t structIndex) const;
+  void HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const;
+  uint32_t PlainFieldType(uint32_t position) const;
+  const char* PlainFieldLabel(uint32_t position);
+  // The field read by position just before, when its label is `label` and its type `type`.
+  bool TakeHintedField(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  uint32_t GetFieldCountChecked(const CResStruct* pStruct);
+  uint32_t GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex);
+  const char* GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex);
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
-  bool ReadLocString(const CResStruct* pStruct, const char* label, CExoLocString& result) const;
+  // The value of a field found by label, with the getter's results.
+  CResRef ResRefValue(const FieldRef& field, bool& found, const CResRef& defaultValue) const;
+  CExoString StringValue(const FieldRef& field, bool& found, const CExoString& defaultValue) const;
+  // Reads the field into `result`, which may hold part of it when the field is broken.
+  bool ReadLocString(const FieldRef& field, CExoLocString& result) const;
+  void* DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found, void* defaultValue) const;
   bool FindList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   bool FindWholeList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   // A word of the list indices; the caller has checked that offset + 4 lies inside them.
@@ -220,7 +244,7 @@ class CResGFF : public CRes {
   uint32_t m_nCopiedFields = 0;
   std::vector<BuiltListField> m_builtListFields;
 
-  // The list FindList found last, while viewing.
+  // The lists FindList found last, while viewing.
   struct ListMemo {
     bool valid = false;
     uint32_t structIndex = 0;
@@ -229,7 +253,8 @@ class CResGFF : public CRes {
     FieldRef field = {};
     uint32_t count = 0;
   };
-  mutable ListMemo m_listMemo;
+  static constexpr size_t kListMemoSize = 2;
+  mutable ListMemo m_listMemo[kListMemoSize];  // the most recent first
   // The plain struct used last, while viewing: its references were checked once, so reading its
   // fields needs no further bounds checks.
   struct PlainStruct {
@@ -242,6 +267,8 @@ class CResGFF : public CRes {
   };
   mutable PlainStruct m_plainStruct;
   mutable std::unique_ptr<gff::FieldLookup> m_pFieldLookup;  // while viewing, made at the first lookup
+  mutable const uint8_t* m_pStructStates = nullptr;  // its struct states (gff::StructState), else null
+  mutable uint32_t m_nStructStates = 0;
 
   char m_szLabelBuffer[17] = {};
   char m_szFileType[4] = {};
@@ -249,3 +276,184 @@ class CResGFF : public CRes {
   bool m_bLoaded = false;
   bool m_bDemanded = false;
 };
+
+// ---- reading: the inline paths ----
+
+inline bool CResGFF::HoldsPlainStruct(const CResStruct* pStruct) const {
+  // Only a view holds a plain struct: dropping the view resets it.
+  return pStruct && m_plainStruct.index == pStruct->m_nStructIndex;
+}
+
+inline void CResGFF::HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const {
+  PlainStruct& plain = m_plainStruct;
+  plain.index = structIndex;
+  plain.count = count;
+  plain.hint = 0;
+  plain.hintField = gff::kNone;
+  if (count > 1) {
+    plain.slots = m_pFieldIndices + data;
+  } else {
+    gff::WriteU32LE(plain.single, data);
+    plain.slots = plain.single;
+  }
+}
+
+inline bool CResGFF::HoldCheckedStruct(uint32_t structIndex) const {
+  if (structIndex >= m_nStructStates || m_pStructStates[structIndex] != gff::kStructPlain) return false;
+  const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * gff::kStructRecordSize;
+  HoldPlainStruct(structIndex, gff::ReadU32LE(record + 4), gff::ReadU32LE(record + 8));
+  return true;
+}
+
+inline bool CResGFF::HoldPlainOrChecked(const CResStruct* pStruct) const {
+  return HoldsPlainStruct(pStruct) || (pStruct && HoldCheckedStruct(pStruct->m_nStructIndex));
+}
+
+inline uint32_t CResGFF::PlainFieldIndex(uint32_t position) const {
+  return gff::ReadU32LE(m_plainStruct.slots + 4u * static_cast<size_t>(position));
+}
+
+inline uint32_t CResGFF::PlainFieldType(uint32_t position) const {
+  PlainStruct& plain = m_plainStruct;
+  if (position >= plain.count) return gff::kNone;
+  plain.hint = position;
+  plain.hintField = PlainFieldIndex(position);
+  return gff::ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * gff::kFieldRecordSize);
+}
+
+inline const char* CResGFF::PlainFieldLabel(uint32_t position) {
+  PlainStruct& plain = m_plainStruct;
+  if (position >= plain.count) return nullptr;
+  plain.hint = position;
+  plain.hintField = PlainFieldIndex(position);
+  const uint8_t* record = m_pFields + static_cast<size_t>(plain.hintField) * gff::kFieldRecordSize;
+  std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(gff::ReadU32LE(record + 4)) * gff::kLabelSize, 16);
+  m_szLabelBuffer[16] = '\0';
+  return m_szLabelBuffer;
+}
+
+// In a plain struct a label matches at most one field, so a match here is the first match. The
+// hint is used once; when it does not match, the checked path tries it again and then searches.
+inline bool CResGFF::TakeHintedField(const CResStruct* pStruct, const char* label, uint32_t type,
+                                     FieldRef& field) const {
+  PlainStruct& plain = m_plainStruct;
+  if (!label || !HoldsPlainStruct(pStruct) || plain.hintField == gff::kNone) return false;
+  uint64_t wantedLow, wantedHigh;
+  gff::PackLabelWords(label, wantedLow, wantedHigh);
+  const uint8_t* record = m_pFields + static_cast<size_t>(plain.hintField) * gff::kFieldRecordSize;
+  const uint8_t* stored = m_pLabels + static_cast<size_t>(gff::ReadU32LE(record + 4)) * gff::kLabelSize;
+  if (!gff::LabelIs(stored, wantedLow, wantedHigh) || gff::ReadU32LE(record) != type) return false;
+  field.index = plain.hintField;
+  field.type = type;
+  field.data = gff::ReadU32LE(record + 8);
+  plain.hintField = gff::kNone;
+  plain.hint++;
+  return true;
+}
+
+inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
+                                     FieldRef& field) const {
+  return TakeHintedField(pStruct, label, type, field) || FindFieldOfTypeChecked(pStruct, label, type, field);
+}
+
+inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
+  return HoldPlainOrChecked(pStruct) ? m_plainStruct.count : GetFieldCountChecked(pStruct);
+}
+
+inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
+  return !label && HoldPlainOrChecked(pStruct) ? PlainFieldType(fieldIndex)
+                                             : GetFieldTypeChecked(pStruct, label, fieldIndex);
+}
+
+inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
+  return HoldPlainOrChecked(pStruct) ? PlainFieldLabel(fieldIndex) : GetFieldLabelChecked(pStruct, fieldIndex);
+}
+
+inline uint8_t CResGFF::GetByte(const CResStruct* pStruct, const char* label, bool& found, uint8_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_BYTE, field);
+  return found ? static_cast<uint8_t>(field.data) : defaultValue;
+}
+
+inline uint16_t CResGFF::GetWord(const CResStruct* pStruct, const char* label, bool& found, uint16_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_WORD, field);
+  return found ? static_cast<uint16_t>(field.data) : defaultValue;
+}
+
+inline int16_t CResGFF::GetShort(const CResStruct* pStruct, const char* label, bool& found, int16_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_SHORT, field);
+  return found ? static_cast<int16_t>(static_cast<uint16_t>(field.data)) : defaultValue;
+}
+
+inline uint32_t CResGFF::GetDword(const CResStruct* pStruct, const char* label, bool& found, uint32_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_DWORD, field);
+  return found ? field.data : defaultValue;
+}
+
+inline int32_t CResGFF::GetInt(const CResStruct* pStruct, const char* label, bool& found, int32_t defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_INT, field);
+  return found ? static_cast<int32_t>(field.data) : defaultValue;
+}
+
+inline float CResGFF::GetFloat(const CResStruct* pStruct, const char* label, bool& found, float defaultValue) {
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_FLOAT, field);
+  if (!found) return defaultValue;
+  float value;
+  std::memcpy(&value, &field.data, 4);
+  return value;
+}
+
+inline bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, const char* label) {
+  FieldRef field;
+  if (!pChild || !FindFieldOfType(pStruct, label, FIELD_STRUCT, field)) return false;
+  pChild->m_nStructIndex = field.data;
+  return true;
+}
+
+inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
+                                  const CResRef& defaultValue) {
+  FieldRef field;
+  if (FindFieldOfType(pStruct, label, FIELD_RESREF, field)) return ResRefValue(field, found, defaultValue);
+  found = false;
+  return defaultValue;
+}
+
+inline CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,
+                                     const CExoString& defaultValue) {
+  FieldRef field;
+  if (FindFieldOfType(pStruct, label, FIELD_CEXOSTRING, field)) return StringValue(field, found, defaultValue);
+  found = false;
+  return defaultValue;
+}
+
+// One named result on every path, so it is built in place of the returned value.
+inline CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found) {
+  CExoLocString result;
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field, result);
+  if (!found) result = CExoLocString();
+  return result;
+}
+
+inline CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found,
+                                           const CExoLocString& defaultValue) {
+  CExoLocString result;
+  FieldRef field;
+  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field, result);
+  if (!found) result = defaultValue;
+  return result;
+}
+
+inline void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t bufferSize, const char* label,
+                              bool& found, void* defaultValue) {
+  FieldRef field;
+  if (buffer && FindFieldOfType(pStruct, label, FIELD_BINARY, field))
+    return DataValue(field, buffer, bufferSize, found, defaultValue);
+  found = false;
+  return defaultValue;
+}

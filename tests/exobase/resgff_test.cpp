@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "support/gffimage.h"
 #include "support/scratchfolder.h"
@@ -314,6 +316,46 @@ TEST(GffReader, RejectsValueDataThatDoesNotFit) {
       EXPECT_EQ(file.Gff().GetLocString(&top, "F", found, fallback).StrRef, 77u);
     }
     EXPECT_FALSE(found);
+  }
+}
+
+// A name is cut at its stored length or its first NUL, the same whether more field data follows
+// it or it ends the data.
+TEST(GffReader, CutsNamesAtTheirLengthOrFirstNul) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> data;  // length byte, then the stored bytes
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"empty", {0}, ""},
+      {"shorter length than bytes", {3, 'D', 'o', 'o', 'r', '_', 'A'}, "Doo"},
+      {"NUL inside", {6, 'a', 'b', 0, 'c', 'd', 'e'}, "ab"},
+      {"NUL first", {4, 0, 'x', 'y', 'z'}, ""},
+      {"seven", {7, 'T', 'e', 'm', 'p', 'l', 'a', 't'}, "Templat"},
+      {"eight", {8, 'T', 'e', 'm', 'p', 'l', 'a', 't', 'e'}, "Template"},
+      {"NUL in the second half", {12, 'T', 'e', 'm', 'p', 'l', 'a', 't', 'e', '_', 0, '1', '2'}, "Template_"},
+      {"fifteen", {15, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o'}, "abcdefghijklmno"},
+      {"sixteen", {16, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'P'},
+       "abcdefghijklmnoP"},
+  };
+  for (const Case& c : cases) {
+    for (const bool dataFollows : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (dataFollows ? ", data follows" : ", at the end"));
+      GffImage image;
+      image.fields = {{kTypeResRef, image.Label("F"), image.Data(c.data)}};
+      if (dataFollows) image.Data(std::vector<uint8_t>(20, 'z'));
+      image.structs = {{0, 0, 1}};
+      GffFromBytes file(image.Bytes());
+      ASSERT_TRUE(file.Loaded());
+      CResStruct top;
+      file.Gff().GetTopLevelStruct(&top);
+      bool found = false;
+      const CResRef name = file.Gff().GetResRef(&top, "F", found, CResRef("def"));
+      EXPECT_TRUE(found);
+      EXPECT_EQ(CExoString(name), CExoString(c.expected));
+      EXPECT_TRUE(name == c.expected);
+    }
   }
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+// Little-endian words, record sizes and the stored label form of GFF files: the part of the
+// layout the reader's inline paths in resgff.h need (gffformat_internal.h has the rest).
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace gff {
+
+inline uint32_t ReadU32LE(const uint8_t* p) {
+  uint32_t value;
+  std::memcpy(&value, p, 4);
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  return value;
+}
+
+inline void WriteU32LE(uint8_t* p, uint32_t value) {
+  if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
+  std::memcpy(p, &value, 4);
+}
+
+constexpr uint32_t kStructRecordSize = 12;  // id, data, field count
+constexpr uint32_t kFieldRecordSize = 12;   // type, label index, data
+constexpr uint32_t kLabelSize = 16;
+
+constexpr uint32_t kNone = 0xFFFFFFFF;
+
+// What the reader knows of a viewed struct (see gfffieldlookup_internal.h).
+enum StructState : uint8_t { kStructUnknown = 0, kStructPlain = 1, kStructScan = 2 };
+
+// The 16-byte stored form of a label (cut to 16, NUL-padded) as the two words a memcpy of those
+// bytes gives; built in registers, so comparing it with stored labels never waits on byte stores.
+// Reads nothing after the label's first NUL. (Inlined with a short literal label, GCC warns about
+// the unrolled reads past the literal that the NUL stops before.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+inline void PackLabelWords(const char* label, uint64_t& low, uint64_t& high) {
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(label);
+  low = high = 0;
+  int i = 0;
+#pragma GCC unroll 8
+  for (; i < 8; ++i) {
+    const uint64_t c = bytes[i];
+    if (c == 0) break;
+    low |= c << (8 * i);
+  }
+  if (i == 8) {
+#pragma GCC unroll 8
+    for (int j = 0; j < 8; ++j) {
+      const uint64_t c = bytes[8 + j];
+      if (c == 0) break;
+      high |= c << (8 * j);
+    }
+  }
+  if constexpr (std::endian::native == std::endian::big) {
+    low = __builtin_bswap64(low);
+    high = __builtin_bswap64(high);
+  }
+}
+#pragma GCC diagnostic pop
+
+// Whether a stored 16-byte label equals the packed one, read as two words.
+inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHigh) {
+  uint64_t storedLow, storedHigh;
+  std::memcpy(&storedLow, stored, 8);
+  std::memcpy(&storedHigh, stored + 8, 8);
+  return storedLow == wantedLow && storedHigh == wantedHigh;
+}
+
+}  // namespace gff
