@@ -25,33 +25,6 @@ inline void CutLabelWords(uint64_t& low, uint64_t& high) {
   if (highZeros) high &= ((highZeros & (0 - highZeros)) >> 7) - 1;
 }
 
-// Whether the label's first 16 bytes may be read as two words: reads past the label's end cannot
-// fault when all 16 bytes lie in its page. Never under the address or memory sanitizer, which
-// rightly report such reads.
-inline bool LabelReadsAsWords(const char* label) {
-#if defined(__SANITIZE_ADDRESS__)
-  return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-  return false;
-#endif
-#endif
-  constexpr uintptr_t kPage = 4096;
-  return std::endian::native == std::endian::little &&
-         (reinterpret_cast<uintptr_t>(label) & (kPage - 1)) <= kPage - 16;
-}
-
-// PackLabelWords without a loop over the bytes where the label may be read as two words.
-inline void PackLabelFast(const char* label, uint64_t& low, uint64_t& high) {
-  if (!LabelReadsAsWords(label)) {
-    PackLabelWords(label, low, high);
-    return;
-  }
-  std::memcpy(&low, label, 8);
-  std::memcpy(&high, label + 8, 8);
-  CutLabelWords(low, high);
-}
-
 class LabelCache {
  public:
   // The label index remembered for the label, or 0xFFFFFFFF.

@@ -329,7 +329,7 @@ bool CResGFF::LookUpLabel(uint64_t packedLow, uint64_t packedHigh, uint32_t labe
 bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data) {
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t packedLow, packedHigh;
-  PackLabelFast(label, packedLow, packedHigh);
+  PackLabelWords(label, packedLow, packedHigh);
   uint32_t fieldIndex, labelIndex;
   return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
 }
@@ -392,11 +392,9 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
 // Inline in every setter: the fast case costs no call; anything else goes to AddFieldChecked.
 [[gnu::always_inline]] inline bool CResGFF::AddField(const CResStruct* pStruct, const char* label, uint32_t type,
                                                      uint32_t data) {
-  if (pStruct && label && LabelReadsAsWords(label)) {
+  if (pStruct && label) {
     uint64_t low, high;
-    std::memcpy(&low, label, 8);
-    std::memcpy(&high, label + 8, 8);
-    CutLabelWords(low, high);
+    PackLabelWords(label, low, high);
     uint32_t fieldIndex, labelIndex;
     if (AddPackedFieldFast(pStruct->m_nStructIndex, low, high, type, data, fieldIndex, labelIndex)) return true;
   }
@@ -452,7 +450,7 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   uint32_t start;
   if (!ReserveListRoom(used, used, 0, 4, start)) return false;
   uint64_t low, high;
-  PackLabelFast(label, low, high);
+  PackLabelWords(label, low, high);
   const uint32_t structIndex = pStruct->m_nStructIndex;
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedFieldFast(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex) &&
