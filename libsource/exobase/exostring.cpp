@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "exobase/asciicase_internal.h"
+
 namespace {
 
 const char kEmptyText[1] = {0};
@@ -15,22 +17,12 @@ const char kEmptyText[1] = {0};
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
-// AsciiLower on each of the eight bytes at once: a byte below 0x80 whose low
-// seven bits lie in 'A'..'Z' gains 0x20; no sum carries into the next byte.
-uint64_t AsciiLowerEightBytes(uint64_t bytes) {
-    const uint64_t sevenBits = bytes & 0x7F7F7F7F7F7F7F7Full;
-    const uint64_t fromA = sevenBits + 0x3F3F3F3F3F3F3F3Full;   // top bit set from 'A' on
-    const uint64_t aboveZ = sevenBits + 0x2525252525252525ull;  // top bit set after 'Z'
-    const uint64_t upper = fromA & ~aboveZ & ~bytes & 0x8080808080808080ull;
-    return bytes | (upper >> 2);
-}
-
 // Both halves of a name from its 16 shown bytes (zero after the name).
 void FillResRefHalves(char (&halves)[32], const char* shown) {
     for (int word = 0; word < 2; ++word) {
         uint64_t bytes;
         memcpy(&bytes, shown + 8 * word, sizeof bytes);
-        bytes = AsciiLowerEightBytes(bytes);
+        bytes = asciicase::AsciiLowerEightBytes(bytes);
         memcpy(halves + 8 * word, &bytes, sizeof bytes);
     }
     memcpy(halves + 16, shown, 16);

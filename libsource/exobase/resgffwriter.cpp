@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "exobase/asciicase_internal.h"
 #include "exobase/exobase.h"
 #include "exobase/gfflabelcache_internal.h"
 #include "exobase/gffreplacedfiles_internal.h"
@@ -37,16 +38,6 @@ constexpr uint32_t kInitialListIndicesCapacity = 4052;
 constexpr uint32_t kMaxGrowthStep = 0x10000000;
 
 void DoubleGrowth(uint32_t& growth) { growth = growth >= kMaxGrowthStep ? kMaxGrowthStep : growth * 2; }
-
-// 'A'..'Z' lower-cased in each of eight bytes at once: a byte below 0x80 whose low seven bits lie
-// in 'A'..'Z' gains 0x20; no sum carries into the next byte.
-uint64_t AsciiLowerEightBytes(uint64_t bytes) {
-  const uint64_t sevenBits = bytes & 0x7F7F7F7F7F7F7F7Full;
-  const uint64_t fromA = sevenBits + 0x3F3F3F3F3F3F3F3Full;   // top bit set from 'A' on
-  const uint64_t aboveZ = sevenBits + 0x2525252525252525ull;  // top bit set after 'Z'
-  const uint64_t upper = fromA & ~aboveZ & ~bytes & 0x8080808080808080ull;
-  return bytes | (upper >> 2);
-}
 
 // A copy of `size` bytes in a buffer of `capacity` bytes (at least one byte).
 uint8_t* CopyInto(const uint8_t* source, uint64_t size, uint64_t capacity) {
@@ -620,7 +611,7 @@ bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const c
   for (int word = 0; word < 2; ++word) {
     uint64_t eight;
     std::memcpy(&eight, value.Text() + 8 * word, 8);
-    eight = AsciiLowerEightBytes(eight);
+    eight = asciicase::AsciiLowerEightBytes(eight);
     std::memcpy(lowered + 8 * word, &eight, 8);
   }
   std::memcpy(bytes + 1, lowered, static_cast<size_t>(length));

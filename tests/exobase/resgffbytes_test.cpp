@@ -34,6 +34,13 @@ class GffWrittenBytes : public ::testing::Test {
     return ReadHostFile(folder.HostPath() + "/pinned.git");
   }
 
+  // The bytes of the benchmark tree with 300 elements, to read back and extend.
+  std::vector<uint8_t> SmallTreeBytes() {
+    CResGFF gff;
+    krtest::BuildGffBenchmarkTree(gff, 300);
+    return Write(gff);
+  }
+
   krtest::ScratchFolder folder;
   krtest::BaseServices services{folder};
 };
@@ -76,13 +83,7 @@ TEST_F(GffWrittenBytes, SmallMovesAreWrittenWithoutCompaction) {
 
 // The tree read back, then extended: new elements in the outer list and in inner lists.
 TEST_F(GffWrittenBytes, ExtendedAfterReading) {
-  std::vector<uint8_t> original;
-  {
-    CResGFF gff;
-    krtest::BuildGffBenchmarkTree(gff, 300);
-    original = Write(gff);
-  }
-  krtest::GffFromBytes file(original);
+  krtest::GffFromBytes file(SmallTreeBytes());
   ASSERT_TRUE(file.Loaded());
   CResGFF& gff = file.Gff();
   CResStruct top, element, inner;
@@ -110,13 +111,7 @@ namespace {
 // The tree read back, given new lists beside the lists it had, written, extended again and written
 // once more: every list, read or new, is packed in field order each time.
 TEST_F(GffWrittenBytes, ListsAddedAfterReading) {
-  std::vector<uint8_t> original;
-  {
-    CResGFF gff;
-    krtest::BuildGffBenchmarkTree(gff, 300);
-    original = Write(gff);
-  }
-  krtest::GffFromBytes file(original);
+  krtest::GffFromBytes file(SmallTreeBytes());
   ASSERT_TRUE(file.Loaded());
   CResGFF& gff = file.Gff();
   CResStruct top, element, added;
