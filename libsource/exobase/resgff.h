@@ -1,8 +1,10 @@
 #pragma once
 // GFF resources: a tree of structs whose fields are typed values, structs and lists of structs.
 // One object reads a file in place (a view of the resource's bytes) and also builds and writes one.
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "exobase/exolocstring.h"
@@ -150,6 +152,8 @@ class CResGFF : public CRes {
   void ForgetLists();
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  template <class T>
+  T GetWordValue(const CResStruct* pStruct, const char* label, uint32_t type, bool& found, T defaultValue) const;
   // The held plain struct's field at `position` read by position, for the next lookup by label.
   bool HoldsPlainStruct(const CResStruct* pStruct) const;
   // HoldsPlainStruct, else holds the struct when it was checked plain before.
@@ -369,43 +373,39 @@ inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fi
   return HoldPlainOrChecked(pStruct) ? PlainFieldLabel(fieldIndex) : GetFieldLabelChecked(pStruct, fieldIndex);
 }
 
-inline uint8_t CResGFF::GetByte(const CResStruct* pStruct, const char* label, bool& found, uint8_t defaultValue) {
+// The value of a field of one of the word-sized types, cut to T (a float keeps its bits).
+template <class T>
+inline T CResGFF::GetWordValue(const CResStruct* pStruct, const char* label, uint32_t type, bool& found,
+                               T defaultValue) const {
   FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_BYTE, field);
-  return found ? static_cast<uint8_t>(field.data) : defaultValue;
+  found = FindFieldOfType(pStruct, label, type, field);
+  if (!found) return defaultValue;
+  if constexpr (std::is_same_v<T, float>) return std::bit_cast<float>(field.data);
+  else return static_cast<T>(field.data);
+}
+
+inline uint8_t CResGFF::GetByte(const CResStruct* pStruct, const char* label, bool& found, uint8_t defaultValue) {
+  return GetWordValue(pStruct, label, FIELD_BYTE, found, defaultValue);
 }
 
 inline uint16_t CResGFF::GetWord(const CResStruct* pStruct, const char* label, bool& found, uint16_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_WORD, field);
-  return found ? static_cast<uint16_t>(field.data) : defaultValue;
+  return GetWordValue(pStruct, label, FIELD_WORD, found, defaultValue);
 }
 
 inline int16_t CResGFF::GetShort(const CResStruct* pStruct, const char* label, bool& found, int16_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_SHORT, field);
-  return found ? static_cast<int16_t>(static_cast<uint16_t>(field.data)) : defaultValue;
+  return GetWordValue(pStruct, label, FIELD_SHORT, found, defaultValue);
 }
 
 inline uint32_t CResGFF::GetDword(const CResStruct* pStruct, const char* label, bool& found, uint32_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_DWORD, field);
-  return found ? field.data : defaultValue;
+  return GetWordValue(pStruct, label, FIELD_DWORD, found, defaultValue);
 }
 
 inline int32_t CResGFF::GetInt(const CResStruct* pStruct, const char* label, bool& found, int32_t defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_INT, field);
-  return found ? static_cast<int32_t>(field.data) : defaultValue;
+  return GetWordValue(pStruct, label, FIELD_INT, found, defaultValue);
 }
 
 inline float CResGFF::GetFloat(const CResStruct* pStruct, const char* label, bool& found, float defaultValue) {
-  FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_FLOAT, field);
-  if (!found) return defaultValue;
-  float value;
-  std::memcpy(&value, &field.data, 4);
-  return value;
+  return GetWordValue(pStruct, label, FIELD_FLOAT, found, defaultValue);
 }
 
 inline bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, const char* label) {
