@@ -161,12 +161,14 @@ uint32_t CScriptVariableNames::Hash(std::string_view name) {
 }
 
 CScriptVariableNames::Slot& CScriptVariableNames::Probe(std::string_view name, uint32_t hash) {
+    // Texts of one compile are mostly shared, so an equal name is often the same characters.
     const size_t mask = m_slots.size() - 1;
     size_t at = hash & mask;
     for (;;) {
         Slot& slot = m_slots[at];
         if (slot.chars == nullptr ||
-            (slot.hash == hash && slot.length == name.size() && std::memcmp(slot.chars, name.data(), name.size()) == 0)) {
+            (slot.hash == hash && slot.length == name.size() &&
+             (slot.chars == name.data() || ScriptTextsEqual(slot.chars, name.data(), name.size())))) {
             return slot;
         }
         at = (at + 1) & mask;
@@ -246,17 +248,22 @@ bool CScriptCompilerInternal::IsGlobalSeenFromFunction(int32_t offset) const {
 int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
     // Pre-, in- and post-visit in depth-first order. A node waits on a heap stack only while one
     // of its subtrees is walked, so that no tree is too deep for the native stack; the stack's
-    // room is kept for later compiles.
+    // room is kept for later compiles. Nothing the visits do touches the walk's stack, so its
+    // start and room are held here.
     if (root == nullptr) {
         return 0;
     }
     std::vector<WalkFrame>& frames = m_walkFrames;
+    WalkFrame* stack = frames.data();
+    size_t room = frames.size();
     size_t depth = 0;
     auto wait = [&](CScriptParseTreeNode* node, int32_t stage) {
-        if (depth == frames.size()) {
+        if (depth == room) [[unlikely]] {
             frames.resize(frames.empty() ? 1024 : depth * 2);
+            stack = frames.data();
+            room = frames.size();
         }
-        frames[depth++] = {node, stage};
+        stack[depth++] = {node, stage};
     };
     // Which visits of each kind do anything: bit 0 the pre-visit, bit 1 the in-visit, bit 2 the
     // post-visit.
@@ -274,26 +281,27 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
     CScriptParseTreeNode* node = root;
     for (;;) {
         // A node reached for the first time.
-        int32_t result = (visits(node) & 1) != 0 ? PreVisitNode(node) : 0;
+        const uint8_t nodeVisits = visits(node);
+        int32_t result = (nodeVisits & 1) != 0 ? PreVisitNode(node) : 0;
         if (result < 0) {
             return result;
         }
         if (result == 0) {
-            if (node->left != nullptr) {
+            if (CScriptParseTreeNode* left = node->left; left != nullptr) {
                 wait(node, 1);
-                node = node->left;
+                node = left;
                 continue;
             }
-            result = (visits(node) & 2) != 0 ? InVisitNode(node) : 0;
+            result = (nodeVisits & 2) != 0 ? InVisitNode(node) : 0;
             if (result < 0) {
                 return result;
             }
-            if (node->right != nullptr) {
+            if (CScriptParseTreeNode* right = node->right; right != nullptr) {
                 wait(node, 2);
-                node = node->right;
+                node = right;
                 continue;
             }
-            result = (visits(node) & 4) != 0 ? PostVisitNode(node) : 0;
+            result = (nodeVisits & 4) != 0 ? PostVisitNode(node) : 0;
             if (result < 0) {
                 return result;
             }
@@ -304,19 +312,21 @@ int32_t CScriptCompilerInternal::GenerateCode(CScriptParseTreeNode* root) {
             if (depth == 0) {
                 return 0;
             }
-            const WalkFrame frame = frames[--depth];
+            const WalkFrame frame = stack[--depth];
+            const uint8_t frameVisits = visits(frame.node);
             if (frame.stage == 1) {
-                result = (visits(frame.node) & 2) != 0 ? InVisitNode(frame.node) : 0;
+                result = (frameVisits & 2) != 0 ? InVisitNode(frame.node) : 0;
                 if (result < 0) {
                     return result;
                 }
-                if (frame.node->right != nullptr) {
-                    wait(frame.node, 2);
-                    next = frame.node->right;
+                if (CScriptParseTreeNode* right = frame.node->right; right != nullptr) {
+                    // The frame just taken is the room for this one.
+                    stack[depth++] = {frame.node, 2};
+                    next = right;
                     continue;
                 }
             }
-            result = (visits(frame.node) & 4) != 0 ? PostVisitNode(frame.node) : 0;
+            result = (frameVisits & 4) != 0 ? PostVisitNode(frame.node) : 0;
             if (result < 0) {
                 return result;
             }

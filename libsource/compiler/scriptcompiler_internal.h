@@ -363,6 +363,9 @@ struct ScriptTokenContinuation {
     bool assignment = false;
 };
 
+// The continuations of each token kind below 256 (the rest carry none).
+extern const std::array<ScriptTokenContinuation, 256> kScriptTokenContinuations;
+
 // Number texts as the lexer stores them. Integers accumulate in 32 bits and wrap; a
 // leading "-" negates. Floats are read digit by digit in single precision.
 int32_t ParseScriptInteger(const char* text, size_t length);
@@ -772,7 +775,9 @@ public:
     // conditional, assignment, postfix) and finished sequence cells, handing each one's
     // operand up as the rule would.
     void CloseEndedContinuations(const ScriptTokenContinuation& token);
-    static ScriptTokenContinuation ContinuationOfToken(int32_t token);
+    static ScriptTokenContinuation ContinuationOfToken(int32_t token) {
+        return token >= 0 && token < 256 ? kScriptTokenContinuations[static_cast<size_t>(token)] : ScriptTokenContinuation{};
+    }
     // States on the parse stack, a run of binary levels counting as its levels.
     size_t ParseDepth() const { return static_cast<size_t>(m_parseStackTop + 1 + m_parseStackRunExtra); }
     // Whether the parse limits hold with `pending` more states on the stack: a rule that runs

@@ -92,12 +92,10 @@ bool IsValueFunctionToken(int32_t kind) {
 
 }  // namespace
 
-namespace {
-
 // Which continuations a token carries on: the binary level whose operator it is (0 for
 // none; each binary operator token belongs to one level), and whether it continues a
 // postfix expression, a conditional or an assignment.
-constexpr std::array<ScriptTokenContinuation, 256> kTokenContinuations = [] {
+constinit const std::array<ScriptTokenContinuation, 256> kScriptTokenContinuations = [] {
     std::array<ScriptTokenContinuation, 256> table{};
     for (int32_t token = 0; token < 256; ++token) {
         ScriptTokenContinuation& entry = table[static_cast<size_t>(token)];
@@ -112,12 +110,6 @@ constexpr std::array<ScriptTokenContinuation, 256> kTokenContinuations = [] {
     }
     return table;
 }();
-
-}  // namespace
-
-ScriptTokenContinuation CScriptCompilerInternal::ContinuationOfToken(int32_t token) {
-    return token >= 0 && token < 256 ? kTokenContinuations[static_cast<size_t>(token)] : ScriptTokenContinuation{};
-}
 
 void CScriptCompilerInternal::CloseEndedContinuations(const ScriptTokenContinuation& token) {
     // What the binary-level, conditional, assignment and postfix continuations do for a token
