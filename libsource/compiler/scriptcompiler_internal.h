@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -710,7 +711,7 @@ public:
     // Identifier hash and tables.
     uint32_t HashText(const char* text, size_t length) const;
     uint32_t HashString(const std::string& text) const { return HashText(text.data(), text.size()); }
-    int32_t FindIdentifier(const char* text, size_t length) const;  // slot, or -622
+    int32_t FindIdentifier(const char* text, size_t length) const;  // slot, or -622 (inline below)
     int32_t FindIdentifier(const std::string& name) const { return FindIdentifier(name.data(), name.size()); }
     int32_t AddToHash(int32_t kind, int32_t index, uint32_t hash);  // 0 or -577
     int32_t RemoveFromHash(int32_t kind, int32_t index, uint32_t hash);
@@ -833,6 +834,29 @@ public:
     // Identifier tables.
     std::array<uint32_t, 256> m_hashSeeds{};
     std::vector<CScriptCompilerHashSlot> m_hash;
+    // The last lookups of short names (up to 16 bytes, which their two words hold exactly), each
+    // with the table generation it was made in: any change to the table starts a new generation.
+    struct IdentifierLookup {
+        uint64_t first = 0, last = 0;
+        uint32_t length = 0;
+        uint32_t generation = 0;  // 0: never made
+        int32_t slot = 0;
+    };
+    mutable std::array<IdentifierLookup, 256> m_identifierLookups{};
+    uint32_t m_hashGeneration = 1;
+    int32_t ProbeIdentifier(const char* text, size_t length) const;
+    int32_t LookUpAndRemember(size_t at, uint64_t first, uint64_t last, const char* text, size_t length) const;
+    static size_t LookupIndex(uint64_t first, uint64_t last, size_t length) {
+        return static_cast<size_t>(((first ^ std::rotl(last, 29) ^ length) * 0x9E3779B97F4A7C15u) >> 56);
+    }
+    // The name a hash slot of this kind and index stands for, or null.
+    const std::string* HashedName(int32_t kind, int32_t index) const;
+    void ChangeHash() {
+        if (++m_hashGeneration == 0) {
+            m_identifierLookups.fill(IdentifierLookup{});
+            m_hashGeneration = 1;
+        }
+    }
     std::vector<CScriptCompilerKeyWordEntry> m_keywords;
     // Empty until a specification; grows by entries as they are made, up to kIdentifierTableSize,
     // keeping every entry in place.
@@ -958,6 +982,23 @@ public:
 };
 
 // Called for every parser step and every code byte: inline.
+
+// Sources name the same few identifiers over and over: a short name's last lookup answers again
+// while the table is unchanged.
+inline int32_t CScriptCompilerInternal::FindIdentifier(const char* text, size_t length) const {
+    if (length - 1 >= 16) {
+        return ProbeIdentifier(text, length);
+    }
+    uint64_t first, last;
+    ScriptTextWords(text, length, &first, &last);
+    const size_t at = LookupIndex(first, last, length);
+    const IdentifierLookup& lookup = m_identifierLookups[at];
+    if (lookup.generation == m_hashGeneration && lookup.first == first && lookup.last == last &&
+        lookup.length == length) {
+        return lookup.slot;
+    }
+    return LookUpAndRemember(at, first, last, text, length);
+}
 
 inline void CScriptCompilerInternal::PushState(int32_t rule, int32_t alternative, int32_t step,
                                                CScriptParseTreeNode* node1) {

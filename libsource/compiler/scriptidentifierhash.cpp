@@ -75,7 +75,23 @@ static void ProbeSlots(uint32_t hash, Visit visit) {
     }
 }
 
-int32_t CScriptCompilerInternal::FindIdentifier(const char* text, size_t length) const {
+int32_t CScriptCompilerInternal::LookUpAndRemember(size_t at, uint64_t first, uint64_t last, const char* text,
+                                                   size_t length) const {
+    const int32_t slot = ProbeIdentifier(text, length);
+    m_identifierLookups[at] = IdentifierLookup{first, last, static_cast<uint32_t>(length), m_hashGeneration, slot};
+    return slot;
+}
+
+const std::string* CScriptCompilerInternal::HashedName(int32_t kind, int32_t index) const {
+    switch (kind) {
+    case kHashIdentifier: return &m_identifiers[static_cast<size_t>(index)].name;
+    case kHashKeyword: return &m_keywords[static_cast<size_t>(index)].name;
+    case kHashEngineStructure: return &m_engineStructureNames[index];
+    default: return nullptr;
+    }
+}
+
+int32_t CScriptCompilerInternal::ProbeIdentifier(const char* text, size_t length) const {
     const uint32_t hash = HashText(text, length);
     int32_t found = kScriptErrorUndefinedName;
     ProbeSlots(hash, [&](uint32_t slot) {
@@ -87,14 +103,7 @@ int32_t CScriptCompilerInternal::FindIdentifier(const char* text, size_t length)
             return false;
         }
         // Only the whole name matches, whatever the slot kind.
-        const std::string* name = nullptr;
-        if (entry.kind == kHashIdentifier) {
-            name = &m_identifiers[entry.index].name;
-        } else if (entry.kind == kHashKeyword) {
-            name = &m_keywords[entry.index].name;
-        } else if (entry.kind == kHashEngineStructure) {
-            name = &m_engineStructureNames[entry.index];
-        }
+        const std::string* name = HashedName(entry.kind, entry.index);
         if (name != nullptr && name->size() == length && ScriptTextsEqual(name->data(), text, length)) {
             found = static_cast<int32_t>(slot);
             return true;
@@ -105,6 +114,16 @@ int32_t CScriptCompilerInternal::FindIdentifier(const char* text, size_t length)
 }
 
 int32_t CScriptCompilerInternal::AddToHash(int32_t kind, int32_t index, uint32_t hash) {
+    // A new slot changes the lookup of its own name only: the slots it passes over keep theirs
+    // (no slot becomes empty again).
+    const std::string* added = HashedName(kind, index);
+    if (added != nullptr && !added->empty() && added->size() <= 16) {
+        uint64_t first, last;
+        ScriptTextWords(added->data(), added->size(), &first, &last);
+        m_identifierLookups[LookupIndex(first, last, added->size())].generation = 0;
+    } else {
+        ChangeHash();
+    }
     int32_t result = kScriptErrorTableFull;
     ProbeSlots(hash, [&](uint32_t slot) {
         CScriptCompilerHashSlot& entry = m_hash[slot];
@@ -121,6 +140,7 @@ int32_t CScriptCompilerInternal::AddToHash(int32_t kind, int32_t index, uint32_t
 }
 
 int32_t CScriptCompilerInternal::RemoveFromHash(int32_t kind, int32_t index, uint32_t hash) {
+    ChangeHash();
     ProbeSlots(hash, [&](uint32_t slot) {
         CScriptCompilerHashSlot& entry = m_hash[slot];
         if (entry.kind == kHashEmpty) {
@@ -140,6 +160,7 @@ void CScriptCompilerInternal::SetHashSeeds(const std::array<uint32_t, 256>& seed
     // The slots depend on the seeds: take every name out, then enter it again.
     std::vector<CScriptCompilerHashSlot> old;
     old.swap(m_hash);
+    ChangeHash();
     m_hashSeeds = seeds;
     m_hash.assign(kHashSlotCount, CScriptCompilerHashSlot{});
     for (size_t i = 0; i < m_keywords.size(); ++i) {
