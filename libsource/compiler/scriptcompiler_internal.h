@@ -156,6 +156,66 @@ inline constexpr int32_t kTokenTextSize = 512;
 inline constexpr int32_t kSpecificationSourceSlot = kIncludeStackSize;
 inline constexpr int32_t kObjectDefaultUnset = 0x7F000000;
 
+// A text of a parameter array (a structure name, a string default): one pointer, null for the
+// empty text, else to its length and NUL-ended characters on the heap.
+class CScriptParameterText {
+public:
+    CScriptParameterText() = default;
+    CScriptParameterText(std::string_view text) { Assign(text); }
+    CScriptParameterText(const char* text) { Assign(text); }
+    CScriptParameterText(const CScriptParameterText& other) { Assign(other.view()); }
+    CScriptParameterText(CScriptParameterText&& other) noexcept : m_block(std::move(other.m_block)) {}
+    CScriptParameterText& operator=(const CScriptParameterText& other) {
+        if (this != &other) {
+            Assign(other.view());
+        }
+        return *this;
+    }
+    CScriptParameterText& operator=(CScriptParameterText&& other) noexcept {
+        m_block = std::move(other.m_block);
+        return *this;
+    }
+    CScriptParameterText& operator=(std::string_view text) {
+        Assign(text);
+        return *this;
+    }
+    CScriptParameterText& operator=(const char* text) { return *this = std::string_view(text); }
+    CScriptParameterText& operator=(const std::string& text) { return *this = std::string_view(text); }
+
+    bool empty() const { return m_block == nullptr; }
+    size_t size() const {
+        if (m_block == nullptr) {
+            return 0;
+        }
+        uint32_t length;
+        std::memcpy(&length, m_block.get(), sizeof length);
+        return length;
+    }
+    const char* c_str() const { return m_block ? m_block.get() + sizeof(uint32_t) : ""; }
+    std::string_view view() const { return {c_str(), size()}; }
+    std::string str() const { return std::string(view()); }
+    operator std::string_view() const { return view(); }
+    void clear() { m_block.reset(); }
+    friend bool operator==(const CScriptParameterText& a, const CScriptParameterText& b) { return a.view() == b.view(); }
+    friend bool operator==(const CScriptParameterText& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const CScriptParameterText& a, const char* b) { return a.view() == b; }
+
+private:
+    void Assign(std::string_view text) {
+        if (text.empty()) {
+            m_block.reset();
+            return;
+        }
+        const uint32_t length = static_cast<uint32_t>(text.size());
+        std::unique_ptr<char[]> block(new char[sizeof length + text.size() + 1]);
+        std::memcpy(block.get(), &length, sizeof length);
+        std::memcpy(block.get() + sizeof length, text.data(), text.size());
+        block[sizeof length + text.size()] = '\0';
+        m_block = std::move(block);
+    }
+    std::unique_ptr<char[]> m_block;
+};
+
 // One of the parameter arrays of an identifier entry. The first four elements live inside the
 // entry, so that a function of up to four parameters takes no allocation for them; a longer
 // array moves to the heap. Elements are indexed unchecked, as in std::vector.
@@ -163,6 +223,7 @@ template <typename T>
 class CScriptParameterArray {
 public:
     CScriptParameterArray() = default;
+    ~CScriptParameterArray() { delete[] m_heap; }
     CScriptParameterArray(const CScriptParameterArray& other) { *this = other; }
     CScriptParameterArray(CScriptParameterArray&& other) noexcept { *this = std::move(other); }
     CScriptParameterArray& operator=(const CScriptParameterArray& other) {
@@ -174,10 +235,12 @@ public:
     }
     CScriptParameterArray& operator=(CScriptParameterArray&& other) noexcept {
         if (this != &other) {
-            m_heap = std::move(other.m_heap);
+            delete[] m_heap;
+            m_heap = other.m_heap;
             m_heapCapacity = other.m_heapCapacity;
             std::move(other.m_inline, other.m_inline + kInline, m_inline);
             m_size = other.m_size;
+            other.m_heap = nullptr;
             other.m_heapCapacity = 0;
             other.m_size = 0;
         }
@@ -185,28 +248,29 @@ public:
     }
 
     size_t size() const { return m_size; }
-    T* data() { return m_heap ? m_heap.get() : m_inline; }
-    const T* data() const { return m_heap ? m_heap.get() : m_inline; }
+    T* data() { return m_heap ? m_heap : m_inline; }
+    const T* data() const { return m_heap ? m_heap : m_inline; }
     T& operator[](size_t index) { return data()[index]; }
     const T& operator[](size_t index) const { return data()[index]; }
     // As std::vector's resize: elements past the old size become `value`.
     void resize(size_t size, const T& value = T()) {
         if (size > kInline && size > m_heapCapacity) {
-            auto grown = std::make_unique<T[]>(size);
-            std::move(data(), data() + m_size, grown.get());
-            m_heap = std::move(grown);
-            m_heapCapacity = size;
+            T* grown = new T[size];
+            std::move(data(), data() + m_size, grown);
+            delete[] m_heap;
+            m_heap = grown;
+            m_heapCapacity = static_cast<uint32_t>(size);
         }
-        std::fill(data() + std::min(m_size, size), data() + size, value);
-        m_size = size;
+        std::fill(data() + std::min<size_t>(m_size, size), data() + size, value);
+        m_size = static_cast<uint32_t>(size);
     }
 
 private:
     static constexpr size_t kInline = 4;
     T m_inline[kInline] = {};
-    std::unique_ptr<T[]> m_heap;  // all elements, once there are more than kInline
-    size_t m_heapCapacity = 0;
-    size_t m_size = 0;
+    T* m_heap = nullptr;  // all elements, once there are more than kInline
+    uint32_t m_heapCapacity = 0;
+    uint32_t m_size = 0;
 };
 
 struct CScriptCompilerIdListEntry {
@@ -227,11 +291,11 @@ struct CScriptCompilerIdListEntry {
     int32_t parameterCapacity = 0;
     // Parameter arrays, each parameterCapacity long.
     CScriptParameterArray<uint8_t> parameterTypes;
-    CScriptParameterArray<std::string> parameterStructureNames;
+    CScriptParameterArray<CScriptParameterText> parameterStructureNames;
     CScriptParameterArray<int32_t> hasDefault;
     CScriptParameterArray<int32_t> intDefaults;
     CScriptParameterArray<float> floatDefaults;
-    CScriptParameterArray<std::string> stringDefaults;
+    CScriptParameterArray<CScriptParameterText> stringDefaults;
     CScriptParameterArray<int32_t> objectDefaults;
     CScriptParameterArray<std::array<float, 3>> vectorDefaults;
     int32_t codeStart = -1, codeEnd = -1, newCodeStart = -1, newCodeEnd = -1;
@@ -567,7 +631,7 @@ public:
     void PrintStackCopy(uint8_t opcode, int32_t offset, uint32_t size);
     void EmitConstInt(int32_t value);
     void EmitConstFloat(float value);
-    void EmitConstString(const std::string& text);
+    void EmitConstString(std::string_view text);
     void EmitConstObject(int32_t value);
     void EmitAction(uint32_t number, uint32_t argumentCount);
     void EmitOperator(uint8_t opcode, uint8_t type, uint32_t structureSize);

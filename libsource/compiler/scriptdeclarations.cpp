@@ -97,7 +97,7 @@ int32_t CScriptCompilerInternal::DeclareFunction(CScriptParseTreeNode* function,
         const size_t i = static_cast<size_t>(entry.parameterCount);
         entry.parameterTypes[i] = static_cast<uint8_t>(code);
         if (code == kParamStructure) {
-            entry.parameterStructureNames[i] = type->text;
+            entry.parameterStructureNames[i] = type->text.view();
         }
         entry.hasDefault[i] = 0;
         entry.objectDefaults[i] = kObjectDefaultUnset;
@@ -128,7 +128,7 @@ int32_t CScriptCompilerInternal::DeclareFunction(CScriptParseTreeNode* function,
                 if (constantKind != kStringConstant || negated) {
                     result = kScriptErrorDefaultNotConstant;
                 } else {
-                    entry.stringDefaults[i] = constant->text;
+                    entry.stringDefaults[i] = constant->text.view();
                 }
             } else if (code == kParamObject) {
                 if (constantKind != kObjectConstant || negated) {

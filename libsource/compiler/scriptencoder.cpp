@@ -172,11 +172,12 @@ void CScriptCompilerInternal::EmitConstFloat(float value) {
     m_codePosition += 6;
 }
 
-void CScriptCompilerInternal::EmitConstString(const std::string& text) {
+void CScriptCompilerInternal::EmitConstString(std::string_view text) {
     const uint32_t length = static_cast<uint32_t>(text.size()) & 0xFFFFu;
     if (m_textOutput) {
+        // The listing shows the text up to its first NUL, as %s would.
         PrintListingAddress();
-        PrintText("CONSTS %04x %s\n", length, text.c_str());
+        PrintText("CONSTS %04x %.*s\n", length, static_cast<int>(text.size()), text.data());
     } else {
         uint8_t* at = AppendCode(4 + length);
         at[0] = 0x04;

@@ -667,7 +667,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
         SetResult(node, kTypeFloat, CScriptNodeText());
         return 0;
     case kStringConstant:
-        EmitConstString(node->text);
+        EmitConstString(node->text.view());
         PushTypeSlot(0x05);
         SetResult(node, kTypeString, CScriptNodeText());
         return 0;
