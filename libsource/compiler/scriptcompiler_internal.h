@@ -352,6 +352,32 @@ struct ScriptParseStackEntry {
     CScriptParseTreeNode* node2 = nullptr;
 };
 
+// The parser's stack of states, in memory of its own: address space for many states is
+// reserved at once and its pages come when the stack first reaches them, so a deep parse
+// neither copies the stack as it grows nor touches more than its deepest state needs.
+class CScriptParseStack {
+public:
+    CScriptParseStack() = default;
+    ~CScriptParseStack();
+    CScriptParseStack(const CScriptParseStack&) = delete;
+    CScriptParseStack& operator=(const CScriptParseStack&) = delete;
+
+    ScriptParseStackEntry* data() { return m_entries; }
+    ScriptParseStackEntry& operator[](size_t index) { return m_entries[index]; }
+    const ScriptParseStackEntry& operator[](size_t index) const { return m_entries[index]; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    // At least `count` entries, the new ones cleared; the stack never shrinks. No memory:
+    // std::bad_alloc.
+    void resize(size_t count);
+
+private:
+    static constexpr size_t kFirstReservation = size_t{1} << 20;  // entries
+    ScriptParseStackEntry* m_entries = nullptr;  // owned mapping of m_reservedBytes
+    size_t m_size = 0;
+    size_t m_reservedBytes = 0;
+};
+
 // A rule's result besides consumed (0), not consumed (1) and a negative code: a state the
 // rule passed through went over the parse-stack limit (the parse ends as for any limit).
 inline constexpr int32_t kParseLimitReached = 2;
@@ -890,7 +916,7 @@ public:
     std::function<int32_t(int32_t kind, const std::string& text)> m_tokenSink;
 
     // Parser.
-    std::vector<ScriptParseStackEntry> m_parseStack;
+    CScriptParseStack m_parseStack;
     int32_t m_parseStackTop = -1;
     int32_t m_parseStackRoom = 0;  // m_parseStack.size() as PushState last saw it
     // A run of binary-level continuations that hold no operation yet is one entry (see

@@ -1,9 +1,11 @@
 // The parser's explicit stack of rule states, the node pool and tree helpers.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "compiler/scriptcompiler_internal.h"
@@ -239,6 +241,36 @@ int32_t CScriptCompilerInternal::FindNodeFileIndex(int32_t slot) {
     m_lastFileNameIndex = index;
     m_lastFileNameSlot = slot;
     return index;
+}
+
+static_assert(std::is_trivially_copyable_v<ScriptParseStackEntry> && std::is_aggregate_v<ScriptParseStackEntry>,
+              "states live in mapped memory, whose zero bytes are cleared states");
+
+CScriptParseStack::~CScriptParseStack() {
+    if (m_entries != nullptr) {
+        munmap(m_entries, m_reservedBytes);
+    }
+}
+
+void CScriptParseStack::resize(size_t count) {
+    if (count <= m_size) {
+        return;
+    }
+    if (count > m_reservedBytes / sizeof(ScriptParseStackEntry)) {
+        const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t entries = std::max({count, kFirstReservation, 2 * m_reservedBytes / sizeof(ScriptParseStackEntry)});
+        const size_t bytes = (entries * sizeof(ScriptParseStackEntry) + page - 1) & ~(page - 1);
+        // Fresh anonymous pages read as zero, which is a cleared state; a move keeps the pages.
+        void* mapped = m_entries == nullptr
+                           ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+                           : mremap(m_entries, m_reservedBytes, bytes, MREMAP_MAYMOVE);
+        if (mapped == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        m_entries = static_cast<ScriptParseStackEntry*>(mapped);
+        m_reservedBytes = bytes;
+    }
+    m_size = count;
 }
 
 void CScriptCompilerInternal::GrowParseStack() {

@@ -26,6 +26,7 @@ int32_t CScriptSourceFile::LoadSource(const CExoString& name, const uint8_t** da
     ReleaseSource();
     SetResRef(CResRef(name));
     CResKSS* res = GetRes();
+    const bool inMemory = res != nullptr && (res->m_nFlags & CRes::kFlagLoaded) && res->GetData() != nullptr;
     if (res == nullptr || res->Demand() == nullptr) {
         // An empty file has no data to demand, yet it is a source: an empty text.
         static const uint8_t kEmptyText[1] = {0};
@@ -40,15 +41,18 @@ int32_t CScriptSourceFile::LoadSource(const CExoString& name, const uint8_t** da
         return 0;
     }
     m_bDemanded = true;
+    m_bReadHere = !inMemory;
     *data = res->GetKSSDataPtr();
     *size = res->GetKSSSize();
     return 0;
 }
 
 void CScriptSourceFile::ReleaseSource() {
-    if (m_bDemanded && GetRes() != nullptr) {
-        GetRes()->Release();
+    CResKSS* res = GetRes();
+    if (m_bDemanded && res != nullptr && res->Release() == 0 && m_bReadHere) {
+        res->Dump();
     }
     m_bDemanded = false;
+    m_bReadHere = false;
     SetResRef(CResRef());
 }

@@ -23,7 +23,10 @@ public:
     const uint8_t* m_pTextData = nullptr;  // not owned: the resource's data
 };
 
-// Holds the text of one script source while the compiler reads it.
+// Holds the text of one script source while the compiler reads it. A compile reads each
+// source once, so a text this holder read in goes again when it is released and nobody
+// else demands it: a program's sources do not pile up in memory while it compiles. A text
+// that was already in memory stays there as its other users left it.
 class CScriptSourceFile : public CResHelper<CResKSS, 2009> {
 public:
     // Points at the name (its first 16 characters, without case), demands the text and
@@ -34,4 +37,5 @@ public:
 
 private:
     bool m_bDemanded = false;
+    bool m_bReadHere = false;  // the demand read the text in
 };

@@ -19,8 +19,14 @@ void OpenStream(CExoFileInternal& file, const CExoString& path, const CExoString
     if (path.IsEmpty() || mode.IsEmpty()) return;
     file.pStream = plat::sys::File::Open(path.Text(), mode.Text());
     if (!file.pStream) return;
-    file.pStream->Seek(0, SEEK_END);
-    file.nSize = uint32_t(file.pStream->Tell());
+    // A regular file's length without seeking to its end, which would read its last block.
+    const int64_t size = file.pStream->Size();
+    if (size >= 0) {
+        file.nSize = uint32_t(size);
+    } else {
+        file.pStream->Seek(0, SEEK_END);
+        file.nSize = uint32_t(file.pStream->Tell());
+    }
     file.pStream->Seek(0, SEEK_SET);
 }
 

@@ -5,6 +5,8 @@
 
 #include "compiler/scriptcompiler.h"
 #include "compiler/scriptsourcefile.h"
+#include "exobase/exoresman.h"
+#include "exobase/reshelper.h"
 #include "exobase/tlktable.h"
 #include "support/scratchfolder.h"
 #include "support/scriptworkspace.h"
@@ -58,6 +60,48 @@ TEST_F(ScriptResourceTest, ServesSourceTextThroughTheResource) {
     source.ReleaseSource();
     EXPECT_EQ(source.LoadSource(CExoString("absent"), &data, &size), -603);
     EXPECT_EQ(source.LoadSource(CExoString("../scripts/mixedcase"), &data, &size), -603);
+}
+
+// Another user of script sources: demands one and holds it.
+class OtherSourceUser : public CResHelper<CResKSS, 2009> {
+public:
+    explicit OtherSourceUser(const char* name) : CResHelper(CResRef(CExoString(name))) {}
+};
+
+bool TextInMemory(const char* name) {
+    CRes* res = g_pExoResMan->GetResObject(CResRef(CExoString(name)), 2009);
+    const bool inMemory = res != nullptr && res->GetData() != nullptr;
+    g_pExoResMan->ReleaseResObject(res);
+    return inMemory;
+}
+
+TEST_F(ScriptResourceTest, DropsOnlyTheTextsItReadIn) {
+    Write("fresh", "a");
+    Write("held", "b");
+    Write("cached", "c");
+    OtherSourceUser held("held");
+    ASSERT_NE(held.GetRes()->Demand(), nullptr);
+    OtherSourceUser cached("cached");
+    ASSERT_NE(cached.GetRes()->Demand(), nullptr);
+    cached.GetRes()->Release();  // kept in memory on the released list
+    CScriptSourceFile source;
+    const uint8_t* data = nullptr;
+    uint32_t size = 0;
+    for (const char* name : {"fresh", "held", "cached"}) {
+        ASSERT_EQ(source.LoadSource(CExoString(name), &data, &size), 0) << name;
+        EXPECT_TRUE(TextInMemory(name)) << name;
+        source.ReleaseSource();
+    }
+    EXPECT_FALSE(TextInMemory("fresh"));
+    EXPECT_TRUE(TextInMemory("held"));
+    EXPECT_EQ(held.GetRes()->GetDemands(), 1);
+    EXPECT_TRUE(TextInMemory("cached"));
+    // A dropped text is read again on the next load.
+    ASSERT_EQ(source.LoadSource(CExoString("fresh"), &data, &size), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), size), "a");
+    source.ReleaseSource();
+    held.GetRes()->Release();
+    EXPECT_TRUE(TextInMemory("held"));
 }
 
 TEST_F(ScriptResourceTest, CompilesWithTheBuiltInServices) {

@@ -262,6 +262,12 @@ int64_t File::Tell() {
     return static_cast<int64_t>(ftello(impl_->stream));
 }
 
+int64_t File::Size() const {
+    struct stat st {};
+    if (!impl_->stream || fstat(fileno(impl_->stream), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+    return static_cast<int64_t>(st.st_size);
+}
+
 char* File::GetS(char* buffer, int size) {
     if (!impl_->stream || !buffer || size <= 0) return nullptr;
     if (!impl_->text) return fgets(buffer, size, impl_->stream);

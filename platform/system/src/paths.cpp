@@ -198,6 +198,25 @@ bool Resolve(std::string_view path, ResolvedPath& out) {
         return false;
     }
     out = ResolvedPath{};
+    if (!rest.empty()) {
+        // A path whose every component exists as spelled takes one call: the host walked
+        // every folder on the way, which is what the walk below would find one by one.
+        std::string host = *root;
+        for (size_t start = 0;;) {
+            const size_t end = std::min(rest.find('\\', start), rest.size());
+            host = JoinHost(host, AnsiToHost(std::string_view(rest).substr(start, end - start)));
+            if (end == rest.size()) break;
+            start = end + 1;
+        }
+        struct stat entry {};
+        if (lstat(host.c_str(), &entry) == 0) {
+            out.host = std::move(host);
+            out.windows = std::move(normal);
+            out.exists = true;
+            out.parentExists = true;
+            return true;
+        }
+    }
     out.host = *root;
     out.windows.assign(1, drive);
     out.windows += ":\\";

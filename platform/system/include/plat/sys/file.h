@@ -42,6 +42,9 @@ public:
     // origin: SEEK_SET, SEEK_CUR, SEEK_END. 0 on success, -1 on failure.
     int Seek(int64_t offset, int origin);
     int64_t Tell();
+    // Length of a regular file as the host has it now (buffered writes not counted); -1 for
+    // anything else.
+    int64_t Size() const;
     // fgets: null at end of file.
     char* GetS(char* buffer, int size);
     int Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
