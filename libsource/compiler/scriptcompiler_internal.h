@@ -829,7 +829,18 @@ public:
     const char* TokenText() const { return m_tokenText; }
     std::string TokenString() const { return std::string(m_tokenText, m_tokenLength); }
     std::string_view TokenView() const { return std::string_view(m_tokenText, static_cast<size_t>(m_tokenLength)); }
-    void SetNodeText(CScriptParseTreeNode* node, std::string_view text) { node->text = m_nodePool.MakeText(text); }
+    void SetNodeText(CScriptParseTreeNode* node, std::string_view text) { node->text = SharedText(text); }
+    // The pool's text of these characters. The pool shares equal texts; the last one made for a
+    // short text is kept here too, so that a name the source repeats is not hashed again.
+    CScriptNodeText SharedText(std::string_view text);
+    CScriptNodeText MakeAndRememberText(size_t at, uint64_t first, uint64_t last, std::string_view text);
+    // The pool's texts go with its rewind at the start of a compile, and these with them.
+    void ForgetSharedTexts() {
+        if (++m_textLookupSerial == 0) {
+            m_textLookups.fill(TextLookup{});
+            m_textLookupSerial = 1;
+        }
+    }
 
     // --- state ---
     CScriptCompiler* m_owner;  // not owned
@@ -925,6 +936,14 @@ public:
     int32_t m_parseStackRunExtra = 0;
     size_t m_parseStackLimit = 4000000;
     CScriptParseTreeNodePool m_nodePool;
+    struct TextLookup {
+        uint64_t first = 0, last = 0;
+        uint32_t length = 0;
+        uint32_t serial = 0;  // 0: never made
+        CScriptNodeText text;
+    };
+    std::array<TextLookup, 256> m_textLookups{};
+    uint32_t m_textLookupSerial = 1;
     CScriptParseTreeNode* m_globalSection = nullptr;
     CScriptParseTreeNode* m_lastGlobalCell = nullptr;
     CScriptParseTreeNode* m_program = nullptr;  // set after a parse, before the back end
@@ -1008,6 +1027,21 @@ public:
 };
 
 // Called for every parser step and every code byte: inline.
+
+inline CScriptNodeText CScriptCompilerInternal::SharedText(std::string_view text) {
+    if (text.size() - 1 >= 16) {
+        return m_nodePool.MakeText(text);
+    }
+    uint64_t first, last;
+    ScriptTextWords(text.data(), text.size(), &first, &last);
+    const size_t at = LookupIndex(first, last, text.size());
+    const TextLookup& lookup = m_textLookups[at];
+    if (lookup.serial == m_textLookupSerial && lookup.first == first && lookup.last == last &&
+        lookup.length == text.size()) {
+        return lookup.text;
+    }
+    return MakeAndRememberText(at, first, last, text);
+}
 
 // Sources name the same few identifiers over and over: a short name's last lookup answers again
 // while the table is unchanged.

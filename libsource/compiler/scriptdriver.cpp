@@ -52,6 +52,7 @@ void CScriptCompilerInternal::ResetForCompile() {
     m_lastFileNameIndex = -1;
     m_filesRead.clear();
     m_nodePool.Rewind();
+    ForgetSharedTexts();
     m_globalSection = nullptr;
     m_lastGlobalCell = nullptr;
     m_program = nullptr;

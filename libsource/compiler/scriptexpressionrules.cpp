@@ -175,6 +175,13 @@ void CScriptCompilerInternal::CloseEndedContinuations(const ScriptTokenContinuat
     }
 }
 
+CScriptNodeText CScriptCompilerInternal::MakeAndRememberText(size_t at, uint64_t first, uint64_t last,
+                                                             std::string_view text) {
+    const CScriptNodeText made = m_nodePool.MakeText(text);
+    m_textLookups[at] = TextLookup{first, last, static_cast<uint32_t>(text.size()), m_textLookupSerial, made};
+    return made;
+}
+
 void CScriptCompilerInternal::PushContinuations(int32_t level) {
     // Continuations from this level down to the tightest binary level. The binary levels' continuations, none holding an operation yet, go in as one run
     // entry: rule is its loosest level, alternative its tightest (0 for a single level).
