@@ -1,6 +1,7 @@
 // Code generation: the tree walk, error reports and the compile-time stack model (type
 // stack, variable stack, structure sizes).
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -136,6 +137,37 @@ void CScriptVariableNames::Clear() {
     if (m_count != 0) {
         std::fill(m_slots.begin(), m_slots.end(), Slot{});
         m_count = 0;
+        NewGeneration();
+    }
+}
+
+void CScriptVariableNames::NewGeneration() {
+    if (++m_generation == 0) {
+        m_recent.fill(Recent{});
+        m_generation = 1;
+    }
+}
+
+CScriptVariableNames::Recent* CScriptVariableNames::RecentOf(std::string_view name, uint64_t* first, uint64_t* last) {
+    if (name.size() - 1 >= 16) {
+        return nullptr;
+    }
+    ScriptTextWords(name.data(), name.size(), first, last);
+    const uint64_t mixed = (*first ^ std::rotl(*last, 29) ^ name.size()) * 0x9E3779B97F4A7C15ull;
+    Recent* recent = &m_recent[static_cast<size_t>(mixed >> 58)];
+    if (recent->generation == m_generation && recent->first == *first && recent->last == *last &&
+        recent->length == name.size()) {
+        return recent;
+    }
+    recent->generation = 0;  // to be made again by the caller
+    return recent;
+}
+
+void CScriptVariableNames::Remember(Recent* recent, uint64_t first, uint64_t last, std::string_view name,
+                                    const Slot& slot) {
+    if (recent != nullptr) {
+        *recent = Recent{first, last, static_cast<uint32_t>(name.size()), m_generation,
+                         static_cast<uint32_t>(&slot - m_slots.data())};
     }
 }
 
@@ -178,6 +210,7 @@ CScriptVariableNames::Slot& CScriptVariableNames::Probe(std::string_view name, u
 void CScriptVariableNames::Grow() {
     std::vector<Slot> old(m_slots.empty() ? 64 : m_slots.size() * 2);
     old.swap(m_slots);
+    NewGeneration();
     for (const Slot& slot : old) {
         if (slot.chars != nullptr) {
             Probe(std::string_view(slot.chars, slot.length), slot.hash) = slot;
@@ -189,13 +222,28 @@ int32_t* CScriptVariableNames::Find(std::string_view name) {
     if (m_count == 0) {
         return nullptr;
     }
+    uint64_t first = 0, last = 0;
+    Recent* recent = RecentOf(name, &first, &last);
+    if (recent != nullptr && recent->generation != 0) {
+        return &m_slots[recent->slot].value;
+    }
     Slot& slot = Probe(name, Hash(name));
-    return slot.chars == nullptr ? nullptr : &slot.value;
+    if (slot.chars == nullptr) {
+        return nullptr;
+    }
+    Remember(recent, first, last, name, slot);
+    return &slot.value;
 }
 
 int32_t& CScriptVariableNames::Add(std::string_view name, int32_t value, bool* added) {
     if ((m_count + 1) * 2 > m_slots.size()) {
         Grow();
+    }
+    uint64_t first = 0, last = 0;
+    Recent* recent = RecentOf(name, &first, &last);
+    if (recent != nullptr && recent->generation != 0) {
+        *added = false;
+        return m_slots[recent->slot].value;
     }
     const uint32_t hash = Hash(name);
     Slot& slot = Probe(name, hash);
@@ -205,6 +253,7 @@ int32_t& CScriptVariableNames::Add(std::string_view name, int32_t value, bool* a
         slot = {name.data() != nullptr ? name.data() : "", static_cast<uint32_t>(name.size()), hash, value};
         ++m_count;
     }
+    Remember(recent, first, last, name, slot);
     return slot.value;
 }
 

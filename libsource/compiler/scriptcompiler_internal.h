@@ -431,8 +431,21 @@ private:
     static uint32_t Hash(std::string_view name);
     Slot& Probe(std::string_view name, uint32_t hash);
     void Grow();
+    // The slots of names of up to 16 bytes found or added last (slots stay put until the table
+    // grows or is cleared, which start a new generation).
+    struct Recent {
+        uint64_t first = 0, last = 0;
+        uint32_t length = 0;
+        uint32_t generation = 0;  // 0: never made
+        uint32_t slot = 0;
+    };
+    Recent* RecentOf(std::string_view name, uint64_t* first, uint64_t* last);
+    void Remember(Recent* recent, uint64_t first, uint64_t last, std::string_view name, const Slot& slot);
+    void NewGeneration();
     std::vector<Slot> m_slots;  // a power of two long, at most half full
     size_t m_count = 0;
+    std::array<Recent, 64> m_recent{};
+    uint32_t m_generation = 1;
 };
 
 // Bytes of code or listing text. New room is not cleared, so memory is touched only where bytes
