@@ -485,7 +485,7 @@ CExoString CResGFF::StringValue(const FieldRef& field, bool& found, const CExoSt
   if (!Fits(4, length, room)) return defaultValue;
   found = true;
   // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
-  return length == 0 ? CExoString() : CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
+  return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
 }
 
 bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const {
@@ -495,21 +495,21 @@ bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const 
   const uint32_t declared = ReadU32LE(value);
   if (declared < 8 || !Fits(4, declared, room)) return false;
   const uint8_t* cursor = value + 12;
-  uint64_t left = declared - 8;
+  const uint8_t* const end = value + 4 + declared;
   const uint32_t stringCount = ReadU32LE(value + 8);
   result.StrRef = ReadU32LE(value + 4);
   for (uint32_t n = 0; n < stringCount; ++n) {
-    if (left < 8) return false;
+    if (end - cursor < 8) return false;
     const uint32_t id = ReadU32LE(cursor);
     const uint32_t length = ReadU32LE(cursor + 4);
-    if (length > left - 8) return false;
-    CExoString text = length == 0 ? CExoString()
-                                  : CExoString(reinterpret_cast<const char*>(cursor + 8), static_cast<int>(length));
-    result.AddString(static_cast<int>(id / 2), std::move(text), static_cast<uint8_t>(id % 2));
-    cursor += 8 + static_cast<size_t>(length);
-    left -= 8 + static_cast<uint64_t>(length);
+    const uint8_t* text = cursor + 8;
+    if (length > static_cast<uint64_t>(end - text)) return false;
+    // A length past the int range gives an empty text, as the constructor takes no negative length.
+    result.AddString(static_cast<int>(id / 2), CExoString(reinterpret_cast<const char*>(text), static_cast<int>(length)),
+                     static_cast<uint8_t>(id % 2));
+    cursor = text + length;
   }
-  return left == 0;
+  return cursor == end;
 }
 
 void* CResGFF::DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found,
