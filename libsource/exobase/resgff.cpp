@@ -75,6 +75,7 @@ void CResGFF::SetUpView(uint8_t* data) {
   m_pFieldLookup.reset();
   m_pStructStates = nullptr;
   m_nStructStates = 0;
+  m_bLabelsPadded = false;
   m_pHeader = data;
   auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
     return HeaderValue(countField) != 0 ? data + HeaderValue(offsetField) : nullptr;
@@ -98,6 +99,7 @@ void CResGFF::DropView() {
   m_pFieldLookup.reset();
   m_pStructStates = nullptr;
   m_nStructStates = 0;
+  m_bLabelsPadded = false;
   if (!m_bViewing) return;
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
@@ -184,27 +186,12 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 
 namespace {
 
-// The bit 7 of the lowest zero byte of `word` is set, and no bit below it (bits above may be).
-inline uint64_t LowestZeroByte(uint64_t word) {
-  return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-}
-
-// Clears the bytes from the first NUL on of 16 bytes read as two little-endian words.
-inline void ClearFromFirstNul(uint64_t& low, uint64_t& high) {
-  if (const uint64_t zero = LowestZeroByte(low)) {
-    low &= (zero ^ (zero - 1)) >> 8;  // keep the bytes below the NUL
-    high = 0;
-  } else if (const uint64_t zeroHigh = LowestZeroByte(high)) {
-    high &= (zeroHigh ^ (zeroHigh - 1)) >> 8;
-  }
-}
-
 // PackLabelWords for a 16-byte handle label: the same words, without a loop over the bytes.
 inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(&low, label, 8);
     std::memcpy(&high, label + 8, 8);
-    ClearFromFirstNul(low, high);
+    CutLabelWords(low, high);
   } else {
     PackLabelWords(label, low, high);
   }
@@ -361,10 +348,15 @@ void CResGFF::CheckStructs(uint32_t structIndex) const {
     m_nStructStates = structCount;
     if (m_pLabels) {
       std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
+      bool padded = true;
       for (uint32_t n = 0; n < labelCount; ++n) {
         std::memcpy(&labels[n].first, m_pLabels + static_cast<size_t>(n) * kLabelSize, 8);
         std::memcpy(&labels[n].second, m_pLabels + static_cast<size_t>(n) * kLabelSize + 8, 8);
+        uint64_t low = labels[n].first, high = labels[n].second;
+        CutLabelWords(low, high);
+        padded = padded && low == labels[n].first && high == labels[n].second;
       }
+      m_bLabelsPadded = padded;
       std::sort(labels.begin(), labels.end());
       lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end();
       if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
@@ -467,7 +459,7 @@ CResRef CResGFF::ResRefValue(const FieldRef& field, bool& found, const CResRef& 
     } else if (length < 16) {
       high &= (1ull << (8 * (length - 8))) - 1;
     }
-    ClearFromFirstNul(low, high);
+    CutLabelWords(low, high);
     std::memcpy(name, &low, 8);
     std::memcpy(name + 8, &high, 8);
   } else {

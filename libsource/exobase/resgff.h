@@ -293,6 +293,8 @@ class CResGFF : public CRes {
   mutable std::unique_ptr<gff::FieldLookup> m_pFieldLookup;  // while viewing, made at the first lookup
   mutable const uint8_t* m_pStructStates = nullptr;  // its struct states (gff::StructState), else null
   mutable uint32_t m_nStructStates = 0;
+  // While viewing, once a struct was checked: every label of the file is NUL after its first NUL.
+  mutable bool m_bLabelsPadded = false;
 
   char m_szLabelBuffer[17] = {};  // GetFieldLabel's copy; only the first 16 bytes are written
   char m_szFileType[4] = {};
@@ -364,10 +366,13 @@ inline const char* CResGFF::PlainFieldLabel(uint32_t position) {
 // it does not match, the checked path searches.
 inline bool CResGFF::TakeHintedField(const CResStruct* pStruct, const char* label, uint32_t type,
                                      FieldRef& field) const {
-  if (!label || !HoldsPlainStruct(pStruct) || m_plainStruct.position == gff::kNone) return false;
-  uint64_t wantedLow, wantedHigh;
-  gff::PackLabelWords(label, wantedLow, wantedHigh);
-  return TakeHintedPacked(pStruct, wantedLow, wantedHigh, type, field);
+  const PlainStruct& plain = m_plainStruct;
+  if (!label || !HoldsPlainStruct(pStruct) || plain.position == gff::kNone) return false;
+  if (!gff::LabelMatches(label, plain.label, m_bLabelsPadded) || gff::ReadU32LE(plain.record) != type) return false;
+  field.index = plain.field;
+  field.type = type;
+  field.data = gff::ReadU32LE(plain.record + 8);
+  return true;
 }
 
 inline bool CResGFF::TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh,
