@@ -566,8 +566,9 @@ bool CResGFF::CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelH
   if (!m_pListIndices || !Fits(field.data, 4, listIndicesSize)) return false;
   count = ListWord(field.data);
   if (m_bViewing && !RecalledList(structIndex, labelLow, labelHigh)) {
-    for (size_t n = kListMemoSize - 1; n > 0; --n) m_listMemo[n] = m_listMemo[n - 1];
-    ListMemo& memo = m_listMemo[0];
+    // The new list takes the place of the one used less recently.
+    m_nRecentList ^= 1;
+    ListMemo& memo = m_listMemo[m_nRecentList];
     memo.valid = true;
     memo.whole = Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, listIndicesSize);
     memo.structIndex = structIndex;

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "exobase/exolocstring.h"
@@ -268,9 +267,9 @@ class CResGFF : public CRes {
     FieldRef field = {};
     uint32_t count = 0;
   };
-  static constexpr size_t kListMemoSize = 2;
-  mutable ListMemo m_listMemo[kListMemoSize];  // the most recent first
-  // The remembered list with this key, moved to the front; null when none.
+  mutable ListMemo m_listMemo[2];
+  mutable uint32_t m_nRecentList = 0;  // which of the two was found or remembered last
+  // The remembered list with this key, which becomes the recent one; null when none.
   const ListMemo* RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh) const;
   // The remembered list of a handle made by GetList, whose label bytes are in the stored form.
   const ListMemo* RecalledHandle(const CResList* pList) const;
@@ -341,16 +340,16 @@ inline uint32_t CResGFF::PlainFieldIndex(uint32_t position) const {
 
 inline void CResGFF::ReadPlainField(uint32_t position) const {
   PlainStruct& plain = m_plainStruct;
-  if (position == plain.position) return;
   plain.position = position;
   plain.field = PlainFieldIndex(position);
   plain.record = m_pFields + static_cast<size_t>(plain.field) * gff::kFieldRecordSize;
   plain.label = m_pLabels + static_cast<size_t>(gff::ReadU32LE(plain.record + 4)) * gff::kLabelSize;
 }
 
+// A walk asks for a field's label and then its type: the type reads the field the label read.
 inline uint32_t CResGFF::PlainFieldType(uint32_t position) const {
   if (position >= m_plainStruct.count) return gff::kNone;
-  ReadPlainField(position);
+  if (position != m_plainStruct.position) ReadPlainField(position);
   return gff::ReadU32LE(m_plainStruct.record);
 }
 
@@ -494,14 +493,13 @@ inline void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t 
 // the outer list after every inner one.
 inline const CResGFF::ListMemo* CResGFF::RecalledList(uint32_t structIndex, uint64_t labelLow,
                                                       uint64_t labelHigh) const {
-  for (size_t n = 0; n < kListMemoSize; ++n) {
-    const ListMemo& memo = m_listMemo[n];
-    if (memo.valid && memo.structIndex == structIndex && memo.labelLow == labelLow && memo.labelHigh == labelHigh) {
-      if (n != 0) std::swap(m_listMemo[n], m_listMemo[0]);
-      return &m_listMemo[0];
-    }
-  }
-  return nullptr;
+  auto matches = [&](const ListMemo& memo) {
+    return memo.valid && memo.structIndex == structIndex && memo.labelLow == labelLow && memo.labelHigh == labelHigh;
+  };
+  if (matches(m_listMemo[m_nRecentList])) return &m_listMemo[m_nRecentList];
+  if (!matches(m_listMemo[m_nRecentList ^ 1])) return nullptr;
+  m_nRecentList ^= 1;
+  return &m_listMemo[m_nRecentList];
 }
 
 inline const CResGFF::ListMemo* CResGFF::RecalledHandle(const CResList* pList) const {
