@@ -69,6 +69,13 @@ public:
         text = TextAt(index);
         return true;
     }
+    // The n-th entry's text in place and its id (language * 2 + gender), or null
+    // outside the entries; valid until this string changes.
+    const CExoString* StringAt(int32_t index, int32_t& id) const {
+        if (index < 0 || index >= m_count) return nullptr;
+        id = IdAt(index);
+        return &TextAt(index);
+    }
     int32_t GetStringLength(int32_t index) const {
         if (index < 0 || index >= m_count) return 0;
         return TextAt(index).GetLength();
