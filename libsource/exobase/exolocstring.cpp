@@ -23,26 +23,20 @@ struct CExoLocString::MoreEntries {
     std::vector<Entry> entries;
 };
 
-namespace {
-
-int32_t LanguageOf(int32_t id) { return static_cast<int32_t>(static_cast<uint32_t>(id) >> 1); }
-
-uint8_t GenderOf(int32_t id) { return static_cast<uint8_t>(id & 1); }
-
-}  // namespace
-
 int32_t& CExoLocString::IdAt(int32_t index) {
     return index < kFirstCount ? m_firstIds[index] : m_more->entries[static_cast<size_t>(index - kFirstCount)].id;
 }
 
-int32_t CExoLocString::IdAt(int32_t index) const { return const_cast<CExoLocString*>(this)->IdAt(index); }
+int32_t CExoLocString::LaterId(int32_t index) const {
+    return m_more->entries[static_cast<size_t>(index - kFirstCount)].id;
+}
 
 CExoString& CExoLocString::TextAt(int32_t index) {
     return index < kFirstCount ? m_firstTexts[index] : m_more->entries[static_cast<size_t>(index - kFirstCount)].text;
 }
 
-const CExoString& CExoLocString::TextAt(int32_t index) const {
-    return const_cast<CExoLocString*>(this)->TextAt(index);
+const CExoString& CExoLocString::LaterText(int32_t index) const {
+    return m_more->entries[static_cast<size_t>(index - kFirstCount)].text;
 }
 
 int32_t CExoLocString::Find(int32_t id) const {
@@ -162,20 +156,6 @@ bool CExoLocString::GetText(int32_t language, CExoString& text, uint8_t gender, 
         if (fallback >= 0) text = TextAt(fallback);
     }
     return true;
-}
-
-bool CExoLocString::GetStringByIndex(int32_t index, int32_t& language, CExoString& text, uint8_t& gender) const {
-    if (index < 0 || index >= m_count) return false;
-    const int32_t id = IdAt(index);
-    language = LanguageOf(id);
-    gender = GenderOf(id);
-    text = TextAt(index);
-    return true;
-}
-
-int32_t CExoLocString::GetStringLength(int32_t index) const {
-    if (index < 0 || index >= m_count) return 0;
-    return TextAt(index).GetLength();
 }
 
 void CExoLocString::RemoveString(int32_t language, uint8_t gender) { Remove(EntryId(language, gender)); }

@@ -61,8 +61,25 @@ public:
     int32_t GetStringCount() const { return m_count; }
     // The n-th entry in insertion order.
     bool GetStringByIndex(int32_t index, int32_t& language, CExoString& text,
-                          uint8_t& gender) const;
-    int32_t GetStringLength(int32_t index) const;
+                          uint8_t& gender) const {
+        if (index < 0 || index >= m_count) return false;
+        const int32_t id = IdAt(index);
+        language = LanguageOf(id);
+        gender = GenderOf(id);
+        text = TextAt(index);
+        return true;
+    }
+    // The n-th entry's text in place and its id (language * 2 + gender), or null
+    // outside the entries; valid until this string changes.
+    const CExoString* StringAt(int32_t index, int32_t& id) const {
+        if (index < 0 || index >= m_count) return nullptr;
+        id = IdAt(index);
+        return &TextAt(index);
+    }
+    int32_t GetStringLength(int32_t index) const {
+        if (index < 0 || index >= m_count) return 0;
+        return TextAt(index).GetLength();
+    }
     void RemoveString(int32_t language, uint8_t gender);
     void RemoveString(int32_t language);
     // Removes every entry; StrRef stays.
@@ -78,19 +95,26 @@ private:
     static constexpr int32_t kFirstCount = 2;
 
     // Computed in 32 unsigned bits: languages read from files reach 0x7FFFFFFF, whose doubled id
-    // only fits when it wraps, and the language is the id shifted back exactly.
+    // only fits when it wraps, and LanguageOf undoes the doubling exactly.
     static int32_t EntryId(int32_t language, uint8_t gender) {
         return static_cast<int32_t>(static_cast<uint32_t>(language) * 2u + (language == 0 ? 0u : gender));
     }
+    static int32_t LanguageOf(int32_t id) { return static_cast<int32_t>(static_cast<uint32_t>(id) >> 1); }
+    static uint8_t GenderOf(int32_t id) { return static_cast<uint8_t>(id & 1); }
     // AddString once the first entries are taken.
     bool AddLaterString(int32_t id, CExoString&& text);
     void FreeMore();
     // The index of the entry, or -1.
     int32_t Find(int32_t id) const;
-    int32_t IdAt(int32_t index) const;
+    int32_t IdAt(int32_t index) const { return index < kFirstCount ? m_firstIds[index] : LaterId(index); }
+    const CExoString& TextAt(int32_t index) const {
+        return index < kFirstCount ? m_firstTexts[index] : LaterText(index);
+    }
     int32_t& IdAt(int32_t index);
-    const CExoString& TextAt(int32_t index) const;
     CExoString& TextAt(int32_t index);
+    // The entries after the first ones.
+    int32_t LaterId(int32_t index) const;
+    const CExoString& LaterText(int32_t index) const;
     // Appends the entry; false, with nothing added, when there is no memory for it.
     bool Append(int32_t id, CExoString&& text);
     // Later entries move up one place.

@@ -15,8 +15,22 @@ class CResRef;
 class CExoString {
 public:
     CExoString() = default;
-    CExoString(const char* text);
-    CExoString(const CExoString& other);
+    CExoString(const char* text) {
+        if (!text || !*text) return;
+        const size_t length = std::strlen(text);
+        if (length > kLocalCapacity) {
+            Assign(text, uint32_t(length));
+            return;
+        }
+        std::memcpy(m_data, text, length);
+        m_data[kTagByte] = char(length);
+    }
+    CExoString(const CExoString& other) {
+        if (!other.IsHeap())
+            std::memcpy(m_data, other.m_data, sizeof m_data);
+        else if (other.HeapLength() != 0)
+            Assign(other.HeapText(), other.HeapLength());
+    }
     CExoString(CExoString&& other) noexcept {
         std::memcpy(m_data, other.m_data, sizeof m_data);
         std::memset(other.m_data, 0, sizeof other.m_data);
@@ -35,7 +49,13 @@ public:
         if (IsHeap()) delete[] HeapText();
     }
 
-    CExoString& operator=(const CExoString& other);
+    CExoString& operator=(const CExoString& other) {
+        if (!IsHeap() && !other.IsHeap()) {
+            if (this != &other) std::memcpy(m_data, other.m_data, sizeof m_data);
+            return *this;
+        }
+        return AssignCopy(other);
+    }
     CExoString& operator=(CExoString&& other) noexcept {
         if (this != &other) {
             if (IsHeap()) delete[] HeapText();
@@ -48,7 +68,10 @@ public:
 
     // Never null: a static "" when empty. A moved or reassigned string's text
     // may move with it.
-    const char* Text() const;
+    const char* Text() const {
+        if (IsHeap()) return HeapText();
+        return m_data[kTagByte] != 0 ? m_data : kEmptyText;
+    }
     int GetLength() const { return IsHeap() ? int(HeapLength()) : int(uint8_t(m_data[kTagByte])); }
     bool IsEmpty() const { return GetLength() == 0; }
     // The byte at `index`, unsigned; 0 outside the text.
@@ -91,6 +114,7 @@ private:
     static constexpr int kTagByte = 23;
     static constexpr uint32_t kLocalCapacity = 22;  // characters, the NUL not counted
     static constexpr uint8_t kHeapTag = 0x80;
+    static constexpr char kEmptyText[1] = {};
 
     bool IsHeap() const { return uint8_t(m_data[kTagByte]) == kHeapTag; }
     char* HeapText() const {
@@ -115,6 +139,8 @@ private:
     char* Reserve(uint32_t length);
     // `text` may point into this string's own text.
     void Assign(const char* text, uint32_t length);
+    // Copy assignment when either side holds a heap block.
+    CExoString& AssignCopy(const CExoString& other);
     // The first `length` characters up to a NUL, into an empty string.
     void AssignBounded(const char* text, uint32_t length);
     // Into an empty string: copies 1 to kLocalCapacity characters and returns true when none is
