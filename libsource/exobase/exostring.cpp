@@ -12,8 +12,6 @@
 
 namespace {
 
-const char kEmptyText[1] = {0};
-
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
 
@@ -49,20 +47,8 @@ size_t g_formatScratchSize = 0;
 
 }  // namespace
 
-CExoString::CExoString(const char* text) {
-    if (text && *text) Assign(text, uint32_t(strlen(text)));
-}
-
-CExoString::CExoString(const CExoString& other) {
-    if (!other.IsHeap())
-        memcpy(m_data, other.m_data, sizeof m_data);
-    else if (other.HeapLength() != 0)
-        Assign(other.HeapText(), other.HeapLength());
-}
-
-CExoString::CExoString(const char* text, int length) {
-    if (!text || length < 1) return;
-    const uint32_t kept = uint32_t(strnlen(text, size_t(length)));
+void CExoString::AssignBounded(const char* text, uint32_t length) {
+    const uint32_t kept = uint32_t(strnlen(text, length));
     memcpy(Reserve(kept), text, kept);
     SetLength(kept);
 }
@@ -79,23 +65,12 @@ CExoString::CExoString(const CResRef& resRef) {
     SetLength(length);
 }
 
-CExoString& CExoString::operator=(const CExoString& other) {
+CExoString& CExoString::AssignCopy(const CExoString& other) {
     if (this != &other) {
-        if (!IsHeap() && !other.IsHeap())
-            memcpy(m_data, other.m_data, sizeof m_data);
-        else if (other.IsEmpty())
+        if (other.IsEmpty())
             Release();
         else
             Assign(other.Text(), uint32_t(other.GetLength()));
-    }
-    return *this;
-}
-
-CExoString& CExoString::operator=(CExoString&& other) noexcept {
-    if (this != &other) {
-        Release();
-        memcpy(m_data, other.m_data, sizeof m_data);
-        memset(other.m_data, 0, sizeof other.m_data);
     }
     return *this;
 }
@@ -107,11 +82,6 @@ CExoString& CExoString::operator=(const char* text) {
         Assign(text, uint32_t(strlen(text)));
     }
     return *this;
-}
-
-const char* CExoString::Text() const {
-    if (IsHeap()) return HeapText();
-    return m_data[kTagByte] != 0 ? m_data : kEmptyText;
 }
 
 void CExoString::SetLength(uint32_t length) {
@@ -301,8 +271,6 @@ bool CExoString::CompareNoCase(const CExoString& other) const {
 
 // CResRef
 
-CResRef::CResRef() = default;
-
 CResRef::CResRef(const CExoString& text) { SetText(text); }
 
 CResRef::CResRef(const char (&bytes)[16]) { FillResRefHalves(m_resRef, bytes); }
@@ -337,8 +305,6 @@ bool CResRef::operator==(const char* text) const {
 }
 
 bool CResRef::operator!=(const char* text) const { return !(*this == text); }
-
-int CResRef::GetLength() const { return int(strnlen(m_resRef + kMaxLength, kMaxLength)); }
 
 CExoString CResRef::CopyToString() const { return CExoString(*this); }
 

@@ -11,20 +11,6 @@
 
 namespace gff {
 
-// 16 label bytes read as two little-endian words, cut at the first NUL and NUL-padded.
-inline void CutLabelWords(uint64_t& low, uint64_t& high) {
-  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-  // The lowest set bit of `zeros` is the top bit of the first NUL byte.
-  const uint64_t lowZeros = (low - kOnes) & ~low & kHighs;
-  if (lowZeros) {
-    low &= ((lowZeros & (0 - lowZeros)) >> 7) - 1;
-    high = 0;
-    return;
-  }
-  const uint64_t highZeros = (high - kOnes) & ~high & kHighs;
-  if (highZeros) high &= ((highZeros & (0 - highZeros)) >> 7) - 1;
-}
-
 class LabelCache {
  public:
   // The label index remembered for the label, or 0xFFFFFFFF.

@@ -1,7 +1,8 @@
 #pragma once
-// Little-endian words, record sizes and the stored label form of GFF files: the part of the
-// layout the reader's inline paths in resgff.h need (gffformat_internal.h has the rest).
+// Little-endian words, the header, record sizes and the stored label form of GFF files: the part
+// of the layout the reader's inline paths in resgff.h need (gffformat_internal.h has the rest).
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +20,23 @@ inline void WriteU32LE(uint8_t* p, uint32_t value) {
   std::memcpy(p, &value, 4);
 }
 
+// Header: file type, version, then six (offset, count or size) pairs.
+constexpr uint32_t kHeaderSize = 56;
+constexpr uint32_t kFileTypeOffset = 0;
+constexpr uint32_t kVersionOffset = 4;
+constexpr uint32_t kStructOffset = 8;
+constexpr uint32_t kStructCount = 12;
+constexpr uint32_t kFieldOffset = 16;
+constexpr uint32_t kFieldCount = 20;
+constexpr uint32_t kLabelOffset = 24;
+constexpr uint32_t kLabelCount = 28;
+constexpr uint32_t kFieldDataOffset = 32;
+constexpr uint32_t kFieldDataSize = 36;
+constexpr uint32_t kFieldIndicesOffset = 40;
+constexpr uint32_t kFieldIndicesSize = 44;
+constexpr uint32_t kListIndicesOffset = 48;
+constexpr uint32_t kListIndicesSize = 52;
+
 constexpr uint32_t kStructRecordSize = 12;  // id, data, field count
 constexpr uint32_t kFieldRecordSize = 12;   // type, label index, data
 constexpr uint32_t kLabelSize = 16;
@@ -28,13 +46,38 @@ constexpr uint32_t kNone = 0xFFFFFFFF;
 // What the reader knows of a viewed struct (see gfffieldlookup_internal.h).
 enum StructState : uint8_t { kStructUnknown = 0, kStructPlain = 1, kStructScan = 2 };
 
+// 16 label bytes read as two little-endian words, cut at the first NUL and NUL-padded.
+inline void CutLabelWords(uint64_t& low, uint64_t& high) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  // The lowest set bit of `zeros` is the top bit of the first NUL byte.
+  const uint64_t lowZeros = (low - kOnes) & ~low & kHighs;
+  if (lowZeros) {
+    low &= ((lowZeros & (0 - lowZeros)) >> 7) - 1;
+    high = 0;
+    return;
+  }
+  const uint64_t highZeros = (high - kOnes) & ~high & kHighs;
+  if (highZeros) high &= ((highZeros & (0 - highZeros)) >> 7) - 1;
+}
+
 // The 16-byte stored form of a label (cut to 16, NUL-padded) as the two words a memcpy of those
 // bytes gives; built in registers, so comparing it with stored labels never waits on byte stores.
-// Reads nothing after the label's first NUL. (Inlined with a short literal label, GCC warns about
-// the unrolled reads past the literal that the NUL stops before.)
+// A label the compiler sees in an array of 16 bytes or more is read as two words; any other is
+// read byte by byte, up to its first NUL. (Inlined with a short literal label, GCC warns about the
+// unrolled reads past the literal that the NUL stops before.)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 inline void PackLabelWords(const char* label, uint64_t& low, uint64_t& high) {
+  constexpr size_t kUnknownSize = static_cast<size_t>(-1);
+  if constexpr (std::endian::native == std::endian::little) {
+    const size_t room = __builtin_object_size(label, 1);
+    if (room != kUnknownSize && room >= 16) {
+      std::memcpy(&low, label, 8);
+      std::memcpy(&high, label + 8, 8);
+      CutLabelWords(low, high);
+      return;
+    }
+  }
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(label);
   low = high = 0;
   int i = 0;
@@ -58,6 +101,26 @@ inline void PackLabelWords(const char* label, uint64_t& low, uint64_t& high) {
   }
 }
 #pragma GCC diagnostic pop
+
+// Whether the label, cut to 16 at its first NUL and NUL-padded, equals the 16 stored bytes.
+// `storedPadded` says the stored bytes are all NUL after their first NUL: a label the compiler sees
+// in an array of 16 bytes or more then matches on its raw bytes, as a copy of a stored label does.
+inline bool LabelMatches(const char* label, const uint8_t* stored, bool storedPadded) {
+  uint64_t storedLow, storedHigh, low, high;
+  std::memcpy(&storedLow, stored, 8);
+  std::memcpy(&storedHigh, stored + 8, 8);
+  constexpr size_t kUnknownSize = static_cast<size_t>(-1);
+  const size_t room = __builtin_object_size(label, 1);
+  if (std::endian::native == std::endian::little && room != kUnknownSize && room >= 16) {
+    std::memcpy(&low, label, 8);
+    std::memcpy(&high, label + 8, 8);
+    if (storedPadded && low == storedLow && high == storedHigh) return true;
+    CutLabelWords(low, high);
+  } else {
+    PackLabelWords(label, low, high);
+  }
+  return low == storedLow && high == storedHigh;
+}
 
 // Whether a stored 16-byte label equals the packed one, read as two words.
 inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHigh) {

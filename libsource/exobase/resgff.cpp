@@ -75,6 +75,7 @@ void CResGFF::SetUpView(uint8_t* data) {
   m_pFieldLookup.reset();
   m_pStructStates = nullptr;
   m_nStructStates = 0;
+  m_bLabelsPadded = false;
   m_pHeader = data;
   auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
     return HeaderValue(countField) != 0 ? data + HeaderValue(offsetField) : nullptr;
@@ -98,6 +99,7 @@ void CResGFF::DropView() {
   m_pFieldLookup.reset();
   m_pStructStates = nullptr;
   m_nStructStates = 0;
+  m_bLabelsPadded = false;
   if (!m_bViewing) return;
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
@@ -184,27 +186,12 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 
 namespace {
 
-// The bit 7 of the lowest zero byte of `word` is set, and no bit below it (bits above may be).
-inline uint64_t LowestZeroByte(uint64_t word) {
-  return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-}
-
-// Clears the bytes from the first NUL on of 16 bytes read as two little-endian words.
-inline void ClearFromFirstNul(uint64_t& low, uint64_t& high) {
-  if (const uint64_t zero = LowestZeroByte(low)) {
-    low &= (zero ^ (zero - 1)) >> 8;  // keep the bytes below the NUL
-    high = 0;
-  } else if (const uint64_t zeroHigh = LowestZeroByte(high)) {
-    high &= (zeroHigh ^ (zeroHigh - 1)) >> 8;
-  }
-}
-
 // PackLabelWords for a 16-byte handle label: the same words, without a loop over the bytes.
 inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   if constexpr (std::endian::native == std::endian::little) {
     std::memcpy(&low, label, 8);
     std::memcpy(&high, label + 8, 8);
-    ClearFromFirstNul(low, high);
+    CutLabelWords(low, high);
   } else {
     PackLabelWords(label, low, high);
   }
@@ -229,20 +216,14 @@ bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
   return HoldCheckedStruct(structIndex);
 }
 
-// Tries the field of the plain struct just read by position, the one a walk over the fields
-// asks for next; the hint is used once.
+// Tries the field of the plain struct read by position last, the one a walk over the fields asks
+// for next.
 inline bool CResGFF::MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const {
-  PlainStruct& plain = m_plainStruct;
-  if (plain.hintField == kNone) return false;
-  const uint32_t fieldIndex = plain.hintField;
-  plain.hintField = kNone;
-  const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
-  if (!LabelIs(m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize, wantedLow, wantedHigh))
-    return false;
-  field.index = fieldIndex;
-  field.type = ReadU32LE(record);
-  field.data = ReadU32LE(record + 8);
-  plain.hint++;
+  const PlainStruct& plain = m_plainStruct;
+  if (plain.position == kNone || !LabelIs(plain.label, wantedLow, wantedHigh)) return false;
+  field.index = plain.field;
+  field.type = ReadU32LE(plain.record);
+  field.data = ReadU32LE(plain.record + 8);
   return true;
 }
 
@@ -254,8 +235,6 @@ inline bool CResGFF::FindField(const CResStruct* pStruct, const char* label, Fie
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t wantedLow, wantedHigh;
   PackLabelWords(label, wantedLow, wantedHigh);
-  if (m_bViewing && m_plainStruct.index == pStruct->m_nStructIndex && MatchHintedField(wantedLow, wantedHigh, field))
-    return true;
   return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
 }
 
@@ -267,7 +246,7 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
     PlainStruct& plain = m_plainStruct;
     if (MatchHintedField(wantedLow, wantedHigh, field)) return true;
     const uint32_t count = plain.count;
-    uint32_t position = plain.hint < count ? plain.hint : 0;
+    uint32_t position = plain.next < count ? plain.next : 0;
     for (uint32_t tried = 0; tried < count; ++tried) {
       const uint32_t fieldIndex = PlainFieldIndex(position);
       const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
@@ -276,7 +255,7 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
         field.index = fieldIndex;
         field.type = ReadU32LE(record);
         field.data = ReadU32LE(record + 8);
-        plain.hint = position + 1;
+        plain.next = position + 1;
         return true;
       }
       if (++position == count) position = 0;
@@ -369,10 +348,15 @@ void CResGFF::CheckStructs(uint32_t structIndex) const {
     m_nStructStates = structCount;
     if (m_pLabels) {
       std::vector<std::pair<uint64_t, uint64_t>> labels(labelCount);
+      bool padded = true;
       for (uint32_t n = 0; n < labelCount; ++n) {
         std::memcpy(&labels[n].first, m_pLabels + static_cast<size_t>(n) * kLabelSize, 8);
         std::memcpy(&labels[n].second, m_pLabels + static_cast<size_t>(n) * kLabelSize + 8, 8);
+        uint64_t low = labels[n].first, high = labels[n].second;
+        CutLabelWords(low, high);
+        padded = padded && low == labels[n].first && high == labels[n].second;
       }
+      m_bLabelsPadded = padded;
       std::sort(labels.begin(), labels.end());
       lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end();
       if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
@@ -447,11 +431,41 @@ const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fi
   const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
   if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
   std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, 16);
-  m_szLabelBuffer[16] = '\0';
   return m_szLabelBuffer;
 }
 
 // ---- values in the field data ----
+
+namespace {
+
+// Most binary values are short: up to 32 bytes are copied in two overlapping moves.
+inline void CopyValueBytes(uint8_t* to, const uint8_t* from, uint32_t size) {
+  auto move = [&](uint32_t at, auto word) {
+    std::memcpy(&word, from + at, sizeof word);
+    std::memcpy(to + at, &word, sizeof word);
+  };
+  if (size > 32) {
+    std::memcpy(to, from, size);
+  } else if (size >= 16) {
+    struct Bytes16 {
+      uint64_t low, high;
+    };
+    move(0, Bytes16{});
+    move(size - 16, Bytes16{});
+  } else if (size >= 8) {
+    move(0, uint64_t{});
+    move(size - 8, uint64_t{});
+  } else if (size >= 4) {
+    move(0, uint32_t{});
+    move(size - 4, uint32_t{});
+  } else if (size > 0) {
+    to[0] = from[0];
+    to[size / 2] = from[size / 2];
+    to[size - 1] = from[size - 1];
+  }
+}
+
+}  // namespace
 
 // The getters of these values find the field inline (resgff.h) and read it here.
 
@@ -476,7 +490,7 @@ CResRef CResGFF::ResRefValue(const FieldRef& field, bool& found, const CResRef& 
     } else if (length < 16) {
       high &= (1ull << (8 * (length - 8))) - 1;
     }
-    ClearFromFirstNul(low, high);
+    CutLabelWords(low, high);
     std::memcpy(name, &low, 8);
     std::memcpy(name + 8, &high, 8);
   } else {
@@ -494,7 +508,7 @@ CExoString CResGFF::StringValue(const FieldRef& field, bool& found, const CExoSt
   if (!Fits(4, length, room)) return defaultValue;
   found = true;
   // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
-  return length == 0 ? CExoString() : CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
+  return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
 }
 
 bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const {
@@ -504,21 +518,21 @@ bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const 
   const uint32_t declared = ReadU32LE(value);
   if (declared < 8 || !Fits(4, declared, room)) return false;
   const uint8_t* cursor = value + 12;
-  uint64_t left = declared - 8;
+  const uint8_t* const end = value + 4 + declared;
   const uint32_t stringCount = ReadU32LE(value + 8);
   result.StrRef = ReadU32LE(value + 4);
   for (uint32_t n = 0; n < stringCount; ++n) {
-    if (left < 8) return false;
+    if (end - cursor < 8) return false;
     const uint32_t id = ReadU32LE(cursor);
     const uint32_t length = ReadU32LE(cursor + 4);
-    if (length > left - 8) return false;
-    CExoString text = length == 0 ? CExoString()
-                                  : CExoString(reinterpret_cast<const char*>(cursor + 8), static_cast<int>(length));
-    result.AddString(static_cast<int>(id / 2), std::move(text), static_cast<uint8_t>(id % 2));
-    cursor += 8 + static_cast<size_t>(length);
-    left -= 8 + static_cast<uint64_t>(length);
+    const uint8_t* text = cursor + 8;
+    if (length > static_cast<uint64_t>(end - text)) return false;
+    // A length past the int range gives an empty text, as the constructor takes no negative length.
+    result.AddString(static_cast<int>(id / 2), CExoString(reinterpret_cast<const char*>(text), static_cast<int>(length)),
+                     static_cast<uint8_t>(id % 2));
+    cursor = text + length;
   }
-  return left == 0;
+  return cursor == end;
 }
 
 void* CResGFF::DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found,
@@ -530,7 +544,7 @@ void* CResGFF::DataValue(const FieldRef& field, void* buffer, uint32_t bufferSiz
   const uint32_t length = ReadU32LE(value);
   if (!Fits(4, length, room)) return defaultValue;
   const uint32_t copied = length < bufferSize ? length : bufferSize;
-  if (copied) std::memcpy(buffer, value + 4, copied);
+  CopyValueBytes(static_cast<uint8_t*>(buffer), value + 4, copied);
   found = true;
   return buffer;
 }
@@ -553,61 +567,47 @@ uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bo
 bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
   if (!pList) return false;
   // A handle made by GetList holds its label in the stored form: its bytes are the memo's key.
-  uint64_t wantedLow, wantedHigh;
-  std::memcpy(&wantedLow, pList->m_szLabel, 8);
-  std::memcpy(&wantedHigh, pList->m_szLabel + 8, 8);
-  if (RecalledList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count)) return true;
+  if (const ListMemo* memo = RecalledHandle(pList)) {
+    field = memo->field;
+    count = memo->count;
+    return true;
+  }
   // Else the handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
+  uint64_t wantedLow, wantedHigh;
   PackHandleLabel(pList->m_szLabel, wantedLow, wantedHigh);
   return FindPackedList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count);
 }
 
-// A view never changes, so a list found lately is found again without a search: walking a list
-// asks for it once for its count and once for every element, and a list of lists comes back to
-// the outer list after every inner one.
-inline bool CResGFF::RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, FieldRef& field,
-                                  uint32_t& count) const {
-  for (size_t n = 0; n < kListMemoSize; ++n) {
-    const ListMemo& memo = m_listMemo[n];
-    if (memo.valid && memo.structIndex == structIndex && memo.labelLow == labelLow && memo.labelHigh == labelHigh) {
-      field = memo.field;
-      count = memo.count;
-      if (n != 0) std::swap(m_listMemo[n], m_listMemo[0]);
+bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
+                             uint32_t& count) const {
+  if (m_bViewing) {
+    if (const ListMemo* memo = RecalledList(structIndex, wantedLow, wantedHigh)) {
+      field = memo->field;
+      count = memo->count;
       return true;
     }
   }
-  return false;
+  if (!FindPackedField(structIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
+  return CountList(structIndex, wantedLow, wantedHigh, field, count);
 }
 
-bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
-                             uint32_t& count) const {
-  if (m_bViewing && RecalledList(structIndex, wantedLow, wantedHigh, field, count)) return true;
-  if (!FindPackedField(structIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
-  if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
+bool CResGFF::CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
+                        uint32_t& count) const {
+  const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
+  if (!m_pListIndices || !Fits(field.data, 4, listIndicesSize)) return false;
   count = ListWord(field.data);
-  if (m_bViewing) {
-    for (size_t n = kListMemoSize - 1; n > 0; --n) m_listMemo[n] = m_listMemo[n - 1];
-    ListMemo& memo = m_listMemo[0];
+  if (m_bViewing && !RecalledList(structIndex, labelLow, labelHigh)) {
+    // The new list takes the place of the one used less recently.
+    m_nRecentList ^= 1;
+    ListMemo& memo = m_listMemo[m_nRecentList];
     memo.valid = true;
+    memo.whole = Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, listIndicesSize);
     memo.structIndex = structIndex;
-    memo.labelLow = wantedLow;
-    memo.labelHigh = wantedHigh;
+    memo.labelLow = labelLow;
+    memo.labelHigh = labelHigh;
     memo.field = field;
     memo.count = count;
   }
-  return true;
-}
-
-bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
-  if (!pList || !pStruct || !label) return false;
-  uint64_t wantedLow, wantedHigh;
-  PackLabelWords(label, wantedLow, wantedHigh);
-  FieldRef field;
-  uint32_t count;
-  if (!FindPackedList(pStruct->m_nStructIndex, wantedLow, wantedHigh, field, count)) return false;
-  pList->m_nStructIndex = pStruct->m_nStructIndex;
-  std::memcpy(pList->m_szLabel, &wantedLow, 8);
-  std::memcpy(pList->m_szLabel + 8, &wantedHigh, 8);
   return true;
 }
 
@@ -618,13 +618,13 @@ bool CResGFF::FindWholeList(const CResList* pList, FieldRef& field, uint32_t& co
   return Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, HeaderValue(kListIndicesSize));
 }
 
-uint32_t CResGFF::GetListCount(const CResList* pList) {
+uint32_t CResGFF::GetListCountChecked(const CResList* pList) {
   FieldRef field;
   uint32_t count;
   return FindWholeList(pList, field, count) ? count : 0;
 }
 
-bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList, uint32_t index) {
+bool CResGFF::GetListElementChecked(CResStruct* pElement, const CResList* pList, uint32_t index) {
   FieldRef field;
   uint32_t count;
   if (!pElement || !FindWholeList(pList, field, count) || index >= count) return false;

@@ -123,6 +123,29 @@ TEST_F(ExoLocStringTest, ManyEntriesKeepInsertionOrder) {
     EXPECT_FALSE(copy.GetString(2, found, 0));
 }
 
+// StringAt gives each entry in place, in insertion order, beyond the first two as well.
+TEST_F(ExoLocStringTest, StringAtGivesEntriesInPlace) {
+    CExoLocString text;
+    text.AddString(0, "zero", 1);
+    text.AddString(3, "three", 1);
+    text.AddString(0x7FFFFFFF, "last", 1);
+    const struct {
+        int32_t id;
+        const char* text;
+    } expected[] = {{0, "zero"}, {7, "three"}, {-1, "last"}};
+    for (int32_t i = 0; i < 3; ++i) {
+        int32_t id = 99;
+        const CExoString* entry = text.StringAt(i, id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(id, expected[i].id);
+        EXPECT_STREQ(entry->Text(), expected[i].text);
+    }
+    int32_t id = 99;
+    EXPECT_EQ(text.StringAt(3, id), nullptr);
+    EXPECT_EQ(text.StringAt(-1, id), nullptr);
+    EXPECT_EQ(id, 99);
+}
+
 // Language ids read from files reach 0x7FFFFFFF; their entries keep both language and gender.
 TEST_F(ExoLocStringTest, LargestLanguageIdsKeepLanguageAndGender) {
     CExoLocString text;
