@@ -49,7 +49,8 @@ class ListLayout {
   int64_t LiveListAt(uint64_t offset) const;
   // Whether the list's live block starts at `offset` (what LiveListAt(offset) == list says).
   bool IsLiveAt(uint32_t list, uint64_t offset) const {
-    if (list >= m_lists.size()) return false;
+    // Compared as pointers: size() would divide by the record size.
+    if (m_lists.data() + list >= m_lists.data() + m_lists.size()) return false;
     const uint32_t live = m_lists[list].liveBlock;
     return live != kNoBlock && m_blocks[live].start == offset;
   }
@@ -84,13 +85,15 @@ class ListLayout {
     if (built.count == built.room) Grow(built);
     m_pool[built.first + built.count] = element;
     const uint32_t count = ++built.count;
-    const size_t blocks = m_blocks.size();
-    if (built.liveBlock + size_t{1} == blocks && m_blocks[blocks - 1].start == start) {
-      m_blocks[blocks - 1].count = count;
+    // The live block is the last one when it is the one before the end (no division by the
+    // block size, as comparing with size() - 1 would need).
+    if (built.liveBlock != kNoBlock && m_blocks.data() + built.liveBlock + 1 == m_blocks.data() + m_blocks.size() &&
+        m_blocks[built.liveBlock].start == start) {
+      m_blocks[built.liveBlock].count = count;
       return;
     }
+    built.liveBlock = static_cast<uint32_t>(m_blocks.size());
     m_blocks.push_back(ListBlock{start, list, count});
-    built.liveBlock = static_cast<uint32_t>(blocks);
   }
 
   // Drops every block and list: the section is `rawSize` plain bytes (after the caller has

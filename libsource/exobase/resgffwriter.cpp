@@ -548,10 +548,13 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
   uint32_t count;
   int64_t list;
   if (!FindBuiltList(pList, field, count, list)) return false;
-  const uint32_t used = HeaderValue(kListIndicesSize);
+  // Stores through the byte pointers could alias the members, so what is used after them is read
+  // into locals first.
+  uint8_t* const header = m_pHeader;
+  const uint32_t used = ReadU32LE(header + kListIndicesSize);
   const uint64_t oldSize = 4 + 4ull * count;
   if (!Fits(field.data, oldSize, used) || oldSize + 4 > 0xFFFFFFFF) return false;
-  const uint32_t structCount = HeaderValue(kStructCount);
+  const uint32_t structCount = ReadU32LE(header + kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
   uint32_t newStart;
   if (!ReserveListRoom(used, field.data, static_cast<uint32_t>(oldSize), static_cast<uint32_t>(oldSize + 4), newStart))
@@ -565,12 +568,17 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
     if (inPlace) layout.TruncateRaw(field.data);
   }
   if (newStart != field.data) m_nListIndicesLeftBehind += static_cast<uint32_t>(oldSize);
-  uint32_t structIndex = structCount;  // room was reserved: the record cannot fail
-  AddStructRecord(structId, structIndex);
-  layout.Append(static_cast<uint32_t>(list), structIndex, newStart);
-  SetHeaderValue(kListIndicesSize, newStart + static_cast<uint32_t>(oldSize) + 4);
-  WriteU32LE(m_pFields + static_cast<size_t>(field.index) * kFieldRecordSize + 8, newStart);
-  pElement->m_nStructIndex = structIndex;
+  uint8_t* const fieldRecord = m_pFields + static_cast<size_t>(field.index) * kFieldRecordSize;
+  // The element's struct record; room was reserved, so it cannot fail.
+  uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
+  WriteU32LE(record, structId);
+  WriteU32LE(record + 4, kNone);
+  WriteU32LE(record + 8, 0);
+  WriteU32LE(header + kStructCount, structCount + 1);
+  layout.Append(static_cast<uint32_t>(list), structCount, newStart);
+  WriteU32LE(header + kListIndicesSize, newStart + static_cast<uint32_t>(oldSize) + 4);
+  WriteU32LE(fieldRecord + 8, newStart);
+  pElement->m_nStructIndex = structCount;
   return true;
 }
 
