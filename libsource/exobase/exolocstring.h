@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "exobase/exostring.h"
 
@@ -21,27 +22,43 @@ public:
 void SetLocStringTalkTable(CExoLocStringTalkTable* talkTable);
 CExoLocStringTalkTable* GetLocStringTalkTable();
 
-class CExoLocStringInternal;
-
 class CExoLocString {
 public:
     static constexpr uint32_t kNoStrRef = 0xFFFFFFFFu;
 
-    CExoLocString();
+    CExoLocString() = default;
     CExoLocString(const CExoLocString& other);
     CExoLocString& operator=(const CExoLocString& other);
-    ~CExoLocString();
+    ~CExoLocString() {
+        if (m_more) FreeMore();
+    }
 
     // Sets the text of id language * 2 + gender (gender 0 for language 0).
     bool AddString(int32_t language, const CExoString& text, uint8_t gender = 0);
-    bool AddString(int32_t language, CExoString&& text, uint8_t gender = 0);
+    bool AddString(int32_t language, CExoString&& text, uint8_t gender = 0) {
+        const int32_t id = EntryId(language, gender);
+        if (m_count < kFirstCount) {
+            // No later entries yet: the first ones are all there is.
+            for (int32_t n = 0; n < m_count; ++n) {
+                if (m_firstIds[n] == id) {
+                    m_firstTexts[n] = std::move(text);
+                    return true;
+                }
+            }
+            m_firstIds[m_count] = id;
+            m_firstTexts[m_count] = std::move(text);
+            ++m_count;
+            return true;
+        }
+        return AddLaterString(id, std::move(text));
+    }
     // The entry's own text, no fallback.
     bool GetString(int32_t language, CExoString& text, uint8_t gender = 0) const;
     // The text to show: own entry, the other gender, then the talk table with
     // its fallbacks. Sets the talk table's current gender, which stays.
     bool GetText(int32_t language, CExoString& text, uint8_t gender = 0,
                  bool useFallbacks = true) const;
-    int32_t GetStringCount() const;
+    int32_t GetStringCount() const { return m_count; }
     // The n-th entry in insertion order.
     bool GetStringByIndex(int32_t index, int32_t& language, CExoString& text,
                           uint8_t& gender) const;
@@ -57,14 +74,36 @@ public:
     bool operator!=(const CExoLocString& other) const;
 
 private:
-    CExoLocStringInternal& Internal();
-    const CExoLocStringInternal& Internal() const;
+    struct MoreEntries;
+    static constexpr int32_t kFirstCount = 2;
 
-    // The entries, built in place: the first two need no heap block. The
-    // layout belongs to the source file.
-    alignas(8) unsigned char m_internal[72];
+    // Computed in 32 unsigned bits: languages read from files reach 0x7FFFFFFF, whose doubled id
+    // only fits when it wraps, and the language is the id shifted back exactly.
+    static int32_t EntryId(int32_t language, uint8_t gender) {
+        return static_cast<int32_t>(static_cast<uint32_t>(language) * 2u + (language == 0 ? 0u : gender));
+    }
+    // AddString once the first entries are taken.
+    bool AddLaterString(int32_t id, CExoString&& text);
+    void FreeMore();
+    // The index of the entry, or -1.
+    int32_t Find(int32_t id) const;
+    int32_t IdAt(int32_t index) const;
+    int32_t& IdAt(int32_t index);
+    const CExoString& TextAt(int32_t index) const;
+    CExoString& TextAt(int32_t index);
+    // Appends the entry; false, with nothing added, when there is no memory for it.
+    bool Append(int32_t id, CExoString&& text);
+    // Later entries move up one place.
+    void Remove(int32_t id);
+
+    // The entries in insertion order: most strings hold one or two, which live
+    // here; the third and later ones go to a heap array.
+    CExoString m_firstTexts[kFirstCount];
+    MoreEntries* m_more = nullptr;  // owned; null until a third entry comes
+    int32_t m_firstIds[kFirstCount] = {};
+    int32_t m_count = 0;
 
 public:
     uint32_t StrRef = kNoStrRef;
 };
-static_assert(sizeof(CExoLocString) == 80);
+static_assert(sizeof(CExoLocString) == 72);

@@ -60,9 +60,8 @@ CExoString::CExoString(const CExoString& other) {
         Assign(other.HeapText(), other.HeapLength());
 }
 
-CExoString::CExoString(const char* text, int length) {
-    if (!text || length < 1) return;
-    const uint32_t kept = uint32_t(strnlen(text, size_t(length)));
+void CExoString::AssignBounded(const char* text, uint32_t length) {
+    const uint32_t kept = uint32_t(strnlen(text, length));
     memcpy(Reserve(kept), text, kept);
     SetLength(kept);
 }
@@ -87,15 +86,6 @@ CExoString& CExoString::operator=(const CExoString& other) {
             Release();
         else
             Assign(other.Text(), uint32_t(other.GetLength()));
-    }
-    return *this;
-}
-
-CExoString& CExoString::operator=(CExoString&& other) noexcept {
-    if (this != &other) {
-        Release();
-        memcpy(m_data, other.m_data, sizeof m_data);
-        memset(other.m_data, 0, sizeof other.m_data);
     }
     return *this;
 }
@@ -301,8 +291,6 @@ bool CExoString::CompareNoCase(const CExoString& other) const {
 
 // CResRef
 
-CResRef::CResRef() = default;
-
 CResRef::CResRef(const CExoString& text) { SetText(text); }
 
 CResRef::CResRef(const char (&bytes)[16]) { FillResRefHalves(m_resRef, bytes); }
@@ -337,8 +325,6 @@ bool CResRef::operator==(const char* text) const {
 }
 
 bool CResRef::operator!=(const char* text) const { return !(*this == text); }
-
-int CResRef::GetLength() const { return int(strnlen(m_resRef + kMaxLength, kMaxLength)); }
 
 CExoString CResRef::CopyToString() const { return CExoString(*this); }
 

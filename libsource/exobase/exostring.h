@@ -2,6 +2,7 @@
 // 16-character resource name compared without regard to case.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
@@ -21,7 +22,11 @@ public:
         std::memset(other.m_data, 0, sizeof other.m_data);
     }
     // The first `length` characters (fewer when a NUL comes first).
-    CExoString(const char* text, int length);
+    CExoString(const char* text, int length) {
+        if (!text || length < 1) return;
+        if (uint32_t(length) > kLocalCapacity || !CopyShortWithoutNul(text, uint32_t(length)))
+            AssignBounded(text, uint32_t(length));
+    }
     // Decimal text of the value.
     explicit CExoString(int value);
     // The name in its stored case.
@@ -31,7 +36,14 @@ public:
     }
 
     CExoString& operator=(const CExoString& other);
-    CExoString& operator=(CExoString&& other) noexcept;
+    CExoString& operator=(CExoString&& other) noexcept {
+        if (this != &other) {
+            if (IsHeap()) delete[] HeapText();
+            std::memcpy(m_data, other.m_data, sizeof m_data);
+            std::memset(other.m_data, 0, sizeof other.m_data);
+        }
+        return *this;
+    }
     CExoString& operator=(const char* text);
 
     // Never null: a static "" when empty. A moved or reassigned string's text
@@ -103,6 +115,51 @@ private:
     char* Reserve(uint32_t length);
     // `text` may point into this string's own text.
     void Assign(const char* text, uint32_t length);
+    // The first `length` characters up to a NUL, into an empty string.
+    void AssignBounded(const char* text, uint32_t length);
+    // Into an empty string: copies 1 to kLocalCapacity characters and returns true when none is
+    // a NUL; else returns false with the string still empty. Reads only those characters, in two
+    // or three overlapping words.
+    bool CopyShortWithoutNul(const char* text, uint32_t length) {
+        static constexpr uint64_t kOnes = 0x0101010101010101ull;
+        static constexpr uint64_t kHighBits = 0x8080808080808080ull;
+        auto hasZeroByte = [](uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; };
+        if (length >= 16) {
+            // Words at 0 and 8 and the one ending at the last character, overlapping.
+            uint64_t first, second, last;
+            std::memcpy(&first, text, 8);
+            std::memcpy(&second, text + 8, 8);
+            std::memcpy(&last, text + length - 8, 8);
+            if (hasZeroByte(first) || hasZeroByte(second) || hasZeroByte(last)) return false;
+            std::memcpy(m_data, &first, 8);
+            std::memcpy(m_data + 8, &second, 8);
+            std::memcpy(m_data + length - 8, &last, 8);
+        } else if (length >= 8) {
+            uint64_t first, last;
+            std::memcpy(&first, text, 8);
+            std::memcpy(&last, text + length - 8, 8);
+            if (hasZeroByte(first) || hasZeroByte(last)) return false;
+            std::memcpy(m_data, &first, 8);
+            std::memcpy(m_data + length - 8, &last, 8);
+        } else if (length >= 4) {
+            uint32_t first, last;
+            std::memcpy(&first, text, 4);
+            std::memcpy(&last, text + length - 4, 4);
+            if (hasZeroByte(0xFFFFFFFF00000000ull | first) || hasZeroByte(0xFFFFFFFF00000000ull | last))
+                return false;
+            std::memcpy(m_data, &first, 4);
+            std::memcpy(m_data + length - 4, &last, 4);
+        } else {
+            // 1 to 3 characters: the first, the middle and the last cover them all.
+            const char first = text[0], middle = text[length / 2], last = text[length - 1];
+            if (first == 0 || middle == 0 || last == 0) return false;
+            m_data[0] = first;
+            m_data[length / 2] = middle;
+            m_data[length - 1] = last;
+        }
+        m_data[kTagByte] = char(length);
+        return true;
+    }
     void Release();
 
     alignas(8) char m_data[24] = {};
@@ -115,7 +172,7 @@ class CResRef {
 public:
     static constexpr int kMaxLength = 16;
 
-    CResRef();
+    CResRef() = default;
     CResRef(const CExoString& text);
     // Text constructor; a template so that a `char[16]` key picks the raw
     // constructor below while string literals and pointers come here.
@@ -143,7 +200,22 @@ public:
 
     // Bytes 16..31: not terminated for a 16-character name.
     const char* Text() const { return m_resRef + kMaxLength; }
-    int GetLength() const;
+    int GetLength() const {
+        if constexpr (std::endian::native == std::endian::little) {
+            // The shown half read as two words; the lowest zero byte's flag is the lowest set bit.
+            auto zeroFlags = [](uint64_t word) {
+                return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+            };
+            uint64_t low, high;
+            std::memcpy(&low, m_resRef + kMaxLength, 8);
+            std::memcpy(&high, m_resRef + kMaxLength + 8, 8);
+            if (const uint64_t flags = zeroFlags(low)) return std::countr_zero(flags) / 8;
+            if (const uint64_t flags = zeroFlags(high)) return 8 + std::countr_zero(flags) / 8;
+            return kMaxLength;
+        } else {
+            return int(strnlen(m_resRef + kMaxLength, kMaxLength));
+        }
+    }
     bool IsSet() const { return m_resRef[0] != 0; }
     bool IsEmpty() const { return m_resRef[0] == 0; }
     CExoString CopyToString() const;

@@ -1,29 +1,12 @@
 #pragma once
-// The fixed layout of GFF files, shared by the reader and the writer (words, record sizes and label
-// packing are in gffwords_internal.h).
+// The fixed layout of GFF files, shared by the reader and the writer (words, the header, record sizes
+// and label packing are in gffwords_internal.h).
 #include <cstdint>
 #include <cstring>
 
 #include "exobase/gffwords_internal.h"
 
 namespace gff {
-
-// Header: file type, version, then six (offset, count or size) pairs.
-constexpr uint32_t kHeaderSize = 56;
-constexpr uint32_t kFileTypeOffset = 0;
-constexpr uint32_t kVersionOffset = 4;
-constexpr uint32_t kStructOffset = 8;
-constexpr uint32_t kStructCount = 12;
-constexpr uint32_t kFieldOffset = 16;
-constexpr uint32_t kFieldCount = 20;
-constexpr uint32_t kLabelOffset = 24;
-constexpr uint32_t kLabelCount = 28;
-constexpr uint32_t kFieldDataOffset = 32;
-constexpr uint32_t kFieldDataSize = 36;
-constexpr uint32_t kFieldIndicesOffset = 40;
-constexpr uint32_t kFieldIndicesSize = 44;
-constexpr uint32_t kListIndicesOffset = 48;
-constexpr uint32_t kListIndicesSize = 52;
 
 // Field type ids.
 enum : uint32_t {

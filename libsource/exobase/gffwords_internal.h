@@ -1,6 +1,6 @@
 #pragma once
-// Little-endian words, record sizes and the stored label form of GFF files: the part of the
-// layout the reader's inline paths in resgff.h need (gffformat_internal.h has the rest).
+// Little-endian words, the header, record sizes and the stored label form of GFF files: the part
+// of the layout the reader's inline paths in resgff.h need (gffformat_internal.h has the rest).
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +18,23 @@ inline void WriteU32LE(uint8_t* p, uint32_t value) {
   if constexpr (std::endian::native == std::endian::big) value = __builtin_bswap32(value);
   std::memcpy(p, &value, 4);
 }
+
+// Header: file type, version, then six (offset, count or size) pairs.
+constexpr uint32_t kHeaderSize = 56;
+constexpr uint32_t kFileTypeOffset = 0;
+constexpr uint32_t kVersionOffset = 4;
+constexpr uint32_t kStructOffset = 8;
+constexpr uint32_t kStructCount = 12;
+constexpr uint32_t kFieldOffset = 16;
+constexpr uint32_t kFieldCount = 20;
+constexpr uint32_t kLabelOffset = 24;
+constexpr uint32_t kLabelCount = 28;
+constexpr uint32_t kFieldDataOffset = 32;
+constexpr uint32_t kFieldDataSize = 36;
+constexpr uint32_t kFieldIndicesOffset = 40;
+constexpr uint32_t kFieldIndicesSize = 44;
+constexpr uint32_t kListIndicesOffset = 48;
+constexpr uint32_t kListIndicesSize = 52;
 
 constexpr uint32_t kStructRecordSize = 12;  // id, data, field count
 constexpr uint32_t kFieldRecordSize = 12;   // type, label index, data

@@ -229,20 +229,14 @@ bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
   return HoldCheckedStruct(structIndex);
 }
 
-// Tries the field of the plain struct just read by position, the one a walk over the fields
-// asks for next; the hint is used once.
+// Tries the field of the plain struct read by position last, the one a walk over the fields asks
+// for next.
 inline bool CResGFF::MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const {
-  PlainStruct& plain = m_plainStruct;
-  if (plain.hintField == kNone) return false;
-  const uint32_t fieldIndex = plain.hintField;
-  plain.hintField = kNone;
-  const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
-  if (!LabelIs(m_pLabels + static_cast<size_t>(ReadU32LE(record + 4)) * kLabelSize, wantedLow, wantedHigh))
-    return false;
-  field.index = fieldIndex;
-  field.type = ReadU32LE(record);
-  field.data = ReadU32LE(record + 8);
-  plain.hint++;
+  const PlainStruct& plain = m_plainStruct;
+  if (plain.position == kNone || !LabelIs(plain.label, wantedLow, wantedHigh)) return false;
+  field.index = plain.field;
+  field.type = ReadU32LE(plain.record);
+  field.data = ReadU32LE(plain.record + 8);
   return true;
 }
 
@@ -254,8 +248,6 @@ inline bool CResGFF::FindField(const CResStruct* pStruct, const char* label, Fie
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t wantedLow, wantedHigh;
   PackLabelWords(label, wantedLow, wantedHigh);
-  if (m_bViewing && m_plainStruct.index == pStruct->m_nStructIndex && MatchHintedField(wantedLow, wantedHigh, field))
-    return true;
   return FindPackedField(pStruct->m_nStructIndex, wantedLow, wantedHigh, field);
 }
 
@@ -267,7 +259,7 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
     PlainStruct& plain = m_plainStruct;
     if (MatchHintedField(wantedLow, wantedHigh, field)) return true;
     const uint32_t count = plain.count;
-    uint32_t position = plain.hint < count ? plain.hint : 0;
+    uint32_t position = plain.next < count ? plain.next : 0;
     for (uint32_t tried = 0; tried < count; ++tried) {
       const uint32_t fieldIndex = PlainFieldIndex(position);
       const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * kFieldRecordSize;
@@ -276,7 +268,7 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
         field.index = fieldIndex;
         field.type = ReadU32LE(record);
         field.data = ReadU32LE(record + 8);
-        plain.hint = position + 1;
+        plain.next = position + 1;
         return true;
       }
       if (++position == count) position = 0;
@@ -447,7 +439,6 @@ const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fi
   const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
   if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
   std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, 16);
-  m_szLabelBuffer[16] = '\0';
   return m_szLabelBuffer;
 }
 
@@ -494,7 +485,7 @@ CExoString CResGFF::StringValue(const FieldRef& field, bool& found, const CExoSt
   if (!Fits(4, length, room)) return defaultValue;
   found = true;
   // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
-  return length == 0 ? CExoString() : CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
+  return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
 }
 
 bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const {
@@ -504,21 +495,21 @@ bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const 
   const uint32_t declared = ReadU32LE(value);
   if (declared < 8 || !Fits(4, declared, room)) return false;
   const uint8_t* cursor = value + 12;
-  uint64_t left = declared - 8;
+  const uint8_t* const end = value + 4 + declared;
   const uint32_t stringCount = ReadU32LE(value + 8);
   result.StrRef = ReadU32LE(value + 4);
   for (uint32_t n = 0; n < stringCount; ++n) {
-    if (left < 8) return false;
+    if (end - cursor < 8) return false;
     const uint32_t id = ReadU32LE(cursor);
     const uint32_t length = ReadU32LE(cursor + 4);
-    if (length > left - 8) return false;
-    CExoString text = length == 0 ? CExoString()
-                                  : CExoString(reinterpret_cast<const char*>(cursor + 8), static_cast<int>(length));
-    result.AddString(static_cast<int>(id / 2), std::move(text), static_cast<uint8_t>(id % 2));
-    cursor += 8 + static_cast<size_t>(length);
-    left -= 8 + static_cast<uint64_t>(length);
+    const uint8_t* text = cursor + 8;
+    if (length > static_cast<uint64_t>(end - text)) return false;
+    // A length past the int range gives an empty text, as the constructor takes no negative length.
+    result.AddString(static_cast<int>(id / 2), CExoString(reinterpret_cast<const char*>(text), static_cast<int>(length)),
+                     static_cast<uint8_t>(id % 2));
+    cursor = text + length;
   }
-  return left == 0;
+  return cursor == end;
 }
 
 void* CResGFF::DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found,
@@ -553,61 +544,46 @@ uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bo
 bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
   if (!pList) return false;
   // A handle made by GetList holds its label in the stored form: its bytes are the memo's key.
-  uint64_t wantedLow, wantedHigh;
-  std::memcpy(&wantedLow, pList->m_szLabel, 8);
-  std::memcpy(&wantedHigh, pList->m_szLabel + 8, 8);
-  if (RecalledList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count)) return true;
+  if (const ListMemo* memo = RecalledHandle(pList)) {
+    field = memo->field;
+    count = memo->count;
+    return true;
+  }
   // Else the handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
+  uint64_t wantedLow, wantedHigh;
   PackHandleLabel(pList->m_szLabel, wantedLow, wantedHigh);
   return FindPackedList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count);
 }
 
-// A view never changes, so a list found lately is found again without a search: walking a list
-// asks for it once for its count and once for every element, and a list of lists comes back to
-// the outer list after every inner one.
-inline bool CResGFF::RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, FieldRef& field,
-                                  uint32_t& count) const {
-  for (size_t n = 0; n < kListMemoSize; ++n) {
-    const ListMemo& memo = m_listMemo[n];
-    if (memo.valid && memo.structIndex == structIndex && memo.labelLow == labelLow && memo.labelHigh == labelHigh) {
-      field = memo.field;
-      count = memo.count;
-      if (n != 0) std::swap(m_listMemo[n], m_listMemo[0]);
+bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
+                             uint32_t& count) const {
+  if (m_bViewing) {
+    if (const ListMemo* memo = RecalledList(structIndex, wantedLow, wantedHigh)) {
+      field = memo->field;
+      count = memo->count;
       return true;
     }
   }
-  return false;
+  if (!FindPackedField(structIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
+  return CountList(structIndex, wantedLow, wantedHigh, field, count);
 }
 
-bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
-                             uint32_t& count) const {
-  if (m_bViewing && RecalledList(structIndex, wantedLow, wantedHigh, field, count)) return true;
-  if (!FindPackedField(structIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
-  if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
+bool CResGFF::CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
+                        uint32_t& count) const {
+  const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
+  if (!m_pListIndices || !Fits(field.data, 4, listIndicesSize)) return false;
   count = ListWord(field.data);
-  if (m_bViewing) {
+  if (m_bViewing && !RecalledList(structIndex, labelLow, labelHigh)) {
     for (size_t n = kListMemoSize - 1; n > 0; --n) m_listMemo[n] = m_listMemo[n - 1];
     ListMemo& memo = m_listMemo[0];
     memo.valid = true;
+    memo.whole = Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, listIndicesSize);
     memo.structIndex = structIndex;
-    memo.labelLow = wantedLow;
-    memo.labelHigh = wantedHigh;
+    memo.labelLow = labelLow;
+    memo.labelHigh = labelHigh;
     memo.field = field;
     memo.count = count;
   }
-  return true;
-}
-
-bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
-  if (!pList || !pStruct || !label) return false;
-  uint64_t wantedLow, wantedHigh;
-  PackLabelWords(label, wantedLow, wantedHigh);
-  FieldRef field;
-  uint32_t count;
-  if (!FindPackedList(pStruct->m_nStructIndex, wantedLow, wantedHigh, field, count)) return false;
-  pList->m_nStructIndex = pStruct->m_nStructIndex;
-  std::memcpy(pList->m_szLabel, &wantedLow, 8);
-  std::memcpy(pList->m_szLabel + 8, &wantedHigh, 8);
   return true;
 }
 
@@ -618,13 +594,13 @@ bool CResGFF::FindWholeList(const CResList* pList, FieldRef& field, uint32_t& co
   return Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, HeaderValue(kListIndicesSize));
 }
 
-uint32_t CResGFF::GetListCount(const CResList* pList) {
+uint32_t CResGFF::GetListCountChecked(const CResList* pList) {
   FieldRef field;
   uint32_t count;
   return FindWholeList(pList, field, count) ? count : 0;
 }
 
-bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList, uint32_t index) {
+bool CResGFF::GetListElementChecked(CResStruct* pElement, const CResList* pList, uint32_t index) {
   FieldRef field;
   uint32_t count;
   if (!pElement || !FindWholeList(pList, field, count) || index >= count) return false;

@@ -3,8 +3,10 @@
 // One object reads a file in place (a view of the resource's bytes) and also builds and writes one.
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "exobase/exolocstring.h"
@@ -147,23 +149,29 @@ class CResGFF : public CRes {
   uint32_t PlainFieldIndex(uint32_t position) const;
   bool FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                       uint32_t& count) const;
-  bool RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, FieldRef& field,
-                    uint32_t& count) const;
+  // The count of a list field found by label (false when its count lies outside the list
+  // indices); remembered while viewing.
+  bool CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
+                 uint32_t& count) const;
   void ForgetLists();
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   template <class T>
   T GetWordValue(const CResStruct* pStruct, const char* label, uint32_t type, bool& found, T defaultValue) const;
-  // The held plain struct's field at `position` read by position, for the next lookup by label.
+  // While viewing: whether the struct is the plain struct held.
   bool HoldsPlainStruct(const CResStruct* pStruct) const;
   // HoldsPlainStruct, else holds the struct when it was checked plain before.
   bool HoldPlainOrChecked(const CResStruct* pStruct) const;
   bool HoldCheckedStruct(uint32_t structIndex) const;
   void HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const;
+  // Makes the field at `position` (below the count) the one read by position last.
+  void ReadPlainField(uint32_t position) const;
   uint32_t PlainFieldType(uint32_t position) const;
   const char* PlainFieldLabel(uint32_t position);
-  // The field read by position just before, when its label is `label` and its type `type`.
+  // The field read by position last, when its label is `label` and its type `type`.
   bool TakeHintedField(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  bool TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
+                        FieldRef& field) const;
   uint32_t GetFieldCountChecked(const CResStruct* pStruct);
   uint32_t GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex);
   const char* GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex);
@@ -176,6 +184,8 @@ class CResGFF : public CRes {
   void* DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found, void* defaultValue) const;
   bool FindList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   bool FindWholeList(const CResList* pList, FieldRef& field, uint32_t& count) const;
+  uint32_t GetListCountChecked(const CResList* pList);
+  bool GetListElementChecked(CResStruct* pElement, const CResList* pList, uint32_t index);
   // A word of the list indices; the caller has checked that offset + 4 lies inside them.
   uint32_t ListWord(uint64_t offset) const;
   bool CheckBounds(const uint8_t* data, uint32_t size) const;
@@ -254,6 +264,7 @@ class CResGFF : public CRes {
   // The lists FindList found last, while viewing.
   struct ListMemo {
     bool valid = false;
+    bool whole = false;  // its elements lie inside the list indices
     uint32_t structIndex = 0;
     uint64_t labelLow = 0;
     uint64_t labelHigh = 0;
@@ -262,14 +273,23 @@ class CResGFF : public CRes {
   };
   static constexpr size_t kListMemoSize = 2;
   mutable ListMemo m_listMemo[kListMemoSize];  // the most recent first
+  // The remembered list with this key, moved to the front; null when none.
+  const ListMemo* RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh) const;
+  // The remembered list of a handle made by GetList, whose label bytes are in the stored form.
+  const ListMemo* RecalledHandle(const CResList* pList) const;
   // The plain struct used last, while viewing: its references were checked once, so reading its
   // fields needs no further bounds checks.
   struct PlainStruct {
     uint64_t index = ~0ull;  // none: no struct index compares equal
     uint32_t count = 0;
-    uint32_t hint = 0;  // the position the next lookup by label tries first
-    uint32_t hintField = 0xFFFFFFFF;  // the field at `hint` when read by position just before
+    uint32_t next = 0;  // where a search by label starts: after the field it found last
     const uint8_t* slots = nullptr;  // its field indices; `single` for a struct of one field
+    // The field read by position last, which a lookup by label tries first (kNone: none yet),
+    // with its index, record and stored label.
+    uint32_t position = 0xFFFFFFFF;
+    uint32_t field = 0;
+    const uint8_t* record = nullptr;
+    const uint8_t* label = nullptr;
     uint8_t single[4] = {};
   };
   mutable PlainStruct m_plainStruct;
@@ -277,7 +297,7 @@ class CResGFF : public CRes {
   mutable const uint8_t* m_pStructStates = nullptr;  // its struct states (gff::StructState), else null
   mutable uint32_t m_nStructStates = 0;
 
-  char m_szLabelBuffer[17] = {};
+  char m_szLabelBuffer[17] = {};  // GetFieldLabel's copy; only the first 16 bytes are written
   char m_szFileType[4] = {};
   bool m_bViewing = false;
   bool m_bLoaded = false;
@@ -295,8 +315,8 @@ inline void CResGFF::HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32
   PlainStruct& plain = m_plainStruct;
   plain.index = structIndex;
   plain.count = count;
-  plain.hint = 0;
-  plain.hintField = gff::kNone;
+  plain.next = 0;
+  plain.position = gff::kNone;
   if (count > 1) {
     plain.slots = m_pFieldIndices + data;
   } else {
@@ -320,41 +340,47 @@ inline uint32_t CResGFF::PlainFieldIndex(uint32_t position) const {
   return gff::ReadU32LE(m_plainStruct.slots + 4u * static_cast<size_t>(position));
 }
 
-inline uint32_t CResGFF::PlainFieldType(uint32_t position) const {
+inline void CResGFF::ReadPlainField(uint32_t position) const {
   PlainStruct& plain = m_plainStruct;
-  if (position >= plain.count) return gff::kNone;
-  plain.hint = position;
-  plain.hintField = PlainFieldIndex(position);
-  return gff::ReadU32LE(m_pFields + static_cast<size_t>(plain.hintField) * gff::kFieldRecordSize);
+  if (position == plain.position) return;
+  plain.position = position;
+  plain.field = PlainFieldIndex(position);
+  plain.record = m_pFields + static_cast<size_t>(plain.field) * gff::kFieldRecordSize;
+  plain.label = m_pLabels + static_cast<size_t>(gff::ReadU32LE(plain.record + 4)) * gff::kLabelSize;
 }
 
+inline uint32_t CResGFF::PlainFieldType(uint32_t position) const {
+  if (position >= m_plainStruct.count) return gff::kNone;
+  ReadPlainField(position);
+  return gff::ReadU32LE(m_plainStruct.record);
+}
+
+// The label buffer's last byte is never written: it stays the terminating NUL.
 inline const char* CResGFF::PlainFieldLabel(uint32_t position) {
-  PlainStruct& plain = m_plainStruct;
-  if (position >= plain.count) return nullptr;
-  plain.hint = position;
-  plain.hintField = PlainFieldIndex(position);
-  const uint8_t* record = m_pFields + static_cast<size_t>(plain.hintField) * gff::kFieldRecordSize;
-  std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(gff::ReadU32LE(record + 4)) * gff::kLabelSize, 16);
-  m_szLabelBuffer[16] = '\0';
+  if (position >= m_plainStruct.count) return nullptr;
+  ReadPlainField(position);
+  std::memcpy(m_szLabelBuffer, m_plainStruct.label, 16);
   return m_szLabelBuffer;
 }
 
-// In a plain struct a label matches at most one field, so a match here is the first match. The
-// hint is used once; when it does not match, the checked path tries it again and then searches.
+// In a plain struct a label matches at most one field, so a match here is the first match; when
+// it does not match, the checked path searches.
 inline bool CResGFF::TakeHintedField(const CResStruct* pStruct, const char* label, uint32_t type,
                                      FieldRef& field) const {
-  PlainStruct& plain = m_plainStruct;
-  if (!label || !HoldsPlainStruct(pStruct) || plain.hintField == gff::kNone) return false;
+  if (!label || !HoldsPlainStruct(pStruct) || m_plainStruct.position == gff::kNone) return false;
   uint64_t wantedLow, wantedHigh;
   gff::PackLabelWords(label, wantedLow, wantedHigh);
-  const uint8_t* record = m_pFields + static_cast<size_t>(plain.hintField) * gff::kFieldRecordSize;
-  const uint8_t* stored = m_pLabels + static_cast<size_t>(gff::ReadU32LE(record + 4)) * gff::kLabelSize;
-  if (!gff::LabelIs(stored, wantedLow, wantedHigh) || gff::ReadU32LE(record) != type) return false;
-  field.index = plain.hintField;
+  return TakeHintedPacked(pStruct, wantedLow, wantedHigh, type, field);
+}
+
+inline bool CResGFF::TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh,
+                                      uint32_t type, FieldRef& field) const {
+  const PlainStruct& plain = m_plainStruct;
+  if (!HoldsPlainStruct(pStruct) || plain.position == gff::kNone) return false;
+  if (!gff::LabelIs(plain.label, wantedLow, wantedHigh) || gff::ReadU32LE(plain.record) != type) return false;
+  field.index = plain.field;
   field.type = type;
-  field.data = gff::ReadU32LE(record + 8);
-  plain.hintField = gff::kNone;
-  plain.hint++;
+  field.data = gff::ReadU32LE(plain.record + 8);
   return true;
 }
 
@@ -459,4 +485,61 @@ inline void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t 
     return DataValue(field, buffer, bufferSize, found, defaultValue);
   found = false;
   return defaultValue;
+}
+
+// A view never changes, so a list found lately is found again without a search: walking a list
+// asks for it once for its count and once for every element, and a list of lists comes back to
+// the outer list after every inner one.
+inline const CResGFF::ListMemo* CResGFF::RecalledList(uint32_t structIndex, uint64_t labelLow,
+                                                      uint64_t labelHigh) const {
+  for (size_t n = 0; n < kListMemoSize; ++n) {
+    const ListMemo& memo = m_listMemo[n];
+    if (memo.valid && memo.structIndex == structIndex && memo.labelLow == labelLow && memo.labelHigh == labelHigh) {
+      if (n != 0) std::swap(m_listMemo[n], m_listMemo[0]);
+      return &m_listMemo[0];
+    }
+  }
+  return nullptr;
+}
+
+inline const CResGFF::ListMemo* CResGFF::RecalledHandle(const CResList* pList) const {
+  uint64_t labelLow, labelHigh;
+  std::memcpy(&labelLow, pList->m_szLabel, 8);
+  std::memcpy(&labelHigh, pList->m_szLabel + 8, 8);
+  return RecalledList(pList->m_nStructIndex, labelLow, labelHigh);
+}
+
+inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
+  if (!pList || !pStruct || !label) return false;
+  uint64_t wantedLow, wantedHigh;
+  gff::PackLabelWords(label, wantedLow, wantedHigh);
+  FieldRef field;
+  uint32_t count;
+  const uint32_t structIndex = pStruct->m_nStructIndex;
+  if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field)
+          ? !CountList(structIndex, wantedLow, wantedHigh, field, count)
+          : !FindPackedList(structIndex, wantedLow, wantedHigh, field, count))
+    return false;
+  pList->m_nStructIndex = structIndex;
+  std::memcpy(pList->m_szLabel, &wantedLow, 8);
+  std::memcpy(pList->m_szLabel + 8, &wantedHigh, 8);
+  return true;
+}
+
+// A remembered list is read while viewing, where the list indices are the file's.
+inline uint32_t CResGFF::GetListCount(const CResList* pList) {
+  if (const ListMemo* memo = pList ? RecalledHandle(pList) : nullptr) return memo->whole ? memo->count : 0;
+  return GetListCountChecked(pList);
+}
+
+inline bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList, uint32_t index) {
+  if (!pElement) return false;
+  const ListMemo* memo = pList ? RecalledHandle(pList) : nullptr;
+  if (!memo) return GetListElementChecked(pElement, pList, index);
+  if (!memo->whole || index >= memo->count) return false;
+  const uint32_t structIndex =
+      gff::ReadU32LE(m_pListIndices + memo->field.data + 4 * (static_cast<size_t>(index) + 1));
+  if (structIndex >= gff::ReadU32LE(m_pHeader + gff::kStructCount)) return false;
+  pElement->m_nStructIndex = structIndex;
+  return true;
 }
