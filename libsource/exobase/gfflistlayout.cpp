@@ -82,7 +82,7 @@ void ListLayout::CopyRange(const uint8_t* raw, uint64_t offset, uint64_t length,
     }
     // The element words come straight from the pool.
     if (left >= 4) {
-      const uint32_t* elements = m_pool.data() + m_lists[block.list].first + (local / 4 - 1);
+      const uint32_t* elements = m_pool.get() + m_lists[block.list].first + (local / 4 - 1);
       const uint64_t words = left / 4;
       for (uint64_t w = 0; w < words; ++w) WriteU32LE(out + 4 * w, elements[w]);
       out += 4 * words;
@@ -95,13 +95,6 @@ void ListLayout::CopyRange(const uint8_t* raw, uint64_t offset, uint64_t length,
   }
 }
 
-void ListLayout::WriteLiveBlock(uint32_t list, uint8_t* out) const {
-  const BuiltList& built = m_lists[list];
-  WriteU32LE(out, built.count);
-  const uint32_t* elements = m_pool.data() + built.first;
-  for (uint32_t n = 0; n < built.count; ++n) WriteU32LE(out + 4 + 4 * static_cast<size_t>(n), elements[n]);
-}
-
 int64_t ListLayout::LiveListAt(uint64_t offset) const {
   if (offset < m_rawSize || m_blocks.empty()) return -1;
   const ListBlock& block = BlockAt(offset);
@@ -110,7 +103,13 @@ int64_t ListLayout::LiveListAt(uint64_t offset) const {
   return m_lists[block.list].liveBlock == blockIndex ? block.list : -1;
 }
 
-void ListLayout::GrowPool() { m_pool.resize(std::max<uint64_t>({m_poolUsed, 2 * m_pool.size(), 1024})); }
+void ListLayout::GrowPool() {
+  const uint64_t room = std::max<uint64_t>({m_poolUsed, 2 * m_poolRoom, 1024});
+  std::unique_ptr<uint32_t[]> grown(new uint32_t[room]);
+  if (m_pool) std::memcpy(grown.get(), m_pool.get(), (m_poolUsed < m_poolRoom ? m_poolUsed : m_poolRoom) * 4);
+  m_pool = std::move(grown);
+  m_poolRoom = room;
+}
 
 uint32_t ListLayout::AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count) {
   const uint32_t room = count + 1;
@@ -127,7 +126,7 @@ void ListLayout::Grow(BuiltList& built) {
     TakeRun(room - built.room);
   } else {
     const uint64_t first = TakeRun(room);
-    std::copy_n(m_pool.begin() + built.first, built.count, m_pool.begin() + first);
+    std::copy_n(m_pool.get() + built.first, built.count, m_pool.get() + first);
     built.first = first;
   }
   built.room = room;
@@ -138,7 +137,8 @@ void ListLayout::Reset(uint32_t rawSize) {
   m_lastBlock = 0;
   m_blocks.clear();
   m_lists.clear();
-  std::vector<uint32_t>().swap(m_pool);  // the elements are in the plain bytes now
+  m_pool.reset();  // the elements are in the plain bytes now
+  m_poolRoom = 0;
   m_poolUsed = 0;
 }
 

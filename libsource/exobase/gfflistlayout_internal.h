@@ -6,9 +6,14 @@
 // placed. A block is a list's count word and that many element words; a block that was left
 // behind by a move keeps the count it had, and its elements are the first ones of its list,
 // since elements are only ever appended. Only the file write turns this back into bytes.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
+
+#include "exobase/gffwords_internal.h"
 
 namespace gff {
 
@@ -44,24 +49,38 @@ class ListLayout {
   int64_t LiveListAt(uint64_t offset) const;
   // Whether the list's live block starts at `offset` (what LiveListAt(offset) == list says).
   bool IsLiveAt(uint32_t list, uint64_t offset) const {
-    if (list >= m_lists.size()) return false;
+    // Compared as pointers: size() would divide by the record size.
+    if (m_lists.data() + list >= m_lists.data() + m_lists.size()) return false;
     const uint32_t live = m_lists[list].liveBlock;
     return live != kNoBlock && m_blocks[live].start == offset;
   }
   // The elements of the list, which its live block holds all of.
   uint32_t Count(uint32_t list) const { return m_lists[list].count; }
   // Writes the list's live block as the section holds it: the count, then the elements.
-  void WriteLiveBlock(uint32_t list, uint8_t* out) const;
+  void WriteLiveBlock(uint32_t list, uint8_t* out) const {
+    const BuiltList& built = m_lists[list];
+    WriteU32LE(out, built.count);
+    if (built.count == 0) return;
+    const uint32_t* elements = m_pool.get() + built.first;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out + 4, elements, 4 * static_cast<size_t>(built.count));
+    } else {
+      for (uint32_t n = 0; n < built.count; ++n) WriteU32LE(out + 4 + 4 * static_cast<size_t>(n), elements[n]);
+    }
+  }
   // A new list holding `count` elements read from the section at `offset` + 4.
   uint32_t AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count);
-  uint32_t NewList() {
-    m_lists.push_back(BuiltList{m_poolUsed, 0, 0, kNoBlock});
-    return static_cast<uint32_t>(m_lists.size() - 1);
+  // A new empty list whose first block is placed at `start`.
+  [[gnu::always_inline]] uint32_t NewList(uint32_t start) {
+    const uint32_t list = static_cast<uint32_t>(m_lists.size());
+    m_lists.push_back(BuiltList{m_poolUsed, 0, 0, static_cast<uint32_t>(m_blocks.size())});
+    m_blocks.push_back(ListBlock{start, list, 0});
+    return list;
   }
   // Appends `element` to the list. Its live block grows in place when it is the last block and
   // begins at `start`; otherwise a new block holding every element begins at `start`, the end
   // of the section, and the old one stays behind as it was.
-  void Append(uint32_t list, uint32_t element, uint32_t start) {
+  [[gnu::always_inline]] void Append(uint32_t list, uint32_t element, uint32_t start) {
     BuiltList& built = m_lists[list];
     if (built.count == built.room) Grow(built);
     m_pool[built.first + built.count] = element;
@@ -73,13 +92,8 @@ class ListLayout {
       m_blocks[built.liveBlock].count = count;
       return;
     }
+    built.liveBlock = static_cast<uint32_t>(m_blocks.size());
     m_blocks.push_back(ListBlock{start, list, count});
-    built.liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
-  }
-  // Places an empty list's first block at `start`.
-  void PlaceEmpty(uint32_t list, uint32_t start) {
-    m_blocks.push_back(ListBlock{start, list, 0});
-    m_lists[list].liveBlock = static_cast<uint32_t>(m_blocks.size() - 1);
   }
 
   // Drops every block and list: the section is `rawSize` plain bytes (after the caller has
@@ -94,10 +108,10 @@ class ListLayout {
   uint64_t TakeRun(uint32_t room) {
     const uint64_t first = m_poolUsed;
     m_poolUsed += room;
-    if (m_poolUsed > m_pool.size()) GrowPool();
+    if (m_poolUsed > m_poolRoom) GrowPool();
     return first;
   }
-  // Room in the pool for its first m_poolUsed words.
+  // Room in the pool for its first m_poolUsed words; the words past them are not cleared.
   void GrowPool();
   // Twice the room for a full list.
   void Grow(BuiltList& built);
@@ -109,7 +123,8 @@ class ListLayout {
 
   std::vector<ListBlock> m_blocks;  // rising starts, each beginning where the last one ended
   std::vector<BuiltList> m_lists;
-  std::vector<uint32_t> m_pool;     // every list's elements, in its first m_poolUsed words
+  std::unique_ptr<uint32_t[]> m_pool;  // every list's elements, in its first m_poolUsed words
+  uint64_t m_poolRoom = 0;
   uint64_t m_poolUsed = 0;
   mutable size_t m_lastBlock = 0;  // where the last search landed
 };

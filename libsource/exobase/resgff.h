@@ -256,6 +256,9 @@ class CResGFF : public CRes {
   };
   uint32_t m_nCopiedFields = 0;
   std::vector<BuiltListField> m_builtListFields;
+  // The bytes of field indices the sections held when they became owned, until a compaction
+  // gives every struct its own block: before that, structs may share blocks.
+  uint32_t m_nCopiedFieldIndices = 0;
 
   // The lists FindList found last, while viewing.
   struct ListMemo {

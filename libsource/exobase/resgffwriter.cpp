@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,7 @@ bool CResGFF::CopyViewIntoOwned() {
   m_nListIndicesCapacity = static_cast<uint32_t>(listIndicesCap);
   m_nListIndicesLeftBehind = 0;
   m_nCopiedFields = static_cast<uint32_t>(fields);
+  m_nCopiedFieldIndices = static_cast<uint32_t>(fieldIndices);
   m_builtListFields.clear();
   m_pListLayout = std::make_unique<ListLayout>();
   m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
@@ -447,9 +449,8 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   if (!AddPackedFieldFast(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex) &&
       !AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex))
     return false;
-  const uint32_t list = m_pListLayout->NewList();
+  const uint32_t list = m_pListLayout->NewList(start);
   m_builtListFields.push_back(BuiltListField{fieldIndex, list});
-  m_pListLayout->PlaceEmpty(list, start);
   SetHeaderValue(kListIndicesSize, start + 4);
   pList->m_nStructIndex = structIndex;
   std::memcpy(pList->m_szLabel, &low, 8);
@@ -547,10 +548,13 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
   uint32_t count;
   int64_t list;
   if (!FindBuiltList(pList, field, count, list)) return false;
-  const uint32_t used = HeaderValue(kListIndicesSize);
+  // Stores through the byte pointers could alias the members, so what is used after them is read
+  // into locals first.
+  uint8_t* const header = m_pHeader;
+  const uint32_t used = ReadU32LE(header + kListIndicesSize);
   const uint64_t oldSize = 4 + 4ull * count;
   if (!Fits(field.data, oldSize, used) || oldSize + 4 > 0xFFFFFFFF) return false;
-  const uint32_t structCount = HeaderValue(kStructCount);
+  const uint32_t structCount = ReadU32LE(header + kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
   uint32_t newStart;
   if (!ReserveListRoom(used, field.data, static_cast<uint32_t>(oldSize), static_cast<uint32_t>(oldSize + 4), newStart))
@@ -564,12 +568,17 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
     if (inPlace) layout.TruncateRaw(field.data);
   }
   if (newStart != field.data) m_nListIndicesLeftBehind += static_cast<uint32_t>(oldSize);
-  uint32_t structIndex = structCount;  // room was reserved: the record cannot fail
-  AddStructRecord(structId, structIndex);
-  layout.Append(static_cast<uint32_t>(list), structIndex, newStart);
-  SetHeaderValue(kListIndicesSize, newStart + static_cast<uint32_t>(oldSize) + 4);
-  WriteU32LE(m_pFields + static_cast<size_t>(field.index) * kFieldRecordSize + 8, newStart);
-  pElement->m_nStructIndex = structIndex;
+  uint8_t* const fieldRecord = m_pFields + static_cast<size_t>(field.index) * kFieldRecordSize;
+  // The element's struct record; room was reserved, so it cannot fail.
+  uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
+  WriteU32LE(record, structId);
+  WriteU32LE(record + 4, kNone);
+  WriteU32LE(record + 8, 0);
+  WriteU32LE(header + kStructCount, structCount + 1);
+  layout.Append(static_cast<uint32_t>(list), structCount, newStart);
+  WriteU32LE(header + kListIndicesSize, newStart + static_cast<uint32_t>(oldSize) + 4);
+  WriteU32LE(fieldRecord + 8, newStart);
+  pElement->m_nStructIndex = structCount;
   return true;
 }
 
@@ -682,13 +691,25 @@ bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value
 
 namespace {
 
-// A copy of a block of field indices, mostly a few words long: short ones go without a call.
+// A copy of a block of field indices (whole words, at least two), mostly a few words long: short
+// ones go without a call, as at most four fixed-size moves that may overlap each other.
 inline void CopySmall(uint8_t* out, const uint8_t* in, uint64_t length) {
   if (length > 64) {
     std::memcpy(out, in, length);
-    return;
+  } else if (length >= 32) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + 16, in + 16, 16);
+    std::memcpy(out + length - 32, in + length - 32, 16);
+    std::memcpy(out + length - 16, in + length - 16, 16);
+  } else if (length >= 16) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + length - 16, in + length - 16, 16);
+  } else if (length >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + length - 8, in + length - 8, 8);
+  } else {
+    for (uint64_t n = 0; n < length; n += 4) std::memcpy(out + n, in + n, 4);
   }
-  for (uint64_t n = 0; n < length; n += 4) std::memcpy(out + n, in + n, 4);
 }
 
 }  // namespace
@@ -706,13 +727,17 @@ void CResGFF::Compact() {
   if (m_pLabelCache) m_pLabelCache->ForgetLists();
 
   // The packed sections are sized by what goes into them: blocks that several structs or fields
-  // share (in a file as read) are copied once for each.
+  // share (in a file as read) are copied once for each. Blocks made while building are never
+  // shared, so without blocks from a file their sum is no more than the section's size.
   const uint32_t fieldIndicesSize = HeaderValue(kFieldIndicesSize);
-  uint64_t packedFieldIndices = 0;
-  for (uint32_t s = 0; s < structCount; ++s) {
-    const uint8_t* record = m_pStructs + static_cast<size_t>(s) * kStructRecordSize;
-    const uint32_t count = ReadU32LE(record + 8);
-    if (count >= 2 && Fits(ReadU32LE(record + 4), 4ull * count, fieldIndicesSize)) packedFieldIndices += 4ull * count;
+  uint64_t packedFieldIndices = fieldIndicesSize;
+  if (m_nCopiedFieldIndices != 0) {
+    packedFieldIndices = 0;
+    for (uint32_t s = 0; s < structCount; ++s) {
+      const uint8_t* record = m_pStructs + static_cast<size_t>(s) * kStructRecordSize;
+      const uint32_t count = ReadU32LE(record + 8);
+      if (count >= 2 && Fits(ReadU32LE(record + 4), 4ull * count, fieldIndicesSize)) packedFieldIndices += 4ull * count;
+    }
   }
   if (m_nFieldIndicesLeftBehind == fieldIndicesSize) {
     SetHeaderValue(kFieldIndicesSize, 0);
@@ -723,9 +748,12 @@ void CResGFF::Compact() {
                  SectionAlloc(std::max<uint64_t>({packedFieldIndices, m_nFieldIndicesCapacity, 1})))) {
     // The buffer keeps its capacity, so later growth goes on from the same capacity.
     if (packedFieldIndices > m_nFieldIndicesCapacity) m_nFieldIndicesCapacity = static_cast<uint32_t>(packedFieldIndices);
+    // Stores through the records could alias the members, so the sections are held in locals.
+    uint8_t* const structs = m_pStructs;
+    const uint8_t* const indices = m_pFieldIndices;
     uint32_t position = 0;
     for (uint32_t s = 0; s < structCount; ++s) {
-      uint8_t* record = m_pStructs + static_cast<size_t>(s) * kStructRecordSize;
+      uint8_t* record = structs + static_cast<size_t>(s) * kStructRecordSize;
       const uint32_t count = ReadU32LE(record + 8);
       if (count < 2) continue;
       const uint32_t start = ReadU32LE(record + 4);
@@ -735,7 +763,7 @@ void CResGFF::Compact() {
         WriteU32LE(record + 8, 0);
         continue;
       }
-      CopySmall(packed + position, m_pFieldIndices + start, length);
+      CopySmall(packed + position, indices + start, length);
       WriteU32LE(record + 4, position);
       position += static_cast<uint32_t>(length);
     }
@@ -743,6 +771,7 @@ void CResGFF::Compact() {
     m_pFieldIndices = packed;
     SetHeaderValue(kFieldIndicesSize, position);
     m_nFieldIndicesLeftBehind = 0;
+    m_nCopiedFieldIndices = 0;
   }
 
   // The list fields in field order, each with the block it points at (or none when it is broken):
@@ -756,12 +785,17 @@ void CResGFF::Compact() {
     int64_t list;     // the built list whose live block this is, or -1
   };
   const ListLayout& layout = *m_pListLayout;
-  std::vector<ListField> listFields;
-  listFields.reserve(m_builtListFields.size());
+  const uint32_t copiedFields = std::min(m_nCopiedFields, fieldCount);
+  uint8_t* const fields = m_pFields;
+  size_t copiedLists = 0;
+  for (uint32_t f = 0; f < copiedFields; ++f)
+    copiedLists += ReadU32LE(fields + static_cast<size_t>(f) * kFieldRecordSize) == kTypeList;
+  const std::unique_ptr<ListField[]> listFields(new ListField[copiedLists + m_builtListFields.size()]);
+  size_t listCount = 0;
   uint64_t packedListIndices = 0;
   // `made` is the list the field was made with, if any: most often still the one it points at.
-  auto addListField = [&](uint32_t field, int64_t made) {
-    const uint8_t* record = m_pFields + static_cast<size_t>(field) * kFieldRecordSize;
+  auto addListField = [&](uint32_t field, int64_t made) __attribute__((always_inline)) {
+    const uint8_t* record = fields + static_cast<size_t>(field) * kFieldRecordSize;
     if (ReadU32LE(record) != kTypeList) return;
     const uint32_t start = ReadU32LE(record + 8);
     uint64_t length = 0;
@@ -772,9 +806,8 @@ void CResGFF::Compact() {
       if (!Fits(start, length, listIndicesSize)) length = 0;
     }
     packedListIndices += length;
-    listFields.push_back(ListField{field, start, length, list});
+    listFields[listCount++] = ListField{field, start, length, list};
   };
-  const uint32_t copiedFields = std::min(m_nCopiedFields, fieldCount);
   for (uint32_t f = 0; f < copiedFields; ++f) addListField(f, -1);
   for (const BuiltListField& built : m_builtListFields) {
     if (built.field >= copiedFields && built.field < fieldCount) addListField(built.field, built.list);
@@ -787,8 +820,10 @@ void CResGFF::Compact() {
     // Left as it is; the write refuses a file past 4 GB.
   } else if (uint8_t* packed = static_cast<uint8_t*>(SectionAlloc(packedListIndices ? packedListIndices : 1))) {
     uint32_t position = 0;
-    for (const ListField& list : listFields) {
-      uint8_t* record = m_pFields + static_cast<size_t>(list.field) * kFieldRecordSize;
+    const uint8_t* const listIndices = m_pListIndices;
+    for (size_t n = 0; n < listCount; ++n) {
+      const ListField& list = listFields[n];
+      uint8_t* record = fields + static_cast<size_t>(list.field) * kFieldRecordSize;
       if (list.length == 0) {
         WriteU32LE(record + 8, kNone);
         continue;
@@ -796,7 +831,7 @@ void CResGFF::Compact() {
       if (list.list >= 0) {
         layout.WriteLiveBlock(static_cast<uint32_t>(list.list), packed + position);
       } else {
-        layout.CopyRange(m_pListIndices, list.start, list.length, packed + position);
+        layout.CopyRange(listIndices, list.start, list.length, packed + position);
       }
       WriteU32LE(record + 8, position);
       position += static_cast<uint32_t>(list.length);
