@@ -197,9 +197,7 @@ bool TArea::ReadGFF(const char* resref, bool withScene) {
                     }
                     TTileSetTile* definition = m_pTileSet->m_lTiles[static_cast<size_t>(id)];
                     tile->m_pTileSetTile = definition;
-                    std::memset(tile->m_sModel, 0, sizeof(tile->m_sModel));
-                    const CExoString model = definition->GetModelString();
-                    if (model.Text() != nullptr) std::strncpy(tile->m_sModel, model.Text(), TAreaTile::kModelNameLength);
+                    tile->SetModelName(definition->GetModelString().Text());
                     tile->m_pObject =
                         m_pScene->AddTile(tile->m_sModel, &tile->m_vPosition, tile->m_nOrientation, 0, nullptr);
                     const Vector at = tile->GetPosition();

@@ -89,9 +89,7 @@ void TArea::InitialiseTerrain() {
         tile->m_nAnimLoop1 = pick->m_nAnimLoop1;
         tile->m_nAnimLoop2 = pick->m_nAnimLoop2;
         tile->m_nAnimLoop3 = pick->m_nAnimLoop3;
-        const CExoString model = pick->GetModelString();
-        std::memset(tile->m_sModel, 0, sizeof(tile->m_sModel));
-        if (model.Text() != nullptr) std::strncpy(tile->m_sModel, model.Text(), TAreaTile::kModelNameLength);
+        tile->SetModelName(pick->GetModelString().Text());
         TAreaTile*& slot = m_lTiles[static_cast<size_t>(cell)];
         delete slot;
         slot = tile;

@@ -72,8 +72,9 @@ int32_t TAreaTile::HeightLevel(float z, float heightStep) {
 }
 
 void TAreaTile::SetModelName(const char* name) {
+    // At most kModelNameLength characters, the rest of the buffer zero.
     std::memset(m_sModel, 0, sizeof(m_sModel));
-    if (name != nullptr) std::strncpy(m_sModel, name, kModelNameLength);
+    if (name != nullptr) std::memcpy(m_sModel, name, strnlen(name, kModelNameLength));
 }
 
 void TAreaTile::AddToScene() {

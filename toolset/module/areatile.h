@@ -74,8 +74,10 @@ public:
     Gob* m_pSourceLight1 = nullptr;  // owned
     Gob* m_pSourceLight2 = nullptr;  // owned
 
-private:
+    // Keeps at most kModelNameLength characters of `name`; null leaves it empty.
     void SetModelName(const char* name);
+
+private:
     // A flame of the source-light value, or null.
     static Gob* MakeFlame(uint8_t value, const char* objectName);
 };
