@@ -102,6 +102,18 @@ inline void PackLabelWords(const char* label, uint64_t& low, uint64_t& high) {
 }
 #pragma GCC diagnostic pop
 
+// The stored form of a handle's 16 label bytes, all readable: cut at the first NUL and NUL-padded
+// (what PackLabelWords gives for them, without a loop over the bytes).
+inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&low, label, 8);
+    std::memcpy(&high, label + 8, 8);
+    CutLabelWords(low, high);
+  } else {
+    PackLabelWords(label, low, high);
+  }
+}
+
 // Whether the label, cut to 16 at its first NUL and NUL-padded, equals the 16 stored bytes.
 // `storedPadded` says the stored bytes are all NUL after their first NUL: a label the compiler sees
 // in an array of 16 bytes or more then matches on its raw bytes, as a copy of a stored label does.

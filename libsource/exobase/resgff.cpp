@@ -184,21 +184,6 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
   return true;
 }
 
-namespace {
-
-// PackLabelWords for a 16-byte handle label: the same words, without a loop over the bytes.
-inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(&low, label, 8);
-    std::memcpy(&high, label + 8, 8);
-    CutLabelWords(low, high);
-  } else {
-    PackLabelWords(label, low, high);
-  }
-}
-
-}  // namespace
-
 void CResGFF::ForgetLists() {
   for (ListMemo& memo : m_listMemo) memo.valid = false;
 }

@@ -484,22 +484,6 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   return true;
 }
 
-namespace {
-
-// The stored form of a handle's 16 label bytes: cut at the first NUL, NUL-padded (what
-// PackLabelWords gives for them, without a loop over the bytes).
-inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
-  if constexpr (std::endian::native != std::endian::little) {
-    PackLabelWords(label, low, high);
-  } else {
-    std::memcpy(&low, label, 8);
-    std::memcpy(&high, label + 8, 8);
-    CutLabelWords(low, high);
-  }
-}
-
-}  // namespace
-
 // FindList while building, from what was remembered of the handle's list when possible; also gives
 // the layout's list at the field's offset, or -1 when no list of the layout lives there.
 [[gnu::always_inline]] inline bool CResGFF::FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count,
