@@ -219,6 +219,7 @@ class CResGFF : public CRes {
   bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
                           uint32_t& fieldIndex, uint32_t& labelIndex);
   uint8_t* AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
+  uint8_t* AddFieldWithRoomChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   void Compact();
   bool WriteSections(class CResGFFSink& sink);
   bool WriteToPath(const CExoString& path);

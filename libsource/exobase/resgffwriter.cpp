@@ -396,7 +396,8 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
 
 // Adds a field whose value is a new block of `length` bytes at the end of the field data and
 // returns the block for the caller to fill; null when nothing was added.
-uint8_t* CResGFF::AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length) {
+uint8_t* CResGFF::AddFieldWithRoomChecked(const CResStruct* pStruct, const char* label, uint32_t type,
+                                          uint32_t length) {
   if (!pStruct || !label || !m_pHeader) return nullptr;
   if (!MakeOwnedCopies()) return nullptr;
   const uint32_t used = HeaderValue(kFieldDataSize);
@@ -406,6 +407,21 @@ uint8_t* CResGFF::AddFieldWithRoom(const CResStruct* pStruct, const char* label,
   if (!AddField(pStruct, label, type, start)) return nullptr;
   PlaceBlock(m_pFieldData, kFieldDataSize, nullptr, start, 0, length, start);
   return m_pFieldData + start;
+}
+
+// AddFieldWithRoomChecked inline for owned copies with room left in the field data: then the
+// reserve and the placing come down to one compare and one store around AddField.
+[[gnu::always_inline]] inline uint8_t* CResGFF::AddFieldWithRoom(const CResStruct* pStruct, const char* label,
+                                                                 uint32_t type, uint32_t length) {
+  uint8_t* const header = m_pHeader;
+  if (!pStruct || !label || !header || m_bViewing) return AddFieldWithRoomChecked(pStruct, label, type, length);
+  const uint32_t used = ReadU32LE(header + kFieldDataSize);
+  if (static_cast<uint64_t>(used) + length >= m_nFieldDataCapacity)
+    return AddFieldWithRoomChecked(pStruct, label, type, length);
+  // AddField neither moves the field data nor touches its size.
+  if (!AddField(pStruct, label, type, used)) return nullptr;
+  WriteU32LE(header + kFieldDataSize, used + length);
+  return m_pFieldData + used;
 }
 
 bool CResGFF::CreateFile(CResStruct* pTopLevel, const char* fileType, const char* version) {
