@@ -610,6 +610,32 @@ bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label
   return AddField(pStruct, label, kTypeFloat, bits);
 }
 
+namespace {
+
+// A copy into the field data: values are mostly a few bytes long, and a call to memcpy costs more
+// than copying them, so up to 32 bytes go as two moves of a fixed size that may overlap.
+[[gnu::always_inline]] inline void CopyValueBytes(uint8_t* out, const void* source, size_t length) {
+  const uint8_t* in = static_cast<const uint8_t*>(source);
+  if (length > 32) {
+    std::memcpy(out, in, length);
+  } else if (length >= 16) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + length - 16, in + length - 16, 16);
+  } else if (length >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + length - 8, in + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + length - 4, in + length - 4, 4);
+  } else if (length) {
+    out[0] = in[0];
+    out[length / 2] = in[length / 2];
+    out[length - 1] = in[length - 1];
+  }
+}
+
+}  // namespace
+
 bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
   const int length = value.GetLength();
   uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeResRef, static_cast<uint32_t>(1 + length));
@@ -623,7 +649,7 @@ bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const c
     eight = asciicase::AsciiLowerEightBytes(eight);
     std::memcpy(lowered + 8 * word, &eight, 8);
   }
-  std::memcpy(bytes + 1, lowered, static_cast<size_t>(length));
+  CopyValueBytes(bytes + 1, lowered, static_cast<size_t>(length));
   return true;
 }
 
@@ -633,7 +659,7 @@ bool CResGFF::SetString(const CResStruct* pStruct, const CExoString& value, cons
   uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeExoString, 4 + length);
   if (!bytes) return false;
   WriteU32LE(bytes, length);
-  if (length) std::memcpy(bytes + 4, value.Text(), length);
+  CopyValueBytes(bytes + 4, value.Text(), length);
   return true;
 }
 
@@ -643,22 +669,16 @@ bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t leng
   uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeBinary, 4 + length);
   if (!bytes) return false;
   WriteU32LE(bytes, length);
-  if (length) std::memcpy(bytes + 4, data, length);
+  CopyValueBytes(bytes + 4, data, length);
   return true;
 }
 
 // Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
+// The texts are read in place, once to measure and once to copy.
 bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
   const int32_t count = value.GetStringCount();
-  // The lengths are measured once; the first few are kept for writing the texts.
-  constexpr int32_t kKeptLengths = 8;
-  uint32_t lengths[kKeptLengths];
   uint64_t size = 12;
-  for (int32_t n = 0; n < count; ++n) {
-    const uint32_t length = static_cast<uint32_t>(value.GetStringLength(n));
-    if (n < kKeptLengths) lengths[n] = length;
-    size += 8 + static_cast<uint64_t>(length);
-  }
+  for (int32_t n = 0; n < count; ++n) size += 8 + static_cast<uint64_t>(value.GetStringLength(n));
   if (size > 0xFFFFFFFF) return false;
   uint8_t* stored = AddFieldWithRoom(pStruct, label, kTypeLocString, static_cast<uint32_t>(size));
   if (!stored) return false;
@@ -667,21 +687,20 @@ bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value
   WriteU32LE(stored + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
   uint8_t* out = stored + 12;
   bool allTaken = true;
-  CExoString text;
   for (int32_t n = 0; n < count; ++n) {
-    int32_t language = 0;
-    uint8_t gender = 0;
-    uint32_t id = 0xFFFFFFFE;
-    uint32_t length = 0;
-    if (value.GetStringByIndex(n, language, text, gender)) {
-      id = static_cast<uint32_t>(language) * 2 + gender;
-      length = n < kKeptLengths ? lengths[n] : static_cast<uint32_t>(text.GetLength());
-    } else {
+    int32_t id = 0;
+    const CExoString* text = value.StringAt(n, id);
+    if (!text) {
       allTaken = false;
+      WriteU32LE(out, 0xFFFFFFFE);
+      WriteU32LE(out + 4, 0);
+      out += 8;
+      continue;
     }
-    WriteU32LE(out, id);
+    const uint32_t length = static_cast<uint32_t>(text->GetLength());
+    WriteU32LE(out, static_cast<uint32_t>(id));
     WriteU32LE(out + 4, length);
-    if (length) std::memcpy(out + 8, text.Text(), length);
+    CopyValueBytes(out + 8, text->Text(), length);
     out += 8 + static_cast<size_t>(length);
   }
   return allTaken;

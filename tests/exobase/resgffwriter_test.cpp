@@ -172,6 +172,66 @@ TEST_F(GffWriter, RoundTripsEveryFieldType) {
   EXPECT_EQ(read.GetInt(&element, "InList", found), 42);
 }
 
+// Values of every length up to past the inline copies' largest, in field data that grows on the way.
+TEST_F(GffWriter, KeepsTheBytesOfValuesOfEveryShortLength) {
+  constexpr uint32_t kLongest = 40, kRounds = 3;
+  auto text = [](uint32_t length, uint32_t seed) {
+    std::string out;
+    for (uint32_t n = 0; n < length; ++n) out += static_cast<char>('a' + (n * 7 + seed) % 26);
+    return out;
+  };
+  CResGFF gff;
+  CResStruct top, element;
+  CResList list;
+  ASSERT_TRUE(gff.CreateFile(&top, "UTC ", "V3.2"));
+  ASSERT_TRUE(gff.AddList(&list, &top, "L"));
+  uint64_t fieldData = 0;
+  for (uint32_t round = 0; round < kRounds; ++round) {
+    for (uint32_t length = 0; length <= kLongest; ++length) {
+      const std::string value = text(length, round);
+      CExoLocString loc;
+      loc.StrRef = length;
+      loc.AddString(0, CExoString(value.c_str()));
+      loc.AddString(3, CExoString(text(kLongest - length, round + 1).c_str()), 1);
+      ASSERT_TRUE(gff.AddListElement(&element, &list, length));
+      ASSERT_TRUE(gff.SetData(&element, value.data(), length, "D"));
+      ASSERT_TRUE(gff.SetString(&element, CExoString(value.c_str()), "S"));
+      ASSERT_TRUE(gff.SetLocString(&element, loc, "Loc"));
+      ASSERT_TRUE(gff.SetResRef(&element, CResRef(value.substr(0, length % 17).c_str()), "R"));
+      fieldData += (4 + length) + (4 + length) + (12 + 16 + kLongest) + (1 + length % 17);
+    }
+  }
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  EXPECT_EQ(GetU32(bytes, krtest::GffImage::kFieldDataSize), fieldData);
+  GffFromBytes file(bytes);
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& read = file.Gff();
+  read.GetTopLevelStruct(&top);
+  ASSERT_TRUE(read.GetList(&list, &top, "L"));
+  for (uint32_t round = 0; round < kRounds; ++round) {
+    for (uint32_t length = 0; length <= kLongest; ++length) {
+      SCOPED_TRACE(testing::Message() << "round " << round << ", length " << length);
+      const std::string value = text(length, round);
+      ASSERT_TRUE(read.GetListElement(&element, &list, round * (kLongest + 1) + length));
+      bool found;
+      ASSERT_EQ(read.GetDataLength(&element, "D", found), length);
+      std::vector<char> data(kLongest + 1, 0);
+      read.GetData(&element, data.data(), kLongest, "D", found, nullptr);
+      EXPECT_EQ(std::string(data.data(), length), value);
+      EXPECT_EQ(read.GetString(&element, "S", found), CExoString(value.c_str()));
+      const CExoLocString loc = read.GetLocString(&element, "Loc", found);
+      EXPECT_EQ(loc.StrRef, length);
+      CExoString locText;
+      EXPECT_TRUE(loc.GetString(0, locText));
+      EXPECT_EQ(locText, CExoString(value.c_str()));
+      EXPECT_TRUE(loc.GetString(3, locText, 1));
+      EXPECT_EQ(locText, CExoString(text(kLongest - length, round + 1).c_str()));
+      EXPECT_EQ(CExoString(read.GetResRef(&element, "R", found)),
+                CExoString(value.substr(0, length % 17).c_str()));
+    }
+  }
+}
+
 TEST_F(GffWriter, RepeatedLabelsAddFieldsAndShareOneLabel) {
   CResGFF gff;
   CResStruct top;
