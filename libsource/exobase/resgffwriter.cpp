@@ -523,9 +523,47 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   return true;
 }
 
+// A handle whose list was remembered, with that list's live block where its field points and room
+// left everywhere. The handle's raw label bytes are looked up: the remembered labels are in the
+// stored form, so a match means the handle holds that form too.
+[[gnu::always_inline]] inline bool CResGFF::AddListElementFast(const CResList* pList, uint32_t structId,
+                                                               uint32_t& element) {
+  uint8_t* const header = m_pHeader;
+  if (!header || m_bViewing) return false;
+  uint64_t low, high;
+  std::memcpy(&low, pList->m_szLabel, 8);
+  std::memcpy(&high, pList->m_szLabel + 8, 8);
+  const LabelCache::ListEntry* entry = m_pLabelCache->FindList(pList->m_nStructIndex, low, high);
+  if (!entry || entry->fieldIndex >= ReadU32LE(header + kFieldCount)) return false;
+  uint8_t* const fieldRecord = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize;
+  if (ReadU32LE(fieldRecord) != kTypeList) return false;
+  const uint32_t structCount = ReadU32LE(header + kStructCount);
+  if (structCount >= m_nStructCapacity) return false;
+  const uint32_t start = ReadU32LE(fieldRecord + 8);
+  uint32_t newStart, count;
+  if (!m_pListLayout->AppendLive(entry->layoutList, start, ReadU32LE(header + kListIndicesSize),
+                                 m_nListIndicesCapacity, structCount, newStart, count))
+    return false;
+  if (newStart != start) m_nListIndicesLeftBehind += 4 + 4 * count;
+  uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
+  WriteU32LE(record, structId);
+  WriteU32LE(record + 4, kNone);
+  WriteU32LE(record + 8, 0);
+  WriteU32LE(header + kStructCount, structCount + 1);
+  WriteU32LE(header + kListIndicesSize, newStart + 8 + 4 * count);
+  WriteU32LE(fieldRecord + 8, newStart);
+  element = structCount;
+  return true;
+}
+
+bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32_t structId) {
+  if (pElement && pList && AddListElementFast(pList, structId, pElement->m_nStructIndex)) return true;
+  return AddListElementChecked(pElement, pList, structId);
+}
+
 // The list's block grows in place when it is the last one, else a copy with the new element
 // goes to the end of the section and the old block stays behind.
-bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32_t structId) {
+bool CResGFF::AddListElementChecked(CResStruct* pElement, const CResList* pList, uint32_t structId) {
   if (!pElement || !pList || !m_pHeader) return false;
   if (!MakeOwnedCopies()) return false;
   FieldRef field;
