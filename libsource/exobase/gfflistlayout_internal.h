@@ -97,40 +97,59 @@ class ListLayout {
   }
   // Append for a list whose live block starts at `start`, in a section of `used` bytes, where
   // adding had the same outcome: the block grows in place when it ends at `used` and is the last
-  // one, else a copy with the new element goes to `used`. Gives the block's new start and the
-  // list's count before. False, with nothing changed, when the list's live block does not start at
-  // `start`, the block ends past `used`, the section would reach `limit` bytes, or the list's run
-  // of the pool would move or the pool grow: the caller then takes the general path.
-  [[gnu::always_inline]] bool AppendLive(uint32_t list, uint32_t start, uint32_t used, uint32_t limit,
-                                         uint32_t element, uint32_t& newStart, uint32_t& oldCount) {
+  // one, else a copy with the new element goes to `used`. PlanAppend works out what Append would
+  // do, changing nothing; it fails when the list's live block does not start at `start`, the block
+  // ends past `used`, the section would reach `limit` bytes, or the list's run of the pool would
+  // move or the pool grow: the caller then takes the general path.
+  struct AppendPlan {
+    BuiltList* built;
+    ListBlock* block;  // the live block when it grows in place, else null
+    uint32_t start;    // of the block that holds the elements afterwards
+    uint32_t count;    // elements before
+  };
+  [[gnu::always_inline]] bool PlanAppend(uint32_t list, uint32_t start, uint32_t used, uint32_t limit,
+                                         AppendPlan& plan) {
     if (m_lists.data() + list >= m_lists.data() + m_lists.size()) return false;
-    BuiltList& built = m_lists[list];
-    if (built.liveBlock == kNoBlock) return false;
-    ListBlock* const block = m_blocks.data() + built.liveBlock;
+    BuiltList* const built = m_lists.data() + list;
+    const uint32_t live = built->liveBlock;
+    if (live == kNoBlock) return false;
+    ListBlock* const block = m_blocks.data() + live;
     if (block->start != start) return false;
-    const uint32_t count = built.count;
+    const uint32_t count = built->count;
     const uint64_t end = start + 4ull + 4ull * count;
-    const bool inPlace = end == used;
-    if (inPlace ? block + 1 != m_blocks.data() + m_blocks.size() : end > used) return false;
-    const uint64_t at = inPlace ? start : used;
-    if (at + (end - start) + 4 >= limit) return false;
+    if (end == used) {
+      if (block + 1 != m_blocks.data() + m_blocks.size() || end + 4 >= limit) return false;
+      plan.block = block;
+      plan.start = start;
+    } else {
+      if (end > used || used + (end - start) + 4 >= limit) return false;
+      plan.block = nullptr;
+      plan.start = used;
+    }
+    if (count == built->room &&
+        (built->first + count != m_poolUsed || m_poolUsed + (count < 2 ? 2 - count : count) > m_poolRoom))
+      return false;
+    plan.built = built;
+    plan.count = count;
+    return true;
+  }
+  // Carries out a plan made since the last change.
+  [[gnu::always_inline]] void CommitAppend(const AppendPlan& plan, uint32_t list, uint32_t element) {
+    BuiltList& built = *plan.built;
+    const uint32_t count = plan.count;
     if (count == built.room) {
-      const uint32_t room = built.room < 2 ? 2 : built.room * 2;
-      if (built.first + built.room != m_poolUsed || m_poolUsed + (room - built.room) > m_poolRoom) return false;
-      m_poolUsed += room - built.room;
+      const uint32_t room = count < 2 ? 2 : count * 2;
+      m_poolUsed += room - count;
       built.room = room;
     }
     m_pool[built.first + count] = element;
     built.count = count + 1;
-    if (inPlace) {
-      block->count = count + 1;
+    if (plan.block) {
+      plan.block->count = count + 1;
     } else {
       built.liveBlock = static_cast<uint32_t>(m_blocks.size());
-      m_blocks.push_back(ListBlock{static_cast<uint32_t>(at), list, count + 1});
+      m_blocks.push_back(ListBlock{plan.start, list, count + 1});
     }
-    newStart = static_cast<uint32_t>(at);
-    oldCount = count;
-    return true;
   }
 
   // Drops every block and list: the section is `rawSize` plain bytes (after the caller has

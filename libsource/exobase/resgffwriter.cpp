@@ -467,6 +467,7 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
     if (count >= 2) {
       const uint8_t* slot = m_pFieldIndices + ReadU32LE(record + 4);
       const uint8_t* const fields = m_pFields;
+#pragma GCC unroll 4
       for (const uint8_t* const last = slot + 4 * static_cast<size_t>(count - 1); slot < last; slot += 4) {
         const uint32_t earlier = ReadU32LE(slot);
         if (ReadU32LE(fields + static_cast<size_t>(earlier) * kFieldRecordSize + 4) == labelIndex) {
@@ -540,18 +541,20 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   const uint32_t structCount = ReadU32LE(header + kStructCount);
   if (structCount >= m_nStructCapacity) return false;
   const uint32_t start = ReadU32LE(fieldRecord + 8);
-  uint32_t newStart, count;
-  if (!m_pListLayout->AppendLive(entry->layoutList, start, ReadU32LE(header + kListIndicesSize),
-                                 m_nListIndicesCapacity, structCount, newStart, count))
+  const uint32_t list = entry->layoutList;
+  ListLayout& layout = *m_pListLayout;
+  ListLayout::AppendPlan plan;
+  if (!layout.PlanAppend(list, start, ReadU32LE(header + kListIndicesSize), m_nListIndicesCapacity, plan))
     return false;
-  if (newStart != start) m_nListIndicesLeftBehind += 4 + 4 * count;
+  if (!plan.block) m_nListIndicesLeftBehind += 4 + 4 * plan.count;
+  layout.CommitAppend(plan, list, structCount);
   uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
   WriteU32LE(record, structId);
   WriteU32LE(record + 4, kNone);
   WriteU32LE(record + 8, 0);
   WriteU32LE(header + kStructCount, structCount + 1);
-  WriteU32LE(header + kListIndicesSize, newStart + 8 + 4 * count);
-  WriteU32LE(fieldRecord + 8, newStart);
+  WriteU32LE(header + kListIndicesSize, plan.start + 8 + 4 * plan.count);
+  WriteU32LE(fieldRecord + 8, plan.start);
   element = structCount;
   return true;
 }
