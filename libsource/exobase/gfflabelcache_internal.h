@@ -82,7 +82,8 @@ class LabelCache {
     return static_cast<uint32_t>(mixed >> 56) % kSlots;
   }
   static uint32_t ListSlotOf(uint32_t structIndex, uint64_t low, uint64_t high) {
-    const uint64_t mixed = (low ^ std::rotl(high, 29) ^ (static_cast<uint64_t>(structIndex) << 40)) * 0x9E3779B97F4A7C15ull;
+    // A sum suffices: the top bits of the product depend on every bit of it.
+    const uint64_t mixed = (low + high + structIndex) * 0x9E3779B97F4A7C15ull;
     return static_cast<uint32_t>(mixed >> 58) % kListSlots;
   }
   Slot m_slots[kSlots];
