@@ -70,10 +70,11 @@ class ListLayout {
   }
   // A new list holding `count` elements read from the section at `offset` + 4.
   uint32_t AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count);
-  // A new empty list whose first block is placed at `start`.
+  // A new empty list whose first block is placed at `start`, with room for the two elements a
+  // list's first growth would give it.
   [[gnu::always_inline]] uint32_t NewList(uint32_t start) {
     const uint32_t list = static_cast<uint32_t>(m_lists.size());
-    m_lists.push_back(BuiltList{m_poolUsed, 0, 0, static_cast<uint32_t>(m_blocks.size())});
+    m_lists.push_back(BuiltList{TakeRun(2), 0, 2, static_cast<uint32_t>(m_blocks.size())});
     m_blocks.push_back(ListBlock{start, list, 0});
     return list;
   }
