@@ -67,7 +67,9 @@ class LabelCache {
 
  private:
   static constexpr uint32_t kSlots = 256;
-  static constexpr uint32_t kListSlots = 16;
+  // Enough that a list filled over a long run (a struct's list of elements, each with lists of
+  // its own made in between) is seldom pushed out by the others.
+  static constexpr uint32_t kListSlots = 64;
   struct Slot {  // an empty slot holds the empty label with no index
     uint64_t low = 0;
     uint64_t high = 0;
@@ -80,8 +82,9 @@ class LabelCache {
     return static_cast<uint32_t>(mixed >> 56) % kSlots;
   }
   static uint32_t ListSlotOf(uint32_t structIndex, uint64_t low, uint64_t high) {
-    const uint64_t mixed = (low ^ std::rotl(high, 29) ^ (static_cast<uint64_t>(structIndex) << 40)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(mixed >> 60) % kListSlots;
+    // A sum suffices: the top bits of the product depend on every bit of it.
+    const uint64_t mixed = (low + high + structIndex) * 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>(mixed >> 58) % kListSlots;
   }
   Slot m_slots[kSlots];
   ListEntry m_lists[kListSlots];

@@ -70,10 +70,11 @@ class ListLayout {
   }
   // A new list holding `count` elements read from the section at `offset` + 4.
   uint32_t AdoptList(const uint8_t* raw, uint64_t offset, uint32_t count);
-  // A new empty list whose first block is placed at `start`.
+  // A new empty list whose first block is placed at `start`, with room for the two elements a
+  // list's first growth would give it.
   [[gnu::always_inline]] uint32_t NewList(uint32_t start) {
     const uint32_t list = static_cast<uint32_t>(m_lists.size());
-    m_lists.push_back(BuiltList{m_poolUsed, 0, 0, static_cast<uint32_t>(m_blocks.size())});
+    m_lists.push_back(BuiltList{TakeRun(2), 0, 2, static_cast<uint32_t>(m_blocks.size())});
     m_blocks.push_back(ListBlock{start, list, 0});
     return list;
   }
@@ -94,6 +95,62 @@ class ListLayout {
     }
     built.liveBlock = static_cast<uint32_t>(m_blocks.size());
     m_blocks.push_back(ListBlock{start, list, count});
+  }
+  // Append for a list whose live block starts at `start`, in a section of `used` bytes, where
+  // adding had the same outcome: the block grows in place when it ends at `used` and is the last
+  // one, else a copy with the new element goes to `used`. PlanAppend works out what Append would
+  // do, changing nothing; it fails when the list's live block does not start at `start`, the block
+  // ends past `used`, the section would reach `limit` bytes, or the list's run of the pool would
+  // move or the pool grow: the caller then takes the general path.
+  struct AppendPlan {
+    BuiltList* built;
+    ListBlock* block;  // the live block when it grows in place, else null
+    uint32_t start;    // of the block that holds the elements afterwards
+    uint32_t count;    // elements before
+  };
+  [[gnu::always_inline]] bool PlanAppend(uint32_t list, uint32_t start, uint32_t used, uint32_t limit,
+                                         AppendPlan& plan) {
+    if (m_lists.data() + list >= m_lists.data() + m_lists.size()) return false;
+    BuiltList* const built = m_lists.data() + list;
+    const uint32_t live = built->liveBlock;
+    if (live == kNoBlock) return false;
+    ListBlock* const block = m_blocks.data() + live;
+    if (block->start != start) return false;
+    const uint32_t count = built->count;
+    const uint64_t end = start + 4ull + 4ull * count;
+    if (end == used) {
+      if (block + 1 != m_blocks.data() + m_blocks.size() || end + 4 >= limit) return false;
+      plan.block = block;
+      plan.start = start;
+    } else {
+      if (end > used || used + (end - start) + 4 >= limit) return false;
+      plan.block = nullptr;
+      plan.start = used;
+    }
+    if (count == built->room &&
+        (built->first + count != m_poolUsed || m_poolUsed + (count < 2 ? 2 - count : count) > m_poolRoom))
+      return false;
+    plan.built = built;
+    plan.count = count;
+    return true;
+  }
+  // Carries out a plan made since the last change.
+  [[gnu::always_inline]] void CommitAppend(const AppendPlan& plan, uint32_t list, uint32_t element) {
+    BuiltList& built = *plan.built;
+    const uint32_t count = plan.count;
+    if (count == built.room) {
+      const uint32_t room = count < 2 ? 2 : count * 2;
+      m_poolUsed += room - count;
+      built.room = room;
+    }
+    m_pool[built.first + count] = element;
+    built.count = count + 1;
+    if (plan.block) {
+      plan.block->count = count + 1;
+    } else {
+      built.liveBlock = static_cast<uint32_t>(m_blocks.size());
+      m_blocks.push_back(ListBlock{plan.start, list, count + 1});
+    }
   }
 
   // Drops every block and list: the section is `rawSize` plain bytes (after the caller has

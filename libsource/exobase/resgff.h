@@ -207,6 +207,9 @@ class CResGFF : public CRes {
                        uint32_t& newStart);
   bool FlattenLists();
   bool FindBuiltList(const CResList* pList, FieldRef& field, uint32_t& count, int64_t& layoutList);
+  // AddListElement's common case, inline; false with nothing changed when it does not apply.
+  bool AddListElementFast(const CResList* pList, uint32_t structId, uint32_t& element);
+  bool AddListElementChecked(CResStruct* pElement, const CResList* pList, uint32_t structId);
   bool SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high, FieldRef& field, uint32_t& count,
                        int64_t& layoutList);
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);

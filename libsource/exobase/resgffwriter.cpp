@@ -483,6 +483,7 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
     if (count >= 2) {
       const uint8_t* slot = m_pFieldIndices + ReadU32LE(record + 4);
       const uint8_t* const fields = m_pFields;
+#pragma GCC unroll 4
       for (const uint8_t* const last = slot + 4 * static_cast<size_t>(count - 1); slot < last; slot += 4) {
         const uint32_t earlier = ReadU32LE(slot);
         if (ReadU32LE(fields + static_cast<size_t>(earlier) * kFieldRecordSize + 4) == labelIndex) {
@@ -539,9 +540,49 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   return true;
 }
 
+// A handle whose list was remembered, with that list's live block where its field points and room
+// left everywhere. The handle's raw label bytes are looked up: the remembered labels are in the
+// stored form, so a match means the handle holds that form too.
+[[gnu::always_inline]] inline bool CResGFF::AddListElementFast(const CResList* pList, uint32_t structId,
+                                                               uint32_t& element) {
+  uint8_t* const header = m_pHeader;
+  if (!header || m_bViewing) return false;
+  uint64_t low, high;
+  std::memcpy(&low, pList->m_szLabel, 8);
+  std::memcpy(&high, pList->m_szLabel + 8, 8);
+  const LabelCache::ListEntry* entry = m_pLabelCache->FindList(pList->m_nStructIndex, low, high);
+  if (!entry || entry->fieldIndex >= ReadU32LE(header + kFieldCount)) return false;
+  uint8_t* const fieldRecord = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize;
+  if (ReadU32LE(fieldRecord) != kTypeList) return false;
+  const uint32_t structCount = ReadU32LE(header + kStructCount);
+  if (structCount >= m_nStructCapacity) return false;
+  const uint32_t start = ReadU32LE(fieldRecord + 8);
+  const uint32_t list = entry->layoutList;
+  ListLayout& layout = *m_pListLayout;
+  ListLayout::AppendPlan plan;
+  if (!layout.PlanAppend(list, start, ReadU32LE(header + kListIndicesSize), m_nListIndicesCapacity, plan))
+    return false;
+  if (!plan.block) m_nListIndicesLeftBehind += 4 + 4 * plan.count;
+  layout.CommitAppend(plan, list, structCount);
+  uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
+  WriteU32LE(record, structId);
+  WriteU32LE(record + 4, kNone);
+  WriteU32LE(record + 8, 0);
+  WriteU32LE(header + kStructCount, structCount + 1);
+  WriteU32LE(header + kListIndicesSize, plan.start + 8 + 4 * plan.count);
+  WriteU32LE(fieldRecord + 8, plan.start);
+  element = structCount;
+  return true;
+}
+
+bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32_t structId) {
+  if (pElement && pList && AddListElementFast(pList, structId, pElement->m_nStructIndex)) return true;
+  return AddListElementChecked(pElement, pList, structId);
+}
+
 // The list's block grows in place when it is the last one, else a copy with the new element
 // goes to the end of the section and the old block stays behind.
-bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32_t structId) {
+bool CResGFF::AddListElementChecked(CResStruct* pElement, const CResList* pList, uint32_t structId) {
   if (!pElement || !pList || !m_pHeader) return false;
   if (!MakeOwnedCopies()) return false;
   FieldRef field;
