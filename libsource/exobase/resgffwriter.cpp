@@ -120,7 +120,7 @@ bool CResGFF::CopyViewIntoOwned() {
   m_nCopiedFields = static_cast<uint32_t>(fields);
   m_nCopiedFieldIndices = static_cast<uint32_t>(fieldIndices);
   m_builtListFields.clear();
-  m_pListLayout = std::make_unique<ListLayout>();
+  m_pListLayout = TakeListLayout();
   m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
   m_pLabelCache = std::make_unique<LabelCache>();
   m_pLabelCache->SetBuiltFrom(static_cast<uint32_t>(structs), static_cast<uint32_t>(labels));
