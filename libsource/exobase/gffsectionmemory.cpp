@@ -186,15 +186,16 @@ namespace {
 
 constexpr uint64_t kKeptLayoutBytes = 32u << 20;
 
+// Never destroyed, like the kept mappings: a file freed during the process's exit still finds it.
 std::mutex g_layoutLock;
-std::unique_ptr<ListLayout> g_keptLayout;
+ListLayout* g_keptLayout = nullptr;
 
 }  // namespace
 
 std::unique_ptr<ListLayout> TakeListLayout() {
   {
     std::lock_guard<std::mutex> lock(g_layoutLock);
-    if (g_keptLayout) return std::move(g_keptLayout);
+    if (g_keptLayout) return std::unique_ptr<ListLayout>(std::exchange(g_keptLayout, nullptr));
   }
   return std::make_unique<ListLayout>();
 }
@@ -205,7 +206,7 @@ void KeepListLayout(std::unique_ptr<ListLayout> layout, uint64_t roomBound) {
   std::unique_ptr<ListLayout> replaced;
   {
     std::lock_guard<std::mutex> lock(g_layoutLock);
-    replaced = std::exchange(g_keptLayout, std::move(layout));
+    replaced.reset(std::exchange(g_keptLayout, layout.release()));
   }
 }
 

@@ -114,7 +114,8 @@ void CResGFF::FreeOwned() {
     // per list and per element added (each element a struct of its own).
     const uint64_t fields = m_pHeader ? HeaderValue(kFieldCount) : 0;
     const uint64_t structs = m_pHeader ? HeaderValue(kStructCount) : 0;
-    KeepListLayout(std::move(m_pListLayout), 2 * sizeof(BuiltList) * fields + 2 * sizeof(ListBlock) * (fields + structs));
+    const uint64_t roomBound = 2 * sizeof(BuiltList) * fields + 2 * sizeof(ListBlock) * (fields + structs);
+    KeepListLayout(std::move(m_pListLayout), roomBound);
   }
   SectionFree(m_pHeader);
   SectionFree(m_pStructs);

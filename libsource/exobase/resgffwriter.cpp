@@ -784,13 +784,13 @@ void CResGFF::Compact() {
   // and re-points the fields. Each such field has a block of its own: the live block of its list,
   // whose elements are structs added to it (each struct is added to one list only) or adopted from
   // the plain bytes, or a block of the plain bytes. So the packed blocks take at most a count word
-  // per field, a word per struct and twice the plain bytes. Should they still not fit, the fields
-  // are pointed back and false says so.
+  // per field, a word per struct and twice the plain bytes. Should they still not fit (or that room
+  // cannot be had), the fields are pointed back and false says so.
   auto packBuiltLists = [&]() -> bool {
     const uint64_t bound = std::min<uint64_t>(
         listIndicesSize, 4ull * m_builtListFields.size() + 4ull * structCount + 2ull * layout.RawSize());
     uint8_t* const packed = static_cast<uint8_t*>(SectionAlloc(bound ? bound : 1));
-    if (!packed) return true;  // left as it is, as when the exact size cannot be had
+    if (!packed) return false;
     const std::unique_ptr<uint32_t[]> oldStarts(new uint32_t[m_builtListFields.size()]);
     const uint8_t* const listIndices = m_pListIndices;
     size_t moved = 0;
