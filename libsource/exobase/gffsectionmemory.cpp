@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <utility>
+
+#include "exobase/gfflistlayout_internal.h"
 
 namespace gff {
 
@@ -176,6 +179,34 @@ void SectionFree(void* block) {
     std::free(head);
   } else {
     GiveBack(head, head->mapped);
+  }
+}
+
+namespace {
+
+constexpr uint64_t kKeptLayoutBytes = 32u << 20;
+
+// Never destroyed, like the kept mappings: a file freed during the process's exit still finds it.
+std::mutex g_layoutLock;
+ListLayout* g_keptLayout = nullptr;
+
+}  // namespace
+
+std::unique_ptr<ListLayout> TakeListLayout() {
+  {
+    std::lock_guard<std::mutex> lock(g_layoutLock);
+    if (g_keptLayout) return std::unique_ptr<ListLayout>(std::exchange(g_keptLayout, nullptr));
+  }
+  return std::make_unique<ListLayout>();
+}
+
+void KeepListLayout(std::unique_ptr<ListLayout> layout, uint64_t roomBound) {
+  if (!layout || roomBound > kKeptLayoutBytes) return;
+  layout->Reset(0);
+  std::unique_ptr<ListLayout> replaced;
+  {
+    std::lock_guard<std::mutex> lock(g_layoutLock);
+    replaced.reset(std::exchange(g_keptLayout, layout.release()));
   }
 }
 

@@ -109,6 +109,14 @@ void CResGFF::DropView() {
 
 void CResGFF::FreeOwned() {
   if (m_bViewing) return;
+  if (m_pListLayout) {
+    // The layout's vectors hold at most twice the most they held: a list per field, and a block
+    // per list and per element added (each element a struct of its own).
+    const uint64_t fields = m_pHeader ? HeaderValue(kFieldCount) : 0;
+    const uint64_t structs = m_pHeader ? HeaderValue(kStructCount) : 0;
+    const uint64_t roomBound = 2 * sizeof(BuiltList) * fields + 2 * sizeof(ListBlock) * (fields + structs);
+    KeepListLayout(std::move(m_pListLayout), roomBound);
+  }
   SectionFree(m_pHeader);
   SectionFree(m_pStructs);
   SectionFree(m_pFields);

@@ -120,7 +120,7 @@ bool CResGFF::CopyViewIntoOwned() {
   m_nCopiedFields = static_cast<uint32_t>(fields);
   m_nCopiedFieldIndices = static_cast<uint32_t>(fieldIndices);
   m_builtListFields.clear();
-  m_pListLayout = std::make_unique<ListLayout>();
+  m_pListLayout = TakeListLayout();
   m_pListLayout->Reset(static_cast<uint32_t>(listIndices));
   m_pLabelCache = std::make_unique<LabelCache>();
   m_pLabelCache->SetBuiltFrom(static_cast<uint32_t>(structs), static_cast<uint32_t>(labels));
@@ -850,6 +850,73 @@ void CResGFF::Compact() {
   size_t copiedLists = 0;
   for (uint32_t f = 0; f < copiedFields; ++f)
     copiedLists += ReadU32LE(fields + static_cast<size_t>(f) * kFieldRecordSize) == kTypeList;
+  if (m_nListIndicesLeftBehind == listIndicesSize) {
+    SetHeaderValue(kListIndicesSize, 0);
+    m_pListLayout->Reset(0);
+    m_nListIndicesLeftBehind = 0;
+    return;
+  }
+  // The list part of Compact when every list field was added here, in one pass that packs the blocks
+  // and re-points the fields. Each such field has a block of its own: the live block of its list,
+  // whose elements are structs added to it (each struct is added to one list only) or adopted from
+  // the plain bytes, or a block of the plain bytes. So the packed blocks take at most a count word
+  // per field, a word per struct and twice the plain bytes. Should they still not fit (or that room
+  // cannot be had), the fields are pointed back and false says so.
+  auto packBuiltLists = [&]() -> bool {
+    const uint64_t bound = std::min<uint64_t>(
+        listIndicesSize, 4ull * m_builtListFields.size() + 4ull * structCount + 2ull * layout.RawSize());
+    uint8_t* const packed = static_cast<uint8_t*>(SectionAlloc(bound ? bound : 1));
+    if (!packed) return false;
+    const std::unique_ptr<uint32_t[]> oldStarts(new uint32_t[m_builtListFields.size()]);
+    const uint8_t* const listIndices = m_pListIndices;
+    size_t moved = 0;
+    uint32_t position = 0;
+    bool fits = true;
+    for (const BuiltListField& built : m_builtListFields) {
+      if (built.field < copiedFields || built.field >= fieldCount) continue;
+      uint8_t* const record = fields + static_cast<size_t>(built.field) * kFieldRecordSize;
+      if (ReadU32LE(record) != kTypeList) continue;
+      const uint32_t start = ReadU32LE(record + 8);
+      uint32_t newStart = kNone;
+      if (Fits(start, 4, listIndicesSize)) {
+        const int64_t list = layout.IsLiveAt(built.list, start) ? built.list : layout.LiveListAt(start);
+        const uint64_t length = 4 + 4ull * (list >= 0 ? layout.Count(static_cast<uint32_t>(list)) : ListWord(start));
+        if (Fits(start, length, listIndicesSize)) {
+          if (!Fits(position, length, bound)) {
+            fits = false;
+            break;
+          }
+          if (list >= 0) {
+            layout.WriteLiveBlock(static_cast<uint32_t>(list), packed + position);
+          } else {
+            layout.CopyRange(listIndices, start, length, packed + position);
+          }
+          newStart = position;
+          position += static_cast<uint32_t>(length);
+        }
+      }
+      oldStarts[moved++] = start;
+      WriteU32LE(record + 8, newStart);
+    }
+    if (!fits) {
+      size_t n = 0;
+      for (const BuiltListField& built : m_builtListFields) {
+        if (n == moved) break;
+        if (built.field < copiedFields || built.field >= fieldCount) continue;
+        uint8_t* const record = fields + static_cast<size_t>(built.field) * kFieldRecordSize;
+        if (ReadU32LE(record) == kTypeList) WriteU32LE(record + 8, oldStarts[n++]);
+      }
+      SectionFree(packed);
+      return false;
+    }
+    SectionFree(m_pListIndices);
+    m_pListIndices = packed;
+    m_pListLayout->Reset(position);
+    SetHeaderValue(kListIndicesSize, position);
+    m_nListIndicesLeftBehind = 0;
+    return true;
+  };
+  if (copiedLists == 0 && packBuiltLists()) return;
   const std::unique_ptr<ListField[]> listFields(new ListField[copiedLists + m_builtListFields.size()]);
   size_t listCount = 0;
   uint64_t packedListIndices = 0;
@@ -872,11 +939,7 @@ void CResGFF::Compact() {
   for (const BuiltListField& built : m_builtListFields) {
     if (built.field >= copiedFields && built.field < fieldCount) addListField(built.field, built.list);
   }
-  if (m_nListIndicesLeftBehind == listIndicesSize) {
-    SetHeaderValue(kListIndicesSize, 0);
-    m_pListLayout->Reset(0);
-    m_nListIndicesLeftBehind = 0;
-  } else if (packedListIndices > 0xFFFFFFFF) {
+  if (packedListIndices > 0xFFFFFFFF) {
     // Left as it is; the write refuses a file past 4 GB.
   } else if (uint8_t* packed = static_cast<uint8_t*>(SectionAlloc(packedListIndices ? packedListIndices : 1))) {
     uint32_t position = 0;

@@ -434,6 +434,26 @@ TEST_F(GffWriter, ReplacingLargeFilesLeavesExactlyTheNewBytes) {
   EXPECT_EQ(openDescriptors(), descriptorsBefore);
 }
 
+// A freed file leaves its list layout, with the room its lists grew to, for the next file built:
+// that file has the bytes of one built with a layout of its own.
+TEST_F(GffWriter, AFileBuiltWithAFreedFilesLayoutHasTheSameBytes) {
+  std::vector<uint8_t> expected;
+  {
+    CResGFF takesAnyKeptLayout, fresh;
+    CResStruct top;
+    ASSERT_TRUE(takesAnyKeptLayout.CreateFile(&top, "GIT ", "V3.2"));
+    krtest::BuildGffBenchmarkTree(fresh, 300);
+    expected = WriteAndRead(fresh, "fresh.git");
+  }
+  {
+    CResGFF larger;
+    krtest::BuildGffBenchmarkTree(larger, 2000);
+  }
+  CResGFF reusing;
+  krtest::BuildGffBenchmarkTree(reusing, 300);
+  EXPECT_EQ(WriteAndRead(reusing, "reusing.git"), expected);
+}
+
 TEST_F(GffWriter, ReadsThroughTheResourceManager) {
   const std::string data = folder.MakeSubfolder("override");
   {
