@@ -24,6 +24,11 @@ struct FieldLookup {
   bool labelsDistinct = false;
   // Per label index: the last struct index + 1 whose check saw the label.
   std::vector<uint32_t> labelStamps;
+  // Labels distinct and at most 64, every word of the field indices below the field count: a run
+  // of structs is first checked as a whole, by a mask of label indices per struct.
+  bool runsByMask = false;
+  // Per field count up to 64: a label mask of that many bits once seen, else 0.
+  uint64_t verifiedMasks[65] = {};
 };
 
 }  // namespace gff

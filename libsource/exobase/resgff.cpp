@@ -1,6 +1,7 @@
 #include "exobase/resgff.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -317,6 +318,71 @@ inline bool StructIsPlain(const StructCheck& check, uint32_t structIndex, uint32
   return true;
 }
 
+// Bit n set, for a label mask indexed by the low byte of a label index (0 from 64 on): an OR
+// from a table takes fewer instructions than a shift.
+constexpr auto kLabelBits = [] {
+  std::array<uint64_t, 256> bits{};
+  for (size_t n = 0; n < 64; ++n) bits[n] = 1ull << n;
+  return bits;
+}();
+
+// Whether every 32-bit word of the section is below `limit` (at most 2^31): a word w is below it
+// when neither w nor limit - 1 - w has its top bit set. One pass the compiler vectorises.
+bool WordsBelow(const uint8_t* words, uint32_t size, uint32_t limit) {
+  uint32_t bits = 0;
+  const uint32_t highest = limit - 1;
+  const uint32_t count = size / 4;
+#pragma GCC unroll 4
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t word = ReadU32LE(words + 4u * static_cast<size_t>(n));
+    bits |= word | (highest - word);
+  }
+  return limit != 0 && limit <= 0x80000000u && (bits & 0x80000000u) == 0;
+}
+
+// Whether every struct of the run is plain, in a file whose labels are distinct and at most 64 and
+// whose field indices are all in range: a struct's label indices then go into one 64-bit mask,
+// and they are distinct exactly when the mask has a bit per field. Label indices are checked
+// together for the run. False when any struct is not plain.
+inline bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_t runLength,
+                       uint64_t* verifiedMasks) {
+  const uint8_t* const labelIndices = check.fields + 4;
+  const uint32_t fieldCount = check.fieldCount;
+  uint32_t labelIndexBits = 0;  // all label indices ORed: below 64 when each is
+  auto labelBit = [&](uint32_t fieldIndex) {
+    const uint32_t labelIndex = ReadU32LE(labelIndices + static_cast<size_t>(fieldIndex) * kFieldRecordSize);
+    labelIndexBits |= labelIndex;
+    return kLabelBits[labelIndex & 0xFF];
+  };
+  // Both fields of a pair of slots; an OR takes a field twice at no harm.
+  auto pairBits = [&](const uint8_t* slots) { return labelBit(ReadU32LE(slots)) | labelBit(ReadU32LE(slots + 4)); };
+  uint64_t labelsSeen = 0;
+  const uint8_t* const end = records + static_cast<size_t>(runLength) * kStructRecordSize;
+  for (const uint8_t* record = records; record != end; record += kStructRecordSize) {
+    const uint32_t data = ReadU32LE(record + 4);
+    const uint32_t count = ReadU32LE(record + 8);
+    if (count <= 1) {
+      if (count == 0) continue;
+      if (data >= fieldCount) return false;
+      labelsSeen |= labelBit(data);
+      continue;
+    }
+    // A block at a word boundary holds only words checked to be field indices.
+    if (count > 64 || (data & 3) != 0 || !Fits(data, 4ull * count, check.fieldIndicesSize)) return false;
+    const uint8_t* slots = check.fieldIndices + data;
+    const uint8_t* const lastPair = slots + 4u * static_cast<size_t>(count) - 8;
+    uint64_t mask = pairBits(lastPair);
+    for (; slots < lastPair; slots += 8) mask |= pairBits(slots);
+    // Structs of one kind give the same mask: its bits are counted once.
+    if (verifiedMasks[count] != mask) {
+      if (std::popcount(mask) != static_cast<int>(count)) return false;
+      verifiedMasks[count] = mask;
+    }
+    labelsSeen |= mask;
+  }
+  return labelIndexBits < 64 && (check.labelCount == 64 || (labelsSeen >> check.labelCount) == 0);
+}
+
 }  // namespace
 
 // Checks the unchecked structs in the run of kStructRun around `structIndex`: a walk visits
@@ -345,6 +411,8 @@ void CResGFF::CheckStructs(uint32_t structIndex) const {
       std::sort(labels.begin(), labels.end());
       lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end();
       if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
+      lookup.runsByMask = lookup.labelsDistinct && labelCount <= 64 && m_pFields &&
+                          WordsBelow(m_pFieldIndices, HeaderValue(kFieldIndicesSize), HeaderValue(kFieldCount));
     }
   }
   FieldLookup& lookup = *m_pFieldLookup;
@@ -354,6 +422,11 @@ void CResGFF::CheckStructs(uint32_t structIndex) const {
   const uint32_t end = structCount - first < FieldLookup::kStructRun ? structCount : first + FieldLookup::kStructRun;
   uint8_t* states = lookup.structState.data();
   const uint8_t* structs = m_pStructs;
+  if (lookup.runsByMask &&
+      RunIsPlain(check, structs + static_cast<size_t>(first) * kStructRecordSize, end - first, lookup.verifiedMasks)) {
+    std::memset(states + first, kStructPlain, end - first);
+    return;
+  }
   for (uint32_t n = first; n < end; ++n) {
     if (states[n] != kStructUnknown) continue;
     const uint8_t* record = structs + static_cast<size_t>(n) * kStructRecordSize;
