@@ -27,7 +27,8 @@ struct FieldLookup {
   // Labels distinct and at most 64, every word of the field indices below the field count: a run
   // of structs is first checked as a whole, by a mask of label indices per struct.
   bool runsByMask = false;
-  // Per field count up to 64: a label mask of that many bits once seen, else 0.
+  // Per field count up to 64: a mask of that many label indices, all below the label count, once
+  // seen; else 0.
   uint64_t verifiedMasks[65] = {};
 };
 

@@ -342,10 +342,11 @@ bool WordsBelow(const uint8_t* words, uint32_t size, uint32_t limit) {
 
 // Whether every struct of the run is plain, in a file whose labels are distinct and at most 64 and
 // whose field indices are all in range: a struct's label indices then go into one 64-bit mask,
-// and they are distinct exactly when the mask has a bit per field. Label indices are checked
-// together for the run. False when any struct is not plain.
-inline bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_t runLength,
-                       uint64_t* verifiedMasks) {
+// and they are distinct exactly when the mask has a bit per field. Whether every label index is
+// below 64 is checked once for the run. False when any struct is not plain. Not vectorised: the
+// loads of label indices through field indices then cost several times what they cost one by one.
+[[gnu::optimize("no-tree-vectorize")]] bool RunIsPlain(const StructCheck& check, const uint8_t* records,
+                                                       uint32_t runLength, uint64_t* verifiedMasks) {
   const uint8_t* const labelIndices = check.fields + 4;
   const uint32_t fieldCount = check.fieldCount;
   uint32_t labelIndexBits = 0;  // all label indices ORed: below 64 when each is
@@ -354,33 +355,44 @@ inline bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_
     labelIndexBits |= labelIndex;
     return kLabelBits[labelIndex & 0xFF];
   };
-  // Both fields of a pair of slots; an OR takes a field twice at no harm.
+  // The fields of two or four slots; an OR takes a field twice at no harm.
   auto pairBits = [&](const uint8_t* slots) { return labelBit(ReadU32LE(slots)) | labelBit(ReadU32LE(slots + 4)); };
-  uint64_t labelsSeen = 0;
+  auto quadBits = [&](const uint8_t* slots) { return pairBits(slots) | pairBits(slots + 8); };
+  const uint64_t labelsInRange = check.labelCount == 64 ? ~uint64_t{0} : (uint64_t{1} << check.labelCount) - 1;
   const uint8_t* const end = records + static_cast<size_t>(runLength) * kStructRecordSize;
   for (const uint8_t* record = records; record != end; record += kStructRecordSize) {
     const uint32_t data = ReadU32LE(record + 4);
     const uint32_t count = ReadU32LE(record + 8);
-    if (count <= 1) {
-      if (count == 0) continue;
-      if (data >= fieldCount) return false;
-      labelsSeen |= labelBit(data);
+    if (count - 2 > 62) {  // not 2 to 64
+      if (count == 1) {
+        if (data >= fieldCount ||
+            ReadU32LE(labelIndices + static_cast<size_t>(data) * kFieldRecordSize) >= check.labelCount)
+          return false;
+      } else if (count != 0) {
+        return false;
+      }
       continue;
     }
     // A block at a word boundary holds only words checked to be field indices.
-    if (count > 64 || (data & 3) != 0 || !Fits(data, 4ull * count, check.fieldIndicesSize)) return false;
+    if ((data & 3) != 0 || !Fits(data, 4ull * count, check.fieldIndicesSize)) return false;
     const uint8_t* slots = check.fieldIndices + data;
-    const uint8_t* const lastPair = slots + 4u * static_cast<size_t>(count) - 8;
-    uint64_t mask = pairBits(lastPair);
-    for (; slots < lastPair; slots += 8) mask |= pairBits(slots);
-    // Structs of one kind give the same mask: its bits are counted once.
+    const uint8_t* const slotsEnd = slots + 4u * static_cast<size_t>(count);
+    uint64_t mask;
+    if (count < 4) {
+      mask = pairBits(slotsEnd - 8);
+      if (count == 3) mask |= labelBit(ReadU32LE(slots));
+    } else {
+      const uint8_t* const lastQuad = slotsEnd - 16;
+      mask = quadBits(lastQuad);
+      for (; slots < lastQuad; slots += 16) mask |= quadBits(slots);
+    }
+    // Structs of one kind give the same mask: it is looked at once.
     if (verifiedMasks[count] != mask) {
-      if (std::popcount(mask) != static_cast<int>(count)) return false;
+      if (std::popcount(mask) != static_cast<int>(count) || (mask & ~labelsInRange) != 0) return false;
       verifiedMasks[count] = mask;
     }
-    labelsSeen |= mask;
   }
-  return labelIndexBits < 64 && (check.labelCount == 64 || (labelsSeen >> check.labelCount) == 0);
+  return labelIndexBits < 64;
 }
 
 }  // namespace
