@@ -16,7 +16,7 @@ namespace gff {
 
 struct FieldLookup {
   // Structs are checked in aligned runs of this many, the run of the first one searched.
-  static constexpr uint32_t kStructRun = 64;
+  static constexpr uint32_t kStructRun = 256;
   // Per struct index, a StructState: kStructUnknown until the struct's run is first checked.
   std::vector<uint8_t> structState;
   // Label contents of the file pairwise different. When they are, two fields carry the same
