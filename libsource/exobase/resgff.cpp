@@ -318,11 +318,10 @@ inline bool StructIsPlain(const StructCheck& check, uint32_t structIndex, uint32
   return true;
 }
 
-// Bit n set, for a label mask indexed by the low byte of a label index (0 from 64 on): an OR
-// from a table takes fewer instructions than a shift.
+// Bit n set, for a mask of label indices: an OR from a table takes fewer instructions than a shift.
 constexpr auto kLabelBits = [] {
-  std::array<uint64_t, 256> bits{};
-  for (size_t n = 0; n < 64; ++n) bits[n] = 1ull << n;
+  std::array<uint64_t, 64> bits{};
+  for (size_t n = 0; n < bits.size(); ++n) bits[n] = 1ull << n;
   return bits;
 }();
 
@@ -340,20 +339,56 @@ bool WordsBelow(const uint8_t* words, uint32_t size, uint32_t limit) {
   return limit != 0 && limit <= 0x80000000u && (bits & 0x80000000u) == 0;
 }
 
-// Whether every struct of the run is plain, in a file whose labels are distinct and at most 64 and
-// whose field indices are all in range: a struct's label indices then go into one 64-bit mask,
-// and they are distinct exactly when the mask has a bit per field. Whether every label index is
-// below 64 is checked once for the run. False when any struct is not plain. Not vectorised: the
-// loads of label indices through field indices then cost several times what they cost one by one.
+// Whether every field record's label index is below 64. The aligned 16-byte chunks of the records
+// are ORed by their place in a 48-byte period, four records, in one pass the compiler vectorises;
+// then each ORed byte of a label index is looked at. The records at either end, whose label
+// indices may lie partly outside the chunks, are read one by one.
+bool LabelIndicesBelow64(const uint8_t* fields, uint32_t fieldCount) {
+  constexpr size_t kChunk = 16, kPeriod = 3 * kChunk;
+  const size_t size = static_cast<size_t>(fieldCount) * kFieldRecordSize;
+  const size_t head = (kChunk - reinterpret_cast<uintptr_t>(fields) % kChunk) % kChunk;
+  const size_t chunks = size > head ? (size - head) / kChunk : 0;
+  const uint8_t* const aligned = static_cast<const uint8_t*>(__builtin_assume_aligned(fields + head, kChunk));
+  uint64_t ored[kPeriod / 8] = {};
+  const size_t periods = chunks / 3;
+#pragma GCC unroll 4
+  for (size_t period = 0; period < periods; ++period) {
+    for (size_t n = 0; n < kPeriod / 8; ++n) {
+      uint64_t word;
+      std::memcpy(&word, aligned + period * kPeriod + 8 * n, 8);
+      ored[n] |= word;
+    }
+  }
+  for (size_t n = 0; n < (chunks % 3) * kChunk / 8; ++n) {
+    uint64_t word;
+    std::memcpy(&word, aligned + periods * kPeriod + 8 * n, 8);
+    ored[n] |= word;
+  }
+  uint8_t bytes[kPeriod];
+  std::memcpy(bytes, ored, kPeriod);
+  bool below = true;
+  for (size_t n = 0; n < kPeriod; ++n) {
+    const size_t place = (head + n) % kFieldRecordSize;  // where the byte lies in its record
+    if (place == 4) below = below && bytes[n] < 64;
+    else if (place > 4 && place < 8) below = below && bytes[n] == 0;
+  }
+  for (const uint32_t n : {0u, 1u, fieldCount - 2, fieldCount - 1}) {
+    if (n < fieldCount) below = below && ReadU32LE(fields + static_cast<size_t>(n) * kFieldRecordSize + 4) < 64;
+  }
+  return below;
+}
+
+// Whether every struct of the run is plain, in a file whose labels are distinct and at most 64,
+// whose field indices are all in range and whose label indices are all below 64: a struct's label
+// indices then go into one 64-bit mask, and they are distinct exactly when the mask has a bit per
+// field. False when any struct is not plain. Not vectorised: the loads of label indices through
+// field indices then cost several times what they cost one by one.
 [[gnu::optimize("no-tree-vectorize")]] bool RunIsPlain(const StructCheck& check, const uint8_t* records,
                                                        uint32_t runLength, uint64_t* verifiedMasks) {
   const uint8_t* const labelIndices = check.fields + 4;
   const uint32_t fieldCount = check.fieldCount;
-  uint32_t labelIndexBits = 0;  // all label indices ORed: below 64 when each is
   auto labelBit = [&](uint32_t fieldIndex) {
-    const uint32_t labelIndex = ReadU32LE(labelIndices + static_cast<size_t>(fieldIndex) * kFieldRecordSize);
-    labelIndexBits |= labelIndex;
-    return kLabelBits[labelIndex & 0xFF];
+    return kLabelBits[ReadU32LE(labelIndices + static_cast<size_t>(fieldIndex) * kFieldRecordSize)];
   };
   // The fields of two or four slots; an OR takes a field twice at no harm.
   auto pairBits = [&](const uint8_t* slots) { return labelBit(ReadU32LE(slots)) | labelBit(ReadU32LE(slots + 4)); };
@@ -392,7 +427,7 @@ bool WordsBelow(const uint8_t* words, uint32_t size, uint32_t limit) {
       verifiedMasks[count] = mask;
     }
   }
-  return labelIndexBits < 64;
+  return true;
 }
 
 }  // namespace
@@ -424,6 +459,7 @@ void CResGFF::CheckStructs(uint32_t structIndex) const {
       lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end();
       if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
       lookup.runsByMask = lookup.labelsDistinct && labelCount <= 64 && m_pFields &&
+                          LabelIndicesBelow64(m_pFields, HeaderValue(kFieldCount)) &&
                           WordsBelow(m_pFieldIndices, HeaderValue(kFieldIndicesSize), HeaderValue(kFieldCount));
     }
   }
