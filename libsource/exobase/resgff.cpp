@@ -381,10 +381,9 @@ bool LabelIndicesBelow64(const uint8_t* fields, uint32_t fieldCount) {
 // Whether every struct of the run is plain, in a file whose labels are distinct and at most 64,
 // whose field indices are all in range and whose label indices are all below 64: a struct's label
 // indices then go into one 64-bit mask, and they are distinct exactly when the mask has a bit per
-// field. False when any struct is not plain. Not vectorised: the loads of label indices through
-// field indices then cost several times what they cost one by one.
-[[gnu::optimize("no-tree-vectorize")]] bool RunIsPlain(const StructCheck& check, const uint8_t* records,
-                                                       uint32_t runLength, uint64_t* verifiedMasks) {
+// field. False when any struct is not plain.
+inline bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_t runLength,
+                       uint64_t* verifiedMasks) {
   const uint8_t* const labelIndices = check.fields + 4;
   const uint32_t fieldCount = check.fieldCount;
   auto labelBit = [&](uint32_t fieldIndex) {
