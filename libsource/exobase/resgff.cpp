@@ -325,18 +325,18 @@ constexpr auto kLabelBits = [] {
   return bits;
 }();
 
-// Whether every 32-bit word of the section is below `limit` (at most 2^31): a word w is below it
-// when neither w nor limit - 1 - w has its top bit set. One pass the compiler vectorises.
+// Whether every 32-bit word of the section is below `limit` (at most 2^31): a word below 2^31 is
+// below it exactly when word - limit has its top bit set. One pass the compiler vectorises.
 bool WordsBelow(const uint8_t* words, uint32_t size, uint32_t limit) {
-  uint32_t bits = 0;
-  const uint32_t highest = limit - 1;
+  uint32_t ored = 0, differences = 0xFFFFFFFF;
   const uint32_t count = size / 4;
 #pragma GCC unroll 4
   for (uint32_t n = 0; n < count; ++n) {
     const uint32_t word = ReadU32LE(words + 4u * static_cast<size_t>(n));
-    bits |= word | (highest - word);
+    ored |= word;
+    differences &= word - limit;
   }
-  return limit != 0 && limit <= 0x80000000u && (bits & 0x80000000u) == 0;
+  return limit <= 0x80000000u && (ored & 0x80000000u) == 0 && (differences & 0x80000000u) != 0;
 }
 
 // Whether every field record's label index is below 64. The aligned 16-byte chunks of the records
