@@ -16,7 +16,7 @@ namespace gff {
 
 struct FieldLookup {
   // Structs are checked in aligned runs of this many, the run of the first one searched.
-  static constexpr uint32_t kStructRun = 64;
+  static constexpr uint32_t kStructRun = 256;
   // Per struct index, a StructState: kStructUnknown until the struct's run is first checked.
   std::vector<uint8_t> structState;
   // Label contents of the file pairwise different. When they are, two fields carry the same
@@ -24,6 +24,13 @@ struct FieldLookup {
   bool labelsDistinct = false;
   // Per label index: the last struct index + 1 whose check saw the label.
   std::vector<uint32_t> labelStamps;
+  // Labels distinct and at most 64, every label index below 64, every word of the field indices
+  // below the field count: a run of structs is first checked as a whole, by a mask of label
+  // indices per struct.
+  bool runsByMask = false;
+  // Per field count up to 64: a mask of that many label indices, all below the label count, once
+  // seen; else 0.
+  uint64_t verifiedMasks[65] = {};
 };
 
 }  // namespace gff

@@ -1,6 +1,7 @@
 #include "exobase/resgff.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -325,6 +326,117 @@ inline bool StructIsPlain(const StructCheck& check, uint32_t structIndex, uint32
   return true;
 }
 
+// Bit n set, for a mask of label indices: an OR from a table takes fewer instructions than a shift.
+constexpr auto kLabelBits = [] {
+  std::array<uint64_t, 64> bits{};
+  for (size_t n = 0; n < bits.size(); ++n) bits[n] = 1ull << n;
+  return bits;
+}();
+
+// Whether every 32-bit word of the section is below `limit` (at most 2^31): a word below 2^31 is
+// below it exactly when word - limit has its top bit set. One pass the compiler vectorises.
+bool WordsBelow(const uint8_t* words, uint32_t size, uint32_t limit) {
+  uint32_t ored = 0, differences = 0xFFFFFFFF;
+  const uint32_t count = size / 4;
+#pragma GCC unroll 4
+  for (uint32_t n = 0; n < count; ++n) {
+    const uint32_t word = ReadU32LE(words + 4u * static_cast<size_t>(n));
+    ored |= word;
+    differences &= word - limit;
+  }
+  return limit <= 0x80000000u && (ored & 0x80000000u) == 0 && (differences & 0x80000000u) != 0;
+}
+
+// Whether every field record's label index is below 64. The aligned 16-byte chunks of the records
+// are ORed by their place in a 48-byte period, four records, in one pass the compiler vectorises;
+// then each ORed byte of a label index is looked at. The records at either end, whose label
+// indices may lie partly outside the chunks, are read one by one.
+bool LabelIndicesBelow64(const uint8_t* fields, uint32_t fieldCount) {
+  constexpr size_t kChunk = 16, kPeriod = 3 * kChunk;
+  const size_t size = static_cast<size_t>(fieldCount) * kFieldRecordSize;
+  const size_t head = (kChunk - reinterpret_cast<uintptr_t>(fields) % kChunk) % kChunk;
+  const size_t chunks = size > head ? (size - head) / kChunk : 0;
+  const uint8_t* const aligned = static_cast<const uint8_t*>(__builtin_assume_aligned(fields + head, kChunk));
+  uint64_t ored[kPeriod / 8] = {};
+  const size_t periods = chunks / 3;
+#pragma GCC unroll 4
+  for (size_t period = 0; period < periods; ++period) {
+    for (size_t n = 0; n < kPeriod / 8; ++n) {
+      uint64_t word;
+      std::memcpy(&word, aligned + period * kPeriod + 8 * n, 8);
+      ored[n] |= word;
+    }
+  }
+  for (size_t n = 0; n < (chunks % 3) * kChunk / 8; ++n) {
+    uint64_t word;
+    std::memcpy(&word, aligned + periods * kPeriod + 8 * n, 8);
+    ored[n] |= word;
+  }
+  uint8_t bytes[kPeriod];
+  std::memcpy(bytes, ored, kPeriod);
+  bool below = true;
+  for (size_t n = 0; n < kPeriod; ++n) {
+    const size_t place = (head + n) % kFieldRecordSize;  // where the byte lies in its record
+    if (place == 4) below = below && bytes[n] < 64;
+    else if (place > 4 && place < 8) below = below && bytes[n] == 0;
+  }
+  for (const uint32_t n : {0u, 1u, fieldCount - 2, fieldCount - 1}) {
+    if (n < fieldCount) below = below && ReadU32LE(fields + static_cast<size_t>(n) * kFieldRecordSize + 4) < 64;
+  }
+  return below;
+}
+
+// Whether every struct of the run is plain, in a file whose labels are distinct and at most 64,
+// whose field indices are all in range and whose label indices are all below 64: a struct's label
+// indices then go into one 64-bit mask, and they are distinct exactly when the mask has a bit per
+// field. False when any struct is not plain.
+inline bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_t runLength,
+                       uint64_t* verifiedMasks) {
+  const uint8_t* const labelIndices = check.fields + 4;
+  const uint32_t fieldCount = check.fieldCount;
+  auto labelBit = [&](uint32_t fieldIndex) {
+    return kLabelBits[ReadU32LE(labelIndices + static_cast<size_t>(fieldIndex) * kFieldRecordSize)];
+  };
+  // The fields of two or four slots; an OR takes a field twice at no harm.
+  auto pairBits = [&](const uint8_t* slots) { return labelBit(ReadU32LE(slots)) | labelBit(ReadU32LE(slots + 4)); };
+  auto quadBits = [&](const uint8_t* slots) { return pairBits(slots) | pairBits(slots + 8); };
+  const uint64_t labelsInRange = check.labelCount == 64 ? ~uint64_t{0} : (uint64_t{1} << check.labelCount) - 1;
+  const uint8_t* const end = records + static_cast<size_t>(runLength) * kStructRecordSize;
+  for (const uint8_t* record = records; record != end; record += kStructRecordSize) {
+    const uint32_t data = ReadU32LE(record + 4);
+    const uint32_t count = ReadU32LE(record + 8);
+    if (count - 2 > 62) {  // not 2 to 64
+      if (count == 1) {
+        if (data >= fieldCount ||
+            ReadU32LE(labelIndices + static_cast<size_t>(data) * kFieldRecordSize) >= check.labelCount)
+          return false;
+      } else if (count != 0) {
+        return false;
+      }
+      continue;
+    }
+    // A block at a word boundary holds only words checked to be field indices.
+    if ((data & 3) != 0 || !Fits(data, 4ull * count, check.fieldIndicesSize)) return false;
+    const uint8_t* slots = check.fieldIndices + data;
+    const uint8_t* const slotsEnd = slots + 4u * static_cast<size_t>(count);
+    uint64_t mask;
+    if (count < 4) {
+      mask = pairBits(slotsEnd - 8);
+      if (count == 3) mask |= labelBit(ReadU32LE(slots));
+    } else {
+      const uint8_t* const lastQuad = slotsEnd - 16;
+      mask = quadBits(lastQuad);
+      for (; slots < lastQuad; slots += 16) mask |= quadBits(slots);
+    }
+    // Structs of one kind give the same mask: it is looked at once.
+    if (verifiedMasks[count] != mask) {
+      if (std::popcount(mask) != static_cast<int>(count) || (mask & ~labelsInRange) != 0) return false;
+      verifiedMasks[count] = mask;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // Checks the unchecked structs in the run of kStructRun around `structIndex`: a walk visits
@@ -353,6 +465,9 @@ void CResGFF::CheckStructs(uint32_t structIndex) const {
       std::sort(labels.begin(), labels.end());
       lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end();
       if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
+      lookup.runsByMask = lookup.labelsDistinct && labelCount <= 64 && m_pFields &&
+                          LabelIndicesBelow64(m_pFields, HeaderValue(kFieldCount)) &&
+                          WordsBelow(m_pFieldIndices, HeaderValue(kFieldIndicesSize), HeaderValue(kFieldCount));
     }
   }
   FieldLookup& lookup = *m_pFieldLookup;
@@ -362,6 +477,11 @@ void CResGFF::CheckStructs(uint32_t structIndex) const {
   const uint32_t end = structCount - first < FieldLookup::kStructRun ? structCount : first + FieldLookup::kStructRun;
   uint8_t* states = lookup.structState.data();
   const uint8_t* structs = m_pStructs;
+  if (lookup.runsByMask &&
+      RunIsPlain(check, structs + static_cast<size_t>(first) * kStructRecordSize, end - first, lookup.verifiedMasks)) {
+    std::memset(states + first, kStructPlain, end - first);
+    return;
+  }
   for (uint32_t n = first; n < end; ++n) {
     if (states[n] != kStructUnknown) continue;
     const uint8_t* record = structs + static_cast<size_t>(n) * kStructRecordSize;

@@ -141,6 +141,70 @@ TEST(GffReader, LookupsAfterReadingByPositionKeepTheFirstMatch) {
   }
 }
 
+// Structs are checked in runs: one struct that is not plain, or a file the whole-run check cannot
+// take, must leave every struct reading as on its own.
+TEST(GffReader, AStructThatIsNotPlainAmongPlainOnes) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> labelIndices;  // of the middle struct's fields, valued 1, 2, ...
+    bool offWordBoundary;                // its block starts 2 bytes past a word boundary
+    bool staleWord;                      // the field indices end in a word past the field count
+    uint32_t positionRead;
+    const char* wanted;
+    bool found;
+    uint8_t value;
+  };
+  std::vector<uint32_t> sixtyFive;
+  for (uint32_t n = 0; n < 65; ++n) sixtyFive.push_back(n % 3);
+  const Case cases[] = {
+      {"one label index twice", {0, 1, 0}, false, false, 2, "A", true, 1},
+      {"a label index of 256, label 0 in its low byte", {256, 1, 2}, false, false, 2, "B", false, 0},
+      {"a label index from 64 to 255", {70, 1, 2}, false, false, 2, "B", false, 0},
+      {"a label index between the label count and 64", {5, 1, 2}, false, false, 2, "B", false, 0},
+      {"more than 64 fields", sixtyFive, false, false, 64, "B", true, 2},
+      {"a block off a word boundary", {0, 1, 2}, true, false, 2, "C", true, 3},
+      {"a stale word outside every block", {0, 1, 2}, false, true, 2, "A", true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GffImage image;
+    for (const char* label : {"A", "B", "C"}) image.Label(label);
+    auto addStruct = [&](const std::vector<uint32_t>& labelIndices, uint8_t firstValue) {
+      std::vector<uint32_t> slots;
+      for (uint32_t labelIndex : labelIndices) {
+        slots.push_back(static_cast<uint32_t>(image.fields.size()));
+        image.fields.push_back({kTypeByte, labelIndex, static_cast<uint32_t>(firstValue + slots.size() - 1)});
+      }
+      return slots;
+    };
+    const std::vector<uint32_t> first = addStruct({0, 1, 2}, 11), last = addStruct({0, 1, 2}, 31);
+    const std::vector<uint32_t> middle = addStruct(c.labelIndices, 1);
+    const uint32_t firstBlock = GffImage::Words(image.fieldIndices, first);
+    const uint32_t lastBlock = GffImage::Words(image.fieldIndices, last);
+    if (c.offWordBoundary) image.fieldIndices.resize(image.fieldIndices.size() + 2);
+    const uint32_t middleBlock = GffImage::Words(image.fieldIndices, middle);
+    if (c.staleWord) GffImage::Words(image.fieldIndices, {0xFFFFFFF0});
+    image.structs = {{0, firstBlock, 3}, {0, middleBlock, static_cast<uint32_t>(middle.size())}, {0, lastBlock, 3}};
+    GffFromBytes file(image.Bytes());
+    ASSERT_TRUE(file.Loaded());
+    CResGFF& gff = file.Gff();
+    CResStruct structs[3];
+    for (uint32_t n = 0; n < 3; ++n) structs[n].m_nStructIndex = n;
+    bool found;
+    for (int pass = 0; pass < 2; ++pass) {
+      gff.GetFieldLabel(&structs[1], c.positionRead);
+      gff.GetFieldType(&structs[1], nullptr, c.positionRead);
+      EXPECT_EQ(gff.GetByte(&structs[1], c.wanted, found, 0), c.value);
+      EXPECT_EQ(found, c.found);
+      for (uint32_t n : {0u, 2u}) {
+        EXPECT_STREQ(gff.GetFieldLabel(&structs[n], 2), "C");
+        EXPECT_EQ(gff.GetByte(&structs[n], "B", found, 0), n * 10 + 12);
+        EXPECT_TRUE(found);
+      }
+    }
+  }
+}
+
 TEST(GffReader, GettersNeedTheExactType) {
   GffImage image;
   const uint32_t types[] = {kTypeByte, kTypeWord, kTypeShort, kTypeDword, kTypeInt, kTypeFloat};
