@@ -126,7 +126,7 @@ inline bool LabelMatches(const char* label, uint64_t storedLow, uint64_t storedH
   if (LabelFillsWords(label)) {
     std::memcpy(&low, label, 8);
     std::memcpy(&high, label + 8, 8);
-    if (storedPadded && low == storedLow && high == storedHigh) return true;
+    if (((low ^ storedLow) | (high ^ storedHigh)) == 0 && storedPadded) return true;
     CutLabelWords(low, high);
   } else {
     PackLabelWords(label, low, high);

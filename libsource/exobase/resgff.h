@@ -422,12 +422,15 @@ inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
 // A walk asks for a field's label and then its type: the type is the one the label read.
 inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
   const PlainStruct& plain = m_plainStruct;
-  if (!label && pStruct && plain.hinted == pStruct->m_nStructIndex && plain.position == fieldIndex) return plain.type;
+  if (!label && pStruct && plain.hinted == pStruct->m_nStructIndex && plain.position == fieldIndex) [[likely]]
+    return plain.type;
   return GetFieldTypeChecked(pStruct, label, fieldIndex);
 }
 
 inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
-  return HoldPlainOrChecked(pStruct) ? PlainFieldLabel(fieldIndex) : GetFieldLabelChecked(pStruct, fieldIndex);
+  if (HoldPlainOrChecked(pStruct)) [[likely]]
+    return PlainFieldLabel(fieldIndex);
+  return GetFieldLabelChecked(pStruct, fieldIndex);
 }
 
 // The value of a field of one of the word-sized types, cut to T (a float keeps its bits).
