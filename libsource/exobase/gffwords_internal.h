@@ -117,23 +117,6 @@ inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   }
 }
 
-// Whether the label, cut to 16 at its first NUL and NUL-padded, equals the 16 stored bytes read
-// as two words. `storedPadded` says the stored bytes are all NUL after their first NUL: a label the
-// compiler sees in an array of 16 bytes or more then matches on its raw bytes, as a copy of a
-// stored label does.
-inline bool LabelMatches(const char* label, uint64_t storedLow, uint64_t storedHigh, bool storedPadded) {
-  uint64_t low, high;
-  if (LabelFillsWords(label)) {
-    std::memcpy(&low, label, 8);
-    std::memcpy(&high, label + 8, 8);
-    if (((low ^ storedLow) | (high ^ storedHigh)) == 0 && storedPadded) return true;
-    CutLabelWords(low, high);
-  } else {
-    PackLabelWords(label, low, high);
-  }
-  return low == storedLow && high == storedHigh;
-}
-
 // Whether a stored 16-byte label equals the packed one, read as two words.
 inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHigh) {
   uint64_t storedLow, storedHigh;

@@ -207,7 +207,7 @@ inline bool CResGFF::MatchHintedField(uint32_t structIndex, uint64_t wantedLow, 
                                       FieldRef& field) const {
   const PlainStruct& plain = m_plainStruct;
   if (plain.hinted != structIndex || m_labelCopy.low != wantedLow || m_labelCopy.high != wantedHigh) return false;
-  field = {plain.field, plain.type, plain.data};
+  field = {PlainFieldIndex(plain.position), plain.type, plain.data};
   return true;
 }
 
@@ -406,7 +406,10 @@ uint32_t CResGFF::GetFieldTypeChecked(const CResStruct* pStruct, const char* lab
   if (!pStruct) return kNone;
   FieldRef field;
   if (label) return FindField(pStruct, label, field) ? field.type : kNone;
-  if (UsePlainStruct(pStruct->m_nStructIndex)) return PlainFieldType(fieldIndex);
+  if (UsePlainStruct(pStruct->m_nStructIndex)) {
+    if (fieldIndex >= m_plainStruct.count) return kNone;
+    return ReadU32LE(m_pFields + static_cast<size_t>(PlainFieldIndex(fieldIndex)) * kFieldRecordSize);
+  }
   uint32_t index;
   if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
   return field.type;

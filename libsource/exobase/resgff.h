@@ -165,12 +165,8 @@ class CResGFF : public CRes {
   bool HoldPlainOrChecked(const CResStruct* pStruct) const;
   bool HoldCheckedStruct(uint32_t structIndex) const;
   void HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const;
-  // The record of the field at `position` (below the count).
-  const uint8_t* PlainFieldRecord(uint32_t position) const;
-  uint32_t PlainFieldType(uint32_t position) const;
   const char* PlainFieldLabel(uint32_t position);
-  // The field whose label was copied last, when its label is `label` and its type `type`.
-  bool TakeHintedField(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  // The field whose label was copied last, when its stored label and type are the ones wanted.
   bool TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
                         FieldRef& field) const;
   uint32_t GetFieldCountChecked(const CResStruct* pStruct);
@@ -286,13 +282,14 @@ class CResGFF : public CRes {
     uint32_t next = 0;  // where a search by label starts: after the field it found last
     const uint8_t* slots = nullptr;  // its field indices; `single` for a struct of one field
     uint32_t single = 0;  // little-endian, as a field index is stored
-    // The field whose label m_labelCopy holds, in a plain struct (not always the one held), with
-    // its position, index, type and data: a lookup by label tries it first. Only words are stored
-    // per field: a stored byte or pointer could be the caller's, so the compiler would read every
-    // member again after it.
-    uint64_t hinted = ~0ull;  // its struct; none: no struct index compares equal
+    // The index `hinted` takes for it: none when some label of the file is not NUL-padded, so a
+    // label in an array of 16 bytes or more matches a hinted field on its raw bytes.
+    uint64_t hintable = ~0ull;
+    // The field of this struct whose label m_labelCopy holds, with its position, type and data: a
+    // lookup by label tries it first. Only words are stored per field: a stored byte or pointer
+    // could be the caller's, so the compiler would read every member again after it.
+    uint64_t hinted = ~0ull;  // `hintable` once a label was copied
     uint32_t position = 0;
-    uint32_t field = 0;
     uint32_t type = 0;
     uint32_t data = 0;
   };
@@ -327,6 +324,8 @@ inline bool CResGFF::HoldsPlainStruct(const CResStruct* pStruct) const {
 inline void CResGFF::HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const {
   PlainStruct& plain = m_plainStruct;
   plain.index = structIndex;
+  plain.hintable = m_bLabelsPadded ? structIndex : ~0ull;
+  plain.hinted = ~0ull;
   plain.count = count;
   plain.next = 0;
   if (count > 1) {
@@ -352,15 +351,6 @@ inline uint32_t CResGFF::PlainFieldIndex(uint32_t position) const {
   return gff::ReadU32LE(m_plainStruct.slots + 4u * static_cast<size_t>(position));
 }
 
-inline const uint8_t* CResGFF::PlainFieldRecord(uint32_t position) const {
-  return m_pFields + static_cast<size_t>(PlainFieldIndex(position)) * gff::kFieldRecordSize;
-}
-
-inline uint32_t CResGFF::PlainFieldType(uint32_t position) const {
-  if (position >= m_plainStruct.count) return gff::kNone;
-  return gff::ReadU32LE(PlainFieldRecord(position));
-}
-
 inline const char* CResGFF::CopyLabel(const uint8_t* stored) const {
   uint64_t low, high;
   std::memcpy(&low, stored, 8);
@@ -375,9 +365,8 @@ inline const char* CResGFF::PlainFieldLabel(uint32_t position) {
   if (position >= plain.count) return nullptr;
   const uint32_t fieldIndex = PlainFieldIndex(position);
   const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * gff::kFieldRecordSize;
-  plain.hinted = plain.index;
+  plain.hinted = plain.hintable;
   plain.position = position;
-  plain.field = fieldIndex;
   plain.type = gff::ReadU32LE(record);
   plain.data = gff::ReadU32LE(record + 8);
   return CopyLabel(m_pLabels + static_cast<size_t>(gff::ReadU32LE(record + 4)) * gff::kLabelSize);
@@ -385,33 +374,29 @@ inline const char* CResGFF::PlainFieldLabel(uint32_t position) {
 
 // In a plain struct a label matches at most one field, so a match here is the first match; when
 // it does not match, the checked path searches.
-inline bool CResGFF::TakeHintedField(const CResStruct* pStruct, const char* label, uint32_t type,
-                                     FieldRef& field) const {
-  const PlainStruct& plain = m_plainStruct;
-  if (!label || !pStruct || plain.hinted != pStruct->m_nStructIndex || plain.type != type) return false;
-  if (!gff::LabelMatches(label, m_labelCopy.low, m_labelCopy.high, m_bLabelsPadded)) return false;
-  field = {plain.field, type, plain.data};
-  return true;
-}
-
 inline bool CResGFF::TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh,
                                       uint32_t type, FieldRef& field) const {
   const PlainStruct& plain = m_plainStruct;
   if (!pStruct || plain.hinted != pStruct->m_nStructIndex || plain.type != type) return false;
   if (m_labelCopy.low != wantedLow || m_labelCopy.high != wantedHigh) return false;
-  field = {plain.field, type, plain.data};
+  field = {PlainFieldIndex(plain.position), type, plain.data};
   return true;
 }
 
-// A label in an array of 16 bytes or more is packed here, so its address goes to no call: the
-// compiler then knows that writing it leaves the reader's members as they were.
+// A label in an array of 16 bytes or more (a walk's copy of GetFieldLabel's result) is read here
+// as two words, so its address goes to no call: the compiler then knows that writing it leaves the
+// reader's members as they were. A hinted field's stored label is NUL-padded, so equal raw words
+// match it.
 inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
                                      FieldRef& field) const {
-  if (TakeHintedField(pStruct, label, type, field)) return true;
-  if (!gff::LabelFillsWords(label)) return FindFieldOfTypeChecked(pStruct, label, type, field);
-  if (!pStruct || !label) return false;
+  if (!gff::LabelFillsWords(label) || !label) return FindFieldOfTypeChecked(pStruct, label, type, field);
   uint64_t wantedLow, wantedHigh;
-  gff::PackLabelWords(label, wantedLow, wantedHigh);
+  std::memcpy(&wantedLow, label, 8);
+  std::memcpy(&wantedHigh, label + 8, 8);
+  if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, type, field)) [[likely]]
+    return true;
+  if (!pStruct) return false;
+  gff::CutLabelWords(wantedLow, wantedHigh);
   return FindPackedFieldOfType(pStruct->m_nStructIndex, wantedLow, wantedHigh, type, field);
 }
 
