@@ -422,7 +422,7 @@ const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fi
   if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
   const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
   if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
-  m_plainStruct.hinted = ~0ull;  // the copy is of a field of no plain struct
+  m_plainStruct.hinted = ~0ull;  // the copy is no longer the hinted field's label
   return CopyLabel(m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize);
 }
 

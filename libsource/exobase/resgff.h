@@ -155,6 +155,7 @@ class CResGFF : public CRes {
   void ForgetLists();
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  // FindFieldOfTypeChecked with the label in its stored form.
   bool FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
                              FieldRef& field) const;
   template <class T>
@@ -282,8 +283,8 @@ class CResGFF : public CRes {
     uint32_t next = 0;  // where a search by label starts: after the field it found last
     const uint8_t* slots = nullptr;  // its field indices; `single` for a struct of one field
     uint32_t single = 0;  // little-endian, as a field index is stored
-    // The index `hinted` takes for it: none when some label of the file is not NUL-padded, so a
-    // label in an array of 16 bytes or more matches a hinted field on its raw bytes.
+    // What `hinted` becomes when a label is copied: its index, or none when some label of the
+    // file is not NUL-padded (so a hinted label is NUL-padded, and equal raw words match it).
     uint64_t hintable = ~0ull;
     // The field of this struct whose label m_labelCopy holds, with its position, type and data: a
     // lookup by label tries it first. Only words are stored per field: a stored byte or pointer
