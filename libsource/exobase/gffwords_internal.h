@@ -60,6 +60,13 @@ inline void CutLabelWords(uint64_t& low, uint64_t& high) {
   if (highZeros) high &= ((highZeros & (0 - highZeros)) >> 7) - 1;
 }
 
+// Whether the compiler sees the label in an array of 16 bytes or more (known when inlined).
+inline bool LabelFillsWords(const char* label) {
+  constexpr size_t kUnknownSize = static_cast<size_t>(-1);
+  const size_t room = __builtin_object_size(label, 1);
+  return std::endian::native == std::endian::little && room != kUnknownSize && room >= 16;
+}
+
 // The 16-byte stored form of a label (cut to 16, NUL-padded) as the two words a memcpy of those
 // bytes gives; built in registers, so comparing it with stored labels never waits on byte stores.
 // A label the compiler sees in an array of 16 bytes or more is read as two words; any other is
@@ -68,15 +75,11 @@ inline void CutLabelWords(uint64_t& low, uint64_t& high) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Warray-bounds"
 inline void PackLabelWords(const char* label, uint64_t& low, uint64_t& high) {
-  constexpr size_t kUnknownSize = static_cast<size_t>(-1);
-  if constexpr (std::endian::native == std::endian::little) {
-    const size_t room = __builtin_object_size(label, 1);
-    if (room != kUnknownSize && room >= 16) {
-      std::memcpy(&low, label, 8);
-      std::memcpy(&high, label + 8, 8);
-      CutLabelWords(low, high);
-      return;
-    }
+  if (LabelFillsWords(label)) {
+    std::memcpy(&low, label, 8);
+    std::memcpy(&high, label + 8, 8);
+    CutLabelWords(low, high);
+    return;
   }
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(label);
   low = high = 0;
@@ -112,26 +115,6 @@ inline void PackHandleLabel(const char* label, uint64_t& low, uint64_t& high) {
   } else {
     PackLabelWords(label, low, high);
   }
-}
-
-// Whether the label, cut to 16 at its first NUL and NUL-padded, equals the 16 stored bytes.
-// `storedPadded` says the stored bytes are all NUL after their first NUL: a label the compiler sees
-// in an array of 16 bytes or more then matches on its raw bytes, as a copy of a stored label does.
-inline bool LabelMatches(const char* label, const uint8_t* stored, bool storedPadded) {
-  uint64_t storedLow, storedHigh, low, high;
-  std::memcpy(&storedLow, stored, 8);
-  std::memcpy(&storedHigh, stored + 8, 8);
-  constexpr size_t kUnknownSize = static_cast<size_t>(-1);
-  const size_t room = __builtin_object_size(label, 1);
-  if (std::endian::native == std::endian::little && room != kUnknownSize && room >= 16) {
-    std::memcpy(&low, label, 8);
-    std::memcpy(&high, label + 8, 8);
-    if (storedPadded && low == storedLow && high == storedHigh) return true;
-    CutLabelWords(low, high);
-  } else {
-    PackLabelWords(label, low, high);
-  }
-  return low == storedLow && high == storedHigh;
 }
 
 // Whether a stored 16-byte label equals the packed one, read as two words.

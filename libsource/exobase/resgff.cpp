@@ -210,14 +210,13 @@ bool CResGFF::LoadPlainStruct(uint32_t structIndex) const {
   return HoldCheckedStruct(structIndex);
 }
 
-// Tries the field of the plain struct read by position last, the one a walk over the fields asks
-// for next.
-inline bool CResGFF::MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const {
+// Tries the field of the plain struct whose label was copied last, the one a walk over the fields
+// asks for next.
+inline bool CResGFF::MatchHintedField(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh,
+                                      FieldRef& field) const {
   const PlainStruct& plain = m_plainStruct;
-  if (plain.position == kNone || !LabelIs(plain.label, wantedLow, wantedHigh)) return false;
-  field.index = plain.field;
-  field.type = ReadU32LE(plain.record);
-  field.data = ReadU32LE(plain.record + 8);
+  if (plain.hinted != structIndex || m_labelCopy.low != wantedLow || m_labelCopy.high != wantedHigh) return false;
+  field = {PlainFieldIndex(plain.position), plain.type, plain.data};
   return true;
 }
 
@@ -238,7 +237,7 @@ bool CResGFF::FindPackedField(uint32_t structIndex, uint64_t wantedLow, uint64_t
     // Every reference was checked and a label matches at most once: start where the caller
     // most likely is and go round once.
     PlainStruct& plain = m_plainStruct;
-    if (MatchHintedField(wantedLow, wantedHigh, field)) return true;
+    if (MatchHintedField(structIndex, wantedLow, wantedHigh, field)) return true;
     const uint32_t count = plain.count;
     uint32_t position = plain.next < count ? plain.next : 0;
     for (uint32_t tried = 0; tried < count; ++tried) {
@@ -494,6 +493,11 @@ bool CResGFF::FindFieldOfTypeChecked(const CResStruct* pStruct, const char* labe
   return FindField(pStruct, label, field) && field.type == type;
 }
 
+bool CResGFF::FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
+                                    FieldRef& field) const {
+  return m_pHeader && FindPackedField(structIndex, wantedLow, wantedHigh, field) && field.type == type;
+}
+
 // The value at `offset` in the field data and the bytes it may use from there.
 bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const {
   const uint32_t size = HeaderValue(kFieldDataSize);
@@ -530,7 +534,10 @@ uint32_t CResGFF::GetFieldTypeChecked(const CResStruct* pStruct, const char* lab
   if (!pStruct) return kNone;
   FieldRef field;
   if (label) return FindField(pStruct, label, field) ? field.type : kNone;
-  if (UsePlainStruct(pStruct->m_nStructIndex)) return PlainFieldType(fieldIndex);
+  if (UsePlainStruct(pStruct->m_nStructIndex)) {
+    if (fieldIndex >= m_plainStruct.count) return kNone;
+    return ReadU32LE(m_pFields + static_cast<size_t>(PlainFieldIndex(fieldIndex)) * kFieldRecordSize);
+  }
   uint32_t index;
   if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
   return field.type;
@@ -543,8 +550,8 @@ const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fi
   if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
   const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
   if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
-  std::memcpy(m_szLabelBuffer, m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize, 16);
-  return m_szLabelBuffer;
+  m_plainStruct.hinted = ~0ull;  // the copy is no longer the hinted field's label
+  return CopyLabel(m_pLabels + static_cast<size_t>(labelIndex) * kLabelSize);
 }
 
 // ---- values in the field data ----

@@ -144,7 +144,7 @@ class CResGFF : public CRes {
   // While viewing: true when the struct is plain, with it held in m_plainStruct.
   bool UsePlainStruct(uint32_t structIndex) const;
   bool LoadPlainStruct(uint32_t structIndex) const;
-  bool MatchHintedField(uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const;
+  bool MatchHintedField(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field) const;
   uint32_t PlainFieldIndex(uint32_t position) const;
   bool FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                       uint32_t& count) const;
@@ -155,6 +155,9 @@ class CResGFF : public CRes {
   void ForgetLists();
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  // FindFieldOfTypeChecked with the label in its stored form.
+  bool FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
+                             FieldRef& field) const;
   template <class T>
   T GetWordValue(const CResStruct* pStruct, const char* label, uint32_t type, bool& found, T defaultValue) const;
   // While viewing: whether the struct is the plain struct held.
@@ -163,12 +166,8 @@ class CResGFF : public CRes {
   bool HoldPlainOrChecked(const CResStruct* pStruct) const;
   bool HoldCheckedStruct(uint32_t structIndex) const;
   void HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const;
-  // Makes the field at `position` (below the count) the one read by position last.
-  void ReadPlainField(uint32_t position) const;
-  uint32_t PlainFieldType(uint32_t position) const;
   const char* PlainFieldLabel(uint32_t position);
-  // The field read by position last, when its label is `label` and its type `type`.
-  bool TakeHintedField(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
+  // The field whose label was copied last, when its stored label and type are the ones wanted.
   bool TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
                         FieldRef& field) const;
   uint32_t GetFieldCountChecked(const CResStruct* pStruct);
@@ -287,13 +286,17 @@ class CResGFF : public CRes {
     uint32_t count = 0;
     uint32_t next = 0;  // where a search by label starts: after the field it found last
     const uint8_t* slots = nullptr;  // its field indices; `single` for a struct of one field
-    // The field read by position last, which a lookup by label tries first (kNone: none yet),
-    // with its index, record and stored label.
-    uint32_t position = 0xFFFFFFFF;
-    uint32_t field = 0;
-    const uint8_t* record = nullptr;
-    const uint8_t* label = nullptr;
-    uint8_t single[4] = {};
+    uint32_t single = 0;  // little-endian, as a field index is stored
+    // What `hinted` becomes when a label is copied: its index, or none when some label of the
+    // file is not NUL-padded (so a hinted label is NUL-padded, and equal raw words match it).
+    uint64_t hintable = ~0ull;
+    // The field of this struct whose label m_labelCopy holds, with its position, type and data: a
+    // lookup by label tries it first. Only words are stored per field: a stored byte or pointer
+    // could be the caller's, so the compiler would read every member again after it.
+    uint64_t hinted = ~0ull;  // `hintable` once a label was copied
+    uint32_t position = 0;
+    uint32_t type = 0;
+    uint32_t data = 0;
   };
   mutable PlainStruct m_plainStruct;
   mutable std::unique_ptr<gff::FieldLookup> m_pFieldLookup;  // while viewing, made at the first lookup
@@ -302,7 +305,14 @@ class CResGFF : public CRes {
   // While viewing, once a struct was checked: every label of the file is NUL after its first NUL.
   mutable bool m_bLabelsPadded = false;
 
-  char m_szLabelBuffer[17] = {};  // GetFieldLabel's copy; only the first 16 bytes are written
+  // GetFieldLabel's copy, written as two words: the 16 stored bytes and the terminating NUL.
+  struct LabelCopy {
+    uint64_t low = 0;
+    uint64_t high = 0;
+    char end = 0;
+  };
+  mutable LabelCopy m_labelCopy;
+  const char* CopyLabel(const uint8_t* stored) const;
   char m_szFileType[4] = {};
   bool m_bViewing = false;
   bool m_bLoaded = false;
@@ -319,14 +329,15 @@ inline bool CResGFF::HoldsPlainStruct(const CResStruct* pStruct) const {
 inline void CResGFF::HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const {
   PlainStruct& plain = m_plainStruct;
   plain.index = structIndex;
+  plain.hintable = m_bLabelsPadded ? structIndex : ~0ull;
+  plain.hinted = ~0ull;
   plain.count = count;
   plain.next = 0;
-  plain.position = gff::kNone;
   if (count > 1) {
     plain.slots = m_pFieldIndices + data;
   } else {
-    gff::WriteU32LE(plain.single, data);
-    plain.slots = plain.single;
+    plain.single = std::endian::native == std::endian::little ? data : __builtin_bswap32(data);
+    plain.slots = reinterpret_cast<const uint8_t*>(&plain.single);
   }
 }
 
@@ -345,69 +356,71 @@ inline uint32_t CResGFF::PlainFieldIndex(uint32_t position) const {
   return gff::ReadU32LE(m_plainStruct.slots + 4u * static_cast<size_t>(position));
 }
 
-inline void CResGFF::ReadPlainField(uint32_t position) const {
-  PlainStruct& plain = m_plainStruct;
-  plain.position = position;
-  plain.field = PlainFieldIndex(position);
-  plain.record = m_pFields + static_cast<size_t>(plain.field) * gff::kFieldRecordSize;
-  plain.label = m_pLabels + static_cast<size_t>(gff::ReadU32LE(plain.record + 4)) * gff::kLabelSize;
+inline const char* CResGFF::CopyLabel(const uint8_t* stored) const {
+  uint64_t low, high;
+  std::memcpy(&low, stored, 8);
+  std::memcpy(&high, stored + 8, 8);
+  m_labelCopy.low = low;
+  m_labelCopy.high = high;
+  return reinterpret_cast<const char*>(&m_labelCopy);
 }
 
-// A walk asks for a field's label and then its type: the type reads the field the label read.
-inline uint32_t CResGFF::PlainFieldType(uint32_t position) const {
-  if (position >= m_plainStruct.count) return gff::kNone;
-  if (position != m_plainStruct.position) ReadPlainField(position);
-  return gff::ReadU32LE(m_plainStruct.record);
-}
-
-// The label buffer's last byte is never written: it stays the terminating NUL.
 inline const char* CResGFF::PlainFieldLabel(uint32_t position) {
-  if (position >= m_plainStruct.count) return nullptr;
-  ReadPlainField(position);
-  std::memcpy(m_szLabelBuffer, m_plainStruct.label, 16);
-  return m_szLabelBuffer;
+  PlainStruct& plain = m_plainStruct;
+  if (position >= plain.count) return nullptr;
+  const uint32_t fieldIndex = PlainFieldIndex(position);
+  const uint8_t* record = m_pFields + static_cast<size_t>(fieldIndex) * gff::kFieldRecordSize;
+  plain.hinted = plain.hintable;
+  plain.position = position;
+  plain.type = gff::ReadU32LE(record);
+  plain.data = gff::ReadU32LE(record + 8);
+  return CopyLabel(m_pLabels + static_cast<size_t>(gff::ReadU32LE(record + 4)) * gff::kLabelSize);
 }
 
 // In a plain struct a label matches at most one field, so a match here is the first match; when
 // it does not match, the checked path searches.
-inline bool CResGFF::TakeHintedField(const CResStruct* pStruct, const char* label, uint32_t type,
-                                     FieldRef& field) const {
-  const PlainStruct& plain = m_plainStruct;
-  if (!label || !HoldsPlainStruct(pStruct) || plain.position == gff::kNone) return false;
-  if (!gff::LabelMatches(label, plain.label, m_bLabelsPadded) || gff::ReadU32LE(plain.record) != type) return false;
-  field.index = plain.field;
-  field.type = type;
-  field.data = gff::ReadU32LE(plain.record + 8);
-  return true;
-}
-
 inline bool CResGFF::TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh,
                                       uint32_t type, FieldRef& field) const {
   const PlainStruct& plain = m_plainStruct;
-  if (!HoldsPlainStruct(pStruct) || plain.position == gff::kNone) return false;
-  if (!gff::LabelIs(plain.label, wantedLow, wantedHigh) || gff::ReadU32LE(plain.record) != type) return false;
-  field.index = plain.field;
-  field.type = type;
-  field.data = gff::ReadU32LE(plain.record + 8);
+  if (!pStruct || plain.hinted != pStruct->m_nStructIndex || plain.type != type) return false;
+  if (m_labelCopy.low != wantedLow || m_labelCopy.high != wantedHigh) return false;
+  field = {PlainFieldIndex(plain.position), type, plain.data};
   return true;
 }
 
+// A label in an array of 16 bytes or more (a walk's copy of GetFieldLabel's result) is read here
+// as two words, so its address goes to no call: the compiler then knows that writing it leaves the
+// reader's members as they were. A hinted field's stored label is NUL-padded, so equal raw words
+// match it.
 inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type,
                                      FieldRef& field) const {
-  return TakeHintedField(pStruct, label, type, field) || FindFieldOfTypeChecked(pStruct, label, type, field);
+  if (!gff::LabelFillsWords(label) || !label) return FindFieldOfTypeChecked(pStruct, label, type, field);
+  uint64_t wantedLow, wantedHigh;
+  std::memcpy(&wantedLow, label, 8);
+  std::memcpy(&wantedHigh, label + 8, 8);
+  if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, type, field)) [[likely]]
+    return true;
+  if (!pStruct) return false;
+  gff::CutLabelWords(wantedLow, wantedHigh);
+  return FindPackedFieldOfType(pStruct->m_nStructIndex, wantedLow, wantedHigh, type, field);
 }
 
 inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
   return HoldPlainOrChecked(pStruct) ? m_plainStruct.count : GetFieldCountChecked(pStruct);
 }
 
+// A walk asks for a field's label and then its type: the type is the one the label read.
 inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
-  return !label && HoldPlainOrChecked(pStruct) ? PlainFieldType(fieldIndex)
-                                             : GetFieldTypeChecked(pStruct, label, fieldIndex);
+  const PlainStruct& plain = m_plainStruct;
+  if (!label && pStruct && plain.hinted == pStruct->m_nStructIndex && plain.position == fieldIndex) [[likely]]
+    return plain.type;
+  return GetFieldTypeChecked(pStruct, label, fieldIndex);
 }
 
 inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
-  return HoldPlainOrChecked(pStruct) ? PlainFieldLabel(fieldIndex) : GetFieldLabelChecked(pStruct, fieldIndex);
+  if (HoldPlainOrChecked(pStruct)) [[likely]]
+    return PlainFieldLabel(fieldIndex);
+  return GetFieldLabelChecked(pStruct, fieldIndex);
 }
 
 // The value of a field of one of the word-sized types, cut to T (a float keeps its bits).

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -491,6 +493,86 @@ TEST(GffReader, LookupsAlternatingBetweenStructsStayInTheirStruct) {
     EXPECT_EQ(gff.GetFieldCount(&top), 3u);
     EXPECT_EQ(gff.GetFieldType(&top, nullptr, 1), kTypeStruct);
     EXPECT_EQ(gff.GetByte(&top, "Child", found, 9), 9);
+  }
+}
+
+// GetByte with the label copied into an array of 17 bytes, as a walk over the fields passes it
+// (in a small function, where the getter is inlined and sees the array).
+[[gnu::noinline]] uint8_t ByteOfCopiedLabel(CResGFF& gff, const CResStruct* pStruct, const char* label, bool& found) {
+  char copy[17];
+  std::memcpy(copy, label, sizeof copy);
+  return gff.GetByte(pStruct, copy, found, 99);
+}
+
+// A label in an array of 16 bytes or more (as a walk copies GetFieldLabel's result) is compared
+// as words; it finds what its text finds, whatever follows its NUL and whichever struct's label was
+// read last, also when a stored label carries bytes after its NUL (which no text matches).
+TEST(GffReader, LabelsInArraysFindWhatTheirTextFinds) {
+  struct Wanted {
+    const char* text;
+    int top;    // the byte found in the plain struct, -1 when missing
+    int inner;  // the same in the struct that repeats a label
+  };
+  const Wanted wanted[] = {{"A", 1, 5},      {"B", 2, -1},  {"C", -1, 7},  {"D", 8, -1},
+                           {"Child", -1, -1}, {"ABCDEFGHIJKLMNOPQ", 4, -1}, {"Zz", -1, -1}};
+  struct Read {
+    bool inner;
+    uint32_t position;
+    const char* text;
+  };
+  const Read reads[] = {{false, 0, "A"}, {false, 2, "Child"}, {false, 4, "D"}, {true, 1, "A"}, {true, 2, "C"}};
+  for (bool junkLabel : {false, true}) {
+    SCOPED_TRACE(junkLabel ? "D stored with bytes after its NUL" : "labels NUL-padded");
+    GffImage image;
+    const uint32_t a = image.Label("A"), b = image.Label("B"), child = image.Label("Child");
+    const uint32_t longLabel = image.Label("ABCDEFGHIJKLMNOP"), c = image.Label("C");
+    const uint32_t d = image.Label(junkLabel ? std::string("D\0junk", 6) : "D");
+    image.fields = {{kTypeByte, a, 1}, {kTypeByte, b, 2}, {kTypeStruct, child, 1}, {kTypeByte, longLabel, 4},
+                    {kTypeByte, d, 8}, {kTypeByte, a, 5}, {kTypeByte, a, 6},       {kTypeByte, c, 7}};
+    image.structs = {{0xFFFFFFFF, GffImage::Words(image.fieldIndices, {0, 1, 2, 3, 4}), 5},
+                     {1, GffImage::Words(image.fieldIndices, {5, 6, 7}), 3}};
+    GffFromBytes file(image.Bytes());
+    ASSERT_TRUE(file.Loaded());
+    CResGFF& gff = file.Gff();
+    CResStruct top, inner;
+    gff.GetTopLevelStruct(&top);
+    ASSERT_TRUE(gff.GetStruct(&inner, &top, "Child"));
+    auto expected = [&](const char* text, bool inInner) {
+      for (const Wanted& w : wanted)
+        if (std::strcmp(w.text, text) == 0) return inInner ? w.inner : junkLabel && text[0] == 'D' ? -1 : w.top;
+      return -1;
+    };
+    for (const Read& read : reads) {
+      CResStruct* readStruct = read.inner ? &inner : &top;
+      for (bool inInner : {false, true}) {
+        CResStruct* lookup = inInner ? &inner : &top;
+        // Each wanted text, followed by bytes that are not NUL; then the label just read, raw.
+        for (size_t n = 0; n <= std::size(wanted); ++n) {
+          const char* text = n < std::size(wanted) ? wanted[n].text : read.text;
+          SCOPED_TRACE(std::string(text) + (inInner ? " in the inner struct" : " in the top struct") +
+                       (read.inner ? " after reading the inner " : " after reading the top ") +
+                       std::to_string(read.position));
+          gff.GetFieldLabel(&top, 0);
+          const char* readLabel = gff.GetFieldLabel(readStruct, read.position);
+          ASSERT_NE(readLabel, nullptr);
+          EXPECT_STREQ(readLabel, read.text);
+          char label[17];
+          if (n < std::size(wanted)) {
+            std::memset(label, 'x', sizeof label);
+            std::memcpy(label, text, std::min<size_t>(std::strlen(text) + 1, sizeof label));
+          } else {
+            std::memcpy(label, readLabel, sizeof label);
+          }
+          EXPECT_EQ(gff.GetFieldType(readStruct, nullptr, read.position),
+                    read.inner || read.position != 2 ? kTypeByte : kTypeStruct);
+          bool found;
+          const uint8_t value = ByteOfCopiedLabel(gff, lookup, label, found);
+          const int want = expected(text, inInner);
+          EXPECT_EQ(found, want >= 0);
+          EXPECT_EQ(value, want >= 0 ? want : 99);
+        }
+      }
+    }
   }
 }
 
