@@ -513,8 +513,8 @@ bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const 
     const uint8_t* text = cursor + 8;
     if (length > static_cast<uint64_t>(end - text)) return false;
     // A length past the int range gives an empty text, as the constructor takes no negative length.
-    result.AddString(static_cast<int>(id / 2), CExoString(reinterpret_cast<const char*>(text), static_cast<int>(length)),
-                     static_cast<uint8_t>(id % 2));
+    result.AddStringBytes(static_cast<int>(id / 2), reinterpret_cast<const char*>(text), static_cast<int>(length),
+                          static_cast<uint8_t>(id % 2));
     cursor = text + length;
   }
   return cursor == end;
