@@ -249,6 +249,29 @@ TEST(ResRefTest, HalvesAndLengths) {
     EXPECT_EQ(std::string(bytes + 16, 16), std::string("MyDoor\0\0\0\0\0\0\0\0\0\0", 16));
 }
 
+// The compared half lowers 'A'..'Z' only, each byte on its own, whatever its neighbours: every
+// byte value at every position of a raw key, beside bytes that could carry into it.
+TEST(ResRefTest, LowersOnlyAsciiCapitalsOfEveryByte) {
+    const char neighbours[] = {'\0', 'Z', '@', '\x7F', '\x80', '\xFF'};
+    for (int value = 0; value < 256; ++value) {
+        for (char neighbour : neighbours) {
+            for (int position = 0; position < 16; ++position) {
+                char key[16];
+                memset(key, neighbour, sizeof key);
+                key[position] = char(value);
+                const CResRef resRef(key);
+                const char* bytes = reinterpret_cast<const char*>(&resRef);
+                for (int i = 0; i < 16; ++i) {
+                    const char byte = key[i];
+                    const char lowered = (byte >= 'A' && byte <= 'Z') ? char(byte - 'A' + 'a') : byte;
+                    ASSERT_EQ(bytes[i], lowered) << value << " at " << position << ", byte " << i;
+                    ASSERT_EQ(bytes[16 + i], byte);
+                }
+            }
+        }
+    }
+}
+
 TEST(ResRefTest, Comparisons) {
     CResRef door("MyDoor_01");
     EXPECT_TRUE(door == CResRef("mydoor_01"));
