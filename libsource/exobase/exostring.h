@@ -208,7 +208,17 @@ public:
               std::enable_if_t<std::is_same_v<CharPointer, const char*> ||
                                    std::is_same_v<CharPointer, char*>,
                                int> = 0>
-    CResRef(CharPointer text) { SetText(static_cast<const char*>(text)); }
+    [[gnu::always_inline]] CResRef(CharPointer text) {
+        // Inlined everywhere so that a literal's halves are folded where it is named.
+        if (__builtin_constant_p(std::strlen(text))) {
+            char shown[kMaxLength] = {};
+            const size_t length = std::strlen(text);
+            std::memcpy(shown, text, length < size_t(kMaxLength) ? length : size_t(kMaxLength));
+            FillHalves(shown);
+        } else {
+            SetText(static_cast<const char*>(text));
+        }
+    }
     // Exactly 16 bytes as stored in archive keys and talk-table entries: no
     // search for a terminator.
     CResRef(const char (&bytes)[16]) { FillHalves(bytes); }

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -269,6 +270,24 @@ TEST(ResRefTest, LowersOnlyAsciiCapitalsOfEveryByte) {
                 }
             }
         }
+    }
+}
+
+// A name given as a literal is folded where it is named; it must equal the name made at run time.
+TEST(ResRefTest, LiteralNamesEqualNamesMadeAtRunTime) {
+    const std::pair<CResRef, const char*> cases[] = {
+        {CResRef(""), ""},
+        {CResRef("a"), "a"},
+        {CResRef("Template_01"), "Template_01"},
+        {CResRef("ABCDEFGHIJKLMNO"), "ABCDEFGHIJKLMNO"},
+        {CResRef("ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKLMNOP"},
+        {CResRef("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQRST"},
+        {CResRef("Ab\0CD"), "Ab\0CD"},
+    };
+    for (const auto& [literal, text] : cases) {
+        const char* volatile hidden = text;
+        const CResRef atRunTime(static_cast<const char*>(hidden));
+        EXPECT_EQ(memcmp(&literal, &atRunTime, sizeof literal), 0) << text;
     }
 }
 
