@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "exobase/exostring.h"
@@ -51,6 +52,24 @@ public:
             return true;
         }
         return AddLaterString(id, std::move(text));
+    }
+    // AddString of CExoString(text, length), the text built in its entry.
+    bool AddStringBytes(int32_t language, const char* text, int length, uint8_t gender) {
+        const int32_t id = EntryId(language, gender);
+        if (m_count < kFirstCount) {
+            for (int32_t n = 0; n < m_count; ++n) {
+                if (m_firstIds[n] == id) {
+                    m_firstTexts[n] = CExoString(text, length);
+                    return true;
+                }
+            }
+            // A free first slot holds a default string, which needs no destruction.
+            new (&m_firstTexts[m_count]) CExoString(text, length);
+            m_firstIds[m_count] = id;
+            ++m_count;
+            return true;
+        }
+        return AddLaterString(id, CExoString(text, length));
     }
     // The entry's own text, no fallback.
     bool GetString(int32_t language, CExoString& text, uint8_t gender = 0) const;
@@ -121,7 +140,8 @@ private:
     void Remove(int32_t id);
 
     // The entries in insertion order: most strings hold one or two, which live
-    // here; the third and later ones go to a heap array.
+    // here; the third and later ones go to a heap array. A first slot not in use holds a default
+    // string.
     CExoString m_firstTexts[kFirstCount];
     MoreEntries* m_more = nullptr;  // owned; null until a third entry comes
     int32_t m_firstIds[kFirstCount] = {};

@@ -8,23 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "exobase/asciicase_internal.h"
-
 namespace {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; }
-
-// Both halves of a name from its 16 shown bytes (zero after the name).
-void FillResRefHalves(char (&halves)[32], const char* shown) {
-    for (int word = 0; word < 2; ++word) {
-        uint64_t bytes;
-        memcpy(&bytes, shown + 8 * word, sizeof bytes);
-        bytes = asciicase::AsciiLowerEightBytes(bytes);
-        memcpy(halves + 8 * word, &bytes, sizeof bytes);
-    }
-    memcpy(halves + 16, shown, 16);
-}
 
 // Conversions and formatting follow "C" numeric rules whatever the process locale.
 locale_t CNumericLocale() {
@@ -273,8 +260,6 @@ bool CExoString::CompareNoCase(const CExoString& other) const {
 
 CResRef::CResRef(const CExoString& text) { SetText(text); }
 
-CResRef::CResRef(const char (&bytes)[16]) { FillResRefHalves(m_resRef, bytes); }
-
 CResRef::CResRef(const char* text, unsigned char length) {
     if (!text) return;
     SetBytes(text, int(strnlen(text, length)));
@@ -288,7 +273,7 @@ void CResRef::SetBytes(const char* bytes, int length) {
     if (length > kMaxLength) length = kMaxLength;
     char shown[kMaxLength] = {};
     memcpy(shown, bytes, size_t(length));
-    FillResRefHalves(m_resRef, shown);
+    FillHalves(shown);
 }
 
 bool CResRef::operator==(const CResRef& other) const { return memcmp(m_resRef, other.m_resRef, kMaxLength) == 0; }

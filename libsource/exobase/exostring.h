@@ -7,6 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "exobase/asciicase_internal.h"
+
 class CResRef;
 
 // A text of up to 22 characters is held inside the object; a longer one in a
@@ -206,10 +208,20 @@ public:
               std::enable_if_t<std::is_same_v<CharPointer, const char*> ||
                                    std::is_same_v<CharPointer, char*>,
                                int> = 0>
-    CResRef(CharPointer text) { SetText(static_cast<const char*>(text)); }
+    [[gnu::always_inline]] CResRef(CharPointer text) {
+        // Inlined everywhere so that a literal's halves are folded where it is named.
+        if (__builtin_constant_p(std::strlen(text))) {
+            char shown[kMaxLength] = {};
+            const size_t length = std::strlen(text);
+            std::memcpy(shown, text, length < size_t(kMaxLength) ? length : size_t(kMaxLength));
+            FillHalves(shown);
+        } else {
+            SetText(static_cast<const char*>(text));
+        }
+    }
     // Exactly 16 bytes as stored in archive keys and talk-table entries: no
     // search for a terminator.
-    CResRef(const char (&bytes)[16]);
+    CResRef(const char (&bytes)[16]) { FillHalves(bytes); }
     // The first `length` characters, for length-prefixed fields; null gives "".
     CResRef(const char* text, unsigned char length);
     CResRef(const CResRef& other) = default;
@@ -250,6 +262,15 @@ public:
 
 private:
     void SetBytes(const char* bytes, int length);
+    // Both halves from the 16 shown bytes, lowered as one vector of two words.
+    void FillHalves(const char* shown) {
+        typedef uint64_t Words __attribute__((vector_size(16)));
+        Words bytes;
+        std::memcpy(&bytes, shown, sizeof bytes);
+        const Words lowered = asciicase::AsciiLowerWords(bytes);
+        std::memcpy(m_resRef, &lowered, sizeof lowered);
+        std::memcpy(m_resRef + kMaxLength, shown, kMaxLength);
+    }
 
     char m_resRef[2 * kMaxLength] = {};
 };

@@ -558,6 +558,12 @@ const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fi
 
 namespace {
 
+// The top bit of every byte of `word` that is 0, up to the first such byte; the bits above it
+// may be wrong.
+inline uint64_t ZeroByteFlags(uint64_t word) {
+  return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
+}
+
 // Most binary values are short: up to 32 bytes are copied in two overlapping moves.
 inline void CopyValueBytes(uint8_t* to, const uint8_t* from, uint32_t size) {
   auto move = [&](uint32_t at, auto word) {
@@ -599,23 +605,23 @@ CResRef CResGFF::ResRefValue(const FieldRef& field, bool& found, const CResRef& 
   found = true;
   // The stored name up to its length or its first NUL, NUL-padded: what the length-taking
   // constructor keeps, without counting it again.
-  char name[16] = {};
-  if (std::endian::native == std::endian::little && Fits(1, 16, room)) {
+  char name[16];
+  if (std::endian::native == std::endian::little && room > 16) {
+    // The 16 bytes after the length, ANDed with a run of as many 0xFF bytes as are kept.
+    alignas(16) static constexpr uint8_t kKeepBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     uint64_t low, high;
     std::memcpy(&low, value + 1, 8);
     std::memcpy(&high, value + 9, 8);
-    if (length < 8) {
-      low &= (1ull << (8 * length)) - 1;
-      high = 0;
-    } else if (length < 16) {
-      high &= (1ull << (8 * (length - 8))) - 1;
-    }
-    CutLabelWords(low, high);
-    std::memcpy(name, &low, 8);
-    std::memcpy(name + 8, &high, 8);
-  } else {
-    for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
+    const uint32_t lowNul = static_cast<uint32_t>(std::countr_zero(ZeroByteFlags(low))) / 8;
+    const uint32_t firstNul =
+        lowNul < 8 ? lowNul : 8 + static_cast<uint32_t>(std::countr_zero(ZeroByteFlags(high))) / 8;
+    const uint8_t* keep = kKeepBytes + 16 - (firstNul < length ? firstNul : length);
+    for (int i = 0; i < 16; ++i) name[i] = static_cast<char>(value[1 + i] & keep[i]);
+    return CResRef(name);
   }
+  std::memset(name, 0, sizeof name);
+  for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
   return CResRef(name);
 }
 
@@ -648,8 +654,8 @@ bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const 
     const uint8_t* text = cursor + 8;
     if (length > static_cast<uint64_t>(end - text)) return false;
     // A length past the int range gives an empty text, as the constructor takes no negative length.
-    result.AddString(static_cast<int>(id / 2), CExoString(reinterpret_cast<const char*>(text), static_cast<int>(length)),
-                     static_cast<uint8_t>(id % 2));
+    result.AddStringBytes(static_cast<int>(id / 2), reinterpret_cast<const char*>(text), static_cast<int>(length),
+                          static_cast<uint8_t>(id % 2));
     cursor = text + length;
   }
   return cursor == end;

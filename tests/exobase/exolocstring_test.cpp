@@ -123,6 +123,56 @@ TEST_F(ExoLocStringTest, ManyEntriesKeepInsertionOrder) {
     EXPECT_FALSE(copy.GetString(2, found, 0));
 }
 
+// AddStringBytes builds its text in the entry; it must give what AddString of the same text gives,
+// also into slots freed by removal or clearing and for repeated ids.
+TEST_F(ExoLocStringTest, AddStringBytesAgreesWithAddString) {
+    struct Step {
+        int32_t language;
+        std::string bytes;  // may hold NULs
+        int length;
+        uint8_t gender;
+        enum { kAdd, kRemove, kClear } action = kAdd;
+    };
+    const std::string longText(40, 'w');
+    const std::vector<std::vector<Step>> cases = {
+        {{0, "", 0, 0}, {1, "x", 1, 1}, {2, "abc", -1, 0}},
+        {{0, "A placed object", 15, 0}, {1, "Un objet", 8, 1}, {0, "zero", 4, 1}},
+        {{4, std::string("ab\0cd", 5), 5, 0}, {4, std::string("\0x", 2), 2, 1}, {5, "tail", 2, 0}},
+        {{1, std::string(22, 'q'), 22, 0}, {1, std::string(23, 'r'), 23, 1}, {1, "again", 5, 0}},
+        {{3, longText, 40, 1}, {3, "short", 5, 1}, {6, longText, 39, 0}, {6, "x", 1, 0}},
+        {{1, longText, 40, 0}, {2, "two", 3, 0}, {1, "", 0, 0, Step::kRemove}, {7, "seven", 5, 1},
+         {8, "eight", 5, 0}, {9, longText + longText, 80, 1}},
+        {{1, longText, 40, 0}, {2, "two", 3, 0}, {0, "", 0, 0, Step::kClear}, {3, "three", 5, 0}},
+    };
+    for (size_t n = 0; n < cases.size(); ++n) {
+        SCOPED_TRACE(n);
+        CExoLocString expected;
+        CExoLocString built;
+        for (const Step& step : cases[n]) {
+            if (step.action == Step::kRemove) {
+                expected.RemoveString(step.language, step.gender);
+                built.RemoveString(step.language, step.gender);
+            } else if (step.action == Step::kClear) {
+                expected.Clear();
+                built.Clear();
+            } else {
+                expected.AddString(step.language, CExoString(step.bytes.data(), step.length), step.gender);
+                built.AddStringBytes(step.language, step.bytes.data(), step.length, step.gender);
+            }
+        }
+        ASSERT_EQ(built.GetStringCount(), expected.GetStringCount());
+        for (int32_t i = 0; i < expected.GetStringCount(); ++i) {
+            int32_t expectedId = 0;
+            int32_t builtId = 0;
+            const CExoString* expectedText = expected.StringAt(i, expectedId);
+            const CExoString* builtText = built.StringAt(i, builtId);
+            EXPECT_EQ(builtId, expectedId);
+            EXPECT_EQ(builtText->GetLength(), expectedText->GetLength());
+            EXPECT_STREQ(builtText->Text(), expectedText->Text());
+        }
+    }
+}
+
 // StringAt gives each entry in place, in insertion order, beyond the first two as well.
 TEST_F(ExoLocStringTest, StringAtGivesEntriesInPlace) {
     CExoLocString text;

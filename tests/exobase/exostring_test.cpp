@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,47 @@ TEST(ResRefTest, HalvesAndLengths) {
     const char* bytes = reinterpret_cast<const char*>(&door);
     EXPECT_EQ(std::string(bytes, 16), std::string("mydoor\0\0\0\0\0\0\0\0\0\0", 16));
     EXPECT_EQ(std::string(bytes + 16, 16), std::string("MyDoor\0\0\0\0\0\0\0\0\0\0", 16));
+}
+
+// The compared half lowers 'A'..'Z' only, each byte on its own, whatever its neighbours: every
+// byte value at every position of a raw key, beside bytes that could carry into it.
+TEST(ResRefTest, LowersOnlyAsciiCapitalsOfEveryByte) {
+    const char neighbours[] = {'\0', 'Z', '@', '\x7F', '\x80', '\xFF'};
+    for (int value = 0; value < 256; ++value) {
+        for (char neighbour : neighbours) {
+            for (int position = 0; position < 16; ++position) {
+                char key[16];
+                memset(key, neighbour, sizeof key);
+                key[position] = char(value);
+                const CResRef resRef(key);
+                const char* bytes = reinterpret_cast<const char*>(&resRef);
+                for (int i = 0; i < 16; ++i) {
+                    const char byte = key[i];
+                    const char lowered = (byte >= 'A' && byte <= 'Z') ? char(byte - 'A' + 'a') : byte;
+                    ASSERT_EQ(bytes[i], lowered) << value << " at " << position << ", byte " << i;
+                    ASSERT_EQ(bytes[16 + i], byte);
+                }
+            }
+        }
+    }
+}
+
+// A name given as a literal is folded where it is named; it must equal the name made at run time.
+TEST(ResRefTest, LiteralNamesEqualNamesMadeAtRunTime) {
+    const std::pair<CResRef, const char*> cases[] = {
+        {CResRef(""), ""},
+        {CResRef("a"), "a"},
+        {CResRef("Template_01"), "Template_01"},
+        {CResRef("ABCDEFGHIJKLMNO"), "ABCDEFGHIJKLMNO"},
+        {CResRef("ABCDEFGHIJKLMNOP"), "ABCDEFGHIJKLMNOP"},
+        {CResRef("ABCDEFGHIJKLMNOPQRST"), "ABCDEFGHIJKLMNOPQRST"},
+        {CResRef("Ab\0CD"), "Ab\0CD"},
+    };
+    for (const auto& [literal, text] : cases) {
+        const char* volatile hidden = text;
+        const CResRef atRunTime(static_cast<const char*>(hidden));
+        EXPECT_EQ(memcmp(&literal, &atRunTime, sizeof literal), 0) << text;
+    }
 }
 
 TEST(ResRefTest, Comparisons) {
