@@ -212,12 +212,19 @@ class CResGFF : public CRes {
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
   bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
   bool AddFieldChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
+  // The simple setters' field: the label packed inline when the compiler knows it, else by the call.
+  // The fast path leaves every other case (with nothing changed) to the checked one.
+  bool AddValue(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
+  bool AddLabeledValue(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
+  bool AddPackedValueFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data);
+  bool AddPackedValueChecked(const CResStruct* pStruct, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
+                             uint32_t data);
   bool LookUpLabel(uint64_t labelLow, uint64_t labelHigh, uint32_t labelCount, uint32_t& labelIndex);
   // AddField with the label in its stored form; also gives the field's label index.
   bool AddPackedField(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
                       uint32_t& fieldIndex, uint32_t& labelIndex);
   bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
-                          uint32_t& fieldIndex, uint32_t& labelIndex);
+                          uint32_t& fieldIndex, uint32_t& labelIndex, bool mayMove = true);
   uint8_t* AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   void Compact();
   bool WriteSections(class CResGFFSink& sink);
@@ -545,4 +552,42 @@ inline bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList,
   if (structIndex >= gff::ReadU32LE(m_pHeader + gff::kStructCount)) return false;
   pElement->m_nStructIndex = structIndex;
   return true;
+}
+
+// ---- writing: the simple setters ----
+
+// A literal label folds to two constants here; any other label is packed by the call.
+inline bool CResGFF::AddValue(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data) {
+  if (pStruct && label) {
+    uint64_t low, high;
+    gff::PackLabelWords(label, low, high);
+    if (__builtin_constant_p(low) && __builtin_constant_p(high))
+      return AddPackedValueFast(pStruct->m_nStructIndex, low, high, type, data) ||
+             AddPackedValueChecked(pStruct, low, high, type, data);
+  }
+  return AddLabeledValue(pStruct, label, type, data);
+}
+
+inline bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {
+  return AddValue(pStruct, label, FIELD_BYTE, value);
+}
+
+inline bool CResGFF::SetWord(const CResStruct* pStruct, uint16_t value, const char* label) {
+  return AddValue(pStruct, label, FIELD_WORD, value);
+}
+
+inline bool CResGFF::SetShort(const CResStruct* pStruct, int16_t value, const char* label) {
+  return AddValue(pStruct, label, FIELD_SHORT, static_cast<uint32_t>(static_cast<int32_t>(value)));
+}
+
+inline bool CResGFF::SetDword(const CResStruct* pStruct, uint32_t value, const char* label) {
+  return AddValue(pStruct, label, FIELD_DWORD, value);
+}
+
+inline bool CResGFF::SetInt(const CResStruct* pStruct, int32_t value, const char* label) {
+  return AddValue(pStruct, label, FIELD_INT, static_cast<uint32_t>(value));
+}
+
+inline bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label) {
+  return AddValue(pStruct, label, FIELD_FLOAT, std::bit_cast<uint32_t>(value));
 }
