@@ -219,6 +219,12 @@ class CResGFF : public CRes {
   bool AddPackedValueFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data);
   bool AddPackedValueChecked(const CResStruct* pStruct, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
                              uint32_t data);
+  // AddStruct after the label, which is packed as for the setters.
+  bool AddLabeledStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId);
+  bool AddPackedStructFast(CResStruct* pChild, uint32_t parentIndex, uint64_t labelLow, uint64_t labelHigh,
+                           uint32_t structId);
+  bool AddPackedStructChecked(CResStruct* pChild, const CResStruct* pParent, uint64_t labelLow, uint64_t labelHigh,
+                              uint32_t structId);
   bool LookUpLabel(uint64_t labelLow, uint64_t labelHigh, uint32_t labelCount, uint32_t& labelIndex);
   // AddField with the label in its stored form; also gives the field's label index.
   bool AddPackedField(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
@@ -554,7 +560,7 @@ inline bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList,
   return true;
 }
 
-// ---- writing: the simple setters ----
+// ---- writing: the simple setters and structs ----
 
 // A literal label folds to two constants here; any other label is packed by the call.
 inline bool CResGFF::AddValue(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data) {
@@ -566,6 +572,16 @@ inline bool CResGFF::AddValue(const CResStruct* pStruct, const char* label, uint
              AddPackedValueChecked(pStruct, low, high, type, data);
   }
   return AddLabeledValue(pStruct, label, type, data);
+}
+
+inline bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId) {
+  if (!pChild || !pParent || !label) return false;
+  uint64_t low, high;
+  gff::PackLabelWords(label, low, high);
+  if (__builtin_constant_p(low) && __builtin_constant_p(high))
+    return AddPackedStructFast(pChild, pParent->m_nStructIndex, low, high, structId) ||
+           AddPackedStructChecked(pChild, pParent, low, high, structId);
+  return AddLabeledStruct(pChild, pParent, label, structId);
 }
 
 inline bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {

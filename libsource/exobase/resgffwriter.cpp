@@ -426,14 +426,42 @@ bool CResGFF::CreateFile(CResStruct* pTopLevel, const char* fileType, const char
   return true;
 }
 
-bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId) {
-  if (!pChild || !pParent || !label || !m_pHeader) return false;
-  if (!MakeOwnedCopies()) return false;
+bool CResGFF::AddLabeledStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId) {
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return AddPackedStructFast(pChild, pParent->m_nStructIndex, low, high, structId) ||
+         AddPackedStructChecked(pChild, pParent, low, high, structId);
+}
+
+// A leaf, as for the setters: room for the record and the fast field, else nothing changed.
+bool CResGFF::AddPackedStructFast(CResStruct* pChild, uint32_t parentIndex, uint64_t low, uint64_t high,
+                                  uint32_t structId) {
+  uint8_t* const header = m_pHeader;
+  if (!header || m_bViewing) return false;
+  const uint32_t structCount = ReadU32LE(header + kStructCount);
+  if (structCount >= m_nStructCapacity) return false;
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedFieldFast(parentIndex, low, high, kTypeStruct, structCount, fieldIndex, labelIndex, false))
+    return false;
+  uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
+  WriteU32LE(record, structId);
+  WriteU32LE(record + 4, kNone);
+  WriteU32LE(record + 8, 0);
+  WriteU32LE(header + kStructCount, structCount + 1);
+  pChild->m_nStructIndex = structCount;
+  return true;
+}
+
+bool CResGFF::AddPackedStructChecked(CResStruct* pChild, const CResStruct* pParent, uint64_t low, uint64_t high,
+                                     uint32_t structId) {
+  if (!m_pHeader || !MakeOwnedCopies()) return false;
   const uint32_t structCount = HeaderValue(kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
-  uint32_t structIndex = structCount;  // room was reserved: the record cannot fail
-  if (!AddField(pParent, label, kTypeStruct, structCount)) return false;
-  AddStructRecord(structId, structIndex);
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedField(pParent->m_nStructIndex, low, high, kTypeStruct, structCount, fieldIndex, labelIndex))
+    return false;
+  uint32_t structIndex = structCount;
+  AddStructRecord(structId, structIndex);  // room was reserved: the record cannot fail
   pChild->m_nStructIndex = structIndex;
   return true;
 }
