@@ -13,13 +13,14 @@ namespace gff {
 
 class LabelCache {
  public:
-  // The label index remembered for the label, or 0xFFFFFFFF.
-  uint32_t Find(uint64_t low, uint64_t high) const {
-    const Slot& slot = m_slots[SlotOf(low, high)];
-    return slot.low == low && slot.high == high ? slot.index : 0xFFFFFFFF;
+  // The label index remembered for the label, or 0xFFFFFFFF; `slot` is LabelCacheSlot(low, high).
+  uint32_t Find(uint64_t low, uint64_t high, uint32_t slot) const {
+    const Slot& stored = m_slots[slot];
+    return stored.low == low && stored.high == high ? stored.index : 0xFFFFFFFF;
   }
+  uint32_t Find(uint64_t low, uint64_t high) const { return Find(low, high, LabelCacheSlot(low, high)); }
   void Remember(uint64_t low, uint64_t high, uint32_t index) {
-    Slot& slot = m_slots[SlotOf(low, high)];
+    Slot& slot = m_slots[LabelCacheSlot(low, high)];
     slot.low = low;
     slot.high = high;
     slot.index = index;
@@ -66,19 +67,13 @@ class LabelCache {
   }
 
  private:
-  static constexpr uint32_t kSlots = 256;
+  static constexpr uint32_t kSlots = 256;  // what LabelCacheSlot gives
   static constexpr uint32_t kListSlots = 16;
   struct Slot {  // an empty slot holds the empty label with no index
     uint64_t low = 0;
     uint64_t high = 0;
     uint32_t index = 0xFFFFFFFF;
   };
-  // One multiply: the label's first eight bytes tell most labels apart, and the rotated high word
-  // mixes in the rest of long ones.
-  static uint32_t SlotOf(uint64_t low, uint64_t high) {
-    const uint64_t mixed = (low ^ std::rotl(high, 29)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(mixed >> 56) % kSlots;
-  }
   static uint32_t ListSlotOf(uint32_t structIndex, uint64_t low, uint64_t high) {
     const uint64_t mixed = (low ^ std::rotl(high, 29) ^ (static_cast<uint64_t>(structIndex) << 40)) * 0x9E3779B97F4A7C15ull;
     return static_cast<uint32_t>(mixed >> 60) % kListSlots;

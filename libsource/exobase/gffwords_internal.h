@@ -142,4 +142,11 @@ inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHi
   return storedLow == wantedLow && storedHigh == wantedHigh;
 }
 
+// The slot of the writer's label cache for a label's words (of 256): one multiply, so that a
+// literal label's slot is a constant where the label is packed. The first eight bytes tell most
+// labels apart; the rotated high word mixes in the rest of long ones.
+inline uint32_t LabelCacheSlot(uint64_t low, uint64_t high) {
+  return static_cast<uint32_t>(((low ^ std::rotl(high, 29)) * 0x9E3779B97F4A7C15ull) >> 56);
+}
+
 }  // namespace gff

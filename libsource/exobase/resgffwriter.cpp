@@ -332,14 +332,15 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
 // (moving it calls a copy, whose spills the setters would pay for every field). False when it does
 // not apply, with nothing changed; AddPackedField then does the same with every check.
 [[gnu::always_inline]] inline bool CResGFF::AddPackedFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
-                                                               uint32_t type, uint32_t data, uint32_t& fieldIndex,
-                                                               uint32_t& labelIndex, bool mayMove) {
+                                                               uint32_t slot, uint32_t type, uint32_t data,
+                                                               uint32_t& fieldIndex, uint32_t& labelIndex,
+                                                               bool mayMove) {
   uint8_t* const header = m_pHeader;
   if (!header || m_bViewing) return false;
   if (structIndex >= ReadU32LE(header + kStructCount)) return false;
   const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
   if (fieldCount >= m_nFieldCapacity) return false;
-  const uint32_t label = m_pLabelCache->Find(low, high);
+  const uint32_t label = m_pLabelCache->Find(low, high, slot);
   if (label >= ReadU32LE(header + kLabelCount)) return false;
   // The record goes into the room past the last field at once, which frees its registers; it
   // becomes part of the file only with the count below.
@@ -382,6 +383,13 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
   fieldIndex = fieldCount;
   labelIndex = label;
   return true;
+}
+
+[[gnu::always_inline]] inline bool CResGFF::AddPackedFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                               uint32_t type, uint32_t data, uint32_t& fieldIndex,
+                                                               uint32_t& labelIndex, bool mayMove) {
+  return AddPackedFieldFast(structIndex, low, high, LabelCacheSlot(low, high), type, data, fieldIndex, labelIndex,
+                            mayMove);
 }
 
 // Inline in every setter: the fast case costs no call; anything else goes to AddFieldChecked.
@@ -429,27 +437,28 @@ bool CResGFF::CreateFile(CResStruct* pTopLevel, const char* fileType, const char
 bool CResGFF::AddLabeledStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId) {
   uint64_t low, high;
   PackLabelWords(label, low, high);
-  return AddPackedStructFast(pChild, pParent->m_nStructIndex, low, high, structId) ||
-         AddPackedStructChecked(pChild, pParent, low, high, structId);
+  const uint32_t index = AddPackedStructFast(pParent->m_nStructIndex, low, high, LabelCacheSlot(low, high), structId);
+  if (index == kNone) return AddPackedStructChecked(pChild, pParent, low, high, structId);
+  pChild->m_nStructIndex = index;
+  return true;
 }
 
 // A leaf, as for the setters: room for the record and the fast field, else nothing changed.
-bool CResGFF::AddPackedStructFast(CResStruct* pChild, uint32_t parentIndex, uint64_t low, uint64_t high,
-                                  uint32_t structId) {
+uint32_t CResGFF::AddPackedStructFast(uint32_t parentIndex, uint64_t low, uint64_t high, uint32_t slot,
+                                      uint32_t structId) {
   uint8_t* const header = m_pHeader;
-  if (!header || m_bViewing) return false;
-  const uint32_t structCount = ReadU32LE(header + kStructCount);
-  if (structCount >= m_nStructCapacity) return false;
+  if (!header || m_bViewing) return kNone;
+  const uint32_t structCount = ReadU32LE(header + kStructCount);  // below the capacity, so never kNone
+  if (structCount >= m_nStructCapacity) return kNone;
   uint32_t fieldIndex, labelIndex;
-  if (!AddPackedFieldFast(parentIndex, low, high, kTypeStruct, structCount, fieldIndex, labelIndex, false))
-    return false;
+  if (!AddPackedFieldFast(parentIndex, low, high, slot, kTypeStruct, structCount, fieldIndex, labelIndex, false))
+    return kNone;
   uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
   WriteU32LE(record, structId);
   WriteU32LE(record + 4, kNone);
   WriteU32LE(record + 8, 0);
   WriteU32LE(header + kStructCount, structCount + 1);
-  pChild->m_nStructIndex = structCount;
-  return true;
+  return structCount;
 }
 
 bool CResGFF::AddPackedStructChecked(CResStruct* pChild, const CResStruct* pParent, uint64_t low, uint64_t high,
@@ -599,10 +608,18 @@ bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32
 // ---- values ----
 
 // Out of line for the setters; a leaf, since the caller calls the checked path when it fails.
-bool CResGFF::AddPackedValueFast(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t type, uint32_t data) {
+template <uint32_t kType>
+bool CResGFF::AddPackedValueFast(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot, uint32_t data) {
   uint32_t fieldIndex, labelIndex;
-  return AddPackedFieldFast(structIndex, low, high, type, data, fieldIndex, labelIndex, false);
+  return AddPackedFieldFast(structIndex, low, high, slot, kType, data, fieldIndex, labelIndex, false);
 }
+
+template bool CResGFF::AddPackedValueFast<kTypeByte>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeWord>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeShort>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeDword>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeInt>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeFloat>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
 
 bool CResGFF::AddPackedValueChecked(const CResStruct* pStruct, uint64_t low, uint64_t high, uint32_t type,
                                     uint32_t data) {
@@ -615,7 +632,8 @@ bool CResGFF::AddLabeledValue(const CResStruct* pStruct, const char* label, uint
   if (!pStruct || !label) return false;
   uint64_t low, high;
   PackLabelWords(label, low, high);
-  return AddPackedValueFast(pStruct->m_nStructIndex, low, high, type, data) ||
+  uint32_t fieldIndex, labelIndex;
+  return AddPackedFieldFast(pStruct->m_nStructIndex, low, high, type, data, fieldIndex, labelIndex) ||
          AddPackedValueChecked(pStruct, low, high, type, data);
 }
 
