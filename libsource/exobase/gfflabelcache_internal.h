@@ -67,7 +67,7 @@ class LabelCache {
   }
 
  private:
-  static constexpr uint32_t kSlots = 256;  // what LabelCacheSlot gives
+  static constexpr uint32_t kSlots = 256;
   static constexpr uint32_t kListSlots = 16;
   struct Slot {  // an empty slot holds the empty label with no index
     uint64_t low = 0;
