@@ -335,11 +335,14 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
                                                                uint32_t slot, uint32_t type, uint32_t data,
                                                                uint32_t& fieldIndex, uint32_t& labelIndex,
                                                                bool mayMove) {
+  // The field capacity is 0 unless the sections are owned copies: with no file yet and while
+  // viewing (SetUpView, FreeOwned).
+  const uint32_t fieldCapacity = m_nFieldCapacity;
+  if (fieldCapacity == 0) return false;
   uint8_t* const header = m_pHeader;
-  if (!header || m_bViewing) return false;
   if (structIndex >= ReadU32LE(header + kStructCount)) return false;
   const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
-  if (fieldCount >= m_nFieldCapacity) return false;
+  if (fieldCount >= fieldCapacity) return false;
   const uint32_t label = m_pLabelCache->Find(low, high, slot);
   if (label >= ReadU32LE(header + kLabelCount)) return false;
   // The record goes into the room past the last field at once, which frees its registers; it
@@ -446,10 +449,11 @@ bool CResGFF::AddLabeledStruct(CResStruct* pChild, const CResStruct* pParent, co
 // A leaf, as for the setters: room for the record and the fast field, else nothing changed.
 uint32_t CResGFF::AddPackedStructFast(uint32_t parentIndex, uint64_t low, uint64_t high, uint32_t slot,
                                       uint32_t structId) {
+  const uint32_t structCapacity = m_nStructCapacity;  // 0 unless owned, as the field capacity
+  if (structCapacity == 0) return kNone;
   uint8_t* const header = m_pHeader;
-  if (!header || m_bViewing) return kNone;
   const uint32_t structCount = ReadU32LE(header + kStructCount);  // below the capacity, so never kNone
-  if (structCount >= m_nStructCapacity) return kNone;
+  if (structCount >= structCapacity) return kNone;
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedFieldFast(parentIndex, low, high, slot, kTypeStruct, structCount, fieldIndex, labelIndex, false))
     return kNone;
