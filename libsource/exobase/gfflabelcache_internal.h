@@ -15,6 +15,7 @@ class LabelCache {
  public:
   // The label index remembered for the label, or 0xFFFFFFFF; `slot` is LabelCacheSlot(low, high).
   uint32_t Find(uint64_t low, uint64_t high, uint32_t slot) const {
+    static_assert(kSlots == 256, "LabelCacheSlot gives one of 256 slots");
     const Slot& stored = m_slots[slot];
     return stored.low == low && stored.high == high ? stored.index : 0xFFFFFFFF;
   }

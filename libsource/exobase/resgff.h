@@ -569,24 +569,23 @@ inline bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList,
 
 // ---- writing: the simple setters and structs ----
 
-// A literal label folds to two constants here; any other label is packed by the call.
+// A literal label folds to two constants here; any other label is packed by the call. The setters
+// are always inlined, so that the literal reaches PackKnownLabel.
 template <uint32_t kType>
-inline bool CResGFF::AddValue(const CResStruct* pStruct, const char* label, uint32_t data) {
-  if (pStruct && label) {
-    uint64_t low, high;
-    gff::PackLabelWords(label, low, high);
-    if (__builtin_constant_p(low) && __builtin_constant_p(high))
-      return AddPackedValueFast<kType>(pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), data) ||
-             AddPackedValueChecked(pStruct, low, high, kType, data);
-  }
+[[gnu::always_inline]] inline bool CResGFF::AddValue(const CResStruct* pStruct, const char* label, uint32_t data) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  if (gff::PackKnownLabel(label, low, high))
+    return AddPackedValueFast<kType>(pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), data) ||
+           AddPackedValueChecked(pStruct, low, high, kType, data);
   return AddLabeledValue(pStruct, label, kType, data);
 }
 
-inline bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId) {
+[[gnu::always_inline]] inline bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const char* label,
+                                                      uint32_t structId) {
   if (!pChild || !pParent || !label) return false;
   uint64_t low, high;
-  gff::PackLabelWords(label, low, high);
-  if (__builtin_constant_p(low) && __builtin_constant_p(high)) {
+  if (gff::PackKnownLabel(label, low, high)) {
     const uint32_t index =
         AddPackedStructFast(pParent->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), structId);
     if (index != gff::kNone) {
@@ -598,26 +597,26 @@ inline bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, co
   return AddLabeledStruct(pChild, pParent, label, structId);
 }
 
-inline bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {
+[[gnu::always_inline]] inline bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {
   return AddValue<FIELD_BYTE>(pStruct, label, value);
 }
 
-inline bool CResGFF::SetWord(const CResStruct* pStruct, uint16_t value, const char* label) {
+[[gnu::always_inline]] inline bool CResGFF::SetWord(const CResStruct* pStruct, uint16_t value, const char* label) {
   return AddValue<FIELD_WORD>(pStruct, label, value);
 }
 
-inline bool CResGFF::SetShort(const CResStruct* pStruct, int16_t value, const char* label) {
+[[gnu::always_inline]] inline bool CResGFF::SetShort(const CResStruct* pStruct, int16_t value, const char* label) {
   return AddValue<FIELD_SHORT>(pStruct, label, static_cast<uint32_t>(static_cast<int32_t>(value)));
 }
 
-inline bool CResGFF::SetDword(const CResStruct* pStruct, uint32_t value, const char* label) {
+[[gnu::always_inline]] inline bool CResGFF::SetDword(const CResStruct* pStruct, uint32_t value, const char* label) {
   return AddValue<FIELD_DWORD>(pStruct, label, value);
 }
 
-inline bool CResGFF::SetInt(const CResStruct* pStruct, int32_t value, const char* label) {
+[[gnu::always_inline]] inline bool CResGFF::SetInt(const CResStruct* pStruct, int32_t value, const char* label) {
   return AddValue<FIELD_INT>(pStruct, label, static_cast<uint32_t>(value));
 }
 
-inline bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label) {
+[[gnu::always_inline]] inline bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label) {
   return AddValue<FIELD_FLOAT>(pStruct, label, std::bit_cast<uint32_t>(value));
 }

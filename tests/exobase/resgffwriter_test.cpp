@@ -208,6 +208,34 @@ TEST_F(GffWriter, LiteralAndBuiltLabelsShareOneLabel) {
                             Label("Seventeen_chars1")}));
 }
 
+// Literal labels take the setters' inline path, where a block that must move falls back to the
+// checked path; labels known only at run time take the other one. Both build the same file.
+TEST_F(GffWriter, LiteralAndRuntimeLabelsBuildTheSameFile) {
+  auto build = [&](auto label, const std::string& name) {
+    CResGFF gff;
+    CResStruct top, child, grandchild;
+    gff.CreateFile(&top, "UTC ", "V3.2");
+    EXPECT_TRUE(gff.SetByte(&top, 1, label("Byte")));
+    EXPECT_TRUE(gff.AddStruct(&child, &top, label("Child"), 3));
+    EXPECT_TRUE(gff.SetWord(&child, 2, label("Word")));
+    EXPECT_TRUE(gff.SetShort(&child, -3, label("Short")));
+    EXPECT_TRUE(gff.SetDword(&top, 4, label("Dword")));  // the top's block moves
+    EXPECT_TRUE(gff.AddStruct(&grandchild, &child, label("Grandchild"), 4));  // the child's block moves
+    EXPECT_TRUE(gff.SetInt(&grandchild, -5, label("Int")));
+    EXPECT_TRUE(gff.SetFloat(&top, 6.5f, label("Float")));  // both blocks move again
+    EXPECT_TRUE(gff.SetFloat(&child, 7.5f, label("Float")));
+    EXPECT_TRUE(gff.SetFloat(&child, 8.5f, label("A_label_of_17_chr")));  // grows in place
+    return WriteAndRead(gff, name);
+  };
+  std::vector<std::string> copies;
+  copies.reserve(16);
+  const std::vector<uint8_t> literal = build([](const char* text) { return text; }, "literal.utc");
+  const std::vector<uint8_t> runtime = build(
+      [&](const char* text) { return copies.emplace_back(text).c_str(); }, "runtime.utc");
+  EXPECT_EQ(GetU32(literal, 20), 10u);  // fields
+  EXPECT_EQ(literal, runtime);
+}
+
 // Blocks that must grow while another block is last move to the end; compaction at 1 % of the file
 // squeezes the gaps out when writing.
 TEST_F(GffWriter, MovedBlocksAreCompactedFromOnePercent) {
