@@ -13,13 +13,15 @@ namespace gff {
 
 class LabelCache {
  public:
-  // The label index remembered for the label, or 0xFFFFFFFF.
-  uint32_t Find(uint64_t low, uint64_t high) const {
-    const Slot& slot = m_slots[SlotOf(low, high)];
-    return slot.low == low && slot.high == high ? slot.index : 0xFFFFFFFF;
+  // The label index remembered for the label, or 0xFFFFFFFF; `slot` is LabelCacheSlot(low, high).
+  uint32_t Find(uint64_t low, uint64_t high, uint32_t slot) const {
+    static_assert(kSlots == 256, "LabelCacheSlot gives one of 256 slots");
+    const Slot& stored = m_slots[slot];
+    return stored.low == low && stored.high == high ? stored.index : 0xFFFFFFFF;
   }
+  uint32_t Find(uint64_t low, uint64_t high) const { return Find(low, high, LabelCacheSlot(low, high)); }
   void Remember(uint64_t low, uint64_t high, uint32_t index) {
-    Slot& slot = m_slots[SlotOf(low, high)];
+    Slot& slot = m_slots[LabelCacheSlot(low, high)];
     slot.low = low;
     slot.high = high;
     slot.index = index;
@@ -75,12 +77,6 @@ class LabelCache {
     uint64_t high = 0;
     uint32_t index = 0xFFFFFFFF;
   };
-  // One multiply: the label's first eight bytes tell most labels apart, and the rotated high word
-  // mixes in the rest of long ones.
-  static uint32_t SlotOf(uint64_t low, uint64_t high) {
-    const uint64_t mixed = (low ^ std::rotl(high, 29)) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(mixed >> 56) % kSlots;
-  }
   static uint32_t ListSlotOf(uint32_t structIndex, uint64_t low, uint64_t high) {
     // A sum suffices: the top bits of the product depend on every bit of it.
     const uint64_t mixed = (low + high + structIndex) * 0x9E3779B97F4A7C15ull;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace gff {
 
@@ -123,6 +124,34 @@ inline bool LabelIs(const uint8_t* stored, uint64_t wantedLow, uint64_t wantedHi
   std::memcpy(&storedLow, stored, 8);
   std::memcpy(&storedHigh, stored + 8, 8);
   return storedLow == wantedLow && storedHigh == wantedHigh;
+}
+
+// The word that a memcpy of `count` (at most 8) bytes into a zero word gives, without a loop, so
+// that it folds to a constant for a literal.
+template <size_t... I>
+[[gnu::always_inline]] inline uint64_t KnownLabelWord(const unsigned char* bytes, size_t count,
+                                                      std::index_sequence<I...>) {
+  const uint64_t word = ((I < count ? static_cast<uint64_t>(bytes[I]) << (8 * I) : 0) | ...);
+  if constexpr (std::endian::native == std::endian::big) return __builtin_bswap64(word);
+  return word;
+}
+
+// PackLabelWords for a label whose length the compiler knows (a literal), where the words fold to
+// constants; false, with nothing read, for any other label.
+[[gnu::always_inline]] inline bool PackKnownLabel(const char* label, uint64_t& low, uint64_t& high) {
+  if (!__builtin_constant_p(__builtin_strlen(label))) return false;
+  const size_t length = __builtin_strlen(label);
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(label);
+  low = KnownLabelWord(bytes, length < 8 ? length : 8, std::make_index_sequence<8>());
+  high = length > 8 ? KnownLabelWord(bytes + 8, length < 16 ? length - 8 : 8, std::make_index_sequence<8>()) : 0;
+  return true;
+}
+
+// The slot of the writer's label cache for a label's words (of 256): one multiply, so that a
+// literal label's slot is a constant where the label is packed. The first eight bytes tell most
+// labels apart; the rotated high word mixes in the rest of long ones.
+inline uint32_t LabelCacheSlot(uint64_t low, uint64_t high) {
+  return static_cast<uint32_t>(((low ^ std::rotl(high, 29)) * 0x9E3779B97F4A7C15ull) >> 56);
 }
 
 }  // namespace gff

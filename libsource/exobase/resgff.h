@@ -214,12 +214,32 @@ class CResGFF : public CRes {
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
   bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
   bool AddFieldChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
+  // The simple setters' field: the label packed inline when the compiler knows it, else by the call.
+  // The fast path leaves every other case (with nothing changed) to the checked one; it takes the
+  // type as a constant and the label's gff::LabelCacheSlot, so that its arguments fit in registers.
+  template <uint32_t kType>
+  bool AddValue(const CResStruct* pStruct, const char* label, uint32_t data);
+  bool AddLabeledValue(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
+  template <uint32_t kType>
+  bool AddPackedValueFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                          uint32_t data);
+  bool AddPackedValueChecked(const CResStruct* pStruct, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
+                             uint32_t data);
+  // AddStruct after the label, which is packed as for the setters; the fast path gives the new
+  // struct's index, else kNone.
+  bool AddLabeledStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId);
+  uint32_t AddPackedStructFast(uint32_t parentIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                               uint32_t structId);
+  bool AddPackedStructChecked(CResStruct* pChild, const CResStruct* pParent, uint64_t labelLow, uint64_t labelHigh,
+                              uint32_t structId);
   bool LookUpLabel(uint64_t labelLow, uint64_t labelHigh, uint32_t labelCount, uint32_t& labelIndex);
   // AddField with the label in its stored form; also gives the field's label index.
   bool AddPackedField(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
                       uint32_t& fieldIndex, uint32_t& labelIndex);
   bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
-                          uint32_t& fieldIndex, uint32_t& labelIndex);
+                          uint32_t& fieldIndex, uint32_t& labelIndex, bool mayMove = true);
+  bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                          uint32_t type, uint32_t data, uint32_t& fieldIndex, uint32_t& labelIndex, bool mayMove);
   uint8_t* AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   uint8_t* AddFieldWithRoomChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   void Compact();
@@ -562,4 +582,58 @@ inline bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList,
   if (structIndex >= gff::ReadU32LE(m_pHeader + gff::kStructCount)) return false;
   pElement->m_nStructIndex = structIndex;
   return true;
+}
+
+// ---- writing: the simple setters and structs ----
+
+// A literal label folds to two constants here; any other label is packed by the call. The setters
+// are always inlined, so that the literal reaches PackKnownLabel.
+template <uint32_t kType>
+[[gnu::always_inline]] inline bool CResGFF::AddValue(const CResStruct* pStruct, const char* label, uint32_t data) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  if (gff::PackKnownLabel(label, low, high))
+    return AddPackedValueFast<kType>(pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), data) ||
+           AddPackedValueChecked(pStruct, low, high, kType, data);
+  return AddLabeledValue(pStruct, label, kType, data);
+}
+
+[[gnu::always_inline]] inline bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const char* label,
+                                                      uint32_t structId) {
+  if (!pChild || !pParent || !label) return false;
+  uint64_t low, high;
+  if (gff::PackKnownLabel(label, low, high)) {
+    const uint32_t index =
+        AddPackedStructFast(pParent->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), structId);
+    if (index != gff::kNone) {
+      pChild->m_nStructIndex = index;
+      return true;
+    }
+    return AddPackedStructChecked(pChild, pParent, low, high, structId);
+  }
+  return AddLabeledStruct(pChild, pParent, label, structId);
+}
+
+[[gnu::always_inline]] inline bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {
+  return AddValue<FIELD_BYTE>(pStruct, label, value);
+}
+
+[[gnu::always_inline]] inline bool CResGFF::SetWord(const CResStruct* pStruct, uint16_t value, const char* label) {
+  return AddValue<FIELD_WORD>(pStruct, label, value);
+}
+
+[[gnu::always_inline]] inline bool CResGFF::SetShort(const CResStruct* pStruct, int16_t value, const char* label) {
+  return AddValue<FIELD_SHORT>(pStruct, label, static_cast<uint32_t>(static_cast<int32_t>(value)));
+}
+
+[[gnu::always_inline]] inline bool CResGFF::SetDword(const CResStruct* pStruct, uint32_t value, const char* label) {
+  return AddValue<FIELD_DWORD>(pStruct, label, value);
+}
+
+[[gnu::always_inline]] inline bool CResGFF::SetInt(const CResStruct* pStruct, int32_t value, const char* label) {
+  return AddValue<FIELD_INT>(pStruct, label, static_cast<uint32_t>(value));
+}
+
+[[gnu::always_inline]] inline bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label) {
+  return AddValue<FIELD_FLOAT>(pStruct, label, std::bit_cast<uint32_t>(value));
 }

@@ -328,30 +328,42 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
 }
 
 // The common case of AddPackedField, inline: owned copies, a remembered label and room left in the
-// sections touched. With no call it needs few registers. False when it does not apply, with
-// nothing changed; AddPackedField then does the same with every check.
+// sections touched; with `mayMove` false, also a struct's block of field indices that grows in place
+// (moving it calls a copy, whose spills the setters would pay for every field). False when it does
+// not apply, with nothing changed; AddPackedField then does the same with every check.
 [[gnu::always_inline]] inline bool CResGFF::AddPackedFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
-                                                               uint32_t type, uint32_t data, uint32_t& fieldIndex,
-                                                               uint32_t& labelIndex) {
+                                                               uint32_t slot, uint32_t type, uint32_t data,
+                                                               uint32_t& fieldIndex, uint32_t& labelIndex,
+                                                               bool mayMove) {
+  // The field capacity is 0 unless the sections are owned copies: with no file yet and while
+  // viewing (SetUpView, FreeOwned).
+  const uint32_t fieldCapacity = m_nFieldCapacity;
+  if (fieldCapacity == 0) return false;
   uint8_t* const header = m_pHeader;
-  if (!header || m_bViewing) return false;
   if (structIndex >= ReadU32LE(header + kStructCount)) return false;
   const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
-  if (fieldCount >= m_nFieldCapacity) return false;
-  const uint32_t label = m_pLabelCache->Find(low, high);
+  if (fieldCount >= fieldCapacity) return false;
+  const uint32_t label = m_pLabelCache->Find(low, high, slot);
   if (label >= ReadU32LE(header + kLabelCount)) return false;
+  // The record goes into the room past the last field at once, which frees its registers; it
+  // becomes part of the file only with the count below.
+  uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
+  WriteU32LE(record, type);
+  WriteU32LE(record + 4, label);
+  WriteU32LE(record + 8, data);
   uint8_t* const structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
   const uint32_t structData = ReadU32LE(structRecord + 4);
   const uint32_t structFields = ReadU32LE(structRecord + 8);
-  uint32_t blockStart = structData;
+  uint32_t blockStart = fieldCount;  // a struct of one field holds the field's index
   if (structFields >= 1) {
-    if (structFields >= 0x3FFFFFFF) return false;
     const uint32_t used = ReadU32LE(header + kFieldIndicesSize);
     uint8_t* const indices = m_pFieldIndices;
+    // A block of two is new at the end; a longer one grows in place when it is the last one. In
+    // 64 bits, the capacity test also turns away field counts that would wrap.
     const uint64_t oldSize = structFields >= 2 ? 4ull * structFields : 0;
-    // A block of two is new at the end; a longer one grows in place when it is the last one.
     const bool moves = structFields >= 2 && structData + oldSize != used;
-    if (structFields == 1 || moves) blockStart = used;
+    if (moves && !mayMove) return false;
+    blockStart = structFields == 1 || moves ? used : structData;
     if (blockStart + oldSize + 4 + (structFields == 1 ? 4 : 0) >= m_nFieldIndicesCapacity) return false;
     if (moves) {
       if (structData + oldSize > used) return false;
@@ -367,19 +379,20 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
       WriteU32LE(end, fieldCount);
       WriteU32LE(header + kFieldIndicesSize, blockStart + static_cast<uint32_t>(oldSize) + 4);
     }
-  } else {
-    blockStart = fieldCount;
   }
-  uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
-  WriteU32LE(record, type);
-  WriteU32LE(record + 4, label);
-  WriteU32LE(record + 8, data);
   WriteU32LE(header + kFieldCount, fieldCount + 1);
   WriteU32LE(structRecord + 4, blockStart);
   WriteU32LE(structRecord + 8, structFields + 1);
   fieldIndex = fieldCount;
   labelIndex = label;
   return true;
+}
+
+[[gnu::always_inline]] inline bool CResGFF::AddPackedFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                               uint32_t type, uint32_t data, uint32_t& fieldIndex,
+                                                               uint32_t& labelIndex, bool mayMove) {
+  return AddPackedFieldFast(structIndex, low, high, LabelCacheSlot(low, high), type, data, fieldIndex, labelIndex,
+                            mayMove);
 }
 
 // Inline in every setter: the fast case costs no call; anything else goes to AddFieldChecked.
@@ -440,14 +453,44 @@ bool CResGFF::CreateFile(CResStruct* pTopLevel, const char* fileType, const char
   return true;
 }
 
-bool CResGFF::AddStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId) {
-  if (!pChild || !pParent || !label || !m_pHeader) return false;
-  if (!MakeOwnedCopies()) return false;
+bool CResGFF::AddLabeledStruct(CResStruct* pChild, const CResStruct* pParent, const char* label, uint32_t structId) {
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  const uint32_t index = AddPackedStructFast(pParent->m_nStructIndex, low, high, LabelCacheSlot(low, high), structId);
+  if (index == kNone) return AddPackedStructChecked(pChild, pParent, low, high, structId);
+  pChild->m_nStructIndex = index;
+  return true;
+}
+
+// A leaf, as for the setters: room for the record and the fast field, else nothing changed.
+uint32_t CResGFF::AddPackedStructFast(uint32_t parentIndex, uint64_t low, uint64_t high, uint32_t slot,
+                                      uint32_t structId) {
+  const uint32_t structCapacity = m_nStructCapacity;  // 0 unless owned, as the field capacity
+  if (structCapacity == 0) return kNone;
+  uint8_t* const header = m_pHeader;
+  const uint32_t structCount = ReadU32LE(header + kStructCount);  // below the capacity, so never kNone
+  if (structCount >= structCapacity) return kNone;
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedFieldFast(parentIndex, low, high, slot, kTypeStruct, structCount, fieldIndex, labelIndex, false))
+    return kNone;
+  uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
+  WriteU32LE(record, structId);
+  WriteU32LE(record + 4, kNone);
+  WriteU32LE(record + 8, 0);
+  WriteU32LE(header + kStructCount, structCount + 1);
+  return structCount;
+}
+
+bool CResGFF::AddPackedStructChecked(CResStruct* pChild, const CResStruct* pParent, uint64_t low, uint64_t high,
+                                     uint32_t structId) {
+  if (!m_pHeader || !MakeOwnedCopies()) return false;
   const uint32_t structCount = HeaderValue(kStructCount);
   if (!ReserveRecords(m_pStructs, m_nStructCapacity, m_nStructGrowth, structCount, kStructRecordSize)) return false;
-  uint32_t structIndex = structCount;  // room was reserved: the record cannot fail
-  if (!AddField(pParent, label, kTypeStruct, structCount)) return false;
-  AddStructRecord(structId, structIndex);
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedField(pParent->m_nStructIndex, low, high, kTypeStruct, structCount, fieldIndex, labelIndex))
+    return false;
+  uint32_t structIndex = structCount;
+  AddStructRecord(structId, structIndex);  // room was reserved: the record cannot fail
   pChild->m_nStructIndex = structIndex;
   return true;
 }
@@ -625,30 +668,34 @@ bool CResGFF::AddListElementChecked(CResStruct* pElement, const CResList* pList,
 
 // ---- values ----
 
-bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {
-  return AddField(pStruct, label, kTypeByte, value);
+// Out of line for the setters; a leaf, since the caller calls the checked path when it fails.
+template <uint32_t kType>
+bool CResGFF::AddPackedValueFast(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot, uint32_t data) {
+  uint32_t fieldIndex, labelIndex;
+  return AddPackedFieldFast(structIndex, low, high, slot, kType, data, fieldIndex, labelIndex, false);
 }
 
-bool CResGFF::SetWord(const CResStruct* pStruct, uint16_t value, const char* label) {
-  return AddField(pStruct, label, kTypeWord, value);
+template bool CResGFF::AddPackedValueFast<kTypeByte>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeWord>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeShort>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeDword>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeInt>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+template bool CResGFF::AddPackedValueFast<kTypeFloat>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
+
+bool CResGFF::AddPackedValueChecked(const CResStruct* pStruct, uint64_t low, uint64_t high, uint32_t type,
+                                    uint32_t data) {
+  if (!pStruct || !m_pHeader) return false;
+  uint32_t fieldIndex, labelIndex;
+  return AddPackedField(pStruct->m_nStructIndex, low, high, type, data, fieldIndex, labelIndex);
 }
 
-bool CResGFF::SetShort(const CResStruct* pStruct, int16_t value, const char* label) {
-  return AddField(pStruct, label, kTypeShort, static_cast<uint32_t>(static_cast<int32_t>(value)));
-}
-
-bool CResGFF::SetDword(const CResStruct* pStruct, uint32_t value, const char* label) {
-  return AddField(pStruct, label, kTypeDword, value);
-}
-
-bool CResGFF::SetInt(const CResStruct* pStruct, int32_t value, const char* label) {
-  return AddField(pStruct, label, kTypeInt, static_cast<uint32_t>(value));
-}
-
-bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  return AddField(pStruct, label, kTypeFloat, bits);
+bool CResGFF::AddLabeledValue(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  uint32_t fieldIndex, labelIndex;
+  return AddPackedFieldFast(pStruct->m_nStructIndex, low, high, type, data, fieldIndex, labelIndex) ||
+         AddPackedValueChecked(pStruct, low, high, type, data);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
@@ -244,6 +245,55 @@ TEST_F(GffWriter, RepeatedLabelsAddFieldsAndShareOneLabel) {
   const std::vector<uint8_t> bytes = WriteAndRead(gff);
   EXPECT_EQ(GetU32(bytes, 20), 2u);  // fields
   EXPECT_EQ(GetU32(bytes, 28), 1u);  // labels
+}
+
+// The setters pack a literal label where they are called and any other label in the library: the
+// two must give the same stored labels, on both sides of 8 and 16 characters.
+TEST_F(GffWriter, LiteralAndBuiltLabelsShareOneLabel) {
+  CResGFF gff;
+  CResStruct top;
+  gff.CreateFile(&top, "UTC ", "V3.2");
+  ASSERT_TRUE(gff.SetByte(&top, 1, "B"));
+  ASSERT_TRUE(gff.SetWord(&top, 2, "Eight_ch"));
+  ASSERT_TRUE(gff.SetShort(&top, 3, "Fifteen_chars15"));
+  ASSERT_TRUE(gff.SetDword(&top, 4, "Sixteen_chars_16"));
+  ASSERT_TRUE(gff.SetFloat(&top, 5.0f, "Seventeen_chars17"));
+  const std::string built[] = {"B", "Eight_ch", "Fifteen_chars15", "Sixteen_chars_16", "Seventeen_chars17"};
+  for (const std::string& label : built) ASSERT_TRUE(gff.SetInt(&top, 6, label.c_str()));
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  EXPECT_EQ(GetU32(bytes, 20), 10u);  // fields
+  ASSERT_EQ(GetU32(bytes, 28), 5u);   // labels
+  const std::vector<uint8_t> labels(bytes.begin() + GetU32(bytes, 24), bytes.begin() + GetU32(bytes, 24) + 80);
+  EXPECT_EQ(labels, Concat({Label("B"), Label("Eight_ch"), Label("Fifteen_chars15"), Label("Sixteen_chars_16"),
+                            Label("Seventeen_chars1")}));
+}
+
+// Literal labels take the setters' inline path, where a block that must move falls back to the
+// checked path; labels known only at run time take the other one. Both build the same file.
+TEST_F(GffWriter, LiteralAndRuntimeLabelsBuildTheSameFile) {
+  auto build = [&](auto label, const std::string& name) {
+    CResGFF gff;
+    CResStruct top, child, grandchild;
+    gff.CreateFile(&top, "UTC ", "V3.2");
+    EXPECT_TRUE(gff.SetByte(&top, 1, label("Byte")));
+    EXPECT_TRUE(gff.AddStruct(&child, &top, label("Child"), 3));
+    EXPECT_TRUE(gff.SetWord(&child, 2, label("Word")));
+    EXPECT_TRUE(gff.SetShort(&child, -3, label("Short")));
+    EXPECT_TRUE(gff.SetDword(&top, 4, label("Dword")));  // the top's block moves
+    EXPECT_TRUE(gff.AddStruct(&grandchild, &child, label("Grandchild"), 4));  // the child's block moves
+    EXPECT_TRUE(gff.SetInt(&grandchild, -5, label("Int")));
+    EXPECT_TRUE(gff.SetFloat(&top, 6.5f, label("Float")));  // both blocks move again
+    EXPECT_TRUE(gff.SetFloat(&child, 7.5f, label("Float")));
+    EXPECT_TRUE(gff.SetFloat(&child, 8.5f, label("A_label_of_17_chr")));  // grows in place
+    return WriteAndRead(gff, name);
+  };
+  std::vector<std::string> copies;
+  copies.reserve(16);
+  const std::vector<uint8_t> literal = build([](const char* text) { return text; }, "literal.utc");
+  const std::vector<uint8_t> runtime = build(
+      [&](const char* text) { return copies.emplace_back(text).c_str(); }, "runtime.utc");
+  EXPECT_EQ(GetU32(literal, 20), 10u);  // fields
+  EXPECT_EQ(literal, runtime);
 }
 
 // Blocks that must grow while another block is last move to the end; compaction at 1 % of the file
