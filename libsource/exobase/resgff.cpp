@@ -564,33 +564,6 @@ inline uint64_t ZeroByteFlags(uint64_t word) {
   return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
 }
 
-// Most binary values are short: up to 32 bytes are copied in two overlapping moves.
-inline void CopyValueBytes(uint8_t* to, const uint8_t* from, uint32_t size) {
-  auto move = [&](uint32_t at, auto word) {
-    std::memcpy(&word, from + at, sizeof word);
-    std::memcpy(to + at, &word, sizeof word);
-  };
-  if (size > 32) {
-    std::memcpy(to, from, size);
-  } else if (size >= 16) {
-    struct Bytes16 {
-      uint64_t low, high;
-    };
-    move(0, Bytes16{});
-    move(size - 16, Bytes16{});
-  } else if (size >= 8) {
-    move(0, uint64_t{});
-    move(size - 8, uint64_t{});
-  } else if (size >= 4) {
-    move(0, uint32_t{});
-    move(size - 4, uint32_t{});
-  } else if (size > 0) {
-    to[0] = from[0];
-    to[size / 2] = from[size / 2];
-    to[size - 1] = from[size - 1];
-  }
-}
-
 }  // namespace
 
 // The getters of these values find the field inline (resgff.h) and read it here.
@@ -670,7 +643,7 @@ void* CResGFF::DataValue(const FieldRef& field, void* buffer, uint32_t bufferSiz
   const uint32_t length = ReadU32LE(value);
   if (!Fits(4, length, room)) return defaultValue;
   const uint32_t copied = length < bufferSize ? length : bufferSize;
-  CopyValueBytes(static_cast<uint8_t*>(buffer), value + 4, copied);
+  CopyShortBytes(static_cast<uint8_t*>(buffer), value + 4, copied);
   found = true;
   return buffer;
 }

@@ -698,32 +698,6 @@ bool CResGFF::AddLabeledValue(const CResStruct* pStruct, const char* label, uint
          AddPackedValueChecked(pStruct, low, high, type, data);
 }
 
-namespace {
-
-// A copy into the field data: values are mostly a few bytes long, and a call to memcpy costs more
-// than copying them, so up to 32 bytes go as two moves of a fixed size that may overlap.
-[[gnu::always_inline]] inline void CopyValueBytes(uint8_t* out, const void* source, size_t length) {
-  const uint8_t* in = static_cast<const uint8_t*>(source);
-  if (length > 32) {
-    std::memcpy(out, in, length);
-  } else if (length >= 16) {
-    std::memcpy(out, in, 16);
-    std::memcpy(out + length - 16, in + length - 16, 16);
-  } else if (length >= 8) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + length - 8, in + length - 8, 8);
-  } else if (length >= 4) {
-    std::memcpy(out, in, 4);
-    std::memcpy(out + length - 4, in + length - 4, 4);
-  } else if (length) {
-    out[0] = in[0];
-    out[length / 2] = in[length / 2];
-    out[length - 1] = in[length - 1];
-  }
-}
-
-}  // namespace
-
 bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
   const int length = value.GetLength();
   uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeResRef, static_cast<uint32_t>(1 + length));
@@ -737,7 +711,7 @@ bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const c
     eight = asciicase::AsciiLowerEightBytes(eight);
     std::memcpy(lowered + 8 * word, &eight, 8);
   }
-  CopyValueBytes(bytes + 1, lowered, static_cast<size_t>(length));
+  CopyShortBytes(bytes + 1, lowered, static_cast<size_t>(length));
   return true;
 }
 
@@ -747,7 +721,7 @@ bool CResGFF::SetString(const CResStruct* pStruct, const CExoString& value, cons
   uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeExoString, 4 + length);
   if (!bytes) return false;
   WriteU32LE(bytes, length);
-  CopyValueBytes(bytes + 4, value.Text(), length);
+  CopyShortBytes(bytes + 4, reinterpret_cast<const uint8_t*>(value.Text()), length);
   return true;
 }
 
@@ -757,7 +731,7 @@ bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t leng
   uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeBinary, 4 + length);
   if (!bytes) return false;
   WriteU32LE(bytes, length);
-  CopyValueBytes(bytes + 4, data, length);
+  CopyShortBytes(bytes + 4, static_cast<const uint8_t*>(data), length);
   return true;
 }
 
@@ -788,38 +762,13 @@ bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value
     const uint32_t length = static_cast<uint32_t>(text->GetLength());
     WriteU32LE(out, static_cast<uint32_t>(id));
     WriteU32LE(out + 4, length);
-    CopyValueBytes(out + 8, text->Text(), length);
+    CopyShortBytes(out + 8, reinterpret_cast<const uint8_t*>(text->Text()), length);
     out += 8 + static_cast<size_t>(length);
   }
   return allTaken;
 }
 
 // ---- compaction and writing ----
-
-namespace {
-
-// A copy of a block of field indices (whole words, at least two), mostly a few words long: short
-// ones go without a call, as at most four fixed-size moves that may overlap each other.
-inline void CopySmall(uint8_t* out, const uint8_t* in, uint64_t length) {
-  if (length > 64) {
-    std::memcpy(out, in, length);
-  } else if (length >= 32) {
-    std::memcpy(out, in, 16);
-    std::memcpy(out + 16, in + 16, 16);
-    std::memcpy(out + length - 32, in + length - 32, 16);
-    std::memcpy(out + length - 16, in + length - 16, 16);
-  } else if (length >= 16) {
-    std::memcpy(out, in, 16);
-    std::memcpy(out + length - 16, in + length - 16, 16);
-  } else if (length >= 8) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + length - 8, in + length - 8, 8);
-  } else {
-    for (uint64_t n = 0; n < length; n += 4) std::memcpy(out + n, in + n, 4);
-  }
-}
-
-}  // namespace
 
 void CResGFF::Compact() {
   if (m_nFieldIndicesLeftBehind == 0 && m_nListIndicesLeftBehind == 0) return;
@@ -870,7 +819,7 @@ void CResGFF::Compact() {
         WriteU32LE(record + 8, 0);
         continue;
       }
-      CopySmall(packed + position, indices + start, length);
+      CopyShortBytes(packed + position, indices + start, length);
       WriteU32LE(record + 4, position);
       position += static_cast<uint32_t>(length);
     }
