@@ -29,14 +29,6 @@ enum : uint32_t {
   kTypeList = 15,
 };
 
-// Copies a label into the 16-byte form stored in the file: cut to 16, NUL-padded.
-inline void PackLabel(const char* label, uint8_t out[16]) {
-  uint64_t low, high;
-  PackLabelWords(label, low, high);
-  std::memcpy(out, &low, 8);
-  std::memcpy(out + 8, &high, 8);
-}
-
 // True when [offset, offset + length) lies inside a block of `size` bytes; computed in 64 bits.
 inline bool Fits(uint64_t offset, uint64_t length, uint64_t size) { return offset + length <= size; }
 

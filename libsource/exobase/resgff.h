@@ -243,7 +243,6 @@ class CResGFF : public CRes {
   uint8_t* AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   uint8_t* AddFieldWithRoomChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
   void Compact();
-  bool WriteSections(class CResGFFSink& sink);
   bool WriteToPath(const CExoString& path);
 
   uint32_t m_nStructGrowth = 110;

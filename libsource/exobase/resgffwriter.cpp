@@ -318,7 +318,8 @@ bool CResGFF::LookUpLabel(uint64_t packedLow, uint64_t packedHigh, uint32_t labe
   return true;
 }
 
-// AddField with every check and every growth.
+// AddField with every check and every growth; the label is packed again here, so that the
+// inline fast path need not keep its words for the call.
 bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data) {
   if (!pStruct || !label || !m_pHeader) return false;
   uint64_t packedLow, packedHigh;
@@ -690,12 +691,7 @@ bool CResGFF::AddPackedValueChecked(const CResStruct* pStruct, uint64_t low, uin
 }
 
 bool CResGFF::AddLabeledValue(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data) {
-  if (!pStruct || !label) return false;
-  uint64_t low, high;
-  PackLabelWords(label, low, high);
-  uint32_t fieldIndex, labelIndex;
-  return AddPackedFieldFast(pStruct->m_nStructIndex, low, high, type, data, fieldIndex, labelIndex) ||
-         AddPackedValueChecked(pStruct, low, high, type, data);
+  return AddField(pStruct, label, type, data);
 }
 
 bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
