@@ -76,7 +76,7 @@ void CResGFF::SetUpView(uint8_t* data) {
   m_pFieldLookup.reset();
   m_pStructStates = nullptr;
   m_nStructStates = 0;
-  m_bLabelsPadded = false;
+  m_nUnhintable = ~0ull;
   m_pHeader = data;
   auto sectionAt = [&](uint32_t offsetField, uint32_t countField) -> uint8_t* {
     return HeaderValue(countField) != 0 ? data + HeaderValue(offsetField) : nullptr;
@@ -100,7 +100,7 @@ void CResGFF::DropView() {
   m_pFieldLookup.reset();
   m_pStructStates = nullptr;
   m_nStructStates = 0;
-  m_bLabelsPadded = false;
+  m_nUnhintable = ~0ull;
   if (!m_bViewing) return;
   m_pHeader = m_pStructs = m_pFields = m_pLabels = nullptr;
   m_pFieldData = m_pFieldIndices = m_pListIndices = nullptr;
@@ -460,7 +460,7 @@ void CResGFF::CheckStructs(uint32_t structIndex) const {
         CutLabelWords(low, high);
         padded = padded && low == labels[n].first && high == labels[n].second;
       }
-      m_bLabelsPadded = padded;
+      m_nUnhintable = padded ? 0 : ~0ull;
       std::sort(labels.begin(), labels.end());
       lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end();
       if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);

@@ -165,7 +165,7 @@ class CResGFF : public CRes {
   // HoldsPlainStruct, else holds the struct when it was checked plain before.
   bool HoldPlainOrChecked(const CResStruct* pStruct) const;
   bool HoldCheckedStruct(uint32_t structIndex) const;
-  void HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const;
+  void HoldPlainStruct(uint32_t structIndex, const uint8_t* record) const;
   const char* PlainFieldLabel(uint32_t position);
   // The field whose label was copied last, when its stored label and type are the ones wanted.
   bool TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
@@ -303,9 +303,11 @@ class CResGFF : public CRes {
   struct PlainStruct {
     uint64_t index = ~0ull;  // none: no struct index compares equal
     uint32_t count = 0;
-    uint32_t next = 0;  // where a search by label starts: after the field it found last
-    const uint8_t* slots = nullptr;  // its field indices; `single` for a struct of one field
-    uint32_t single = 0;  // little-endian, as a field index is stored
+    // Where a search by label starts: after the field it found last, perhaps in another struct
+    // (from any start a search finds the one match).
+    uint32_t next = 0;
+    // Its field indices; for a struct of one field, its record's data word, which is that index.
+    const uint8_t* slots = nullptr;
     // What `hinted` becomes when a label is copied: its index, or none when some label of the
     // file is not NUL-padded (so a hinted label is NUL-padded, and equal raw words match it).
     uint64_t hintable = ~0ull;
@@ -321,8 +323,9 @@ class CResGFF : public CRes {
   mutable std::unique_ptr<gff::FieldLookup> m_pFieldLookup;  // while viewing, made at the first lookup
   mutable const uint8_t* m_pStructStates = nullptr;  // its struct states (gff::StructState), else null
   mutable uint32_t m_nStructStates = 0;
-  // While viewing, once a struct was checked: every label of the file is NUL after its first NUL.
-  mutable bool m_bLabelsPadded = false;
+  // While viewing, once a struct was checked: 0 when every label of the file is NUL after its
+  // first NUL, else all ones (ORed into a held struct's index, it makes the struct unhintable).
+  mutable uint64_t m_nUnhintable = ~0ull;
 
   // GetFieldLabel's copy, written as two words: the 16 stored bytes and the terminating NUL.
   struct LabelCopy {
@@ -345,25 +348,20 @@ inline bool CResGFF::HoldsPlainStruct(const CResStruct* pStruct) const {
   return pStruct && m_plainStruct.index == pStruct->m_nStructIndex;
 }
 
-inline void CResGFF::HoldPlainStruct(uint32_t structIndex, uint32_t data, uint32_t count) const {
+inline void CResGFF::HoldPlainStruct(uint32_t structIndex, const uint8_t* record) const {
   PlainStruct& plain = m_plainStruct;
+  const uint32_t data = gff::ReadU32LE(record + 4);
+  const uint32_t count = gff::ReadU32LE(record + 8);
   plain.index = structIndex;
-  plain.hintable = m_bLabelsPadded ? structIndex : ~0ull;
+  plain.hintable = structIndex | m_nUnhintable;
   plain.hinted = ~0ull;
   plain.count = count;
-  plain.next = 0;
-  if (count > 1) {
-    plain.slots = m_pFieldIndices + data;
-  } else {
-    plain.single = std::endian::native == std::endian::little ? data : __builtin_bswap32(data);
-    plain.slots = reinterpret_cast<const uint8_t*>(&plain.single);
-  }
+  plain.slots = count > 1 ? m_pFieldIndices + data : record + 4;
 }
 
 inline bool CResGFF::HoldCheckedStruct(uint32_t structIndex) const {
   if (structIndex >= m_nStructStates || m_pStructStates[structIndex] != gff::kStructPlain) return false;
-  const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * gff::kStructRecordSize;
-  HoldPlainStruct(structIndex, gff::ReadU32LE(record + 4), gff::ReadU32LE(record + 8));
+  HoldPlainStruct(structIndex, m_pStructs + static_cast<size_t>(structIndex) * gff::kStructRecordSize);
   return true;
 }
 
