@@ -385,52 +385,58 @@ bool LabelIndicesBelow64(const uint8_t* fields, uint32_t fieldCount) {
   return below;
 }
 
+// Whether a mask not seen before for structs of `count` fields is one of a plain struct: a bit per
+// field, each a label index below the label count. Remembered when it is.
+[[gnu::noinline]] bool VerifyMask(uint64_t mask, uint32_t count, uint32_t labelCount, uint64_t* verifiedMasks) {
+  const uint64_t labelsInRange = labelCount == 64 ? ~uint64_t{0} : (uint64_t{1} << labelCount) - 1;
+  if (std::popcount(mask) != static_cast<int>(count) || (mask & ~labelsInRange) != 0) return false;
+  verifiedMasks[count] = mask;
+  return true;
+}
+
 // Whether every struct of the run is plain, in a file whose labels are distinct and at most 64,
 // whose field indices are all in range and whose label indices are all below 64: a struct's label
 // indices then go into one 64-bit mask, and they are distinct exactly when the mask has a bit per
 // field. False when any struct is not plain.
-inline bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_t runLength,
+[[gnu::noinline]] bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_t runLength,
                        uint64_t* verifiedMasks) {
+  // Copied, so that the stores of new masks do not make the compiler read them again.
   const uint8_t* const labelIndices = check.fields + 4;
+  const uint8_t* const fieldIndices = check.fieldIndices;
+  const uint64_t fieldIndicesSize = check.fieldIndicesSize;
   const uint32_t fieldCount = check.fieldCount;
-  auto labelBit = [&](uint32_t fieldIndex) {
-    return kLabelBits[ReadU32LE(labelIndices + static_cast<size_t>(fieldIndex) * kFieldRecordSize)];
+  const uint32_t labelCount = check.labelCount;
+  auto labelIndex = [&](uint32_t fieldIndex) {
+    return ReadU32LE(labelIndices + static_cast<size_t>(fieldIndex) * kFieldRecordSize);
   };
+  auto labelBit = [&](const uint8_t* slot) { return kLabelBits[labelIndex(ReadU32LE(slot))]; };
   // The fields of two or four slots; an OR takes a field twice at no harm.
-  auto pairBits = [&](const uint8_t* slots) { return labelBit(ReadU32LE(slots)) | labelBit(ReadU32LE(slots + 4)); };
+  auto pairBits = [&](const uint8_t* slots) { return labelBit(slots) | labelBit(slots + 4); };
   auto quadBits = [&](const uint8_t* slots) { return pairBits(slots) | pairBits(slots + 8); };
-  const uint64_t labelsInRange = check.labelCount == 64 ? ~uint64_t{0} : (uint64_t{1} << check.labelCount) - 1;
   const uint8_t* const end = records + static_cast<size_t>(runLength) * kStructRecordSize;
   for (const uint8_t* record = records; record != end; record += kStructRecordSize) {
     const uint32_t data = ReadU32LE(record + 4);
     const uint32_t count = ReadU32LE(record + 8);
-    if (count - 2 > 62) {  // not 2 to 64
-      if (count == 1) {
-        if (data >= fieldCount ||
-            ReadU32LE(labelIndices + static_cast<size_t>(data) * kFieldRecordSize) >= check.labelCount)
-          return false;
-      } else if (count != 0) {
-        return false;
+    if (count - 2 <= 62) {  // 2 to 64
+      // A block at a word boundary holds only words checked to be field indices.
+      const uint64_t blockEnd = data + 4ull * count;
+      if ((data & 3) != 0 || blockEnd > fieldIndicesSize) return false;
+      const uint8_t* const slotsEnd = fieldIndices + blockEnd;
+      uint64_t mask = pairBits(slotsEnd - 8);
+      if (count > 2) {
+        const uint8_t* slots = fieldIndices + data;
+        if (count == 3) {
+          mask |= labelBit(slots);
+        } else {
+          const uint8_t* const lastQuad = slotsEnd - 16;
+          mask |= pairBits(lastQuad);
+          for (; slots < lastQuad; slots += 16) mask |= quadBits(slots);
+        }
       }
-      continue;
-    }
-    // A block at a word boundary holds only words checked to be field indices.
-    if ((data & 3) != 0 || !Fits(data, 4ull * count, check.fieldIndicesSize)) return false;
-    const uint8_t* slots = check.fieldIndices + data;
-    const uint8_t* const slotsEnd = slots + 4u * static_cast<size_t>(count);
-    uint64_t mask;
-    if (count < 4) {
-      mask = pairBits(slotsEnd - 8);
-      if (count == 3) mask |= labelBit(ReadU32LE(slots));
-    } else {
-      const uint8_t* const lastQuad = slotsEnd - 16;
-      mask = quadBits(lastQuad);
-      for (; slots < lastQuad; slots += 16) mask |= quadBits(slots);
-    }
-    // Structs of one kind give the same mask: it is looked at once.
-    if (verifiedMasks[count] != mask) {
-      if (std::popcount(mask) != static_cast<int>(count) || (mask & ~labelsInRange) != 0) return false;
-      verifiedMasks[count] = mask;
+      // Structs of one kind give the same mask: it is looked at once.
+      if (mask != verifiedMasks[count] && !VerifyMask(mask, count, labelCount, verifiedMasks)) return false;
+    } else if (count != 0 && (count != 1 || data >= fieldCount || labelIndex(data) >= labelCount)) {
+      return false;
     }
   }
   return true;
