@@ -24,9 +24,9 @@ struct FieldLookup {
   bool labelsDistinct = false;
   // Per label index: the last struct index + 1 whose check saw the label.
   std::vector<uint32_t> labelStamps;
-  // Labels distinct and at most 64, every label index below 64, every word of the field indices
-  // below the field count: a run of structs is first checked as a whole, by a mask of label
-  // indices per struct.
+  // Labels distinct and at most 64, every label index below the label count, every word of the
+  // field indices below the field count: a run of structs is first checked as a whole, by a mask
+  // of label indices per struct.
   bool runsByMask = false;
   // Per field count up to 64: a mask of that many label indices, all below the label count, once
   // seen; else 0.

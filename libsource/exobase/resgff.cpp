@@ -346,56 +346,54 @@ bool WordsBelow(const uint8_t* words, uint32_t size, uint32_t limit) {
   return limit <= 0x80000000u && (ored & 0x80000000u) == 0 && (differences & 0x80000000u) != 0;
 }
 
-// Whether every field record's label index is below 64. The aligned 16-byte chunks of the records
-// are ORed by their place in a 48-byte period, four records, in one pass the compiler vectorises;
-// then each ORed byte of a label index is looked at. The records at either end, whose label
-// indices may lie partly outside the chunks, are read one by one.
-bool LabelIndicesBelow64(const uint8_t* fields, uint32_t fieldCount) {
-  constexpr size_t kChunk = 16, kPeriod = 3 * kChunk;
+// Whether every field record's label index is below `limit` (at most 256). The aligned 16-byte
+// chunks of the records are folded by their place in a 48-byte period, four records, into the
+// greatest byte at each place, in one pass the compiler vectorises; then the greatest bytes of a
+// label index are looked at. The records at either end, whose label indices may lie partly outside
+// the chunks, are read one by one.
+bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limit) {
+  typedef uint8_t Bytes __attribute__((vector_size(16)));
+  constexpr size_t kChunk = sizeof(Bytes), kPeriod = 3 * kChunk;
   const size_t size = static_cast<size_t>(fieldCount) * kFieldRecordSize;
   const size_t head = (kChunk - reinterpret_cast<uintptr_t>(fields) % kChunk) % kChunk;
   const size_t chunks = size > head ? (size - head) / kChunk : 0;
   const uint8_t* const aligned = static_cast<const uint8_t*>(__builtin_assume_aligned(fields + head, kChunk));
-  uint64_t ored[kPeriod / 8] = {};
+  Bytes greatest[3] = {};
+  auto fold = [&](size_t chunk, size_t place) {
+    Bytes bytes;
+    std::memcpy(&bytes, aligned + chunk * kChunk, kChunk);
+    greatest[place] = greatest[place] > bytes ? greatest[place] : bytes;
+  };
   const size_t periods = chunks / 3;
 #pragma GCC unroll 4
   for (size_t period = 0; period < periods; ++period) {
-    for (size_t n = 0; n < kPeriod / 8; ++n) {
-      uint64_t word;
-      std::memcpy(&word, aligned + period * kPeriod + 8 * n, 8);
-      ored[n] |= word;
-    }
+    for (size_t place = 0; place < 3; ++place) fold(3 * period + place, place);
   }
-  for (size_t n = 0; n < (chunks % 3) * kChunk / 8; ++n) {
-    uint64_t word;
-    std::memcpy(&word, aligned + periods * kPeriod + 8 * n, 8);
-    ored[n] |= word;
-  }
+  for (size_t place = 0; place < chunks % 3; ++place) fold(3 * periods + place, place);
   uint8_t bytes[kPeriod];
-  std::memcpy(bytes, ored, kPeriod);
+  std::memcpy(bytes, greatest, kPeriod);
   bool below = true;
   for (size_t n = 0; n < kPeriod; ++n) {
     const size_t place = (head + n) % kFieldRecordSize;  // where the byte lies in its record
-    if (place == 4) below = below && bytes[n] < 64;
+    if (place == 4) below = below && bytes[n] < limit;
     else if (place > 4 && place < 8) below = below && bytes[n] == 0;
   }
   for (const uint32_t n : {0u, 1u, fieldCount - 2, fieldCount - 1}) {
-    if (n < fieldCount) below = below && ReadU32LE(fields + static_cast<size_t>(n) * kFieldRecordSize + 4) < 64;
+    if (n < fieldCount) below = below && ReadU32LE(fields + static_cast<size_t>(n) * kFieldRecordSize + 4) < limit;
   }
   return below;
 }
 
-// Whether a mask not seen before for structs of `count` fields is one of a plain struct: a bit per
-// field, each a label index below the label count. Remembered when it is.
-[[gnu::noinline]] bool VerifyMask(uint64_t mask, uint32_t count, uint32_t labelCount, uint64_t* verifiedMasks) {
-  const uint64_t labelsInRange = labelCount == 64 ? ~uint64_t{0} : (uint64_t{1} << labelCount) - 1;
-  if (std::popcount(mask) != static_cast<int>(count) || (mask & ~labelsInRange) != 0) return false;
+// Whether a mask not seen before for structs of `count` fields has a bit per field; remembered
+// when it has.
+[[gnu::noinline]] bool VerifyMask(uint64_t mask, uint32_t count, uint64_t* verifiedMasks) {
+  if (std::popcount(mask) != static_cast<int>(count)) return false;
   verifiedMasks[count] = mask;
   return true;
 }
 
 // Whether every struct of the run is plain, in a file whose labels are distinct and at most 64,
-// whose field indices are all in range and whose label indices are all below 64: a struct's label
+// whose field indices and label indices are all in range: a struct's label
 // indices then go into one 64-bit mask, and they are distinct exactly when the mask has a bit per
 // field. False when any struct is not plain.
 [[gnu::noinline]] bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_t runLength,
@@ -405,7 +403,6 @@ bool LabelIndicesBelow64(const uint8_t* fields, uint32_t fieldCount) {
   const uint8_t* const fieldIndices = check.fieldIndices;
   const uint64_t fieldIndicesSize = check.fieldIndicesSize;
   const uint32_t fieldCount = check.fieldCount;
-  const uint32_t labelCount = check.labelCount;
   auto labelIndex = [&](uint32_t fieldIndex) {
     return ReadU32LE(labelIndices + static_cast<size_t>(fieldIndex) * kFieldRecordSize);
   };
@@ -434,8 +431,8 @@ bool LabelIndicesBelow64(const uint8_t* fields, uint32_t fieldCount) {
         }
       }
       // Structs of one kind give the same mask: it is looked at once.
-      if (mask != verifiedMasks[count] && !VerifyMask(mask, count, labelCount, verifiedMasks)) return false;
-    } else if (count != 0 && (count != 1 || data >= fieldCount || labelIndex(data) >= labelCount)) {
+      if (mask != verifiedMasks[count] && !VerifyMask(mask, count, verifiedMasks)) return false;
+    } else if (count != 0 && (count != 1 || data >= fieldCount)) {
       return false;
     }
   }
@@ -471,7 +468,7 @@ void CResGFF::CheckStructs(uint32_t structIndex) const {
       lookup.labelsDistinct = std::adjacent_find(labels.begin(), labels.end()) == labels.end();
       if (lookup.labelsDistinct) lookup.labelStamps.assign(labelCount, 0);
       lookup.runsByMask = lookup.labelsDistinct && labelCount <= 64 && m_pFields &&
-                          LabelIndicesBelow64(m_pFields, HeaderValue(kFieldCount)) &&
+                          LabelIndicesBelow(m_pFields, HeaderValue(kFieldCount), labelCount) &&
                           WordsBelow(m_pFieldIndices, HeaderValue(kFieldIndicesSize), HeaderValue(kFieldCount));
     }
   }
