@@ -414,7 +414,9 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
   for (const uint8_t* record = records; record != end; record += kStructRecordSize) {
     const uint32_t data = ReadU32LE(record + 4);
     const uint32_t count = ReadU32LE(record + 8);
-    if (count - 2 <= 62) {  // 2 to 64
+    if (count == 1) {
+      if (data >= fieldCount) return false;
+    } else if (count - 2 <= 62) {  // 2 to 64
       // A block at a word boundary holds only words checked to be field indices.
       const uint64_t blockEnd = data + 4ull * count;
       if ((data & 3) != 0 || blockEnd > fieldIndicesSize) return false;
@@ -432,7 +434,7 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
       }
       // Structs of one kind give the same mask: it is looked at once.
       if (mask != verifiedMasks[count] && !VerifyMask(mask, count, verifiedMasks)) return false;
-    } else if (count != 0 && (count != 1 || data >= fieldCount)) {
+    } else if (count != 0) {
       return false;
     }
   }
