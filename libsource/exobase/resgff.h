@@ -303,9 +303,7 @@ class CResGFF : public CRes {
   struct PlainStruct {
     uint64_t index = ~0ull;  // none: no struct index compares equal
     uint32_t count = 0;
-    // Where a search by label starts: after the field it found last, perhaps in another struct
-    // (from any start a search finds the one match).
-    uint32_t next = 0;
+    uint32_t next = 0;  // where a search by label starts: after the field it found last
     // Its field indices; for a struct of one field, its record's data word, which is that index.
     const uint8_t* slots = nullptr;
     // What `hinted` becomes when a label is copied: its index, or none when some label of the
@@ -356,6 +354,7 @@ inline void CResGFF::HoldPlainStruct(uint32_t structIndex, const uint8_t* record
   plain.hintable = structIndex | m_nUnhintable;
   plain.hinted = ~0ull;
   plain.count = count;
+  plain.next = 0;
   plain.slots = count > 1 ? m_pFieldIndices + data : record + 4;
 }
 
