@@ -393,9 +393,9 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
 }
 
 // Whether every struct of the run is plain, in a file whose labels are distinct and at most 64,
-// whose field indices and label indices are all in range: a struct's label
-// indices then go into one 64-bit mask, and they are distinct exactly when the mask has a bit per
-// field. False when any struct is not plain.
+// whose field indices and label indices are all in range: a struct's label indices then go into
+// one 64-bit mask, and they are distinct exactly when the mask has a bit per field. False when
+// any struct is not plain.
 [[gnu::noinline]] bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_t runLength,
                        uint64_t* verifiedMasks) {
   // Copied, so that the stores of new masks do not make the compiler read them again.

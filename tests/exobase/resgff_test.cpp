@@ -163,6 +163,7 @@ TEST(GffReader, AStructThatIsNotPlainAmongPlainOnes) {
       {"a label index of 256, label 0 in its low byte", {256, 1, 2}, false, false, 2, "B", false, 0},
       {"a label index from 64 to 255", {70, 1, 2}, false, false, 2, "B", false, 0},
       {"a label index between the label count and 64", {5, 1, 2}, false, false, 2, "B", false, 0},
+      {"one field whose label index is past the labels", {5}, false, false, 0, "A", false, 0},
       {"more than 64 fields", sixtyFive, false, false, 64, "B", true, 2},
       {"a block off a word boundary", {0, 1, 2}, true, false, 2, "C", true, 3},
       {"a stale word outside every block", {0, 1, 2}, false, true, 2, "A", true, 1},
