@@ -395,9 +395,9 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
 // Whether every struct of the run is plain, in a file whose labels are distinct and at most 64,
 // whose field indices and label indices are all in range: a struct's label indices then go into
 // one 64-bit mask, and they are distinct exactly when the mask has a bit per field. False when
-// any struct is not plain.
+// any struct is not plain. Out of line, the loop keeps its words in registers.
 [[gnu::noinline]] bool RunIsPlain(const StructCheck& check, const uint8_t* records, uint32_t runLength,
-                       uint64_t* verifiedMasks) {
+                                  uint64_t* verifiedMasks) {
   // Copied, so that the stores of new masks do not make the compiler read them again.
   const uint8_t* const labelIndices = check.fields + 4;
   const uint8_t* const fieldIndices = check.fieldIndices;
