@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "plat/sys/error.h"
 #include "system_fixture.h"
@@ -38,6 +40,22 @@ TEST_F(FileTest, CreatingReusesAnEntryThatDiffersOnlyInCase) {
 
     // A new name keeps the case given, below the existing folder's own case.
     ASSERT_NE(File::Open(Win("modules\\NewFile.Txt"), "w"), nullptr);
+    EXPECT_EQ(HostNames("Modules"), (std::vector<std::string>{"Module.IFO", "NewFile.Txt"}));
+}
+
+// The folder named as on disk: only the last name is looked up ignoring case.
+TEST_F(FileTest, CreatingInAFolderNamedAsOnDiskReusesAnEntryThatDiffersOnlyInCase) {
+    WriteHostFile("Modules/Module.IFO", "old");
+    auto file = File::Open(Win("Modules\\MODULE.ifo"), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Path(), Win("Modules\\Module.IFO"));
+    ASSERT_EQ(file->Close(), 0);
+    EXPECT_EQ(HostNames("Modules"), std::vector<std::string>{"Module.IFO"});
+    EXPECT_EQ(ReadHostFile("Modules/Module.IFO"), "");
+
+    auto created = File::Open(Win("Modules\\NewFile.Txt"), "w");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->Path(), Win("Modules\\NewFile.Txt"));
     EXPECT_EQ(HostNames("Modules"), (std::vector<std::string>{"Module.IFO", "NewFile.Txt"}));
 }
 
