@@ -133,6 +133,12 @@ uint32_t CExoFile::Write(const void* buffer, uint32_t itemSize, uint32_t count) 
     return uint32_t(file.pStream->Write(buffer, itemSize, count) * itemSize);
 }
 
+uint64_t CExoFile::WriteGathered(const plat::sys::WritePiece* pieces, size_t count) {
+    CExoFileInternal& file = *m_pcExoFileInternal;
+    if (!file.pStream) return 0;
+    return file.pStream->WriteGathered(pieces, count);
+}
+
 uint32_t CExoFile::WriteString(const CExoString& text) {
     if (text.IsEmpty()) return 0;
     return Write(text.Text(), 1, uint32_t(text.GetLength()));

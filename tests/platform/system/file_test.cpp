@@ -130,6 +130,38 @@ TEST_F(FileTest, SeeksTellsAndAppends) {
     EXPECT_EQ(ReadHostFile("data.bin"), "0123xy6789!");
 }
 
+// A gathered write skips empty pieces, goes on past a batch of pieces, and leaves the stream at its
+// end for the writes and seeks after it; a text stream turns its newlines into CR LF as Write does.
+TEST_F(FileTest, GatheredWritesPutThePiecesInOrder) {
+    std::vector<std::string> texts;
+    for (int n = 0; n < 150; ++n) texts.push_back(n % 3 == 0 ? "" : std::to_string(n) + "\n");
+    std::vector<WritePiece> pieces;
+    std::string expected;
+    for (const std::string& text : texts) {
+        pieces.push_back(WritePiece{text.data(), text.size()});
+        expected += text;
+    }
+    auto file = File::Open(Win("pieces.bin"), "w+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Write("<", 1, 1), 1u);
+    EXPECT_EQ(file->WriteGathered(pieces.data(), pieces.size()), expected.size());
+    EXPECT_EQ(file->Tell(), static_cast<int64_t>(1 + expected.size()));
+    ASSERT_EQ(file->Write(">", 1, 1), 1u);
+    ASSERT_EQ(file->Seek(0, SEEK_SET), 0);
+    std::string back(expected.size() + 2, '\0');
+    EXPECT_EQ(file->Read(back.data(), 1, back.size()), back.size());
+    EXPECT_EQ(back, "<" + expected + ">");
+    ASSERT_EQ(file->Close(), 0);
+    EXPECT_EQ(ReadHostFile("pieces.bin"), "<" + expected + ">");
+
+    auto text = File::Open(Win("pieces.txt"), "w");
+    ASSERT_NE(text, nullptr);
+    const WritePiece lines[] = {{"a\n", 2}, {"", 0}, {"b\n", 2}};
+    EXPECT_EQ(text->WriteGathered(lines, 3), 4u);
+    ASSERT_EQ(text->Close(), 0);
+    EXPECT_EQ(ReadHostFile("pieces.txt"), "a\r\nb\r\n");
+}
+
 // Whether a second open is allowed while a first one is held.
 TEST_F(FileTest, SharingModesConflictLikeWindows) {
     struct Case {
