@@ -6,6 +6,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -278,17 +279,24 @@ size_t File::WriteGathered(const WritePiece* pieces, size_t count) {
     // With its buffers empty the stream's position is the descriptor's.
     if (fflush(impl_->stream) != 0) return 0;
     const int fd = fileno(impl_->stream);
+    // Each call writes at most 1 MB. The kernel caches a longer write that covers a 2 MB boundary
+    // in 2 MB pages, and filling those fresh costs several times what smaller pages cost: a 5 MB
+    // file took about twice as long to write in one call as in calls of 1 MB.
+    constexpr size_t kMaxCall = 1 << 20;
     constexpr size_t kBatch = 64;
     iovec batch[kBatch];
     size_t next = 0;   // the first piece not wholly written
     size_t taken = 0;  // bytes of pieces[next] written
     for (;;) {
         size_t used = 0;
-        for (size_t n = next; n < count && used < kBatch; ++n) {
+        size_t room = kMaxCall;
+        for (size_t n = next; n < count && used < kBatch && room > 0; ++n) {
             const size_t skip = n == next ? taken : 0;
             if (pieces[n].size == skip) continue;
             const char* const data = static_cast<const char*>(pieces[n].data) + skip;
-            batch[used++] = iovec{const_cast<char*>(data), pieces[n].size - skip};
+            const size_t size = std::min(pieces[n].size - skip, room);
+            batch[used++] = iovec{const_cast<char*>(data), size};
+            room -= size;
         }
         if (used == 0) break;
         const ssize_t written = writev(fd, batch, static_cast<int>(used));

@@ -130,11 +130,15 @@ TEST_F(FileTest, SeeksTellsAndAppends) {
     EXPECT_EQ(ReadHostFile("data.bin"), "0123xy6789!");
 }
 
-// A gathered write skips empty pieces, goes on past a batch of pieces, and leaves the stream at its
-// end for the writes and seeks after it; a text stream turns its newlines into CR LF as Write does.
+// A gathered write skips empty pieces, goes on past a batch of pieces and past a piece longer than
+// one call writes, and leaves the stream at its end for the writes and seeks after it; a text
+// stream turns its newlines into CR LF as Write does.
 TEST_F(FileTest, GatheredWritesPutThePiecesInOrder) {
     std::vector<std::string> texts;
     for (int n = 0; n < 150; ++n) texts.push_back(n % 3 == 0 ? "" : std::to_string(n) + "\n");
+    std::string large(2500000, '\0');
+    for (size_t n = 0; n < large.size(); ++n) large[n] = static_cast<char>('a' + n % 23);
+    texts.insert(texts.begin() + 70, large);
     std::vector<WritePiece> pieces;
     std::string expected;
     for (const std::string& text : texts) {
