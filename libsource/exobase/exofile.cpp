@@ -23,8 +23,8 @@ void OpenStream(CExoFileInternal& file, const CExoString& path, const CExoString
     const int64_t size = file.pStream->Size();
     if (size >= 0) {
         file.nSize = uint32_t(size);
-        // A stream just opened reads and writes from the start, but one opened to append has been
-        // moved to the end, and is moved back.
+        // A stream just opened is at the start, but one opened to append may have been moved to
+        // the end, and is moved back.
         if (mode.Text()[0] != 'a') return;
     } else {
         file.pStream->Seek(0, SEEK_END);

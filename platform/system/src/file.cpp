@@ -276,6 +276,8 @@ size_t File::WriteGathered(const WritePiece* pieces, size_t count) {
         }
         return done;
     }
+    // The descriptor is read-write whatever the mode: a stream opened for reading writes nothing.
+    if (!impl_->writer) return 0;
     // With its buffers empty the stream's position is the descriptor's.
     if (fflush(impl_->stream) != 0) return 0;
     const int fd = fileno(impl_->stream);

@@ -164,6 +164,12 @@ TEST_F(FileTest, GatheredWritesPutThePiecesInOrder) {
     EXPECT_EQ(text->WriteGathered(lines, 3), 4u);
     ASSERT_EQ(text->Close(), 0);
     EXPECT_EQ(ReadHostFile("pieces.txt"), "a\r\nb\r\n");
+
+    auto reader = File::Open(Win("pieces.txt"), "rb");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->WriteGathered(lines, 3), 0u);
+    reader.reset();
+    EXPECT_EQ(ReadHostFile("pieces.txt"), "a\r\nb\r\n");
 }
 
 // Whether a second open is allowed while a first one is held.
