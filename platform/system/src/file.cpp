@@ -546,7 +546,10 @@ uint32_t GetFileAttributes(std::string_view path) {
     detail::ResolvedPath resolved;
     if (!ResolveExisting(path, resolved)) return kInvalidAttributes;
     struct stat st {};
-    if (stat(resolved.host.c_str(), &st) != 0 && lstat(resolved.host.c_str(), &st) != 0) {
+    // What the resolution saw of anything but a symbolic link is what stat would say.
+    if (resolved.entryMode != 0 && !S_ISLNK(resolved.entryMode)) {
+        st.st_mode = resolved.entryMode;
+    } else if (stat(resolved.host.c_str(), &st) != 0 && lstat(resolved.host.c_str(), &st) != 0) {
         SetLastError(detail::ErrorFromErrno(errno));
         return kInvalidAttributes;
     }

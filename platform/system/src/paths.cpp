@@ -226,6 +226,7 @@ bool Resolve(std::string_view path, ResolvedPath& out) {
             out.windows = std::move(normal);
             out.exists = true;
             out.parentExists = true;
+            out.entryMode = entry.st_mode;
             return true;
         }
         // Only the last component missing as spelled (a file about to be made): the host walked the

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,30 @@ TEST_F(FileTest, DirectoriesAreCreatedOneLevelAtATime) {
     EXPECT_EQ(LastError(), kErrorDirNotEmpty);
     EXPECT_TRUE(RemoveDirectory(Win("logs\\x\\Y\\z")));
     EXPECT_FALSE(DirectoryExists(Win("logs\\x\\y\\z")));
+}
+
+// A plain entry is described by what resolving its path saw of it; a symbolic link by its target,
+// or by itself when it leads nowhere.
+TEST_F(FileTest, AttributesOfSymbolicLinksAreThoseOfTheirTargets) {
+    WriteHostFile("ro.txt", "x");
+    ASSERT_TRUE(SetFileAttributes(Win("ro.txt"), kAttrReadOnly));
+    MakeHostFolder("folder");
+    std::filesystem::create_symlink("ro.txt", Host("toro"));
+    std::filesystem::create_symlink("folder", Host("tofolder"));
+    std::filesystem::create_symlink("nowhere", Host("broken"));
+    struct Case {
+        const char* name;
+        uint32_t attributes;
+    };
+    const Case cases[] = {
+        {"ro.txt", kAttrReadOnly | kAttrArchive},
+        {"toro", kAttrReadOnly | kAttrArchive},
+        {"folder", kAttrDirectory},
+        {"tofolder", kAttrDirectory},
+        {"broken", kAttrArchive},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetFileAttributes(Win(c.name)), c.attributes) << c.name;
+    ASSERT_TRUE(SetFileAttributes(Win("ro.txt"), kAttrNormal));
 }
 
 TEST_F(FileTest, ReportsSizesTimesAndAttributes) {
