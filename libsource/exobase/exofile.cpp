@@ -23,6 +23,9 @@ void OpenStream(CExoFileInternal& file, const CExoString& path, const CExoString
     const int64_t size = file.pStream->Size();
     if (size >= 0) {
         file.nSize = uint32_t(size);
+        // A stream just opened is at the start, but one opened to append may have been moved to
+        // the end, and is moved back.
+        if (mode.Text()[0] != 'a') return;
     } else {
         file.pStream->Seek(0, SEEK_END);
         file.nSize = uint32_t(file.pStream->Tell());
@@ -131,6 +134,12 @@ uint32_t CExoFile::Write(const void* buffer, uint32_t itemSize, uint32_t count) 
     CExoFileInternal& file = *m_pcExoFileInternal;
     if (!file.pStream) return 0;
     return uint32_t(file.pStream->Write(buffer, itemSize, count) * itemSize);
+}
+
+uint64_t CExoFile::WriteGathered(const plat::sys::WritePiece* pieces, size_t count) {
+    CExoFileInternal& file = *m_pcExoFileInternal;
+    if (!file.pStream) return 0;
+    return file.pStream->WriteGathered(pieces, count);
 }
 
 uint32_t CExoFile::WriteString(const CExoString& text) {

@@ -3,12 +3,16 @@
 // through one program-wide worker thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
 #include "exobase/exostring.h"
 
 class CExoFileInternal;
+namespace plat::sys {
+struct WritePiece;
+}
 
 class CExoFile {
 public:
@@ -33,6 +37,8 @@ public:
     uint32_t Read(void* buffer, uint32_t itemSize, uint32_t count);
     uint32_t Write(const void* buffer, uint32_t itemSize, uint32_t count);
     uint32_t WriteString(const CExoString& text);
+    // Stream files: the pieces in order, as one write where the host allows; bytes written.
+    uint64_t WriteGathered(const plat::sys::WritePiece* pieces, size_t count);
     // origin 0 start, 1 current, 2 back from the end.
     bool Seek(int32_t offset, int32_t origin);
     bool Rewind();

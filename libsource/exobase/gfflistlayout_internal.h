@@ -63,7 +63,20 @@ class ListLayout {
     if (built.count == 0) return;
     const uint32_t* elements = m_pool.get() + built.first;
     if constexpr (std::endian::native == std::endian::little) {
-      std::memcpy(out + 4, elements, 4 * static_cast<size_t>(built.count));
+      const size_t bytes = 4 * static_cast<size_t>(built.count);
+      if (bytes > 16) {
+        std::memcpy(out + 4, elements, bytes);
+      } else if (bytes >= 8) {
+        // Most lists are this short: two overlapping words in place of a call.
+        const uint8_t* const from = reinterpret_cast<const uint8_t*>(elements);
+        uint64_t first, last;
+        std::memcpy(&first, from, 8);
+        std::memcpy(&last, from + bytes - 8, 8);
+        std::memcpy(out + 4, &first, 8);
+        std::memcpy(out + 4 + bytes - 8, &last, 8);
+      } else {
+        std::memcpy(out + 4, elements, 4);
+      }
     } else {
       for (uint32_t n = 0; n < built.count; ++n) WriteU32LE(out + 4 + 4 * static_cast<size_t>(n), elements[n]);
     }

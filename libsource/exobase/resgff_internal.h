@@ -5,11 +5,15 @@
 #include <string>
 
 class CExoFile;
+namespace plat::sys {
+struct WritePiece;
+}
 
 namespace gff {
 
-// Writes `size` bytes; returns the bytes written (fewer when the hook, or the disk, cuts the write).
-uint32_t GffWriteBytes(CExoFile& file, const void* bytes, uint32_t size);
+// Writes the sections in order (at most eight while the hook is set); true when every byte went out
+// (false when the hook, or the disk, cut a write).
+bool GffWriteSections(CExoFile& file, const plat::sys::WritePiece* sections, size_t count);
 
 // Moves `from` over `to`, replacing an existing file in one step.
 bool ReplaceFile(const std::string& from, const std::string& to);

@@ -1009,11 +1009,7 @@ bool CResGFF::WriteToPath(const CExoString& path) {
   SetHeaderValue(kFieldIndicesOffset, static_cast<uint32_t>(fieldIndicesOffset));
   SetHeaderValue(kListIndicesOffset, static_cast<uint32_t>(listIndicesOffset));
 
-  struct Section {
-    const uint8_t* bytes;
-    uint64_t size;
-  };
-  const Section sections[] = {
+  const plat::sys::WritePiece sections[] = {
       {m_pHeader, kHeaderSize},
       {m_pStructs, 12ull * structCount},
       {m_pFields, 12ull * fieldCount},
@@ -1032,15 +1028,7 @@ bool CResGFF::WriteToPath(const CExoString& path) {
   {
     CExoFile file(CExoString(temporary.c_str()), CExoString("wb"));
     if (!file.IsOpened()) return false;
-    whole = true;
-    for (const Section& section : sections) {
-      if (section.size == 0) continue;
-      if (GffWriteBytes(file, section.bytes, static_cast<uint32_t>(section.size)) != section.size) {
-        whole = false;
-        break;
-      }
-    }
-    if (whole && !file.Flush()) whole = false;
+    whole = GffWriteSections(file, sections, std::size(sections)) && file.Flush();
   }
   if (whole) whole = ReplaceFile(temporary, target);
   if (!whole) plat::sys::DeleteFile(temporary);
@@ -1060,14 +1048,21 @@ void SetWriteLimitHookForTesting(WriteLimitHook hook) {
   g_writeNumber = 0;
 }
 
-uint32_t GffWriteBytes(CExoFile& file, const void* bytes, uint32_t size) {
-  uint32_t allowed = size;
-  if (g_writeLimitHook) {
-    const size_t limit = g_writeLimitHook(g_writeNumber++, size);
-    if (limit < allowed) allowed = static_cast<uint32_t>(limit);
+bool GffWriteSections(CExoFile& file, const plat::sys::WritePiece* sections, size_t count) {
+  uint64_t wanted = 0;
+  for (size_t n = 0; n < count; ++n) wanted += sections[n].size;
+  if (!g_writeLimitHook) return file.WriteGathered(sections, count) == wanted;
+  // The sections up to the first one the hook cuts short, that one as far as the hook allows.
+  plat::sys::WritePiece allowed[8];
+  size_t used = 0;
+  bool cut = false;
+  for (size_t n = 0; n < count && n < std::size(allowed) && !cut; ++n) {
+    if (sections[n].size == 0) continue;
+    const size_t limit = g_writeLimitHook(g_writeNumber++, sections[n].size);
+    cut = limit < sections[n].size;
+    allowed[used++] = plat::sys::WritePiece{sections[n].data, cut ? limit : sections[n].size};
   }
-  const uint32_t written = allowed ? file.Write(bytes, 1, allowed) : 0;
-  return written;
+  return file.WriteGathered(allowed, used) == wanted && !cut;
 }
 
 bool ReplaceFile(const std::string& from, const std::string& to) {

@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -141,7 +143,17 @@ struct File::Impl {
     FILE* stream = nullptr;
     bool text = true;
     bool writer = false;  // opened for writing (the descriptor is always read-write, for the locks)
+    // A gathered write moved the descriptor past the stream, whose buffers are empty: the stream
+    // is moved to the descriptor's position before it is used again.
+    bool streamBehind = false;
     std::string path;
+
+    void CatchUp() {
+        if (!streamBehind) return;
+        streamBehind = false;
+        const off_t position = lseek(fileno(stream), 0, SEEK_CUR);
+        if (position >= 0) fseeko(stream, position, SEEK_SET);
+    }
 
     size_t ReadText(unsigned char* out, size_t bytes) {
         size_t n = 0;
@@ -239,6 +251,7 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
 
 size_t File::Read(void* buffer, size_t itemSize, size_t count) {
     if (!impl_->stream || !buffer || itemSize == 0 || count == 0) return 0;
+    impl_->CatchUp();
     if (count > std::numeric_limits<size_t>::max() / itemSize) count = std::numeric_limits<size_t>::max() / itemSize;
     if (!impl_->text) return fread(buffer, itemSize, count, impl_->stream);
     return impl_->ReadText(static_cast<unsigned char*>(buffer), itemSize * count) / itemSize;
@@ -246,19 +259,77 @@ size_t File::Read(void* buffer, size_t itemSize, size_t count) {
 
 size_t File::Write(const void* buffer, size_t itemSize, size_t count) {
     if (!impl_->stream || !buffer || itemSize == 0 || count == 0) return 0;
+    impl_->CatchUp();
     if (count > std::numeric_limits<size_t>::max() / itemSize) return 0;
     if (!impl_->text) return fwrite(buffer, itemSize, count, impl_->stream);
     return impl_->WriteText(static_cast<const char*>(buffer), itemSize * count) / itemSize;
 }
 
+size_t File::WriteGathered(const WritePiece* pieces, size_t count) {
+    if (!impl_->stream || (!pieces && count != 0)) return 0;
+    size_t done = 0;
+    if (impl_->text) {
+        for (size_t n = 0; n < count; ++n) {
+            const size_t written = pieces[n].size ? Write(pieces[n].data, 1, pieces[n].size) : 0;
+            done += written;
+            if (written != pieces[n].size) break;
+        }
+        return done;
+    }
+    // The descriptor is read-write whatever the mode: a stream opened for reading writes nothing.
+    if (!impl_->writer) return 0;
+    // With its buffers empty the stream's position is the descriptor's.
+    if (fflush(impl_->stream) != 0) return 0;
+    const int fd = fileno(impl_->stream);
+    // Each call writes at most 1 MB. The kernel caches a longer write that covers a 2 MB boundary
+    // in 2 MB pages, and filling those fresh costs several times what smaller pages cost: a 5 MB
+    // file took about twice as long to write in one call as in calls of 1 MB.
+    constexpr size_t kMaxCall = 1 << 20;
+    constexpr size_t kBatch = 64;
+    iovec batch[kBatch];
+    size_t next = 0;   // the first piece not wholly written
+    size_t taken = 0;  // bytes of pieces[next] written
+    for (;;) {
+        size_t used = 0;
+        size_t room = kMaxCall;
+        for (size_t n = next; n < count && used < kBatch && room > 0; ++n) {
+            const size_t skip = n == next ? taken : 0;
+            if (pieces[n].size == skip) continue;
+            const char* const data = static_cast<const char*>(pieces[n].data) + skip;
+            const size_t size = std::min(pieces[n].size - skip, room);
+            batch[used++] = iovec{const_cast<char*>(data), size};
+            room -= size;
+        }
+        if (used == 0) break;
+        const ssize_t written = writev(fd, batch, static_cast<int>(used));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) break;
+        done += static_cast<size_t>(written);
+        for (size_t left = static_cast<size_t>(written); left > 0;) {
+            const size_t rest = pieces[next].size - taken;
+            if (left < rest) {
+                taken += left;
+                break;
+            }
+            left -= rest;
+            taken = 0;
+            ++next;
+        }
+    }
+    impl_->streamBehind = true;
+    return done;
+}
+
 int File::Seek(int64_t offset, int origin) {
     if (!impl_->stream) return -1;
+    impl_->CatchUp();
     if (origin != SEEK_SET && origin != SEEK_CUR && origin != SEEK_END) return -1;
     return fseeko(impl_->stream, static_cast<off_t>(offset), origin) == 0 ? 0 : -1;
 }
 
 int64_t File::Tell() {
     if (!impl_->stream) return -1;
+    impl_->CatchUp();
     return static_cast<int64_t>(ftello(impl_->stream));
 }
 
@@ -270,6 +341,7 @@ int64_t File::Size() const {
 
 char* File::GetS(char* buffer, int size) {
     if (!impl_->stream || !buffer || size <= 0) return nullptr;
+    impl_->CatchUp();
     if (!impl_->text) return fgets(buffer, size, impl_->stream);
     int n = 0;
     while (n < size - 1) {
@@ -474,7 +546,10 @@ uint32_t GetFileAttributes(std::string_view path) {
     detail::ResolvedPath resolved;
     if (!ResolveExisting(path, resolved)) return kInvalidAttributes;
     struct stat st {};
-    if (stat(resolved.host.c_str(), &st) != 0 && lstat(resolved.host.c_str(), &st) != 0) {
+    // What the resolution saw of anything but a symbolic link is what stat would say.
+    if (resolved.entryMode != 0 && !S_ISLNK(resolved.entryMode)) {
+        st.st_mode = resolved.entryMode;
+    } else if (stat(resolved.host.c_str(), &st) != 0 && lstat(resolved.host.c_str(), &st) != 0) {
         SetLastError(detail::ErrorFromErrno(errno));
         return kInvalidAttributes;
     }

@@ -75,9 +75,9 @@ bool ReadListing(const std::string& hostDir, const struct stat& st, Listing& out
 // First entry of `hostDir` equal to `ansiName` after ANSI folding, in byte order.
 // A cached listing is trusted only for a hit that still exists; a miss always
 // reads the folder again, so a name created a moment ago is never duplicated.
-bool FindFoldedEntry(const std::string& hostDir, std::string_view ansiName, std::string& hostNameOut) {
-    struct stat st {};
-    if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+// `st` is the folder's stat, taken just before.
+bool FindFoldedEntryIn(const std::string& hostDir, const struct stat& st, std::string_view ansiName,
+                       std::string& hostNameOut) {
     const std::string wanted = AnsiUpperCase(ansiName);
     const auto search = [&](const Listing& listing) {
         for (const std::string& name : listing.names) {
@@ -106,6 +106,12 @@ bool FindFoldedEntry(const std::string& hostDir, std::string_view ansiName, std:
     if (listings.size() >= kMaxCachedListings) listings.clear();
     listings[hostDir] = std::move(fresh);
     return found;
+}
+
+bool FindFoldedEntry(const std::string& hostDir, std::string_view ansiName, std::string& hostNameOut) {
+    struct stat st {};
+    if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return FindFoldedEntryIn(hostDir, st, ansiName, hostNameOut);
 }
 
 std::string JoinHost(const std::string& dir, const std::string& name) {
@@ -202,8 +208,14 @@ bool Resolve(std::string_view path, ResolvedPath& out) {
         // A path whose every component exists as spelled takes one call: the host walked
         // every folder on the way, which is what the walk below would find one by one.
         std::string host = *root;
+        std::string parentHost;
+        size_t lastStart = 0;
         for (size_t start = 0;;) {
             const size_t end = std::min(rest.find('\\', start), rest.size());
+            if (end == rest.size()) {
+                parentHost = host;
+                lastStart = start;
+            }
             host = JoinHost(host, AnsiToHost(std::string_view(rest).substr(start, end - start)));
             if (end == rest.size()) break;
             start = end + 1;
@@ -214,6 +226,25 @@ bool Resolve(std::string_view path, ResolvedPath& out) {
             out.windows = std::move(normal);
             out.exists = true;
             out.parentExists = true;
+            out.entryMode = entry.st_mode;
+            return true;
+        }
+        // Only the last component missing as spelled (a file about to be made): the host walked the
+        // folders on the way, so what is left is the case-folded search of that one folder.
+        struct stat parent {};
+        if (stat(parentHost.c_str(), &parent) == 0 && S_ISDIR(parent.st_mode)) {
+            const std::string_view ansiName = std::string_view(rest).substr(lastStart);
+            std::string found;
+            out.parentExists = true;
+            out.windows.assign(normal, 0, normal.size() - ansiName.size());
+            if (FindFoldedEntryIn(parentHost, parent, ansiName, found)) {
+                out.host = JoinHost(parentHost, found);
+                out.windows += HostToAnsi(found);
+                out.exists = true;
+            } else {
+                out.host = std::move(host);
+                out.windows += ansiName;
+            }
             return true;
         }
     }

@@ -12,6 +12,7 @@ struct ResolvedPath {
     std::string host;     // the host path
     bool exists = false;        // every component exists
     bool parentExists = false;  // every component but the last exists, the last parent is a folder
+    uint32_t entryMode = 0;     // the lstat mode of the path when the resolution took it, else 0
 };
 
 // Normalises and resolves `path` case-insensitively. False with LastError set

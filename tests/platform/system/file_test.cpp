@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "plat/sys/error.h"
 #include "system_fixture.h"
@@ -38,6 +41,22 @@ TEST_F(FileTest, CreatingReusesAnEntryThatDiffersOnlyInCase) {
 
     // A new name keeps the case given, below the existing folder's own case.
     ASSERT_NE(File::Open(Win("modules\\NewFile.Txt"), "w"), nullptr);
+    EXPECT_EQ(HostNames("Modules"), (std::vector<std::string>{"Module.IFO", "NewFile.Txt"}));
+}
+
+// The folder named as on disk: only the last name is looked up ignoring case.
+TEST_F(FileTest, CreatingInAFolderNamedAsOnDiskReusesAnEntryThatDiffersOnlyInCase) {
+    WriteHostFile("Modules/Module.IFO", "old");
+    auto file = File::Open(Win("Modules\\MODULE.ifo"), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->Path(), Win("Modules\\Module.IFO"));
+    ASSERT_EQ(file->Close(), 0);
+    EXPECT_EQ(HostNames("Modules"), std::vector<std::string>{"Module.IFO"});
+    EXPECT_EQ(ReadHostFile("Modules/Module.IFO"), "");
+
+    auto created = File::Open(Win("Modules\\NewFile.Txt"), "w");
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(created->Path(), Win("Modules\\NewFile.Txt"));
     EXPECT_EQ(HostNames("Modules"), (std::vector<std::string>{"Module.IFO", "NewFile.Txt"}));
 }
 
@@ -110,6 +129,48 @@ TEST_F(FileTest, SeeksTellsAndAppends) {
     EXPECT_EQ(append->Close(), EOF);
     EXPECT_EQ(append->Write("?", 1, 1), 0u);
     EXPECT_EQ(ReadHostFile("data.bin"), "0123xy6789!");
+}
+
+// A gathered write skips empty pieces, goes on past a batch of pieces and past a piece longer than
+// one call writes, and leaves the stream at its end for the writes and seeks after it; a text
+// stream turns its newlines into CR LF as Write does.
+TEST_F(FileTest, GatheredWritesPutThePiecesInOrder) {
+    std::vector<std::string> texts;
+    for (int n = 0; n < 150; ++n) texts.push_back(n % 3 == 0 ? "" : std::to_string(n) + "\n");
+    std::string large(2500000, '\0');
+    for (size_t n = 0; n < large.size(); ++n) large[n] = static_cast<char>('a' + n % 23);
+    texts.insert(texts.begin() + 70, large);
+    std::vector<WritePiece> pieces;
+    std::string expected;
+    for (const std::string& text : texts) {
+        pieces.push_back(WritePiece{text.data(), text.size()});
+        expected += text;
+    }
+    auto file = File::Open(Win("pieces.bin"), "w+b");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(file->Write("<", 1, 1), 1u);
+    EXPECT_EQ(file->WriteGathered(pieces.data(), pieces.size()), expected.size());
+    EXPECT_EQ(file->Tell(), static_cast<int64_t>(1 + expected.size()));
+    ASSERT_EQ(file->Write(">", 1, 1), 1u);
+    ASSERT_EQ(file->Seek(0, SEEK_SET), 0);
+    std::string back(expected.size() + 2, '\0');
+    EXPECT_EQ(file->Read(back.data(), 1, back.size()), back.size());
+    EXPECT_EQ(back, "<" + expected + ">");
+    ASSERT_EQ(file->Close(), 0);
+    EXPECT_EQ(ReadHostFile("pieces.bin"), "<" + expected + ">");
+
+    auto text = File::Open(Win("pieces.txt"), "w");
+    ASSERT_NE(text, nullptr);
+    const WritePiece lines[] = {{"a\n", 2}, {"", 0}, {"b\n", 2}};
+    EXPECT_EQ(text->WriteGathered(lines, 3), 4u);
+    ASSERT_EQ(text->Close(), 0);
+    EXPECT_EQ(ReadHostFile("pieces.txt"), "a\r\nb\r\n");
+
+    auto reader = File::Open(Win("pieces.txt"), "rb");
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->WriteGathered(lines, 3), 0u);
+    reader.reset();
+    EXPECT_EQ(ReadHostFile("pieces.txt"), "a\r\nb\r\n");
 }
 
 // Whether a second open is allowed while a first one is held.
@@ -220,6 +281,30 @@ TEST_F(FileTest, DirectoriesAreCreatedOneLevelAtATime) {
     EXPECT_EQ(LastError(), kErrorDirNotEmpty);
     EXPECT_TRUE(RemoveDirectory(Win("logs\\x\\Y\\z")));
     EXPECT_FALSE(DirectoryExists(Win("logs\\x\\y\\z")));
+}
+
+// A plain entry is described by what resolving its path saw of it; a symbolic link by its target,
+// or by itself when it leads nowhere.
+TEST_F(FileTest, AttributesOfSymbolicLinksAreThoseOfTheirTargets) {
+    WriteHostFile("ro.txt", "x");
+    ASSERT_TRUE(SetFileAttributes(Win("ro.txt"), kAttrReadOnly));
+    MakeHostFolder("folder");
+    std::filesystem::create_symlink("ro.txt", Host("toro"));
+    std::filesystem::create_symlink("folder", Host("tofolder"));
+    std::filesystem::create_symlink("nowhere", Host("broken"));
+    struct Case {
+        const char* name;
+        uint32_t attributes;
+    };
+    const Case cases[] = {
+        {"ro.txt", kAttrReadOnly | kAttrArchive},
+        {"toro", kAttrReadOnly | kAttrArchive},
+        {"folder", kAttrDirectory},
+        {"tofolder", kAttrDirectory},
+        {"broken", kAttrArchive},
+    };
+    for (const Case& c : cases) EXPECT_EQ(GetFileAttributes(Win(c.name)), c.attributes) << c.name;
+    ASSERT_TRUE(SetFileAttributes(Win("ro.txt"), kAttrNormal));
 }
 
 TEST_F(FileTest, ReportsSizesTimesAndAttributes) {

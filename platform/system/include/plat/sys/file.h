@@ -24,6 +24,12 @@ inline constexpr uint32_t kAttrNormal = 128;
 inline constexpr uint32_t kAttrReparsePoint = 1024;
 inline constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
+// A run of bytes for File::WriteGathered.
+struct WritePiece {
+    const void* data;
+    size_t size;
+};
+
 // stdio stand-in. A mode without 'b' is text mode: "\n" is written as "\r\n"
 // and "\r\n" reads back as "\n".
 class File {
@@ -39,6 +45,9 @@ public:
     // Whole items transferred, as fread/fwrite.
     size_t Read(void* buffer, size_t itemSize, size_t count);
     size_t Write(const void* buffer, size_t itemSize, size_t count);
+    // The pieces in order; bytes written. A binary stream writes them past its buffer, in one
+    // system call where the host takes them all at once.
+    size_t WriteGathered(const WritePiece* pieces, size_t count);
     // origin: SEEK_SET, SEEK_CUR, SEEK_END. 0 on success, -1 on failure.
     int Seek(int64_t offset, int origin);
     int64_t Tell();
