@@ -194,7 +194,7 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 }
 
 void CResGFF::ForgetLists() {
-  for (ListMemo& memo : m_listMemo) memo.valid = false;
+  for (ListMemo& memo : m_listMemo) memo.structIndex = ~0ull;
 }
 
 inline bool CResGFF::UsePlainStruct(uint32_t structIndex) const {
@@ -692,21 +692,31 @@ bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t 
 
 bool CResGFF::CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
                         uint32_t& count) const {
+  const FieldRef list = field;
   const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
-  if (!m_pListIndices || !Fits(field.data, 4, listIndicesSize)) return false;
-  count = ListWord(field.data);
-  if (m_bViewing && !RecalledList(structIndex, labelLow, labelHigh)) {
-    // The new list takes the place of the one used less recently.
-    m_nRecentList ^= 1;
-    ListMemo& memo = m_listMemo[m_nRecentList];
-    memo.valid = true;
-    memo.whole = Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, listIndicesSize);
-    memo.structIndex = structIndex;
-    memo.labelLow = labelLow;
-    memo.labelHigh = labelHigh;
-    memo.field = field;
-    memo.count = count;
+  if (!m_pListIndices || !Fits(list.data, 4, listIndicesSize)) return false;
+  if (!m_bViewing) {
+    count = ListWord(list.data);
+    return true;
   }
+  // While viewing, the list indices are the file's.
+  const uint32_t elements = ReadU32LE(m_pListIndices + list.data);
+  count = elements;
+  ListMemo* memo = m_pRecentList;
+  if (memo->structIndex == structIndex && memo->labelLow == labelLow && memo->labelHigh == labelHigh) return true;
+  // The new list takes the place of the one used less recently, which may be this list already:
+  // then it is written again as it was.
+  memo = m_pOtherList;
+  m_pOtherList = m_pRecentList;
+  m_pRecentList = memo;
+  memo->structIndex = structIndex;
+  memo->labelLow = labelLow;
+  memo->labelHigh = labelHigh;
+  memo->elements = m_pListIndices + list.data + 4;
+  memo->field = list;
+  memo->count = elements;
+  memo->wholeCount = Fits(static_cast<uint64_t>(list.data) + 4, 4ull * elements, listIndicesSize) ? elements : 0;
+  memo->structCount = HeaderValue(kStructCount);
   return true;
 }
 

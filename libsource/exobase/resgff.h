@@ -282,18 +282,21 @@ class CResGFF : public CRes {
   // gives every struct its own block: before that, structs may share blocks.
   uint32_t m_nCopiedFieldIndices = 0;
 
-  // The lists FindList found last, while viewing.
+  // The lists found last, while viewing.
   struct ListMemo {
-    bool valid = false;
-    bool whole = false;  // its elements lie inside the list indices
-    uint32_t structIndex = 0;
+    uint64_t structIndex = ~0ull;  // none: no struct index compares equal
     uint64_t labelLow = 0;
     uint64_t labelHigh = 0;
+    const uint8_t* elements = nullptr;  // its element words in the list indices
     FieldRef field = {};
     uint32_t count = 0;
+    uint32_t wholeCount = 0;  // `count` when its elements lie inside the list indices, else 0
+    uint32_t structCount = 0;  // the file's
   };
   mutable ListMemo m_listMemo[2];
-  mutable uint32_t m_nRecentList = 0;  // which of the two was found or remembered last
+  // The one found or remembered last, and the other.
+  mutable ListMemo* m_pRecentList = &m_listMemo[0];
+  mutable ListMemo* m_pOtherList = &m_listMemo[1];
   // The remembered list with this key, which becomes the recent one; null when none.
   const ListMemo* RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh) const;
   // The remembered list of a handle made by GetList, whose label bytes are in the stored form.
@@ -532,13 +535,16 @@ inline void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t 
 // the outer list after every inner one.
 inline const CResGFF::ListMemo* CResGFF::RecalledList(uint32_t structIndex, uint64_t labelLow,
                                                       uint64_t labelHigh) const {
-  auto matches = [&](const ListMemo& memo) {
-    return memo.valid && memo.structIndex == structIndex && memo.labelLow == labelLow && memo.labelHigh == labelHigh;
+  auto matches = [&](const ListMemo* memo) {
+    return memo->structIndex == structIndex && memo->labelLow == labelLow && memo->labelHigh == labelHigh;
   };
-  if (matches(m_listMemo[m_nRecentList])) return &m_listMemo[m_nRecentList];
-  if (!matches(m_listMemo[m_nRecentList ^ 1])) return nullptr;
-  m_nRecentList ^= 1;
-  return &m_listMemo[m_nRecentList];
+  ListMemo* const recent = m_pRecentList;
+  if (matches(recent)) return recent;
+  ListMemo* const other = m_pOtherList;
+  if (!matches(other)) return nullptr;
+  m_pRecentList = other;
+  m_pOtherList = recent;
+  return other;
 }
 
 inline const CResGFF::ListMemo* CResGFF::RecalledHandle(const CResList* pList) const {
@@ -567,7 +573,7 @@ inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const c
 
 // A remembered list is read while viewing, where the list indices are the file's.
 inline uint32_t CResGFF::GetListCount(const CResList* pList) {
-  if (const ListMemo* memo = pList ? RecalledHandle(pList) : nullptr) return memo->whole ? memo->count : 0;
+  if (const ListMemo* memo = pList ? RecalledHandle(pList) : nullptr) return memo->wholeCount;
   return GetListCountChecked(pList);
 }
 
@@ -575,10 +581,9 @@ inline bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList,
   if (!pElement) return false;
   const ListMemo* memo = pList ? RecalledHandle(pList) : nullptr;
   if (!memo) return GetListElementChecked(pElement, pList, index);
-  if (!memo->whole || index >= memo->count) return false;
-  const uint32_t structIndex =
-      gff::ReadU32LE(m_pListIndices + memo->field.data + 4 * (static_cast<size_t>(index) + 1));
-  if (structIndex >= gff::ReadU32LE(m_pHeader + gff::kStructCount)) return false;
+  if (index >= memo->wholeCount) return false;
+  const uint32_t structIndex = gff::ReadU32LE(memo->elements + 4 * static_cast<size_t>(index));
+  if (structIndex >= memo->structCount) return false;
   pElement->m_nStructIndex = structIndex;
   return true;
 }
