@@ -568,11 +568,11 @@ inline uint64_t ZeroByteFlags(uint64_t word) {
 
 // The getters of these values find the field inline (resgff.h) and read it here.
 
-CResRef CResGFF::ResRefValue(const FieldRef& field, bool& found, const CResRef& defaultValue) const {
+CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const {
   found = false;
   const uint8_t* value;
   uint64_t room;
-  if (!FieldDataRoom(field.data, value, room)) return defaultValue;
+  if (!FieldDataRoom(data, value, room)) return defaultValue;
   const uint32_t length = value[0];
   if (length > 16 || !Fits(1, length, room)) return defaultValue;
   found = true;
@@ -598,11 +598,11 @@ CResRef CResGFF::ResRefValue(const FieldRef& field, bool& found, const CResRef& 
   return CResRef(name);
 }
 
-CExoString CResGFF::StringValue(const FieldRef& field, bool& found, const CExoString& defaultValue) const {
+CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoString& defaultValue) const {
   found = false;
   const uint8_t* value;
   uint64_t room;
-  if (!FieldDataRoom(field.data, value, room) || room < 4) return defaultValue;
+  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
   const uint32_t length = ReadU32LE(value);
   if (!Fits(4, length, room)) return defaultValue;
   found = true;
@@ -610,10 +610,10 @@ CExoString CResGFF::StringValue(const FieldRef& field, bool& found, const CExoSt
   return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
 }
 
-bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const {
+bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
   const uint8_t* value;
   uint64_t room;
-  if (!FieldDataRoom(field.data, value, room) || room < 4) return false;
+  if (!FieldDataRoom(data, value, room) || room < 4) return false;
   const uint32_t declared = ReadU32LE(value);
   if (declared < 8 || !Fits(4, declared, room)) return false;
   const uint8_t* cursor = value + 12;
@@ -634,12 +634,12 @@ bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const 
   return cursor == end;
 }
 
-void* CResGFF::DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found,
+void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found,
                          void* defaultValue) const {
   found = false;
   const uint8_t* value;
   uint64_t room;
-  if (!FieldDataRoom(field.data, value, room) || room < 4) return defaultValue;
+  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
   const uint32_t length = ReadU32LE(value);
   if (!Fits(4, length, room)) return defaultValue;
   const uint32_t copied = length < bufferSize ? length : bufferSize;

@@ -174,12 +174,13 @@ class CResGFF : public CRes {
   uint32_t GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex);
   const char* GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex);
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
-  // The value of a field found by label, with the getter's results.
-  CResRef ResRefValue(const FieldRef& field, bool& found, const CResRef& defaultValue) const;
-  CExoString StringValue(const FieldRef& field, bool& found, const CExoString& defaultValue) const;
+  // The value at `data` in the field data of a field found by label, with the getter's results.
+  // Only the field's data word goes to the call, so the caller needs no other word of the field.
+  CResRef ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const;
+  CExoString StringValue(uint32_t data, bool& found, const CExoString& defaultValue) const;
   // Reads the field into `result`, which may hold part of it when the field is broken.
-  bool ReadLocString(const FieldRef& field, CExoLocString& result) const;
-  void* DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found, void* defaultValue) const;
+  bool ReadLocString(uint32_t data, CExoLocString& result) const;
+  void* DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found, void* defaultValue) const;
   bool FindList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   bool FindWholeList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   uint32_t GetListCountChecked(const CResList* pList);
@@ -490,7 +491,7 @@ inline bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, co
 inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
                                   const CResRef& defaultValue) {
   FieldRef field;
-  if (FindFieldOfType(pStruct, label, FIELD_RESREF, field)) return ResRefValue(field, found, defaultValue);
+  if (FindFieldOfType(pStruct, label, FIELD_RESREF, field)) return ResRefValue(field.data, found, defaultValue);
   found = false;
   return defaultValue;
 }
@@ -498,7 +499,7 @@ inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, 
 inline CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,
                                      const CExoString& defaultValue) {
   FieldRef field;
-  if (FindFieldOfType(pStruct, label, FIELD_CEXOSTRING, field)) return StringValue(field, found, defaultValue);
+  if (FindFieldOfType(pStruct, label, FIELD_CEXOSTRING, field)) return StringValue(field.data, found, defaultValue);
   found = false;
   return defaultValue;
 }
@@ -507,7 +508,7 @@ inline CExoString CResGFF::GetString(const CResStruct* pStruct, const char* labe
 inline CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found) {
   CExoLocString result;
   FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field, result);
+  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field.data, result);
   if (!found) result = CExoLocString();
   return result;
 }
@@ -516,7 +517,7 @@ inline CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char
                                            const CExoLocString& defaultValue) {
   CExoLocString result;
   FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field, result);
+  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field.data, result);
   if (!found) result = defaultValue;
   return result;
 }
@@ -525,7 +526,7 @@ inline void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t 
                               bool& found, void* defaultValue) {
   FieldRef field;
   if (buffer && FindFieldOfType(pStruct, label, FIELD_BINARY, field))
-    return DataValue(field, buffer, bufferSize, found, defaultValue);
+    return DataValue(field.data, buffer, bufferSize, found, defaultValue);
   found = false;
   return defaultValue;
 }
