@@ -498,15 +498,6 @@ bool CResGFF::FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, ui
   return m_pHeader && FindPackedField(structIndex, wantedLow, wantedHigh, field) && field.type == type;
 }
 
-// The value at `offset` in the field data and the bytes it may use from there.
-bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const {
-  const uint32_t size = HeaderValue(kFieldDataSize);
-  if (!m_pFieldData || offset >= size) return false;
-  value = m_pFieldData + offset;
-  room = size - offset;
-  return true;
-}
-
 // ---- structure queries ----
 
 bool CResGFF::GetTopLevelStruct(CResStruct* pStruct) {
@@ -598,18 +589,6 @@ CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultV
   return CResRef(name);
 }
 
-CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoString& defaultValue) const {
-  found = false;
-  const uint8_t* value;
-  uint64_t room;
-  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
-  const uint32_t length = ReadU32LE(value);
-  if (!Fits(4, length, room)) return defaultValue;
-  found = true;
-  // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
-  return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
-}
-
 bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
   const uint8_t* value;
   uint64_t room;
@@ -632,20 +611,6 @@ bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
     cursor = text + length;
   }
   return cursor == end;
-}
-
-void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found,
-                         void* defaultValue) const {
-  found = false;
-  const uint8_t* value;
-  uint64_t room;
-  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
-  const uint32_t length = ReadU32LE(value);
-  if (!Fits(4, length, room)) return defaultValue;
-  const uint32_t copied = length < bufferSize ? length : bufferSize;
-  CopyShortBytes(static_cast<uint8_t*>(buffer), value + 4, copied);
-  found = true;
-  return buffer;
 }
 
 uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bool& found) {

@@ -488,6 +488,43 @@ inline bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, co
   return true;
 }
 
+// The value at `offset` in the field data and the bytes it may use from there.
+inline bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const {
+  const uint32_t size = gff::ReadU32LE(m_pHeader + gff::kFieldDataSize);
+  if (!m_pFieldData || offset >= size) return false;
+  value = m_pFieldData + offset;
+  room = size - offset;
+  return true;
+}
+
+// The string and binary readers are inline: the string is then built in the caller's result, the
+// copy knows the caller's buffer, and a call cost about as much as the reading.
+inline CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoString& defaultValue) const {
+  found = false;
+  const uint8_t* value;
+  uint64_t room;
+  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
+  const uint32_t length = gff::ReadU32LE(value);
+  if (4ull + length > room) return defaultValue;
+  found = true;
+  // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
+  return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
+}
+
+inline void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found,
+                                void* defaultValue) const {
+  found = false;
+  const uint8_t* value;
+  uint64_t room;
+  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
+  const uint32_t length = gff::ReadU32LE(value);
+  if (4ull + length > room) return defaultValue;
+  const uint32_t copied = length < bufferSize ? length : bufferSize;
+  gff::CopyShortBytes(static_cast<uint8_t*>(buffer), value + 4, copied);
+  found = true;
+  return buffer;
+}
+
 inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
                                   const CResRef& defaultValue) {
   FieldRef field;
