@@ -634,31 +634,13 @@ bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t 
 
 bool CResGFF::CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
                         uint32_t& count) const {
-  const FieldRef list = field;
-  const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
-  if (!m_pListIndices || !Fits(list.data, 4, listIndicesSize)) return false;
-  if (!m_bViewing) {
-    count = ListWord(list.data);
+  if (m_bViewing) {
+    if (!RememberList(structIndex, labelLow, labelHigh, field)) return false;
+    count = m_pRecentList->count;
     return true;
   }
-  // While viewing, the list indices are the file's.
-  const uint32_t elements = ReadU32LE(m_pListIndices + list.data);
-  count = elements;
-  ListMemo* memo = m_pRecentList;
-  if (memo->structIndex == structIndex && memo->labelLow == labelLow && memo->labelHigh == labelHigh) return true;
-  // The new list takes the place of the one used less recently, which may be this list already:
-  // then it is written again as it was.
-  memo = m_pOtherList;
-  m_pOtherList = m_pRecentList;
-  m_pRecentList = memo;
-  memo->structIndex = structIndex;
-  memo->labelLow = labelLow;
-  memo->labelHigh = labelHigh;
-  memo->elements = m_pListIndices + list.data + 4;
-  memo->field = list;
-  memo->count = elements;
-  memo->wholeCount = Fits(static_cast<uint64_t>(list.data) + 4, 4ull * elements, listIndicesSize) ? elements : 0;
-  memo->structCount = HeaderValue(kStructCount);
+  if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
+  count = ListWord(field.data);
   return true;
 }
 

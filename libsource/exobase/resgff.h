@@ -152,6 +152,9 @@ class CResGFF : public CRes {
   // indices); remembered while viewing.
   bool CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
                  uint32_t& count) const;
+  // While viewing: remembers the list field found by this key, as the recent list; false when its
+  // count lies outside the list indices.
+  bool RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field) const;
   void ForgetLists();
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
@@ -616,6 +619,30 @@ inline const CResGFF::ListMemo* CResGFF::RecalledHandle(const CResList* pList) c
   return RecalledList(pList->m_nStructIndex, labelLow, labelHigh);
 }
 
+inline bool CResGFF::RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh,
+                                  const FieldRef& field) const {
+  const FieldRef list = field;
+  const uint32_t listIndicesSize = gff::ReadU32LE(m_pHeader + gff::kListIndicesSize);
+  if (!m_pListIndices || list.data + 4ull > listIndicesSize) return false;
+  ListMemo* memo = m_pRecentList;
+  if (memo->structIndex == structIndex && memo->labelLow == labelLow && memo->labelHigh == labelHigh) return true;
+  // The new list takes the place of the one used less recently, which may be this list already:
+  // then it is written again as it was.
+  memo = m_pOtherList;
+  m_pOtherList = m_pRecentList;
+  m_pRecentList = memo;
+  const uint32_t count = gff::ReadU32LE(m_pListIndices + list.data);
+  memo->structIndex = structIndex;
+  memo->labelLow = labelLow;
+  memo->labelHigh = labelHigh;
+  memo->elements = m_pListIndices + list.data + 4;
+  memo->field = list;
+  memo->count = count;
+  memo->wholeCount = list.data + 4ull + 4ull * count <= listIndicesSize ? count : 0;
+  memo->structCount = gff::ReadU32LE(m_pHeader + gff::kStructCount);
+  return true;
+}
+
 inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
   if (!pList || !pStruct || !label) return false;
   uint64_t wantedLow, wantedHigh;
@@ -624,7 +651,7 @@ inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const c
   uint32_t count;
   const uint32_t structIndex = pStruct->m_nStructIndex;
   if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field)
-          ? !CountList(structIndex, wantedLow, wantedHigh, field, count)
+          ? !RememberList(structIndex, wantedLow, wantedHigh, field)  // a hinted field is read while viewing
           : !FindPackedList(structIndex, wantedLow, wantedHigh, field, count))
     return false;
   pList->m_nStructIndex = structIndex;
