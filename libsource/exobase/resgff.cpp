@@ -557,7 +557,8 @@ inline uint64_t ZeroByteFlags(uint64_t word) {
 
 }  // namespace
 
-// The getters of these values find the field inline (resgff.h) and read it here.
+// GetResRef finds the field inline (resgff.h) and reads the name here; the readers of texts and
+// binary data are inline there.
 
 CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const {
   found = false;
@@ -588,7 +589,6 @@ CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultV
   for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
   return CResRef(name);
 }
-
 
 uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bool& found) {
   found = false;

@@ -295,7 +295,7 @@ class CResGFF : public CRes {
     FieldRef field = {};
     uint32_t count = 0;
     uint32_t wholeCount = 0;  // `count` when its elements lie inside the list indices, else 0
-    uint32_t structCount = 0;  // the file's
+    uint32_t structCount = 0;  // the file's struct count, which its elements must stay below
   };
   mutable ListMemo m_listMemo[2];
   // The one found or remembered last, and the other.
