@@ -63,8 +63,8 @@ public:
                     return true;
                 }
             }
-            // A free first slot holds a default string, which needs no destruction.
-            new (&m_firstTexts[m_count]) CExoString(text, length);
+            // A free first slot holds an empty string.
+            m_firstTexts[m_count].AssignIntoEmpty(text, length);
             m_firstIds[m_count] = id;
             ++m_count;
             return true;

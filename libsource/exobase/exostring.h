@@ -38,11 +38,7 @@ public:
         std::memset(other.m_data, 0, sizeof other.m_data);
     }
     // The first `length` characters (fewer when a NUL comes first).
-    CExoString(const char* text, int length) {
-        if (!text || length < 1) return;
-        if (uint32_t(length) > kLocalCapacity || !CopyShortWithoutNul(text, uint32_t(length)))
-            AssignBounded(text, uint32_t(length));
-    }
+    CExoString(const char* text, int length) { AssignIntoEmpty(text, length); }
     // Decimal text of the value.
     explicit CExoString(int value);
     // The name in its stored case.
@@ -188,7 +184,16 @@ private:
         m_data[kTagByte] = char(length);
         return true;
     }
+    // The first `length` characters up to a NUL, into an empty string.
+    void AssignIntoEmpty(const char* text, int length) {
+        if (!text || length < 1) return;
+        if (uint32_t(length) > kLocalCapacity || !CopyShortWithoutNul(text, uint32_t(length)))
+            AssignBounded(text, uint32_t(length));
+    }
     void Release();
+
+    // A localized string fills its free entries, which hold empty strings, in place.
+    friend class CExoLocString;
 
     alignas(8) char m_data[24] = {};
 };

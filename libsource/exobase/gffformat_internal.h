@@ -1,6 +1,6 @@
 #pragma once
-// The fixed layout of GFF files, shared by the reader and the writer (words, the header, record sizes
-// and label packing are in gffwords_internal.h).
+// The fixed layout of GFF files, shared by the reader and the writer (words, the header, record sizes,
+// label packing and short copies are in gffwords_internal.h).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -31,40 +31,6 @@ enum : uint32_t {
 
 // True when [offset, offset + length) lies inside a block of `size` bytes; computed in 64 bits.
 inline bool Fits(uint64_t offset, uint64_t length, uint64_t size) { return offset + length <= size; }
-
-// Copies `length` bytes between blocks that do not overlap. Values and field-index blocks are
-// mostly a few bytes long, and a call to memcpy costs more than copying them: up to 64 bytes go as
-// at most four moves of a fixed size, which may overlap each other.
-[[gnu::always_inline]] inline void CopyShortBytes(uint8_t* to, const uint8_t* from, size_t length) {
-  struct Bytes16 {
-    uint64_t low, high;
-  };
-  auto move = [&](size_t at, auto word) {
-    std::memcpy(&word, from + at, sizeof word);
-    std::memcpy(to + at, &word, sizeof word);
-  };
-  if (length > 64) {
-    std::memcpy(to, from, length);
-  } else if (length > 32) {
-    move(0, Bytes16{});
-    move(16, Bytes16{});
-    move(length - 32, Bytes16{});
-    move(length - 16, Bytes16{});
-  } else if (length >= 16) {
-    move(0, Bytes16{});
-    move(length - 16, Bytes16{});
-  } else if (length >= 8) {
-    move(0, uint64_t{});
-    move(length - 8, uint64_t{});
-  } else if (length >= 4) {
-    move(0, uint32_t{});
-    move(length - 4, uint32_t{});
-  } else if (length > 0) {
-    to[0] = from[0];
-    to[length / 2] = from[length / 2];
-    to[length - 1] = from[length - 1];
-  }
-}
 
 }  // namespace gff
 

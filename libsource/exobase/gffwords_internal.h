@@ -1,6 +1,6 @@
 #pragma once
-// Little-endian words, the header, record sizes and the stored label form of GFF files: the part
-// of the layout the reader's inline paths in resgff.h need (gffformat_internal.h has the rest).
+// Little-endian words, the header, record sizes, the stored label form of GFF files and short
+// copies: the part the reader's inline paths in resgff.h need (gffformat_internal.h has the rest).
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -152,6 +152,40 @@ template <size_t... I>
 // labels apart; the rotated high word mixes in the rest of long ones.
 inline uint32_t LabelCacheSlot(uint64_t low, uint64_t high) {
   return static_cast<uint32_t>(((low ^ std::rotl(high, 29)) * 0x9E3779B97F4A7C15ull) >> 56);
+}
+
+// Copies `length` bytes between blocks that do not overlap. Values and field-index blocks are
+// mostly a few bytes long, and a call to memcpy costs more than copying them: up to 64 bytes go as
+// at most four moves of a fixed size, which may overlap each other.
+[[gnu::always_inline]] inline void CopyShortBytes(uint8_t* to, const uint8_t* from, size_t length) {
+  struct Bytes16 {
+    uint64_t low, high;
+  };
+  auto move = [&](size_t at, auto word) {
+    std::memcpy(&word, from + at, sizeof word);
+    std::memcpy(to + at, &word, sizeof word);
+  };
+  if (length > 64) {
+    std::memcpy(to, from, length);
+  } else if (length > 32) {
+    move(0, Bytes16{});
+    move(16, Bytes16{});
+    move(length - 32, Bytes16{});
+    move(length - 16, Bytes16{});
+  } else if (length >= 16) {
+    move(0, Bytes16{});
+    move(length - 16, Bytes16{});
+  } else if (length >= 8) {
+    move(0, uint64_t{});
+    move(length - 8, uint64_t{});
+  } else if (length >= 4) {
+    move(0, uint32_t{});
+    move(length - 4, uint32_t{});
+  } else if (length > 0) {
+    to[0] = from[0];
+    to[length / 2] = from[length / 2];
+    to[length - 1] = from[length - 1];
+  }
 }
 
 }  // namespace gff

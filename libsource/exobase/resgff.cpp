@@ -194,7 +194,7 @@ bool CResGFF::FieldRecord(uint32_t fieldIndex, FieldRef& field) const {
 }
 
 void CResGFF::ForgetLists() {
-  for (ListMemo& memo : m_listMemo) memo.valid = false;
+  for (ListMemo& memo : m_listMemo) memo.structIndex = ~0ull;
 }
 
 inline bool CResGFF::UsePlainStruct(uint32_t structIndex) const {
@@ -503,15 +503,6 @@ bool CResGFF::FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, ui
   return m_pHeader && FindPackedField(structIndex, wantedLow, wantedHigh, field) && field.type == type;
 }
 
-// The value at `offset` in the field data and the bytes it may use from there.
-bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const {
-  const uint32_t size = HeaderValue(kFieldDataSize);
-  if (!m_pFieldData || offset >= size) return false;
-  value = m_pFieldData + offset;
-  room = size - offset;
-  return true;
-}
-
 // ---- structure queries ----
 
 bool CResGFF::GetTopLevelStruct(CResStruct* pStruct) {
@@ -571,13 +562,14 @@ inline uint64_t ZeroByteFlags(uint64_t word) {
 
 }  // namespace
 
-// The getters of these values find the field inline (resgff.h) and read it here.
+// GetResRef finds the field inline (resgff.h) and reads the name here; the readers of texts and
+// binary data are inline there.
 
-CResRef CResGFF::ResRefValue(const FieldRef& field, bool& found, const CResRef& defaultValue) const {
+CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const {
   found = false;
   const uint8_t* value;
   uint64_t room;
-  if (!FieldDataRoom(field.data, value, room)) return defaultValue;
+  if (!FieldDataRoom(data, value, room)) return defaultValue;
   const uint32_t length = value[0];
   if (length > 16 || !Fits(1, length, room)) return defaultValue;
   found = true;
@@ -601,56 +593,6 @@ CResRef CResGFF::ResRefValue(const FieldRef& field, bool& found, const CResRef& 
   std::memset(name, 0, sizeof name);
   for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
   return CResRef(name);
-}
-
-CExoString CResGFF::StringValue(const FieldRef& field, bool& found, const CExoString& defaultValue) const {
-  found = false;
-  const uint8_t* value;
-  uint64_t room;
-  if (!FieldDataRoom(field.data, value, room) || room < 4) return defaultValue;
-  const uint32_t length = ReadU32LE(value);
-  if (!Fits(4, length, room)) return defaultValue;
-  found = true;
-  // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
-  return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
-}
-
-bool CResGFF::ReadLocString(const FieldRef& field, CExoLocString& result) const {
-  const uint8_t* value;
-  uint64_t room;
-  if (!FieldDataRoom(field.data, value, room) || room < 4) return false;
-  const uint32_t declared = ReadU32LE(value);
-  if (declared < 8 || !Fits(4, declared, room)) return false;
-  const uint8_t* cursor = value + 12;
-  const uint8_t* const end = value + 4 + declared;
-  const uint32_t stringCount = ReadU32LE(value + 8);
-  result.StrRef = ReadU32LE(value + 4);
-  for (uint32_t n = 0; n < stringCount; ++n) {
-    if (end - cursor < 8) return false;
-    const uint32_t id = ReadU32LE(cursor);
-    const uint32_t length = ReadU32LE(cursor + 4);
-    const uint8_t* text = cursor + 8;
-    if (length > static_cast<uint64_t>(end - text)) return false;
-    // A length past the int range gives an empty text, as the constructor takes no negative length.
-    result.AddStringBytes(static_cast<int>(id / 2), reinterpret_cast<const char*>(text), static_cast<int>(length),
-                          static_cast<uint8_t>(id % 2));
-    cursor = text + length;
-  }
-  return cursor == end;
-}
-
-void* CResGFF::DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found,
-                         void* defaultValue) const {
-  found = false;
-  const uint8_t* value;
-  uint64_t room;
-  if (!FieldDataRoom(field.data, value, room) || room < 4) return defaultValue;
-  const uint32_t length = ReadU32LE(value);
-  if (!Fits(4, length, room)) return defaultValue;
-  const uint32_t copied = length < bufferSize ? length : bufferSize;
-  CopyShortBytes(static_cast<uint8_t*>(buffer), value + 4, copied);
-  found = true;
-  return buffer;
 }
 
 uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bool& found) {
@@ -697,21 +639,13 @@ bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t 
 
 bool CResGFF::CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
                         uint32_t& count) const {
-  const uint32_t listIndicesSize = HeaderValue(kListIndicesSize);
-  if (!m_pListIndices || !Fits(field.data, 4, listIndicesSize)) return false;
-  count = ListWord(field.data);
-  if (m_bViewing && !RecalledList(structIndex, labelLow, labelHigh)) {
-    // The new list takes the place of the one used less recently.
-    m_nRecentList ^= 1;
-    ListMemo& memo = m_listMemo[m_nRecentList];
-    memo.valid = true;
-    memo.whole = Fits(static_cast<uint64_t>(field.data) + 4, 4ull * count, listIndicesSize);
-    memo.structIndex = structIndex;
-    memo.labelLow = labelLow;
-    memo.labelHigh = labelHigh;
-    memo.field = field;
-    memo.count = count;
+  if (m_bViewing) {
+    if (!RememberList(structIndex, labelLow, labelHigh, field)) return false;
+    count = m_pRecentList->count;
+    return true;
   }
+  if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;
+  count = ListWord(field.data);
   return true;
 }
 

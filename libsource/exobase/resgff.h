@@ -152,6 +152,9 @@ class CResGFF : public CRes {
   // indices); remembered while viewing.
   bool CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
                  uint32_t& count) const;
+  // While viewing: remembers the list field found by this key, as the recent list; false when its
+  // count lies outside the list indices.
+  bool RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field) const;
   void ForgetLists();
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
@@ -174,12 +177,13 @@ class CResGFF : public CRes {
   uint32_t GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex);
   const char* GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex);
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
-  // The value of a field found by label, with the getter's results.
-  CResRef ResRefValue(const FieldRef& field, bool& found, const CResRef& defaultValue) const;
-  CExoString StringValue(const FieldRef& field, bool& found, const CExoString& defaultValue) const;
+  // The value at `data` in the field data of a field found by label, with the getter's results.
+  // Only the field's data word goes to the call, so the caller needs no other word of the field.
+  CResRef ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const;
+  CExoString StringValue(uint32_t data, bool& found, const CExoString& defaultValue) const;
   // Reads the field into `result`, which may hold part of it when the field is broken.
-  bool ReadLocString(const FieldRef& field, CExoLocString& result) const;
-  void* DataValue(const FieldRef& field, void* buffer, uint32_t bufferSize, bool& found, void* defaultValue) const;
+  bool ReadLocString(uint32_t data, CExoLocString& result) const;
+  void* DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found, void* defaultValue) const;
   bool FindList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   bool FindWholeList(const CResList* pList, FieldRef& field, uint32_t& count) const;
   uint32_t GetListCountChecked(const CResList* pList);
@@ -282,18 +286,21 @@ class CResGFF : public CRes {
   // gives every struct its own block: before that, structs may share blocks.
   uint32_t m_nCopiedFieldIndices = 0;
 
-  // The lists FindList found last, while viewing.
+  // The lists found last, while viewing.
   struct ListMemo {
-    bool valid = false;
-    bool whole = false;  // its elements lie inside the list indices
-    uint32_t structIndex = 0;
+    uint64_t structIndex = ~0ull;  // none: no struct index compares equal
     uint64_t labelLow = 0;
     uint64_t labelHigh = 0;
+    const uint8_t* elements = nullptr;  // its element words in the list indices
     FieldRef field = {};
     uint32_t count = 0;
+    uint32_t wholeCount = 0;  // `count` when its elements lie inside the list indices, else 0
+    uint32_t structCount = 0;  // the file's struct count, which its elements must stay below
   };
   mutable ListMemo m_listMemo[2];
-  mutable uint32_t m_nRecentList = 0;  // which of the two was found or remembered last
+  // The one found or remembered last, and the other.
+  mutable ListMemo* m_pRecentList = &m_listMemo[0];
+  mutable ListMemo* m_pOtherList = &m_listMemo[1];
   // The remembered list with this key, which becomes the recent one; null when none.
   const ListMemo* RecalledList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh) const;
   // The remembered list of a handle made by GetList, whose label bytes are in the stored form.
@@ -481,10 +488,71 @@ inline bool CResGFF::GetStruct(CResStruct* pChild, const CResStruct* pStruct, co
   return true;
 }
 
+// The value at `offset` in the field data and the bytes it may use from there.
+inline bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const {
+  const uint32_t size = gff::ReadU32LE(m_pHeader + gff::kFieldDataSize);
+  if (!m_pFieldData || offset >= size) return false;
+  value = m_pFieldData + offset;
+  room = size - offset;
+  return true;
+}
+
+// The readers of texts and binary data are inline: the texts are then built in the caller's result,
+// the copy knows the caller's buffer, and a call cost a good part of the reading.
+inline CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoString& defaultValue) const {
+  found = false;
+  const uint8_t* value;
+  uint64_t room;
+  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
+  const uint32_t length = gff::ReadU32LE(value);
+  if (4ull + length > room) return defaultValue;
+  found = true;
+  // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
+  return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
+}
+
+inline bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
+  const uint8_t* value;
+  uint64_t room;
+  if (!FieldDataRoom(data, value, room) || room < 4) return false;
+  const uint32_t declared = gff::ReadU32LE(value);
+  if (declared < 8 || 4ull + declared > room) return false;
+  const uint8_t* cursor = value + 12;
+  const uint8_t* const end = value + 4 + declared;
+  const uint32_t stringCount = gff::ReadU32LE(value + 8);
+  result.StrRef = gff::ReadU32LE(value + 4);
+  for (uint32_t n = 0; n < stringCount; ++n) {
+    if (end - cursor < 8) return false;
+    const uint32_t id = gff::ReadU32LE(cursor);
+    const uint32_t length = gff::ReadU32LE(cursor + 4);
+    const uint8_t* text = cursor + 8;
+    if (length > static_cast<uint64_t>(end - text)) return false;
+    // A length past the int range gives an empty text, as the constructor takes no negative length.
+    result.AddStringBytes(static_cast<int>(id / 2), reinterpret_cast<const char*>(text), static_cast<int>(length),
+                          static_cast<uint8_t>(id % 2));
+    cursor = text + length;
+  }
+  return cursor == end;
+}
+
+inline void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found,
+                                void* defaultValue) const {
+  found = false;
+  const uint8_t* value;
+  uint64_t room;
+  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
+  const uint32_t length = gff::ReadU32LE(value);
+  if (4ull + length > room) return defaultValue;
+  const uint32_t copied = length < bufferSize ? length : bufferSize;
+  gff::CopyShortBytes(static_cast<uint8_t*>(buffer), value + 4, copied);
+  found = true;
+  return buffer;
+}
+
 inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
                                   const CResRef& defaultValue) {
   FieldRef field;
-  if (FindFieldOfType(pStruct, label, FIELD_RESREF, field)) return ResRefValue(field, found, defaultValue);
+  if (FindFieldOfType(pStruct, label, FIELD_RESREF, field)) return ResRefValue(field.data, found, defaultValue);
   found = false;
   return defaultValue;
 }
@@ -492,7 +560,7 @@ inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, 
 inline CExoString CResGFF::GetString(const CResStruct* pStruct, const char* label, bool& found,
                                      const CExoString& defaultValue) {
   FieldRef field;
-  if (FindFieldOfType(pStruct, label, FIELD_CEXOSTRING, field)) return StringValue(field, found, defaultValue);
+  if (FindFieldOfType(pStruct, label, FIELD_CEXOSTRING, field)) return StringValue(field.data, found, defaultValue);
   found = false;
   return defaultValue;
 }
@@ -501,7 +569,7 @@ inline CExoString CResGFF::GetString(const CResStruct* pStruct, const char* labe
 inline CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char* label, bool& found) {
   CExoLocString result;
   FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field, result);
+  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field.data, result);
   if (!found) result = CExoLocString();
   return result;
 }
@@ -510,7 +578,7 @@ inline CExoLocString CResGFF::GetLocString(const CResStruct* pStruct, const char
                                            const CExoLocString& defaultValue) {
   CExoLocString result;
   FieldRef field;
-  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field, result);
+  found = FindFieldOfType(pStruct, label, FIELD_CEXOLOCSTRING, field) && ReadLocString(field.data, result);
   if (!found) result = defaultValue;
   return result;
 }
@@ -519,7 +587,7 @@ inline void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t 
                               bool& found, void* defaultValue) {
   FieldRef field;
   if (buffer && FindFieldOfType(pStruct, label, FIELD_BINARY, field))
-    return DataValue(field, buffer, bufferSize, found, defaultValue);
+    return DataValue(field.data, buffer, bufferSize, found, defaultValue);
   found = false;
   return defaultValue;
 }
@@ -529,13 +597,16 @@ inline void* CResGFF::GetData(const CResStruct* pStruct, void* buffer, uint32_t 
 // the outer list after every inner one.
 inline const CResGFF::ListMemo* CResGFF::RecalledList(uint32_t structIndex, uint64_t labelLow,
                                                       uint64_t labelHigh) const {
-  auto matches = [&](const ListMemo& memo) {
-    return memo.valid && memo.structIndex == structIndex && memo.labelLow == labelLow && memo.labelHigh == labelHigh;
+  auto matches = [&](const ListMemo* memo) {
+    return memo->structIndex == structIndex && memo->labelLow == labelLow && memo->labelHigh == labelHigh;
   };
-  if (matches(m_listMemo[m_nRecentList])) return &m_listMemo[m_nRecentList];
-  if (!matches(m_listMemo[m_nRecentList ^ 1])) return nullptr;
-  m_nRecentList ^= 1;
-  return &m_listMemo[m_nRecentList];
+  ListMemo* const recent = m_pRecentList;
+  if (matches(recent)) return recent;
+  ListMemo* const other = m_pOtherList;
+  if (!matches(other)) return nullptr;
+  m_pRecentList = other;
+  m_pOtherList = recent;
+  return other;
 }
 
 inline const CResGFF::ListMemo* CResGFF::RecalledHandle(const CResList* pList) const {
@@ -543,6 +614,30 @@ inline const CResGFF::ListMemo* CResGFF::RecalledHandle(const CResList* pList) c
   std::memcpy(&labelLow, pList->m_szLabel, 8);
   std::memcpy(&labelHigh, pList->m_szLabel + 8, 8);
   return RecalledList(pList->m_nStructIndex, labelLow, labelHigh);
+}
+
+inline bool CResGFF::RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh,
+                                  const FieldRef& field) const {
+  const FieldRef list = field;
+  const uint32_t listIndicesSize = gff::ReadU32LE(m_pHeader + gff::kListIndicesSize);
+  if (!m_pListIndices || list.data + 4ull > listIndicesSize) return false;
+  ListMemo* memo = m_pRecentList;
+  if (memo->structIndex == structIndex && memo->labelLow == labelLow && memo->labelHigh == labelHigh) return true;
+  // The new list takes the place of the one used less recently, which may be this list already:
+  // then it is written again as it was.
+  memo = m_pOtherList;
+  m_pOtherList = m_pRecentList;
+  m_pRecentList = memo;
+  const uint32_t count = gff::ReadU32LE(m_pListIndices + list.data);
+  memo->structIndex = structIndex;
+  memo->labelLow = labelLow;
+  memo->labelHigh = labelHigh;
+  memo->elements = m_pListIndices + list.data + 4;
+  memo->field = list;
+  memo->count = count;
+  memo->wholeCount = list.data + 4ull + 4ull * count <= listIndicesSize ? count : 0;
+  memo->structCount = gff::ReadU32LE(m_pHeader + gff::kStructCount);
+  return true;
 }
 
 inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
@@ -553,7 +648,7 @@ inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const c
   uint32_t count;
   const uint32_t structIndex = pStruct->m_nStructIndex;
   if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field)
-          ? !CountList(structIndex, wantedLow, wantedHigh, field, count)
+          ? !RememberList(structIndex, wantedLow, wantedHigh, field)  // a hinted field is read while viewing
           : !FindPackedList(structIndex, wantedLow, wantedHigh, field, count))
     return false;
   pList->m_nStructIndex = structIndex;
@@ -564,7 +659,7 @@ inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const c
 
 // A remembered list is read while viewing, where the list indices are the file's.
 inline uint32_t CResGFF::GetListCount(const CResList* pList) {
-  if (const ListMemo* memo = pList ? RecalledHandle(pList) : nullptr) return memo->whole ? memo->count : 0;
+  if (const ListMemo* memo = pList ? RecalledHandle(pList) : nullptr) return memo->wholeCount;
   return GetListCountChecked(pList);
 }
 
@@ -572,10 +667,9 @@ inline bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList,
   if (!pElement) return false;
   const ListMemo* memo = pList ? RecalledHandle(pList) : nullptr;
   if (!memo) return GetListElementChecked(pElement, pList, index);
-  if (!memo->whole || index >= memo->count) return false;
-  const uint32_t structIndex =
-      gff::ReadU32LE(m_pListIndices + memo->field.data + 4 * (static_cast<size_t>(index) + 1));
-  if (structIndex >= gff::ReadU32LE(m_pHeader + gff::kStructCount)) return false;
+  if (index >= memo->wholeCount) return false;
+  const uint32_t structIndex = gff::ReadU32LE(memo->elements + 4 * static_cast<size_t>(index));
+  if (structIndex >= memo->structCount) return false;
   pElement->m_nStructIndex = structIndex;
   return true;
 }

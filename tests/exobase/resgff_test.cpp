@@ -624,6 +624,66 @@ TEST(GffReader, ListHandlesMatchTheirLabelUpToTheFirstNul) {
   }
 }
 
+// Two lists read in turns, found through the label a walk just copied and by their text: broken
+// and overlapping lists read as they are, whichever list was found last.
+TEST(GffReader, ListsReadInTurnsKeepTheirOwnElements) {
+  struct List {
+    uint32_t data;
+    int count;  // -1: GetList fails
+    std::vector<int> elements;  // each element's struct index, -1 when GetListElement fails
+  };
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> listIndices;
+    List first, second;
+  };
+  const Case cases[] = {
+      {"two lists", {2, 1, 2, 1, 3}, {0, 2, {1, 2}}, {12, 1, {3}}},
+      {"lists sharing words", {2, 2, 1, 3}, {0, 2, {2, 1}}, {4, 2, {1, 3}}},
+      {"counts past the list indices", {0x40000000, 1}, {0, 0, {}}, {4, 0, {}}},
+      {"count words outside the list indices", {1, 1}, {8, -1, {}}, {6, -1, {}}},
+      {"an element to no struct", {1, 9, 0}, {0, 1, {-1}}, {8, 0, {}}},
+      {"an offset near the 32-bit end", {0}, {0xFFFFFFFC, -1, {}}, {0, 0, {}}},
+  };
+  for (const Case& c : cases) {
+    GffImage image;
+    const uint32_t byte = image.Label("Byte"), first = image.Label("First"), second = image.Label("Second");
+    image.fields = {{kTypeByte, byte, 1}, {kTypeList, first, c.first.data}, {kTypeList, second, c.second.data}};
+    image.structs = {{0xFFFFFFFF, GffImage::Words(image.fieldIndices, {0, 1, 2}), 3}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
+    GffImage::Words(image.listIndices, c.listIndices);
+    for (bool copiedLabels : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (copiedLabels ? ", labels copied from the walk" : ", labels by text"));
+      GffFromBytes file(image.Bytes());
+      ASSERT_TRUE(file.Loaded());
+      CResGFF& gff = file.Gff();
+      CResStruct top;
+      gff.GetTopLevelStruct(&top);
+      const List* lists[] = {&c.first, &c.second};
+      CResList handles[2];
+      for (uint32_t n = 0; n < 2; ++n) {
+        char label[17];
+        const char* read = gff.GetFieldLabel(&top, copiedLabels ? n + 1 : 0);
+        ASSERT_NE(read, nullptr);
+        std::memcpy(label, read, sizeof label);
+        EXPECT_EQ(gff.GetList(&handles[n], &top, copiedLabels ? label : n == 0 ? "First" : "Second"),
+                  lists[n]->count >= 0);
+      }
+      for (uint32_t n : {0u, 1u, 0u, 1u}) {
+        if (lists[n]->count < 0) continue;
+        SCOPED_TRACE(n);
+        EXPECT_EQ(gff.GetListCount(&handles[n]), static_cast<uint32_t>(lists[n]->count));
+        CResStruct element;
+        for (size_t i = 0; i < lists[n]->elements.size(); ++i) {
+          const int want = lists[n]->elements[i];
+          EXPECT_EQ(gff.GetListElement(&element, &handles[n], static_cast<uint32_t>(i)), want >= 0);
+          if (want >= 0) EXPECT_EQ(element.m_nStructIndex, static_cast<uint32_t>(want));
+        }
+        EXPECT_FALSE(gff.GetListElement(&element, &handles[n], static_cast<uint32_t>(lists[n]->count)));
+      }
+    }
+  }
+}
+
 TEST(GffReader, LoadsWhateverFileTypeAndVersionOutsideCharacterFiles) {
   std::vector<uint8_t> bytes = OneFieldBytes();
   std::memcpy(bytes.data(), "XYZ V9.9", 8);
