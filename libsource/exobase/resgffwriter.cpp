@@ -356,34 +356,37 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
   uint8_t* const structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
   const uint32_t structData = ReadU32LE(structRecord + 4);
   const uint32_t structFields = ReadU32LE(structRecord + 8);
-  uint32_t blockStart = fieldCount;  // a struct of one field holds the field's index
-  if (structFields >= 1) {
-    const uint32_t used = ReadU32LE(header + kFieldIndicesSize);
+  // A struct of one field holds the field's index; one of two gets a new block at the end; a
+  // longer one grows in place when it is the last block, else moves to the end. The tests are in
+  // 64 bits, so that they also turn away field counts that would wrap.
+  if (structFields == 0) {
+    WriteU32LE(structRecord + 4, fieldCount);
+  } else {
+    const uint64_t used = ReadU32LE(header + kFieldIndicesSize);
     uint8_t* const indices = m_pFieldIndices;
-    // A block of two is new at the end; a longer one grows in place when it is the last one. In
-    // 64 bits, the capacity test also turns away field counts that would wrap.
-    const uint64_t oldSize = structFields >= 2 ? 4ull * structFields : 0;
-    const bool moves = structFields >= 2 && structData + oldSize != used;
-    if (moves && !mayMove) return false;
-    blockStart = structFields == 1 || moves ? used : structData;
-    if (blockStart + oldSize + 4 + (structFields == 1 ? 4 : 0) >= m_nFieldIndicesCapacity) return false;
-    if (moves) {
-      if (structData + oldSize > used) return false;
-      std::memcpy(indices + blockStart, indices + structData, oldSize);
-      m_nFieldIndicesLeftBehind += static_cast<uint32_t>(oldSize);
-    }
-    uint8_t* const end = indices + blockStart + oldSize;
     if (structFields == 1) {
-      WriteU32LE(end, structData);
-      WriteU32LE(end + 4, fieldCount);
-      WriteU32LE(header + kFieldIndicesSize, blockStart + 8);
+      if (used + 8 >= m_nFieldIndicesCapacity) return false;
+      WriteU32LE(indices + used, structData);
+      WriteU32LE(indices + used + 4, fieldCount);
+      WriteU32LE(header + kFieldIndicesSize, static_cast<uint32_t>(used + 8));
+      WriteU32LE(structRecord + 4, static_cast<uint32_t>(used));
     } else {
-      WriteU32LE(end, fieldCount);
-      WriteU32LE(header + kFieldIndicesSize, blockStart + static_cast<uint32_t>(oldSize) + 4);
+      const uint64_t oldSize = 4ull * structFields;
+      if (structData + oldSize == used) {
+        if (used + 4 >= m_nFieldIndicesCapacity) return false;
+        WriteU32LE(indices + used, fieldCount);
+        WriteU32LE(header + kFieldIndicesSize, static_cast<uint32_t>(used + 4));
+      } else {
+        if (!mayMove || structData + oldSize > used || used + oldSize + 4 >= m_nFieldIndicesCapacity) return false;
+        std::memcpy(indices + used, indices + structData, oldSize);
+        m_nFieldIndicesLeftBehind += static_cast<uint32_t>(oldSize);
+        WriteU32LE(indices + used + oldSize, fieldCount);
+        WriteU32LE(header + kFieldIndicesSize, static_cast<uint32_t>(used + oldSize + 4));
+        WriteU32LE(structRecord + 4, static_cast<uint32_t>(used));
+      }
     }
   }
   WriteU32LE(header + kFieldCount, fieldCount + 1);
-  WriteU32LE(structRecord + 4, blockStart);
   WriteU32LE(structRecord + 8, structFields + 1);
   fieldIndex = fieldCount;
   labelIndex = label;
