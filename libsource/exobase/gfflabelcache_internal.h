@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "exobase/gffformat_internal.h"
+#include "exobase/gffwords_internal.h"
 
 namespace gff {
 
