@@ -13,15 +13,15 @@
                                                                uint32_t slot, uint32_t type, uint32_t data,
                                                                uint32_t& fieldIndex, uint32_t& labelIndex,
                                                                bool mayMove) {
-  // The field capacity is 0 unless the sections are owned copies: with no file yet and while
-  // viewing (SetUpView, FreeOwned).
-  const uint32_t fieldCapacity = m_nFieldCapacity;
-  if (fieldCapacity == 0) return false;
+  // Only owned copies have a label cache: none with no file yet and while viewing
+  // (CopyViewIntoOwned makes it last, FreeOwned drops it).
+  gff::LabelCache* const cache = m_pLabelCache.get();
+  if (!cache) return false;
   uint8_t* const header = m_pHeader;
   if (structIndex >= gff::ReadU32LE(header + gff::kStructCount)) return false;
   const uint32_t fieldCount = gff::ReadU32LE(header + gff::kFieldCount);
-  if (fieldCount >= fieldCapacity) return false;
-  const uint32_t label = m_pLabelCache->FindForField(low, high, slot, fieldCount);
+  if (fieldCount >= m_nFieldCapacity) return false;
+  const uint32_t label = cache->FindForField(low, high, slot, fieldCount);
   if (label >= gff::ReadU32LE(header + gff::kLabelCount)) return false;
   // The record goes into the room past the last field at once, which frees its registers; it
   // becomes part of the file only with the count below.
