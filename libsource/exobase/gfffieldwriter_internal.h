@@ -1,6 +1,7 @@
 #pragma once
 // The common case of adding a field while building: inline in the writer's adding operations and
 // in the simple setters of resgff.h, which include it.
+#include "exobase/gffformat_internal.h"
 #include "exobase/gfflabelcache_internal.h"
 #include "exobase/gffwords_internal.h"
 #include "exobase/resgff.h"
@@ -54,7 +55,7 @@
         gff::WriteU32LE(header + gff::kFieldIndicesSize, static_cast<uint32_t>(used + 4));
       } else {
         if (!mayMove || structData + oldSize > used || used + oldSize + 4 >= m_nFieldIndicesCapacity) return false;
-        std::memcpy(indices + used, indices + structData, oldSize);
+        gff::CopyShortBytes(indices + used, indices + structData, oldSize);
         m_nFieldIndicesLeftBehind += static_cast<uint32_t>(oldSize);
         gff::WriteU32LE(indices + used + oldSize, fieldCount);
         gff::WriteU32LE(header + gff::kFieldIndicesSize, static_cast<uint32_t>(used + oldSize + 4));
