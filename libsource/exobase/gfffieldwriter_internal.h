@@ -49,7 +49,7 @@
       gff::WriteU32LE(structRecord + 4, static_cast<uint32_t>(used));
     } else {
       const uint64_t oldSize = 4ull * structFields;
-      if (structData + oldSize == used) {
+      if (structData + oldSize == used) [[likely]] {
         if (used + 4 >= m_nFieldIndicesCapacity) return false;
         gff::WriteU32LE(indices + used, fieldCount);
         gff::WriteU32LE(header + gff::kFieldIndicesSize, static_cast<uint32_t>(used + 4));
