@@ -1,8 +1,10 @@
 #pragma once
-// Memory of the GFF sections. Small sections live on the heap; large ones in mappings of whole
-// 2 MB steps advised for large pages, which grow in place or move without copying. Building a
-// file of a few megabytes then takes a handful of page faults instead of thousands, and growing a
-// section never copies it. Each block records its own kind and size, so one free fits all.
+// Memory of the GFF sections. Small sections live on the heap; large ones in reserved address
+// space advised for large pages, made writable in whole 2 MB steps as they grow, so they grow in
+// place. Freed mappings are kept for the next file, whose growing sections move into them early.
+// Building a file of a few megabytes then takes a handful of page faults instead of thousands,
+// and growing a section copies it only while it is small. Each block records its own kind and
+// size, so one free fits all.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

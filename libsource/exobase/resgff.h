@@ -218,15 +218,11 @@ class CResGFF : public CRes {
   bool AddStructRecord(uint32_t structId, uint32_t& structIndex);
   bool AddField(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
   bool AddFieldChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
-  // The simple setters' field: the label packed inline when the compiler knows it, else by the call.
-  // The fast path leaves every other case (with nothing changed) to the checked one; it takes the
-  // type as a constant and the label's gff::LabelCacheSlot, so that its arguments fit in registers.
+  // The simple setters' field: with a literal label, AddPackedFieldFast inline and every other case
+  // (with nothing changed) left to the checked call; any other label is packed by the call.
   template <uint32_t kType>
   bool AddValue(const CResStruct* pStruct, const char* label, uint32_t data);
   bool AddLabeledValue(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t data);
-  template <uint32_t kType>
-  bool AddPackedValueFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
-                          uint32_t data);
   bool AddPackedValueChecked(const CResStruct* pStruct, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
                              uint32_t data);
   // AddStruct after the label, which is packed as for the setters; the fast path gives the new
@@ -676,15 +672,21 @@ inline bool CResGFF::GetListElement(CResStruct* pElement, const CResList* pList,
 
 // ---- writing: the simple setters and structs ----
 
-// A literal label folds to two constants here; any other label is packed by the call. The setters
-// are always inlined, so that the literal reaches PackKnownLabel.
+#include "exobase/gfffieldwriter_internal.h"
+
+// A literal label folds to two constants here, and its label cache slot to a fixed place; any other
+// label is packed by the call. The setters are always inlined, so that the literal reaches
+// PackKnownLabel. The common case then costs no call.
 template <uint32_t kType>
 [[gnu::always_inline]] inline bool CResGFF::AddValue(const CResStruct* pStruct, const char* label, uint32_t data) {
   if (!pStruct || !label) return false;
   uint64_t low, high;
-  if (gff::PackKnownLabel(label, low, high))
-    return AddPackedValueFast<kType>(pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), data) ||
+  if (gff::PackKnownLabel(label, low, high)) {
+    uint32_t fieldIndex, labelIndex;
+    return AddPackedFieldFast(pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), kType, data,
+                              fieldIndex, labelIndex, false) ||
            AddPackedValueChecked(pStruct, low, high, kType, data);
+  }
   return AddLabeledValue(pStruct, label, kType, data);
 }
 

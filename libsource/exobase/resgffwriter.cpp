@@ -298,6 +298,7 @@ bool CResGFF::LookUpLabel(uint64_t packedLow, uint64_t packedHigh, uint32_t labe
     WriteU32LE(header + kLabelCount, labelCount + 1);
     m_pLabelCache->Remember(packedLow, packedHigh, labelCount);
   }
+  m_pLabelCache->NoteField(LabelCacheSlot(packedLow, packedHigh), fieldCount);
   if (structFields == 0) {
     WriteU32LE(structRecord + 4, fieldCount);
   } else {
@@ -326,67 +327,6 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
   PackLabelWords(label, packedLow, packedHigh);
   uint32_t fieldIndex, labelIndex;
   return AddPackedField(pStruct->m_nStructIndex, packedLow, packedHigh, type, data, fieldIndex, labelIndex);
-}
-
-// The common case of AddPackedField, inline: owned copies, a remembered label and room left in the
-// sections touched; with `mayMove` false, also a struct's block of field indices that grows in place
-// (moving it calls a copy, whose spills the setters would pay for every field). False when it does
-// not apply, with nothing changed; AddPackedField then does the same with every check.
-[[gnu::always_inline]] inline bool CResGFF::AddPackedFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
-                                                               uint32_t slot, uint32_t type, uint32_t data,
-                                                               uint32_t& fieldIndex, uint32_t& labelIndex,
-                                                               bool mayMove) {
-  // The field capacity is 0 unless the sections are owned copies: with no file yet and while
-  // viewing (SetUpView, FreeOwned).
-  const uint32_t fieldCapacity = m_nFieldCapacity;
-  if (fieldCapacity == 0) return false;
-  uint8_t* const header = m_pHeader;
-  if (structIndex >= ReadU32LE(header + kStructCount)) return false;
-  const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
-  if (fieldCount >= fieldCapacity) return false;
-  const uint32_t label = m_pLabelCache->Find(low, high, slot);
-  if (label >= ReadU32LE(header + kLabelCount)) return false;
-  // The record goes into the room past the last field at once, which frees its registers; it
-  // becomes part of the file only with the count below.
-  uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * kFieldRecordSize;
-  WriteU32LE(record, type);
-  WriteU32LE(record + 4, label);
-  WriteU32LE(record + 8, data);
-  uint8_t* const structRecord = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
-  const uint32_t structData = ReadU32LE(structRecord + 4);
-  const uint32_t structFields = ReadU32LE(structRecord + 8);
-  uint32_t blockStart = fieldCount;  // a struct of one field holds the field's index
-  if (structFields >= 1) {
-    const uint32_t used = ReadU32LE(header + kFieldIndicesSize);
-    uint8_t* const indices = m_pFieldIndices;
-    // A block of two is new at the end; a longer one grows in place when it is the last one. In
-    // 64 bits, the capacity test also turns away field counts that would wrap.
-    const uint64_t oldSize = structFields >= 2 ? 4ull * structFields : 0;
-    const bool moves = structFields >= 2 && structData + oldSize != used;
-    if (moves && !mayMove) return false;
-    blockStart = structFields == 1 || moves ? used : structData;
-    if (blockStart + oldSize + 4 + (structFields == 1 ? 4 : 0) >= m_nFieldIndicesCapacity) return false;
-    if (moves) {
-      if (structData + oldSize > used) return false;
-      std::memcpy(indices + blockStart, indices + structData, oldSize);
-      m_nFieldIndicesLeftBehind += static_cast<uint32_t>(oldSize);
-    }
-    uint8_t* const end = indices + blockStart + oldSize;
-    if (structFields == 1) {
-      WriteU32LE(end, structData);
-      WriteU32LE(end + 4, fieldCount);
-      WriteU32LE(header + kFieldIndicesSize, blockStart + 8);
-    } else {
-      WriteU32LE(end, fieldCount);
-      WriteU32LE(header + kFieldIndicesSize, blockStart + static_cast<uint32_t>(oldSize) + 4);
-    }
-  }
-  WriteU32LE(header + kFieldCount, fieldCount + 1);
-  WriteU32LE(structRecord + 4, blockStart);
-  WriteU32LE(structRecord + 8, structFields + 1);
-  fieldIndex = fieldCount;
-  labelIndex = label;
-  return true;
 }
 
 [[gnu::always_inline]] inline bool CResGFF::AddPackedFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
@@ -668,20 +608,6 @@ bool CResGFF::AddListElementChecked(CResStruct* pElement, const CResList* pList,
 }
 
 // ---- values ----
-
-// Out of line for the setters; a leaf, since the caller calls the checked path when it fails.
-template <uint32_t kType>
-bool CResGFF::AddPackedValueFast(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot, uint32_t data) {
-  uint32_t fieldIndex, labelIndex;
-  return AddPackedFieldFast(structIndex, low, high, slot, kType, data, fieldIndex, labelIndex, false);
-}
-
-template bool CResGFF::AddPackedValueFast<kTypeByte>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
-template bool CResGFF::AddPackedValueFast<kTypeWord>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
-template bool CResGFF::AddPackedValueFast<kTypeShort>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
-template bool CResGFF::AddPackedValueFast<kTypeDword>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
-template bool CResGFF::AddPackedValueFast<kTypeInt>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
-template bool CResGFF::AddPackedValueFast<kTypeFloat>(uint32_t, uint64_t, uint64_t, uint32_t, uint32_t);
 
 bool CResGFF::AddPackedValueChecked(const CResStruct* pStruct, uint64_t low, uint64_t high, uint32_t type,
                                     uint32_t data) {
