@@ -496,17 +496,19 @@ bool CResGFF::AddPackedStructChecked(CResStruct* pChild, const CResStruct* pPare
   return true;
 }
 
-bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* label) {
-  if (!pList || !pStruct || !label || !m_pHeader) return false;
-  if (!MakeOwnedCopies()) return false;
+bool CResGFF::AddLabeledList(CResList* pList, const CResStruct* pStruct, const char* label) {
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return AddPackedList(pList, pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high));
+}
+
+bool CResGFF::AddPackedList(CResList* pList, uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot) {
+  if (!m_pHeader || !MakeOwnedCopies()) return false;
   const uint32_t used = HeaderValue(kListIndicesSize);
   uint32_t start;
   if (!ReserveListRoom(used, used, 0, 4, start)) return false;
-  uint64_t low, high;
-  PackLabelWords(label, low, high);
-  const uint32_t structIndex = pStruct->m_nStructIndex;
   uint32_t fieldIndex, labelIndex;
-  if (!AddPackedFieldFast(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex) &&
+  if (!AddPackedFieldFast(structIndex, low, high, slot, kTypeList, start, fieldIndex, labelIndex, true) &&
       !AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex))
     return false;
   const uint32_t list = m_pListLayout->NewList(start);
