@@ -32,6 +32,8 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
   return *(after - 1);
 }
 
+[[gnu::noinline]] void ListLayout::PushBlockGrowing(const ListBlock& block) { m_blocks.push_back(block); }
+
 uint32_t ListLayout::BlockWord(const ListBlock& block, uint64_t word) const {
   return word == 0 ? block.count : m_pool[m_lists[block.list].first + word - 1];
 }

@@ -147,10 +147,12 @@ class ListLayout {
     built.count = count + 1;
     if (plan.block) {
       plan.block->count = count + 1;
-    } else {
-      built.liveBlock = static_cast<uint32_t>(m_blocks.size());
-      m_blocks.push_back(ListBlock{plan.start, list, count + 1});
+      return;
     }
+    built.liveBlock = static_cast<uint32_t>(m_blocks.size());
+    if (m_blocks.size() == m_blocks.capacity()) [[unlikely]]
+      return PushBlockGrowing(ListBlock{plan.start, list, count + 1});
+    m_blocks.push_back(ListBlock{plan.start, list, count + 1});
   }
 
   // Drops every block and list: the section is `rawSize` plain bytes (after the caller has
@@ -161,6 +163,9 @@ class ListLayout {
 
  private:
   const ListBlock& BlockAt(uint64_t offset) const;
+  // push_back of a block when the blocks are at their capacity; out of line, so that the callers
+  // hold no registers for the growth.
+  void PushBlockGrowing(const ListBlock& block);
   // The first of `room` more words of the pool.
   uint64_t TakeRun(uint32_t room) {
     const uint64_t first = m_poolUsed;

@@ -588,11 +588,15 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
 
 // A handle whose list was remembered, with that list's live block where its field points and room
 // left everywhere. The handle's raw label bytes are looked up: the remembered labels are in the
-// stored form, so a match means the handle holds that form too.
+// stored form, so a match means the handle holds that form too. The layout is changed last, so
+// that nothing else is live across its rare growth.
 [[gnu::always_inline]] inline bool CResGFF::AddListElementFast(const CResList* pList, uint32_t structId,
                                                                uint32_t& element) {
+  const uint32_t structCapacity = m_nStructCapacity;  // 0 unless owned, as the field capacity
+  if (structCapacity == 0) return false;
   uint8_t* const header = m_pHeader;
-  if (!header || m_bViewing) return false;
+  const uint32_t structCount = ReadU32LE(header + kStructCount);
+  if (structCount >= structCapacity) return false;
   uint64_t low, high;
   std::memcpy(&low, pList->m_szLabel, 8);
   std::memcpy(&high, pList->m_szLabel + 8, 8);
@@ -600,16 +604,13 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   if (!entry || entry->fieldIndex >= ReadU32LE(header + kFieldCount)) return false;
   uint8_t* const fieldRecord = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize;
   if (ReadU32LE(fieldRecord) != kTypeList) return false;
-  const uint32_t structCount = ReadU32LE(header + kStructCount);
-  if (structCount >= m_nStructCapacity) return false;
-  const uint32_t start = ReadU32LE(fieldRecord + 8);
   const uint32_t list = entry->layoutList;
   ListLayout& layout = *m_pListLayout;
   ListLayout::AppendPlan plan;
-  if (!layout.PlanAppend(list, start, ReadU32LE(header + kListIndicesSize), m_nListIndicesCapacity, plan))
+  if (!layout.PlanAppend(list, ReadU32LE(fieldRecord + 8), ReadU32LE(header + kListIndicesSize),
+                         m_nListIndicesCapacity, plan))
     return false;
   if (!plan.block) m_nListIndicesLeftBehind += 4 + 4 * plan.count;
-  layout.CommitAppend(plan, list, structCount);
   uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
   WriteU32LE(record, structId);
   WriteU32LE(record + 4, kNone);
@@ -618,6 +619,7 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   WriteU32LE(header + kListIndicesSize, plan.start + 8 + 4 * plan.count);
   WriteU32LE(fieldRecord + 8, plan.start);
   element = structCount;
+  layout.CommitAppend(plan, list, structCount);
   return true;
 }
 
