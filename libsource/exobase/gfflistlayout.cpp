@@ -8,6 +8,7 @@
 namespace gff {
 
 namespace {
+constexpr uint64_t kKeptPoolWords = 4u << 20;  // 16 MB
 uint64_t BlockEnd(const ListBlock& block) { return block.start + 4ull + 4ull * block.count; }
 }  // namespace
 
@@ -139,8 +140,12 @@ void ListLayout::Reset(uint32_t rawSize) {
   m_lastBlock = 0;
   m_blocks.clear();
   m_lists.clear();
-  m_pool.reset();  // the elements are in the plain bytes now
-  m_poolRoom = 0;
+  // The elements are in the plain bytes now. The pool's room is kept for the lists built next
+  // (a build would otherwise grow it again from nothing, copying it at every step), unless large.
+  if (m_poolRoom > kKeptPoolWords) {
+    m_pool.reset();
+    m_poolRoom = 0;
+  }
   m_poolUsed = 0;
 }
 
