@@ -35,6 +35,13 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
 
 [[gnu::noinline]] void ListLayout::PushBlockGrowing(const ListBlock& block) { m_blocks.push_back(block); }
 
+[[gnu::noinline]] uint32_t ListLayout::NewListGrowing(uint32_t start) {
+  const uint32_t list = static_cast<uint32_t>(m_lists.size());
+  m_lists.push_back(BuiltList{TakeRun(2), 0, 2, static_cast<uint32_t>(m_blocks.size())});
+  m_blocks.push_back(ListBlock{start, list, 0});
+  return list;
+}
+
 uint32_t ListLayout::BlockWord(const ListBlock& block, uint64_t word) const {
   return word == 0 ? block.count : m_pool[m_lists[block.list].first + word - 1];
 }

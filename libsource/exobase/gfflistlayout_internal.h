@@ -73,8 +73,11 @@ class ListLayout {
   // A new empty list whose first block is placed at `start`, with room for the two elements a
   // list's first growth would give it.
   [[gnu::always_inline]] uint32_t NewList(uint32_t start) {
+    if (m_lists.size() == m_lists.capacity() || m_blocks.size() == m_blocks.capacity() || m_poolUsed + 2 > m_poolRoom)
+      [[unlikely]] return NewListGrowing(start);
     const uint32_t list = static_cast<uint32_t>(m_lists.size());
-    m_lists.push_back(BuiltList{TakeRun(2), 0, 2, static_cast<uint32_t>(m_blocks.size())});
+    m_lists.push_back(BuiltList{m_poolUsed, 0, 2, static_cast<uint32_t>(m_blocks.size())});
+    m_poolUsed += 2;
     m_blocks.push_back(ListBlock{start, list, 0});
     return list;
   }
@@ -163,9 +166,10 @@ class ListLayout {
 
  private:
   const ListBlock& BlockAt(uint64_t offset) const;
-  // push_back of a block when the blocks are at their capacity; out of line, so that the callers
+  // push_back of a block, and NewList, when something must grow; out of line, so that the callers
   // hold no registers for the growth.
   void PushBlockGrowing(const ListBlock& block);
+  uint32_t NewListGrowing(uint32_t start);
   // The first of `room` more words of the pool.
   uint64_t TakeRun(uint32_t room) {
     const uint64_t first = m_poolUsed;
