@@ -25,7 +25,20 @@ class LabelCache {
     slot.low = low;
     slot.high = high;
     slot.index = index;
+    slot.last = 0xFFFFFFFF;
   }
+  // Find for a field about to be added as `field`, which is noted when the label is found.
+  uint32_t FindForField(uint64_t low, uint64_t high, uint32_t slot, uint32_t field) {
+    Slot& stored = m_slots[slot];
+    if (stored.low != low || stored.high != high) return 0xFFFFFFFF;
+    stored.last = field;
+    return stored.index;
+  }
+  // No field with the slot's label is newer than this one, or 0xFFFFFFFF when not known: every
+  // field added while the slot holds its label is noted (before it is added: should adding fail,
+  // the index noted is that of a later field, which keeps the bound).
+  uint32_t LastField(uint32_t slot) const { return m_slots[slot].last; }
+  void NoteField(uint32_t slot, uint32_t field) { m_slots[slot].last = field; }
 
   // A list field found by the search for the struct's first field with the label. Fields are only
   // appended to a struct, in order, so the search keeps finding it; whatever rewrites a struct's
@@ -76,6 +89,7 @@ class LabelCache {
     uint64_t low = 0;
     uint64_t high = 0;
     uint32_t index = 0xFFFFFFFF;
+    uint32_t last = 0xFFFFFFFF;
   };
   static uint32_t ListSlotOf(uint32_t structIndex, uint64_t low, uint64_t high) {
     // A sum suffices: the top bits of the product depend on every bit of it.

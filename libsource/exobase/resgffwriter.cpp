@@ -298,6 +298,7 @@ bool CResGFF::LookUpLabel(uint64_t packedLow, uint64_t packedHigh, uint32_t labe
     WriteU32LE(header + kLabelCount, labelCount + 1);
     m_pLabelCache->Remember(packedLow, packedHigh, labelCount);
   }
+  m_pLabelCache->NoteField(LabelCacheSlot(packedLow, packedHigh), fieldCount);
   if (structFields == 0) {
     WriteU32LE(structRecord + 4, fieldCount);
   } else {
@@ -344,7 +345,7 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
   if (structIndex >= ReadU32LE(header + kStructCount)) return false;
   const uint32_t fieldCount = ReadU32LE(header + kFieldCount);
   if (fieldCount >= fieldCapacity) return false;
-  const uint32_t label = m_pLabelCache->Find(low, high, slot);
+  const uint32_t label = m_pLabelCache->FindForField(low, high, slot, fieldCount);
   if (label >= ReadU32LE(header + kLabelCount)) return false;
   // The record goes into the room past the last field at once, which frees its registers; it
   // becomes part of the file only with the count below.
