@@ -508,6 +508,10 @@ bool CResGFF::AddPackedList(CResList* pList, uint32_t structIndex, uint64_t low,
   const uint32_t used = HeaderValue(kListIndicesSize);
   uint32_t start;
   if (!ReserveListRoom(used, used, 0, 4, start)) return false;
+  // No field with the label is newer than this one (all ones when not known): a struct whose first
+  // field came after it has no earlier field with the label.
+  LabelCache& cache = *m_pLabelCache;
+  const uint32_t newestBefore = cache.Find(low, high, slot) != 0xFFFFFFFF ? cache.LastField(slot) : 0xFFFFFFFF;
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedFieldFast(structIndex, low, high, slot, kTypeList, start, fieldIndex, labelIndex, true) &&
       !AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex))
@@ -520,19 +524,19 @@ bool CResGFF::AddPackedList(CResList* pList, uint32_t structIndex, uint64_t low,
   std::memcpy(pList->m_szLabel + 8, &high, 8);
   // The handle's list is most likely the next one added to: remember what the search finds for it,
   // which is the new field unless the struct already had a field with this label.
-  LabelCache& cache = *m_pLabelCache;
   uint32_t found = fieldIndex;
   if (cache.IsBuilt(structIndex, labelIndex)) {
     // Every field of a struct made here is sound, and only fields with the label's index have its
     // bytes: the search comes down to comparing indices.
     const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
     const uint32_t count = ReadU32LE(record + 8);
-    if (count >= 2) {
-      const uint8_t* slot = m_pFieldIndices + ReadU32LE(record + 4);
+    const uint8_t* position = m_pFieldIndices + (count >= 2 ? ReadU32LE(record + 4) : 0);
+    // The struct's first field is its oldest.
+    if (count >= 2 && ReadU32LE(position) <= newestBefore) {
       const uint8_t* const fields = m_pFields;
 #pragma GCC unroll 4
-      for (const uint8_t* const last = slot + 4 * static_cast<size_t>(count - 1); slot < last; slot += 4) {
-        const uint32_t earlier = ReadU32LE(slot);
+      for (const uint8_t* const last = position + 4 * static_cast<size_t>(count - 1); position < last; position += 4) {
+        const uint32_t earlier = ReadU32LE(position);
         if (ReadU32LE(fields + static_cast<size_t>(earlier) * kFieldRecordSize + 4) == labelIndex) {
           found = earlier;
           break;
