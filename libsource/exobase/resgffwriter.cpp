@@ -509,13 +509,15 @@ bool CResGFF::AddPackedList(CResList* pList, uint32_t structIndex, uint64_t low,
   uint32_t start;
   if (!ReserveListRoom(used, used, 0, 4, start)) return false;
   // No field with the label is newer than this one (all ones when not known): a struct whose first
-  // field came after it has no earlier field with the label.
+  // field came after it has no earlier field with the label. The slot holds the label when the
+  // fast path finds it there.
   LabelCache& cache = *m_pLabelCache;
-  const uint32_t newestBefore = cache.Find(low, high, slot) != 0xFFFFFFFF ? cache.LastField(slot) : 0xFFFFFFFF;
+  uint32_t newestBefore = cache.LastField(slot);
   uint32_t fieldIndex, labelIndex;
-  if (!AddPackedFieldFast(structIndex, low, high, slot, kTypeList, start, fieldIndex, labelIndex, true) &&
-      !AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex))
-    return false;
+  if (!AddPackedFieldFast(structIndex, low, high, slot, kTypeList, start, fieldIndex, labelIndex, true)) {
+    if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
+    newestBefore = 0xFFFFFFFF;
+  }
   const uint32_t list = m_pListLayout->NewList(start);
   m_builtListFields.push_back(BuiltListField{fieldIndex, list});
   SetHeaderValue(kListIndicesSize, start + 4);
