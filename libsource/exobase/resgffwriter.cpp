@@ -472,13 +472,15 @@ uint32_t CResGFF::AddPackedStructFast(uint32_t parentIndex, uint64_t low, uint64
   uint8_t* const header = m_pHeader;
   const uint32_t structCount = ReadU32LE(header + kStructCount);  // below the capacity, so never kNone
   if (structCount >= structCapacity) return kNone;
-  uint32_t fieldIndex, labelIndex;
-  if (!AddPackedFieldFast(parentIndex, low, high, slot, kTypeStruct, structCount, fieldIndex, labelIndex, false))
-    return kNone;
+  // The record goes into the room past the last struct first, which frees its registers; it
+  // becomes part of the file only with the count below.
   uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
   WriteU32LE(record, structId);
   WriteU32LE(record + 4, kNone);
   WriteU32LE(record + 8, 0);
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedFieldFast(parentIndex, low, high, slot, kTypeStruct, structCount, fieldIndex, labelIndex, false))
+    return kNone;
   WriteU32LE(header + kStructCount, structCount + 1);
   return structCount;
 }
