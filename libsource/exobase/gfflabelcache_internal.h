@@ -83,8 +83,9 @@ class LabelCache {
  private:
   static constexpr uint32_t kSlots = 256;
   // Enough that a list filled over a long run (a struct's list of elements, each with lists of
-  // its own made in between) is seldom pushed out by the others.
-  static constexpr uint32_t kListSlots = 64;
+  // its own made in between) is seldom pushed out by the others: each list made lands on its slot
+  // one time in kListSlots, and a push-out costs a search.
+  static constexpr uint32_t kListSlots = 256;
   struct Slot {  // an empty slot holds the empty label with no index
     uint64_t low = 0;
     uint64_t high = 0;
@@ -94,7 +95,8 @@ class LabelCache {
   static uint32_t ListSlotOf(uint32_t structIndex, uint64_t low, uint64_t high) {
     // A sum suffices: the top bits of the product depend on every bit of it.
     const uint64_t mixed = (low + high + structIndex) * 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>(mixed >> 58) % kListSlots;
+    static_assert(kListSlots == 256, "the top 8 bits pick the slot");
+    return static_cast<uint32_t>(mixed >> 56);
   }
   Slot m_slots[kSlots];
   ListEntry m_lists[kListSlots];

@@ -8,6 +8,7 @@
 namespace gff {
 
 namespace {
+constexpr uint64_t kKeptPoolWords = 4u << 20;  // 16 MB
 uint64_t BlockEnd(const ListBlock& block) { return block.start + 4ull + 4ull * block.count; }
 }  // namespace
 
@@ -30,6 +31,15 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
                                 [](uint64_t value, const ListBlock& block) { return value < block.start; });
   m_lastBlock = static_cast<size_t>(after - 1 - m_blocks.begin());
   return *(after - 1);
+}
+
+[[gnu::noinline]] void ListLayout::PushBlockGrowing(const ListBlock& block) { m_blocks.push_back(block); }
+
+[[gnu::noinline]] uint32_t ListLayout::NewListGrowing(uint32_t start) {
+  const uint32_t list = static_cast<uint32_t>(m_lists.size());
+  m_lists.push_back(BuiltList{TakeRun(2), 0, 2, static_cast<uint32_t>(m_blocks.size())});
+  m_blocks.push_back(ListBlock{start, list, 0});
+  return list;
 }
 
 uint32_t ListLayout::BlockWord(const ListBlock& block, uint64_t word) const {
@@ -137,8 +147,12 @@ void ListLayout::Reset(uint32_t rawSize) {
   m_lastBlock = 0;
   m_blocks.clear();
   m_lists.clear();
-  m_pool.reset();  // the elements are in the plain bytes now
-  m_poolRoom = 0;
+  // The elements are in the plain bytes now. The pool's room is kept for the lists built next
+  // (a build would otherwise grow it again from nothing, copying it at every step), unless large.
+  if (m_poolRoom > kKeptPoolWords) {
+    m_pool.reset();
+    m_poolRoom = 0;
+  }
   m_poolUsed = 0;
 }
 

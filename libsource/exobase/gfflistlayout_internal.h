@@ -86,8 +86,11 @@ class ListLayout {
   // A new empty list whose first block is placed at `start`, with room for the two elements a
   // list's first growth would give it.
   [[gnu::always_inline]] uint32_t NewList(uint32_t start) {
+    if (m_lists.size() == m_lists.capacity() || m_blocks.size() == m_blocks.capacity() || m_poolUsed + 2 > m_poolRoom)
+      [[unlikely]] return NewListGrowing(start);
     const uint32_t list = static_cast<uint32_t>(m_lists.size());
-    m_lists.push_back(BuiltList{TakeRun(2), 0, 2, static_cast<uint32_t>(m_blocks.size())});
+    m_lists.push_back(BuiltList{m_poolUsed, 0, 2, static_cast<uint32_t>(m_blocks.size())});
+    m_poolUsed += 2;
     m_blocks.push_back(ListBlock{start, list, 0});
     return list;
   }
@@ -160,10 +163,12 @@ class ListLayout {
     built.count = count + 1;
     if (plan.block) {
       plan.block->count = count + 1;
-    } else {
-      built.liveBlock = static_cast<uint32_t>(m_blocks.size());
-      m_blocks.push_back(ListBlock{plan.start, list, count + 1});
+      return;
     }
+    built.liveBlock = static_cast<uint32_t>(m_blocks.size());
+    if (m_blocks.size() == m_blocks.capacity()) [[unlikely]]
+      return PushBlockGrowing(ListBlock{plan.start, list, count + 1});
+    m_blocks.push_back(ListBlock{plan.start, list, count + 1});
   }
 
   // Drops every block and list: the section is `rawSize` plain bytes (after the caller has
@@ -174,6 +179,10 @@ class ListLayout {
 
  private:
   const ListBlock& BlockAt(uint64_t offset) const;
+  // push_back of a block, and NewList, when something must grow; out of line, so that the callers
+  // hold no registers for the growth.
+  void PushBlockGrowing(const ListBlock& block);
+  uint32_t NewListGrowing(uint32_t start);
   // The first of `room` more words of the pool.
   uint64_t TakeRun(uint32_t room) {
     const uint64_t first = m_poolUsed;

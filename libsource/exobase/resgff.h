@@ -232,6 +232,9 @@ class CResGFF : public CRes {
                                uint32_t structId);
   bool AddPackedStructChecked(CResStruct* pChild, const CResStruct* pParent, uint64_t labelLow, uint64_t labelHigh,
                               uint32_t structId);
+  // AddList after the label, which is packed as for AddStruct.
+  bool AddLabeledList(CResList* pList, const CResStruct* pStruct, const char* label);
+  bool AddPackedList(CResList* pList, uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot);
   bool LookUpLabel(uint64_t labelLow, uint64_t labelHigh, uint32_t labelCount, uint32_t& labelIndex);
   // AddField with the label in its stored form; also gives the field's label index.
   bool AddPackedField(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
@@ -704,6 +707,14 @@ template <uint32_t kType>
     return AddPackedStructChecked(pChild, pParent, low, high, structId);
   }
   return AddLabeledStruct(pChild, pParent, label, structId);
+}
+
+[[gnu::always_inline]] inline bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* label) {
+  if (!pList || !pStruct || !label) return false;
+  uint64_t low, high;
+  if (gff::PackKnownLabel(label, low, high))
+    return AddPackedList(pList, pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high));
+  return AddLabeledList(pList, pStruct, label);
 }
 
 [[gnu::always_inline]] inline bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {

@@ -411,13 +411,15 @@ uint32_t CResGFF::AddPackedStructFast(uint32_t parentIndex, uint64_t low, uint64
   uint8_t* const header = m_pHeader;
   const uint32_t structCount = ReadU32LE(header + kStructCount);  // below the capacity, so never kNone
   if (structCount >= structCapacity) return kNone;
-  uint32_t fieldIndex, labelIndex;
-  if (!AddPackedFieldFast(parentIndex, low, high, slot, kTypeStruct, structCount, fieldIndex, labelIndex, false))
-    return kNone;
+  // The record goes into the room past the last struct first, which frees its registers; it
+  // becomes part of the file only with the count below.
   uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
   WriteU32LE(record, structId);
   WriteU32LE(record + 4, kNone);
   WriteU32LE(record + 8, 0);
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedFieldFast(parentIndex, low, high, slot, kTypeStruct, structCount, fieldIndex, labelIndex, false))
+    return kNone;
   WriteU32LE(header + kStructCount, structCount + 1);
   return structCount;
 }
@@ -436,19 +438,27 @@ bool CResGFF::AddPackedStructChecked(CResStruct* pChild, const CResStruct* pPare
   return true;
 }
 
-bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* label) {
-  if (!pList || !pStruct || !label || !m_pHeader) return false;
-  if (!MakeOwnedCopies()) return false;
+bool CResGFF::AddLabeledList(CResList* pList, const CResStruct* pStruct, const char* label) {
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return AddPackedList(pList, pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high));
+}
+
+bool CResGFF::AddPackedList(CResList* pList, uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot) {
+  if (!m_pHeader || !MakeOwnedCopies()) return false;
   const uint32_t used = HeaderValue(kListIndicesSize);
   uint32_t start;
   if (!ReserveListRoom(used, used, 0, 4, start)) return false;
-  uint64_t low, high;
-  PackLabelWords(label, low, high);
-  const uint32_t structIndex = pStruct->m_nStructIndex;
+  // No field with the label is newer than this one (all ones when not known): a struct whose first
+  // field came after it has no earlier field with the label. The slot holds the label when the
+  // fast path finds it there.
+  LabelCache& cache = *m_pLabelCache;
+  uint32_t newestBefore = cache.LastField(slot);
   uint32_t fieldIndex, labelIndex;
-  if (!AddPackedFieldFast(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex) &&
-      !AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex))
-    return false;
+  if (!AddPackedFieldFast(structIndex, low, high, slot, kTypeList, start, fieldIndex, labelIndex, true)) {
+    if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
+    newestBefore = 0xFFFFFFFF;
+  }
   const uint32_t list = m_pListLayout->NewList(start);
   m_builtListFields.push_back(BuiltListField{fieldIndex, list});
   SetHeaderValue(kListIndicesSize, start + 4);
@@ -457,19 +467,19 @@ bool CResGFF::AddList(CResList* pList, const CResStruct* pStruct, const char* la
   std::memcpy(pList->m_szLabel + 8, &high, 8);
   // The handle's list is most likely the next one added to: remember what the search finds for it,
   // which is the new field unless the struct already had a field with this label.
-  LabelCache& cache = *m_pLabelCache;
   uint32_t found = fieldIndex;
   if (cache.IsBuilt(structIndex, labelIndex)) {
     // Every field of a struct made here is sound, and only fields with the label's index have its
     // bytes: the search comes down to comparing indices.
     const uint8_t* record = m_pStructs + static_cast<size_t>(structIndex) * kStructRecordSize;
     const uint32_t count = ReadU32LE(record + 8);
-    if (count >= 2) {
-      const uint8_t* slot = m_pFieldIndices + ReadU32LE(record + 4);
+    const uint8_t* position = m_pFieldIndices + (count >= 2 ? ReadU32LE(record + 4) : 0);
+    // The struct's first field is its oldest.
+    if (count >= 2 && ReadU32LE(position) <= newestBefore) {
       const uint8_t* const fields = m_pFields;
 #pragma GCC unroll 4
-      for (const uint8_t* const last = slot + 4 * static_cast<size_t>(count - 1); slot < last; slot += 4) {
-        const uint32_t earlier = ReadU32LE(slot);
+      for (const uint8_t* const last = position + 4 * static_cast<size_t>(count - 1); position < last; position += 4) {
+        const uint32_t earlier = ReadU32LE(position);
         if (ReadU32LE(fields + static_cast<size_t>(earlier) * kFieldRecordSize + 4) == labelIndex) {
           found = earlier;
           break;
@@ -526,11 +536,15 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
 
 // A handle whose list was remembered, with that list's live block where its field points and room
 // left everywhere. The handle's raw label bytes are looked up: the remembered labels are in the
-// stored form, so a match means the handle holds that form too.
+// stored form, so a match means the handle holds that form too. The layout is changed last, so
+// that nothing else is live across its rare growth.
 [[gnu::always_inline]] inline bool CResGFF::AddListElementFast(const CResList* pList, uint32_t structId,
                                                                uint32_t& element) {
+  const uint32_t structCapacity = m_nStructCapacity;  // 0 unless owned, as the field capacity
+  if (structCapacity == 0) return false;
   uint8_t* const header = m_pHeader;
-  if (!header || m_bViewing) return false;
+  const uint32_t structCount = ReadU32LE(header + kStructCount);
+  if (structCount >= structCapacity) return false;
   uint64_t low, high;
   std::memcpy(&low, pList->m_szLabel, 8);
   std::memcpy(&high, pList->m_szLabel + 8, 8);
@@ -538,16 +552,13 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   if (!entry || entry->fieldIndex >= ReadU32LE(header + kFieldCount)) return false;
   uint8_t* const fieldRecord = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize;
   if (ReadU32LE(fieldRecord) != kTypeList) return false;
-  const uint32_t structCount = ReadU32LE(header + kStructCount);
-  if (structCount >= m_nStructCapacity) return false;
-  const uint32_t start = ReadU32LE(fieldRecord + 8);
   const uint32_t list = entry->layoutList;
   ListLayout& layout = *m_pListLayout;
   ListLayout::AppendPlan plan;
-  if (!layout.PlanAppend(list, start, ReadU32LE(header + kListIndicesSize), m_nListIndicesCapacity, plan))
+  if (!layout.PlanAppend(list, ReadU32LE(fieldRecord + 8), ReadU32LE(header + kListIndicesSize),
+                         m_nListIndicesCapacity, plan))
     return false;
   if (!plan.block) m_nListIndicesLeftBehind += 4 + 4 * plan.count;
-  layout.CommitAppend(plan, list, structCount);
   uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
   WriteU32LE(record, structId);
   WriteU32LE(record + 4, kNone);
@@ -556,6 +567,7 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   WriteU32LE(header + kListIndicesSize, plan.start + 8 + 4 * plan.count);
   WriteU32LE(fieldRecord + 8, plan.start);
   element = structCount;
+  layout.CommitAppend(plan, list, structCount);
   return true;
 }
 

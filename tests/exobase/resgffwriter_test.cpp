@@ -617,4 +617,37 @@ TEST_F(GffWriter, ListHandlesFindTheFirstFieldWithTheirLabel) {
   EXPECT_EQ(file.Gff().GetFieldCount(&top), 5u);
 }
 
+// A list handle finds the first field with its label in its own struct, also when structs made
+// before it used the label: one of those may hold the label's newest field, or the struct itself.
+TEST_F(GffWriter, ListHandlesInLaterStructsFindTheirOwnStructsFirstField) {
+  struct Case {
+    bool valueFirst;  // a value takes the label before the list
+    bool listFirst;   // a list takes it before the list
+  };
+  const Case cases[] = {{false, false}, {true, false}, {false, true}, {false, false}, {false, true}, {true, false}};
+  CResGFF gff;
+  CResStruct top, element, added;
+  CResList items, first, list;
+  ASSERT_TRUE(gff.CreateFile(&top, "GIT ", "V3.2"));
+  ASSERT_TRUE(gff.AddList(&items, &top, "Items"));
+  for (const Case& c : cases) {
+    ASSERT_TRUE(gff.AddListElement(&element, &items, 0));
+    if (c.valueFirst) ASSERT_TRUE(gff.SetByte(&element, 1, "Slots"));
+    if (c.listFirst) ASSERT_TRUE(gff.AddList(&first, &element, "Slots"));
+    ASSERT_TRUE(gff.AddList(&list, &element, "Slots"));
+    EXPECT_EQ(gff.AddListElement(&added, &list, 1), !c.valueFirst);
+  }
+  GffFromBytes file(WriteAndRead(gff, "later.git"));
+  ASSERT_TRUE(file.Loaded());
+  file.Gff().GetTopLevelStruct(&top);
+  ASSERT_TRUE(file.Gff().GetList(&items, &top, "Items"));
+  ASSERT_EQ(file.Gff().GetListCount(&items), std::size(cases));
+  for (uint32_t n = 0; n < std::size(cases); ++n) {
+    ASSERT_TRUE(file.Gff().GetListElement(&element, &items, n));
+    EXPECT_EQ(file.Gff().GetFieldCount(&element), cases[n].valueFirst || cases[n].listFirst ? 2u : 1u) << n;
+    EXPECT_EQ(file.Gff().GetList(&list, &element, "Slots"), !cases[n].valueFirst) << n;
+    if (!cases[n].valueFirst) EXPECT_EQ(file.Gff().GetListCount(&list), 1u) << n;
+  }
+}
+
 }  // namespace
