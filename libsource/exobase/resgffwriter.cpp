@@ -410,32 +410,36 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
 
 // Adds a field whose value is a new block of `length` bytes at the end of the field data and
 // returns the block for the caller to fill; null when nothing was added.
-uint8_t* CResGFF::AddFieldWithRoomChecked(const CResStruct* pStruct, const char* label, uint32_t type,
+uint8_t* CResGFF::AddFieldWithRoomChecked(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t type,
                                           uint32_t length) {
-  if (!pStruct || !label || !m_pHeader) return nullptr;
-  if (!MakeOwnedCopies()) return nullptr;
+  if (!m_pHeader || !MakeOwnedCopies()) return nullptr;
   const uint32_t used = HeaderValue(kFieldDataSize);
   uint32_t start;
   if (!ReserveBlock(m_pFieldData, m_nFieldDataCapacity, m_nFieldDataGrowth, used, used, 0, length, start))
     return nullptr;
-  if (!AddField(pStruct, label, type, start)) return nullptr;
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedField(structIndex, low, high, type, start, fieldIndex, labelIndex)) return nullptr;
   PlaceBlock(m_pFieldData, kFieldDataSize, nullptr, start, 0, length, start);
   return m_pFieldData + start;
 }
 
-// AddFieldWithRoomChecked inline for owned copies with room left in the field data: then the
-// reserve and the placing come down to one compare and one store around AddField.
-[[gnu::always_inline]] inline uint8_t* CResGFF::AddFieldWithRoom(const CResStruct* pStruct, const char* label,
-                                                                 uint32_t type, uint32_t length) {
-  uint8_t* const header = m_pHeader;
-  if (!pStruct || !label || !header || m_bViewing) return AddFieldWithRoomChecked(pStruct, label, type, length);
-  const uint32_t used = ReadU32LE(header + kFieldDataSize);
-  if (static_cast<uint64_t>(used) + length >= m_nFieldDataCapacity)
-    return AddFieldWithRoomChecked(pStruct, label, type, length);
-  // AddField neither moves the field data nor touches its size.
-  if (!AddField(pStruct, label, type, used)) return nullptr;
-  WriteU32LE(header + kFieldDataSize, used + length);
-  return m_pFieldData + used;
+// AddFieldWithRoomChecked inline for owned copies with room left in the field data and a field that
+// AddPackedFieldFast adds without moving a block: then the reserve and the placing come down to one
+// compare and one store around it.
+[[gnu::always_inline]] inline uint8_t* CResGFF::AddFieldWithRoom(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                                 uint32_t slot, uint32_t type, uint32_t length) {
+  if (m_nFieldCapacity != 0) {
+    uint8_t* const header = m_pHeader;
+    const uint32_t used = ReadU32LE(header + kFieldDataSize);
+    uint32_t fieldIndex, labelIndex;
+    // AddPackedFieldFast neither moves the field data nor touches its size.
+    if (static_cast<uint64_t>(used) + length < m_nFieldDataCapacity &&
+        AddPackedFieldFast(structIndex, low, high, slot, type, used, fieldIndex, labelIndex, false)) {
+      WriteU32LE(header + kFieldDataSize, used + length);
+      return m_pFieldData + used;
+    }
+  }
+  return AddFieldWithRoomChecked(structIndex, low, high, type, length);
 }
 
 bool CResGFF::CreateFile(CResStruct* pTopLevel, const char* fileType, const char* version) {
@@ -694,9 +698,10 @@ bool CResGFF::AddLabeledValue(const CResStruct* pStruct, const char* label, uint
   return AddField(pStruct, label, type, data);
 }
 
-bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
+bool CResGFF::SetPackedResRef(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
+                              const CResRef& value) {
   const int length = value.GetLength();
-  uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeResRef, static_cast<uint32_t>(1 + length));
+  uint8_t* bytes = AddFieldWithRoom(structIndex, low, high, slot, kTypeResRef, static_cast<uint32_t>(1 + length));
   if (!bytes) return false;
   bytes[0] = static_cast<uint8_t>(length);
   // The shown text lies in 16 bytes of the name, lower-cased here eight at a time.
@@ -711,34 +716,58 @@ bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const c
   return true;
 }
 
-bool CResGFF::SetString(const CResStruct* pStruct, const CExoString& value, const char* label) {
+bool CResGFF::SetLabeledResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return SetPackedResRef(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
+}
+
+bool CResGFF::SetPackedString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
+                              const CExoString& value) {
   const uint32_t length = static_cast<uint32_t>(value.GetLength());
   if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
-  uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeExoString, 4 + length);
+  uint8_t* bytes = AddFieldWithRoom(structIndex, low, high, slot, kTypeExoString, 4 + length);
   if (!bytes) return false;
   WriteU32LE(bytes, length);
   CopyShortBytes(bytes + 4, reinterpret_cast<const uint8_t*>(value.Text()), length);
   return true;
 }
 
-bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label) {
+bool CResGFF::SetLabeledString(const CResStruct* pStruct, const CExoString& value, const char* label) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return SetPackedString(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
+}
+
+bool CResGFF::SetPackedData(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot, const void* data,
+                            uint32_t length) {
   if (!data && length) return false;
   if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
-  uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeBinary, 4 + length);
+  uint8_t* bytes = AddFieldWithRoom(structIndex, low, high, slot, kTypeBinary, 4 + length);
   if (!bytes) return false;
   WriteU32LE(bytes, length);
   CopyShortBytes(bytes + 4, static_cast<const uint8_t*>(data), length);
   return true;
 }
 
+bool CResGFF::SetLabeledData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return SetPackedData(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), data, length);
+}
+
 // Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
 // The texts are read in place, once to measure and once to copy.
-bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
+bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
+                                 const CExoLocString& value) {
   const int32_t count = value.GetStringCount();
   uint64_t size = 12;
   for (int32_t n = 0; n < count; ++n) size += 8 + static_cast<uint64_t>(value.GetStringLength(n));
   if (size > 0xFFFFFFFF) return false;
-  uint8_t* stored = AddFieldWithRoom(pStruct, label, kTypeLocString, static_cast<uint32_t>(size));
+  uint8_t* stored = AddFieldWithRoom(structIndex, low, high, slot, kTypeLocString, static_cast<uint32_t>(size));
   if (!stored) return false;
   WriteU32LE(stored, static_cast<uint32_t>(size - 4));
   WriteU32LE(stored + 4, value.StrRef);
@@ -762,6 +791,13 @@ bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value
     out += 8 + static_cast<size_t>(length);
   }
   return allTaken;
+}
+
+bool CResGFF::SetLabeledLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return SetPackedLocString(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
 }
 
 // ---- compaction and writing ----
