@@ -244,6 +244,8 @@ class CResGFF : public CRes {
   // caller to fill; null when nothing was added.
   uint8_t* AddFieldWithRoom(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                             uint32_t type, uint32_t length);
+  uint8_t* AddFieldWithRoomFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                                uint32_t type, uint32_t length);
   uint8_t* AddFieldWithRoomChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
                                    uint32_t length);
   // The byte setters after the label, which is packed as for AddValue: inline for a literal, else
@@ -254,6 +256,7 @@ class CResGFF : public CRes {
   bool SetPackedString(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                        const CExoString& value);
   bool SetLabeledString(const CResStruct* pStruct, const CExoString& value, const char* label);
+  bool SetStringChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const CExoString& value);
   bool SetPackedLocString(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                           const CExoLocString& value);
   bool SetLabeledLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label);

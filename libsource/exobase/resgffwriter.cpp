@@ -423,22 +423,27 @@ uint8_t* CResGFF::AddFieldWithRoomChecked(uint32_t structIndex, uint64_t low, ui
   return m_pFieldData + start;
 }
 
-// AddFieldWithRoomChecked inline for owned copies with room left in the field data and a field that
-// AddPackedFieldFast adds without moving a block: then the reserve and the placing come down to one
-// compare and one store around it.
+// The common case of AddFieldWithRoomChecked, inline: owned copies with room left in the field
+// data and a field that AddPackedFieldFast adds without moving a block. Then the reserve and the
+// placing come down to one compare and one store around it. Null, with nothing changed, when it
+// does not apply.
+[[gnu::always_inline]] inline uint8_t* CResGFF::AddFieldWithRoomFast(uint32_t structIndex, uint64_t low,
+                                                                     uint64_t high, uint32_t slot, uint32_t type,
+                                                                     uint32_t length) {
+  if (m_nFieldCapacity == 0) return nullptr;
+  uint8_t* const header = m_pHeader;
+  const uint32_t used = ReadU32LE(header + kFieldDataSize);
+  if (static_cast<uint64_t>(used) + length >= m_nFieldDataCapacity) return nullptr;
+  // AddPackedFieldFast neither moves the field data nor touches its size.
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedFieldFast(structIndex, low, high, slot, type, used, fieldIndex, labelIndex, false)) return nullptr;
+  WriteU32LE(header + kFieldDataSize, used + length);
+  return m_pFieldData + used;
+}
+
 [[gnu::always_inline]] inline uint8_t* CResGFF::AddFieldWithRoom(uint32_t structIndex, uint64_t low, uint64_t high,
                                                                  uint32_t slot, uint32_t type, uint32_t length) {
-  if (m_nFieldCapacity != 0) {
-    uint8_t* const header = m_pHeader;
-    const uint32_t used = ReadU32LE(header + kFieldDataSize);
-    uint32_t fieldIndex, labelIndex;
-    // AddPackedFieldFast neither moves the field data nor touches its size.
-    if (static_cast<uint64_t>(used) + length < m_nFieldDataCapacity &&
-        AddPackedFieldFast(structIndex, low, high, slot, type, used, fieldIndex, labelIndex, false)) {
-      WriteU32LE(header + kFieldDataSize, used + length);
-      return m_pFieldData + used;
-    }
-  }
+  if (uint8_t* bytes = AddFieldWithRoomFast(structIndex, low, high, slot, type, length)) return bytes;
   return AddFieldWithRoomChecked(structIndex, low, high, type, length);
 }
 
@@ -723,14 +728,37 @@ bool CResGFF::SetLabeledResRef(const CResStruct* pStruct, const CResRef& value, 
   return SetPackedResRef(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
 }
 
+namespace {
+
+// A string's or binary's value: its length, then its bytes.
+[[gnu::always_inline]] inline void FillCountedBytes(uint8_t* bytes, const uint8_t* from, uint32_t length) {
+  WriteU32LE(bytes, length);
+  CopyShortBytes(bytes + 4, from, length);
+}
+
+// Values up to this length are copied without a call, so the setters' fast paths call nothing.
+constexpr uint32_t kShortValue = 64;
+
+}  // namespace
+
 bool CResGFF::SetPackedString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
                               const CExoString& value) {
   const uint32_t length = static_cast<uint32_t>(value.GetLength());
+  if (length <= kShortValue) {
+    if (uint8_t* bytes = AddFieldWithRoomFast(structIndex, low, high, slot, kTypeExoString, 4 + length)) {
+      FillCountedBytes(bytes, reinterpret_cast<const uint8_t*>(value.Text()), length);
+      return true;
+    }
+  }
+  return SetStringChecked(structIndex, low, high, value);
+}
+
+[[gnu::noinline]] bool CResGFF::SetStringChecked(uint32_t structIndex, uint64_t low, uint64_t high, const CExoString& value) {
+  const uint32_t length = static_cast<uint32_t>(value.GetLength());
   if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
-  uint8_t* bytes = AddFieldWithRoom(structIndex, low, high, slot, kTypeExoString, 4 + length);
+  uint8_t* bytes = AddFieldWithRoomChecked(structIndex, low, high, kTypeExoString, 4 + length);
   if (!bytes) return false;
-  WriteU32LE(bytes, length);
-  CopyShortBytes(bytes + 4, reinterpret_cast<const uint8_t*>(value.Text()), length);
+  FillCountedBytes(bytes, reinterpret_cast<const uint8_t*>(value.Text()), length);
   return true;
 }
 
@@ -760,12 +788,25 @@ bool CResGFF::SetLabeledData(const CResStruct* pStruct, const void* data, uint32
 }
 
 // Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
-// The texts are read in place, once to measure and once to copy.
+// The texts are read in place; the first few entries are looked up once, to measure, and kept for
+// the copy.
 bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
                                  const CExoLocString& value) {
+  struct Entry {
+    const CExoString* text;
+    int32_t id;
+  };
+  constexpr int32_t kKept = 4;
+  Entry kept[kKept];
   const int32_t count = value.GetStringCount();
   uint64_t size = 12;
-  for (int32_t n = 0; n < count; ++n) size += 8 + static_cast<uint64_t>(value.GetStringLength(n));
+  for (int32_t n = 0; n < count; ++n) {
+    Entry entry{nullptr, 0};
+    entry.text = value.StringAt(n, entry.id);
+    if (entry.text) size += static_cast<uint64_t>(entry.text->GetLength());
+    size += 8;
+    if (n < kKept) kept[n] = entry;
+  }
   if (size > 0xFFFFFFFF) return false;
   uint8_t* stored = AddFieldWithRoom(structIndex, low, high, slot, kTypeLocString, static_cast<uint32_t>(size));
   if (!stored) return false;
@@ -775,19 +816,20 @@ bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t hi
   uint8_t* out = stored + 12;
   bool allTaken = true;
   for (int32_t n = 0; n < count; ++n) {
-    int32_t id = 0;
-    const CExoString* text = value.StringAt(n, id);
-    if (!text) {
+    Entry entry{nullptr, 0};
+    if (n < kKept) entry = kept[n];
+    else entry.text = value.StringAt(n, entry.id);
+    if (!entry.text) {
       allTaken = false;
       WriteU32LE(out, 0xFFFFFFFE);
       WriteU32LE(out + 4, 0);
       out += 8;
       continue;
     }
-    const uint32_t length = static_cast<uint32_t>(text->GetLength());
-    WriteU32LE(out, static_cast<uint32_t>(id));
+    const uint32_t length = static_cast<uint32_t>(entry.text->GetLength());
+    WriteU32LE(out, static_cast<uint32_t>(entry.id));
     WriteU32LE(out + 4, length);
-    CopyShortBytes(out + 8, reinterpret_cast<const uint8_t*>(text->Text()), length);
+    CopyShortBytes(out + 8, reinterpret_cast<const uint8_t*>(entry.text->Text()), length);
     out += 8 + static_cast<size_t>(length);
   }
   return allTaken;
