@@ -242,10 +242,11 @@ class CResGFF : public CRes {
                           uint32_t type, uint32_t data, uint32_t& fieldIndex, uint32_t& labelIndex, bool mayMove);
   // A new field whose value is a block of `length` bytes at the end of the field data, for the
   // caller to fill; null when nothing was added.
-  uint8_t* AddFieldWithRoom(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
-                            uint32_t type, uint32_t length);
   uint8_t* AddFieldWithRoomFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                                 uint32_t type, uint32_t length);
+  template <class Fill>
+  bool AddFilledFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                          uint32_t type, uint32_t length, Fill fill);
   uint8_t* AddFieldWithRoomChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
                                    uint32_t length);
   // The byte setters after the label, which is packed as for AddValue: inline for a literal, else
@@ -253,6 +254,7 @@ class CResGFF : public CRes {
   bool SetPackedResRef(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                        const CResRef& value);
   bool SetLabeledResRef(const CResStruct* pStruct, const CResRef& value, const char* label);
+  bool SetResRefChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const CResRef& value);
   bool SetPackedString(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                        const CExoString& value);
   bool SetLabeledString(const CResStruct* pStruct, const CExoString& value, const char* label);
@@ -260,9 +262,12 @@ class CResGFF : public CRes {
   bool SetPackedLocString(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                           const CExoLocString& value);
   bool SetLabeledLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label);
+  bool SetLocStringChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const CExoLocString& value);
   bool SetPackedData(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                      const void* data, uint32_t length);
   bool SetLabeledData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label);
+  bool SetDataChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const void* data,
+                      uint32_t length);
   void Compact();
   bool WriteToPath(const CExoString& path);
 

@@ -423,10 +423,28 @@ uint8_t* CResGFF::AddFieldWithRoomChecked(uint32_t structIndex, uint64_t low, ui
   return m_pFieldData + start;
 }
 
-// The common case of AddFieldWithRoomChecked, inline: owned copies with room left in the field
-// data and a field that AddPackedFieldFast adds without moving a block. Then the reserve and the
-// placing come down to one compare and one store around it. Null, with nothing changed, when it
-// does not apply.
+// The common case of AddFieldWithRoomChecked, inline, with the value filled in by `fill`: owned
+// copies with room left in the field data and a field that AddPackedFieldFast adds without moving a
+// block. The value is filled first, while its registers are free of the field's: past the field
+// data's size its bytes are no part of the file until the field is added. False, with nothing
+// changed, when it does not apply.
+template <class Fill>
+[[gnu::always_inline]] inline bool CResGFF::AddFilledFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                               uint32_t slot, uint32_t type, uint32_t length,
+                                                               Fill fill) {
+  // Both capacities are 0 unless the sections are owned copies.
+  if (m_nFieldCapacity == 0) return false;
+  const uint32_t used = ReadU32LE(m_pHeader + kFieldDataSize);
+  if (static_cast<uint64_t>(used) + length >= m_nFieldDataCapacity) return false;
+  fill(m_pFieldData + used);
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedFieldFast(structIndex, low, high, slot, type, used, fieldIndex, labelIndex, false)) return false;
+  WriteU32LE(m_pHeader + kFieldDataSize, used + length);
+  return true;
+}
+
+// AddFilledFieldFast giving the place of the value, for the caller to fill after the field is added
+// (which pays where the filling needs more registers than it frees).
 [[gnu::always_inline]] inline uint8_t* CResGFF::AddFieldWithRoomFast(uint32_t structIndex, uint64_t low,
                                                                      uint64_t high, uint32_t slot, uint32_t type,
                                                                      uint32_t length) {
@@ -434,17 +452,10 @@ uint8_t* CResGFF::AddFieldWithRoomChecked(uint32_t structIndex, uint64_t low, ui
   uint8_t* const header = m_pHeader;
   const uint32_t used = ReadU32LE(header + kFieldDataSize);
   if (static_cast<uint64_t>(used) + length >= m_nFieldDataCapacity) return nullptr;
-  // AddPackedFieldFast neither moves the field data nor touches its size.
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedFieldFast(structIndex, low, high, slot, type, used, fieldIndex, labelIndex, false)) return nullptr;
   WriteU32LE(header + kFieldDataSize, used + length);
   return m_pFieldData + used;
-}
-
-[[gnu::always_inline]] inline uint8_t* CResGFF::AddFieldWithRoom(uint32_t structIndex, uint64_t low, uint64_t high,
-                                                                 uint32_t slot, uint32_t type, uint32_t length) {
-  if (uint8_t* bytes = AddFieldWithRoomFast(structIndex, low, high, slot, type, length)) return bytes;
-  return AddFieldWithRoomChecked(structIndex, low, high, type, length);
 }
 
 bool CResGFF::CreateFile(CResStruct* pTopLevel, const char* fileType, const char* version) {
@@ -703,13 +714,11 @@ bool CResGFF::AddLabeledValue(const CResStruct* pStruct, const char* label, uint
   return AddField(pStruct, label, type, data);
 }
 
-bool CResGFF::SetPackedResRef(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
-                              const CResRef& value) {
-  const int length = value.GetLength();
-  uint8_t* bytes = AddFieldWithRoom(structIndex, low, high, slot, kTypeResRef, static_cast<uint32_t>(1 + length));
-  if (!bytes) return false;
+namespace {
+
+// A name's value: its length, then its shown text lower-cased, eight bytes at a time.
+[[gnu::always_inline]] inline void FillResRef(uint8_t* bytes, const CResRef& value, int length) {
   bytes[0] = static_cast<uint8_t>(length);
-  // The shown text lies in 16 bytes of the name, lower-cased here eight at a time.
   uint8_t lowered[CResRef::kMaxLength];
   for (int word = 0; word < 2; ++word) {
     uint64_t eight;
@@ -718,6 +727,25 @@ bool CResGFF::SetPackedResRef(uint32_t structIndex, uint64_t low, uint64_t high,
     std::memcpy(lowered + 8 * word, &eight, 8);
   }
   CopyShortBytes(bytes + 1, lowered, static_cast<size_t>(length));
+}
+
+}  // namespace
+
+bool CResGFF::SetPackedResRef(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
+                              const CResRef& value) {
+  const int length = value.GetLength();
+  if (AddFilledFieldFast(structIndex, low, high, slot, kTypeResRef, 1 + length,
+                         [&](uint8_t* bytes) { FillResRef(bytes, value, length); }))
+    return true;
+  return SetResRefChecked(structIndex, low, high, value);
+}
+
+[[gnu::noinline]] bool CResGFF::SetResRefChecked(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                 const CResRef& value) {
+  const int length = value.GetLength();
+  uint8_t* bytes = AddFieldWithRoomChecked(structIndex, low, high, kTypeResRef, static_cast<uint32_t>(1 + length));
+  if (!bytes) return false;
+  FillResRef(bytes, value, length);
   return true;
 }
 
@@ -744,16 +772,16 @@ constexpr uint32_t kShortValue = 64;
 bool CResGFF::SetPackedString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
                               const CExoString& value) {
   const uint32_t length = static_cast<uint32_t>(value.GetLength());
-  if (length <= kShortValue) {
-    if (uint8_t* bytes = AddFieldWithRoomFast(structIndex, low, high, slot, kTypeExoString, 4 + length)) {
-      FillCountedBytes(bytes, reinterpret_cast<const uint8_t*>(value.Text()), length);
-      return true;
-    }
-  }
+  const uint8_t* const text = reinterpret_cast<const uint8_t*>(value.Text());
+  if (length <= kShortValue &&
+      AddFilledFieldFast(structIndex, low, high, slot, kTypeExoString, 4 + length,
+                         [&](uint8_t* bytes) { FillCountedBytes(bytes, text, length); }))
+    return true;
   return SetStringChecked(structIndex, low, high, value);
 }
 
-[[gnu::noinline]] bool CResGFF::SetStringChecked(uint32_t structIndex, uint64_t low, uint64_t high, const CExoString& value) {
+[[gnu::noinline]] bool CResGFF::SetStringChecked(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                 const CExoString& value) {
   const uint32_t length = static_cast<uint32_t>(value.GetLength());
   if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
   uint8_t* bytes = AddFieldWithRoomChecked(structIndex, low, high, kTypeExoString, 4 + length);
@@ -771,12 +799,22 @@ bool CResGFF::SetLabeledString(const CResStruct* pStruct, const CExoString& valu
 
 bool CResGFF::SetPackedData(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot, const void* data,
                             uint32_t length) {
+  if (length <= kShortValue && (data || !length)) {
+    if (uint8_t* bytes = AddFieldWithRoomFast(structIndex, low, high, slot, kTypeBinary, 4 + length)) {
+      FillCountedBytes(bytes, static_cast<const uint8_t*>(data), length);
+      return true;
+    }
+  }
+  return SetDataChecked(structIndex, low, high, data, length);
+}
+
+[[gnu::noinline]] bool CResGFF::SetDataChecked(uint32_t structIndex, uint64_t low, uint64_t high, const void* data,
+                                               uint32_t length) {
   if (!data && length) return false;
   if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
-  uint8_t* bytes = AddFieldWithRoom(structIndex, low, high, slot, kTypeBinary, 4 + length);
+  uint8_t* bytes = AddFieldWithRoomChecked(structIndex, low, high, kTypeBinary, 4 + length);
   if (!bytes) return false;
-  WriteU32LE(bytes, length);
-  CopyShortBytes(bytes + 4, static_cast<const uint8_t*>(data), length);
+  FillCountedBytes(bytes, static_cast<const uint8_t*>(data), length);
   return true;
 }
 
@@ -787,38 +825,32 @@ bool CResGFF::SetLabeledData(const CResStruct* pStruct, const void* data, uint32
   return SetPackedData(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), data, length);
 }
 
-// Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
-// The texts are read in place; the first few entries are looked up once, to measure, and kept for
-// the copy.
-bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
-                                 const CExoLocString& value) {
-  struct Entry {
-    const CExoString* text;
-    int32_t id;
-  };
-  constexpr int32_t kKept = 4;
-  Entry kept[kKept];
-  const int32_t count = value.GetStringCount();
-  uint64_t size = 12;
-  for (int32_t n = 0; n < count; ++n) {
-    Entry entry{nullptr, 0};
-    entry.text = value.StringAt(n, entry.id);
-    if (entry.text) size += static_cast<uint64_t>(entry.text->GetLength());
-    size += 8;
-    if (n < kKept) kept[n] = entry;
-  }
-  if (size > 0xFFFFFFFF) return false;
-  uint8_t* stored = AddFieldWithRoom(structIndex, low, high, slot, kTypeLocString, static_cast<uint32_t>(size));
-  if (!stored) return false;
-  WriteU32LE(stored, static_cast<uint32_t>(size - 4));
+namespace {
+
+// A localized string's entry as looked up: null text for an entry that is not there.
+struct LocEntry {
+  const CExoString* text = nullptr;
+  int32_t id = 0;
+};
+
+[[gnu::always_inline]] inline LocEntry LocEntryAt(const CExoLocString& value, int32_t n) {
+  LocEntry entry;
+  entry.text = value.StringAt(n, entry.id);
+  return entry;
+}
+
+// Size of what follows, StrRef, number of strings, then per string id, length and text; the texts
+// are copied in place. True when every entry was there.
+template <class EntryAt>
+[[gnu::always_inline]] inline bool FillLocString(uint8_t* stored, const CExoLocString& value, uint32_t size,
+                                                 int32_t count, EntryAt entryAt) {
+  WriteU32LE(stored, size - 4);
   WriteU32LE(stored + 4, value.StrRef);
   WriteU32LE(stored + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
   uint8_t* out = stored + 12;
   bool allTaken = true;
   for (int32_t n = 0; n < count; ++n) {
-    Entry entry{nullptr, 0};
-    if (n < kKept) entry = kept[n];
-    else entry.text = value.StringAt(n, entry.id);
+    const LocEntry entry = entryAt(n);
     if (!entry.text) {
       allTaken = false;
       WriteU32LE(out, 0xFFFFFFFE);
@@ -833,6 +865,44 @@ bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t hi
     out += 8 + static_cast<size_t>(length);
   }
   return allTaken;
+}
+
+}  // namespace
+
+// Most strings have one or two entries: those are looked up once, to measure, and kept for the
+// copy.
+bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
+                                 const CExoLocString& value) {
+  constexpr int32_t kKept = 4;
+  const int32_t count = value.GetStringCount();
+  if (count <= kKept) {
+    LocEntry kept[kKept];
+    uint32_t size = 12;
+    bool isShort = true;
+    for (int32_t n = 0; n < count; ++n) {
+      kept[n] = LocEntryAt(value, n);
+      const uint32_t length = kept[n].text ? static_cast<uint32_t>(kept[n].text->GetLength()) : 0;
+      isShort &= length <= kShortValue;
+      size += 8 + length;
+    }
+    if (isShort) {
+      if (uint8_t* stored = AddFieldWithRoomFast(structIndex, low, high, slot, kTypeLocString, size))
+        return FillLocString(stored, value, size, count, [&](int32_t n) { return kept[n]; });
+    }
+  }
+  return SetLocStringChecked(structIndex, low, high, value);
+}
+
+[[gnu::noinline]] bool CResGFF::SetLocStringChecked(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                    const CExoLocString& value) {
+  const int32_t count = value.GetStringCount();
+  uint64_t size = 12;
+  for (int32_t n = 0; n < count; ++n) size += 8 + static_cast<uint64_t>(value.GetStringLength(n));
+  if (size > 0xFFFFFFFF) return false;
+  uint8_t* stored = AddFieldWithRoomChecked(structIndex, low, high, kTypeLocString, static_cast<uint32_t>(size));
+  if (!stored) return false;
+  return FillLocString(stored, value, static_cast<uint32_t>(size), count,
+                       [&](int32_t n) { return LocEntryAt(value, n); });
 }
 
 bool CResGFF::SetLabeledLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
