@@ -829,12 +829,12 @@ namespace {
 
 // A localized string's entry as looked up: null text for an entry that is not there.
 struct LocEntry {
-  const CExoString* text = nullptr;
-  int32_t id = 0;
+  const CExoString* text;
+  int32_t id;
 };
 
 [[gnu::always_inline]] inline LocEntry LocEntryAt(const CExoLocString& value, int32_t n) {
-  LocEntry entry;
+  LocEntry entry{nullptr, 0};
   entry.text = value.StringAt(n, entry.id);
   return entry;
 }
@@ -869,11 +869,11 @@ template <class EntryAt>
 
 }  // namespace
 
-// Most strings have one or two entries: those are looked up once, to measure, and kept for the
-// copy.
+// Most strings have one or two entries, which CExoLocString holds in place: they are looked up
+// once, to measure, and kept for the copy. Any more go to the checked path.
 bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
                                  const CExoLocString& value) {
-  constexpr int32_t kKept = 4;
+  constexpr int32_t kKept = 2;
   const int32_t count = value.GetStringCount();
   if (count <= kKept) {
     LocEntry kept[kKept];
