@@ -246,7 +246,7 @@ class CResGFF : public CRes {
                                 uint32_t type, uint32_t length);
   template <class Fill>
   bool AddFilledFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
-                          uint32_t type, uint32_t length, Fill fill);
+                          uint32_t type, uint32_t length, uint32_t room, Fill fill);
   uint8_t* AddFieldWithRoomChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
                                    uint32_t length);
   // The byte setters after the label, which is packed as for AddValue: inline for a literal, else

@@ -424,18 +424,19 @@ uint8_t* CResGFF::AddFieldWithRoomChecked(uint32_t structIndex, uint64_t low, ui
 }
 
 // The common case of AddFieldWithRoomChecked, inline, with the value filled in by `fill`: owned
-// copies with room left in the field data and a field that AddPackedFieldFast adds without moving a
-// block. The value is filled first, while its registers are free of the field's: past the field
-// data's size its bytes are no part of the file until the field is added. False, with nothing
-// changed, when it does not apply.
+// copies with room for `room` bytes (at least `length`) left in the field data and a field that
+// AddPackedFieldFast adds without moving a block. The value is filled first, while its registers are
+// free of the field's: past the field data's size its bytes are no part of the file until the field
+// is added, and `fill` may write up to `room` bytes. False, with nothing changed, when it does not
+// apply.
 template <class Fill>
 [[gnu::always_inline]] inline bool CResGFF::AddFilledFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
                                                                uint32_t slot, uint32_t type, uint32_t length,
-                                                               Fill fill) {
+                                                               uint32_t room, Fill fill) {
   // Both capacities are 0 unless the sections are owned copies.
   if (m_nFieldCapacity == 0) return false;
   const uint32_t used = ReadU32LE(m_pHeader + kFieldDataSize);
-  if (static_cast<uint64_t>(used) + length >= m_nFieldDataCapacity) return false;
+  if (static_cast<uint64_t>(used) + room >= m_nFieldDataCapacity) return false;
   fill(m_pFieldData + used);
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedFieldFast(structIndex, low, high, slot, type, used, fieldIndex, labelIndex, false)) return false;
@@ -716,17 +717,22 @@ bool CResGFF::AddLabeledValue(const CResStruct* pStruct, const char* label, uint
 
 namespace {
 
-// A name's value: its length, then its shown text lower-cased, eight bytes at a time.
+// A name's shown 16 bytes lower-cased, as one vector of two words.
+typedef uint64_t LoweredName __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline LoweredName LowerName(const CResRef& value) {
+  LoweredName shown;
+  std::memcpy(&shown, value.Text(), sizeof shown);
+  return asciicase::AsciiLowerWords(shown);
+}
+
+// A name's value: its length, then its shown text lower-cased.
 [[gnu::always_inline]] inline void FillResRef(uint8_t* bytes, const CResRef& value, int length) {
   bytes[0] = static_cast<uint8_t>(length);
-  uint8_t lowered[CResRef::kMaxLength];
-  for (int word = 0; word < 2; ++word) {
-    uint64_t eight;
-    std::memcpy(&eight, value.Text() + 8 * word, 8);
-    eight = asciicase::AsciiLowerEightBytes(eight);
-    std::memcpy(lowered + 8 * word, &eight, 8);
-  }
-  CopyShortBytes(bytes + 1, lowered, static_cast<size_t>(length));
+  const LoweredName lowered = LowerName(value);
+  uint8_t loweredBytes[CResRef::kMaxLength];
+  std::memcpy(loweredBytes, &lowered, sizeof lowered);
+  CopyShortBytes(bytes + 1, loweredBytes, static_cast<size_t>(length));
 }
 
 }  // namespace
@@ -734,8 +740,13 @@ namespace {
 bool CResGFF::SetPackedResRef(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
                               const CResRef& value) {
   const int length = value.GetLength();
-  if (AddFilledFieldFast(structIndex, low, high, slot, kTypeResRef, 1 + length,
-                         [&](uint8_t* bytes) { FillResRef(bytes, value, length); }))
+  // All 16 lowered bytes go in one store, those past the name into room beyond the value.
+  if (AddFilledFieldFast(structIndex, low, high, slot, kTypeResRef, static_cast<uint32_t>(1 + length),
+                         1 + CResRef::kMaxLength, [&](uint8_t* bytes) {
+                           bytes[0] = static_cast<uint8_t>(length);
+                           const LoweredName lowered = LowerName(value);
+                           std::memcpy(bytes + 1, &lowered, sizeof lowered);
+                         }))
     return true;
   return SetResRefChecked(structIndex, low, high, value);
 }
@@ -774,7 +785,7 @@ bool CResGFF::SetPackedString(uint32_t structIndex, uint64_t low, uint64_t high,
   const uint32_t length = static_cast<uint32_t>(value.GetLength());
   const uint8_t* const text = reinterpret_cast<const uint8_t*>(value.Text());
   if (length <= kShortValue &&
-      AddFilledFieldFast(structIndex, low, high, slot, kTypeExoString, 4 + length,
+      AddFilledFieldFast(structIndex, low, high, slot, kTypeExoString, 4 + length, 4 + length,
                          [&](uint8_t* bytes) { FillCountedBytes(bytes, text, length); }))
     return true;
   return SetStringChecked(structIndex, low, high, value);
@@ -827,15 +838,19 @@ bool CResGFF::SetLabeledData(const CResStruct* pStruct, const void* data, uint32
 
 namespace {
 
-// A localized string's entry as looked up: null text for an entry that is not there.
+// A localized string's entry as looked up: its text in place, or null when it is not there.
 struct LocEntry {
-  const CExoString* text;
+  const uint8_t* text;
+  uint32_t length;
   int32_t id;
 };
 
 [[gnu::always_inline]] inline LocEntry LocEntryAt(const CExoLocString& value, int32_t n) {
-  LocEntry entry{nullptr, 0};
-  entry.text = value.StringAt(n, entry.id);
+  LocEntry entry{nullptr, 0, 0};
+  if (const CExoString* text = value.StringAt(n, entry.id)) {
+    entry.text = reinterpret_cast<const uint8_t*>(text->Text());
+    entry.length = static_cast<uint32_t>(text->GetLength());
+  }
   return entry;
 }
 
@@ -858,11 +873,10 @@ template <class EntryAt>
       out += 8;
       continue;
     }
-    const uint32_t length = static_cast<uint32_t>(entry.text->GetLength());
     WriteU32LE(out, static_cast<uint32_t>(entry.id));
-    WriteU32LE(out + 4, length);
-    CopyShortBytes(out + 8, reinterpret_cast<const uint8_t*>(entry.text->Text()), length);
-    out += 8 + static_cast<size_t>(length);
+    WriteU32LE(out + 4, entry.length);
+    CopyShortBytes(out + 8, entry.text, entry.length);
+    out += 8 + static_cast<size_t>(entry.length);
   }
   return allTaken;
 }
@@ -881,9 +895,8 @@ bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t hi
     bool isShort = true;
     for (int32_t n = 0; n < count; ++n) {
       kept[n] = LocEntryAt(value, n);
-      const uint32_t length = kept[n].text ? static_cast<uint32_t>(kept[n].text->GetLength()) : 0;
-      isShort &= length <= kShortValue;
-      size += 8 + length;
+      isShort &= kept[n].length <= kShortValue;
+      size += 8 + kept[n].length;
     }
     if (isShort) {
       if (uint8_t* stored = AddFieldWithRoomFast(structIndex, low, high, slot, kTypeLocString, size))
