@@ -250,7 +250,8 @@ class CResGFF : public CRes {
   uint8_t* AddFieldWithRoomChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
                                    uint32_t length);
   // The byte setters after the label, which is packed as for AddValue: inline for a literal, else
-  // by the Labeled call.
+  // by the Labeled call. The Packed ones take the fast path and leave any other case to the Checked
+  // ones.
   bool SetPackedResRef(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                        const CResRef& value);
   bool SetLabeledResRef(const CResStruct* pStruct, const CResRef& value, const char* label);
@@ -663,6 +664,7 @@ template <uint32_t kType>
   return AddValue<FIELD_FLOAT>(pStruct, label, std::bit_cast<uint32_t>(value));
 }
 
+// The byte setters: a literal label folds here as in AddValue; their values are copied out of line.
 [[gnu::always_inline]] inline bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value,
                                                       const char* label) {
   uint64_t low, high;
