@@ -243,8 +243,35 @@ class CResGFF : public CRes {
                           uint32_t& fieldIndex, uint32_t& labelIndex, bool mayMove = true);
   bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
                           uint32_t type, uint32_t data, uint32_t& fieldIndex, uint32_t& labelIndex, bool mayMove);
-  uint8_t* AddFieldWithRoom(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
-  uint8_t* AddFieldWithRoomChecked(const CResStruct* pStruct, const char* label, uint32_t type, uint32_t length);
+  // A new field whose value is a block of `length` bytes at the end of the field data, for the
+  // caller to fill; null when nothing was added.
+  uint8_t* AddFieldWithRoomFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                                uint32_t type, uint32_t length);
+  template <class Fill>
+  bool AddFilledFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                          uint32_t type, uint32_t length, uint32_t room, Fill fill);
+  uint8_t* AddFieldWithRoomChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
+                                   uint32_t length);
+  // The byte setters after the label, which is packed as for AddValue: inline for a literal, else
+  // by the Labeled call. The Packed ones take the fast path and leave any other case to the Checked
+  // ones.
+  bool SetPackedResRef(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                       const CResRef& value);
+  bool SetLabeledResRef(const CResStruct* pStruct, const CResRef& value, const char* label);
+  bool SetResRefChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const CResRef& value);
+  bool SetPackedString(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                       const CExoString& value);
+  bool SetLabeledString(const CResStruct* pStruct, const CExoString& value, const char* label);
+  bool SetStringChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const CExoString& value);
+  bool SetPackedLocString(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                          const CExoLocString& value);
+  bool SetLabeledLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label);
+  bool SetLocStringChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const CExoLocString& value);
+  bool SetPackedData(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
+                     const void* data, uint32_t length);
+  bool SetLabeledData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label);
+  bool SetDataChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const void* data,
+                      uint32_t length);
   void Compact();
   bool WriteToPath(const CExoString& path);
 
@@ -739,4 +766,37 @@ template <uint32_t kType>
 
 [[gnu::always_inline]] inline bool CResGFF::SetFloat(const CResStruct* pStruct, float value, const char* label) {
   return AddValue<FIELD_FLOAT>(pStruct, label, std::bit_cast<uint32_t>(value));
+}
+
+// The byte setters: a literal label folds here as in AddValue; their values are copied out of line.
+[[gnu::always_inline]] inline bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value,
+                                                      const char* label) {
+  uint64_t low, high;
+  if (pStruct && label && gff::PackKnownLabel(label, low, high))
+    return SetPackedResRef(pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), value);
+  return SetLabeledResRef(pStruct, value, label);
+}
+
+[[gnu::always_inline]] inline bool CResGFF::SetString(const CResStruct* pStruct, const CExoString& value,
+                                                      const char* label) {
+  uint64_t low, high;
+  if (pStruct && label && gff::PackKnownLabel(label, low, high))
+    return SetPackedString(pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), value);
+  return SetLabeledString(pStruct, value, label);
+}
+
+[[gnu::always_inline]] inline bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value,
+                                                         const char* label) {
+  uint64_t low, high;
+  if (pStruct && label && gff::PackKnownLabel(label, low, high))
+    return SetPackedLocString(pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), value);
+  return SetLabeledLocString(pStruct, value, label);
+}
+
+[[gnu::always_inline]] inline bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t length,
+                                                    const char* label) {
+  uint64_t low, high;
+  if (pStruct && label && gff::PackKnownLabel(label, low, high))
+    return SetPackedData(pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high), data, length);
+  return SetLabeledData(pStruct, data, length, label);
 }

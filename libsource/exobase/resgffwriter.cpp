@@ -350,30 +350,51 @@ bool CResGFF::AddFieldChecked(const CResStruct* pStruct, const char* label, uint
 
 // Adds a field whose value is a new block of `length` bytes at the end of the field data and
 // returns the block for the caller to fill; null when nothing was added.
-uint8_t* CResGFF::AddFieldWithRoomChecked(const CResStruct* pStruct, const char* label, uint32_t type,
+uint8_t* CResGFF::AddFieldWithRoomChecked(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t type,
                                           uint32_t length) {
-  if (!pStruct || !label || !m_pHeader) return nullptr;
-  if (!MakeOwnedCopies()) return nullptr;
+  if (!m_pHeader || !MakeOwnedCopies()) return nullptr;
   const uint32_t used = HeaderValue(kFieldDataSize);
   uint32_t start;
   if (!ReserveBlock(m_pFieldData, m_nFieldDataCapacity, m_nFieldDataGrowth, used, used, 0, length, start))
     return nullptr;
-  if (!AddField(pStruct, label, type, start)) return nullptr;
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedField(structIndex, low, high, type, start, fieldIndex, labelIndex)) return nullptr;
   PlaceBlock(m_pFieldData, kFieldDataSize, nullptr, start, 0, length, start);
   return m_pFieldData + start;
 }
 
-// AddFieldWithRoomChecked inline for owned copies with room left in the field data: then the
-// reserve and the placing come down to one compare and one store around AddField.
-[[gnu::always_inline]] inline uint8_t* CResGFF::AddFieldWithRoom(const CResStruct* pStruct, const char* label,
-                                                                 uint32_t type, uint32_t length) {
+// The common case of AddFieldWithRoomChecked, inline, with the value filled in by `fill`: owned
+// copies with room for `room` bytes (at least `length`) left in the field data and a field that
+// AddPackedFieldFast adds without moving a block. The value is filled first, while its registers are
+// free of the field's: past the field data's size its bytes are no part of the file until the field
+// is added, and `fill` may write up to `room` bytes. False, with nothing changed, when it does not
+// apply.
+template <class Fill>
+[[gnu::always_inline]] inline bool CResGFF::AddFilledFieldFast(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                               uint32_t slot, uint32_t type, uint32_t length,
+                                                               uint32_t room, Fill fill) {
+  // Both capacities are 0 unless the sections are owned copies.
+  if (m_nFieldCapacity == 0) return false;
+  const uint32_t used = ReadU32LE(m_pHeader + kFieldDataSize);
+  if (static_cast<uint64_t>(used) + room >= m_nFieldDataCapacity) return false;
+  fill(m_pFieldData + used);
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedFieldFast(structIndex, low, high, slot, type, used, fieldIndex, labelIndex, false)) return false;
+  WriteU32LE(m_pHeader + kFieldDataSize, used + length);
+  return true;
+}
+
+// AddFilledFieldFast giving the place of the value, for the caller to fill after the field is added
+// (which pays where the filling needs more registers than it frees).
+[[gnu::always_inline]] inline uint8_t* CResGFF::AddFieldWithRoomFast(uint32_t structIndex, uint64_t low,
+                                                                     uint64_t high, uint32_t slot, uint32_t type,
+                                                                     uint32_t length) {
+  if (m_nFieldCapacity == 0) return nullptr;
   uint8_t* const header = m_pHeader;
-  if (!pStruct || !label || !header || m_bViewing) return AddFieldWithRoomChecked(pStruct, label, type, length);
   const uint32_t used = ReadU32LE(header + kFieldDataSize);
-  if (static_cast<uint64_t>(used) + length >= m_nFieldDataCapacity)
-    return AddFieldWithRoomChecked(pStruct, label, type, length);
-  // AddField neither moves the field data nor touches its size.
-  if (!AddField(pStruct, label, type, used)) return nullptr;
+  if (static_cast<uint64_t>(used) + length >= m_nFieldDataCapacity) return nullptr;
+  uint32_t fieldIndex, labelIndex;
+  if (!AddPackedFieldFast(structIndex, low, high, slot, type, used, fieldIndex, labelIndex, false)) return nullptr;
   WriteU32LE(header + kFieldDataSize, used + length);
   return m_pFieldData + used;
 }
@@ -632,74 +653,214 @@ bool CResGFF::AddLabeledValue(const CResStruct* pStruct, const char* label, uint
   return AddField(pStruct, label, type, data);
 }
 
-bool CResGFF::SetResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
-  const int length = value.GetLength();
-  uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeResRef, static_cast<uint32_t>(1 + length));
-  if (!bytes) return false;
+namespace {
+
+// A name's shown 16 bytes lower-cased, as one vector of two words.
+typedef uint64_t LoweredName __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline LoweredName LowerName(const CResRef& value) {
+  LoweredName shown;
+  std::memcpy(&shown, value.Text(), sizeof shown);
+  return asciicase::AsciiLowerWords(shown);
+}
+
+// A name's value: its length, then its shown text lower-cased.
+[[gnu::always_inline]] inline void FillResRef(uint8_t* bytes, const CResRef& value, int length) {
   bytes[0] = static_cast<uint8_t>(length);
-  // The shown text lies in 16 bytes of the name, lower-cased here eight at a time.
-  uint8_t lowered[CResRef::kMaxLength];
-  for (int word = 0; word < 2; ++word) {
-    uint64_t eight;
-    std::memcpy(&eight, value.Text() + 8 * word, 8);
-    eight = asciicase::AsciiLowerEightBytes(eight);
-    std::memcpy(lowered + 8 * word, &eight, 8);
-  }
-  CopyShortBytes(bytes + 1, lowered, static_cast<size_t>(length));
+  const LoweredName lowered = LowerName(value);
+  uint8_t loweredBytes[CResRef::kMaxLength];
+  std::memcpy(loweredBytes, &lowered, sizeof lowered);
+  CopyShortBytes(bytes + 1, loweredBytes, static_cast<size_t>(length));
+}
+
+}  // namespace
+
+bool CResGFF::SetPackedResRef(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
+                              const CResRef& value) {
+  const int length = value.GetLength();
+  // All 16 lowered bytes go in one store, those past the name into room beyond the value.
+  if (AddFilledFieldFast(structIndex, low, high, slot, kTypeResRef, static_cast<uint32_t>(1 + length),
+                         1 + CResRef::kMaxLength, [&](uint8_t* bytes) {
+                           bytes[0] = static_cast<uint8_t>(length);
+                           const LoweredName lowered = LowerName(value);
+                           std::memcpy(bytes + 1, &lowered, sizeof lowered);
+                         }))
+    return true;
+  return SetResRefChecked(structIndex, low, high, value);
+}
+
+[[gnu::noinline]] bool CResGFF::SetResRefChecked(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                 const CResRef& value) {
+  const int length = value.GetLength();
+  uint8_t* bytes = AddFieldWithRoomChecked(structIndex, low, high, kTypeResRef, static_cast<uint32_t>(1 + length));
+  if (!bytes) return false;
+  FillResRef(bytes, value, length);
   return true;
 }
 
-bool CResGFF::SetString(const CResStruct* pStruct, const CExoString& value, const char* label) {
+bool CResGFF::SetLabeledResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return SetPackedResRef(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
+}
+
+namespace {
+
+// A string's or binary's value: its length, then its bytes.
+[[gnu::always_inline]] inline void FillCountedBytes(uint8_t* bytes, const uint8_t* from, uint32_t length) {
+  WriteU32LE(bytes, length);
+  CopyShortBytes(bytes + 4, from, length);
+}
+
+// Values up to this length are copied without a call, so the setters' fast paths call nothing.
+constexpr uint32_t kShortValue = 64;
+
+}  // namespace
+
+bool CResGFF::SetPackedString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
+                              const CExoString& value) {
+  const uint32_t length = static_cast<uint32_t>(value.GetLength());
+  const uint8_t* const text = reinterpret_cast<const uint8_t*>(value.Text());
+  if (length <= kShortValue &&
+      AddFilledFieldFast(structIndex, low, high, slot, kTypeExoString, 4 + length, 4 + length,
+                         [&](uint8_t* bytes) { FillCountedBytes(bytes, text, length); }))
+    return true;
+  return SetStringChecked(structIndex, low, high, value);
+}
+
+[[gnu::noinline]] bool CResGFF::SetStringChecked(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                 const CExoString& value) {
   const uint32_t length = static_cast<uint32_t>(value.GetLength());
   if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
-  uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeExoString, 4 + length);
+  uint8_t* bytes = AddFieldWithRoomChecked(structIndex, low, high, kTypeExoString, 4 + length);
   if (!bytes) return false;
-  WriteU32LE(bytes, length);
-  CopyShortBytes(bytes + 4, reinterpret_cast<const uint8_t*>(value.Text()), length);
+  FillCountedBytes(bytes, reinterpret_cast<const uint8_t*>(value.Text()), length);
   return true;
 }
 
-bool CResGFF::SetData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label) {
+bool CResGFF::SetLabeledString(const CResStruct* pStruct, const CExoString& value, const char* label) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return SetPackedString(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
+}
+
+bool CResGFF::SetPackedData(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot, const void* data,
+                            uint32_t length) {
+  if (length <= kShortValue && (data || !length)) {
+    if (uint8_t* bytes = AddFieldWithRoomFast(structIndex, low, high, slot, kTypeBinary, 4 + length)) {
+      FillCountedBytes(bytes, static_cast<const uint8_t*>(data), length);
+      return true;
+    }
+  }
+  return SetDataChecked(structIndex, low, high, data, length);
+}
+
+[[gnu::noinline]] bool CResGFF::SetDataChecked(uint32_t structIndex, uint64_t low, uint64_t high, const void* data,
+                                               uint32_t length) {
   if (!data && length) return false;
   if (static_cast<uint64_t>(length) + 4 > 0xFFFFFFFF) return false;
-  uint8_t* bytes = AddFieldWithRoom(pStruct, label, kTypeBinary, 4 + length);
+  uint8_t* bytes = AddFieldWithRoomChecked(structIndex, low, high, kTypeBinary, 4 + length);
   if (!bytes) return false;
-  WriteU32LE(bytes, length);
-  CopyShortBytes(bytes + 4, static_cast<const uint8_t*>(data), length);
+  FillCountedBytes(bytes, static_cast<const uint8_t*>(data), length);
   return true;
 }
 
-// Layout: size of what follows, StrRef, number of strings, then per string id, length and text.
-// The texts are read in place, once to measure and once to copy.
-bool CResGFF::SetLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
-  const int32_t count = value.GetStringCount();
-  uint64_t size = 12;
-  for (int32_t n = 0; n < count; ++n) size += 8 + static_cast<uint64_t>(value.GetStringLength(n));
-  if (size > 0xFFFFFFFF) return false;
-  uint8_t* stored = AddFieldWithRoom(pStruct, label, kTypeLocString, static_cast<uint32_t>(size));
-  if (!stored) return false;
-  WriteU32LE(stored, static_cast<uint32_t>(size - 4));
+bool CResGFF::SetLabeledData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return SetPackedData(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), data, length);
+}
+
+namespace {
+
+// A localized string's entry as looked up: its text in place, or null when it is not there.
+struct LocEntry {
+  const uint8_t* text;
+  uint32_t length;
+  int32_t id;
+};
+
+[[gnu::always_inline]] inline LocEntry LocEntryAt(const CExoLocString& value, int32_t n) {
+  LocEntry entry{nullptr, 0, 0};
+  if (const CExoString* text = value.StringAt(n, entry.id)) {
+    entry.text = reinterpret_cast<const uint8_t*>(text->Text());
+    entry.length = static_cast<uint32_t>(text->GetLength());
+  }
+  return entry;
+}
+
+// Size of what follows, StrRef, number of strings, then per string id, length and text; the texts
+// are copied in place. True when every entry was there.
+template <class EntryAt>
+[[gnu::always_inline]] inline bool FillLocString(uint8_t* stored, const CExoLocString& value, uint32_t size,
+                                                 int32_t count, EntryAt entryAt) {
+  WriteU32LE(stored, size - 4);
   WriteU32LE(stored + 4, value.StrRef);
   WriteU32LE(stored + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
   uint8_t* out = stored + 12;
   bool allTaken = true;
   for (int32_t n = 0; n < count; ++n) {
-    int32_t id = 0;
-    const CExoString* text = value.StringAt(n, id);
-    if (!text) {
+    const LocEntry entry = entryAt(n);
+    if (!entry.text) {
       allTaken = false;
       WriteU32LE(out, 0xFFFFFFFE);
       WriteU32LE(out + 4, 0);
       out += 8;
       continue;
     }
-    const uint32_t length = static_cast<uint32_t>(text->GetLength());
-    WriteU32LE(out, static_cast<uint32_t>(id));
-    WriteU32LE(out + 4, length);
-    CopyShortBytes(out + 8, reinterpret_cast<const uint8_t*>(text->Text()), length);
-    out += 8 + static_cast<size_t>(length);
+    WriteU32LE(out, static_cast<uint32_t>(entry.id));
+    WriteU32LE(out + 4, entry.length);
+    CopyShortBytes(out + 8, entry.text, entry.length);
+    out += 8 + static_cast<size_t>(entry.length);
   }
   return allTaken;
+}
+
+}  // namespace
+
+// Most strings have one or two entries, which CExoLocString holds in place: they are looked up
+// once, to measure, and kept for the copy. Any more go to the checked path.
+bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
+                                 const CExoLocString& value) {
+  constexpr int32_t kKept = 2;
+  const int32_t count = value.GetStringCount();
+  if (count <= kKept) {
+    LocEntry kept[kKept];
+    uint32_t size = 12;
+    bool isShort = true;
+    for (int32_t n = 0; n < count; ++n) {
+      kept[n] = LocEntryAt(value, n);
+      isShort &= kept[n].length <= kShortValue;
+      size += 8 + kept[n].length;
+    }
+    if (isShort) {
+      if (uint8_t* stored = AddFieldWithRoomFast(structIndex, low, high, slot, kTypeLocString, size))
+        return FillLocString(stored, value, size, count, [&](int32_t n) { return kept[n]; });
+    }
+  }
+  return SetLocStringChecked(structIndex, low, high, value);
+}
+
+[[gnu::noinline]] bool CResGFF::SetLocStringChecked(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                    const CExoLocString& value) {
+  const int32_t count = value.GetStringCount();
+  uint64_t size = 12;
+  for (int32_t n = 0; n < count; ++n) size += 8 + static_cast<uint64_t>(value.GetStringLength(n));
+  if (size > 0xFFFFFFFF) return false;
+  uint8_t* stored = AddFieldWithRoomChecked(structIndex, low, high, kTypeLocString, static_cast<uint32_t>(size));
+  if (!stored) return false;
+  return FillLocString(stored, value, static_cast<uint32_t>(size), count,
+                       [&](int32_t n) { return LocEntryAt(value, n); });
+}
+
+bool CResGFF::SetLabeledLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
+  if (!pStruct || !label) return false;
+  uint64_t low, high;
+  PackLabelWords(label, low, high);
+  return SetPackedLocString(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
 }
 
 // ---- compaction and writing ----

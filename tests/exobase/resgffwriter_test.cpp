@@ -296,6 +296,103 @@ TEST_F(GffWriter, LiteralAndRuntimeLabelsBuildTheSameFile) {
   EXPECT_EQ(literal, runtime);
 }
 
+// The byte setters' literal labels are packed inline, as above. Their fast path leaves a block that
+// must move, a value longer than its inline copies and a localized string of many entries to the
+// checked path; both paths and both kinds of label give the same file, and every value reads back.
+TEST_F(GffWriter, ByteSettersBuildTheSameFileOnEveryPath) {
+  const std::string longText = std::string(90, 'q') + "end";
+  CExoLocString many;
+  many.StrRef = 7;
+  for (int32_t language = 0; language < 6; ++language)
+    many.AddString(language, CExoString(("text " + std::to_string(language)).c_str()), language % 2);
+  CExoLocString longLoc;
+  longLoc.AddString(4, CExoString(longText.c_str()), 1);
+  uint8_t blob[70];
+  for (uint32_t n = 0; n < sizeof blob; ++n) blob[n] = static_cast<uint8_t>(n * 37);
+  auto build = [&](auto label, const std::string& name) {
+    CResGFF gff;
+    CResStruct top, element, child;
+    CResList list;
+    gff.CreateFile(&top, "UTC ", "V3.2");
+    EXPECT_TRUE(gff.AddList(&list, &top, label("List")));
+    for (uint32_t n = 0; n < 3; ++n) {
+      EXPECT_TRUE(gff.AddListElement(&element, &list, n));
+      EXPECT_TRUE(gff.SetString(&element, CExoString("Short"), label("String")));
+      EXPECT_TRUE(gff.SetString(&element, CExoString(longText.c_str()), label("LongString")));
+      EXPECT_TRUE(gff.SetResRef(&element, CResRef("MixedCase_Name16"), label("ResRef")));
+      EXPECT_TRUE(gff.SetData(&element, blob, 24, label("Data")));
+      EXPECT_TRUE(gff.SetData(&element, blob, sizeof blob, label("LongData")));
+      EXPECT_TRUE(gff.SetData(&element, nullptr, 0, label("NoData")));
+      EXPECT_FALSE(gff.SetData(&element, nullptr, 1, label("NoData")));
+      EXPECT_TRUE(gff.SetLocString(&element, CExoLocString(), label("NoTexts")));
+      EXPECT_TRUE(gff.SetLocString(&element, many, label("ManyTexts")));
+      EXPECT_TRUE(gff.SetLocString(&element, longLoc, label("LongText")));
+      EXPECT_TRUE(gff.AddStruct(&child, &element, label("Child"), 1));
+      EXPECT_TRUE(gff.SetResRef(&child, CResRef("inner"), label("A_label_of_17_chr")));
+      EXPECT_TRUE(gff.SetString(&child, CExoString("second"), label("String")));
+      EXPECT_TRUE(gff.SetLocString(&element, many, label("Moved")));  // the element's block moves
+    }
+    EXPECT_FALSE(gff.SetString(nullptr, CExoString("x"), label("String")));
+    EXPECT_FALSE(gff.SetResRef(nullptr, CResRef("x"), label("ResRef")));
+    EXPECT_FALSE(gff.SetLocString(nullptr, many, label("ManyTexts")));
+    EXPECT_FALSE(gff.SetData(nullptr, blob, 1, label("Data")));
+    return WriteAndRead(gff, name);
+  };
+  std::vector<std::string> copies;
+  copies.reserve(32);
+  const std::vector<uint8_t> literal = build([](const char* text) { return text; }, "literal.utc");
+  const std::vector<uint8_t> runtime = build(
+      [&](const char* text) { return copies.emplace_back(text).c_str(); }, "runtime.utc");
+  EXPECT_EQ(literal, runtime);
+
+  GffFromBytes file(literal);
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& read = file.Gff();
+  CResStruct top, element, child;
+  CResList list;
+  read.GetTopLevelStruct(&top);
+  ASSERT_TRUE(read.GetList(&list, &top, "List"));
+  ASSERT_EQ(read.GetListCount(&list), 3u);
+  auto expectTexts = [](const CExoLocString& read, const CExoLocString& wanted) {
+    EXPECT_EQ(read.StrRef, wanted.StrRef);
+    ASSERT_EQ(read.GetStringCount(), wanted.GetStringCount());
+    for (int32_t n = 0; n < wanted.GetStringCount(); ++n) {
+      int32_t readLanguage, wantedLanguage;
+      CExoString readText, wantedText;
+      uint8_t readGender, wantedGender;
+      ASSERT_TRUE(read.GetStringByIndex(n, readLanguage, readText, readGender));
+      ASSERT_TRUE(wanted.GetStringByIndex(n, wantedLanguage, wantedText, wantedGender));
+      EXPECT_EQ(readLanguage, wantedLanguage);
+      EXPECT_EQ(readGender, wantedGender);
+      EXPECT_EQ(readText, wantedText);
+    }
+  };
+  for (uint32_t n = 0; n < 3; ++n) {
+    SCOPED_TRACE(testing::Message() << "element " << n);
+    ASSERT_TRUE(read.GetListElement(&element, &list, n));
+    bool found;
+    EXPECT_EQ(read.GetString(&element, "String", found), CExoString("Short"));
+    EXPECT_EQ(read.GetString(&element, "LongString", found), CExoString(longText.c_str()));
+    EXPECT_EQ(CExoString(read.GetResRef(&element, "ResRef", found)), CExoString("mixedcase_name16"));
+    for (const auto& [dataLabel, length] : {std::pair<const char*, uint32_t>{"Data", 24}, {"LongData", 70}}) {
+      uint8_t data[sizeof blob] = {};
+      EXPECT_EQ(read.GetDataLength(&element, dataLabel, found), length);
+      read.GetData(&element, data, sizeof data, dataLabel, found, nullptr);
+      EXPECT_EQ(std::memcmp(data, blob, length), 0);
+    }
+    EXPECT_EQ(read.GetDataLength(&element, "NoData", found), 0u);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(read.GetFieldCount(&element), 11u);
+    expectTexts(read.GetLocString(&element, "NoTexts", found), CExoLocString());
+    expectTexts(read.GetLocString(&element, "ManyTexts", found), many);
+    expectTexts(read.GetLocString(&element, "LongText", found), longLoc);
+    expectTexts(read.GetLocString(&element, "Moved", found), many);
+    ASSERT_TRUE(read.GetStruct(&child, &element, "Child"));
+    EXPECT_EQ(CExoString(read.GetResRef(&child, "A_label_of_17_ch", found)), CExoString("inner"));
+    EXPECT_EQ(read.GetString(&child, "String", found), CExoString("second"));
+  }
+}
+
 // Blocks that must grow while another block is last move to the end; compaction at 1 % of the file
 // squeezes the gaps out when writing.
 TEST_F(GffWriter, MovedBlocksAreCompactedFromOnePercent) {
