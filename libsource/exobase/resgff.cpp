@@ -498,6 +498,13 @@ bool CResGFF::FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, ui
   return m_pHeader && FindPackedField(structIndex, wantedLow, wantedHigh, field) && field.type == type;
 }
 
+bool CResGFF::FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
+                                 FieldRef& field) const {
+  if (!pStruct) return false;
+  CutLabelWords(rawLow, rawHigh);
+  return FindPackedFieldOfType(pStruct->m_nStructIndex, rawLow, rawHigh, type, field);
+}
+
 // The value at `offset` in the field data and the bytes it may use from there.
 bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const {
   const uint32_t size = HeaderValue(kFieldDataSize);

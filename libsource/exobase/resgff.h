@@ -158,6 +158,9 @@ class CResGFF : public CRes {
   // FindFieldOfTypeChecked with the label in its stored form.
   bool FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
                              FieldRef& field) const;
+  // FindFieldOfTypeChecked with the label's 16 bytes read as two words, not yet cut at the first NUL.
+  bool FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
+                          FieldRef& field) const;
   template <class T>
   T GetWordValue(const CResStruct* pStruct, const char* label, uint32_t type, bool& found, T defaultValue) const;
   // While viewing: whether the struct is the plain struct held.
@@ -419,9 +422,7 @@ inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* labe
   std::memcpy(&wantedHigh, label + 8, 8);
   if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, type, field)) [[likely]]
     return true;
-  if (!pStruct) return false;
-  gff::CutLabelWords(wantedLow, wantedHigh);
-  return FindPackedFieldOfType(pStruct->m_nStructIndex, wantedLow, wantedHigh, type, field);
+  return FindRawFieldOfType(pStruct, wantedLow, wantedHigh, type, field);
 }
 
 inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
