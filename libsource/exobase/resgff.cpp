@@ -505,6 +505,22 @@ bool CResGFF::FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uin
   return FindPackedFieldOfType(pStruct->m_nStructIndex, rawLow, rawHigh, type, field);
 }
 
+bool CResGFF::GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh,
+                         const FieldRef* hinted) {
+  uint32_t count;
+  if (hinted) {
+    if (!CountList(structIndex, rawLow, rawHigh, *hinted, count)) return false;
+  } else {
+    CutLabelWords(rawLow, rawHigh);
+    FieldRef field;
+    if (!FindPackedList(structIndex, rawLow, rawHigh, field, count)) return false;
+  }
+  pList->m_nStructIndex = structIndex;
+  std::memcpy(pList->m_szLabel, &rawLow, 8);
+  std::memcpy(pList->m_szLabel + 8, &rawHigh, 8);
+  return true;
+}
+
 // The value at `offset` in the field data and the bytes it may use from there.
 bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const {
   const uint32_t size = HeaderValue(kFieldDataSize);
