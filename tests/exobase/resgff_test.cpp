@@ -578,7 +578,8 @@ TEST(GffReader, LabelsInArraysFindWhatTheirTextFinds) {
 
 // GetList with the label in an array of 17 bytes, as a walk passes its copy of GetFieldLabel's
 // result (in a small function, where GetList is inlined, as it is in a walk, and sees the array).
-[[gnu::noinline, gnu::flatten]] bool ListOfCopiedLabel(CResGFF& gff, CResList* pList, const CResStruct* pStruct, const char* label) {
+[[gnu::noinline, gnu::flatten]] bool ListOfCopiedLabel(CResGFF& gff, CResList* pList, const CResStruct* pStruct,
+                                                       const char* label) {
   char copy[17];
   std::memcpy(copy, label, sizeof copy);
   return gff.GetList(pList, pStruct, copy);
