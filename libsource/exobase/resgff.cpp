@@ -505,11 +505,12 @@ bool CResGFF::FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uin
   return FindPackedFieldOfType(pStruct->m_nStructIndex, rawLow, rawHigh, type, field);
 }
 
-bool CResGFF::GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh,
-                         const FieldRef* hinted) {
+bool CResGFF::GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted) {
   uint32_t count;
   if (hinted) {
-    if (!CountList(structIndex, rawLow, rawHigh, *hinted, count)) return false;
+    const PlainStruct& plain = m_plainStruct;
+    const FieldRef field = {PlainFieldIndex(plain.position), kTypeList, plain.data};
+    if (!CountList(structIndex, rawLow, rawHigh, field, count)) return false;
   } else {
     CutLabelWords(rawLow, rawHigh);
     FieldRef field;

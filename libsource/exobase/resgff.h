@@ -148,9 +148,10 @@ class CResGFF : public CRes {
   uint32_t PlainFieldIndex(uint32_t position) const;
   bool FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                       uint32_t& count) const;
-  // GetList with the label's 16 bytes read as two words: the hinted list field when one is given
-  // (whose label they are, in the stored form), else the list found once they are cut.
-  bool GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, const FieldRef* hinted);
+  // GetList with the label's 16 bytes read as two words: the hinted field when TakeHintedPacked took
+  // it as a list (the words are then its label in the stored form), else the list found once they
+  // are cut.
+  bool GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted);
   // The count of a list field found by label (false when its count lies outside the list
   // indices); remembered while viewing.
   bool CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
@@ -561,8 +562,8 @@ inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const c
     // As in FindFieldOfType: the hinted label's raw words are its stored form.
     std::memcpy(&wantedLow, label, 8);
     std::memcpy(&wantedHigh, label + 8, 8);
-    const bool hinted = TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field);
-    return GetRawList(pList, pStruct->m_nStructIndex, wantedLow, wantedHigh, hinted ? &field : nullptr);
+    return GetRawList(pList, pStruct->m_nStructIndex, wantedLow, wantedHigh,
+                      TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field));
   }
   gff::PackLabelWords(label, wantedLow, wantedHigh);
   uint32_t count;
