@@ -503,6 +503,30 @@ bool CResGFF::FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, ui
   return m_pHeader && FindPackedField(structIndex, wantedLow, wantedHigh, field) && field.type == type;
 }
 
+bool CResGFF::FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
+                                 FieldRef& field) const {
+  if (!pStruct) return false;
+  CutLabelWords(rawLow, rawHigh);
+  return FindPackedFieldOfType(pStruct->m_nStructIndex, rawLow, rawHigh, type, field);
+}
+
+bool CResGFF::GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted) {
+  uint32_t count;
+  if (hinted) {
+    const PlainStruct& plain = m_plainStruct;
+    const FieldRef field = {PlainFieldIndex(plain.position), kTypeList, plain.data};
+    if (!CountList(structIndex, rawLow, rawHigh, field, count)) return false;
+  } else {
+    CutLabelWords(rawLow, rawHigh);
+    FieldRef field;
+    if (!FindPackedList(structIndex, rawLow, rawHigh, field, count)) return false;
+  }
+  pList->m_nStructIndex = structIndex;
+  std::memcpy(pList->m_szLabel, &rawLow, 8);
+  std::memcpy(pList->m_szLabel + 8, &rawHigh, 8);
+  return true;
+}
+
 // ---- structure queries ----
 
 bool CResGFF::GetTopLevelStruct(CResStruct* pStruct) {

@@ -148,6 +148,10 @@ class CResGFF : public CRes {
   uint32_t PlainFieldIndex(uint32_t position) const;
   bool FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                       uint32_t& count) const;
+  // GetList with the label's 16 bytes read as two words: the hinted field when TakeHintedPacked took
+  // it as a list (the words are then its label in the stored form), else the list found once they
+  // are cut.
+  bool GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted);
   // The count of a list field found by label (false when its count lies outside the list
   // indices); remembered while viewing.
   bool CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
@@ -161,6 +165,9 @@ class CResGFF : public CRes {
   // FindFieldOfTypeChecked with the label in its stored form.
   bool FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
                              FieldRef& field) const;
+  // FindFieldOfTypeChecked with the label's 16 bytes read as two words, not yet cut at the first NUL.
+  bool FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
+                          FieldRef& field) const;
   template <class T>
   T GetWordValue(const CResStruct* pStruct, const char* label, uint32_t type, bool& found, T defaultValue) const;
   // While viewing: whether the struct is the plain struct held.
@@ -449,9 +456,7 @@ inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* labe
   std::memcpy(&wantedHigh, label + 8, 8);
   if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, type, field)) [[likely]]
     return true;
-  if (!pStruct) return false;
-  gff::CutLabelWords(wantedLow, wantedHigh);
-  return FindPackedFieldOfType(pStruct->m_nStructIndex, wantedLow, wantedHigh, type, field);
+  return FindRawFieldOfType(pStruct, wantedLow, wantedHigh, type, field);
 }
 
 inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
@@ -467,7 +472,8 @@ inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* lab
 }
 
 inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
-  if (HoldPlainOrChecked(pStruct)) [[likely]]
+  // A walk reads the fields of the struct held: that path goes straight through.
+  if (__builtin_expect(HoldsPlainStruct(pStruct), 1) || (pStruct && HoldCheckedStruct(pStruct->m_nStructIndex)))
     return PlainFieldLabel(fieldIndex);
   return GetFieldLabelChecked(pStruct, fieldIndex);
 }
@@ -669,8 +675,15 @@ inline bool CResGFF::RememberList(uint32_t structIndex, uint64_t labelLow, uint6
 inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const char* label) {
   if (!pList || !pStruct || !label) return false;
   uint64_t wantedLow, wantedHigh;
-  gff::PackLabelWords(label, wantedLow, wantedHigh);
   FieldRef field;
+  if (gff::LabelFillsWords(label)) {
+    // As in FindFieldOfType: the hinted label's raw words are its stored form.
+    std::memcpy(&wantedLow, label, 8);
+    std::memcpy(&wantedHigh, label + 8, 8);
+    return GetRawList(pList, pStruct->m_nStructIndex, wantedLow, wantedHigh,
+                      TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field));
+  }
+  gff::PackLabelWords(label, wantedLow, wantedHigh);
   uint32_t count;
   const uint32_t structIndex = pStruct->m_nStructIndex;
   if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field)

@@ -577,6 +577,72 @@ TEST(GffReader, LabelsInArraysFindWhatTheirTextFinds) {
   }
 }
 
+// GetList with the label in an array of 17 bytes, as a walk passes its copy of GetFieldLabel's
+// result (in a small function, where GetList is inlined, as it is in a walk, and sees the array).
+[[gnu::noinline, gnu::flatten]] bool ListOfCopiedLabel(CResGFF& gff, CResList* pList, const CResStruct* pStruct,
+                                                       const char* label) {
+  char copy[17];
+  std::memcpy(copy, label, sizeof copy);
+  return gff.GetList(pList, pStruct, copy);
+}
+
+// A list label in an array is compared as words: it finds the list its text finds, whatever follows
+// its NUL and whichever field's label was read last, and the handle holds the label in its stored
+// form; a stored label with bytes after its NUL is matched by no text, even as the label just read.
+TEST(GffReader, ListLabelsInArraysFindWhatTheirTextFinds) {
+  struct Wanted {
+    const char* text;
+    uint32_t count;  // 0xFFFFFFFF: no list of that label
+  };
+  const Wanted wanted[] = {{"Items", 2}, {"Other", 1}, {"Byte", 0xFFFFFFFF}, {"J", 0}, {"Zz", 0xFFFFFFFF}};
+  for (bool junkLabel : {false, true}) {
+    SCOPED_TRACE(junkLabel ? "J stored with bytes after its NUL" : "labels NUL-padded");
+    GffImage image;
+    const uint32_t items = image.Label("Items"), other = image.Label("Other"), byte = image.Label("Byte");
+    const uint32_t j = image.Label(junkLabel ? std::string("J\0junk", 6) : "J");
+    const uint32_t two = GffImage::Words(image.listIndices, {2, 1, 2});
+    const uint32_t one = GffImage::Words(image.listIndices, {1, 3});
+    const uint32_t none = GffImage::Words(image.listIndices, {0});
+    image.fields = {{kTypeList, items, two}, {kTypeList, other, one}, {kTypeByte, byte, 7}, {kTypeList, j, none}};
+    image.structs = {{0xFFFFFFFF, GffImage::Words(image.fieldIndices, {0, 1, 2, 3}), 4}, {1, 0, 0}, {2, 0, 0},
+                     {3, 0, 0}};
+    GffFromBytes file(image.Bytes());
+    ASSERT_TRUE(file.Loaded());
+    CResGFF& gff = file.Gff();
+    CResStruct top;
+    gff.GetTopLevelStruct(&top);
+    for (uint32_t position = 0; position < 4; ++position) {
+      // Each wanted text, followed by bytes that are not NUL; then the label just read, raw.
+      for (size_t n = 0; n <= std::size(wanted); ++n) {
+        const char* readLabel = gff.GetFieldLabel(&top, position);
+        ASSERT_NE(readLabel, nullptr);
+        char label[17];
+        std::memset(label, 'x', sizeof label);
+        if (n < std::size(wanted)) std::memcpy(label, wanted[n].text, std::strlen(wanted[n].text) + 1);
+        else std::memcpy(label, readLabel, sizeof label);
+        const char* text = n < std::size(wanted) ? wanted[n].text : wanted[position].text;
+        SCOPED_TRACE(std::string(text) + " after reading position " + std::to_string(position) +
+                     (n < std::size(wanted) ? "" : ", raw"));
+        uint32_t count = 0xFFFFFFFF;
+        for (const Wanted& w : wanted)
+          if (std::strcmp(w.text, text) == 0) count = junkLabel && text[0] == 'J' ? 0xFFFFFFFF : w.count;
+        CResList list;
+        list.m_nStructIndex = 77;
+        ASSERT_EQ(ListOfCopiedLabel(gff, &list, &top, label), count != 0xFFFFFFFF);
+        if (count == 0xFFFFFFFF) {
+          EXPECT_EQ(list.m_nStructIndex, 77u);
+          continue;
+        }
+        char stored[16] = {};
+        std::memcpy(stored, text, std::strlen(text));
+        EXPECT_EQ(list.m_nStructIndex, 0u);
+        EXPECT_EQ(std::memcmp(list.m_szLabel, stored, 16), 0);
+        EXPECT_EQ(gff.GetListCount(&list), count);
+      }
+    }
+  }
+}
+
 // A list handle's label counts up to its first NUL, whatever follows it, and a full 16 bytes
 // has none; a handle built by the caller finds the list exactly when those bytes match.
 TEST(GffReader, ListHandlesMatchTheirLabelUpToTheFirstNul) {
