@@ -26,6 +26,9 @@
 #include "compiler/scriptparsetree_internal.h"
 
 class CExoFile;
+namespace plat::sys {
+class File;
+}
 
 // Sources, messages and the log as the compiler uses them. A source stays valid until
 // ReleaseSource of the same slot (0..15 for the include stack, 16 for the specification).
@@ -536,7 +539,7 @@ private:
 // go out in few writes and no output needs a whole copy of its own.
 class CScriptOutputWriter {
 public:
-    explicit CScriptOutputWriter(CExoFile& file);
+    explicit CScriptOutputWriter(plat::sys::File& file);
     ~CScriptOutputWriter();
     CScriptOutputWriter(const CScriptOutputWriter&) = delete;
     CScriptOutputWriter& operator=(const CScriptOutputWriter&) = delete;
@@ -560,7 +563,7 @@ private:
     static constexpr size_t kRoom = 0x10000;
     void AppendLarge(const void* data, size_t size);
     void Send();
-    CExoFile& m_file;
+    plat::sys::File& m_file;
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_used = 0;
     bool m_failed = false;

@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "compiler/scriptcompiler_internal.h"
-#include "exobase/exofile.h"
+#include "exobase/exoaliaslist.h"
+#include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "plat/sys/file.h"
 
@@ -411,21 +412,38 @@ int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint
         return -4836;
     }
     const std::string fileName = m_outputAlias + ":" + resref;
-    std::string writtenPath;
+    const CExoString path = g_pExoBase != nullptr
+                                ? g_pExoBase->Aliases->ResolveFileName(
+                                      CExoString(fileName.c_str(), static_cast<int>(fileName.size())), type)
+                                : CExoString();
+    if (path.IsEmpty()) {
+        return -4836;
+    }
+    // An existing output is written over in place and then cut to the new length: emptying it
+    // first would make the file system free its blocks and cached pages only to take new ones
+    // for the same bytes, which costs more than the whole write.
+    const bool replace = std::strcmp(mode, "wb") == 0;
+    std::unique_ptr<plat::sys::File> file = replace ? plat::sys::File::Open(path.Text(), "r+b") : nullptr;
+    const bool overwrite = file != nullptr;
+    if (!overwrite) {
+        file = plat::sys::File::Open(path.Text(), mode);
+    }
+    if (file == nullptr) {
+        return -4836;
+    }
     bool complete = false;
     {
-        CExoFile file(CExoString(fileName.c_str(), static_cast<int>(fileName.size())), type, CExoString(mode));
-        if (!file.IsOpened()) {
-            return -4836;
-        }
-        {
-            CScriptOutputWriter writer(file);
-            produce(writer);
-            complete = writer.Finish();
-        }
-        complete = complete && file.Flush();
-        writtenPath = file.GetFileName().Text();
+        CScriptOutputWriter writer(*file);
+        produce(writer);
+        complete = writer.Finish();
     }
+    if (overwrite && complete) {
+        const int64_t written = file->Tell();
+        complete = written >= 0 && file->Truncate(written) == 0;
+    }
+    complete = complete && file->Flush() == 0;
+    file.reset();
+    const std::string writtenPath = path.Text();
     if (!complete) {
         // A truncated file must not be taken for a compiled script.
         plat::sys::DeleteFile(writtenPath);
@@ -463,7 +481,7 @@ int32_t CScriptCompilerInternal::WriteCodeFile(const std::string& resref) {
     return result;
 }
 
-CScriptOutputWriter::CScriptOutputWriter(CExoFile& file)
+CScriptOutputWriter::CScriptOutputWriter(plat::sys::File& file)
     : m_file(file), m_buffer(std::make_unique_for_overwrite<uint8_t[]>(kRoom)) {}
 
 CScriptOutputWriter::~CScriptOutputWriter() = default;
