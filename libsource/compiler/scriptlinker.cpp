@@ -79,10 +79,12 @@ void CScriptCompilerInternal::BeginCode() {
     // and the code after them, in one room.
     ClearLabelsAndReferences();
     ClearDebugRecords();
-    const size_t labels = std::max(kRecordStep, nodes / 16);
-    const size_t references = std::max(kRecordStep, nodes / 24);
-    const size_t lines = m_generateDebugInfo ? nodes / 12 : 0;
-    const size_t variables = m_generateDebugInfo ? nodes / 24 : 0;
+    // The rates are what large programs show, with about a tenth to spare: room a list leaves
+    // unused lies before the code, in the large pages, and pushes the code's end into small ones.
+    const size_t labels = std::max(kRecordStep, nodes / 18);
+    const size_t references = std::max(kRecordStep, nodes / 26);
+    const size_t lines = m_generateDebugInfo ? nodes / 14 : 0;
+    const size_t variables = m_generateDebugInfo ? nodes / 29 : 0;
     const auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
     const size_t labelsAt = 0;
     const size_t referencesAt = labelsAt + rounded(labels * sizeof(ScriptLabel));
