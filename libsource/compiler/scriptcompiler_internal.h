@@ -490,6 +490,55 @@ private:
     bool m_borrowed = false;
 };
 
+// Slots of one size in large pages, for the identifier entries: a program's thousands of entries
+// then cost a few page faults instead of one per 4 KB of heap. A slot given back is given out
+// again; the pages go with the pool.
+class CScriptEntryPool {
+public:
+    void* Take(size_t bytes);
+    void Give(void* slot) {
+        std::memcpy(slot, &m_free, sizeof m_free);
+        m_free = slot;
+    }
+
+private:
+    static constexpr size_t kChunkBytes = size_t{2} << 20;
+    std::vector<std::unique_ptr<CScriptCodeBuffer>> m_chunks;
+    size_t m_used = kChunkBytes;  // bytes given out of the last chunk
+    void* m_free = nullptr;       // slots given back, each holding the next one's address
+};
+
+// Gives single large elements (a deque's blocks of one entry) from a CScriptEntryPool and
+// everything else from the heap.
+template <class T>
+class CScriptEntryAllocator {
+public:
+    using value_type = T;
+    explicit CScriptEntryAllocator(CScriptEntryPool* pool) noexcept : m_pool(pool) {}
+    template <class U>
+    CScriptEntryAllocator(const CScriptEntryAllocator<U>& other) noexcept : m_pool(other.m_pool) {}
+    T* allocate(size_t count) {
+        if (kPooled && count == 1) return static_cast<T*>(m_pool->Take(sizeof(T)));
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* items, size_t count) noexcept {
+        if (kPooled && count == 1) {
+            m_pool->Give(items);
+        } else {
+            std::allocator<T>().deallocate(items, count);
+        }
+    }
+    friend bool operator==(const CScriptEntryAllocator& a, const CScriptEntryAllocator& b) {
+        return a.m_pool == b.m_pool;
+    }
+
+private:
+    template <class U>
+    friend class CScriptEntryAllocator;
+    static constexpr bool kPooled = sizeof(T) >= 64 && alignof(T) <= 16;
+    CScriptEntryPool* m_pool;
+};
+
 // A growing list of plain records in room it is given (a part of the back end's record room) or,
 // once that is full, in room of its own, so that the lists of one compile share their pages.
 template <class T>
@@ -913,7 +962,9 @@ public:
     std::vector<CScriptCompilerKeyWordEntry> m_keywords;
     // Empty until a specification; grows by entries as they are made, up to kIdentifierTableSize,
     // keeping every entry in place.
-    std::deque<CScriptCompilerIdListEntry> m_identifiers;
+    CScriptEntryPool m_identifierPool;  // before the table, which gives its entries back to it
+    std::deque<CScriptCompilerIdListEntry, CScriptEntryAllocator<CScriptCompilerIdListEntry>> m_identifiers{
+        CScriptEntryAllocator<CScriptCompilerIdListEntry>(&m_identifierPool)};
     int32_t m_identifierCount = 0;
     int32_t m_specificationCount = 0;
     int32_t m_engineStructureCount = 0;

@@ -70,6 +70,24 @@ void CScriptCodeBuffer::Free() {
     m_mapped = 0;
 }
 
+void* CScriptEntryPool::Take(size_t bytes) {
+    if (m_free != nullptr) {
+        void* slot = m_free;
+        std::memcpy(&m_free, slot, sizeof m_free);
+        return slot;
+    }
+    const size_t rounded = (bytes + 15) & ~size_t{15};
+    if (m_used + rounded > kChunkBytes) {
+        auto chunk = std::make_unique<CScriptCodeBuffer>();
+        chunk->Resize(std::max(kChunkBytes, rounded), 0);
+        m_chunks.push_back(std::move(chunk));
+        m_used = 0;
+    }
+    void* slot = m_chunks.back()->data() + m_used;
+    m_used += rounded;
+    return slot;
+}
+
 bool CScriptCompilerInternal::GrowCodeRoom(size_t bytes) {
     const size_t needed = static_cast<size_t>(m_codeLength) + bytes + 1;
     size_t capacity = m_code.empty() ? kCodeBufferStep : m_code.size();
