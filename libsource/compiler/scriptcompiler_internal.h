@@ -490,53 +490,60 @@ private:
     bool m_borrowed = false;
 };
 
-// Slots of one size in large pages, for the identifier entries: a program's thousands of entries
-// then cost a few page faults instead of one per 4 KB of heap. A slot given back is given out
-// again; the pages go with the pool.
-class CScriptEntryPool {
+// Blocks in large pages for the compiler's long-lived tables (the identifier entries, the
+// identifier hash) and the linker's label table: thousands of entries then cost a few page
+// faults instead of one per 4 KB of heap. A block given back is given out again for a block
+// of its size; the pages go with the pool.
+class CScriptPagePool {
 public:
     void* Take(size_t bytes);
-    void Give(void* slot) {
-        std::memcpy(slot, &m_free, sizeof m_free);
-        m_free = slot;
-    }
+    void Give(void* block, size_t bytes);
 
 private:
+    static constexpr size_t Rounded(size_t bytes) { return (bytes + 15) & ~size_t{15}; }
     static constexpr size_t kChunkBytes = size_t{2} << 20;
+    struct FreeBlocks {
+        size_t bytes;
+        void* first;  // each block holds the next one's address
+    };
+    std::vector<FreeBlocks> m_free;  // by size; only a few sizes are ever given back
     std::vector<std::unique_ptr<CScriptCodeBuffer>> m_chunks;
-    size_t m_used = kChunkBytes;  // bytes given out of the last chunk
-    void* m_free = nullptr;       // slots given back, each holding the next one's address
+    size_t m_used = 0;  // bytes given out of the last chunk
+    size_t m_room = 0;  // the last chunk's length
 };
 
-// Gives single large elements (a deque's blocks of one entry) from a CScriptEntryPool and
-// everything else from the heap.
+// Gives blocks of at least kPooledBytes from a CScriptPagePool and smaller ones from the heap.
 template <class T>
-class CScriptEntryAllocator {
+class CScriptPageAllocator {
 public:
     using value_type = T;
-    explicit CScriptEntryAllocator(CScriptEntryPool* pool) noexcept : m_pool(pool) {}
+    explicit CScriptPageAllocator(CScriptPagePool* pool) noexcept : m_pool(pool) {}
     template <class U>
-    CScriptEntryAllocator(const CScriptEntryAllocator<U>& other) noexcept : m_pool(other.m_pool) {}
+    CScriptPageAllocator(const CScriptPageAllocator<U>& other) noexcept : m_pool(other.m_pool) {}
     T* allocate(size_t count) {
-        if (kPooled && count == 1) return static_cast<T*>(m_pool->Take(sizeof(T)));
+        if (Pooled(count)) return static_cast<T*>(m_pool->Take(count * sizeof(T)));
         return std::allocator<T>().allocate(count);
     }
     void deallocate(T* items, size_t count) noexcept {
-        if (kPooled && count == 1) {
-            m_pool->Give(items);
+        if (Pooled(count)) {
+            m_pool->Give(items, count * sizeof(T));
         } else {
             std::allocator<T>().deallocate(items, count);
         }
     }
-    friend bool operator==(const CScriptEntryAllocator& a, const CScriptEntryAllocator& b) {
+    friend bool operator==(const CScriptPageAllocator& a, const CScriptPageAllocator& b) {
         return a.m_pool == b.m_pool;
     }
 
 private:
     template <class U>
-    friend class CScriptEntryAllocator;
-    static constexpr bool kPooled = sizeof(T) >= 64 && alignof(T) <= 16;
-    CScriptEntryPool* m_pool;
+    friend class CScriptPageAllocator;
+    static constexpr size_t kPooledBytes = 256;
+    static bool Pooled(size_t count) {
+        return alignof(T) <= 16 && count >= (kPooledBytes + sizeof(T) - 1) / sizeof(T) &&
+               count <= (size_t{1} << 40) / sizeof(T);
+    }
+    CScriptPagePool* m_pool;
 };
 
 // A growing list of plain records in room it is given (a part of the back end's record room) or,
@@ -935,7 +942,9 @@ public:
 
     // Identifier tables.
     std::array<uint32_t, 256> m_hashSeeds{};
-    std::vector<CScriptCompilerHashSlot> m_hash;
+    CScriptPagePool m_pagePool;  // before the tables that give their blocks back to it
+    std::vector<CScriptCompilerHashSlot, CScriptPageAllocator<CScriptCompilerHashSlot>> m_hash{
+        CScriptPageAllocator<CScriptCompilerHashSlot>(&m_pagePool)};
     // The last lookups of short names (up to 16 bytes, which their two words hold exactly), each
     // with the table generation it was made in: any change to the table starts a new generation.
     struct IdentifierLookup {
@@ -962,9 +971,8 @@ public:
     std::vector<CScriptCompilerKeyWordEntry> m_keywords;
     // Empty until a specification; grows by entries as they are made, up to kIdentifierTableSize,
     // keeping every entry in place.
-    CScriptEntryPool m_identifierPool;  // before the table, which gives its entries back to it
-    std::deque<CScriptCompilerIdListEntry, CScriptEntryAllocator<CScriptCompilerIdListEntry>> m_identifiers{
-        CScriptEntryAllocator<CScriptCompilerIdListEntry>(&m_identifierPool)};
+    std::deque<CScriptCompilerIdListEntry, CScriptPageAllocator<CScriptCompilerIdListEntry>> m_identifiers{
+        CScriptPageAllocator<CScriptCompilerIdListEntry>(&m_pagePool)};
     int32_t m_identifierCount = 0;
     int32_t m_specificationCount = 0;
     int32_t m_engineStructureCount = 0;

@@ -70,22 +70,36 @@ void CScriptCodeBuffer::Free() {
     m_mapped = 0;
 }
 
-void* CScriptEntryPool::Take(size_t bytes) {
-    if (m_free != nullptr) {
-        void* slot = m_free;
-        std::memcpy(&m_free, slot, sizeof m_free);
-        return slot;
+void* CScriptPagePool::Take(size_t bytes) {
+    const size_t rounded = Rounded(bytes);
+    for (FreeBlocks& blocks : m_free) {
+        if (blocks.bytes == rounded && blocks.first != nullptr) {
+            void* block = blocks.first;
+            std::memcpy(&blocks.first, block, sizeof blocks.first);
+            return block;
+        }
     }
-    const size_t rounded = (bytes + 15) & ~size_t{15};
-    if (m_used + rounded > kChunkBytes) {
+    if (rounded > m_room - m_used) {
         auto chunk = std::make_unique<CScriptCodeBuffer>();
         chunk->Resize(std::max(kChunkBytes, rounded), 0);
         m_chunks.push_back(std::move(chunk));
         m_used = 0;
+        m_room = m_chunks.back()->size();
     }
-    void* slot = m_chunks.back()->data() + m_used;
+    void* block = m_chunks.back()->data() + m_used;
     m_used += rounded;
-    return slot;
+    return block;
+}
+
+void CScriptPagePool::Give(void* block, size_t bytes) {
+    const size_t rounded = Rounded(bytes);
+    auto blocks = std::find_if(m_free.begin(), m_free.end(), [&](const FreeBlocks& b) { return b.bytes == rounded; });
+    if (blocks == m_free.end()) {
+        m_free.push_back({rounded, nullptr});
+        blocks = m_free.end() - 1;
+    }
+    std::memcpy(block, &blocks->first, sizeof blocks->first);
+    blocks->first = block;
 }
 
 bool CScriptCompilerInternal::GrowCodeRoom(size_t bytes) {

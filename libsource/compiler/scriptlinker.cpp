@@ -27,7 +27,8 @@ struct LabelKey {
 // labels' own), of a power-of-two size at least 4/3 of the labels' count.
 class FirstLabelTable {
 public:
-    explicit FirstLabelTable(const CScriptRecordList<ScriptLabel>& labels) : m_labels(labels) {
+    FirstLabelTable(const CScriptRecordList<ScriptLabel>& labels, CScriptPagePool* pool)
+        : m_labels(labels), m_slots(CScriptPageAllocator<int32_t>(pool)) {
         size_t size = 16;
         m_shift = 60;
         while (size * 3 < labels.size() * 4) {
@@ -61,7 +62,7 @@ private:
         return m_slots[at];
     }
     const CScriptRecordList<ScriptLabel>& m_labels;
-    std::vector<int32_t> m_slots;
+    std::vector<int32_t, CScriptPageAllocator<int32_t>> m_slots;
     int m_shift;  // 64 - log2(size)
 };
 
@@ -299,7 +300,7 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
         return ReportNamedError(name, kScriptErrorUndefinedName, 0);
     };
     // The first label made of each kind and ids.
-    const FirstLabelTable firstLabels(m_labels);
+    const FirstLabelTable firstLabels(m_labels, &m_pagePool);
     for (const ScriptReference& reference : m_references) {
         const int32_t function = holder(reference.position);
         if (function < 0) {
