@@ -1089,7 +1089,9 @@ public:
     std::vector<std::string> m_debugFiles;
     std::vector<int32_t> m_debugFileOfName;  // m_debugFiles index by file-name index; -1 not yet looked up
     struct LineRecord { int32_t line, start, end; int16_t file; bool relocated; };
-    struct VariableRecord { CScriptNodeText name, structureName; int32_t location, start, end; int16_t type; bool relocated; };
+    // The names are node texts by their offsets in the node region (TextOffset), which keeps the
+    // record at 24 bytes.
+    struct VariableRecord { uint32_t name, structureName; int32_t location, start, end; int16_t type; bool relocated; };
     CScriptRecordList<LineRecord> m_lineRecords;
     CScriptRecordList<VariableRecord> m_variableRecords;
     std::vector<int32_t> m_relocatedLines, m_relocatedVariables;

@@ -177,9 +177,10 @@ void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t
         PrintVariableType("", variable.type, variable.structureName.view());
     }
     if (m_generateDebugInfo) {
-        m_variableRecords.push_back({variable.name,
-                                     variable.type == kTypeStructure ? variable.structureName : CScriptNodeText(), location,
-                                     m_codePosition, -1, static_cast<int16_t>(variable.type), false});
+        m_variableRecords.push_back(
+            {m_nodePool.TextOffset(variable.name),
+             m_nodePool.TextOffset(variable.type == kTypeStructure ? variable.structureName : CScriptNodeText()),
+             location, m_codePosition, -1, static_cast<int16_t>(variable.type), false});
         OpenRecords(variable.name.view()).push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
     }
 }
@@ -198,14 +199,14 @@ void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_
     std::vector<int32_t>& open = OpenRecords(variable.name.view());
     for (size_t i = open.size(); i-- > 0;) {
         VariableRecord& record = m_variableRecords[static_cast<size_t>(open[i])];
-        if (record.type == variable.type && record.location == location && record.structureName == structureName) {
+        if (record.type == variable.type && record.location == location && m_nodePool.TextAt(record.structureName) == structureName) {
             record.end = m_codePosition;
             open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
     }
-    m_variableRecords.push_back({variable.name, structureName, location, -1, m_codePosition,
-                                 static_cast<int16_t>(variable.type), false});
+    m_variableRecords.push_back({m_nodePool.TextOffset(variable.name), m_nodePool.TextOffset(structureName), location,
+                                 -1, m_codePosition, static_cast<int16_t>(variable.type), false});
 }
 
 void CScriptCompilerInternal::RelocateDebugRecords() {
@@ -387,10 +388,10 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
             if (const char* scalar = ScalarDebugTypeName(record.type)) {
                 text.Append(scalar);
             } else {
-                text.Append(GetDebugTypeName(record.type, record.structureName.view()).c_str());
+                text.Append(GetDebugTypeName(record.type, m_nodePool.TextAt(record.structureName).view()).c_str());
             }
             text.Append(' ');
-            text.Append(record.name.c_str());
+            text.Append(m_nodePool.TextAt(record.name).c_str());
             text.Append('\n');
         }
         for (const int32_t index : m_relocatedLines) {

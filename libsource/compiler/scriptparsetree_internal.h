@@ -326,6 +326,11 @@ public:
     // different ones; texts past that are stored each time.
     CScriptNodeText MakeText(const char* chars, size_t length);
     CScriptNodeText MakeText(std::string_view text) { return MakeText(text.data(), text.size()); }
+    // A text of this pool as its offset in the region (0 for the empty text), and back.
+    uint32_t TextOffset(CScriptNodeText text) const {
+        return text.m_chars == nullptr ? 0 : static_cast<uint32_t>(text.m_chars - m_region);
+    }
+    CScriptNodeText TextAt(uint32_t offset) const { return CScriptNodeText(offset == 0 ? nullptr : m_region + offset); }
 
 private:
     CScriptParseTreeNode* TakeRecycled();
