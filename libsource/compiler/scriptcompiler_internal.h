@@ -490,62 +490,6 @@ private:
     bool m_borrowed = false;
 };
 
-// Blocks in large pages for the compiler's long-lived tables (the identifier entries, the
-// identifier hash) and the linker's label table: thousands of entries then cost a few page
-// faults instead of one per 4 KB of heap. A block given back is given out again for a block
-// of its size; the pages go with the pool.
-class CScriptPagePool {
-public:
-    void* Take(size_t bytes);
-    void Give(void* block, size_t bytes);
-
-private:
-    static constexpr size_t Rounded(size_t bytes) { return (bytes + 15) & ~size_t{15}; }
-    static constexpr size_t kChunkBytes = size_t{2} << 20;
-    struct FreeBlocks {
-        size_t bytes;
-        void* first;  // each block holds the next one's address
-    };
-    std::vector<FreeBlocks> m_free;  // by size; only a few sizes are ever given back
-    std::vector<std::unique_ptr<CScriptCodeBuffer>> m_chunks;
-    size_t m_used = 0;  // bytes given out of the last chunk
-    size_t m_room = 0;  // the last chunk's length
-};
-
-// Gives blocks of at least kPooledBytes from a CScriptPagePool and smaller ones from the heap.
-template <class T>
-class CScriptPageAllocator {
-public:
-    using value_type = T;
-    explicit CScriptPageAllocator(CScriptPagePool* pool) noexcept : m_pool(pool) {}
-    template <class U>
-    CScriptPageAllocator(const CScriptPageAllocator<U>& other) noexcept : m_pool(other.m_pool) {}
-    T* allocate(size_t count) {
-        if (Pooled(count)) return static_cast<T*>(m_pool->Take(count * sizeof(T)));
-        return std::allocator<T>().allocate(count);
-    }
-    void deallocate(T* items, size_t count) noexcept {
-        if (Pooled(count)) {
-            m_pool->Give(items, count * sizeof(T));
-        } else {
-            std::allocator<T>().deallocate(items, count);
-        }
-    }
-    friend bool operator==(const CScriptPageAllocator& a, const CScriptPageAllocator& b) {
-        return a.m_pool == b.m_pool;
-    }
-
-private:
-    template <class U>
-    friend class CScriptPageAllocator;
-    static constexpr size_t kPooledBytes = 256;
-    static bool Pooled(size_t count) {
-        return alignof(T) <= 16 && count >= (kPooledBytes + sizeof(T) - 1) / sizeof(T) &&
-               count <= (size_t{1} << 40) / sizeof(T);
-    }
-    CScriptPagePool* m_pool;
-};
-
 // A growing list of plain records in room it is given (a part of the back end's record room) or,
 // once that is full, in room of its own, so that the lists of one compile share their pages.
 template <class T>
@@ -1010,7 +954,7 @@ public:
     // stack limit applies to the states as if each had its own entry.
     int32_t m_parseStackRunExtra = 0;
     size_t m_parseStackLimit = 4000000;
-    CScriptParseTreeNodePool m_nodePool;
+    CScriptParseTreeNodePool m_nodePool{&m_pagePool};
     struct TextLookup {
         uint64_t first = 0, last = 0;
         uint32_t length = 0;

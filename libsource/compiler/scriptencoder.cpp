@@ -70,6 +70,10 @@ void CScriptCodeBuffer::Free() {
     m_mapped = 0;
 }
 
+CScriptPagePool::CScriptPagePool() = default;
+
+CScriptPagePool::~CScriptPagePool() = default;
+
 void* CScriptPagePool::Take(size_t bytes) {
     const size_t rounded = Rounded(bytes);
     for (FreeBlocks& blocks : m_free) {
