@@ -510,6 +510,7 @@ public:
         m_items[m_size++] = item;
     }
     size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
     bool empty() const { return m_size == 0; }
     void clear() { m_size = 0; }
     T& operator[](size_t index) { return m_items[index]; }
@@ -1038,7 +1039,8 @@ public:
     struct VariableRecord { uint32_t name, structureName; int32_t location, start, end; int16_t type; bool relocated; };
     CScriptRecordList<LineRecord> m_lineRecords;
     CScriptRecordList<VariableRecord> m_variableRecords;
-    std::vector<int32_t> m_relocatedLines, m_relocatedVariables;
+    // The record indices in relocation order, in the room of the labels once they are resolved.
+    CScriptRecordList<int32_t> m_relocatedLines, m_relocatedVariables;
     // Open variable records by name: the name's list of record indices.
     CScriptVariableNames m_openRecordNames;
     std::vector<std::vector<int32_t>> m_openRecordLists;

@@ -106,8 +106,8 @@ void CScriptCompilerInternal::ClearDebugRecords() {
     m_debugFileOfName.clear();
     m_lineRecords.clear();
     m_variableRecords.clear();
-    m_relocatedLines.clear();
-    m_relocatedVariables.clear();
+    m_relocatedLines.Release();
+    m_relocatedVariables.Release();
     m_openRecordNames.Clear();
     m_openRecordLists.clear();
 }
@@ -210,10 +210,20 @@ void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_
 }
 
 void CScriptCompilerInternal::RelocateDebugRecords() {
-    m_relocatedLines.clear();
-    m_relocatedVariables.clear();
-    m_relocatedLines.reserve(m_lineRecords.size());
-    m_relocatedVariables.reserve(m_variableRecords.size());
+    // Every label is resolved by now, so the two orders, whose lengths are known, take the labels'
+    // room, whose pages are already in use.
+    const size_t lineCount = m_lineRecords.size();
+    const size_t variableCount = m_variableRecords.size();
+    const size_t labelRoom = m_labels.capacity() * sizeof(ScriptLabel) / sizeof(int32_t);
+    m_labels.clear();
+    if (lineCount + variableCount <= labelRoom) {
+        int32_t* room = reinterpret_cast<int32_t*>(m_labels.begin());
+        m_relocatedLines.Place(room, lineCount);
+        m_relocatedVariables.Place(room + lineCount, variableCount);
+    } else {
+        m_relocatedLines.Release();
+        m_relocatedVariables.Release();
+    }
     // Records in the order of their position, so each function takes its range by search. Records
     // are made in code order, so the order is seldom more than the records' own (no index list).
     const auto lineKey = [&](int32_t index) { return m_lineRecords[static_cast<size_t>(index)].start; };
