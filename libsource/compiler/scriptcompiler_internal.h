@@ -26,6 +26,9 @@
 #include "compiler/scriptparsetree_internal.h"
 
 class CExoFile;
+namespace plat::sys {
+class File;
+}
 
 // Sources, messages and the log as the compiler uses them. A source stays valid until
 // ReleaseSource of the same slot (0..15 for the include stack, 16 for the specification).
@@ -507,6 +510,7 @@ public:
         m_items[m_size++] = item;
     }
     size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
     bool empty() const { return m_size == 0; }
     void clear() { m_size = 0; }
     T& operator[](size_t index) { return m_items[index]; }
@@ -536,7 +540,7 @@ private:
 // go out in few writes and no output needs a whole copy of its own.
 class CScriptOutputWriter {
 public:
-    explicit CScriptOutputWriter(CExoFile& file);
+    explicit CScriptOutputWriter(plat::sys::File& file);
     ~CScriptOutputWriter();
     CScriptOutputWriter(const CScriptOutputWriter&) = delete;
     CScriptOutputWriter& operator=(const CScriptOutputWriter&) = delete;
@@ -560,7 +564,7 @@ private:
     static constexpr size_t kRoom = 0x10000;
     void AppendLarge(const void* data, size_t size);
     void Send();
-    CExoFile& m_file;
+    plat::sys::File& m_file;
     std::unique_ptr<uint8_t[]> m_buffer;
     size_t m_used = 0;
     bool m_failed = false;
@@ -883,7 +887,9 @@ public:
 
     // Identifier tables.
     std::array<uint32_t, 256> m_hashSeeds{};
-    std::vector<CScriptCompilerHashSlot> m_hash;
+    CScriptPagePool m_pagePool;  // before the tables that give their blocks back to it
+    std::vector<CScriptCompilerHashSlot, CScriptPageAllocator<CScriptCompilerHashSlot>> m_hash{
+        CScriptPageAllocator<CScriptCompilerHashSlot>(&m_pagePool)};
     // The last lookups of short names (up to 16 bytes, which their two words hold exactly), each
     // with the table generation it was made in: any change to the table starts a new generation.
     struct IdentifierLookup {
@@ -910,7 +916,8 @@ public:
     std::vector<CScriptCompilerKeyWordEntry> m_keywords;
     // Empty until a specification; grows by entries as they are made, up to kIdentifierTableSize,
     // keeping every entry in place.
-    std::deque<CScriptCompilerIdListEntry> m_identifiers;
+    std::deque<CScriptCompilerIdListEntry, CScriptPageAllocator<CScriptCompilerIdListEntry>> m_identifiers{
+        CScriptPageAllocator<CScriptCompilerIdListEntry>(&m_pagePool)};
     int32_t m_identifierCount = 0;
     int32_t m_specificationCount = 0;
     int32_t m_engineStructureCount = 0;
@@ -948,7 +955,7 @@ public:
     // stack limit applies to the states as if each had its own entry.
     int32_t m_parseStackRunExtra = 0;
     size_t m_parseStackLimit = 4000000;
-    CScriptParseTreeNodePool m_nodePool;
+    CScriptParseTreeNodePool m_nodePool{&m_pagePool};
     struct TextLookup {
         uint64_t first = 0, last = 0;
         uint32_t length = 0;
@@ -1027,10 +1034,13 @@ public:
     std::vector<std::string> m_debugFiles;
     std::vector<int32_t> m_debugFileOfName;  // m_debugFiles index by file-name index; -1 not yet looked up
     struct LineRecord { int32_t line, start, end; int16_t file; bool relocated; };
-    struct VariableRecord { CScriptNodeText name, structureName; int32_t location, start, end; int16_t type; bool relocated; };
+    // The names are node texts by their offsets in the node region (TextOffset), which keeps the
+    // record at 24 bytes.
+    struct VariableRecord { uint32_t name, structureName; int32_t location, start, end; int16_t type; bool relocated; };
     CScriptRecordList<LineRecord> m_lineRecords;
     CScriptRecordList<VariableRecord> m_variableRecords;
-    std::vector<int32_t> m_relocatedLines, m_relocatedVariables;
+    // The record indices in relocation order, in the room of the labels once they are resolved.
+    CScriptRecordList<int32_t> m_relocatedLines, m_relocatedVariables;
     // Open variable records by name: the name's list of record indices.
     CScriptVariableNames m_openRecordNames;
     std::vector<std::vector<int32_t>> m_openRecordLists;

@@ -106,8 +106,8 @@ void CScriptCompilerInternal::ClearDebugRecords() {
     m_debugFileOfName.clear();
     m_lineRecords.clear();
     m_variableRecords.clear();
-    m_relocatedLines.clear();
-    m_relocatedVariables.clear();
+    m_relocatedLines.Release();
+    m_relocatedVariables.Release();
     m_openRecordNames.Clear();
     m_openRecordLists.clear();
 }
@@ -177,9 +177,10 @@ void CScriptCompilerInternal::AddVariableInRecord(int32_t variableIndex, int32_t
         PrintVariableType("", variable.type, variable.structureName.view());
     }
     if (m_generateDebugInfo) {
-        m_variableRecords.push_back({variable.name,
-                                     variable.type == kTypeStructure ? variable.structureName : CScriptNodeText(), location,
-                                     m_codePosition, -1, static_cast<int16_t>(variable.type), false});
+        m_variableRecords.push_back(
+            {m_nodePool.TextOffset(variable.name),
+             m_nodePool.TextOffset(variable.type == kTypeStructure ? variable.structureName : CScriptNodeText()),
+             location, m_codePosition, -1, static_cast<int16_t>(variable.type), false});
         OpenRecords(variable.name.view()).push_back(static_cast<int32_t>(m_variableRecords.size()) - 1);
     }
 }
@@ -198,21 +199,31 @@ void CScriptCompilerInternal::AddVariableOutRecord(int32_t variableIndex, int32_
     std::vector<int32_t>& open = OpenRecords(variable.name.view());
     for (size_t i = open.size(); i-- > 0;) {
         VariableRecord& record = m_variableRecords[static_cast<size_t>(open[i])];
-        if (record.type == variable.type && record.location == location && record.structureName == structureName) {
+        if (record.type == variable.type && record.location == location && m_nodePool.TextAt(record.structureName) == structureName) {
             record.end = m_codePosition;
             open.erase(open.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
     }
-    m_variableRecords.push_back({variable.name, structureName, location, -1, m_codePosition,
-                                 static_cast<int16_t>(variable.type), false});
+    m_variableRecords.push_back({m_nodePool.TextOffset(variable.name), m_nodePool.TextOffset(structureName), location,
+                                 -1, m_codePosition, static_cast<int16_t>(variable.type), false});
 }
 
 void CScriptCompilerInternal::RelocateDebugRecords() {
-    m_relocatedLines.clear();
-    m_relocatedVariables.clear();
-    m_relocatedLines.reserve(m_lineRecords.size());
-    m_relocatedVariables.reserve(m_variableRecords.size());
+    // Every label is resolved by now, so the two orders, whose lengths are known, take the labels'
+    // room, whose pages are already in use.
+    const size_t lineCount = m_lineRecords.size();
+    const size_t variableCount = m_variableRecords.size();
+    const size_t labelRoom = m_labels.capacity() * sizeof(ScriptLabel) / sizeof(int32_t);
+    m_labels.clear();
+    if (lineCount + variableCount <= labelRoom) {
+        int32_t* room = reinterpret_cast<int32_t*>(m_labels.begin());
+        m_relocatedLines.Place(room, lineCount);
+        m_relocatedVariables.Place(room + lineCount, variableCount);
+    } else {
+        m_relocatedLines.Release();
+        m_relocatedVariables.Release();
+    }
     // Records in the order of their position, so each function takes its range by search. Records
     // are made in code order, so the order is seldom more than the records' own (no index list).
     const auto lineKey = [&](int32_t index) { return m_lineRecords[static_cast<size_t>(index)].start; };
@@ -387,10 +398,10 @@ int32_t CScriptCompilerInternal::WriteDebugFile(const std::string& resref) {
             if (const char* scalar = ScalarDebugTypeName(record.type)) {
                 text.Append(scalar);
             } else {
-                text.Append(GetDebugTypeName(record.type, record.structureName.view()).c_str());
+                text.Append(GetDebugTypeName(record.type, m_nodePool.TextAt(record.structureName).view()).c_str());
             }
             text.Append(' ');
-            text.Append(record.name.c_str());
+            text.Append(m_nodePool.TextAt(record.name).c_str());
             text.Append('\n');
         }
         for (const int32_t index : m_relocatedLines) {

@@ -70,6 +70,42 @@ void CScriptCodeBuffer::Free() {
     m_mapped = 0;
 }
 
+CScriptPagePool::CScriptPagePool() = default;
+
+CScriptPagePool::~CScriptPagePool() = default;
+
+void* CScriptPagePool::Take(size_t bytes) {
+    const size_t rounded = Rounded(bytes);
+    for (FreeBlocks& blocks : m_free) {
+        if (blocks.bytes == rounded && blocks.first != nullptr) {
+            void* block = blocks.first;
+            std::memcpy(&blocks.first, block, sizeof blocks.first);
+            return block;
+        }
+    }
+    if (rounded > m_room - m_used) {
+        auto chunk = std::make_unique<CScriptCodeBuffer>();
+        chunk->Resize(std::max(kChunkBytes, rounded), 0);
+        m_chunks.push_back(std::move(chunk));
+        m_used = 0;
+        m_room = m_chunks.back()->size();
+    }
+    void* block = m_chunks.back()->data() + m_used;
+    m_used += rounded;
+    return block;
+}
+
+void CScriptPagePool::Give(void* block, size_t bytes) {
+    const size_t rounded = Rounded(bytes);
+    auto blocks = std::find_if(m_free.begin(), m_free.end(), [&](const FreeBlocks& b) { return b.bytes == rounded; });
+    if (blocks == m_free.end()) {
+        m_free.push_back({rounded, nullptr});
+        blocks = m_free.end() - 1;
+    }
+    std::memcpy(block, &blocks->first, sizeof blocks->first);
+    blocks->first = block;
+}
+
 bool CScriptCompilerInternal::GrowCodeRoom(size_t bytes) {
     const size_t needed = static_cast<size_t>(m_codeLength) + bytes + 1;
     size_t capacity = m_code.empty() ? kCodeBufferStep : m_code.size();

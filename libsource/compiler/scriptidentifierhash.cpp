@@ -158,7 +158,7 @@ int32_t CScriptCompilerInternal::RemoveFromHash(int32_t kind, int32_t index, uin
 
 void CScriptCompilerInternal::SetHashSeeds(const std::array<uint32_t, 256>& seeds) {
     // The slots depend on the seeds: take every name out, then enter it again.
-    std::vector<CScriptCompilerHashSlot> old;
+    decltype(m_hash) old(m_hash.get_allocator());
     old.swap(m_hash);
     ChangeHash();
     m_hashSeeds = seeds;

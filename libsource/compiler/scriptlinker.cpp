@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "compiler/scriptcompiler_internal.h"
-#include "exobase/exofile.h"
+#include "exobase/exoaliaslist.h"
+#include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "plat/sys/file.h"
 
@@ -26,7 +27,8 @@ struct LabelKey {
 // labels' own), of a power-of-two size at least 4/3 of the labels' count.
 class FirstLabelTable {
 public:
-    explicit FirstLabelTable(const CScriptRecordList<ScriptLabel>& labels) : m_labels(labels) {
+    FirstLabelTable(const CScriptRecordList<ScriptLabel>& labels, CScriptPagePool* pool)
+        : m_labels(labels), m_slots(CScriptPageAllocator<int32_t>(pool)) {
         size_t size = 16;
         m_shift = 60;
         while (size * 3 < labels.size() * 4) {
@@ -60,7 +62,7 @@ private:
         return m_slots[at];
     }
     const CScriptRecordList<ScriptLabel>& m_labels;
-    std::vector<int32_t> m_slots;
+    std::vector<int32_t, CScriptPageAllocator<int32_t>> m_slots;
     int m_shift;  // 64 - log2(size)
 };
 
@@ -78,10 +80,12 @@ void CScriptCompilerInternal::BeginCode() {
     // and the code after them, in one room.
     ClearLabelsAndReferences();
     ClearDebugRecords();
-    const size_t labels = std::max(kRecordStep, nodes / 16);
-    const size_t references = std::max(kRecordStep, nodes / 24);
-    const size_t lines = m_generateDebugInfo ? nodes / 12 : 0;
-    const size_t variables = m_generateDebugInfo ? nodes / 24 : 0;
+    // The rates are what large programs show, with about a tenth to spare: room a list leaves
+    // unused lies before the code, in the large pages, and pushes the code's end into small ones.
+    const size_t labels = std::max(kRecordStep, nodes / 18);
+    const size_t references = std::max(kRecordStep, nodes / 26);
+    const size_t lines = m_generateDebugInfo ? nodes / 14 : 0;
+    const size_t variables = m_generateDebugInfo ? nodes / 29 : 0;
     const auto rounded = [](size_t bytes) { return (bytes + 63) & ~size_t{63}; };
     const size_t labelsAt = 0;
     const size_t referencesAt = labelsAt + rounded(labels * sizeof(ScriptLabel));
@@ -296,7 +300,7 @@ int32_t CScriptCompilerInternal::ResolveReferences() {
         return ReportNamedError(name, kScriptErrorUndefinedName, 0);
     };
     // The first label made of each kind and ids.
-    const FirstLabelTable firstLabels(m_labels);
+    const FirstLabelTable firstLabels(m_labels, &m_pagePool);
     for (const ScriptReference& reference : m_references) {
         const int32_t function = holder(reference.position);
         if (function < 0) {
@@ -411,21 +415,38 @@ int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint
         return -4836;
     }
     const std::string fileName = m_outputAlias + ":" + resref;
-    std::string writtenPath;
+    const CExoString path = g_pExoBase != nullptr
+                                ? g_pExoBase->Aliases->ResolveFileName(
+                                      CExoString(fileName.c_str(), static_cast<int>(fileName.size())), type)
+                                : CExoString();
+    if (path.IsEmpty()) {
+        return -4836;
+    }
+    // An existing output is written over in place and then cut to the new length: emptying it
+    // first would make the file system free its blocks and cached pages only to take new ones
+    // for the same bytes, which costs more than the whole write.
+    const bool replace = std::strcmp(mode, "wb") == 0;
+    std::unique_ptr<plat::sys::File> file = replace ? plat::sys::File::Open(path.Text(), "r+b") : nullptr;
+    const bool overwrite = file != nullptr;
+    if (!overwrite) {
+        file = plat::sys::File::Open(path.Text(), mode);
+    }
+    if (file == nullptr) {
+        return -4836;
+    }
     bool complete = false;
     {
-        CExoFile file(CExoString(fileName.c_str(), static_cast<int>(fileName.size())), type, CExoString(mode));
-        if (!file.IsOpened()) {
-            return -4836;
-        }
-        {
-            CScriptOutputWriter writer(file);
-            produce(writer);
-            complete = writer.Finish();
-        }
-        complete = complete && file.Flush();
-        writtenPath = file.GetFileName().Text();
+        CScriptOutputWriter writer(*file);
+        produce(writer);
+        complete = writer.Finish();
     }
+    if (overwrite && complete) {
+        const int64_t written = file->Tell();
+        complete = written >= 0 && file->Truncate(written) == 0;
+    }
+    complete = complete && file->Flush() == 0;
+    file.reset();
+    const std::string writtenPath = path.Text();
     if (!complete) {
         // A truncated file must not be taken for a compiled script.
         plat::sys::DeleteFile(writtenPath);
@@ -463,7 +484,7 @@ int32_t CScriptCompilerInternal::WriteCodeFile(const std::string& resref) {
     return result;
 }
 
-CScriptOutputWriter::CScriptOutputWriter(CExoFile& file)
+CScriptOutputWriter::CScriptOutputWriter(plat::sys::File& file)
     : m_file(file), m_buffer(std::make_unique_for_overwrite<uint8_t[]>(kRoom)) {}
 
 CScriptOutputWriter::~CScriptOutputWriter() = default;

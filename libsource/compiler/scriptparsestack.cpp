@@ -120,7 +120,7 @@ const char* CScriptParseTreeNodePool::StoreText(const char* chars, size_t length
 }
 
 void CScriptParseTreeNodePool::GrowTextTable() {
-    std::vector<TextSlot> old;
+    decltype(m_textSlots) old(m_textSlots.get_allocator());
     old.swap(m_textSlots);
     m_textSlots.assign(old.empty() ? 1024 : old.size() * 2, TextSlot{0, 0});
     m_textRoom = m_textSlots.size() / 2;

@@ -288,11 +288,74 @@ struct CScriptParseTreeNode {
 static_assert(std::is_trivially_destructible_v<CScriptParseTreeNode>, "a compile's tree is dropped without a walk");
 static_assert(sizeof(CScriptParseTreeNode) == 40, "the node's fields are packed without padding");
 
+// Blocks in large pages for the compiler's long-lived tables (the identifier entries, the
+// identifier hash) and the linker's label table: thousands of entries then cost a few page
+// faults instead of one per 4 KB of heap. A block given back is given out again for a block
+// of its size; the pages go with the pool.
+class CScriptCodeBuffer;
+
+class CScriptPagePool {
+public:
+    CScriptPagePool();
+    ~CScriptPagePool();
+    CScriptPagePool(const CScriptPagePool&) = delete;
+    CScriptPagePool& operator=(const CScriptPagePool&) = delete;
+    void* Take(size_t bytes);
+    void Give(void* block, size_t bytes);
+
+private:
+    static constexpr size_t Rounded(size_t bytes) { return (bytes + 15) & ~size_t{15}; }
+    static constexpr size_t kChunkBytes = size_t{2} << 20;
+    struct FreeBlocks {
+        size_t bytes;
+        void* first;  // each block holds the next one's address
+    };
+    std::vector<FreeBlocks> m_free;  // by size; only a few sizes are ever given back
+    std::vector<std::unique_ptr<CScriptCodeBuffer>> m_chunks;
+    size_t m_used = 0;  // bytes given out of the last chunk
+    size_t m_room = 0;  // the last chunk's length
+};
+
+// Gives blocks of at least kPooledBytes from a CScriptPagePool and smaller ones from the heap.
+template <class T>
+class CScriptPageAllocator {
+public:
+    using value_type = T;
+    explicit CScriptPageAllocator(CScriptPagePool* pool) noexcept : m_pool(pool) {}
+    template <class U>
+    CScriptPageAllocator(const CScriptPageAllocator<U>& other) noexcept : m_pool(other.m_pool) {}
+    T* allocate(size_t count) {
+        if (Pooled(count)) return static_cast<T*>(m_pool->Take(count * sizeof(T)));
+        return std::allocator<T>().allocate(count);
+    }
+    void deallocate(T* items, size_t count) noexcept {
+        if (Pooled(count)) {
+            m_pool->Give(items, count * sizeof(T));
+        } else {
+            std::allocator<T>().deallocate(items, count);
+        }
+    }
+    friend bool operator==(const CScriptPageAllocator& a, const CScriptPageAllocator& b) {
+        return a.m_pool == b.m_pool;
+    }
+
+private:
+    template <class U>
+    friend class CScriptPageAllocator;
+    static constexpr size_t kPooledBytes = 256;
+    static bool Pooled(size_t count) {
+        return alignof(T) <= 16 && count >= (kPooledBytes + sizeof(T) - 1) / sizeof(T) &&
+               count <= (size_t{1} << 40) / sizeof(T);
+    }
+    CScriptPagePool* m_pool;
+};
+
 // The nodes and texts of every compile of one compiler, bump-allocated in the node region.
 // Only the part a compile uses is ever touched, and the next compile reuses it.
 class CScriptParseTreeNodePool {
 public:
-    CScriptParseTreeNodePool() = default;
+    // The table of shared texts comes from `pages`.
+    explicit CScriptParseTreeNodePool(CScriptPagePool* pages) : m_textSlots(CScriptPageAllocator<TextSlot>(pages)) {}
     ~CScriptParseTreeNodePool();
     CScriptParseTreeNodePool(const CScriptParseTreeNodePool&) = delete;
     CScriptParseTreeNodePool& operator=(const CScriptParseTreeNodePool&) = delete;
@@ -326,6 +389,11 @@ public:
     // different ones; texts past that are stored each time.
     CScriptNodeText MakeText(const char* chars, size_t length);
     CScriptNodeText MakeText(std::string_view text) { return MakeText(text.data(), text.size()); }
+    // A text of this pool as its offset in the region (0 for the empty text), and back.
+    uint32_t TextOffset(CScriptNodeText text) const {
+        return text.m_chars == nullptr ? 0 : static_cast<uint32_t>(text.m_chars - m_region);
+    }
+    CScriptNodeText TextAt(uint32_t offset) const { return CScriptNodeText(offset == 0 ? nullptr : m_region + offset); }
 
 private:
     CScriptParseTreeNode* TakeRecycled();
@@ -346,7 +414,7 @@ private:
         uint32_t hash;
     };
     static constexpr size_t kMaxSharedTexts = size_t{1} << 16;
-    std::vector<TextSlot> m_textSlots;  // a power of two long, or empty
+    std::vector<TextSlot, CScriptPageAllocator<TextSlot>> m_textSlots;  // a power of two long, or empty
     size_t m_textCount = 0;
     size_t m_textRoom = 0;  // texts the table takes before it grows: half its slots
 

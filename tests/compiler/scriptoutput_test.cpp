@@ -172,6 +172,19 @@ TEST(ScriptOutput, ReplacesAFileWhoseNameDiffersInCase) {
     EXPECT_FALSE(Exists(test, "test.kcs"));
 }
 
+TEST(ScriptOutput, CutsALongerExistingOutputToTheNewLength) {
+    ScriptTestCompiler test;
+    ASSERT_EQ(test.Compile("void main() {}"), 0);
+    const std::string code = ReadOutput(test.workspace, "test.kcs");
+    const std::string debug = ReadOutput(test.workspace, "test.kdb");
+    for (const char* file : {"test.kcs", "test.kdb"}) {
+        std::ofstream(test.workspace.OutputFolder() + "/" + file, std::ios::binary) << std::string(70000, 'x');
+    }
+    ASSERT_EQ(test.Compile("void main() {}"), 0);
+    EXPECT_EQ(ReadOutput(test.workspace, "test.kcs"), code);
+    EXPECT_EQ(ReadOutput(test.workspace, "test.kdb"), debug);
+}
+
 TEST(ScriptOutput, FailsWhenTheLoaderFindsTheIdentifierTableFull) {
     ScriptTestCompiler test;
     ASSERT_EQ(test.Compile("void main() {}"), 0);

@@ -160,8 +160,11 @@ int main(int argc, char** argv) {
 
     int failures = 0;
     {
-        StandInServices standInServices;  // outlives the compiler, which releases its sources
-        CScriptCompiler compiler;
+        // Neither is destroyed: the process ends after the batch, and the kernel takes back the
+        // compiler's large mappings at exit in one go, faster than unmapping them one by one.
+        // Every source is released after its compile, so no demand is left behind.
+        StandInServices& standInServices = *new StandInServices;
+        CScriptCompiler& compiler = *new CScriptCompiler;
         if (standIn) {
             compiler.SetServices(&standInServices);
         } else {
