@@ -742,7 +742,9 @@ TEST(GffReader, ListsReadInTurnsKeepTheirOwnElements) {
         for (size_t i = 0; i < lists[n]->elements.size(); ++i) {
           const int want = lists[n]->elements[i];
           EXPECT_EQ(gff.GetListElement(&element, &handles[n], static_cast<uint32_t>(i)), want >= 0);
-          if (want >= 0) EXPECT_EQ(element.m_nStructIndex, static_cast<uint32_t>(want));
+          if (want >= 0) {
+            EXPECT_EQ(element.m_nStructIndex, static_cast<uint32_t>(want));
+          }
         }
         EXPECT_FALSE(gff.GetListElement(&element, &handles[n], static_cast<uint32_t>(lists[n]->count)));
       }

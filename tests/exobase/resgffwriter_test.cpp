@@ -729,8 +729,12 @@ TEST_F(GffWriter, ListHandlesInLaterStructsFindTheirOwnStructsFirstField) {
   ASSERT_TRUE(gff.AddList(&items, &top, "Items"));
   for (const Case& c : cases) {
     ASSERT_TRUE(gff.AddListElement(&element, &items, 0));
-    if (c.valueFirst) ASSERT_TRUE(gff.SetByte(&element, 1, "Slots"));
-    if (c.listFirst) ASSERT_TRUE(gff.AddList(&first, &element, "Slots"));
+    if (c.valueFirst) {
+      ASSERT_TRUE(gff.SetByte(&element, 1, "Slots"));
+    }
+    if (c.listFirst) {
+      ASSERT_TRUE(gff.AddList(&first, &element, "Slots"));
+    }
     ASSERT_TRUE(gff.AddList(&list, &element, "Slots"));
     EXPECT_EQ(gff.AddListElement(&added, &list, 1), !c.valueFirst);
   }
@@ -743,7 +747,9 @@ TEST_F(GffWriter, ListHandlesInLaterStructsFindTheirOwnStructsFirstField) {
     ASSERT_TRUE(file.Gff().GetListElement(&element, &items, n));
     EXPECT_EQ(file.Gff().GetFieldCount(&element), cases[n].valueFirst || cases[n].listFirst ? 2u : 1u) << n;
     EXPECT_EQ(file.Gff().GetList(&list, &element, "Slots"), !cases[n].valueFirst) << n;
-    if (!cases[n].valueFirst) EXPECT_EQ(file.Gff().GetListCount(&list), 1u) << n;
+    if (!cases[n].valueFirst) {
+      EXPECT_EQ(file.Gff().GetListCount(&list), 1u) << n;
+    }
   }
 }
 
