@@ -148,9 +148,9 @@ class CResGFF : public CRes {
   uint32_t PlainFieldIndex(uint32_t position) const;
   bool FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                       uint32_t& count) const;
-  // GetList with the label's 16 bytes read as two words: the hinted field when TakeHintedPacked took
-  // it as a list (the words are then its label in the stored form), else the list found once they
-  // are cut.
+  // GetList with the label as two words, its 16 bytes as they are or packed: the hinted field when
+  // TakeHintedPacked took it as a list (the words are then its label in the stored form), else the
+  // list found once they are cut.
   bool GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted);
   // The count of a list field found by label (false when its count lies outside the list
   // indices); remembered while viewing.
@@ -680,20 +680,11 @@ inline bool CResGFF::GetList(CResList* pList, const CResStruct* pStruct, const c
     // As in FindFieldOfType: the hinted label's raw words are its stored form.
     std::memcpy(&wantedLow, label, 8);
     std::memcpy(&wantedHigh, label + 8, 8);
-    return GetRawList(pList, pStruct->m_nStructIndex, wantedLow, wantedHigh,
-                      TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field));
+  } else {
+    gff::PackLabelWords(label, wantedLow, wantedHigh);
   }
-  gff::PackLabelWords(label, wantedLow, wantedHigh);
-  uint32_t count;
-  const uint32_t structIndex = pStruct->m_nStructIndex;
-  if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field)
-          ? !RememberList(structIndex, wantedLow, wantedHigh, field)  // a hinted field is read while viewing
-          : !FindPackedList(structIndex, wantedLow, wantedHigh, field, count))
-    return false;
-  pList->m_nStructIndex = structIndex;
-  std::memcpy(pList->m_szLabel, &wantedLow, 8);
-  std::memcpy(pList->m_szLabel + 8, &wantedHigh, 8);
-  return true;
+  return GetRawList(pList, pStruct->m_nStructIndex, wantedLow, wantedHigh,
+                    TakeHintedPacked(pStruct, wantedLow, wantedHigh, FIELD_LIST, field));
 }
 
 // A remembered list is read while viewing, where the list indices are the file's.
