@@ -332,44 +332,66 @@ constexpr auto kLabelBits = [] {
   return bits;
 }();
 
-// Whether every 32-bit word of the section is below `limit` (at most 2^31): a word below 2^31 is
-// below it exactly when word - limit has its top bit set. One pass the compiler vectorises.
+// Whether every 32-bit word of the section is below `limit` (at most 2^31). Sixteen words a step,
+// as four vectors: a word is at least `limit` exactly when, its top bit flipped, it is greater
+// than limit - 1 flipped, as signed words. Of the words left over, one below 2^31 is below
+// `limit` exactly when word - limit has its top bit set.
 bool WordsBelow(const uint8_t* words, uint32_t size, uint32_t limit) {
-  uint32_t ored = 0, differences = 0xFFFFFFFF;
+  typedef uint32_t Words __attribute__((vector_size(16)));
+  typedef int32_t SignedWords __attribute__((vector_size(16)));
+  if (limit == 0 || limit > 0x80000000u) return size < 4 && limit <= 0x80000000u;
   const uint32_t count = size / 4;
-#pragma GCC unroll 4
-  for (uint32_t n = 0; n < count; ++n) {
+  uint32_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    const SignedWords greatest = SignedWords{} + static_cast<int32_t>((limit - 1) ^ 0x80000000u);
+    const Words flip = Words{} + 0x80000000u;
+    auto atLimit = [&](const uint8_t* at) {
+      Words vector;
+      std::memcpy(&vector, at, sizeof vector);
+      return reinterpret_cast<Words>(reinterpret_cast<SignedWords>(vector ^ flip) > greatest);
+    };
+    Words over = {};
+    for (; n + 16 <= count; n += 16) {
+      const uint8_t* const at = words + 4u * static_cast<size_t>(n);
+      over |= (atLimit(at) | atLimit(at + 16)) | (atLimit(at + 32) | atLimit(at + 48));
+    }
+    for (int lane = 0; lane < 4; ++lane) {
+      if (over[lane] != 0) return false;
+    }
+  }
+  uint32_t ored = 0, differences = 0xFFFFFFFF;
+  for (; n < count; ++n) {
     const uint32_t word = ReadU32LE(words + 4u * static_cast<size_t>(n));
     ored |= word;
     differences &= word - limit;
   }
-  return limit <= 0x80000000u && (ored & 0x80000000u) == 0 && (differences & 0x80000000u) != 0;
+  return (ored & 0x80000000u) == 0 && (differences & 0x80000000u) != 0;
 }
 
 // Whether every field record's label index is below `limit` (at most 256). The aligned 16-byte
 // chunks of the records are folded by their place in a 48-byte period, four records, into the
-// greatest byte at each place, in one pass the compiler vectorises; then the greatest bytes of a
-// label index are looked at. The records at either end, whose label indices may lie partly outside
-// the chunks, are read one by one.
+// greatest byte at each place, three vectors a period; then the greatest bytes of a label index
+// are looked at. The records at either end, whose label indices may lie partly outside the
+// chunks, are read one by one.
 bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limit) {
   typedef uint8_t Bytes __attribute__((vector_size(16)));
   constexpr size_t kChunk = sizeof(Bytes), kPeriod = 3 * kChunk;
   const size_t size = static_cast<size_t>(fieldCount) * kFieldRecordSize;
   const size_t head = (kChunk - reinterpret_cast<uintptr_t>(fields) % kChunk) % kChunk;
   const size_t chunks = size > head ? (size - head) / kChunk : 0;
-  const uint8_t* const aligned = static_cast<const uint8_t*>(__builtin_assume_aligned(fields + head, kChunk));
-  Bytes greatest[3] = {};
-  auto fold = [&](size_t chunk, size_t place) {
-    Bytes bytes;
-    std::memcpy(&bytes, aligned + chunk * kChunk, kChunk);
-    greatest[place] = greatest[place] > bytes ? greatest[place] : bytes;
-  };
+  const Bytes* const aligned = static_cast<const Bytes*>(__builtin_assume_aligned(fields + head, kChunk));
+  Bytes greatest0 = {}, greatest1 = {}, greatest2 = {};
+  auto fold = [](Bytes& greatest, Bytes bytes) { greatest = greatest > bytes ? greatest : bytes; };
   const size_t periods = chunks / 3;
-#pragma GCC unroll 4
-  for (size_t period = 0; period < periods; ++period) {
-    for (size_t place = 0; place < 3; ++place) fold(3 * period + place, place);
+  const Bytes* chunk = aligned;
+  for (const Bytes* const end = aligned + 3 * periods; chunk != end; chunk += 3) {
+    fold(greatest0, chunk[0]);
+    fold(greatest1, chunk[1]);
+    fold(greatest2, chunk[2]);
   }
-  for (size_t place = 0; place < chunks % 3; ++place) fold(3 * periods + place, place);
+  if (chunks % 3 > 0) fold(greatest0, chunk[0]);
+  if (chunks % 3 > 1) fold(greatest1, chunk[1]);
+  const Bytes greatest[3] = {greatest0, greatest1, greatest2};
   uint8_t bytes[kPeriod];
   std::memcpy(bytes, greatest, kPeriod);
   bool below = true;
