@@ -351,10 +351,11 @@ bool WordsBelow(const uint8_t* words, uint32_t size, uint32_t limit) {
       return reinterpret_cast<Words>(reinterpret_cast<SignedWords>(vector ^ flip) > greatest);
     };
     Words over = {};
-    for (; n + 16 <= count; n += 16) {
-      const uint8_t* const at = words + 4u * static_cast<size_t>(n);
+    const uint8_t* at = words;
+    for (const uint8_t* const end = words + 64 * static_cast<size_t>(count / 16); at != end; at += 64) {
       over |= (atLimit(at) | atLimit(at + 16)) | (atLimit(at + 32) | atLimit(at + 48));
     }
+    n = count / 16 * 16;
     for (int lane = 0; lane < 4; ++lane) {
       if (over[lane] != 0) return false;
     }
@@ -380,18 +381,17 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
   const size_t head = (kChunk - reinterpret_cast<uintptr_t>(fields) % kChunk) % kChunk;
   const size_t chunks = size > head ? (size - head) / kChunk : 0;
   const Bytes* const aligned = static_cast<const Bytes*>(__builtin_assume_aligned(fields + head, kChunk));
-  Bytes greatest0 = {}, greatest1 = {}, greatest2 = {};
   auto fold = [](Bytes& greatest, Bytes bytes) { greatest = greatest > bytes ? greatest : bytes; };
-  const size_t periods = chunks / 3;
+  // Four periods a step, each chunk into its own vector, so that no chunk waits on another.
+  constexpr size_t kStep = 12;
+  Bytes greatest[kStep] = {};
   const Bytes* chunk = aligned;
-  for (const Bytes* const end = aligned + 3 * periods; chunk != end; chunk += 3) {
-    fold(greatest0, chunk[0]);
-    fold(greatest1, chunk[1]);
-    fold(greatest2, chunk[2]);
+  for (const Bytes* const end = aligned + chunks / kStep * kStep; chunk != end; chunk += kStep) {
+#pragma GCC unroll 12
+    for (size_t n = 0; n < kStep; ++n) fold(greatest[n], chunk[n]);
   }
-  if (chunks % 3 > 0) fold(greatest0, chunk[0]);
-  if (chunks % 3 > 1) fold(greatest1, chunk[1]);
-  const Bytes greatest[3] = {greatest0, greatest1, greatest2};
+  for (size_t n = 0; n < chunks % kStep; ++n) fold(greatest[n], chunk[n]);
+  for (size_t n = 3; n < kStep; ++n) fold(greatest[n % 3], greatest[n]);
   uint8_t bytes[kPeriod];
   std::memcpy(bytes, greatest, kPeriod);
   bool below = true;
@@ -443,16 +443,15 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
       const uint64_t blockEnd = data + 4ull * count;
       if ((data & 3) != 0 || blockEnd > fieldIndicesSize) return false;
       const uint8_t* const slotsEnd = fieldIndices + blockEnd;
-      uint64_t mask = pairBits(slotsEnd - 8);
-      if (count > 2) {
-        const uint8_t* slots = fieldIndices + data;
-        if (count == 3) {
-          mask |= labelBit(slots);
-        } else {
-          const uint8_t* const lastQuad = slotsEnd - 16;
-          mask |= pairBits(lastQuad);
-          for (; slots < lastQuad; slots += 16) mask |= quadBits(slots);
-        }
+      uint64_t mask;
+      if (count < 4) {
+        mask = pairBits(slotsEnd - 8);
+        if (count == 3) mask |= labelBit(slotsEnd - 12);
+      } else {
+        // Whole quads from the block's start; the last one may overlap the one before.
+        const uint8_t* const lastQuad = slotsEnd - 16;
+        mask = quadBits(lastQuad);
+        for (const uint8_t* slots = fieldIndices + data; slots < lastQuad; slots += 16) mask |= quadBits(slots);
       }
       // Structs of one kind give the same mask: it is looked at once.
       if (mask != verifiedMasks[count] && !VerifyMask(mask, count, verifiedMasks)) return false;
