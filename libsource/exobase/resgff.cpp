@@ -424,7 +424,6 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
   const uint8_t* const labelIndices = check.fields + 4;
   const uint8_t* const fieldIndices = check.fieldIndices;
   const uint64_t fieldIndicesSize = check.fieldIndicesSize;
-  const uint32_t fieldCount = check.fieldCount;
   auto labelIndex = [&](uint32_t fieldIndex) {
     return ReadU32LE(labelIndices + static_cast<size_t>(fieldIndex) * kFieldRecordSize);
   };
@@ -433,12 +432,20 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
   auto pairBits = [&](const uint8_t* slots) { return labelBit(slots) | labelBit(slots + 4); };
   auto quadBits = [&](const uint8_t* slots) { return pairBits(slots) | pairBits(slots + 8); };
   const uint8_t* const end = records + static_cast<size_t>(runLength) * kStructRecordSize;
+  // The field count above the data word is below this exactly for a struct of no fields, or of
+  // one field whose index is in range.
+  const uint64_t plainBelowTwo = (1ull << 32) + check.fieldCount;
   for (const uint8_t* record = records; record != end; record += kStructRecordSize) {
+    uint64_t countAndData;
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(&countAndData, record + 4, 8);
+    } else {
+      countAndData = static_cast<uint64_t>(ReadU32LE(record + 8)) << 32 | ReadU32LE(record + 4);
+    }
+    if (countAndData < plainBelowTwo) continue;
     const uint32_t data = ReadU32LE(record + 4);
     const uint32_t count = ReadU32LE(record + 8);
-    if (count == 1) {
-      if (data >= fieldCount) return false;
-    } else if (count - 2 <= 62) {  // 2 to 64
+    if (count - 2 <= 62) {  // 2 to 64
       // A block at a word boundary holds only words checked to be field indices.
       const uint64_t blockEnd = data + 4ull * count;
       if ((data & 3) != 0 || blockEnd > fieldIndicesSize) return false;
@@ -455,7 +462,7 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
       }
       // Structs of one kind give the same mask: it is looked at once.
       if (mask != verifiedMasks[count] && !VerifyMask(mask, count, verifiedMasks)) return false;
-    } else if (count != 0) {
+    } else {
       return false;
     }
   }
