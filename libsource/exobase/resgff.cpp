@@ -423,7 +423,7 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
   // Copied, so that the stores of new masks do not make the compiler read them again.
   const uint8_t* const labelIndices = check.fields + 4;
   const uint8_t* const fieldIndices = check.fieldIndices;
-  const uint64_t fieldIndicesSize = check.fieldIndicesSize;
+  const uint64_t fieldIndicesWords = check.fieldIndicesSize / 4;
   auto labelIndex = [&](uint32_t fieldIndex) {
     return ReadU32LE(labelIndices + static_cast<size_t>(fieldIndex) * kFieldRecordSize);
   };
@@ -446,9 +446,10 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
     const uint32_t data = ReadU32LE(record + 4);
     const uint32_t count = ReadU32LE(record + 8);
     if (count - 2 <= 62) {  // 2 to 64
-      // A block at a word boundary holds only words checked to be field indices.
+      // A block at a word boundary holds only words checked to be field indices. Rotated, an end
+      // off a word boundary is above every word count.
       const uint64_t blockEnd = data + 4ull * count;
-      if ((data & 3) != 0 || blockEnd > fieldIndicesSize) return false;
+      if (std::rotr(blockEnd, 2) > fieldIndicesWords) return false;
       const uint8_t* const slotsEnd = fieldIndices + blockEnd;
       uint64_t mask;
       if (count < 4) {
