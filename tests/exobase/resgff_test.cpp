@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/gffimage.h"
@@ -144,7 +145,9 @@ TEST(GffReader, LookupsAfterReadingByPositionKeepTheFirstMatch) {
 }
 
 // Structs are checked in runs: one struct that is not plain, or a file the whole-run check cannot
-// take, must leave every struct reading as on its own.
+// take, must leave every struct reading as on its own. Each file is read as it is and with plain
+// structs after it, whose records and indices put the middle struct's inside the sections' long
+// passes.
 TEST(GffReader, AStructThatIsNotPlainAmongPlainOnes) {
   struct Case {
     const char* name;
@@ -155,6 +158,7 @@ TEST(GffReader, AStructThatIsNotPlainAmongPlainOnes) {
     const char* wanted;
     bool found;
     uint8_t value;
+    bool slotPastFields = false;  // its second slot holds a word past the field count
   };
   std::vector<uint32_t> sixtyFive;
   for (uint32_t n = 0; n < 65; ++n) sixtyFive.push_back(n % 3);
@@ -167,9 +171,14 @@ TEST(GffReader, AStructThatIsNotPlainAmongPlainOnes) {
       {"more than 64 fields", sixtyFive, false, false, 64, "B", true, 2},
       {"a block off a word boundary", {0, 1, 2}, true, false, 2, "C", true, 3},
       {"a stale word outside every block", {0, 1, 2}, false, true, 2, "A", true, 1},
+      {"a slot past the field count", {0, 1, 2}, false, false, 2, "B", false, 0, true},
   };
-  for (const Case& c : cases) {
+  std::vector<std::pair<const Case*, uint32_t>> files;  // a case and the plain structs after it
+  for (const Case& c : cases) files.insert(files.end(), {{&c, 0}, {&c, 40}});
+  for (const auto& [pCase, structsAfter] : files) {
+    const Case& c = *pCase;
     SCOPED_TRACE(c.name);
+    SCOPED_TRACE(structsAfter);
     GffImage image;
     for (const char* label : {"A", "B", "C"}) image.Label(label);
     auto addStruct = [&](const std::vector<uint32_t>& labelIndices, uint8_t firstValue) {
@@ -186,8 +195,11 @@ TEST(GffReader, AStructThatIsNotPlainAmongPlainOnes) {
     const uint32_t lastBlock = GffImage::Words(image.fieldIndices, last);
     if (c.offWordBoundary) image.fieldIndices.resize(image.fieldIndices.size() + 2);
     const uint32_t middleBlock = GffImage::Words(image.fieldIndices, middle);
+    if (c.slotPastFields) krtest::PutU32(image.fieldIndices, middleBlock + 4, 0xFFFFFFF0);
     if (c.staleWord) GffImage::Words(image.fieldIndices, {0xFFFFFFF0});
     image.structs = {{0, firstBlock, 3}, {0, middleBlock, static_cast<uint32_t>(middle.size())}, {0, lastBlock, 3}};
+    for (uint32_t n = 0; n < structsAfter; ++n)
+      image.structs.push_back({0, GffImage::Words(image.fieldIndices, addStruct({0, 1, 2}, 51)), 3});
     GffFromBytes file(image.Bytes());
     ASSERT_TRUE(file.Loaded());
     CResGFF& gff = file.Gff();
