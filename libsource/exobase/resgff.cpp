@@ -451,15 +451,16 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
       const uint64_t blockEnd = data + 4ull * count;
       if (std::rotr(blockEnd, 2) > fieldIndicesWords) return false;
       const uint8_t* const slotsEnd = fieldIndices + blockEnd;
-      uint64_t mask;
-      if (count < 4) {
-        mask = pairBits(slotsEnd - 8);
-        if (count == 3) mask |= labelBit(slotsEnd - 12);
-      } else {
-        // Whole quads from the block's start; the last one may overlap the one before.
+      // Pairs or quads of slots from either end of the block, and quads between them; the ones at
+      // the ends may overlap the others.
+      const uint8_t* const slots = fieldIndices + data;
+      uint64_t mask = pairBits(slotsEnd - 8);
+      if (count > 4) {
         const uint8_t* const lastQuad = slotsEnd - 16;
-        mask = quadBits(lastQuad);
-        for (const uint8_t* slots = fieldIndices + data; slots < lastQuad; slots += 16) mask |= quadBits(slots);
+        mask |= quadBits(slots) | pairBits(lastQuad);
+        for (const uint8_t* quad = slots + 16; quad < lastQuad; quad += 16) mask |= quadBits(quad);
+      } else if (count > 2) {
+        mask |= pairBits(slots);
       }
       // Structs of one kind give the same mask: it is looked at once.
       if (mask != verifiedMasks[count] && !VerifyMask(mask, count, verifiedMasks)) return false;

@@ -220,6 +220,37 @@ TEST(GffReader, AStructThatIsNotPlainAmongPlainOnes) {
   }
 }
 
+// A struct of any field count from 2 to 64 whose last field repeats the first one's label is not
+// plain, though the indices after its block hold the one label it lacks: after a read of the last
+// field by position, a lookup of the label still gives the first field.
+TEST(GffReader, EveryFieldCountSeesEachSlotOfItsBlockOnly) {
+  for (uint32_t count = 2; count <= 64; ++count) {
+    SCOPED_TRACE(count);
+    GffImage image;
+    for (uint32_t n = 0; n < 64; ++n) image.Label("L" + std::to_string(n));
+    std::vector<uint32_t> slots;
+    for (uint32_t n = 0; n < count; ++n) {
+      slots.push_back(n);
+      image.fields.push_back({kTypeByte, n + 1 < count ? n : 0, n + 1});
+    }
+    const uint32_t block = GffImage::Words(image.fieldIndices, slots);
+    image.fields.push_back({kTypeByte, count - 1, 0});
+    image.fields.push_back({kTypeByte, count - 2, 0});
+    const uint32_t nextBlock = GffImage::Words(image.fieldIndices, {count, count + 1});
+    image.structs = {{0, block, count}, {0, nextBlock, 2}};
+    GffFromBytes file(image.Bytes());
+    ASSERT_TRUE(file.Loaded());
+    CResGFF& gff = file.Gff();
+    CResStruct top;
+    gff.GetTopLevelStruct(&top);
+    EXPECT_STREQ(gff.GetFieldLabel(&top, count - 1), "L0");
+    EXPECT_EQ(gff.GetFieldType(&top, nullptr, count - 1), CResGFF::FIELD_BYTE);
+    bool found;
+    EXPECT_EQ(gff.GetByte(&top, "L0", found, 0), 1);
+    EXPECT_TRUE(found);
+  }
+}
+
 TEST(GffReader, GettersNeedTheExactType) {
   GffImage image;
   const uint32_t types[] = {kTypeByte, kTypeWord, kTypeShort, kTypeDword, kTypeInt, kTypeFloat};
