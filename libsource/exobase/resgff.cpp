@@ -432,8 +432,8 @@ bool LabelIndicesBelow(const uint8_t* fields, uint32_t fieldCount, uint32_t limi
   auto pairBits = [&](const uint8_t* slots) { return labelBit(slots) | labelBit(slots + 4); };
   auto quadBits = [&](const uint8_t* slots) { return pairBits(slots) | pairBits(slots + 8); };
   const uint8_t* const end = records + static_cast<size_t>(runLength) * kStructRecordSize;
-  // The field count above the data word is below this exactly for a struct of no fields, or of
-  // one field whose index is in range.
+  // A record's data word and field count, read as one word with the count on top, are below this
+  // exactly for a struct of no fields, or of one field whose index is in range.
   const uint64_t plainBelowTwo = (1ull << 32) + check.fieldCount;
   for (const uint8_t* record = records; record != end; record += kStructRecordSize) {
     uint64_t countAndData;
