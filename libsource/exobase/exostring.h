@@ -143,8 +143,8 @@ private:
     void AssignBounded(const char* text, uint32_t length);
     // Into an empty string: copies 1 to kLocalCapacity characters and returns true when none is
     // a NUL; else returns false with the string still empty. Reads only those characters, in two
-    // or three overlapping words.
-    bool CopyShortWithoutNul(const char* text, uint32_t length) {
+    // or three overlapping words. Always inlined: out of line, the call costs about as much as the copy.
+    [[gnu::always_inline]] bool CopyShortWithoutNul(const char* text, uint32_t length) {
         static constexpr uint64_t kOnes = 0x0101010101010101ull;
         static constexpr uint64_t kHighBits = 0x8080808080808080ull;
         auto hasZeroByte = [](uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; };
