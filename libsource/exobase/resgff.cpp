@@ -510,17 +510,25 @@ bool CResGFF::FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uin
   return FindPackedFieldOfType(pStruct->m_nStructIndex, rawLow, rawHigh, type, field);
 }
 
+// A hinted list is remembered here without a further call; any other is left to GetCutList, kept
+// out of line so that this path saves fewer registers.
 bool CResGFF::GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted) {
+  if (!hinted) return GetCutList(pList, structIndex, rawLow, rawHigh);
+  // A hinted field is the view's, which remembers every list found.
+  const PlainStruct& plain = m_plainStruct;
+  if (!RememberList(structIndex, rawLow, rawHigh, {PlainFieldIndex(plain.position), kTypeList, plain.data}))
+    return false;
+  pList->m_nStructIndex = structIndex;
+  std::memcpy(pList->m_szLabel, &rawLow, 8);
+  std::memcpy(pList->m_szLabel + 8, &rawHigh, 8);
+  return true;
+}
+
+[[gnu::noinline]] bool CResGFF::GetCutList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh) {
+  CutLabelWords(rawLow, rawHigh);
+  FieldRef field;
   uint32_t count;
-  if (hinted) {
-    const PlainStruct& plain = m_plainStruct;
-    const FieldRef field = {PlainFieldIndex(plain.position), kTypeList, plain.data};
-    if (!CountList(structIndex, rawLow, rawHigh, field, count)) return false;
-  } else {
-    CutLabelWords(rawLow, rawHigh);
-    FieldRef field;
-    if (!FindPackedList(structIndex, rawLow, rawHigh, field, count)) return false;
-  }
+  if (!FindPackedList(structIndex, rawLow, rawHigh, field, count)) return false;
   pList->m_nStructIndex = structIndex;
   std::memcpy(pList->m_szLabel, &rawLow, 8);
   std::memcpy(pList->m_szLabel + 8, &rawHigh, 8);

@@ -152,6 +152,8 @@ class CResGFF : public CRes {
   // TakeHintedPacked took it as a list (the words are then its label in the stored form), else the
   // list found once they are cut.
   bool GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted);
+  // GetRawList when not hinted.
+  bool GetCutList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh);
   // The count of a list field found by label (false when its count lies outside the list
   // indices); remembered while viewing.
   bool CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
