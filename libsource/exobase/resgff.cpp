@@ -594,8 +594,8 @@ inline uint64_t ZeroByteFlags(uint64_t word) {
 
 }  // namespace
 
-// GetResRef finds the field inline (resgff.h) and reads the name here; the readers of texts and
-// binary data are inline there.
+// GetResRef and GetLocString find the field inline (resgff.h) and read the value here; the readers
+// of a text and of binary data are inline there.
 
 CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const {
   found = false;
@@ -625,6 +625,30 @@ CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultV
   std::memset(name, 0, sizeof name);
   for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
   return CResRef(name);
+}
+
+bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
+  const uint8_t* value;
+  uint64_t room;
+  if (!FieldDataRoom(data, value, room) || room < 4) return false;
+  const uint32_t declared = ReadU32LE(value);
+  if (declared < 8 || 4ull + declared > room) return false;
+  const uint8_t* cursor = value + 12;
+  const uint8_t* const end = value + 4 + declared;
+  const uint32_t stringCount = ReadU32LE(value + 8);
+  result.StrRef = ReadU32LE(value + 4);
+  for (uint32_t n = 0; n < stringCount; ++n) {
+    if (end - cursor < 8) return false;
+    const uint32_t id = ReadU32LE(cursor);
+    const uint32_t length = ReadU32LE(cursor + 4);
+    const uint8_t* text = cursor + 8;
+    if (length > static_cast<uint64_t>(end - text)) return false;
+    // A length past the int range gives an empty text, as the constructor takes no negative length.
+    result.AddStringBytes(static_cast<int>(id / 2), reinterpret_cast<const char*>(text), static_cast<int>(length),
+                          static_cast<uint8_t>(id % 2));
+    cursor = text + length;
+  }
+  return cursor == end;
 }
 
 uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bool& found) {

@@ -531,8 +531,10 @@ inline bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint6
   return true;
 }
 
-// The readers of texts and binary data are inline: the texts are then built in the caller's result,
-// the copy knows the caller's buffer, and a call cost a good part of the reading.
+// The readers of a text and of binary data are inline: the text is then built in the caller's
+// result, the copy knows the caller's buffer, and a call cost a good part of the reading. A localized
+// string is read out of line (resgff.cpp) into the caller's result: inline, its loop kept its
+// values on the stack.
 inline CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoString& defaultValue) const {
   found = false;
   const uint8_t* value;
@@ -543,30 +545,6 @@ inline CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoStr
   found = true;
   // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
   return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
-}
-
-inline bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
-  const uint8_t* value;
-  uint64_t room;
-  if (!FieldDataRoom(data, value, room) || room < 4) return false;
-  const uint32_t declared = gff::ReadU32LE(value);
-  if (declared < 8 || 4ull + declared > room) return false;
-  const uint8_t* cursor = value + 12;
-  const uint8_t* const end = value + 4 + declared;
-  const uint32_t stringCount = gff::ReadU32LE(value + 8);
-  result.StrRef = gff::ReadU32LE(value + 4);
-  for (uint32_t n = 0; n < stringCount; ++n) {
-    if (end - cursor < 8) return false;
-    const uint32_t id = gff::ReadU32LE(cursor);
-    const uint32_t length = gff::ReadU32LE(cursor + 4);
-    const uint8_t* text = cursor + 8;
-    if (length > static_cast<uint64_t>(end - text)) return false;
-    // A length past the int range gives an empty text, as the constructor takes no negative length.
-    result.AddStringBytes(static_cast<int>(id / 2), reinterpret_cast<const char*>(text), static_cast<int>(length),
-                          static_cast<uint8_t>(id % 2));
-    cursor = text + length;
-  }
-  return cursor == end;
 }
 
 inline void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found,
