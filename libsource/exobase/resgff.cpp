@@ -584,48 +584,8 @@ const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fi
 
 // ---- values in the field data ----
 
-namespace {
-
-// The top bit of every byte of `word` that is 0, up to the first such byte; the bits above it
-// may be wrong.
-inline uint64_t ZeroByteFlags(uint64_t word) {
-  return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-}
-
-}  // namespace
-
-// GetResRef and GetLocString find the field inline (resgff.h) and read the value here; the readers
-// of a text and of binary data are inline there.
-
-CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const {
-  found = false;
-  const uint8_t* value;
-  uint64_t room;
-  if (!FieldDataRoom(data, value, room)) return defaultValue;
-  const uint32_t length = value[0];
-  if (length > 16 || !Fits(1, length, room)) return defaultValue;
-  found = true;
-  // The stored name up to its length or its first NUL, NUL-padded: what the length-taking
-  // constructor keeps, without counting it again.
-  char name[16];
-  if (std::endian::native == std::endian::little && room > 16) {
-    // The 16 bytes after the length, ANDed with a run of as many 0xFF bytes as are kept.
-    alignas(16) static constexpr uint8_t kKeepBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    uint64_t low, high;
-    std::memcpy(&low, value + 1, 8);
-    std::memcpy(&high, value + 9, 8);
-    const uint32_t lowNul = static_cast<uint32_t>(std::countr_zero(ZeroByteFlags(low))) / 8;
-    const uint32_t firstNul =
-        lowNul < 8 ? lowNul : 8 + static_cast<uint32_t>(std::countr_zero(ZeroByteFlags(high))) / 8;
-    const uint8_t* keep = kKeepBytes + 16 - (firstNul < length ? firstNul : length);
-    for (int i = 0; i < 16; ++i) name[i] = static_cast<char>(value[1 + i] & keep[i]);
-    return CResRef(name);
-  }
-  std::memset(name, 0, sizeof name);
-  for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
-  return CResRef(name);
-}
+// GetLocString finds the field inline (resgff.h) and reads the value here; the readers of the other
+// values are inline there.
 
 bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
   const uint8_t* value;

@@ -531,7 +531,7 @@ inline bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint6
   return true;
 }
 
-// The readers of a text and of binary data are inline: the text is then built in the caller's
+// The readers of a text, a name and binary data are inline: the value is then built in the caller's
 // result, the copy knows the caller's buffer, and a call cost a good part of the reading. A localized
 // string is read out of line (resgff.cpp) into the caller's result: inline, its loop kept its
 // values on the stack.
@@ -545,6 +545,37 @@ inline CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoStr
   found = true;
   // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
   return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
+}
+
+inline CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const {
+  found = false;
+  const uint8_t* value;
+  uint64_t room;
+  if (!FieldDataRoom(data, value, room)) return defaultValue;
+  const uint32_t length = value[0];
+  if (length > 16 || 1ull + length > room) return defaultValue;
+  found = true;
+  // The stored name up to its length or its first NUL, NUL-padded: what the length-taking
+  // constructor keeps, without counting it again.
+  char name[16];
+  if (std::endian::native == std::endian::little && room > 16) {
+    // The 16 bytes after the length, ANDed with a run of as many 0xFF bytes as are kept.
+    alignas(16) static constexpr uint8_t kKeepBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    // The top bit of every byte that is 0, up to the first such byte (the bits above may be wrong).
+    auto zeroFlags = [](uint64_t word) { return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull; };
+    uint64_t low, high;
+    std::memcpy(&low, value + 1, 8);
+    std::memcpy(&high, value + 9, 8);
+    const uint32_t lowNul = static_cast<uint32_t>(std::countr_zero(zeroFlags(low))) / 8;
+    const uint32_t firstNul = lowNul < 8 ? lowNul : 8 + static_cast<uint32_t>(std::countr_zero(zeroFlags(high))) / 8;
+    const uint8_t* keep = kKeepBytes + 16 - (firstNul < length ? firstNul : length);
+    for (int i = 0; i < 16; ++i) name[i] = static_cast<char>(value[1 + i] & keep[i]);
+    return CResRef(name);
+  }
+  std::memset(name, 0, sizeof name);
+  for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
+  return CResRef(name);
 }
 
 inline void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found,
@@ -561,8 +592,9 @@ inline void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize
   return buffer;
 }
 
-inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
-                                  const CResRef& defaultValue) {
+// Always inlined, as the other getters are without it: out of line, the label's array is not seen.
+[[gnu::always_inline]] inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
+                                                         const CResRef& defaultValue) {
   FieldRef field;
   if (FindFieldOfType(pStruct, label, FIELD_RESREF, field)) return ResRefValue(field.data, found, defaultValue);
   found = false;
