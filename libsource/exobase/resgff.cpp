@@ -515,9 +515,7 @@ bool CResGFF::FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uin
 bool CResGFF::GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted) {
   if (!hinted) return GetCutList(pList, structIndex, rawLow, rawHigh);
   // A hinted field is the view's, which remembers every list found.
-  const PlainStruct& plain = m_plainStruct;
-  if (!RememberList(structIndex, rawLow, rawHigh, {PlainFieldIndex(plain.position), kTypeList, plain.data}))
-    return false;
+  if (!RememberList(structIndex, rawLow, rawHigh, m_plainStruct.data)) return false;
   pList->m_nStructIndex = structIndex;
   std::memcpy(pList->m_szLabel, &rawLow, 8);
   std::memcpy(pList->m_szLabel + 8, &rawHigh, 8);
@@ -626,15 +624,10 @@ uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bo
 
 // ---- structs and lists ----
 
+// The lists remembered while viewing are not looked at here: the inline paths have tried them.
 bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
   if (!pList) return false;
-  // A handle made by GetList holds its label in the stored form: its bytes are the memo's key.
-  if (const ListMemo* memo = RecalledHandle(pList)) {
-    field = memo->field;
-    count = memo->count;
-    return true;
-  }
-  // Else the handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
+  // The handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
   uint64_t wantedLow, wantedHigh;
   PackHandleLabel(pList->m_szLabel, wantedLow, wantedHigh);
   return FindPackedList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count);
@@ -642,13 +635,6 @@ bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) 
 
 bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                              uint32_t& count) const {
-  if (m_bViewing) {
-    if (const ListMemo* memo = RecalledList(structIndex, wantedLow, wantedHigh)) {
-      field = memo->field;
-      count = memo->count;
-      return true;
-    }
-  }
   if (!FindPackedField(structIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
   return CountList(structIndex, wantedLow, wantedHigh, field, count);
 }
@@ -656,8 +642,8 @@ bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t 
 bool CResGFF::CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
                         uint32_t& count) const {
   if (m_bViewing) {
-    if (!RememberList(structIndex, labelLow, labelHigh, field)) return false;
-    count = m_pRecentList->count;
+    if (!RememberList(structIndex, labelLow, labelHigh, field.data)) return false;
+    count = ListWord(field.data);
     return true;
   }
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;

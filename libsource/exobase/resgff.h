@@ -158,9 +158,9 @@ class CResGFF : public CRes {
   // indices); remembered while viewing.
   bool CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
                  uint32_t& count) const;
-  // While viewing: remembers the list field found by this key, as the recent list; false when its
-  // count lies outside the list indices.
-  bool RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field) const;
+  // While viewing: remembers the list whose field holds `listData`, found by this key, as the
+  // recent list; false when its count lies outside the list indices.
+  bool RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t listData) const;
   void ForgetLists();
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
@@ -327,9 +327,7 @@ class CResGFF : public CRes {
     uint64_t labelLow = 0;
     uint64_t labelHigh = 0;
     const uint8_t* elements = nullptr;  // its element words in the list indices
-    FieldRef field = {};
-    uint32_t count = 0;
-    uint32_t wholeCount = 0;  // `count` when its elements lie inside the list indices, else 0
+    uint32_t wholeCount = 0;  // its count when its elements lie inside the list indices, else 0
     uint32_t structCount = 0;  // the file's struct count, which its elements must stay below
   };
   mutable ListMemo m_listMemo[2];
@@ -661,10 +659,9 @@ inline const CResGFF::ListMemo* CResGFF::RecalledHandle(const CResList* pList) c
 }
 
 inline bool CResGFF::RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh,
-                                  const FieldRef& field) const {
-  const FieldRef list = field;
+                                  uint32_t listData) const {
   const uint32_t listIndicesSize = gff::ReadU32LE(m_pHeader + gff::kListIndicesSize);
-  if (!m_pListIndices || list.data + 4ull > listIndicesSize) return false;
+  if (!m_pListIndices || listData + 4ull > listIndicesSize) return false;
   ListMemo* memo = m_pRecentList;
   if (memo->structIndex == structIndex && memo->labelLow == labelLow && memo->labelHigh == labelHigh) return true;
   // The new list takes the place of the one used less recently, which may be this list already:
@@ -672,14 +669,12 @@ inline bool CResGFF::RememberList(uint32_t structIndex, uint64_t labelLow, uint6
   memo = m_pOtherList;
   m_pOtherList = m_pRecentList;
   m_pRecentList = memo;
-  const uint32_t count = gff::ReadU32LE(m_pListIndices + list.data);
+  const uint32_t count = gff::ReadU32LE(m_pListIndices + listData);
   memo->structIndex = structIndex;
   memo->labelLow = labelLow;
   memo->labelHigh = labelHigh;
-  memo->elements = m_pListIndices + list.data + 4;
-  memo->field = list;
-  memo->count = count;
-  memo->wholeCount = list.data + 4ull + 4ull * count <= listIndicesSize ? count : 0;
+  memo->elements = m_pListIndices + listData + 4;
+  memo->wholeCount = listData + 4ull + 4ull * count <= listIndicesSize ? count : 0;
   memo->structCount = gff::ReadU32LE(m_pHeader + gff::kStructCount);
   return true;
 }
