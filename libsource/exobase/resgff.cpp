@@ -595,7 +595,7 @@ bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
   const uint8_t* const end = value + 4 + declared;
   const uint32_t stringCount = ReadU32LE(value + 8);
   result.StrRef = ReadU32LE(value + 4);
-  for (uint32_t n = 0; n < stringCount; ++n) {
+  for (uint32_t left = stringCount; left != 0; --left) {
     if (end - cursor < 8) return false;
     const uint32_t id = ReadU32LE(cursor);
     const uint32_t length = ReadU32LE(cursor + 4);
