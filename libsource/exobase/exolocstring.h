@@ -56,17 +56,19 @@ public:
     // AddString of CExoString(text, length), the text built in its entry.
     bool AddStringBytes(int32_t language, const char* text, int length, uint8_t gender) {
         const int32_t id = EntryId(language, gender);
-        if (m_count < kFirstCount) {
-            for (int32_t n = 0; n < m_count; ++n) {
+        const int32_t count = m_count;
+        if (count < kFirstCount) {
+            for (int32_t n = 0; n < count; ++n) {
                 if (m_firstIds[n] == id) {
                     m_firstTexts[n] = CExoString(text, length);
                     return true;
                 }
             }
-            // A free first slot holds an empty string.
-            m_firstTexts[m_count].AssignIntoEmpty(text, length);
-            m_firstIds[m_count] = id;
-            ++m_count;
+            // A free first slot holds an empty string. The text is written last: its bytes may
+            // alias anything, so members written after it would be read again.
+            m_firstIds[count] = id;
+            m_count = count + 1;
+            m_firstTexts[count].AssignIntoEmpty(text, length);
             return true;
         }
         return AddLaterString(id, CExoString(text, length));

@@ -142,37 +142,17 @@ private:
     // The first `length` characters up to a NUL, into an empty string.
     void AssignBounded(const char* text, uint32_t length);
     // Into an empty string: copies 1 to kLocalCapacity characters and returns true when none is
-    // a NUL; else returns false with the string still empty. Reads only those characters, in two
-    // or three overlapping words.
-    bool CopyShortWithoutNul(const char* text, uint32_t length) {
-        static constexpr uint64_t kOnes = 0x0101010101010101ull;
-        static constexpr uint64_t kHighBits = 0x8080808080808080ull;
-        auto hasZeroByte = [](uint64_t word) { return ((word - kOnes) & ~word & kHighBits) != 0; };
+    // a NUL; else returns false with the string still empty. Reads only those characters, as the
+    // two overlapping blocks of 16, 8 or 4 bytes that start and end them, tested for a NUL at once
+    // by their bytewise minimum. Always inlined: out of line, the call costs about as much as the
+    // copy.
+    [[gnu::always_inline]] bool CopyShortWithoutNul(const char* text, uint32_t length) {
         if (length >= 16) {
-            // Words at 0 and 8 and the one ending at the last character, overlapping.
-            uint64_t first, second, last;
-            std::memcpy(&first, text, 8);
-            std::memcpy(&second, text + 8, 8);
-            std::memcpy(&last, text + length - 8, 8);
-            if (hasZeroByte(first) || hasZeroByte(second) || hasZeroByte(last)) return false;
-            std::memcpy(m_data, &first, 8);
-            std::memcpy(m_data + 8, &second, 8);
-            std::memcpy(m_data + length - 8, &last, 8);
+            if (!CopyCoveringBlocks<16>(text, length)) return false;
         } else if (length >= 8) {
-            uint64_t first, last;
-            std::memcpy(&first, text, 8);
-            std::memcpy(&last, text + length - 8, 8);
-            if (hasZeroByte(first) || hasZeroByte(last)) return false;
-            std::memcpy(m_data, &first, 8);
-            std::memcpy(m_data + length - 8, &last, 8);
+            if (!CopyCoveringBlocks<8>(text, length)) return false;
         } else if (length >= 4) {
-            uint32_t first, last;
-            std::memcpy(&first, text, 4);
-            std::memcpy(&last, text + length - 4, 4);
-            if (hasZeroByte(0xFFFFFFFF00000000ull | first) || hasZeroByte(0xFFFFFFFF00000000ull | last))
-                return false;
-            std::memcpy(m_data, &first, 4);
-            std::memcpy(m_data + length - 4, &last, 4);
+            if (!CopyCoveringBlocks<4>(text, length)) return false;
         } else {
             // 1 to 3 characters: the first, the middle and the last cover them all.
             const char first = text[0], middle = text[length / 2], last = text[length - 1];
@@ -182,6 +162,24 @@ private:
             m_data[length - 1] = last;
         }
         m_data[kTagByte] = char(length);
+        return true;
+    }
+    // CopyShortWithoutNul's blocks of kSize bytes, for kSize <= length <= 2 * kSize.
+    template <uint32_t kSize>
+    [[gnu::always_inline]] bool CopyCoveringBlocks(const char* text, uint32_t length) {
+        typedef uint8_t Block __attribute__((vector_size(kSize)));
+        Block first, last;
+        std::memcpy(&first, text, kSize);
+        std::memcpy(&last, text + length - kSize, kSize);
+        const Block least = first < last ? first : last;
+        const Block nul = least == 0;
+        // The flags as words, so that no vector needs to be stored to be read.
+        constexpr uint32_t kWords = kSize > 8 ? 2 : 1;
+        uint64_t nulWords[kWords] = {};
+        std::memcpy(nulWords, &nul, kSize);
+        if ((nulWords[0] | nulWords[kWords - 1]) != 0) return false;
+        std::memcpy(m_data, &first, kSize);
+        std::memcpy(m_data + length - kSize, &last, kSize);
         return true;
     }
     // The first `length` characters up to a NUL, into an empty string.

@@ -540,17 +540,23 @@ bool CResGFF::FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uin
   return FindPackedFieldOfType(pStruct->m_nStructIndex, rawLow, rawHigh, type, field);
 }
 
+// A hinted list is remembered here without a further call; any other is left to GetCutList, kept
+// out of line so that this path saves fewer registers.
 bool CResGFF::GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted) {
+  if (!hinted) return GetCutList(pList, structIndex, rawLow, rawHigh);
+  // A hinted field is the view's, which remembers every list found.
+  if (!RememberList(structIndex, rawLow, rawHigh, m_plainStruct.data)) return false;
+  pList->m_nStructIndex = structIndex;
+  std::memcpy(pList->m_szLabel, &rawLow, 8);
+  std::memcpy(pList->m_szLabel + 8, &rawHigh, 8);
+  return true;
+}
+
+[[gnu::noinline]] bool CResGFF::GetCutList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh) {
+  CutLabelWords(rawLow, rawHigh);
+  FieldRef field;
   uint32_t count;
-  if (hinted) {
-    const PlainStruct& plain = m_plainStruct;
-    const FieldRef field = {PlainFieldIndex(plain.position), kTypeList, plain.data};
-    if (!CountList(structIndex, rawLow, rawHigh, field, count)) return false;
-  } else {
-    CutLabelWords(rawLow, rawHigh);
-    FieldRef field;
-    if (!FindPackedList(structIndex, rawLow, rawHigh, field, count)) return false;
-  }
+  if (!FindPackedList(structIndex, rawLow, rawHigh, field, count)) return false;
   pList->m_nStructIndex = structIndex;
   std::memcpy(pList->m_szLabel, &rawLow, 8);
   std::memcpy(pList->m_szLabel + 8, &rawHigh, 8);
@@ -606,47 +612,31 @@ const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fi
 
 // ---- values in the field data ----
 
-namespace {
+// GetLocString finds the field inline (resgff.h) and reads the value here; the readers of the other
+// values are inline there.
 
-// The top bit of every byte of `word` that is 0, up to the first such byte; the bits above it
-// may be wrong.
-inline uint64_t ZeroByteFlags(uint64_t word) {
-  return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull;
-}
-
-}  // namespace
-
-// GetResRef finds the field inline (resgff.h) and reads the name here; the readers of texts and
-// binary data are inline there.
-
-CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const {
-  found = false;
+bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
   const uint8_t* value;
   uint64_t room;
-  if (!FieldDataRoom(data, value, room)) return defaultValue;
-  const uint32_t length = value[0];
-  if (length > 16 || !Fits(1, length, room)) return defaultValue;
-  found = true;
-  // The stored name up to its length or its first NUL, NUL-padded: what the length-taking
-  // constructor keeps, without counting it again.
-  char name[16];
-  if (std::endian::native == std::endian::little && room > 16) {
-    // The 16 bytes after the length, ANDed with a run of as many 0xFF bytes as are kept.
-    alignas(16) static constexpr uint8_t kKeepBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    uint64_t low, high;
-    std::memcpy(&low, value + 1, 8);
-    std::memcpy(&high, value + 9, 8);
-    const uint32_t lowNul = static_cast<uint32_t>(std::countr_zero(ZeroByteFlags(low))) / 8;
-    const uint32_t firstNul =
-        lowNul < 8 ? lowNul : 8 + static_cast<uint32_t>(std::countr_zero(ZeroByteFlags(high))) / 8;
-    const uint8_t* keep = kKeepBytes + 16 - (firstNul < length ? firstNul : length);
-    for (int i = 0; i < 16; ++i) name[i] = static_cast<char>(value[1 + i] & keep[i]);
-    return CResRef(name);
+  if (!FieldDataRoom(data, value, room) || room < 4) return false;
+  const uint32_t declared = ReadU32LE(value);
+  if (declared < 8 || 4ull + declared > room) return false;
+  const uint8_t* cursor = value + 12;
+  const uint8_t* const end = value + 4 + declared;
+  const uint32_t stringCount = ReadU32LE(value + 8);
+  result.StrRef = ReadU32LE(value + 4);
+  for (uint32_t left = stringCount; left != 0; --left) {
+    if (end - cursor < 8) return false;
+    const uint32_t id = ReadU32LE(cursor);
+    const uint32_t length = ReadU32LE(cursor + 4);
+    const uint8_t* text = cursor + 8;
+    if (length > static_cast<uint64_t>(end - text)) return false;
+    // A length past the int range gives an empty text, as the constructor takes no negative length.
+    result.AddStringBytes(static_cast<int>(id / 2), reinterpret_cast<const char*>(text), static_cast<int>(length),
+                          static_cast<uint8_t>(id % 2));
+    cursor = text + length;
   }
-  std::memset(name, 0, sizeof name);
-  for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
-  return CResRef(name);
+  return cursor == end;
 }
 
 uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bool& found) {
@@ -664,15 +654,10 @@ uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bo
 
 // ---- structs and lists ----
 
+// The lists remembered while viewing are not looked at here: the inline paths have tried them.
 bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) const {
   if (!pList) return false;
-  // A handle made by GetList holds its label in the stored form: its bytes are the memo's key.
-  if (const ListMemo* memo = RecalledHandle(pList)) {
-    field = memo->field;
-    count = memo->count;
-    return true;
-  }
-  // Else the handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
+  // The handle's label as the stored form: cut at its first NUL (or after 16) and NUL-padded.
   uint64_t wantedLow, wantedHigh;
   PackHandleLabel(pList->m_szLabel, wantedLow, wantedHigh);
   return FindPackedList(pList->m_nStructIndex, wantedLow, wantedHigh, field, count);
@@ -680,13 +665,6 @@ bool CResGFF::FindList(const CResList* pList, FieldRef& field, uint32_t& count) 
 
 bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, FieldRef& field,
                              uint32_t& count) const {
-  if (m_bViewing) {
-    if (const ListMemo* memo = RecalledList(structIndex, wantedLow, wantedHigh)) {
-      field = memo->field;
-      count = memo->count;
-      return true;
-    }
-  }
   if (!FindPackedField(structIndex, wantedLow, wantedHigh, field) || field.type != kTypeList) return false;
   return CountList(structIndex, wantedLow, wantedHigh, field, count);
 }
@@ -694,8 +672,8 @@ bool CResGFF::FindPackedList(uint32_t structIndex, uint64_t wantedLow, uint64_t 
 bool CResGFF::CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
                         uint32_t& count) const {
   if (m_bViewing) {
-    if (!RememberList(structIndex, labelLow, labelHigh, field)) return false;
-    count = m_pRecentList->count;
+    if (!RememberList(structIndex, labelLow, labelHigh, field.data)) return false;
+    count = ListWord(field.data);
     return true;
   }
   if (!m_pListIndices || !Fits(field.data, 4, HeaderValue(kListIndicesSize))) return false;

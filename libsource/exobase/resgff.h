@@ -152,13 +152,15 @@ class CResGFF : public CRes {
   // TakeHintedPacked took it as a list (the words are then its label in the stored form), else the
   // list found once they are cut.
   bool GetRawList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, bool hinted);
+  // GetRawList when not hinted.
+  bool GetCutList(CResList* pList, uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh);
   // The count of a list field found by label (false when its count lies outside the list
   // indices); remembered while viewing.
   bool CountList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field,
                  uint32_t& count) const;
-  // While viewing: remembers the list field found by this key, as the recent list; false when its
-  // count lies outside the list indices.
-  bool RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, const FieldRef& field) const;
+  // While viewing: remembers the list whose field holds `listData`, found by this key, as the
+  // recent list; false when its count lies outside the list indices.
+  bool RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t listData) const;
   void ForgetLists();
   bool FindFieldOfType(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
   bool FindFieldOfTypeChecked(const CResStruct* pStruct, const char* label, uint32_t type, FieldRef& field) const;
@@ -325,9 +327,7 @@ class CResGFF : public CRes {
     uint64_t labelLow = 0;
     uint64_t labelHigh = 0;
     const uint8_t* elements = nullptr;  // its element words in the list indices
-    FieldRef field = {};
-    uint32_t count = 0;
-    uint32_t wholeCount = 0;  // `count` when its elements lie inside the list indices, else 0
+    uint32_t wholeCount = 0;  // its count when its elements lie inside the list indices, else 0
     uint32_t structCount = 0;  // the file's struct count, which its elements must stay below
   };
   mutable ListMemo m_listMemo[2];
@@ -529,8 +529,10 @@ inline bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint6
   return true;
 }
 
-// The readers of texts and binary data are inline: the texts are then built in the caller's result,
-// the copy knows the caller's buffer, and a call cost a good part of the reading.
+// The readers of a text, a name and binary data are inline: the value is then built in the caller's
+// result, the copy knows the caller's buffer, and a call cost a good part of the reading. A localized
+// string is read out of line (resgff.cpp) into the caller's result: inline, its loop kept its
+// values on the stack.
 inline CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoString& defaultValue) const {
   found = false;
   const uint8_t* value;
@@ -543,28 +545,35 @@ inline CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoStr
   return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
 }
 
-inline bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
+inline CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const {
+  found = false;
   const uint8_t* value;
   uint64_t room;
-  if (!FieldDataRoom(data, value, room) || room < 4) return false;
-  const uint32_t declared = gff::ReadU32LE(value);
-  if (declared < 8 || 4ull + declared > room) return false;
-  const uint8_t* cursor = value + 12;
-  const uint8_t* const end = value + 4 + declared;
-  const uint32_t stringCount = gff::ReadU32LE(value + 8);
-  result.StrRef = gff::ReadU32LE(value + 4);
-  for (uint32_t n = 0; n < stringCount; ++n) {
-    if (end - cursor < 8) return false;
-    const uint32_t id = gff::ReadU32LE(cursor);
-    const uint32_t length = gff::ReadU32LE(cursor + 4);
-    const uint8_t* text = cursor + 8;
-    if (length > static_cast<uint64_t>(end - text)) return false;
-    // A length past the int range gives an empty text, as the constructor takes no negative length.
-    result.AddStringBytes(static_cast<int>(id / 2), reinterpret_cast<const char*>(text), static_cast<int>(length),
-                          static_cast<uint8_t>(id % 2));
-    cursor = text + length;
+  if (!FieldDataRoom(data, value, room)) return defaultValue;
+  const uint32_t length = value[0];
+  if (length > 16 || 1ull + length > room) return defaultValue;
+  found = true;
+  // The stored name up to its length or its first NUL, NUL-padded: what the length-taking
+  // constructor keeps, without counting it again.
+  char name[16];
+  if (std::endian::native == std::endian::little && room > 16) {
+    // The 16 bytes after the length, ANDed with a run of as many 0xFF bytes as are kept.
+    alignas(16) static constexpr uint8_t kKeepBytes[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                           0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    // The top bit of every byte that is 0, up to the first such byte (the bits above may be wrong).
+    auto zeroFlags = [](uint64_t word) { return (word - 0x0101010101010101ull) & ~word & 0x8080808080808080ull; };
+    uint64_t low, high;
+    std::memcpy(&low, value + 1, 8);
+    std::memcpy(&high, value + 9, 8);
+    const uint32_t lowNul = static_cast<uint32_t>(std::countr_zero(zeroFlags(low))) / 8;
+    const uint32_t firstNul = lowNul < 8 ? lowNul : 8 + static_cast<uint32_t>(std::countr_zero(zeroFlags(high))) / 8;
+    const uint8_t* keep = kKeepBytes + 16 - (firstNul < length ? firstNul : length);
+    for (int i = 0; i < 16; ++i) name[i] = static_cast<char>(value[1 + i] & keep[i]);
+    return CResRef(name);
   }
-  return cursor == end;
+  std::memset(name, 0, sizeof name);
+  for (uint32_t i = 0; i < length && value[1 + i] != 0; ++i) name[i] = static_cast<char>(value[1 + i]);
+  return CResRef(name);
 }
 
 inline void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found,
@@ -581,8 +590,9 @@ inline void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize
   return buffer;
 }
 
-inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
-                                  const CResRef& defaultValue) {
+// Always inlined, as the other getters are without it: out of line, the label's array is not seen.
+[[gnu::always_inline]] inline CResRef CResGFF::GetResRef(const CResStruct* pStruct, const char* label, bool& found,
+                                                         const CResRef& defaultValue) {
   FieldRef field;
   if (FindFieldOfType(pStruct, label, FIELD_RESREF, field)) return ResRefValue(field.data, found, defaultValue);
   found = false;
@@ -649,10 +659,9 @@ inline const CResGFF::ListMemo* CResGFF::RecalledHandle(const CResList* pList) c
 }
 
 inline bool CResGFF::RememberList(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh,
-                                  const FieldRef& field) const {
-  const FieldRef list = field;
+                                  uint32_t listData) const {
   const uint32_t listIndicesSize = gff::ReadU32LE(m_pHeader + gff::kListIndicesSize);
-  if (!m_pListIndices || list.data + 4ull > listIndicesSize) return false;
+  if (!m_pListIndices || listData + 4ull > listIndicesSize) return false;
   ListMemo* memo = m_pRecentList;
   if (memo->structIndex == structIndex && memo->labelLow == labelLow && memo->labelHigh == labelHigh) return true;
   // The new list takes the place of the one used less recently, which may be this list already:
@@ -660,14 +669,12 @@ inline bool CResGFF::RememberList(uint32_t structIndex, uint64_t labelLow, uint6
   memo = m_pOtherList;
   m_pOtherList = m_pRecentList;
   m_pRecentList = memo;
-  const uint32_t count = gff::ReadU32LE(m_pListIndices + list.data);
+  const uint32_t count = gff::ReadU32LE(m_pListIndices + listData);
   memo->structIndex = structIndex;
   memo->labelLow = labelLow;
   memo->labelHigh = labelHigh;
-  memo->elements = m_pListIndices + list.data + 4;
-  memo->field = list;
-  memo->count = count;
-  memo->wholeCount = list.data + 4ull + 4ull * count <= listIndicesSize ? count : 0;
+  memo->elements = m_pListIndices + listData + 4;
+  memo->wholeCount = listData + 4ull + 4ull * count <= listIndicesSize ? count : 0;
   memo->structCount = gff::ReadU32LE(m_pHeader + gff::kStructCount);
   return true;
 }

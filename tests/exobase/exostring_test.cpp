@@ -3,6 +3,7 @@
 #include <locale.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -174,6 +175,24 @@ TEST(ExoStringTest, ShortAndLongTextsCopyMoveAndAssign) {
     nul.Format("ab%cde", 0);
     EXPECT_EQ(nul.GetLength(), 2);
     EXPECT_TRUE(nul == CExoString("ab"));
+}
+
+// The length-taking constructor copies short texts in overlapping blocks: a NUL anywhere in them,
+// in either block or where they overlap, ends the text, and bytes from 0x80 up are kept. The text
+// fills a heap block of its length, so that a sanitised build catches any read past it.
+TEST(ExoStringTest, LengthTakingConstructorStopsAtAnyNul) {
+    for (int length = 1; length <= 24; ++length) {
+        for (int nulAt = -1; nulAt < length; ++nulAt) {
+            const std::unique_ptr<char[]> block(new char[size_t(length)]);
+            char* text = block.get();
+            for (int i = 0; i < length; ++i) text[i] = char(i % 2 == 0 ? 'a' + i : 0x80 + 5 * i);
+            if (nulAt >= 0) text[nulAt] = 0;
+            const std::string expected(text, strnlen(text, size_t(length)));
+            const CExoString made(text, length);
+            EXPECT_EQ(std::string(made.Text(), size_t(made.GetLength())), expected) << length << " " << nulAt;
+            EXPECT_EQ(std::strlen(made.Text()), expected.size()) << length << " " << nulAt;
+        }
+    }
 }
 
 TEST(ExoStringTest, NumberConversions) {
