@@ -216,7 +216,15 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
     // Locks need a descriptor open for the kind of lock taken, so the file is
     // opened for reading and writing whenever the user may do both; the
     // stream's own mode still limits what the caller can do.
-    int fd = open(resolved.host.c_str(), (parsed.flags & ~O_ACCMODE) | O_RDWR | O_CLOEXEC, 0666);
+    int fd = -1;
+    // A file made here is empty, so it needs no truncation, which on some file systems would also
+    // make its close start writing it out. Any failure leaves it to the open below.
+    bool made = false;
+    if (!resolved.exists && parsed.truncate) {
+        fd = open(resolved.host.c_str(), (parsed.flags & ~O_ACCMODE) | O_RDWR | O_EXCL | O_CLOEXEC, 0666);
+        made = fd >= 0;
+    }
+    if (fd < 0) fd = open(resolved.host.c_str(), (parsed.flags & ~O_ACCMODE) | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
         fd = open(resolved.host.c_str(), parsed.flags | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -229,7 +237,7 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
         SetLastError(kErrorSharingViolation);
         return nullptr;
     }
-    if (parsed.truncate && ftruncate(fd, 0) != 0) {
+    if (parsed.truncate && !made && ftruncate(fd, 0) != 0) {
         SetLastError(detail::ErrorFromErrno(errno));
         close(fd);
         return nullptr;
