@@ -865,6 +865,11 @@ bool CResGFF::SetLabeledLocString(const CResStruct* pStruct, const CExoLocString
 
 // ---- compaction and writing ----
 
+namespace {
+// How far ahead Compact asks for the records it will visit.
+constexpr size_t kRecordsAhead = 16;
+}  // namespace
+
 void CResGFF::Compact() {
   if (m_nFieldIndicesLeftBehind == 0 && m_nListIndicesLeftBehind == 0) return;
   if (!m_pHeader || !m_pStructs || !m_pFields || !m_pFieldIndices || !m_pListIndices || !m_pListLayout) return;
@@ -963,7 +968,15 @@ void CResGFF::Compact() {
     size_t moved = 0;
     uint32_t position = 0;
     bool fits = true;
-    for (const BuiltListField& built : m_builtListFields) {
+    const BuiltListField* const builtFields = m_builtListFields.data();
+    const size_t builtCount = m_builtListFields.size();
+    for (size_t n = 0; n < builtCount; ++n) {
+      // The records lie far apart, so each is a cache miss: they are asked for well ahead.
+      if (n + kRecordsAhead < builtCount) {
+        const uint32_t ahead = builtFields[n + kRecordsAhead].field;
+        if (ahead < fieldCount) __builtin_prefetch(fields + static_cast<size_t>(ahead) * kFieldRecordSize, 1);
+      }
+      const BuiltListField& built = builtFields[n];
       if (built.field < copiedFields || built.field >= fieldCount) continue;
       uint8_t* const record = fields + static_cast<size_t>(built.field) * kFieldRecordSize;
       if (ReadU32LE(record) != kTypeList) continue;
