@@ -20,7 +20,6 @@
 #include "exobase/resgff.h"
 #include "exobase/resgff_internal.h"
 #include "exobase/exoaliaslist.h"
-#include "exobase/exofile.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 
@@ -1137,12 +1136,14 @@ bool CResGFF::WriteToPath(const CExoString& path) {
   if (attributes != plat::sys::kInvalidAttributes && (attributes & plat::sys::kAttrReadOnly)) return false;
   const std::string temporary = TemporaryPathFor(target);
   bool whole;
+  std::string hostTemporary;
   {
-    CExoFile file(CExoString(temporary.c_str()), CExoString("wb"));
-    if (!file.IsOpened()) return false;
-    whole = GffWriteSections(file, sections, std::size(sections)) && file.Flush();
+    const std::unique_ptr<plat::sys::File> file = plat::sys::File::Open(temporary, "wb");
+    if (!file) return false;
+    whole = GffWriteSections(*file, sections, std::size(sections)) && file->Flush() == 0;
+    hostTemporary = file->HostPath();
   }
-  if (whole) whole = ReplaceFile(temporary, target);
+  if (whole) whole = ReplaceFile(hostTemporary, target);
   if (!whole) plat::sys::DeleteFile(temporary);
   return whole;
 }
@@ -1160,7 +1161,7 @@ void SetWriteLimitHookForTesting(WriteLimitHook hook) {
   g_writeNumber = 0;
 }
 
-bool GffWriteSections(CExoFile& file, const plat::sys::WritePiece* sections, size_t count) {
+bool GffWriteSections(plat::sys::File& file, const plat::sys::WritePiece* sections, size_t count) {
   uint64_t wanted = 0;
   for (size_t n = 0; n < count; ++n) wanted += sections[n].size;
   if (!g_writeLimitHook) return file.WriteGathered(sections, count) == wanted;
@@ -1177,8 +1178,7 @@ bool GffWriteSections(CExoFile& file, const plat::sys::WritePiece* sections, siz
   return file.WriteGathered(allowed, used) == wanted && !cut;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
-  const std::string hostFrom = plat::sys::ToHost(from);
+bool ReplaceFile(const std::string& hostFrom, const std::string& to) {
   const std::string hostTo = plat::sys::ToHost(to);
   if (hostFrom.empty() || hostTo.empty()) return false;
   const HeldFile old = HoldReplacedFile(hostTo);

@@ -147,6 +147,7 @@ struct File::Impl {
     // is moved to the descriptor's position before it is used again.
     bool streamBehind = false;
     std::string path;
+    std::string host;
 
     void CatchUp() {
         if (!streamBehind) return;
@@ -254,6 +255,7 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
     impl->text = parsed.text;
     impl->writer = parsed.writer;
     impl->path = resolved.windows;
+    impl->host = std::move(resolved.host);
     return std::unique_ptr<File>(new File(std::move(impl)));
 }
 
@@ -394,6 +396,8 @@ int File::Close() {
 }
 
 const std::string& File::Path() const { return impl_->path; }
+
+const std::string& File::HostPath() const { return impl_->host; }
 
 bool FileExists(std::string_view path) {
     detail::ResolvedPath resolved;
