@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-class CExoFile;
 namespace plat::sys {
+class File;
 struct WritePiece;
 }
 
@@ -13,10 +13,10 @@ namespace gff {
 
 // Writes the sections in order (at most eight while the hook is set); true when every byte went out
 // (false when the hook, or the disk, cut a write).
-bool GffWriteSections(CExoFile& file, const plat::sys::WritePiece* sections, size_t count);
+bool GffWriteSections(plat::sys::File& file, const plat::sys::WritePiece* sections, size_t count);
 
-// Moves `from` over `to`, replacing an existing file in one step.
-bool ReplaceFile(const std::string& from, const std::string& to);
+// Moves the file at the host path `hostFrom` over `to`, replacing an existing file in one step.
+bool ReplaceFile(const std::string& hostFrom, const std::string& to);
 
 // Test seam: when set, the hook gets the running count of section writes (from 0) and returns how
 // many of the requested bytes that write may put out; null restores normal writes.

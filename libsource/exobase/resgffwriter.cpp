@@ -20,7 +20,6 @@
 #include "exobase/resgff.h"
 #include "exobase/resgff_internal.h"
 #include "exobase/exoaliaslist.h"
-#include "exobase/exofile.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 
@@ -865,6 +864,11 @@ bool CResGFF::SetLabeledLocString(const CResStruct* pStruct, const CExoLocString
 
 // ---- compaction and writing ----
 
+namespace {
+// How far ahead Compact asks for the records it will visit.
+constexpr size_t kRecordsAhead = 16;
+}  // namespace
+
 void CResGFF::Compact() {
   if (m_nFieldIndicesLeftBehind == 0 && m_nListIndicesLeftBehind == 0) return;
   if (!m_pHeader || !m_pStructs || !m_pFields || !m_pFieldIndices || !m_pListIndices || !m_pListLayout) return;
@@ -963,7 +967,15 @@ void CResGFF::Compact() {
     size_t moved = 0;
     uint32_t position = 0;
     bool fits = true;
-    for (const BuiltListField& built : m_builtListFields) {
+    const BuiltListField* const builtFields = m_builtListFields.data();
+    const size_t builtCount = m_builtListFields.size();
+    for (size_t n = 0; n < builtCount; ++n) {
+      // The records lie far apart, so each is a cache miss: they are asked for well ahead.
+      if (n + kRecordsAhead < builtCount) {
+        const uint32_t ahead = builtFields[n + kRecordsAhead].field;
+        if (ahead < fieldCount) __builtin_prefetch(fields + static_cast<size_t>(ahead) * kFieldRecordSize, 1);
+      }
+      const BuiltListField& built = builtFields[n];
       if (built.field < copiedFields || built.field >= fieldCount) continue;
       uint8_t* const record = fields + static_cast<size_t>(built.field) * kFieldRecordSize;
       if (ReadU32LE(record) != kTypeList) continue;
@@ -1124,12 +1136,14 @@ bool CResGFF::WriteToPath(const CExoString& path) {
   if (attributes != plat::sys::kInvalidAttributes && (attributes & plat::sys::kAttrReadOnly)) return false;
   const std::string temporary = TemporaryPathFor(target);
   bool whole;
+  std::string hostTemporary;
   {
-    CExoFile file(CExoString(temporary.c_str()), CExoString("wb"));
-    if (!file.IsOpened()) return false;
-    whole = GffWriteSections(file, sections, std::size(sections)) && file.Flush();
+    const std::unique_ptr<plat::sys::File> file = plat::sys::File::Open(temporary, "wb");
+    if (!file) return false;
+    whole = GffWriteSections(*file, sections, std::size(sections)) && file->Flush() == 0;
+    hostTemporary = file->HostPath();
   }
-  if (whole) whole = ReplaceFile(temporary, target);
+  if (whole) whole = ReplaceFile(hostTemporary, target);
   if (!whole) plat::sys::DeleteFile(temporary);
   return whole;
 }
@@ -1147,7 +1161,7 @@ void SetWriteLimitHookForTesting(WriteLimitHook hook) {
   g_writeNumber = 0;
 }
 
-bool GffWriteSections(CExoFile& file, const plat::sys::WritePiece* sections, size_t count) {
+bool GffWriteSections(plat::sys::File& file, const plat::sys::WritePiece* sections, size_t count) {
   uint64_t wanted = 0;
   for (size_t n = 0; n < count; ++n) wanted += sections[n].size;
   if (!g_writeLimitHook) return file.WriteGathered(sections, count) == wanted;
@@ -1164,8 +1178,7 @@ bool GffWriteSections(CExoFile& file, const plat::sys::WritePiece* sections, siz
   return file.WriteGathered(allowed, used) == wanted && !cut;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
-  const std::string hostFrom = plat::sys::ToHost(from);
+bool ReplaceFile(const std::string& hostFrom, const std::string& to) {
   const std::string hostTo = plat::sys::ToHost(to);
   if (hostFrom.empty() || hostTo.empty()) return false;
   const HeldFile old = HoldReplacedFile(hostTo);

@@ -147,6 +147,7 @@ struct File::Impl {
     // is moved to the descriptor's position before it is used again.
     bool streamBehind = false;
     std::string path;
+    std::string host;
 
     void CatchUp() {
         if (!streamBehind) return;
@@ -216,7 +217,15 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
     // Locks need a descriptor open for the kind of lock taken, so the file is
     // opened for reading and writing whenever the user may do both; the
     // stream's own mode still limits what the caller can do.
-    int fd = open(resolved.host.c_str(), (parsed.flags & ~O_ACCMODE) | O_RDWR | O_CLOEXEC, 0666);
+    int fd = -1;
+    // A file made here is empty, so it needs no truncation, which on some file systems would also
+    // make its close start writing it out. Any failure leaves it to the open below.
+    bool made = false;
+    if (!resolved.exists && parsed.truncate) {
+        fd = open(resolved.host.c_str(), (parsed.flags & ~O_ACCMODE) | O_RDWR | O_EXCL | O_CLOEXEC, 0666);
+        made = fd >= 0;
+    }
+    if (fd < 0) fd = open(resolved.host.c_str(), (parsed.flags & ~O_ACCMODE) | O_RDWR | O_CLOEXEC, 0666);
     if (fd < 0 && (errno == EACCES || errno == EROFS || errno == ETXTBSY))
         fd = open(resolved.host.c_str(), parsed.flags | O_CLOEXEC, 0666);
     if (fd < 0) {
@@ -229,7 +238,7 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
         SetLastError(kErrorSharingViolation);
         return nullptr;
     }
-    if (parsed.truncate && ftruncate(fd, 0) != 0) {
+    if (parsed.truncate && !made && ftruncate(fd, 0) != 0) {
         SetLastError(detail::ErrorFromErrno(errno));
         close(fd);
         return nullptr;
@@ -246,6 +255,7 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
     impl->text = parsed.text;
     impl->writer = parsed.writer;
     impl->path = resolved.windows;
+    impl->host = std::move(resolved.host);
     return std::unique_ptr<File>(new File(std::move(impl)));
 }
 
@@ -386,6 +396,8 @@ int File::Close() {
 }
 
 const std::string& File::Path() const { return impl_->path; }
+
+const std::string& File::HostPath() const { return impl_->host; }
 
 bool FileExists(std::string_view path) {
     detail::ResolvedPath resolved;

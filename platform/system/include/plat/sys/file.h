@@ -66,6 +66,8 @@ public:
 
     // Windows form of the path opened.
     const std::string& Path() const;
+    // Host form of the path opened.
+    const std::string& HostPath() const;
 
     struct Impl;
 
