@@ -22,8 +22,8 @@
   if (structIndex >= gff::ReadU32LE(header + gff::kStructCount)) return false;
   const uint32_t fieldCount = gff::ReadU32LE(header + gff::kFieldCount);
   if (fieldCount >= m_nFieldCapacity) return false;
-  const uint32_t label = cache->FindForField(low, high, slot, fieldCount);
-  if (label >= gff::ReadU32LE(header + gff::kLabelCount)) return false;
+  uint32_t label;
+  if (!cache->FindForField(low, high, slot, fieldCount, label)) return false;
   // The record goes into the room past the last field at once, which frees its registers; it
   // becomes part of the file only with the count below.
   uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * gff::kFieldRecordSize;

@@ -247,6 +247,26 @@ TEST_F(GffWriter, RepeatedLabelsAddFieldsAndShareOneLabel) {
   EXPECT_EQ(GetU32(bytes, 28), 1u);  // labels
 }
 
+// The empty label packs to two zero words, which the writer's empty lookups must not take for a
+// label already stored: it is stored once, and both fields read back.
+TEST_F(GffWriter, TheEmptyLabelIsStoredOnce) {
+  CResGFF gff;
+  CResStruct top;
+  gff.CreateFile(&top, "UTC ", "V3.2");
+  ASSERT_TRUE(gff.SetInt(&top, 1, ""));
+  ASSERT_TRUE(gff.SetInt(&top, 2, ""));
+  const std::string empty;
+  ASSERT_TRUE(gff.SetInt(&top, 3, empty.c_str()));
+  bool found;
+  EXPECT_EQ(gff.GetInt(&top, "", found), 1);
+  EXPECT_TRUE(found);
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  EXPECT_EQ(GetU32(bytes, 20), 3u);  // fields
+  ASSERT_EQ(GetU32(bytes, 28), 1u);  // labels
+  const std::vector<uint8_t> labels(bytes.begin() + GetU32(bytes, 24), bytes.begin() + GetU32(bytes, 24) + 16);
+  EXPECT_EQ(labels, Label(""));
+}
+
 // The setters pack a literal label where they are called and any other label in the library: the
 // two must give the same stored labels, on both sides of 8 and 16 characters.
 TEST_F(GffWriter, LiteralAndBuiltLabelsShareOneLabel) {
