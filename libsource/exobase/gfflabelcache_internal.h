@@ -66,10 +66,14 @@ class LabelCache {
   };
 
   ListEntry* FindList(uint32_t structIndex, uint64_t low, uint64_t high) {
+    ListEntry* entry = KeyedList(structIndex, low, high);
+    return entry && entry->fieldIndex != kNoList ? entry : nullptr;
+  }
+  // FindList where an empty entry may also be given, for a caller that compares its field index
+  // with the file's field count.
+  ListEntry* KeyedList(uint32_t structIndex, uint64_t low, uint64_t high) {
     ListEntry& entry = m_lists[ListSlotOf(structIndex, low, high)];
-    return entry.fieldIndex != kNoList && entry.structIndex == structIndex && entry.low == low && entry.high == high
-               ? &entry
-               : nullptr;
+    return entry.structIndex == structIndex && entry.low == low && entry.high == high ? &entry : nullptr;
   }
   void RememberList(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t fieldIndex, uint32_t layoutList) {
     m_lists[ListSlotOf(structIndex, low, high)] = ListEntry{structIndex, low, high, fieldIndex, layoutList};

@@ -557,8 +557,8 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
 
 // A handle whose list was remembered, with that list's live block where its field points and room
 // left everywhere. The handle's raw label bytes are looked up: the remembered labels are in the
-// stored form, so a match means the handle holds that form too. The layout is changed last, so
-// that nothing else is live across its rare growth.
+// stored form, so a match means the handle holds that form too. An entry holding a list of the
+// layout is one of a list field (an empty one holds none), so only the field's data is read.
 [[gnu::always_inline]] inline bool CResGFF::AddListElementFast(const CResList* pList, uint32_t structId,
                                                                uint32_t& element) {
   const uint32_t structCapacity = m_nStructCapacity;  // 0 unless owned, as the field capacity
@@ -569,26 +569,28 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   uint64_t low, high;
   std::memcpy(&low, pList->m_szLabel, 8);
   std::memcpy(&high, pList->m_szLabel + 8, 8);
-  const LabelCache::ListEntry* entry = m_pLabelCache->FindList(pList->m_nStructIndex, low, high);
-  if (!entry || entry->fieldIndex >= ReadU32LE(header + kFieldCount)) return false;
-  uint8_t* const fieldRecord = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize;
-  if (ReadU32LE(fieldRecord) != kTypeList) return false;
-  const uint32_t list = entry->layoutList;
+  const LabelCache::ListEntry* entry = m_pLabelCache->KeyedList(pList->m_nStructIndex, low, high);
+  if (!entry) return false;
   ListLayout& layout = *m_pListLayout;
-  ListLayout::AppendPlan plan;
-  if (!layout.PlanAppend(list, ReadU32LE(fieldRecord + 8), ReadU32LE(header + kListIndicesSize),
-                         m_nListIndicesCapacity, plan))
+  const uint32_t list = entry->layoutList;
+  if (!layout.HasList(list)) return false;
+  uint8_t* const fieldData = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize + 8;
+  const uint32_t start = ReadU32LE(fieldData);
+  uint32_t newStart, newCount;
+  if (!layout.TryAppend(list, structCount, start, ReadU32LE(header + kListIndicesSize), m_nListIndicesCapacity,
+                        newStart, newCount))
     return false;
-  if (!plan.block) m_nListIndicesLeftBehind += 4 + 4 * plan.count;
   uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
   WriteU32LE(record, structId);
   WriteU32LE(record + 4, kNone);
   WriteU32LE(record + 8, 0);
   WriteU32LE(header + kStructCount, structCount + 1);
-  WriteU32LE(header + kListIndicesSize, plan.start + 8 + 4 * plan.count);
-  WriteU32LE(fieldRecord + 8, plan.start);
+  WriteU32LE(header + kListIndicesSize, newStart + 4 + 4 * newCount);
+  if (newStart != start) {
+    m_nListIndicesLeftBehind += 4 * newCount;
+    WriteU32LE(fieldData, newStart);
+  }
   element = structCount;
-  layout.CommitAppend(plan, list, structCount);
   return true;
 }
 
