@@ -34,6 +34,14 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
   return *(after - 1);
 }
 
+[[gnu::noinline]] void ListLayout::GrowLists() {
+  const size_t room = m_listRoom < 512 ? 1024 : 2 * m_listRoom;
+  std::unique_ptr<BuiltList[]> grown(new BuiltList[room]);
+  std::copy_n(m_lists.get(), m_listCount, grown.get());
+  m_lists = std::move(grown);
+  m_listRoom = room;
+}
+
 [[gnu::noinline]] void ListLayout::GrowBlocks() {
   const uint32_t room = m_blockRoom < 512 ? 1024 : 2 * m_blockRoom;
   std::unique_ptr<ListBlock[]> grown(new ListBlock[room]);
@@ -43,9 +51,10 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
 }
 
 [[gnu::noinline]] uint32_t ListLayout::NewListGrowing(uint32_t start) {
-  const uint32_t list = static_cast<uint32_t>(m_lists.size());
+  if (m_listCount == m_listRoom) GrowLists();
+  const uint32_t list = static_cast<uint32_t>(m_listCount++);
   if (m_blockCount == m_blockRoom) GrowBlocks();
-  m_lists.push_back(BuiltList{TakeRun(2), 0, 2, m_blockCount});
+  m_lists[list] = BuiltList{TakeRun(2), 0, 2, m_blockCount};
   m_blocks[m_blockCount++] = ListBlock{start, list, 0};
   return list;
 }
@@ -133,8 +142,9 @@ uint32_t ListLayout::AdoptList(const uint8_t* raw, uint64_t offset, uint32_t cou
   const uint32_t room = count + 1;
   const uint64_t first = TakeRun(room);
   for (uint32_t n = 0; n < count; ++n) m_pool[first + n] = WordAt(raw, offset + 4 + 4ull * n);
-  m_lists.push_back(BuiltList{first, count, room, kNoBlock});
-  return static_cast<uint32_t>(m_lists.size() - 1);
+  if (m_listCount == m_listRoom) GrowLists();
+  m_lists[m_listCount] = BuiltList{first, count, room, kNoBlock};
+  return static_cast<uint32_t>(m_listCount++);
 }
 
 void ListLayout::Grow(BuiltList& built) {
@@ -154,7 +164,7 @@ void ListLayout::Reset(uint32_t rawSize) {
   m_rawSize = rawSize;
   m_lastBlock = 0;
   m_blockCount = 0;
-  m_lists.clear();
+  m_listCount = 0;
   // The elements are in the plain bytes now. The pool's room is kept for the lists built next
   // (a build would otherwise grow it again from nothing, copying it at every step), unless large.
   if (m_poolRoom > kKeptPoolWords) {

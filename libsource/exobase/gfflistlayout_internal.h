@@ -37,7 +37,7 @@ class ListLayout {
   // Bytes of the section held as plain bytes, in front of every block.
   uint32_t RawSize() const { return m_rawSize; }
   bool HasBlocks() const { return m_blockCount != 0; }
-  size_t ListCount() const { return m_lists.size(); }
+  size_t ListCount() const { return m_listCount; }
 
   // The word at `offset`; offset + 4 must lie inside the section. Reads past the plain bytes
   // may fall across blocks at any alignment.
@@ -47,14 +47,10 @@ class ListLayout {
 
   // The list whose live block starts at `offset`, or -1.
   int64_t LiveListAt(uint64_t offset) const;
-  bool HasList(uint32_t list) const {
-    // Compared as pointers: size() would divide by the record size.
-    return m_lists.data() + list < m_lists.data() + m_lists.size();
-  }
+  bool HasList(uint32_t list) const { return list < m_listCount; }
   // Whether the list's live block starts at `offset` (what LiveListAt(offset) == list says).
   bool IsLiveAt(uint32_t list, uint64_t offset) const {
-    // Compared as pointers: size() would divide by the record size.
-    if (m_lists.data() + list >= m_lists.data() + m_lists.size()) return false;
+    if (list >= m_listCount) return false;
     const uint32_t live = m_lists[list].liveBlock;
     return live != kNoBlock && m_blocks[live].start == offset;
   }
@@ -90,10 +86,10 @@ class ListLayout {
   // A new empty list whose first block is placed at `start`, with room for the two elements a
   // list's first growth would give it.
   [[gnu::always_inline]] uint32_t NewList(uint32_t start) {
-    if (m_lists.size() == m_lists.capacity() || m_blockCount == m_blockRoom || m_poolUsed + 2 > m_poolRoom)
-      [[unlikely]] return NewListGrowing(start);
-    const uint32_t list = static_cast<uint32_t>(m_lists.size());
-    m_lists.push_back(BuiltList{m_poolUsed, 0, 2, m_blockCount});
+    if (m_listCount == m_listRoom || m_blockCount == m_blockRoom || m_poolUsed + 2 > m_poolRoom) [[unlikely]]
+      return NewListGrowing(start);
+    const uint32_t list = static_cast<uint32_t>(m_listCount++);
+    m_lists[list] = BuiltList{m_poolUsed, 0, 2, m_blockCount};
     m_poolUsed += 2;
     m_blocks[m_blockCount++] = ListBlock{start, list, 0};
     return list;
@@ -158,6 +154,7 @@ class ListLayout {
   // Twice the room for blocks, and NewList when something must grow; out of line, so that the
   // callers hold no registers for the growth.
   void GrowBlocks();
+  void GrowLists();
   uint32_t NewListGrowing(uint32_t start);
   // The first of `room` more words of the pool.
   uint64_t TakeRun(uint32_t room) {
@@ -179,7 +176,9 @@ class ListLayout {
   std::unique_ptr<ListBlock[]> m_blocks;  // rising starts, each beginning where the last one ended
   uint32_t m_blockCount = 0;  // at most one block per 4 bytes of the section
   uint32_t m_blockRoom = 0;
-  std::vector<BuiltList> m_lists;
+  std::unique_ptr<BuiltList[]> m_lists;
+  size_t m_listCount = 0;  // below 2^32: a list per field at most
+  size_t m_listRoom = 0;
   std::unique_ptr<uint32_t[]> m_pool;  // every list's elements, in its first m_poolUsed words
   uint64_t m_poolRoom = 0;
   uint64_t m_poolUsed = 0;

@@ -246,6 +246,9 @@ class CResGFF : public CRes {
   // AddField with the label in its stored form; also gives the field's label index.
   bool AddPackedField(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
                       uint32_t& fieldIndex, uint32_t& labelIndex);
+  // AddPackedField out of line, for callers whose fast path should keep its registers.
+  bool AddPackedFieldChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
+                             uint32_t data, uint32_t& fieldIndex, uint32_t& labelIndex);
   bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
                           uint32_t& fieldIndex, uint32_t& labelIndex, bool mayMove = true);
   bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,

@@ -189,8 +189,8 @@ void CResGFF::PlaceBlock(uint8_t* section, uint32_t sizeHeaderOffset, uint32_t* 
 
 // The list indices' ReserveBlock: the same rules and the same failures, with the capacity only
 // counted, since the layout holds no bytes of its own.
-bool CResGFF::ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSize, uint32_t newSize,
-                              uint32_t& newStart) {
+[[gnu::noinline]] bool CResGFF::ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSize,
+                                               uint32_t newSize, uint32_t& newStart) {
   const bool inPlace = static_cast<uint64_t>(blockStart) + oldSize == used;
   newStart = inPlace ? blockStart : used;
   const uint64_t newUsed = static_cast<uint64_t>(newStart) + newSize;
@@ -317,6 +317,12 @@ bool CResGFF::LookUpLabel(uint64_t packedLow, uint64_t packedHigh, uint32_t labe
   fieldIndex = fieldCount;
   labelIndex = label;
   return true;
+}
+
+[[gnu::noinline]] bool CResGFF::AddPackedFieldChecked(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                      uint32_t type, uint32_t data, uint32_t& fieldIndex,
+                                                      uint32_t& labelIndex) {
+  return AddPackedField(structIndex, low, high, type, data, fieldIndex, labelIndex);
 }
 
 // AddField with every check and every growth; the label is packed again here, so that the
@@ -467,9 +473,10 @@ bool CResGFF::AddLabeledList(CResList* pList, const CResStruct* pStruct, const c
 
 bool CResGFF::AddPackedList(CResList* pList, uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot) {
   if (!m_pHeader || !MakeOwnedCopies()) return false;
-  const uint32_t used = HeaderValue(kListIndicesSize);
-  uint32_t start;
-  if (!ReserveListRoom(used, used, 0, 4, start)) return false;
+  // A new block goes to the section's end.
+  const uint32_t start = HeaderValue(kListIndicesSize);
+  uint32_t newStart;
+  if (start + uint64_t{4} >= m_nListIndicesCapacity && !ReserveListRoom(start, start, 0, 4, newStart)) return false;
   // No field with the label is newer than this one (all ones when not known): a struct whose first
   // field came after it has no earlier field with the label. The slot holds the label when the
   // fast path finds it there.
@@ -477,7 +484,7 @@ bool CResGFF::AddPackedList(CResList* pList, uint32_t structIndex, uint64_t low,
   uint32_t newestBefore = cache.LastField(slot);
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedFieldFast(structIndex, low, high, slot, kTypeList, start, fieldIndex, labelIndex, true)) {
-    if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
+    if (!AddPackedFieldChecked(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
     newestBefore = 0xFFFFFFFF;
   }
   const uint32_t list = m_pListLayout->NewList(start);
