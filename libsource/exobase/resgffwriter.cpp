@@ -830,24 +830,44 @@ template <class EntryAt>
 
 }  // namespace
 
-// Most strings have one or two entries, which CExoLocString holds in place: they are looked up
-// once, to measure, and kept for the copy. Any more go to the checked path.
+// Most strings have one or two short entries, which CExoLocString holds in place: with room for
+// the longest such value left in the field data, they are copied in one pass past its end (where
+// the bytes are no part of the file until the field is added), and the field is added after them.
+// Any other string goes to the checked path.
 bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
                                  const CExoLocString& value) {
   constexpr int32_t kKept = 2;
+  constexpr uint32_t kRoom = 12 + kKept * (8 + kShortValue);
   const int32_t count = value.GetStringCount();
-  if (count <= kKept) {
-    LocEntry kept[kKept];
-    uint32_t size = 12;
-    bool isShort = true;
-    for (int32_t n = 0; n < count; ++n) {
-      kept[n] = LocEntryAt(value, n);
-      isShort &= kept[n].length <= kShortValue;
-      size += 8 + kept[n].length;
-    }
-    if (isShort) {
-      if (uint8_t* stored = AddFieldWithRoomFast(structIndex, low, high, slot, kTypeLocString, size))
-        return FillLocString(stored, value, size, count, [&](int32_t n) { return kept[n]; });
+  // Both capacities are 0 unless the sections are owned copies.
+  if (count <= kKept && m_nFieldCapacity != 0) {
+    const uint32_t used = ReadU32LE(m_pHeader + kFieldDataSize);
+    if (static_cast<uint64_t>(used) + kRoom < m_nFieldDataCapacity) {
+      uint8_t* const stored = m_pFieldData + used;
+      uint8_t* out = stored + 12;
+      bool isShort = true;
+      for (int32_t n = 0; n < count; ++n) {
+        const LocEntry entry = LocEntryAt(value, n);  // every entry below the count is there
+        if (entry.length > kShortValue) {
+          isShort = false;
+          break;
+        }
+        WriteU32LE(out, static_cast<uint32_t>(entry.id));
+        WriteU32LE(out + 4, entry.length);
+        CopyShortBytes(out + 8, entry.text, entry.length);
+        out += 8 + static_cast<size_t>(entry.length);
+      }
+      if (isShort) {
+        const uint32_t size = static_cast<uint32_t>(out - stored);
+        WriteU32LE(stored, size - 4);
+        WriteU32LE(stored + 4, value.StrRef);
+        WriteU32LE(stored + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
+        uint32_t fieldIndex, labelIndex;
+        if (AddPackedFieldFast(structIndex, low, high, slot, kTypeLocString, used, fieldIndex, labelIndex, false)) {
+          WriteU32LE(m_pHeader + kFieldDataSize, used + size);
+          return true;
+        }
+      }
     }
   }
   return SetLocStringChecked(structIndex, low, high, value);
