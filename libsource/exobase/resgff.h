@@ -751,6 +751,13 @@ template <uint32_t kType>
   return AddLabeledList(pList, pStruct, label);
 }
 
+// The common case of appending to a list costs no call.
+[[gnu::always_inline]] inline bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList,
+                                                           uint32_t structId) {
+  if (pElement && pList && AddListElementFast(pList, structId, pElement->m_nStructIndex)) return true;
+  return AddListElementChecked(pElement, pList, structId);
+}
+
 [[gnu::always_inline]] inline bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {
   return AddValue<FIELD_BYTE>(pStruct, label, value);
 }

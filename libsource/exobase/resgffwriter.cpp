@@ -562,50 +562,6 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   return true;
 }
 
-// A handle whose list was remembered, with that list's live block where its field points and room
-// left everywhere. The handle's raw label bytes are looked up: the remembered labels are in the
-// stored form, so a match means the handle holds that form too. An entry holding a list of the
-// layout is one of a list field (an empty one holds none), so only the field's data is read.
-[[gnu::always_inline]] inline bool CResGFF::AddListElementFast(const CResList* pList, uint32_t structId,
-                                                               uint32_t& element) {
-  const uint32_t structCapacity = m_nStructCapacity;  // 0 unless owned, as the field capacity
-  if (structCapacity == 0) return false;
-  uint8_t* const header = m_pHeader;
-  const uint32_t structCount = ReadU32LE(header + kStructCount);
-  if (structCount >= structCapacity) return false;
-  uint64_t low, high;
-  std::memcpy(&low, pList->m_szLabel, 8);
-  std::memcpy(&high, pList->m_szLabel + 8, 8);
-  const LabelCache::ListEntry* entry = m_pLabelCache->KeyedList(pList->m_nStructIndex, low, high);
-  if (!entry) return false;
-  ListLayout& layout = *m_pListLayout;
-  const uint32_t list = entry->layoutList;
-  if (!layout.HasList(list)) return false;
-  uint8_t* const fieldData = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize + 8;
-  const uint32_t start = ReadU32LE(fieldData);
-  uint32_t newStart, newCount;
-  if (!layout.TryAppend(list, structCount, start, ReadU32LE(header + kListIndicesSize), m_nListIndicesCapacity,
-                        newStart, newCount))
-    return false;
-  uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
-  WriteU32LE(record, structId);
-  WriteU32LE(record + 4, kNone);
-  WriteU32LE(record + 8, 0);
-  WriteU32LE(header + kStructCount, structCount + 1);
-  WriteU32LE(header + kListIndicesSize, newStart + 4 + 4 * newCount);
-  if (newStart != start) {
-    m_nListIndicesLeftBehind += 4 * newCount;
-    WriteU32LE(fieldData, newStart);
-  }
-  element = structCount;
-  return true;
-}
-
-bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32_t structId) {
-  if (pElement && pList && AddListElementFast(pList, structId, pElement->m_nStructIndex)) return true;
-  return AddListElementChecked(pElement, pList, structId);
-}
-
 // The list's block grows in place when it is the last one, else a copy with the new element
 // goes to the end of the section and the old block stays behind.
 bool CResGFF::AddListElementChecked(CResStruct* pElement, const CResList* pList, uint32_t structId) {
