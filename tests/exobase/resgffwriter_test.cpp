@@ -233,6 +233,50 @@ TEST_F(GffWriter, KeepsTheBytesOfValuesOfEveryShortLength) {
   }
 }
 
+// A localized string's entries are copied one by one; one too long for the inline copies, after a
+// short one was copied, leaves the whole string to the checked path.
+TEST_F(GffWriter, LocalizedStringsWithALongLaterEntryReadBack) {
+  const struct {
+    uint32_t first, second;
+  } kCases[] = {{3, 65}, {64, 64}, {0, 200}, {65, 2}};
+  CResGFF gff;
+  CResStruct top, element;
+  CResList list;
+  ASSERT_TRUE(gff.CreateFile(&top, "UTC ", "V3.2"));
+  ASSERT_TRUE(gff.AddList(&list, &top, "L"));
+  uint64_t fieldData = 0;
+  for (const auto& c : kCases) {
+    CExoLocString loc;
+    loc.StrRef = c.first;
+    loc.AddString(0, CExoString(std::string(c.first, 'f').c_str()));
+    loc.AddString(2, CExoString(std::string(c.second, 's').c_str()), 1);
+    ASSERT_TRUE(gff.AddListElement(&element, &list, 0));
+    ASSERT_TRUE(gff.SetLocString(&element, loc, "Loc"));
+    ASSERT_TRUE(gff.SetByte(&element, 1, "After"));
+    fieldData += 12 + 16 + c.first + c.second;
+  }
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  EXPECT_EQ(GetU32(bytes, krtest::GffImage::kFieldDataSize), fieldData);
+  GffFromBytes file(bytes);
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& read = file.Gff();
+  read.GetTopLevelStruct(&top);
+  ASSERT_TRUE(read.GetList(&list, &top, "L"));
+  for (uint32_t n = 0; n < std::size(kCases); ++n) {
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    ASSERT_TRUE(read.GetListElement(&element, &list, n));
+    bool found;
+    const CExoLocString loc = read.GetLocString(&element, "Loc", found);
+    EXPECT_EQ(loc.StrRef, kCases[n].first);
+    CExoString text;
+    EXPECT_TRUE(loc.GetString(0, text));
+    EXPECT_EQ(text, CExoString(std::string(kCases[n].first, 'f').c_str()));
+    EXPECT_TRUE(loc.GetString(2, text, 1));
+    EXPECT_EQ(text, CExoString(std::string(kCases[n].second, 's').c_str()));
+    EXPECT_EQ(read.GetByte(&element, "After", found), 1);
+  }
+}
+
 TEST_F(GffWriter, RepeatedLabelsAddFieldsAndShareOneLabel) {
   CResGFF gff;
   CResStruct top;
