@@ -1,6 +1,6 @@
 #pragma once
-// The common case of adding a field while building: inline in the writer's adding operations and
-// in the simple setters of resgff.h, which include it.
+// The common cases of adding a field and a list element while building: inline in the writer's
+// adding operations and in the simple setters and AddListElement of resgff.h, which include it.
 #include "exobase/gffformat_internal.h"
 #include "exobase/gfflabelcache_internal.h"
 #include "exobase/gfflistlayout_internal.h"
