@@ -78,8 +78,10 @@ class LabelCache {
   void RememberList(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t fieldIndex, uint32_t layoutList) {
     m_lists[ListSlotOf(structIndex, low, high)] = ListEntry{structIndex, low, high, fieldIndex, layoutList};
   }
+  // Every entry empty: a forgotten entry holds no list of the layout either, since AddListElement's
+  // fast path takes an entry holding one for one of a list field.
   void ForgetLists() {
-    for (ListEntry& entry : m_lists) entry.fieldIndex = kNoList;
+    for (ListEntry& entry : m_lists) entry.fieldIndex = entry.layoutList = kNoList;
   }
   // The layout's lists were dropped (the section was turned into plain bytes).
   void ForgetLayoutLists() {

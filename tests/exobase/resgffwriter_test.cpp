@@ -513,6 +513,40 @@ TEST_F(GffWriter, AlternateGrowthMovesBlocksAndLeavesNoGapsAfterWriting) {
   }
 }
 
+// Writing compacts the lists, which drops the layout's lists and what the handles remembered of
+// them; lists made after that reuse the layout's list numbers. A handle from before the write must
+// still append to its own list.
+TEST_F(GffWriter, ListHandlesFromBeforeAWriteAppendToTheirOwnLists) {
+  CResGFF gff;
+  CResStruct top, element;
+  CResList items, later;
+  gff.CreateFile(&top, "UTC ", "V3.2");
+  ASSERT_TRUE(gff.AddList(&items, &top, "Items"));
+  for (uint32_t n = 0; n < 40; ++n) {
+    CResList inner;
+    ASSERT_TRUE(gff.AddListElement(&element, &items, n));
+    ASSERT_TRUE(gff.AddList(&inner, &element, "Inner"));  // moves the items' block every time
+    ASSERT_TRUE(gff.AddListElement(&element, &inner, 100 + n));
+  }
+  WriteAndRead(gff, "first.utc");
+  ASSERT_TRUE(gff.AddList(&later, &top, "Later"));
+  ASSERT_TRUE(gff.AddListElement(&element, &later, 1000));
+  ASSERT_TRUE(gff.AddListElement(&element, &items, 40));
+  ASSERT_TRUE(gff.AddListElement(&element, &later, 1001));
+  GffFromBytes file(WriteAndRead(gff, "second.utc"));
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& read = file.Gff();
+  read.GetTopLevelStruct(&top);
+  ASSERT_TRUE(read.GetList(&items, &top, "Items"));
+  ASSERT_TRUE(read.GetList(&later, &top, "Later"));
+  ASSERT_EQ(read.GetListCount(&items), 41u);
+  ASSERT_EQ(read.GetListCount(&later), 2u);
+  ASSERT_TRUE(read.GetListElement(&element, &items, 40));
+  EXPECT_EQ(read.GetStructID(&element), 40u);
+  ASSERT_TRUE(read.GetListElement(&element, &later, 1));
+  EXPECT_EQ(read.GetStructID(&element), 1001u);
+}
+
 TEST_F(GffWriter, ListHandlesSurviveReallocation) {
   CResGFF gff;
   CResStruct top, element;
