@@ -35,7 +35,7 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
 }
 
 [[gnu::noinline]] void ListLayout::GrowLists() {
-  const size_t room = m_listRoom < 512 ? 1024 : 2 * m_listRoom;
+  const size_t room = std::max<size_t>(1024, 2 * m_listRoom);
   std::unique_ptr<BuiltList[]> grown(new BuiltList[room]);
   std::copy_n(m_lists.get(), m_listCount, grown.get());
   m_lists = std::move(grown);
@@ -43,7 +43,8 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
 }
 
 [[gnu::noinline]] void ListLayout::GrowBlocks() {
-  const uint32_t room = m_blockRoom < 512 ? 1024 : 2 * m_blockRoom;
+  // Blocks start at least 4 bytes apart in a section below 4 GB: the room stays below 2^31.
+  const uint32_t room = std::max<uint32_t>(1024, 2 * m_blockRoom);
   std::unique_ptr<ListBlock[]> grown(new ListBlock[room]);
   std::copy_n(m_blocks.get(), m_blockCount, grown.get());
   m_blocks = std::move(grown);
