@@ -1,8 +1,9 @@
 #pragma once
-// The common case of adding a field while building: inline in the writer's adding operations and
-// in the simple setters of resgff.h, which include it.
+// The common cases of adding a field and a list element while building: inline in the writer's
+// adding operations and in the simple setters and AddListElement of resgff.h, which include it.
 #include "exobase/gffformat_internal.h"
 #include "exobase/gfflabelcache_internal.h"
+#include "exobase/gfflistlayout_internal.h"
 #include "exobase/gffwords_internal.h"
 #include "exobase/resgff.h"
 
@@ -22,8 +23,8 @@
   if (structIndex >= gff::ReadU32LE(header + gff::kStructCount)) return false;
   const uint32_t fieldCount = gff::ReadU32LE(header + gff::kFieldCount);
   if (fieldCount >= m_nFieldCapacity) return false;
-  const uint32_t label = cache->FindForField(low, high, slot, fieldCount);
-  if (label >= gff::ReadU32LE(header + gff::kLabelCount)) return false;
+  uint32_t label;
+  if (!cache->FindForField(low, high, slot, fieldCount, label)) return false;
   // The record goes into the room past the last field at once, which frees its registers; it
   // becomes part of the file only with the count below.
   uint8_t* const record = m_pFields + static_cast<size_t>(fieldCount) * gff::kFieldRecordSize;
@@ -70,3 +71,41 @@
   return true;
 }
 
+// A handle whose list was remembered, with that list's live block where its field points and room
+// left everywhere. The handle's raw label bytes are looked up: the remembered labels are in the
+// stored form, so a match means the handle holds that form too. An entry holding a list of the
+// layout is one of a list field (an empty one holds none), so only the field's data is read.
+[[gnu::always_inline]] inline bool CResGFF::AddListElementFast(const CResList* pList, uint32_t structId,
+                                                               uint32_t& element) {
+  const uint32_t structCapacity = m_nStructCapacity;  // 0 unless owned, as the field capacity
+  if (structCapacity == 0) return false;
+  uint8_t* const header = m_pHeader;
+  const uint32_t structCount = gff::ReadU32LE(header + gff::kStructCount);
+  if (structCount >= structCapacity) return false;
+  uint64_t low, high;
+  std::memcpy(&low, pList->m_szLabel, 8);
+  std::memcpy(&high, pList->m_szLabel + 8, 8);
+  const gff::LabelCache::ListEntry* entry = m_pLabelCache->KeyedList(pList->m_nStructIndex, low, high);
+  if (!entry) return false;
+  gff::ListLayout& layout = *m_pListLayout;
+  const uint32_t list = entry->layoutList;
+  if (!layout.HasList(list)) return false;
+  uint8_t* const fieldData = m_pFields + static_cast<size_t>(entry->fieldIndex) * gff::kFieldRecordSize + 8;
+  const uint32_t start = gff::ReadU32LE(fieldData);
+  uint32_t newStart, newCount;
+  if (!layout.TryAppend(list, structCount, start, gff::ReadU32LE(header + gff::kListIndicesSize), m_nListIndicesCapacity,
+                        newStart, newCount))
+    return false;
+  uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * gff::kStructRecordSize;
+  gff::WriteU32LE(record, structId);
+  gff::WriteU32LE(record + 4, gff::kNone);
+  gff::WriteU32LE(record + 8, 0);
+  gff::WriteU32LE(header + gff::kStructCount, structCount + 1);
+  gff::WriteU32LE(header + gff::kListIndicesSize, newStart + 4 + 4 * newCount);
+  if (newStart != start) {
+    m_nListIndicesLeftBehind += 4 * newCount;
+    gff::WriteU32LE(fieldData, newStart);
+  }
+  element = structCount;
+  return true;
+}

@@ -27,12 +27,14 @@ class LabelCache {
     slot.index = index;
     slot.last = 0xFFFFFFFF;
   }
-  // Find for a field about to be added as `field`, which is noted when the label is found.
-  uint32_t FindForField(uint64_t low, uint64_t high, uint32_t slot, uint32_t field) {
+  // Find for a field about to be added as `field`, which is noted when the label is found. A label
+  // found is one of the file's: slots hold only labels already stored, and labels are never removed.
+  bool FindForField(uint64_t low, uint64_t high, uint32_t slot, uint32_t field, uint32_t& index) {
     Slot& stored = m_slots[slot];
-    if (stored.low != low || stored.high != high) return 0xFFFFFFFF;
+    if (stored.low != low || stored.high != high) return false;
     stored.last = field;
-    return stored.index;
+    index = stored.index;
+    return true;
   }
   // No field with the slot's label is newer than this one, or 0xFFFFFFFF when not known: every
   // field added while the slot holds its label is noted (before it is added: should adding fail,
@@ -64,16 +66,22 @@ class LabelCache {
   };
 
   ListEntry* FindList(uint32_t structIndex, uint64_t low, uint64_t high) {
+    ListEntry* entry = KeyedList(structIndex, low, high);
+    return entry && entry->fieldIndex != kNoList ? entry : nullptr;
+  }
+  // FindList where an empty entry may also be given, for a caller that compares its field index
+  // with the file's field count.
+  ListEntry* KeyedList(uint32_t structIndex, uint64_t low, uint64_t high) {
     ListEntry& entry = m_lists[ListSlotOf(structIndex, low, high)];
-    return entry.fieldIndex != kNoList && entry.structIndex == structIndex && entry.low == low && entry.high == high
-               ? &entry
-               : nullptr;
+    return entry.structIndex == structIndex && entry.low == low && entry.high == high ? &entry : nullptr;
   }
   void RememberList(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t fieldIndex, uint32_t layoutList) {
     m_lists[ListSlotOf(structIndex, low, high)] = ListEntry{structIndex, low, high, fieldIndex, layoutList};
   }
+  // Every entry empty: a forgotten entry holds no list of the layout either, since AddListElement's
+  // fast path takes an entry holding one for one of a list field.
   void ForgetLists() {
-    for (ListEntry& entry : m_lists) entry.fieldIndex = kNoList;
+    for (ListEntry& entry : m_lists) entry.fieldIndex = entry.layoutList = kNoList;
   }
   // The layout's lists were dropped (the section was turned into plain bytes).
   void ForgetLayoutLists() {
@@ -86,9 +94,9 @@ class LabelCache {
   // its own made in between) is seldom pushed out by the others: each list made lands on its slot
   // one time in kListSlots, and a push-out costs a search.
   static constexpr uint32_t kListSlots = 256;
-  struct Slot {  // an empty slot holds the empty label with no index
+  struct Slot {  // an empty slot holds words no stored form has (an empty low word, then a byte)
     uint64_t low = 0;
-    uint64_t high = 0;
+    uint64_t high = 1;
     uint32_t index = 0xFFFFFFFF;
     uint32_t last = 0xFFFFFFFF;
   };

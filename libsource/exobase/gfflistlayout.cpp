@@ -16,7 +16,7 @@ uint64_t BlockEnd(const ListBlock& block) { return block.start + 4ull + 4ull * b
 // list whose elements' lists came after it), or in the block of the last search or one of the
 // three after it (walking the section in order), so those are tried before the search.
 const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
-  const size_t count = m_blocks.size();
+  const size_t count = m_blockCount;
   if (m_blocks[count - 1].start <= offset) return m_blocks[count - 1];
   if (count >= 2 && m_blocks[count - 2].start <= offset) return m_blocks[count - 2];
   if (m_lastBlock < count && m_blocks[m_lastBlock].start <= offset) {
@@ -27,18 +27,36 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
       }
     }
   }
-  auto after = std::upper_bound(m_blocks.begin(), m_blocks.end(), offset,
-                                [](uint64_t value, const ListBlock& block) { return value < block.start; });
-  m_lastBlock = static_cast<size_t>(after - 1 - m_blocks.begin());
+  const ListBlock* const after =
+      std::upper_bound(m_blocks.get(), m_blocks.get() + count, offset,
+                       [](uint64_t value, const ListBlock& block) { return value < block.start; });
+  m_lastBlock = static_cast<size_t>(after - 1 - m_blocks.get());
   return *(after - 1);
 }
 
-[[gnu::noinline]] void ListLayout::PushBlockGrowing(const ListBlock& block) { m_blocks.push_back(block); }
+[[gnu::noinline]] void ListLayout::GrowLists() {
+  const size_t room = std::max<size_t>(1024, 2 * m_listRoom);
+  std::unique_ptr<BuiltList[]> grown(new BuiltList[room]);
+  std::copy_n(m_lists.get(), m_listCount, grown.get());
+  m_lists = std::move(grown);
+  m_listRoom = room;
+}
+
+[[gnu::noinline]] void ListLayout::GrowBlocks() {
+  // Blocks start at least 4 bytes apart in a section below 4 GB: the room stays below 2^31.
+  const uint32_t room = std::max<uint32_t>(1024, 2 * m_blockRoom);
+  std::unique_ptr<ListBlock[]> grown(new ListBlock[room]);
+  std::copy_n(m_blocks.get(), m_blockCount, grown.get());
+  m_blocks = std::move(grown);
+  m_blockRoom = room;
+}
 
 [[gnu::noinline]] uint32_t ListLayout::NewListGrowing(uint32_t start) {
-  const uint32_t list = static_cast<uint32_t>(m_lists.size());
-  m_lists.push_back(BuiltList{TakeRun(2), 0, 2, static_cast<uint32_t>(m_blocks.size())});
-  m_blocks.push_back(ListBlock{start, list, 0});
+  if (m_listCount == m_listRoom) GrowLists();
+  const uint32_t list = static_cast<uint32_t>(m_listCount++);
+  if (m_blockCount == m_blockRoom) GrowBlocks();
+  m_lists[list] = BuiltList{TakeRun(2), 0, 2, m_blockCount};
+  m_blocks[m_blockCount++] = ListBlock{start, list, 0};
   return list;
 }
 
@@ -106,10 +124,10 @@ void ListLayout::CopyRange(const uint8_t* raw, uint64_t offset, uint64_t length,
 }
 
 int64_t ListLayout::LiveListAt(uint64_t offset) const {
-  if (offset < m_rawSize || m_blocks.empty()) return -1;
+  if (offset < m_rawSize || m_blockCount == 0) return -1;
   const ListBlock& block = BlockAt(offset);
   if (block.start != offset) return -1;
-  const uint32_t blockIndex = static_cast<uint32_t>(&block - m_blocks.data());
+  const uint32_t blockIndex = static_cast<uint32_t>(&block - m_blocks.get());
   return m_lists[block.list].liveBlock == blockIndex ? block.list : -1;
 }
 
@@ -125,8 +143,9 @@ uint32_t ListLayout::AdoptList(const uint8_t* raw, uint64_t offset, uint32_t cou
   const uint32_t room = count + 1;
   const uint64_t first = TakeRun(room);
   for (uint32_t n = 0; n < count; ++n) m_pool[first + n] = WordAt(raw, offset + 4 + 4ull * n);
-  m_lists.push_back(BuiltList{first, count, room, kNoBlock});
-  return static_cast<uint32_t>(m_lists.size() - 1);
+  if (m_listCount == m_listRoom) GrowLists();
+  m_lists[m_listCount] = BuiltList{first, count, room, kNoBlock};
+  return static_cast<uint32_t>(m_listCount++);
 }
 
 void ListLayout::Grow(BuiltList& built) {
@@ -145,8 +164,8 @@ void ListLayout::Grow(BuiltList& built) {
 void ListLayout::Reset(uint32_t rawSize) {
   m_rawSize = rawSize;
   m_lastBlock = 0;
-  m_blocks.clear();
-  m_lists.clear();
+  m_blockCount = 0;
+  m_listCount = 0;
   // The elements are in the plain bytes now. The pool's room is kept for the lists built next
   // (a build would otherwise grow it again from nothing, copying it at every step), unless large.
   if (m_poolRoom > kKeptPoolWords) {

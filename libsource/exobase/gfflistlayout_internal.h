@@ -36,8 +36,8 @@ class ListLayout {
  public:
   // Bytes of the section held as plain bytes, in front of every block.
   uint32_t RawSize() const { return m_rawSize; }
-  bool HasBlocks() const { return !m_blocks.empty(); }
-  size_t ListCount() const { return m_lists.size(); }
+  bool HasBlocks() const { return m_blockCount != 0; }
+  size_t ListCount() const { return m_listCount; }
 
   // The word at `offset`; offset + 4 must lie inside the section. Reads past the plain bytes
   // may fall across blocks at any alignment.
@@ -47,10 +47,10 @@ class ListLayout {
 
   // The list whose live block starts at `offset`, or -1.
   int64_t LiveListAt(uint64_t offset) const;
+  bool HasList(uint32_t list) const { return list < m_listCount; }
   // Whether the list's live block starts at `offset` (what LiveListAt(offset) == list says).
   bool IsLiveAt(uint32_t list, uint64_t offset) const {
-    // Compared as pointers: size() would divide by the record size.
-    if (m_lists.data() + list >= m_lists.data() + m_lists.size()) return false;
+    if (list >= m_listCount) return false;
     const uint32_t live = m_lists[list].liveBlock;
     return live != kNoBlock && m_blocks[live].start == offset;
   }
@@ -86,12 +86,12 @@ class ListLayout {
   // A new empty list whose first block is placed at `start`, with room for the two elements a
   // list's first growth would give it.
   [[gnu::always_inline]] uint32_t NewList(uint32_t start) {
-    if (m_lists.size() == m_lists.capacity() || m_blocks.size() == m_blocks.capacity() || m_poolUsed + 2 > m_poolRoom)
-      [[unlikely]] return NewListGrowing(start);
-    const uint32_t list = static_cast<uint32_t>(m_lists.size());
-    m_lists.push_back(BuiltList{m_poolUsed, 0, 2, static_cast<uint32_t>(m_blocks.size())});
+    if (m_listCount == m_listRoom || m_blockCount == m_blockRoom || m_poolUsed + 2 > m_poolRoom) [[unlikely]]
+      return NewListGrowing(start);
+    const uint32_t list = static_cast<uint32_t>(m_listCount++);
+    m_lists[list] = BuiltList{m_poolUsed, 0, 2, m_blockCount};
     m_poolUsed += 2;
-    m_blocks.push_back(ListBlock{start, list, 0});
+    m_blocks[m_blockCount++] = ListBlock{start, list, 0};
     return list;
   }
   // Appends `element` to the list. Its live block grows in place when it is the last block and
@@ -102,73 +102,45 @@ class ListLayout {
     if (built.count == built.room) Grow(built);
     m_pool[built.first + built.count] = element;
     const uint32_t count = ++built.count;
-    // The live block is the last one when it is the one before the end (no division by the
-    // block size, as comparing with size() - 1 would need).
-    if (built.liveBlock != kNoBlock && m_blocks.data() + built.liveBlock + 1 == m_blocks.data() + m_blocks.size() &&
-        m_blocks[built.liveBlock].start == start) {
+    if (built.liveBlock + uint64_t{1} == m_blockCount && m_blocks[built.liveBlock].start == start) {
       m_blocks[built.liveBlock].count = count;
       return;
     }
-    built.liveBlock = static_cast<uint32_t>(m_blocks.size());
-    m_blocks.push_back(ListBlock{start, list, count});
+    built.liveBlock = m_blockCount;
+    if (m_blockCount == m_blockRoom) GrowBlocks();
+    m_blocks[m_blockCount++] = ListBlock{start, list, count};
   }
-  // Append for a list whose live block starts at `start`, in a section of `used` bytes, where
-  // adding had the same outcome: the block grows in place when it ends at `used` and is the last
-  // one, else a copy with the new element goes to `used`. PlanAppend works out what Append would
-  // do, changing nothing; it fails when the list's live block does not start at `start`, the block
-  // ends past `used`, the section would reach `limit` bytes, or the list's run of the pool would
-  // move or the pool grow: the caller then takes the general path.
-  struct AppendPlan {
-    BuiltList* built;
-    ListBlock* block;  // the live block when it grows in place, else null
-    uint32_t start;    // of the block that holds the elements afterwards
-    uint32_t count;    // elements before
-  };
-  [[gnu::always_inline]] bool PlanAppend(uint32_t list, uint32_t start, uint32_t used, uint32_t limit,
-                                         AppendPlan& plan) {
-    if (m_lists.data() + list >= m_lists.data() + m_lists.size()) return false;
-    BuiltList* const built = m_lists.data() + list;
-    const uint32_t live = built->liveBlock;
-    if (live == kNoBlock) return false;
-    ListBlock* const block = m_blocks.data() + live;
-    if (block->start != start) return false;
-    const uint32_t count = built->count;
-    const uint64_t end = start + 4ull + 4ull * count;
-    if (end == used) {
-      if (block + 1 != m_blocks.data() + m_blocks.size() || end + 4 >= limit) return false;
-      plan.block = block;
-      plan.start = start;
+  // Append for a list whose live block starts at `start`, in a section of `used` bytes, done at
+  // once where it is simple: the block grows in place when it is the last one, else a copy with the
+  // new element goes to `used`, the section's end (where the last block ends, and every live
+  // block before it). False, with nothing changed, when the list has no live block at `start`,
+  // the section would reach `limit` bytes, the list's run of the pool is full or the blocks have
+  // no room: the caller then takes the general path. Else gives the elements' block and count.
+  // `list` is one of the layout's (HasList).
+  [[gnu::always_inline]] bool TryAppend(uint32_t list, uint32_t element, uint32_t start, uint32_t used,
+                                        uint32_t limit, uint32_t& newStart, uint32_t& newCount) {
+    BuiltList& built = m_lists[list];
+    const uint32_t count = built.count;
+    if (count == built.room) return false;
+    const uint32_t live = built.liveBlock;
+    const uint32_t blocks = m_blockCount;
+    if (live + uint64_t{1} == blocks) {
+      ListBlock& block = m_blocks[live];
+      if (block.start != start || used + uint64_t{4} >= limit) return false;
+      block.count = count + 1;
+      newStart = start;
     } else {
-      if (end > used || used + (end - start) + 4 >= limit) return false;
-      plan.block = nullptr;
-      plan.start = used;
-    }
-    if (count == built->room &&
-        (built->first + count != m_poolUsed || m_poolUsed + (count < 2 ? 2 - count : count) > m_poolRoom))
-      return false;
-    plan.built = built;
-    plan.count = count;
-    return true;
-  }
-  // Carries out a plan made since the last change.
-  [[gnu::always_inline]] void CommitAppend(const AppendPlan& plan, uint32_t list, uint32_t element) {
-    BuiltList& built = *plan.built;
-    const uint32_t count = plan.count;
-    if (count == built.room) {
-      const uint32_t room = count < 2 ? 2 : count * 2;
-      m_poolUsed += room - count;
-      built.room = room;
+      if (live == kNoBlock || m_blocks[live].start != start) return false;
+      if (used + 8 + 4ull * count >= limit || blocks == m_blockRoom) return false;
+      m_blocks[blocks] = ListBlock{used, list, count + 1};
+      m_blockCount = blocks + 1;
+      built.liveBlock = blocks;
+      newStart = used;
     }
     m_pool[built.first + count] = element;
     built.count = count + 1;
-    if (plan.block) {
-      plan.block->count = count + 1;
-      return;
-    }
-    built.liveBlock = static_cast<uint32_t>(m_blocks.size());
-    if (m_blocks.size() == m_blocks.capacity()) [[unlikely]]
-      return PushBlockGrowing(ListBlock{plan.start, list, count + 1});
-    m_blocks.push_back(ListBlock{plan.start, list, count + 1});
+    newCount = count + 1;
+    return true;
   }
 
   // Drops every block and list: the section is `rawSize` plain bytes (after the caller has
@@ -179,9 +151,10 @@ class ListLayout {
 
  private:
   const ListBlock& BlockAt(uint64_t offset) const;
-  // push_back of a block, and NewList, when something must grow; out of line, so that the callers
-  // hold no registers for the growth.
-  void PushBlockGrowing(const ListBlock& block);
+  // Twice the room for blocks, and NewList when something must grow; out of line, so that the
+  // callers hold no registers for the growth.
+  void GrowBlocks();
+  void GrowLists();
   uint32_t NewListGrowing(uint32_t start);
   // The first of `room` more words of the pool.
   uint64_t TakeRun(uint32_t room) {
@@ -200,8 +173,12 @@ class ListLayout {
   uint32_t m_rawSize = 0;
   static constexpr uint32_t kNoBlock = 0xFFFFFFFF;
 
-  std::vector<ListBlock> m_blocks;  // rising starts, each beginning where the last one ended
-  std::vector<BuiltList> m_lists;
+  std::unique_ptr<ListBlock[]> m_blocks;  // rising starts, each beginning where the last one ended
+  uint32_t m_blockCount = 0;  // at most one block per 4 bytes of the section
+  uint32_t m_blockRoom = 0;
+  std::unique_ptr<BuiltList[]> m_lists;
+  size_t m_listCount = 0;  // below 2^32: a list per field at most
+  size_t m_listRoom = 0;
   std::unique_ptr<uint32_t[]> m_pool;  // every list's elements, in its first m_poolUsed words
   uint64_t m_poolRoom = 0;
   uint64_t m_poolUsed = 0;

@@ -248,6 +248,9 @@ class CResGFF : public CRes {
   // AddField with the label in its stored form; also gives the field's label index.
   bool AddPackedField(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
                       uint32_t& fieldIndex, uint32_t& labelIndex);
+  // AddPackedField out of line, for callers whose fast path should keep its registers.
+  bool AddPackedFieldChecked(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type,
+                             uint32_t data, uint32_t& fieldIndex, uint32_t& labelIndex);
   bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t type, uint32_t data,
                           uint32_t& fieldIndex, uint32_t& labelIndex, bool mayMove = true);
   bool AddPackedFieldFast(uint32_t structIndex, uint64_t labelLow, uint64_t labelHigh, uint32_t labelSlot,
@@ -753,6 +756,13 @@ template <uint32_t kType>
   if (gff::PackKnownLabel(label, low, high))
     return AddPackedList(pList, pStruct->m_nStructIndex, low, high, gff::LabelCacheSlot(low, high));
   return AddLabeledList(pList, pStruct, label);
+}
+
+// The common case of appending to a list costs no call.
+[[gnu::always_inline]] inline bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList,
+                                                           uint32_t structId) {
+  if (pElement && pList && AddListElementFast(pList, structId, pElement->m_nStructIndex)) return true;
+  return AddListElementChecked(pElement, pList, structId);
 }
 
 [[gnu::always_inline]] inline bool CResGFF::SetByte(const CResStruct* pStruct, uint8_t value, const char* label) {

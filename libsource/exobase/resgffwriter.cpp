@@ -188,8 +188,8 @@ void CResGFF::PlaceBlock(uint8_t* section, uint32_t sizeHeaderOffset, uint32_t* 
 
 // The list indices' ReserveBlock: the same rules and the same failures, with the capacity only
 // counted, since the layout holds no bytes of its own.
-bool CResGFF::ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSize, uint32_t newSize,
-                              uint32_t& newStart) {
+[[gnu::noinline]] bool CResGFF::ReserveListRoom(uint32_t used, uint32_t blockStart, uint32_t oldSize,
+                                               uint32_t newSize, uint32_t& newStart) {
   const bool inPlace = static_cast<uint64_t>(blockStart) + oldSize == used;
   newStart = inPlace ? blockStart : used;
   const uint64_t newUsed = static_cast<uint64_t>(newStart) + newSize;
@@ -316,6 +316,12 @@ bool CResGFF::LookUpLabel(uint64_t packedLow, uint64_t packedHigh, uint32_t labe
   fieldIndex = fieldCount;
   labelIndex = label;
   return true;
+}
+
+[[gnu::noinline]] bool CResGFF::AddPackedFieldChecked(uint32_t structIndex, uint64_t low, uint64_t high,
+                                                      uint32_t type, uint32_t data, uint32_t& fieldIndex,
+                                                      uint32_t& labelIndex) {
+  return AddPackedField(structIndex, low, high, type, data, fieldIndex, labelIndex);
 }
 
 // AddField with every check and every growth; the label is packed again here, so that the
@@ -466,9 +472,10 @@ bool CResGFF::AddLabeledList(CResList* pList, const CResStruct* pStruct, const c
 
 bool CResGFF::AddPackedList(CResList* pList, uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot) {
   if (!m_pHeader || !MakeOwnedCopies()) return false;
-  const uint32_t used = HeaderValue(kListIndicesSize);
-  uint32_t start;
-  if (!ReserveListRoom(used, used, 0, 4, start)) return false;
+  // A new block goes to the section's end.
+  const uint32_t start = HeaderValue(kListIndicesSize);
+  uint32_t newStart;
+  if (start + uint64_t{4} >= m_nListIndicesCapacity && !ReserveListRoom(start, start, 0, 4, newStart)) return false;
   // No field with the label is newer than this one (all ones when not known): a struct whose first
   // field came after it has no earlier field with the label. The slot holds the label when the
   // fast path finds it there.
@@ -476,7 +483,7 @@ bool CResGFF::AddPackedList(CResList* pList, uint32_t structIndex, uint64_t low,
   uint32_t newestBefore = cache.LastField(slot);
   uint32_t fieldIndex, labelIndex;
   if (!AddPackedFieldFast(structIndex, low, high, slot, kTypeList, start, fieldIndex, labelIndex, true)) {
-    if (!AddPackedField(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
+    if (!AddPackedFieldChecked(structIndex, low, high, kTypeList, start, fieldIndex, labelIndex)) return false;
     newestBefore = 0xFFFFFFFF;
   }
   const uint32_t list = m_pListLayout->NewList(start);
@@ -552,48 +559,6 @@ bool CResGFF::SearchBuiltList(const CResList* pList, uint64_t low, uint64_t high
   m_pLabelCache->RememberList(pList->m_nStructIndex, low, high, field.index,
                               layoutList >= 0 ? static_cast<uint32_t>(layoutList) : LabelCache::kNoList);
   return true;
-}
-
-// A handle whose list was remembered, with that list's live block where its field points and room
-// left everywhere. The handle's raw label bytes are looked up: the remembered labels are in the
-// stored form, so a match means the handle holds that form too. The layout is changed last, so
-// that nothing else is live across its rare growth.
-[[gnu::always_inline]] inline bool CResGFF::AddListElementFast(const CResList* pList, uint32_t structId,
-                                                               uint32_t& element) {
-  const uint32_t structCapacity = m_nStructCapacity;  // 0 unless owned, as the field capacity
-  if (structCapacity == 0) return false;
-  uint8_t* const header = m_pHeader;
-  const uint32_t structCount = ReadU32LE(header + kStructCount);
-  if (structCount >= structCapacity) return false;
-  uint64_t low, high;
-  std::memcpy(&low, pList->m_szLabel, 8);
-  std::memcpy(&high, pList->m_szLabel + 8, 8);
-  const LabelCache::ListEntry* entry = m_pLabelCache->FindList(pList->m_nStructIndex, low, high);
-  if (!entry || entry->fieldIndex >= ReadU32LE(header + kFieldCount)) return false;
-  uint8_t* const fieldRecord = m_pFields + static_cast<size_t>(entry->fieldIndex) * kFieldRecordSize;
-  if (ReadU32LE(fieldRecord) != kTypeList) return false;
-  const uint32_t list = entry->layoutList;
-  ListLayout& layout = *m_pListLayout;
-  ListLayout::AppendPlan plan;
-  if (!layout.PlanAppend(list, ReadU32LE(fieldRecord + 8), ReadU32LE(header + kListIndicesSize),
-                         m_nListIndicesCapacity, plan))
-    return false;
-  if (!plan.block) m_nListIndicesLeftBehind += 4 + 4 * plan.count;
-  uint8_t* const record = m_pStructs + static_cast<size_t>(structCount) * kStructRecordSize;
-  WriteU32LE(record, structId);
-  WriteU32LE(record + 4, kNone);
-  WriteU32LE(record + 8, 0);
-  WriteU32LE(header + kStructCount, structCount + 1);
-  WriteU32LE(header + kListIndicesSize, plan.start + 8 + 4 * plan.count);
-  WriteU32LE(fieldRecord + 8, plan.start);
-  element = structCount;
-  layout.CommitAppend(plan, list, structCount);
-  return true;
-}
-
-bool CResGFF::AddListElement(CResStruct* pElement, const CResList* pList, uint32_t structId) {
-  if (pElement && pList && AddListElementFast(pList, structId, pElement->m_nStructIndex)) return true;
-  return AddListElementChecked(pElement, pList, structId);
 }
 
 // The list's block grows in place when it is the last one, else a copy with the new element
@@ -820,24 +785,44 @@ template <class EntryAt>
 
 }  // namespace
 
-// Most strings have one or two entries, which CExoLocString holds in place: they are looked up
-// once, to measure, and kept for the copy. Any more go to the checked path.
+// Most strings have one or two short entries, which CExoLocString holds in place: with room for
+// the longest such value left in the field data, they are copied in one pass past its end (where
+// the bytes are no part of the file until the field is added), and the field is added after them.
+// Any other string goes to the checked path.
 bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot,
                                  const CExoLocString& value) {
   constexpr int32_t kKept = 2;
+  constexpr uint32_t kRoom = 12 + kKept * (8 + kShortValue);
   const int32_t count = value.GetStringCount();
-  if (count <= kKept) {
-    LocEntry kept[kKept];
-    uint32_t size = 12;
-    bool isShort = true;
-    for (int32_t n = 0; n < count; ++n) {
-      kept[n] = LocEntryAt(value, n);
-      isShort &= kept[n].length <= kShortValue;
-      size += 8 + kept[n].length;
-    }
-    if (isShort) {
-      if (uint8_t* stored = AddFieldWithRoomFast(structIndex, low, high, slot, kTypeLocString, size))
-        return FillLocString(stored, value, size, count, [&](int32_t n) { return kept[n]; });
+  // Both capacities are 0 unless the sections are owned copies.
+  if (count <= kKept && m_nFieldCapacity != 0) {
+    const uint32_t used = ReadU32LE(m_pHeader + kFieldDataSize);
+    if (static_cast<uint64_t>(used) + kRoom < m_nFieldDataCapacity) {
+      uint8_t* const stored = m_pFieldData + used;
+      uint8_t* out = stored + 12;
+      bool isShort = true;
+      for (int32_t n = 0; n < count; ++n) {
+        const LocEntry entry = LocEntryAt(value, n);  // every entry below the count is there
+        if (entry.length > kShortValue) {
+          isShort = false;
+          break;
+        }
+        WriteU32LE(out, static_cast<uint32_t>(entry.id));
+        WriteU32LE(out + 4, entry.length);
+        CopyShortBytes(out + 8, entry.text, entry.length);
+        out += 8 + static_cast<size_t>(entry.length);
+      }
+      if (isShort) {
+        const uint32_t size = static_cast<uint32_t>(out - stored);
+        WriteU32LE(stored, size - 4);
+        WriteU32LE(stored + 4, value.StrRef);
+        WriteU32LE(stored + 8, static_cast<uint32_t>(count < 0 ? 0 : count));
+        uint32_t fieldIndex, labelIndex;
+        if (AddPackedFieldFast(structIndex, low, high, slot, kTypeLocString, used, fieldIndex, labelIndex, false)) {
+          WriteU32LE(m_pHeader + kFieldDataSize, used + size);
+          return true;
+        }
+      }
     }
   }
   return SetLocStringChecked(structIndex, low, high, value);

@@ -233,6 +233,50 @@ TEST_F(GffWriter, KeepsTheBytesOfValuesOfEveryShortLength) {
   }
 }
 
+// A localized string's entries are copied one by one; one too long for the inline copies, after a
+// short one was copied, leaves the whole string to the checked path.
+TEST_F(GffWriter, LocalizedStringsWithALongLaterEntryReadBack) {
+  const struct {
+    uint32_t first, second;
+  } kCases[] = {{3, 65}, {64, 64}, {0, 200}, {65, 2}};
+  CResGFF gff;
+  CResStruct top, element;
+  CResList list;
+  ASSERT_TRUE(gff.CreateFile(&top, "UTC ", "V3.2"));
+  ASSERT_TRUE(gff.AddList(&list, &top, "L"));
+  uint64_t fieldData = 0;
+  for (const auto& c : kCases) {
+    CExoLocString loc;
+    loc.StrRef = c.first;
+    loc.AddString(0, CExoString(std::string(c.first, 'f').c_str()));
+    loc.AddString(2, CExoString(std::string(c.second, 's').c_str()), 1);
+    ASSERT_TRUE(gff.AddListElement(&element, &list, 0));
+    ASSERT_TRUE(gff.SetLocString(&element, loc, "Loc"));
+    ASSERT_TRUE(gff.SetByte(&element, 1, "After"));
+    fieldData += 12 + 16 + c.first + c.second;
+  }
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  EXPECT_EQ(GetU32(bytes, krtest::GffImage::kFieldDataSize), fieldData);
+  GffFromBytes file(bytes);
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& read = file.Gff();
+  read.GetTopLevelStruct(&top);
+  ASSERT_TRUE(read.GetList(&list, &top, "L"));
+  for (uint32_t n = 0; n < std::size(kCases); ++n) {
+    SCOPED_TRACE(testing::Message() << "case " << n);
+    ASSERT_TRUE(read.GetListElement(&element, &list, n));
+    bool found;
+    const CExoLocString loc = read.GetLocString(&element, "Loc", found);
+    EXPECT_EQ(loc.StrRef, kCases[n].first);
+    CExoString text;
+    EXPECT_TRUE(loc.GetString(0, text));
+    EXPECT_EQ(text, CExoString(std::string(kCases[n].first, 'f').c_str()));
+    EXPECT_TRUE(loc.GetString(2, text, 1));
+    EXPECT_EQ(text, CExoString(std::string(kCases[n].second, 's').c_str()));
+    EXPECT_EQ(read.GetByte(&element, "After", found), 1);
+  }
+}
+
 TEST_F(GffWriter, RepeatedLabelsAddFieldsAndShareOneLabel) {
   CResGFF gff;
   CResStruct top;
@@ -245,6 +289,26 @@ TEST_F(GffWriter, RepeatedLabelsAddFieldsAndShareOneLabel) {
   const std::vector<uint8_t> bytes = WriteAndRead(gff);
   EXPECT_EQ(GetU32(bytes, 20), 2u);  // fields
   EXPECT_EQ(GetU32(bytes, 28), 1u);  // labels
+}
+
+// The empty label packs to two zero words, which the writer's empty lookups must not take for a
+// label already stored: it is stored once, and both fields read back.
+TEST_F(GffWriter, TheEmptyLabelIsStoredOnce) {
+  CResGFF gff;
+  CResStruct top;
+  gff.CreateFile(&top, "UTC ", "V3.2");
+  ASSERT_TRUE(gff.SetInt(&top, 1, ""));
+  ASSERT_TRUE(gff.SetInt(&top, 2, ""));
+  const std::string empty;
+  ASSERT_TRUE(gff.SetInt(&top, 3, empty.c_str()));
+  bool found;
+  EXPECT_EQ(gff.GetInt(&top, "", found), 1);
+  EXPECT_TRUE(found);
+  const std::vector<uint8_t> bytes = WriteAndRead(gff);
+  EXPECT_EQ(GetU32(bytes, 20), 3u);  // fields
+  ASSERT_EQ(GetU32(bytes, 28), 1u);  // labels
+  const std::vector<uint8_t> labels(bytes.begin() + GetU32(bytes, 24), bytes.begin() + GetU32(bytes, 24) + 16);
+  EXPECT_EQ(labels, Label(""));
 }
 
 // The setters pack a literal label where they are called and any other label in the library: the
@@ -447,6 +511,40 @@ TEST_F(GffWriter, AlternateGrowthMovesBlocksAndLeavesNoGapsAfterWriting) {
     EXPECT_EQ(file.Gff().GetInt(&top, label.c_str(), found), n);
     EXPECT_EQ(file.Gff().GetInt(&child, label.c_str(), found), 100 + n);
   }
+}
+
+// Writing compacts the lists, which drops the layout's lists and what the handles remembered of
+// them; lists made after that reuse the layout's list numbers. A handle from before the write must
+// still append to its own list.
+TEST_F(GffWriter, ListHandlesFromBeforeAWriteAppendToTheirOwnLists) {
+  CResGFF gff;
+  CResStruct top, element;
+  CResList items, later;
+  gff.CreateFile(&top, "UTC ", "V3.2");
+  ASSERT_TRUE(gff.AddList(&items, &top, "Items"));
+  for (uint32_t n = 0; n < 40; ++n) {
+    CResList inner;
+    ASSERT_TRUE(gff.AddListElement(&element, &items, n));
+    ASSERT_TRUE(gff.AddList(&inner, &element, "Inner"));  // moves the items' block every time
+    ASSERT_TRUE(gff.AddListElement(&element, &inner, 100 + n));
+  }
+  WriteAndRead(gff, "first.utc");
+  ASSERT_TRUE(gff.AddList(&later, &top, "Later"));
+  ASSERT_TRUE(gff.AddListElement(&element, &later, 1000));
+  ASSERT_TRUE(gff.AddListElement(&element, &items, 40));
+  ASSERT_TRUE(gff.AddListElement(&element, &later, 1001));
+  GffFromBytes file(WriteAndRead(gff, "second.utc"));
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& read = file.Gff();
+  read.GetTopLevelStruct(&top);
+  ASSERT_TRUE(read.GetList(&items, &top, "Items"));
+  ASSERT_TRUE(read.GetList(&later, &top, "Later"));
+  ASSERT_EQ(read.GetListCount(&items), 41u);
+  ASSERT_EQ(read.GetListCount(&later), 2u);
+  ASSERT_TRUE(read.GetListElement(&element, &items, 40));
+  EXPECT_EQ(read.GetStructID(&element), 40u);
+  ASSERT_TRUE(read.GetListElement(&element, &later, 1));
+  EXPECT_EQ(read.GetStructID(&element), 1001u);
 }
 
 TEST_F(GffWriter, ListHandlesSurviveReallocation) {
