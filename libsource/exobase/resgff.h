@@ -473,8 +473,9 @@ inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* lab
 
 inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
   // A walk reads the fields of the struct held: that path goes straight through.
-  if (__builtin_expect(HoldsPlainStruct(pStruct), 1) || (pStruct && HoldCheckedStruct(pStruct->m_nStructIndex)))
+  if (HoldsPlainStruct(pStruct)) [[likely]]
     return PlainFieldLabel(fieldIndex);
+  if (pStruct && HoldCheckedStruct(pStruct->m_nStructIndex)) return PlainFieldLabel(fieldIndex);
   return GetFieldLabelChecked(pStruct, fieldIndex);
 }
 
