@@ -466,8 +466,10 @@ inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
 // A walk asks for a field's label and then its type: the type is the one the label read.
 inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
   const PlainStruct& plain = m_plainStruct;
+  // Read ahead of the test, the type goes to the caller's switch in a register.
+  const uint32_t type = plain.type;
   if (!label && pStruct && plain.hinted == pStruct->m_nStructIndex && plain.position == fieldIndex) [[likely]]
-    return plain.type;
+    return type;
   return GetFieldTypeChecked(pStruct, label, fieldIndex);
 }
 
