@@ -456,7 +456,12 @@ inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* labe
   std::memcpy(&wantedHigh, label + 8, 8);
   if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, type, field)) [[likely]]
     return true;
-  return FindRawFieldOfType(pStruct, wantedLow, wantedHigh, type, field);
+  // Found into a copy: `field` then never has its address taken, and the fields the caller does
+  // not read are not stored on the hinted path.
+  FieldRef found;
+  if (!FindRawFieldOfType(pStruct, wantedLow, wantedHigh, type, found)) return false;
+  field = found;
+  return true;
 }
 
 inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
