@@ -166,7 +166,7 @@ class CResGFF : public CRes {
   bool FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
                              FieldRef& field) const;
   // FindFieldOfTypeChecked with the label's 16 bytes read as two words, not yet cut at the first NUL.
-  bool FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
+  bool FindRawFieldOfType(uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
                           FieldRef& field) const;
   template <class T>
   T GetWordValue(const CResStruct* pStruct, const char* label, uint32_t type, bool& found, T defaultValue) const;
@@ -180,9 +180,11 @@ class CResGFF : public CRes {
   // The field whose label was copied last, when its stored label and type are the ones wanted.
   bool TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
                         FieldRef& field) const;
-  uint32_t GetFieldCountChecked(const CResStruct* pStruct);
-  uint32_t GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex);
-  const char* GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex);
+  // The checked calls a walk may reach take the struct's index, not its handle: the caller's
+  // handle then needs no address and stays in a register.
+  uint32_t GetFieldCountChecked(uint32_t structIndex);
+  uint32_t GetFieldTypeChecked(uint32_t structIndex, const char* label, uint32_t fieldIndex);
+  const char* GetFieldLabelChecked(uint32_t structIndex, uint32_t fieldIndex);
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
   // The value at `data` in the field data of a field found by label, with the getter's results.
   // Only the field's data word goes to the call, so the caller needs no other word of the field.
@@ -459,13 +461,14 @@ inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* labe
   // Found into a copy: `field` then never has its address taken, and the fields the caller does
   // not read are not stored on the hinted path.
   FieldRef found;
-  if (!FindRawFieldOfType(pStruct, wantedLow, wantedHigh, type, found)) return false;
+  if (!pStruct || !FindRawFieldOfType(pStruct->m_nStructIndex, wantedLow, wantedHigh, type, found)) return false;
   field = found;
   return true;
 }
 
 inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
-  return HoldPlainOrChecked(pStruct) ? m_plainStruct.count : GetFieldCountChecked(pStruct);
+  if (HoldPlainOrChecked(pStruct)) return m_plainStruct.count;
+  return pStruct ? GetFieldCountChecked(pStruct->m_nStructIndex) : gff::kNone;
 }
 
 // A walk asks for a field's label and then its type: the type is the one the label read.
@@ -475,15 +478,16 @@ inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* lab
   const uint32_t type = plain.type;
   if (!label && pStruct && plain.hinted == pStruct->m_nStructIndex && plain.position == fieldIndex) [[likely]]
     return type;
-  return GetFieldTypeChecked(pStruct, label, fieldIndex);
+  return pStruct ? GetFieldTypeChecked(pStruct->m_nStructIndex, label, fieldIndex) : gff::kNone;
 }
 
 inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
   // A walk reads the fields of the struct held: that path goes straight through.
   if (HoldsPlainStruct(pStruct)) [[likely]]
     return PlainFieldLabel(fieldIndex);
-  if (pStruct && HoldCheckedStruct(pStruct->m_nStructIndex)) return PlainFieldLabel(fieldIndex);
-  return GetFieldLabelChecked(pStruct, fieldIndex);
+  if (!pStruct) return nullptr;
+  if (HoldCheckedStruct(pStruct->m_nStructIndex)) return PlainFieldLabel(fieldIndex);
+  return GetFieldLabelChecked(pStruct->m_nStructIndex, fieldIndex);
 }
 
 // The value of a field of one of the word-sized types, cut to T (a float keeps its bits).
