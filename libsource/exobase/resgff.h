@@ -440,8 +440,10 @@ inline const char* CResGFF::PlainFieldLabel(uint32_t position) {
 inline bool CResGFF::TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh,
                                       uint32_t type, FieldRef& field) const {
   const PlainStruct& plain = m_plainStruct;
-  if (!pStruct || plain.hinted != pStruct->m_nStructIndex || plain.type != type) return false;
-  if (m_labelCopy.low != wantedLow || m_labelCopy.high != wantedHigh) return false;
+  if (!pStruct || plain.hinted != pStruct->m_nStructIndex || plain.type != type) [[unlikely]]
+    return false;
+  if (m_labelCopy.low != wantedLow || m_labelCopy.high != wantedHigh) [[unlikely]]
+    return false;
   field = {PlainFieldIndex(plain.position), type, plain.data};
   return true;
 }
