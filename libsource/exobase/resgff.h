@@ -485,8 +485,7 @@ inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* lab
 
 inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
   // A walk reads the fields of the struct held: that path goes straight through.
-  if (HoldsPlainStruct(pStruct)) [[likely]]
-    return PlainFieldLabel(fieldIndex);
+  if (__builtin_expect(HoldsPlainStruct(pStruct), 1)) return PlainFieldLabel(fieldIndex);
   if (!pStruct) return nullptr;
   if (HoldCheckedStruct(pStruct->m_nStructIndex)) return PlainFieldLabel(fieldIndex);
   return GetFieldLabelChecked(pStruct->m_nStructIndex, fieldIndex);
