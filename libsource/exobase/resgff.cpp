@@ -533,11 +533,10 @@ bool CResGFF::FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, ui
   return m_pHeader && FindPackedField(structIndex, wantedLow, wantedHigh, field) && field.type == type;
 }
 
-bool CResGFF::FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
+bool CResGFF::FindRawFieldOfType(uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
                                  FieldRef& field) const {
-  if (!pStruct) return false;
   CutLabelWords(rawLow, rawHigh);
-  return FindPackedFieldOfType(pStruct->m_nStructIndex, rawLow, rawHigh, type, field);
+  return FindPackedFieldOfType(structIndex, rawLow, rawHigh, type, field);
 }
 
 // A hinted list is remembered here without a further call; any other is left to GetCutList, kept
@@ -577,33 +576,33 @@ uint32_t CResGFF::GetStructID(const CResStruct* pStruct) {
   return id;
 }
 
-uint32_t CResGFF::GetFieldCountChecked(const CResStruct* pStruct) {
-  if (!pStruct) return kNone;
+uint32_t CResGFF::GetFieldCountChecked(uint32_t structIndex) {
   // A walk asks for the count first: the struct is then at hand for its fields.
-  if (UsePlainStruct(pStruct->m_nStructIndex)) return m_plainStruct.count;
+  if (UsePlainStruct(structIndex)) return m_plainStruct.count;
   uint32_t id, data, count;
-  if (!StructRecord(pStruct->m_nStructIndex, id, data, count)) return kNone;
+  if (!StructRecord(structIndex, id, data, count)) return kNone;
   return count;
 }
 
-uint32_t CResGFF::GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
-  if (!pStruct) return kNone;
+uint32_t CResGFF::GetFieldTypeChecked(uint32_t structIndex, const char* label, uint32_t fieldIndex) {
   FieldRef field;
-  if (label) return FindField(pStruct, label, field) ? field.type : kNone;
-  if (UsePlainStruct(pStruct->m_nStructIndex)) {
+  if (label) {
+    const CResStruct handle = {structIndex};
+    return FindField(&handle, label, field) ? field.type : kNone;
+  }
+  if (UsePlainStruct(structIndex)) {
     if (fieldIndex >= m_plainStruct.count) return kNone;
     return ReadU32LE(m_pFields + static_cast<size_t>(PlainFieldIndex(fieldIndex)) * kFieldRecordSize);
   }
   uint32_t index;
-  if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
+  if (!FieldIndexOf(structIndex, fieldIndex, index) || !FieldRecord(index, field)) return kNone;
   return field.type;
 }
 
-const char* CResGFF::GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex) {
-  if (!pStruct) return nullptr;
-  if (UsePlainStruct(pStruct->m_nStructIndex)) return PlainFieldLabel(fieldIndex);
+const char* CResGFF::GetFieldLabelChecked(uint32_t structIndex, uint32_t fieldIndex) {
+  if (UsePlainStruct(structIndex)) return PlainFieldLabel(fieldIndex);
   uint32_t index;
-  if (!FieldIndexOf(pStruct->m_nStructIndex, fieldIndex, index)) return nullptr;
+  if (!FieldIndexOf(structIndex, fieldIndex, index)) return nullptr;
   const uint32_t labelIndex = ReadU32LE(m_pFields + static_cast<size_t>(index) * kFieldRecordSize + 4);
   if (!m_pLabels || labelIndex >= HeaderValue(kLabelCount)) return nullptr;
   m_plainStruct.hinted = ~0ull;  // the copy is no longer the hinted field's label

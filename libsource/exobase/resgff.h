@@ -168,7 +168,7 @@ class CResGFF : public CRes {
   bool FindPackedFieldOfType(uint32_t structIndex, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
                              FieldRef& field) const;
   // FindFieldOfTypeChecked with the label's 16 bytes read as two words, not yet cut at the first NUL.
-  bool FindRawFieldOfType(const CResStruct* pStruct, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
+  bool FindRawFieldOfType(uint32_t structIndex, uint64_t rawLow, uint64_t rawHigh, uint32_t type,
                           FieldRef& field) const;
   template <class T>
   T GetWordValue(const CResStruct* pStruct, const char* label, uint32_t type, bool& found, T defaultValue) const;
@@ -182,9 +182,11 @@ class CResGFF : public CRes {
   // The field whose label was copied last, when its stored label and type are the ones wanted.
   bool TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh, uint32_t type,
                         FieldRef& field) const;
-  uint32_t GetFieldCountChecked(const CResStruct* pStruct);
-  uint32_t GetFieldTypeChecked(const CResStruct* pStruct, const char* label, uint32_t fieldIndex);
-  const char* GetFieldLabelChecked(const CResStruct* pStruct, uint32_t fieldIndex);
+  // The checked calls a walk may reach take the struct's index, not its handle: the caller's
+  // handle then needs no address and stays in a register.
+  uint32_t GetFieldCountChecked(uint32_t structIndex);
+  uint32_t GetFieldTypeChecked(uint32_t structIndex, const char* label, uint32_t fieldIndex);
+  const char* GetFieldLabelChecked(uint32_t structIndex, uint32_t fieldIndex);
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
   // The value at `data` in the field data of a field found by label, with the getter's results.
   // Only the field's data word goes to the call, so the caller needs no other word of the field.
@@ -441,8 +443,10 @@ inline const char* CResGFF::PlainFieldLabel(uint32_t position) {
 inline bool CResGFF::TakeHintedPacked(const CResStruct* pStruct, uint64_t wantedLow, uint64_t wantedHigh,
                                       uint32_t type, FieldRef& field) const {
   const PlainStruct& plain = m_plainStruct;
-  if (!pStruct || plain.hinted != pStruct->m_nStructIndex || plain.type != type) return false;
-  if (m_labelCopy.low != wantedLow || m_labelCopy.high != wantedHigh) return false;
+  if (!pStruct || plain.hinted != pStruct->m_nStructIndex || plain.type != type) [[unlikely]]
+    return false;
+  if (m_labelCopy.low != wantedLow || m_labelCopy.high != wantedHigh) [[unlikely]]
+    return false;
   field = {PlainFieldIndex(plain.position), type, plain.data};
   return true;
 }
@@ -459,26 +463,35 @@ inline bool CResGFF::FindFieldOfType(const CResStruct* pStruct, const char* labe
   std::memcpy(&wantedHigh, label + 8, 8);
   if (TakeHintedPacked(pStruct, wantedLow, wantedHigh, type, field)) [[likely]]
     return true;
-  return FindRawFieldOfType(pStruct, wantedLow, wantedHigh, type, field);
+  // Found into a copy: `field` then never has its address taken, and the fields the caller does
+  // not read are not stored on the hinted path.
+  FieldRef found;
+  if (!pStruct || !FindRawFieldOfType(pStruct->m_nStructIndex, wantedLow, wantedHigh, type, found)) return false;
+  field = found;
+  return true;
 }
 
 inline uint32_t CResGFF::GetFieldCount(const CResStruct* pStruct) {
-  return HoldPlainOrChecked(pStruct) ? m_plainStruct.count : GetFieldCountChecked(pStruct);
+  if (HoldPlainOrChecked(pStruct)) return m_plainStruct.count;
+  return pStruct ? GetFieldCountChecked(pStruct->m_nStructIndex) : gff::kNone;
 }
 
 // A walk asks for a field's label and then its type: the type is the one the label read.
 inline uint32_t CResGFF::GetFieldType(const CResStruct* pStruct, const char* label, uint32_t fieldIndex) {
   const PlainStruct& plain = m_plainStruct;
+  // Read ahead of the test, the type goes to the caller's switch in a register.
+  const uint32_t type = plain.type;
   if (!label && pStruct && plain.hinted == pStruct->m_nStructIndex && plain.position == fieldIndex) [[likely]]
-    return plain.type;
-  return GetFieldTypeChecked(pStruct, label, fieldIndex);
+    return type;
+  return pStruct ? GetFieldTypeChecked(pStruct->m_nStructIndex, label, fieldIndex) : gff::kNone;
 }
 
 inline const char* CResGFF::GetFieldLabel(const CResStruct* pStruct, uint32_t fieldIndex) {
   // A walk reads the fields of the struct held: that path goes straight through.
-  if (__builtin_expect(HoldsPlainStruct(pStruct), 1) || (pStruct && HoldCheckedStruct(pStruct->m_nStructIndex)))
-    return PlainFieldLabel(fieldIndex);
-  return GetFieldLabelChecked(pStruct, fieldIndex);
+  if (__builtin_expect(HoldsPlainStruct(pStruct), 1)) return PlainFieldLabel(fieldIndex);
+  if (!pStruct) return nullptr;
+  if (HoldCheckedStruct(pStruct->m_nStructIndex)) return PlainFieldLabel(fieldIndex);
+  return GetFieldLabelChecked(pStruct->m_nStructIndex, fieldIndex);
 }
 
 // The value of a field of one of the word-sized types, cut to T (a float keeps its bits).

@@ -73,6 +73,26 @@ TEST(GffReader, ReadsAStructWithOneField) {
   EXPECT_EQ(gff.GetFieldCount(&bad), 0xFFFFFFFFu);
 }
 
+// The structure queries of a null handle read as a missing struct, also while a struct is held and
+// its label was just read.
+TEST(GffReader, StructureQueriesOfANullHandleReadAsMissing) {
+  GffFromBytes file(OneFieldBytes());
+  ASSERT_TRUE(file.Loaded());
+  CResGFF& gff = file.Gff();
+  CResStruct top;
+  gff.GetTopLevelStruct(&top);
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "the top struct held" : "no struct held");
+    if (held) {
+      ASSERT_STREQ(gff.GetFieldLabel(&top, 0), "Value");
+    }
+    EXPECT_EQ(gff.GetFieldCount(nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(gff.GetFieldType(nullptr, nullptr, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(gff.GetFieldType(nullptr, "Value"), 0xFFFFFFFFu);
+    EXPECT_EQ(gff.GetFieldLabel(nullptr, 0), nullptr);
+  }
+}
+
 TEST(GffReader, FindsFieldsThroughFieldIndicesAndTheFirstLabelWins) {
   GffImage image;
   const uint32_t a = image.Label("A"), b = image.Label("B"), longLabel = image.Label("ABCDEFGHIJKLMNOP");
