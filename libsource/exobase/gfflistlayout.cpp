@@ -34,22 +34,24 @@ const ListBlock& ListLayout::BlockAt(uint64_t offset) const {
   return *(after - 1);
 }
 
-[[gnu::noinline]] void ListLayout::GrowLists() {
-  const size_t room = std::max<size_t>(1024, 2 * m_listRoom);
-  std::unique_ptr<BuiltList[]> grown(new BuiltList[room]);
-  std::copy_n(m_lists.get(), m_listCount, grown.get());
-  m_lists = std::move(grown);
-  m_listRoom = room;
+namespace {
+
+// Moves the array into one of twice its room (at least 1024), keeping its first `used` entries.
+template <typename Entry, typename Room>
+void GrowArray(std::unique_ptr<Entry[]>& array, Room& room, size_t used) {
+  const Room grown = std::max<Room>(1024, 2 * room);
+  std::unique_ptr<Entry[]> moved(new Entry[grown]);
+  std::copy_n(array.get(), used, moved.get());
+  array = std::move(moved);
+  room = grown;
 }
 
-[[gnu::noinline]] void ListLayout::GrowBlocks() {
-  // Blocks start at least 4 bytes apart in a section below 4 GB: the room stays below 2^31.
-  const uint32_t room = std::max<uint32_t>(1024, 2 * m_blockRoom);
-  std::unique_ptr<ListBlock[]> grown(new ListBlock[room]);
-  std::copy_n(m_blocks.get(), m_blockCount, grown.get());
-  m_blocks = std::move(grown);
-  m_blockRoom = room;
-}
+}  // namespace
+
+[[gnu::noinline]] void ListLayout::GrowLists() { GrowArray(m_lists, m_listRoom, m_listCount); }
+
+// Blocks start at least 4 bytes apart in a section below 4 GB: the room stays below 2^31.
+[[gnu::noinline]] void ListLayout::GrowBlocks() { GrowArray(m_blocks, m_blockRoom, m_blockCount); }
 
 [[gnu::noinline]] uint32_t ListLayout::NewListGrowing(uint32_t start) {
   if (m_listCount == m_listRoom) GrowLists();
