@@ -22,6 +22,26 @@ using krtest::GetU32;
 using krtest::GffFromBytes;
 using krtest::ReadHostFile;
 
+// A localized string with one text in language 0 and one for gender 1 in `secondLanguage`.
+CExoLocString TwoTexts(uint32_t strRef, const std::string& first, int secondLanguage, const std::string& second) {
+  CExoLocString loc;
+  loc.StrRef = strRef;
+  loc.AddString(0, CExoString(first.c_str()));
+  loc.AddString(secondLanguage, CExoString(second.c_str()), 1);
+  return loc;
+}
+
+// Expects what TwoTexts put in.
+void ExpectTwoTexts(const CExoLocString& loc, uint32_t strRef, const std::string& first, int secondLanguage,
+                    const std::string& second) {
+  EXPECT_EQ(loc.StrRef, strRef);
+  CExoString text;
+  EXPECT_TRUE(loc.GetString(0, text));
+  EXPECT_EQ(text, CExoString(first.c_str()));
+  EXPECT_TRUE(loc.GetString(secondLanguage, text, 1));
+  EXPECT_EQ(text, CExoString(second.c_str()));
+}
+
 class GffWriter : public ::testing::Test {
  protected:
   void TearDown() override { gff::SetWriteLimitHookForTesting(nullptr); }
@@ -190,14 +210,10 @@ TEST_F(GffWriter, KeepsTheBytesOfValuesOfEveryShortLength) {
   for (uint32_t round = 0; round < kRounds; ++round) {
     for (uint32_t length = 0; length <= kLongest; ++length) {
       const std::string value = text(length, round);
-      CExoLocString loc;
-      loc.StrRef = length;
-      loc.AddString(0, CExoString(value.c_str()));
-      loc.AddString(3, CExoString(text(kLongest - length, round + 1).c_str()), 1);
       ASSERT_TRUE(gff.AddListElement(&element, &list, length));
       ASSERT_TRUE(gff.SetData(&element, value.data(), length, "D"));
       ASSERT_TRUE(gff.SetString(&element, CExoString(value.c_str()), "S"));
-      ASSERT_TRUE(gff.SetLocString(&element, loc, "Loc"));
+      ASSERT_TRUE(gff.SetLocString(&element, TwoTexts(length, value, 3, text(kLongest - length, round + 1)), "Loc"));
       ASSERT_TRUE(gff.SetResRef(&element, CResRef(value.substr(0, length % 17).c_str()), "R"));
       fieldData += (4 + length) + (4 + length) + (12 + 16 + kLongest) + (1 + length % 17);
     }
@@ -220,13 +236,7 @@ TEST_F(GffWriter, KeepsTheBytesOfValuesOfEveryShortLength) {
       read.GetData(&element, data.data(), kLongest, "D", found, nullptr);
       EXPECT_EQ(std::string(data.data(), length), value);
       EXPECT_EQ(read.GetString(&element, "S", found), CExoString(value.c_str()));
-      const CExoLocString loc = read.GetLocString(&element, "Loc", found);
-      EXPECT_EQ(loc.StrRef, length);
-      CExoString locText;
-      EXPECT_TRUE(loc.GetString(0, locText));
-      EXPECT_EQ(locText, CExoString(value.c_str()));
-      EXPECT_TRUE(loc.GetString(3, locText, 1));
-      EXPECT_EQ(locText, CExoString(text(kLongest - length, round + 1).c_str()));
+      ExpectTwoTexts(read.GetLocString(&element, "Loc", found), length, value, 3, text(kLongest - length, round + 1));
       EXPECT_EQ(CExoString(read.GetResRef(&element, "R", found)),
                 CExoString(value.substr(0, length % 17).c_str()));
     }
@@ -246,12 +256,9 @@ TEST_F(GffWriter, LocalizedStringsWithALongLaterEntryReadBack) {
   ASSERT_TRUE(gff.AddList(&list, &top, "L"));
   uint64_t fieldData = 0;
   for (const auto& c : kCases) {
-    CExoLocString loc;
-    loc.StrRef = c.first;
-    loc.AddString(0, CExoString(std::string(c.first, 'f').c_str()));
-    loc.AddString(2, CExoString(std::string(c.second, 's').c_str()), 1);
     ASSERT_TRUE(gff.AddListElement(&element, &list, 0));
-    ASSERT_TRUE(gff.SetLocString(&element, loc, "Loc"));
+    ASSERT_TRUE(gff.SetLocString(&element, TwoTexts(c.first, std::string(c.first, 'f'), 2, std::string(c.second, 's')),
+                                 "Loc"));
     ASSERT_TRUE(gff.SetByte(&element, 1, "After"));
     fieldData += 12 + 16 + c.first + c.second;
   }
@@ -266,13 +273,8 @@ TEST_F(GffWriter, LocalizedStringsWithALongLaterEntryReadBack) {
     SCOPED_TRACE(testing::Message() << "case " << n);
     ASSERT_TRUE(read.GetListElement(&element, &list, n));
     bool found;
-    const CExoLocString loc = read.GetLocString(&element, "Loc", found);
-    EXPECT_EQ(loc.StrRef, kCases[n].first);
-    CExoString text;
-    EXPECT_TRUE(loc.GetString(0, text));
-    EXPECT_EQ(text, CExoString(std::string(kCases[n].first, 'f').c_str()));
-    EXPECT_TRUE(loc.GetString(2, text, 1));
-    EXPECT_EQ(text, CExoString(std::string(kCases[n].second, 's').c_str()));
+    ExpectTwoTexts(read.GetLocString(&element, "Loc", found), kCases[n].first, std::string(kCases[n].first, 'f'), 2,
+                   std::string(kCases[n].second, 's'));
     EXPECT_EQ(read.GetByte(&element, "After", found), 1);
   }
 }
