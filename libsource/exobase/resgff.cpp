@@ -641,12 +641,9 @@ bool CResGFF::ReadLocString(uint32_t data, CExoLocString& result) const {
 uint32_t CResGFF::GetDataLength(const CResStruct* pStruct, const char* label, bool& found) {
   found = false;
   FieldRef field;
-  const uint8_t* value;
-  uint64_t room;
-  if (!FindFieldOfType(pStruct, label, kTypeBinary, field) || !FieldDataRoom(field.data, value, room) || room < 4)
-    return 0;
-  const uint32_t length = ReadU32LE(value);
-  if (!Fits(4, length, room)) return 0;
+  const uint8_t* bytes;
+  uint32_t length;
+  if (!FindFieldOfType(pStruct, label, kTypeBinary, field) || !SizedValue(field.data, bytes, length)) return 0;
   found = true;
   return length;
 }

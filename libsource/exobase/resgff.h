@@ -188,6 +188,7 @@ class CResGFF : public CRes {
   uint32_t GetFieldTypeChecked(uint32_t structIndex, const char* label, uint32_t fieldIndex);
   const char* GetFieldLabelChecked(uint32_t structIndex, uint32_t fieldIndex);
   bool FieldDataRoom(uint32_t offset, const uint8_t*& value, uint64_t& room) const;
+  bool SizedValue(uint32_t offset, const uint8_t*& bytes, uint32_t& length) const;
   // The value at `data` in the field data of a field found by label, with the getter's results.
   // Only the field's data word goes to the call, so the caller needs no other word of the field.
   CResRef ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const;
@@ -545,20 +546,30 @@ inline bool CResGFF::FieldDataRoom(uint32_t offset, const uint8_t*& value, uint6
   return true;
 }
 
+// The bytes of the value at `offset` that starts with its 32-bit length, when all of them lie in
+// the field data.
+inline bool CResGFF::SizedValue(uint32_t offset, const uint8_t*& bytes, uint32_t& length) const {
+  const uint8_t* value;
+  uint64_t room;
+  if (!FieldDataRoom(offset, value, room) || room < 4) return false;
+  length = gff::ReadU32LE(value);
+  if (4ull + length > room) return false;
+  bytes = value + 4;
+  return true;
+}
+
 // The readers of a text, a name and binary data are inline: the value is then built in the caller's
 // result, the copy knows the caller's buffer, and a call cost a good part of the reading. A localized
 // string is read out of line (resgff.cpp) into the caller's result: inline, its loop kept its
 // values on the stack.
 inline CExoString CResGFF::StringValue(uint32_t data, bool& found, const CExoString& defaultValue) const {
   found = false;
-  const uint8_t* value;
-  uint64_t room;
-  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
-  const uint32_t length = gff::ReadU32LE(value);
-  if (4ull + length > room) return defaultValue;
+  const uint8_t* bytes;
+  uint32_t length;
+  if (!SizedValue(data, bytes, length)) return defaultValue;
   found = true;
   // Bounded copy: the constructor stops early at a NUL, never reads past `length`.
-  return CExoString(reinterpret_cast<const char*>(value + 4), static_cast<int>(length));
+  return CExoString(reinterpret_cast<const char*>(bytes), static_cast<int>(length));
 }
 
 inline CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& defaultValue) const {
@@ -595,13 +606,11 @@ inline CResRef CResGFF::ResRefValue(uint32_t data, bool& found, const CResRef& d
 inline void* CResGFF::DataValue(uint32_t data, void* buffer, uint32_t bufferSize, bool& found,
                                 void* defaultValue) const {
   found = false;
-  const uint8_t* value;
-  uint64_t room;
-  if (!FieldDataRoom(data, value, room) || room < 4) return defaultValue;
-  const uint32_t length = gff::ReadU32LE(value);
-  if (4ull + length > room) return defaultValue;
+  const uint8_t* bytes;
+  uint32_t length;
+  if (!SizedValue(data, bytes, length)) return defaultValue;
   const uint32_t copied = length < bufferSize ? length : bufferSize;
-  gff::CopyShortBytes(static_cast<uint8_t*>(buffer), value + 4, copied);
+  gff::CopyShortBytes(static_cast<uint8_t*>(buffer), bytes, copied);
   found = true;
   return buffer;
 }
