@@ -662,11 +662,23 @@ bool CResGFF::SetPackedResRef(uint32_t structIndex, uint64_t low, uint64_t high,
   return true;
 }
 
-bool CResGFF::SetLabeledResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
+namespace {
+
+// A label known only at run time, packed and handed with its cache slot to `setPacked`.
+template <typename SetPacked>
+bool WithRunTimeLabel(const CResStruct* pStruct, const char* label, SetPacked setPacked) {
   if (!pStruct || !label) return false;
   uint64_t low, high;
   PackLabelWords(label, low, high);
-  return SetPackedResRef(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
+  return setPacked(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high));
+}
+
+}  // namespace
+
+bool CResGFF::SetLabeledResRef(const CResStruct* pStruct, const CResRef& value, const char* label) {
+  return WithRunTimeLabel(pStruct, label, [&](uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot) {
+    return SetPackedResRef(structIndex, low, high, slot, value);
+  });
 }
 
 namespace {
@@ -704,10 +716,9 @@ bool CResGFF::SetPackedString(uint32_t structIndex, uint64_t low, uint64_t high,
 }
 
 bool CResGFF::SetLabeledString(const CResStruct* pStruct, const CExoString& value, const char* label) {
-  if (!pStruct || !label) return false;
-  uint64_t low, high;
-  PackLabelWords(label, low, high);
-  return SetPackedString(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
+  return WithRunTimeLabel(pStruct, label, [&](uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot) {
+    return SetPackedString(structIndex, low, high, slot, value);
+  });
 }
 
 bool CResGFF::SetPackedData(uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot, const void* data,
@@ -732,10 +743,9 @@ bool CResGFF::SetPackedData(uint32_t structIndex, uint64_t low, uint64_t high, u
 }
 
 bool CResGFF::SetLabeledData(const CResStruct* pStruct, const void* data, uint32_t length, const char* label) {
-  if (!pStruct || !label) return false;
-  uint64_t low, high;
-  PackLabelWords(label, low, high);
-  return SetPackedData(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), data, length);
+  return WithRunTimeLabel(pStruct, label, [&](uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot) {
+    return SetPackedData(structIndex, low, high, slot, data, length);
+  });
 }
 
 namespace {
@@ -841,10 +851,9 @@ bool CResGFF::SetPackedLocString(uint32_t structIndex, uint64_t low, uint64_t hi
 }
 
 bool CResGFF::SetLabeledLocString(const CResStruct* pStruct, const CExoLocString& value, const char* label) {
-  if (!pStruct || !label) return false;
-  uint64_t low, high;
-  PackLabelWords(label, low, high);
-  return SetPackedLocString(pStruct->m_nStructIndex, low, high, LabelCacheSlot(low, high), value);
+  return WithRunTimeLabel(pStruct, label, [&](uint32_t structIndex, uint64_t low, uint64_t high, uint32_t slot) {
+    return SetPackedLocString(structIndex, low, high, slot, value);
+  });
 }
 
 // ---- compaction and writing ----
