@@ -25,6 +25,11 @@ function(kr_add_library name)
     target_include_directories(${name} PUBLIC ${ARG_INCLUDE})
   endif()
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
+  set(pch lib)
+  if(ARG_TEST_ONLY AND "${ARG_PUBLIC_LIBS};${ARG_PRIVATE_LIBS}" MATCHES "GTest::|test_support|plat_testkit")
+    set(pch test)
+  endif()
+  kr_use_pch(${name} ${pch} ${ARG_PUBLIC_LIBS} ${ARG_PRIVATE_LIBS})
 endfunction()
 
 # kr_add_tests(name LABEL label SOURCES... LIBS... [ENVIRONMENT var=value...])
@@ -39,6 +44,7 @@ function(kr_add_tests name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock)
+  kr_use_pch(${name} test ${ARG_LIBS})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -63,6 +69,7 @@ function(kr_add_benchmark name)
   add_executable(${name} ${ARG_SOURCES})
   kr_warnings(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  kr_use_pch(${name} lib ${ARG_LIBS})
   set_property(GLOBAL APPEND PROPERTY KR_BENCHMARKS ${name})
 endfunction()
 

@@ -1,0 +1,164 @@
+# What makes a build cheap: the compiler cache shared between clones, a fast linker, thin
+# archives and precompiled headers shared between targets. Every piece is used only when the
+# tool it needs is there; a machine without them builds the same program, only slower.
+
+include(CheckLinkerFlag)
+
+# The compiler cache is shared by every clone of the tree: paths below the source root are
+# hashed relative to it and the working folder is left out, so a fresh clone in another folder
+# finds the objects an earlier build made. The precompiled headers are cached too (that needs
+# the two sloppiness settings; the headers are always included first, through -include). In
+# depend mode a miss runs the compiler once, taking the headers from its dependency file
+# instead of a second preprocessor run.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(kr_ccache env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_DEPEND=1 ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${kr_ccache})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${kr_ccache})
+  add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
+endif()
+
+# The fastest linker found: mold, else lld, else the compiler's default.
+foreach(linker mold lld)
+  check_linker_flag(CXX -fuse-ld=${linker} KR_LINKER_${linker})
+  if(KR_LINKER_${linker})
+    add_link_options(-fuse-ld=${linker})
+    break()
+  endif()
+endforeach()
+
+# Static libraries as thin archives: they name their objects instead of holding a second copy.
+foreach(lang C CXX)
+  set(CMAKE_${lang}_ARCHIVE_CREATE "<CMAKE_AR> qcT <TARGET> <LINK_FLAGS> <OBJECTS>")
+  set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
+endforeach()
+
+# Precompiled headers (GCC): one for the libraries and tools (the standard headers most files
+# include) and one for the tests (the same and GoogleTest), each built once and reused by every
+# target whose flags match. Targets that take their flags from Qt (position-independent code)
+# compile without them. -DKR_PRECOMPILED_HEADERS=OFF builds without any.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  option(KR_PRECOMPILED_HEADERS "Share precompiled headers between targets" ON)
+else()
+  set(KR_PRECOMPILED_HEADERS OFF)
+endif()
+
+set(KR_PCH_STANDARD_HEADERS
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <fstream> <functional> <limits> <map> <memory> <optional> <set> <sstream> <string>
+  <string_view> <utility> <vector>)
+
+if(KR_PRECOMPILED_HEADERS)
+  set(kr_pch_source ${CMAKE_BINARY_DIR}/kr_pch/pch.cpp)
+  file(CONFIGURE OUTPUT ${kr_pch_source} CONTENT "// Holds the shared precompiled headers.\n")
+
+  add_library(kr_pch_lib OBJECT ${kr_pch_source})
+  target_compile_options(kr_pch_lib PRIVATE -Wall -Wextra)
+  target_precompile_headers(kr_pch_lib PRIVATE ${KR_PCH_STANDARD_HEADERS})
+
+  add_library(kr_pch_test OBJECT ${kr_pch_source})
+  target_compile_options(kr_pch_test PRIVATE -Wall -Wextra)
+  target_link_libraries(kr_pch_test PRIVATE GTest::gtest)
+  target_precompile_headers(kr_pch_test PRIVATE ${KR_PCH_STANDARD_HEADERS} <gtest/gtest.h>)
+endif()
+
+# kr_use_pch(target kind libs...): kind is "lib" or "test"; libs are the target's own link
+# libraries, which tell whether its flags can match the shared header's.
+function(kr_use_pch target kind)
+  if(NOT KR_PRECOMPILED_HEADERS OR "${ARGN}" MATCHES "Qt6::")
+    return()
+  endif()
+  target_precompile_headers(${target} REUSE_FROM kr_pch_${kind})
+endfunction()
+
+# Definitions that name a path inside the tree (the sample game in the build folder, a tool's
+# executable) differ between clones, and a definition on a whole target makes every file of it
+# miss the compiler cache in a fresh clone. kr_localize_path_definitions(), run once every
+# target exists, moves each such definition from the target to the files of it that use the
+# macro, so only those files miss. A macro that a header in the target's folder uses, or that
+# no file names, stays on the target.
+function(kr_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    kr_collect_targets(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(kr_path_definition def out)
+  set(${out} "" PARENT_SCOPE)
+  if(NOT def MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=")
+    return()
+  endif()
+  set(name ${CMAKE_MATCH_1})
+  foreach(marker ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR} "$<TARGET_FILE")
+    string(FIND "${def}" "${marker}" at)
+    if(at GREATER_EQUAL 0)
+      set(${out} ${name} PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+endfunction()
+
+function(kr_localize_path_definitions)
+  kr_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(defs ${target} COMPILE_DEFINITIONS)
+    if(NOT defs)
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    file(GLOB headers ${source_dir}/*.h)
+    set(kept)
+    set(changed FALSE)
+    foreach(def IN LISTS defs)
+      kr_path_definition("${def}" name)
+      if(NOT name)
+        list(APPEND kept "${def}")
+        continue()
+      endif()
+      set(users)
+      set(in_header FALSE)
+      foreach(header IN LISTS headers)
+        file(STRINGS ${header} hits REGEX "${name}")
+        if(hits)
+          set(in_header TRUE)
+        endif()
+      endforeach()
+      foreach(source IN LISTS sources)
+        if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc|c)$")
+          continue()
+        endif()
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} OUTPUT_VARIABLE path)
+        if(EXISTS ${path})
+          file(STRINGS ${path} hits REGEX "${name}")
+          if(hits)
+            list(APPEND users ${path})
+          endif()
+        endif()
+      endforeach()
+      if(in_header OR NOT users)
+        list(APPEND kept "${def}")
+        continue()
+      endif()
+      foreach(path IN LISTS users)
+        get_property(present SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY COMPILE_DEFINITIONS)
+        if(NOT "${def}" IN_LIST present)
+          set_property(SOURCE ${path} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS "${def}")
+        endif()
+      endforeach()
+      set(changed TRUE)
+    endforeach()
+    if(changed)
+      set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
+    endif()
+  endforeach()
+endfunction()
