@@ -34,6 +34,13 @@ foreach(lang C CXX)
   set(CMAKE_${lang}_ARCHIVE_APPEND "<CMAKE_AR> qT <TARGET> <LINK_FLAGS> <OBJECTS>")
 endforeach()
 
+# Test executables, test-only libraries and benchmarks carry line tables only (-g1): backtraces
+# and sanitizer reports still name file and line, the libraries under test keep full debug
+# information, and the objects are a quarter of the size.
+function(kr_light_debug_info target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
+endfunction()
+
 # Precompiled headers (GCC): one for the libraries and tools (the standard headers most files
 # include) and one for the tests (the same and GoogleTest), each built once and reused by every
 # target whose flags match. Targets that take their flags from Qt (position-independent code)
@@ -60,6 +67,7 @@ if(KR_PRECOMPILED_HEADERS)
   add_library(kr_pch_test OBJECT ${kr_pch_source})
   target_compile_options(kr_pch_test PRIVATE -Wall -Wextra)
   target_link_libraries(kr_pch_test PRIVATE GTest::gtest)
+  kr_light_debug_info(kr_pch_test)
   target_precompile_headers(kr_pch_test PRIVATE ${KR_PCH_STANDARD_HEADERS} <gtest/gtest.h>)
 endif()
 
