@@ -1,13 +1,13 @@
 # What makes a build cheap: the compiler cache shared between clones, a fast linker, thin
-# archives and precompiled headers shared between targets. Every piece is used only when the
-# tool it needs is there; a machine without them builds the same program, only slower.
+# archives, light debug information for tests and a precompiled header shared between them.
+# Each piece is used only when its tool is there; without them the same program builds, slower.
 
 include(CheckLinkerFlag)
 
 # The compiler cache is shared by every clone of the tree: paths below the source root are
 # hashed relative to it and the working folder is left out, so a fresh clone in another folder
-# finds the objects an earlier build made. The precompiled headers are cached too (that needs
-# the two sloppiness settings; the headers are always included first, through -include). In
+# finds the objects an earlier build made. The precompiled header is cached too (that needs
+# the two sloppiness settings; it is always included first, through -include). In
 # depend mode a miss runs the compiler once, taking the headers from its dependency file
 # instead of a second preprocessor run.
 find_program(CCACHE_PROGRAM ccache)
@@ -41,43 +41,37 @@ function(kr_light_debug_info target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
 
-# Precompiled headers (GCC): one for the libraries and tools (the standard headers most files
-# include) and one for the tests (the same and GoogleTest), each built once and reused by every
-# target whose flags match. Targets that take their flags from Qt (position-independent code)
-# compile without them. -DKR_PRECOMPILED_HEADERS=OFF builds without any.
+# A precompiled header for the tests (GCC): GoogleTest and the standard headers most tests
+# include, built once and reused by every test target and test-only library whose flags match.
+# Targets that take their flags from Qt (position-independent code) compile without it. The
+# libraries gain nothing from one: loading a header image that size costs about what parsing the
+# few standard headers they include does. -DKR_PRECOMPILED_HEADERS=OFF builds without it.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  option(KR_PRECOMPILED_HEADERS "Share precompiled headers between targets" ON)
+  option(KR_PRECOMPILED_HEADERS "Share a precompiled header between the test targets" ON)
 else()
   set(KR_PRECOMPILED_HEADERS OFF)
 endif()
 
-set(KR_PCH_STANDARD_HEADERS
-  <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
-  <fstream> <functional> <limits> <map> <memory> <optional> <set> <sstream> <string>
-  <string_view> <utility> <vector>)
-
 if(KR_PRECOMPILED_HEADERS)
   set(kr_pch_source ${CMAKE_BINARY_DIR}/kr_pch/pch.cpp)
-  file(CONFIGURE OUTPUT ${kr_pch_source} CONTENT "// Holds the shared precompiled headers.\n")
-
-  add_library(kr_pch_lib OBJECT ${kr_pch_source})
-  target_compile_options(kr_pch_lib PRIVATE -Wall -Wextra)
-  target_precompile_headers(kr_pch_lib PRIVATE ${KR_PCH_STANDARD_HEADERS})
-
+  file(CONFIGURE OUTPUT ${kr_pch_source} CONTENT "// Holds the shared precompiled header.\n")
   add_library(kr_pch_test OBJECT ${kr_pch_source})
   target_compile_options(kr_pch_test PRIVATE -Wall -Wextra)
   target_link_libraries(kr_pch_test PRIVATE GTest::gtest)
   kr_light_debug_info(kr_pch_test)
-  target_precompile_headers(kr_pch_test PRIVATE ${KR_PCH_STANDARD_HEADERS} <gtest/gtest.h>)
+  target_precompile_headers(kr_pch_test PRIVATE
+    <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+    <fstream> <functional> <limits> <map> <memory> <optional> <set> <sstream> <string>
+    <string_view> <utility> <vector> <gtest/gtest.h>)
 endif()
 
-# kr_use_pch(target kind libs...): kind is "lib" or "test"; libs are the target's own link
-# libraries, which tell whether its flags can match the shared header's.
-function(kr_use_pch target kind)
+# kr_use_test_pch(target libs...): libs are the target's own link libraries, which tell whether
+# its flags can match the shared header's.
+function(kr_use_test_pch target)
   if(NOT KR_PRECOMPILED_HEADERS OR "${ARGN}" MATCHES "Qt6::")
     return()
   endif()
-  target_precompile_headers(${target} REUSE_FROM kr_pch_${kind})
+  target_precompile_headers(${target} REUSE_FROM kr_pch_test)
 endfunction()
 
 # Definitions that name a path inside the tree (the sample game in the build folder, a tool's
