@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -25,6 +26,7 @@ constexpr size_t kMaxIndexedFolders = 256;
 constexpr size_t kMaxIndexedNames = size_t{1} << 18;
 constexpr uint32_t kWatchedEvents =
     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+constexpr size_t kLargestEvent = sizeof(inotify_event) + NAME_MAX + 1;
 constexpr int64_t kSecondNs = 1000000000;
 
 int64_t Nanoseconds(const timespec& t) { return static_cast<int64_t>(t.tv_sec) * kSecondNs + t.tv_nsec; }
@@ -180,6 +182,8 @@ void DrainEvents(Indexes& s) {
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             Apply(s, *event);
         }
+        // Room left for the largest report: the queue was empty when the read took it.
+        if (static_cast<size_t>(n) + kLargestEvent <= sizeof buffer) return;
     }
 }
 
