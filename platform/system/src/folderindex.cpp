@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -187,8 +188,29 @@ void DrainEvents(Indexes& s) {
     }
 }
 
+// True for file systems whose other clients change folders without this host's watches seeing it.
+bool IsShared(int folderFd) {
+    struct statfs fs {};
+    if (fstatfs(folderFd, &fs) != 0) return true;
+    switch (static_cast<uint32_t>(fs.f_type)) {
+        case 0x6969u:      // NFS
+        case 0x517Bu:      // SMB
+        case 0xFE534D42u:  // SMB2
+        case 0xFF534D42u:  // CIFS
+        case 0x65735546u:  // FUSE
+        case 0x00C36400u:  // Ceph
+        case 0x5346414Fu:  // AFS
+        case 0x6B414653u:  // kAFS
+        case 0x47504653u:  // GPFS
+        case 0x0BD00BD0u:  // Lustre
+            return true;
+        default: return false;
+    }
+}
+
 // A watch on the folder open as `folderFd` (the very folder, whatever its path now names), or -1.
 int Watch(Indexes& s, int folderFd) {
+    if (IsShared(folderFd)) return -1;
     if (!s.eventsTried) {
         s.eventsTried = true;
         s.events = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

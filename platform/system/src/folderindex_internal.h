@@ -6,7 +6,10 @@
 // inode, mtime and ctime to the nanosecond) are those the index was taken at, and either the
 // listing was read in a later clock tick than the folder's last change (a change in the same tick
 // may leave the stamps as they were) or a change watch set up before the listing was read has
-// reported every change since. Anything else reads the folder again.
+// reported every change since. Watches are set on local file systems only: other clients of a
+// shared one change folders unreported. Without a watch the process's own change leaves the next
+// miss to a new listing, since a change by someone else in the same tick would hide behind it.
+// Anything else reads the folder again.
 #pragma once
 
 #include <sys/stat.h>
