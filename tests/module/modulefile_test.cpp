@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <map>
 
 #include "module/module.h"
 #include "moduletestkit.h"
 #include "plat/rtl/streams.h"
 #include "plat/sys/file.h"
 #include "support/archivewriter.h"
+#include "support/scratchfolder.h"
 
 namespace {
 
@@ -193,6 +196,39 @@ TEST_F(ModuleFileTest, HostileNamesAreSkippedAndReported) {
     EXPECT_FALSE(temp.Exists("user/escape.utc"));
     const std::string lines = MessageLines();
     for (const char* name : {"..\\..\\escape", "a/b", "c:d", "dot.dot"}) EXPECT_NE(lines.find(name), std::string::npos) << name;
+}
+
+TEST_F(ModuleFileTest, UnpacksThousandsOfFilesWithEveryByteInPlace) {
+    constexpr int kCount = 4000;
+    struct Type {
+        uint16_t id;
+        const char* extension;
+    };
+    constexpr Type kTypes[] = {{2027, ".utc"}, {2025, ".uti"}, {2029, ".dlg"}, {2023, ".git"}, {2012, ".are"}};
+    krtest::ErfContents contents;
+    contents.signature = "MOD ";
+    std::map<std::string, Bytes> expected;  // file name -> bytes
+    for (int i = 0; i < kCount; ++i) {
+        const Type& type = kTypes[i % std::size(kTypes)];
+        Bytes bytes(static_cast<size_t>(1 + i % 211));
+        for (size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<uint8_t>(i * 7 + b * 13 + (i >> 8));
+        const std::string name = "Res_" + std::to_string(i);
+        contents.entries.push_back({name, type.id, bytes});
+        expected[name + type.extension] = bytes;
+    }
+    // Names that differ in case only are one file, holding the later entry's bytes.
+    contents.entries.push_back({"Twin", 2027, krtest::BytesOf("first twin")});
+    contents.entries.push_back({"TWIN", 2027, krtest::BytesOf("second")});
+    expected["Twin.utc"] = krtest::BytesOf("second");
+
+    TModule reader;
+    plat::rtl::TMemoryStream stream;
+    ASSERT_EQ(Read(reader, krtest::WriteEncapsulatedFile(contents), stream), kModuleOk);
+    std::vector<CExoString> files;
+    reader.ListWorkDirFiles(&files);
+    EXPECT_EQ(files.size(), expected.size());
+    for (const auto& [name, bytes] : expected)
+        ASSERT_EQ(ToBytes(krtest::ReadHostFile(temp.HostPathOf("user/modules/temp0/" + name))), bytes) << name;
 }
 
 TEST_F(ModuleFileTest, FailedSaveKeepsTheModuleFile) {

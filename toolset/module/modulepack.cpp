@@ -1,6 +1,8 @@
 // Packing the work directory into the .mod file and unpacking a .mod file into a fresh one.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "exobase/exoaliaslist.h"
@@ -59,17 +61,45 @@ bool SeekTo(TStream& stream, uint64_t offset) {
     return stream.Seek(static_cast<int64_t>(offset), plat::rtl::soBeginning) == static_cast<int64_t>(offset);
 }
 
-// Copies `count` bytes between the streams' positions in blocks; false on a short transfer.
-bool CopyBytes(TStream& from, TStream& to, uint64_t count) {
-    static constexpr size_t kBlock = 1 << 16;
-    std::unique_ptr<uint8_t[]> buffer(new uint8_t[kBlock]);
+constexpr size_t kCopyBlock = 1 << 16;
+
+// Copies `count` bytes between the streams' positions through `buffer` (kCopyBlock bytes); false
+// on a short transfer.
+bool CopyBytes(TStream& from, TStream& to, uint64_t count, uint8_t* buffer) {
     while (count > 0) {
-        const int64_t step = static_cast<int64_t>(count < kBlock ? count : kBlock);
-        if (from.Read(buffer.get(), step) != step || to.Write(buffer.get(), step) != step) return false;
+        const int64_t step = static_cast<int64_t>(count < kCopyBlock ? count : kCopyBlock);
+        if (from.Read(buffer, step) != step || to.Write(buffer, step) != step) return false;
         count -= static_cast<uint64_t>(step);
     }
     return true;
 }
+
+// Reads `size` bytes at `offset` into `out`, or fewer where the stream ends first.
+void ReadBlock(TStream& stream, uint64_t offset, uint64_t size, plat::rtl::TMemoryStream& out) {
+    out.SetSize(0);
+    const int64_t end = stream.Size();
+    if (offset >= static_cast<uint64_t>(end) || !SeekTo(stream, offset)) return;
+    size = std::min<uint64_t>(size, static_cast<uint64_t>(end) - offset);
+    out.SetSize(static_cast<int64_t>(size));
+    out.SetSize(stream.Read(out.Memory(), static_cast<int64_t>(size)));
+    out.Seek(0, plat::rtl::soBeginning);
+}
+
+// The key and resource lists of a module, read whole: one read each instead of a seek per entry.
+struct EntryLists {
+    EntryLists(TStream& stream, uint64_t keyList, uint64_t resourceList, uint32_t count) {
+        ReadBlock(stream, keyList, uint64_t{kModuleKeySize} * count, keys);
+        ReadBlock(stream, resourceList, uint64_t{kModuleResourceSize} * count, resources);
+    }
+    bool Key(uint32_t i, TModuleKey& key) {
+        return SeekTo(keys, uint64_t{kModuleKeySize} * i) && key.Read(keys);
+    }
+    bool Resource(uint32_t i, TModuleResource& resource) {
+        return SeekTo(resources, uint64_t{kModuleResourceSize} * i) && resource.Read(resources);
+    }
+    plat::rtl::TMemoryStream keys;
+    plat::rtl::TMemoryStream resources;
+};
 
 }  // namespace
 
@@ -134,6 +164,13 @@ int TModule::WriteModFile(TStream& stream) {
 bool TModule::WriteEntries(TStream& stream, const std::vector<CExoString>& files) {
     const uint32_t count = static_cast<uint32_t>(files.size());
     uint64_t data = uint64_t{OffsetToResourceList} + uint64_t{kModuleResourceSize} * count;
+    // The data goes out front to back and the two lists after it, one write each, rather than a
+    // seek and a small write per entry; a skipped entry keeps an empty key and a zero resource.
+    plat::rtl::TMemoryStream keys;
+    plat::rtl::TMemoryStream resources;
+    resources.SetSize(int64_t{kModuleResourceSize} * count);
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyBlock]);
+    if (!SeekTo(stream, data)) return false;
     ModuleProgress progress(kSavingTitleStrRef, static_cast<int>(count));
     for (uint32_t i = 0; i < count; ++i) {
         progress.SetPosition(static_cast<int>(i));
@@ -155,8 +192,7 @@ bool TModule::WriteEntries(TStream& stream, const std::vector<CExoString>& files
             key.ResType = type;
             progress.ShowEntry(CExoString(base.c_str()));
         }
-        if (!SeekTo(stream, uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize} * i) || !key.Write(stream))
-            return false;
+        if (!key.Write(keys)) return false;
         if (skipped) continue;
 
         // A file another program holds or that cannot be read fails the pass.
@@ -167,10 +203,8 @@ bool TModule::WriteEntries(TStream& stream, const std::vector<CExoString>& files
             TModuleResource resource;
             resource.OffsetToResource = static_cast<uint32_t>(data);
             resource.ResourceSize = static_cast<uint32_t>(size);
-            if (!SeekTo(stream, uint64_t{OffsetToResourceList} + uint64_t{kModuleResourceSize} * i) ||
-                !resource.Write(stream))
-                return false;
-            if (!SeekTo(stream, data) || !CopyBytes(file, stream, static_cast<uint64_t>(size))) {
+            if (!SeekTo(resources, uint64_t{kModuleResourceSize} * i) || !resource.Write(resources)) return false;
+            if (!CopyBytes(file, stream, static_cast<uint64_t>(size), buffer.get())) {
                 PostModuleMessage(FormatTlkString(kCannotOpenStrRef, path));
                 return false;
             }
@@ -180,20 +214,22 @@ bool TModule::WriteEntries(TStream& stream, const std::vector<CExoString>& files
             return false;
         }
     }
-    return true;
+    return SeekTo(stream, OffsetToKeyList) && stream.Write(keys.Memory(), keys.Size()) == keys.Size() &&
+           SeekTo(stream, OffsetToResourceList) &&
+           stream.Write(resources.Memory(), resources.Size()) == resources.Size();
 }
 
 bool TModule::ValidateLayout(int64_t fileSize) {
     const uint64_t size = static_cast<uint64_t>(fileSize);
     if (uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize} * EntryCount > size && EntryCount > 0) return false;
+    EntryLists lists(*Stream, OffsetToKeyList, OffsetToResourceList, EntryCount);
     for (uint32_t i = 0; i < EntryCount; ++i) {
         TModuleKey key;
-        if (!SeekTo(*Stream, uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize} * i) || !key.Read(*Stream))
-            return false;
+        if (!lists.Key(i, key)) return false;
         if (key.GetResRef().IsEmpty() || !FindModuleResourceType(key.ResType)) continue;
         const uint64_t entry = uint64_t{OffsetToResourceList} + uint64_t{kModuleResourceSize} * i;
         TModuleResource resource;
-        if (entry + kModuleResourceSize > size || !SeekTo(*Stream, entry) || !resource.Read(*Stream)) return false;
+        if (entry + kModuleResourceSize > size || !lists.Resource(i, resource)) return false;
         if (uint64_t{resource.OffsetToResource} + resource.ResourceSize > size) return false;
     }
     return true;
@@ -249,12 +285,14 @@ int TModule::ExtractResources() {
     if (!plat::sys::CreateDirectory(work)) return kModuleNoWorkDirectory;
 
     ModuleProgress progress(kLoadingTitleStrRef, static_cast<int>(EntryCount));
+    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyBlock]);
     bool failed = false;
     try {
+        EntryLists lists(*Stream, OffsetToKeyList, OffsetToResourceList, EntryCount);
         for (uint32_t i = 0; i < EntryCount && !failed; ++i) {
             progress.SetPosition(static_cast<int>(i));
             TModuleKey key;
-            if (!SeekTo(*Stream, uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize} * i) || !key.Read(*Stream)) {
+            if (!lists.Key(i, key)) {
                 failed = true;
                 break;
             }
@@ -269,13 +307,12 @@ int TModule::ExtractResources() {
                 continue;
             }
             TModuleResource resource;
-            if (!SeekTo(*Stream, uint64_t{OffsetToResourceList} + uint64_t{kModuleResourceSize} * i) ||
-                !resource.Read(*Stream) || !SeekTo(*Stream, resource.OffsetToResource)) {
+            if (!lists.Resource(i, resource) || !SeekTo(*Stream, resource.OffsetToResource)) {
                 failed = true;
                 break;
             }
             plat::rtl::TFileStream file(TextOf(path), plat::rtl::fmCreate | plat::rtl::fmShareExclusive);
-            if (!CopyBytes(*Stream, file, resource.ResourceSize)) failed = true;
+            if (!CopyBytes(*Stream, file, resource.ResourceSize, buffer.get())) failed = true;
         }
     } catch (const std::exception&) {
         failed = true;

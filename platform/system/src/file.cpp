@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 
+#include "folderindex_internal.h"
 #include "paths_internal.h"
 #include "plat/sys/codepage.h"
 #include "plat/sys/error.h"
@@ -56,11 +57,24 @@ bool TakeLock(int fd, off_t byte, short type) {
     return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// Write locks on both bytes, in one call where the descriptor allows it.
+bool TakeBothLocks(int fd) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kLockByteA;
+    lock.l_len = 2;
+    static_assert(kLockByteB == kLockByteA + 1);
+    if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EBADF) return false;
+    return TakeLock(fd, kLockByteA, F_WRLCK) && TakeLock(fd, kLockByteB, F_WRLCK);
+}
+
 bool AcquireShare(int fd, bool writer, Share share) {
     switch (share) {
         case Share::Exclusive:
         case Share::DenyRead:
-            return TakeLock(fd, kLockByteA, F_WRLCK) && TakeLock(fd, kLockByteB, F_WRLCK);
+            return TakeBothLocks(fd);
         case Share::DenyWrite:
             if (LockHeldElsewhere(fd, kLockByteB, F_WRLCK)) return false;
             if (writer) return TakeLock(fd, kLockByteA, F_WRLCK) && TakeLock(fd, kLockByteB, F_RDLCK);
@@ -122,6 +136,11 @@ std::string HostParent(const std::string& host) {
     const size_t slash = host.rfind('/');
     if (slash == std::string::npos || slash == 0) return "/";
     return host.substr(0, slash);
+}
+
+std::string HostName(const std::string& host) {
+    const size_t slash = host.rfind('/');
+    return slash == std::string::npos ? host : host.substr(slash + 1);
 }
 
 bool ResolveExisting(std::string_view path, detail::ResolvedPath& resolved) {
@@ -194,25 +213,25 @@ File::File(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 File::~File() { Close(); }
 
-std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, Share share) {
-    OpenMode parsed;
-    if (!ParseMode(mode, parsed)) {
-        SetLastError(kErrorInvalidParameter);
-        return nullptr;
-    }
-    detail::ResolvedPath resolved;
-    if (!detail::Resolve(path, resolved)) return nullptr;
+namespace {
+
+// Opens a resolved path as `parsed` asks and takes the sharing locks: the descriptor, or -1 with
+// LastError set.
+int OpenShared(const detail::ResolvedPath& resolved, const OpenMode& parsed, Share share) {
     if (!resolved.exists && (!parsed.writer || (parsed.flags & O_CREAT) == 0 || !resolved.parentExists)) {
         SetLastError(MissingError(resolved));
-        return nullptr;
+        return -1;
     }
     struct stat st {};
+    // What the resolution saw of anything but a symbolic link is what stat would say.
+    const bool known = resolved.entryMode != 0 && !S_ISLNK(resolved.entryMode);
+    if (known) st.st_mode = resolved.entryMode;
     // A folder cannot be opened, and read-only (no owner write bit) refuses
     // writers even when the host would let this user write.
-    if (resolved.exists && stat(resolved.host.c_str(), &st) == 0 &&
+    if (resolved.exists && (known || stat(resolved.host.c_str(), &st) == 0) &&
         (S_ISDIR(st.st_mode) || (parsed.writer && (st.st_mode & S_IWUSR) == 0))) {
         SetLastError(kErrorAccessDenied);
-        return nullptr;
+        return -1;
     }
     // Locks need a descriptor open for the kind of lock taken, so the file is
     // opened for reading and writing whenever the user may do both; the
@@ -230,26 +249,64 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
         fd = open(resolved.host.c_str(), parsed.flags | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetLastError(detail::ErrorFromErrno(errno));
-        return nullptr;
+        return -1;
     }
+    if (!resolved.exists) detail::NoteEntryMade(HostParent(resolved.host), HostName(resolved.host));
     // Truncation waits for the sharing check, so a refused open destroys nothing.
     if (!AcquireShare(fd, parsed.writer, share)) {
         close(fd);
         SetLastError(kErrorSharingViolation);
-        return nullptr;
+        return -1;
     }
     if (parsed.truncate && !made && ftruncate(fd, 0) != 0) {
         SetLastError(detail::ErrorFromErrno(errno));
         close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Copies what is left of `from` to `to`; false with LastError set.
+bool CopyDescriptor(int from, int to) {
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = read(from, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            SetLastError(detail::ErrorFromErrno(errno));
+            return false;
+        }
+        if (n == 0) return true;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t written = write(to, buffer + done, static_cast<size_t>(n - done));
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) {
+                SetLastError(kErrorDiskFull);
+                return false;
+            }
+            done += written;
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, Share share) {
+    OpenMode parsed;
+    if (!ParseMode(mode, parsed)) {
+        SetLastError(kErrorInvalidParameter);
         return nullptr;
     }
+    detail::ResolvedPath resolved;
+    if (!detail::Resolve(path, resolved)) return nullptr;
+    const int fd = OpenShared(resolved, parsed, share);
+    if (fd < 0) return nullptr;
     FILE* stream = fdopen(fd, parsed.stdioMode);
     if (!stream) {
         SetLastError(detail::ErrorFromErrno(errno));
         close(fd);
         return nullptr;
     }
-    if (!resolved.exists) detail::InvalidateListing(HostParent(resolved.host));
     auto impl = std::make_unique<Impl>();
     impl->stream = stream;
     impl->text = parsed.text;
@@ -440,7 +497,7 @@ bool DeleteFile(std::string_view path) {
         SetLastError(detail::ErrorFromErrno(errno));
         return false;
     }
-    detail::InvalidateListing(HostParent(resolved.host));
+    detail::NoteEntryRemoved(HostParent(resolved.host), HostName(resolved.host));
     return true;
 }
 
@@ -468,8 +525,8 @@ bool MoveFile(std::string_view from, std::string_view to) {
         SetLastError(errno == EXDEV ? kErrorNotSameDevice : detail::ErrorFromErrno(errno));
         return false;
     }
-    detail::InvalidateListing(HostParent(source.host));
-    detail::InvalidateListing(HostParent(targetHost));
+    detail::NoteEntryRemoved(HostParent(source.host), HostName(source.host));
+    detail::NoteEntryMade(HostParent(targetHost), HostName(targetHost));
     return true;
 }
 
@@ -478,7 +535,13 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
     detail::ResolvedPath target;
     if (!ResolveExisting(from, source) || !detail::Resolve(to, target)) return false;
     struct stat st {};
-    if (stat(source.host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (source.entryMode != 0 && !S_ISLNK(source.entryMode)) {
+        st.st_mode = source.entryMode;
+    } else if (stat(source.host.c_str(), &st) != 0) {
+        SetLastError(kErrorAccessDenied);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
         SetLastError(kErrorAccessDenied);
         return false;
     }
@@ -490,25 +553,27 @@ bool CopyFile(std::string_view from, std::string_view to, bool failIfExists) {
         SetLastError(kErrorPathNotFound);
         return false;
     }
-    auto input = File::Open(source.windows, "rb");
-    if (!input) return false;
-    auto output = File::Open(target.windows, "wb");
-    if (!output) return false;
-    char buffer[65536];
-    for (;;) {
-        const size_t n = input->Read(buffer, 1, sizeof buffer);
-        if (n == 0) break;
-        if (output->Write(buffer, 1, n) != n) {
-            SetLastError(kErrorDiskFull);
-            return false;
-        }
-    }
-    if (output->Close() != 0) {
-        SetLastError(kErrorDiskFull);
+    // Both ends are opened as File::Open would open them ("rb" and "wb"), by the paths already
+    // resolved, and copied between the descriptors.
+    OpenMode reading;
+    OpenMode writing;
+    ParseMode("rb", reading);
+    ParseMode("wb", writing);
+    const int input = OpenShared(source, reading, Share::DenyNone);
+    if (input < 0) return false;
+    const int output = OpenShared(target, writing, Share::DenyNone);
+    if (output < 0) {
+        close(input);
         return false;
     }
-    chmod(target.host.c_str(), st.st_mode & 07777);
-    return true;
+    bool copied = CopyDescriptor(input, output);
+    close(input);
+    fchmod(output, st.st_mode & 07777);
+    if (close(output) != 0 && copied) {
+        SetLastError(kErrorDiskFull);
+        copied = false;
+    }
+    return copied;
 }
 
 bool CreateDirectory(std::string_view path) {
@@ -526,7 +591,7 @@ bool CreateDirectory(std::string_view path) {
         SetLastError(detail::ErrorFromErrno(errno));
         return false;
     }
-    detail::InvalidateListing(HostParent(resolved.host));
+    detail::NoteEntryMade(HostParent(resolved.host), HostName(resolved.host));
     return true;
 }
 
@@ -550,7 +615,7 @@ bool RemoveDirectory(std::string_view path) {
         SetLastError(errno == ENOTDIR ? kErrorAccessDenied : detail::ErrorFromErrno(errno));
         return false;
     }
-    detail::InvalidateListing(HostParent(resolved.host));
+    detail::NoteEntryRemoved(HostParent(resolved.host), HostName(resolved.host));
     return true;
 }
 

@@ -99,9 +99,10 @@ std::optional<std::vector<FindEntry>> FindFiles(std::string_view pattern, uint32
         if (mask.empty() || !MaskMatches(foldedMask, entry.name)) continue;
         const std::string full = resolved.host + (resolved.host.back() == '/' ? "" : "/") + hostName;
         struct stat info {};
-        struct stat link {};
-        const bool isLink = lstat(full.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-        if (stat(full.c_str(), &info) != 0 && lstat(full.c_str(), &info) != 0) continue;
+        const bool listed = lstat(full.c_str(), &info) == 0;
+        const bool isLink = listed && S_ISLNK(info.st_mode);
+        // A link reports what it names (a dangling one, itself); anything else is what lstat said.
+        if ((!listed || isLink) && stat(full.c_str(), &info) != 0 && lstat(full.c_str(), &info) != 0) continue;
         entry.attributes = S_ISDIR(info.st_mode) ? kAttrDirectory : kAttrArchive;
         if (isLink) entry.attributes |= kAttrReparsePoint;
         if (!IsDotEntry(hostName)) {

@@ -1,15 +1,13 @@
 #include "plat/sys/paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <map>
-#include <mutex>
 #include <vector>
 
+#include "folderindex_internal.h"
 #include "paths_internal.h"
 #include "plat/sys/codepage.h"
 #include "plat/sys/error.h"
@@ -33,81 +31,6 @@ std::string_view StripTrailingDotsAndBlanks(std::string_view name) {
     return name;
 }
 
-// A folder listing validated against the folder's identity and change stamps.
-struct Listing {
-    dev_t device = 0;
-    ino_t inode = 0;
-    int64_t mtimeNs = 0;
-    off_t size = 0;
-    std::vector<std::string> names;  // host names in byte order
-};
-
-// Built on first use, so callers running before main find them ready.
-std::mutex gListingMutex;
-std::map<std::string, Listing>& Listings() {
-    static std::map<std::string, Listing> listings;
-    return listings;
-}
-constexpr size_t kMaxCachedListings = 256;
-
-int64_t MtimeNs(const struct stat& st) {
-    return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
-}
-
-bool ReadListing(const std::string& hostDir, const struct stat& st, Listing& out) {
-    DIR* dir = opendir(hostDir.c_str());
-    if (!dir) return false;
-    out = Listing{};
-    out.device = st.st_dev;
-    out.inode = st.st_ino;
-    out.mtimeNs = MtimeNs(st);
-    out.size = st.st_size;
-    while (dirent* entry = readdir(dir)) {
-        const std::string_view name(entry->d_name);
-        if (name == "." || name == "..") continue;
-        out.names.emplace_back(name);
-    }
-    closedir(dir);
-    std::sort(out.names.begin(), out.names.end());
-    return true;
-}
-
-// First entry of `hostDir` equal to `ansiName` after ANSI folding, in byte order.
-// A cached listing is trusted only for a hit that still exists; a miss always
-// reads the folder again, so a name created a moment ago is never duplicated.
-// `st` is the folder's stat, taken just before.
-bool FindFoldedEntryIn(const std::string& hostDir, const struct stat& st, std::string_view ansiName,
-                       std::string& hostNameOut) {
-    const std::string wanted = AnsiUpperCase(ansiName);
-    const auto search = [&](const Listing& listing) {
-        for (const std::string& name : listing.names) {
-            if (AnsiUpperCase(HostToAnsi(name)) == wanted) {
-                hostNameOut = name;
-                return true;
-            }
-        }
-        return false;
-    };
-    std::lock_guard lock(gListingMutex);
-    std::map<std::string, Listing>& listings = Listings();
-    auto it = listings.find(hostDir);
-    if (it != listings.end()) {
-        const Listing& cached = it->second;
-        const bool valid = cached.device == st.st_dev && cached.inode == st.st_ino &&
-                           cached.mtimeNs == MtimeNs(st) && cached.size == st.st_size;
-        if (valid && search(cached)) {
-            struct stat entry {};
-            if (lstat((hostDir + "/" + hostNameOut).c_str(), &entry) == 0) return true;
-        }
-    }
-    Listing fresh;
-    if (!ReadListing(hostDir, st, fresh)) return false;
-    const bool found = search(fresh);
-    if (listings.size() >= kMaxCachedListings) listings.clear();
-    listings[hostDir] = std::move(fresh);
-    return found;
-}
-
 bool FindFoldedEntry(const std::string& hostDir, std::string_view ansiName, std::string& hostNameOut) {
     struct stat st {};
     if (stat(hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
@@ -120,11 +43,6 @@ std::string JoinHost(const std::string& dir, const std::string& name) {
 }
 
 }  // namespace
-
-void InvalidateListing(const std::string& hostDirectory) {
-    std::lock_guard lock(gListingMutex);
-    Listings().erase(hostDirectory);
-}
 
 bool IsRefusedName(std::string_view component) {
     for (char ch : component) {

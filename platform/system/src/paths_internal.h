@@ -31,7 +31,4 @@ std::string CurrentDirectory();
 // Windows error code for an errno value.
 uint32_t ErrorFromErrno(int error);
 
-// Forgets cached listings (after this process changes a folder).
-void InvalidateListing(const std::string& hostDirectory);
-
 }  // namespace plat::sys::detail

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 
+#include "folderindex_internal.h"
 #include "paths_internal.h"
 #include "plat/sys/codepage.h"
 #include "plat/sys/error.h"
@@ -227,7 +228,8 @@ bool StoreLocked(const std::string& host, const std::string& text) {
     if (stat(target.c_str(), &st) == 0) {
         ProfileCache()[target] = CachedFile{st.st_dev, st.st_ino, MtimeNs(st), st.st_size, text};
     }
-    detail::InvalidateListing(folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder);
+    detail::NoteEntryMade(folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder,
+                          target.substr(slash + 1));
     return true;
 }
 
