@@ -23,7 +23,7 @@ public:
                 m_pRes->CancelRequest();
                 m_bRequest = 0;
             }
-            if (g_pExoResMan != nullptr) g_pExoResMan->ReleaseResObject(m_pRes);
+            LetGo();
         }
     }
 
@@ -37,7 +37,8 @@ public:
         if (name == m_cResRef) return;
         if (m_pRes != nullptr && !m_cResRef.IsEmpty()) {
             if (m_bRequest) m_pRes->CancelRequest();
-            if (g_pExoResMan == nullptr || g_pExoResMan->ReleaseResObject(m_pRes) == 0) m_pRes = nullptr;
+            LetGo();
+            m_pRes = nullptr;
         }
         if (name.IsEmpty()) {
             m_pRes = nullptr;
@@ -60,6 +61,21 @@ public:
     CResRef m_cResRef;
 
 private:
+    // Gives our object reference back. The manager frees an object nobody holds; without one
+    // (there was none when the object was made, or it went first and left the object to its
+    // holders) the last holder frees it, unless a caller owns it.
+    void LetGo() {
+        if (g_pExoResMan != nullptr) {
+            g_pExoResMan->ReleaseResObject(m_pRes);
+        } else if (m_pRes->m_nRefs > 1) {
+            --m_pRes->m_nRefs;
+        } else if (m_pRes->IsCallerOwned()) {
+            m_pRes->m_nRefs = 0;
+        } else {
+            delete m_pRes;
+        }
+    }
+
     static ResClass* Acquire(const CResRef& name) {
         if (g_pExoResMan != nullptr) {
             if (CRes* bound = g_pExoResMan->GetResObject(name, ResType)) {
