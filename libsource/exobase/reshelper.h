@@ -83,11 +83,19 @@ private:
                 // another class is never used as ours.
                 if (ResClass* typed = dynamic_cast<ResClass*>(bound)) return typed;
                 g_pExoResMan->ReleaseResObject(bound);
-                return new ResClass();
+                return Made();
             }
         }
-        ResClass* fresh = new ResClass();
+        ResClass* fresh = Made();
         if (g_pExoResMan != nullptr) g_pExoResMan->SetResObject(name, ResType, fresh);
         return fresh;
+    }
+
+    // An object the holder makes belongs to the manager (or, without one, to its holders), also
+    // where the class's constructor marks its objects as a caller's own.
+    static ResClass* Made() {
+        ResClass* made = new ResClass();
+        made->SetCallerOwned(false);
+        return made;
     }
 };
