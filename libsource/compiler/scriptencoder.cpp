@@ -10,6 +10,18 @@
 
 #include "compiler/scriptcompiler_internal.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KR_LEAK_CHECKED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(KR_LEAK_CHECKED)
+#define KR_LEAK_CHECKED 1
+#endif
+#ifdef KR_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 constexpr size_t kCodeBufferStep = 0x80000;
 constexpr size_t kHugePageBytes = size_t{2} << 20;
@@ -70,9 +82,34 @@ void CScriptCodeBuffer::Free() {
     m_mapped = 0;
 }
 
+namespace {
+// Pool chunks hold the tables' elements, whose texts and arrays are on the heap. A chunk may be
+// mapped memory, which the leak checker does not search for pointers, so each chunk is made
+// known to it for as long as the pool has it.
+void WatchPoolChunk(const CScriptCodeBuffer& chunk) {
+#ifdef KR_LEAK_CHECKED
+    __lsan_register_root_region(chunk.data(), chunk.size());
+#else
+    (void)chunk;
+#endif
+}
+
+void ForgetPoolChunk(const CScriptCodeBuffer& chunk) {
+#ifdef KR_LEAK_CHECKED
+    __lsan_unregister_root_region(chunk.data(), chunk.size());
+#else
+    (void)chunk;
+#endif
+}
+}  // namespace
+
 CScriptPagePool::CScriptPagePool() = default;
 
-CScriptPagePool::~CScriptPagePool() = default;
+CScriptPagePool::~CScriptPagePool() {
+    for (const auto& chunk : m_chunks) {
+        ForgetPoolChunk(*chunk);
+    }
+}
 
 void* CScriptPagePool::Take(size_t bytes) {
     const size_t rounded = Rounded(bytes);
@@ -86,6 +123,7 @@ void* CScriptPagePool::Take(size_t bytes) {
     if (rounded > m_room - m_used) {
         auto chunk = std::make_unique<CScriptCodeBuffer>();
         chunk->Resize(std::max(kChunkBytes, rounded), 0);
+        WatchPoolChunk(*chunk);
         m_chunks.push_back(std::move(chunk));
         m_used = 0;
         m_room = m_chunks.back()->size();

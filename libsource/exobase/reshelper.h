@@ -23,7 +23,7 @@ public:
                 m_pRes->CancelRequest();
                 m_bRequest = 0;
             }
-            if (g_pExoResMan != nullptr) g_pExoResMan->ReleaseResObject(m_pRes);
+            LetGo();
         }
     }
 
@@ -37,7 +37,8 @@ public:
         if (name == m_cResRef) return;
         if (m_pRes != nullptr && !m_cResRef.IsEmpty()) {
             if (m_bRequest) m_pRes->CancelRequest();
-            if (g_pExoResMan == nullptr || g_pExoResMan->ReleaseResObject(m_pRes) == 0) m_pRes = nullptr;
+            LetGo();
+            m_pRes = nullptr;
         }
         if (name.IsEmpty()) {
             m_pRes = nullptr;
@@ -60,6 +61,21 @@ public:
     CResRef m_cResRef;
 
 private:
+    // Gives our object reference back. The manager frees an object nobody holds; without one
+    // (there was none when the object was made, or it went first and left the object to its
+    // holders) the last holder frees it, unless a caller owns it.
+    void LetGo() {
+        if (g_pExoResMan != nullptr) {
+            g_pExoResMan->ReleaseResObject(m_pRes);
+        } else if (m_pRes->m_nRefs > 1) {
+            --m_pRes->m_nRefs;
+        } else if (m_pRes->IsCallerOwned()) {
+            m_pRes->m_nRefs = 0;
+        } else {
+            delete m_pRes;
+        }
+    }
+
     static ResClass* Acquire(const CResRef& name) {
         if (g_pExoResMan != nullptr) {
             if (CRes* bound = g_pExoResMan->GetResObject(name, ResType)) {
@@ -67,11 +83,19 @@ private:
                 // another class is never used as ours.
                 if (ResClass* typed = dynamic_cast<ResClass*>(bound)) return typed;
                 g_pExoResMan->ReleaseResObject(bound);
-                return new ResClass();
+                return Made();
             }
         }
-        ResClass* fresh = new ResClass();
+        ResClass* fresh = Made();
         if (g_pExoResMan != nullptr) g_pExoResMan->SetResObject(name, ResType, fresh);
         return fresh;
+    }
+
+    // An object the holder makes belongs to the manager (or, without one, to its holders), also
+    // where the class's constructor marks its objects as a caller's own.
+    static ResClass* Made() {
+        ResClass* made = new ResClass();
+        made->SetCallerOwned(false);
+        return made;
     }
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "exobase/exokeytable.h"
@@ -104,6 +105,36 @@ TEST_F(ResTest, TwoHoldersShareOneObject) {
     EXPECT_EQ(first.m_pRes->m_nRefs, 2u);
     EXPECT_EQ(resman->ReleaseResObject(first.m_pRes), 1u);
     ++first.m_pRes->m_nRefs;  // give the reference back to the holder
+}
+
+// Without a manager, because there was none or it went first, the holders own their object:
+// the last one to let go frees it.
+TEST_F(ResTest, WithoutAManagerTheLastHolderFreesTheObject) {
+    CountingRes::alive = 0;
+    {
+        auto first = std::make_unique<CountingHolder>(CResRef("door"));
+        CountingHolder second(CResRef("door"));
+        CountingHolder rebound(CResRef("chest"));
+        ASSERT_NE(first->m_pRes->Demand(), nullptr);  // still demanded when the manager goes
+        resman.reset();
+        EXPECT_EQ(CountingRes::alive, 2);
+        first.reset();
+        EXPECT_EQ(CountingRes::alive, 2);  // the second holder still holds the door
+        rebound.SetResRef(CResRef("door"));  // the chest's object goes, a fresh one of its own comes
+        EXPECT_EQ(CountingRes::alive, 2);
+    }
+    EXPECT_EQ(CountingRes::alive, 0);
+
+    {
+        CountingHolder alone(CResRef("door"));
+        ASSERT_NE(alone.m_pRes, nullptr);
+        EXPECT_EQ(alone.m_pRes->Demand(), nullptr);
+        alone.SetResRef(CResRef());
+        EXPECT_EQ(CountingRes::alive, 0);
+        alone.SetResRef(CResRef("chest"));
+        EXPECT_EQ(CountingRes::alive, 1);
+    }
+    EXPECT_EQ(CountingRes::alive, 0);
 }
 
 TEST_F(ResTest, DemandReleaseDemandReadsOnce) {

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "modeltestsupport.h"
 #include "support/currentdirectoryguard.h"
@@ -137,6 +139,49 @@ TEST_F(ModelCache, MissingSupermodelKeepsItsNameAndCyclesAreRefused) {
     EXPECT_EQ(pong->supermodel, ping);
     EXPECT_EQ(ping->supermodel, nullptr);
     EXPECT_STREQ(ping->supermodelName, "pong");
+}
+
+// A model declared under another name than its resource, whose supermodel chain names that
+// resource again: the cache never holds the resource's name, so only the loads under way show
+// the loop. The read that would start over is refused with one warning, the rest links.
+TEST_F(ModelCache, SupermodelChainBackToAResourceBeingLoadedIsRefused) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> resources;  // name, declared model
+        const char* outer;  // the resource read
+        const char* unlinked;  // the declared model left without a supermodel
+        const char* linked;  // a declared model linked to the unlinked one, or ""
+    };
+    const Case cases[] = {
+        {"a resource names itself", {{"selfres", "selfmodel:selfres"}}, "selfres", "selfmodel", ""},
+        {"a names b names a", {{"ares", "amodel:bres"}, {"bres", "bmodel:ares"}}, "ares", "bmodel", "amodel"},
+    };
+    krtest::TemporaryFolder folder;  // for the Names Differ log
+    krtest::CurrentDirectoryGuard guard;
+    ASSERT_TRUE(guard.Enter(folder.HostPath()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& [resource, declared] : c.resources) {
+            const std::string model = declared.substr(0, declared.find(':'));
+            const std::string super = declared.substr(declared.find(':') + 1);
+            PutModel(resource, Text(model, "setsupermodel " + model + " " + super + "\n"));
+        }
+        const int warnings = VeyModelWarningCount();
+        ASSERT_NE(Model::FindOrLoad(c.outer), nullptr);
+        EXPECT_EQ(VeyModelWarningCount() - warnings, 1);
+        EXPECT_EQ(OpensOf(c.outer), 2);  // read once: the read that would start over never opens it
+        Model* unlinked = Model::FindCached(c.unlinked);
+        ASSERT_NE(unlinked, nullptr);
+        EXPECT_EQ(unlinked->supermodel, nullptr);
+        if (*c.linked != '\0') {
+            Model* linked = Model::FindCached(c.linked);
+            ASSERT_NE(linked, nullptr);
+            EXPECT_EQ(linked->supermodel, unlinked);
+        }
+        modeltest::FreeAllModels();
+        files.clear();
+        opens.clear();
+    }
 }
 
 TEST_F(ModelCache, FirstByteZeroGivesNoModelAndClosesTheStream) {

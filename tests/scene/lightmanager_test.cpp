@@ -60,7 +60,11 @@ protected:
         VeySetFrameClockSource(nullptr);
         VeyFrameClockResetForTesting();
         PreferredLightObject = nullptr;
+        // A part's owner outlives it: the part leaves the owner's light list when it goes.
+        owners_.clear();
     }
+
+    Gob* MakeOwner(const char* name) { return owners_.emplace_back(std::make_unique<Gob>(name)).get(); }
 
     PartLight* MakeLight(const LightSpec& spec, bool registered = true) {
         auto* node = new MdlNodeLight(("light" + std::to_string(nodes_.size())).c_str());
@@ -97,10 +101,11 @@ protected:
     std::unique_ptr<LightManager> manager_ = std::make_unique<LightManager>();
     std::vector<MdlNodeLight*> nodes_;
     std::vector<PartLight*> parts_;
+    std::vector<std::unique_ptr<Gob>> owners_;
 };
 
 TEST_F(LightManagerTest, RanksByFocusBlacknessPriorityDynamicAndDistance) {
-    Gob* focus = new Gob("rankfocus");
+    Gob* focus = MakeOwner("rankfocus");
     PreferredLightObject = focus;
     LightSpec spec;
     spec.shadow = 1;
@@ -139,7 +144,6 @@ TEST_F(LightManagerTest, RanksByFocusBlacknessPriorityDynamicAndDistance) {
     EXPECT_EQ(manager_->candidates.count, 6);
     ASSERT_EQ(manager_->dynamicShadowLights.count, 1);
     EXPECT_EQ(manager_->dynamicShadowLights[0], dynamicFar);
-    delete focus;
 }
 
 TEST_F(LightManagerTest, EighthLightFadesInAsTheDisplacedOneFadesOut) {
@@ -216,7 +220,7 @@ TEST_F(LightManagerTest, PassLoadsAtMostSevenLights) {
 }
 
 TEST_F(LightManagerTest, FocusObjectLimitsThePass) {
-    Gob* focus = new Gob("passfocus");
+    Gob* focus = MakeOwner("passfocus");
     LightSpec spec;
     for (int i = 0; i < 4; ++i) {
         spec.position = {static_cast<float>(i), 0, 0};
@@ -244,7 +248,7 @@ TEST_F(LightManagerTest, FocusObjectLimitsThePass) {
     EXPECT_FALSE(RenderLight(3).enabled);
 
     // A focus object without lights among the candidates: limit 0, nothing enters.
-    Gob* other = new Gob("passfocusother");
+    Gob* other = MakeOwner("passfocusother");
     PreferredLightObject = other;
     Frame({0, 0, 0});
     EXPECT_NEAR(focusA->weight, 0.95f, 1e-5f);
@@ -253,8 +257,6 @@ TEST_F(LightManagerTest, FocusObjectLimitsThePass) {
     EXPECT_EQ(manager_->selectedLights.count, 0);
     EXPECT_FALSE(RenderLight(1).enabled);
     PreferredLightObject = nullptr;
-    delete other;
-    delete focus;
 }
 
 TEST_F(LightManagerTest, DynamicPassTakesOnlyDynamicLights) {

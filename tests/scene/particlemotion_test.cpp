@@ -235,7 +235,7 @@ TEST_F(ParticleMotionTest, P2PWithoutATargetFliesFreely) {
         ASSERT_NE(emitter, nullptr);
         ASSERT_EQ(EmitterTargetObject(emitter), nullptr);
         Particle* particle = Place(emitter, {0, 0, 0}, {0, 2, 0});
-        (emitter->*(emitter->motionRoutine))(0.5f);
+        emitter->RunMotion(0.5f);
         ExpectNearVector(particle->position, {0.0f, 1.0f, 0.0f});
         FreeEmitterObjects();
     }

@@ -162,9 +162,12 @@ int main(int argc, char** argv) {
     {
         // Neither is destroyed: the process ends after the batch, and the kernel takes back the
         // compiler's large mappings at exit in one go, faster than unmapping them one by one.
-        // Every source is released after its compile, so no demand is left behind.
-        StandInServices& standInServices = *new StandInServices;
-        CScriptCompiler& compiler = *new CScriptCompiler;
+        // They stay held until then, so that nothing they own counts as lost. Every source is
+        // released after its compile, so no demand is left behind.
+        static StandInServices* const heldServices = new StandInServices;
+        static CScriptCompiler* const heldCompiler = new CScriptCompiler;
+        StandInServices& standInServices = *heldServices;
+        CScriptCompiler& compiler = *heldCompiler;
         if (standIn) {
             compiler.SetServices(&standInServices);
         } else {

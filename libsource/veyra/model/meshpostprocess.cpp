@@ -385,9 +385,12 @@ void ComputeTangents(MdlNodeTriMesh* mesh) {
     MdlNodeTriMesh_PostProcess* record = mesh->postProcess;
     if (mesh->extraBuffers[3] != -1 || record == nullptr || record->vertices.count == 0) return;
     const char* textureName = MdlNodeTriMesh::GetTextureName(mesh);
-    // Get gives no material for an empty name or "NULL".
-    const SharedMaterial* material = SharedMaterial::Get(textureName);
+    // Get gives no material for an empty name or "NULL". The material is held for the look-up
+    // only: one that nothing else uses goes again, so a read for its hint alone is not kept.
+    SharedMaterial* material = SharedMaterial::Get(textureName);
+    if (material != nullptr) material->AddUser();
     int hint = material != nullptr ? material->renderHint : 1;
+    SharedMaterial::DropUser(material);
     if (mesh->renderHint != 0) hint = mesh->renderHint;
     if (hint != 2) return;
     const int n = record->vertices.count;

@@ -3,6 +3,8 @@
 #include <strings.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "veyra/model/model_internal.h"
 #include "veyra/model/modeldata.h"
@@ -28,6 +30,29 @@ public:
 
 private:
     Model* saved_;
+};
+
+// The names FindOrLoad is reading, outermost first. A supermodel chain that comes back to one
+// of them (a model that names the resource it is read from, or A names B names A) would read
+// the same data again without end.
+std::vector<std::string>& NamesBeingLoaded() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+bool IsBeingLoaded(const char* modelName) {
+    for (const std::string& name : NamesBeingLoaded())
+        if (strcasecmp(name.c_str(), modelName) == 0) return true;
+    return false;
+}
+
+// Keeps a name on the list for the length of one read.
+class LoadingNameScope {
+public:
+    explicit LoadingNameScope(const char* modelName) { NamesBeingLoaded().emplace_back(modelName); }
+    ~LoadingNameScope() { NamesBeingLoaded().pop_back(); }
+    LoadingNameScope(const LoadingNameScope&) = delete;
+    LoadingNameScope& operator=(const LoadingNameScope&) = delete;
 };
 
 void LogNamesDiffer(const char* modelName, const char* requested) {
@@ -84,8 +109,13 @@ void Model::RemoveFromCache(Model* model) { Cache().Remove(model); }
 Model* Model::FindOrLoad(const char* modelName) {
     if (modelName == nullptr || strcasecmp(modelName, "NULL") == 0) return nullptr;
     if (Model* cached = FindCached(modelName)) return cached;
+    if (IsBeingLoaded(modelName)) {
+        VeyModelWarning("%s: supermodel chain comes back to the model being loaded; refused", modelName);
+        return nullptr;
+    }
     Model* loaded = nullptr;
     {
+        LoadingNameScope loading(modelName);
         CurrentModelScope scope;
         loaded = MaxTree::AsModel(IODispatcher::Instance()->ReadByName(modelName));
     }
