@@ -194,7 +194,9 @@ TEST_F(CommandsTest, GotoStartLocationWithoutModuleSaysSo) {
     frame->Show();
     plat::testkit::ModalScript script;
     script.Box(Match::Exact(Tlk(68792)), Match::Exact(Tlk(63838)), IDOK, MB_OK | MB_ICONERROR);
-    driver.Click(frame->sbFindStart);
+    // Without a module the tool button is off; the action answers all the same.
+    EXPECT_FALSE(frame->sbFindStart->Enabled());
+    EXPECT_TRUE(frame->actFindStart->Execute());
 }
 
 TEST_F(CommandsTest, InstanceFileLinkMarksTheModule) {

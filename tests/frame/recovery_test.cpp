@@ -24,11 +24,12 @@ class RecoveryTest : public krtest::ModuleFrameTest {
 protected:
     std::string Temp0() const { return UserModule("temp0"); }
     void WriteLeftover(bool withInfo) {
-        fs::create_directories(Temp0() + "/sub");
         if (!withInfo) {
+            fs::create_directories(Temp0() + "/sub");
             std::ofstream(Temp0() + "/sub/kr_note.txt") << "left over";
             return;
         }
+        fs::create_directories(Temp0());
         TIFO info;
         info.MinGameVersion = "1.77";
         info.Tag = "RECOVERED";

@@ -168,10 +168,10 @@ TEST_F(FrameTest, IdleHandlerTicksTheClockOnlyWhileActive) {
 
 TEST_F(FrameTest, FirstResizeRunsTheStartUpActionsOnce) {
     StartUpArguments.Arguments = {"/NOXP1", "-userdirectory", user, "/noxp2", "kr_sample.mod", "other.mod"};
+    StartFrame();
     // The name is opened from the program's folder, which has no such file.
     plat::testkit::ModalScript script;
     script.Box(Match::Exact(Tlk(67405)), Match::Any(), IDOK);
-    StartFrame();
     frame->Show();
     driver.ProcessMessages();
     EXPECT_FALSE(frame->StartUpPending);

@@ -195,6 +195,10 @@ TEST_F(TexturePackTest, PacksSetTheirSlotsAndMemory) {
         EXPECT_EQ(VeyGetMaxTextureMemory(), c.limit < 0 ? 1 << 20 : c.limit);
         EXPECT_EQ(KRTOptions->TexturePack, c.useGame || c.own == kTexturePackNotLoaded ? c.game : c.own);
     }
+    // The slots are the bridge's for the whole run: none is left to the next test.
+    WriteGamePack(0);
+    KRTOptions->UseGameTexturePack = true;
+    frame->SelectTexturePacks();
 }
 
 TEST_F(TexturePackTest, PackTextureWinsOverTheKeyArchive) {
@@ -205,6 +209,7 @@ TEST_F(TexturePackTest, PackTextureWinsOverTheKeyArchive) {
     KRTOptions->UseGameTexturePack = true;
     WriteGamePack(1);
     frame->SelectTexturePacks();
+    EXPECT_EQ(std::string(CVeyraInterface::GetResourceFile(1)), "TEXTUREINSTALL:textures_tpc");
     uint32_t kind = 0;
     ASSERT_TRUE(g_pExoResMan->Exists(CResRef("tsm_grass"), 3, &kind));
     EXPECT_EQ(kind, 3u);
