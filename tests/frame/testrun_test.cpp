@@ -130,7 +130,7 @@ TEST_F(TestRunTest, MinimizeSettingAndAFailedStart) {
     ShellRecorder recorder;
     recorder.succeed = false;
     ModalScript script;
-    script.Box(Match::Exact(Tlk(112040)), Match::Exact(Tlk(63840)), IDOK, MB_OK | MB_ICONWARNING);
+    script.Box(Match::Exact(Tlk(112001)), Match::Exact(Tlk(63840)), IDOK, MB_OK | MB_ICONWARNING);
     frame->miTestModuleClick(frame);
     EXPECT_EQ(frame->WindowState(), wsNormal);
 }

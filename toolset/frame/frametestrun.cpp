@@ -23,7 +23,7 @@ constexpr uint32_t kStrRefSaveChanges = 67395;
 constexpr uint32_t kStrRefQuestionCaption = 63391;
 constexpr uint32_t kStrRefWarningCaption = 63840;
 // The editor's own text: the game program could not be started.
-constexpr uint32_t kStrRefGameNotStarted = 112040;
+constexpr uint32_t kStrRefGameNotStarted = 112001;
 
 struct TexturePack {
     const char* gui;
