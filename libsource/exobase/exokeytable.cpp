@@ -4,6 +4,7 @@
 #include <array>
 #include <memory>
 #include <new>
+#include <optional>
 #include <vector>
 
 #include "exobase/exoaliaslist.h"
@@ -14,6 +15,7 @@
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
 #include "exobase/resbytes_internal.h"
+#include "plat/sys/file.h"
 
 using resbytes::HasTag;
 using resbytes::RangeInFile;
@@ -58,6 +60,10 @@ CResRef NameFromBytes(const uint8_t* bytes) {
 void MoveObject(CRes* res, CKeyTableEntry* from, CKeyTableEntry* to, bool dump) {
     if (from != nullptr && from->m_pRes == res) from->m_pRes = nullptr;
     to->m_pRes = res;
+    if (!dump && from != nullptr) {
+        to->m_nReadTime = from->m_nReadTime;
+        to->m_nReadSize = from->m_nReadSize;
+    }
     res->m_pKeyEntry = to;
     res->m_cLocation = to->m_cLocation;
     if (!dump) return;
@@ -432,7 +438,8 @@ void CExoKeyTable::HandOverEntries(CKeyTableEntry* entries, uint32_t count, bool
         if (toOwnTable) {
             CKeyTableEntry* fresh = FindKey(old.m_cResRef, old.m_nType);
             if (fresh != nullptr && fresh->m_pRes == nullptr) {
-                MoveObject(res, &old, fresh, false);
+                // Data read from a file that has been written since is read again.
+                MoveObject(res, &old, fresh, ReadFileChanged(old));
                 continue;
             }
         }
@@ -474,6 +481,24 @@ bool CExoKeyTable::RebuildTable() {
             if (!m_pEntries[i].m_cResRef.IsEmpty()) TakeOverFromOtherSource(m_pEntries[i]);
     m_bBuilding = false;
     return loaded;
+}
+
+bool CExoKeyTable::FileStamp(const CKeyTableEntry& entry, int64_t& time, int64_t& size) const {
+    if (g_pExoBase == nullptr || !g_pExoBase->Aliases) return false;
+    const CExoString path =
+        g_pExoBase->Aliases->ResolveFileName(m_sName + CExoString("\\") + CExoString(entry.m_cResRef), entry.m_nType);
+    if (path.IsEmpty()) return false;
+    const std::optional<int64_t> written = plat::sys::LastWriteTime(path.Text());
+    size = plat::sys::FileSize(path.Text());
+    if (!written || size < 0) return false;
+    time = *written;
+    return true;
+}
+
+bool CExoKeyTable::ReadFileChanged(const CKeyTableEntry& entry) const {
+    if (m_nSourceKind != kResSourceDirectory || entry.m_nReadSize < 0) return false;
+    int64_t time = 0, size = 0;
+    return !FileStamp(entry, time, size) || time != entry.m_nReadTime || size != entry.m_nReadSize;
 }
 
 void CExoKeyTable::DestroyTable() {

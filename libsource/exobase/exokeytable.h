@@ -24,6 +24,9 @@ struct CKeyTableEntry {
     CRes* m_pRes = nullptr;  // not owned: the object bound to this entry
     CResLocation m_cLocation;
     uint16_t m_nType = 0xFFFF;
+    // The folder file as its data was last read: write time and size; size -1 when not read from one.
+    int64_t m_nReadTime = 0;
+    int64_t m_nReadSize = -1;
 };
 
 class CExoKeyTable {
@@ -60,6 +63,8 @@ public:
     static uint32_t Hash(const CResRef& name, uint16_t type);
 
     bool OwnsEntry(const CKeyTableEntry* entry) const;
+    // The write time and size of a folder entry's file now; false when it cannot be read.
+    bool FileStamp(const CKeyTableEntry& entry, int64_t& time, int64_t& size) const;
     // Null when out of range.
     CExoPackedFile* GetArchive(uint32_t index) const;
 
@@ -80,6 +85,8 @@ private:
     void FreeEntries();
     void DestroyArchives();
     void TakeOverFromOtherSource(CKeyTableEntry& entry);
+    // True when a folder entry's data was read from a file that differs now.
+    bool ReadFileChanged(const CKeyTableEntry& entry) const;
     // Moves every object bound to `entries` elsewhere, or unbinds it.
     void HandOverEntries(CKeyTableEntry* entries, uint32_t count, bool toOwnTable);
 };

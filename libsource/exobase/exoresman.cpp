@@ -474,6 +474,9 @@ bool CExoResMan::ReadFromDirectory(CRes* res, CExoKeyTable* table) {
         FreeData(res);
         return false;
     }
+    // A rescan of the folder compares the file with this to find data gone stale.
+    CKeyTableEntry* bound = res->m_pKeyEntry;
+    if (!table->FileStamp(*bound, bound->m_nReadTime, bound->m_nReadSize)) bound->m_nReadSize = -1;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // unique names, listings, and raw reads.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -134,6 +135,42 @@ TEST_F(ResManagerTest, AddingAnExistingNameRebuildsIt) {
     EXPECT_TRUE(resman->Exists(CResRef("later"), kType2da));
     EXPECT_FALSE(resman->RefreshResourceDirectory("OVERRIDE:"));
     EXPECT_FALSE(resman->RemoveResourceDirectory("WORKTEMP:x"));
+}
+
+TEST_F(ResManagerTest, RescanServesTheNewBytesOfAFileWrittenAgain) {
+    WriteLoose("work/kr_saved.2da", "first version");
+    ASSERT_TRUE(resman->AddResourceDirectory("WORKTEMP:"));
+    Holder holder{CResRef("kr_saved")};
+    ASSERT_EQ(Read(holder.m_pRes), "first version");  // kept cached on the released list
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool demanded;  // held by a reader while the folder is rescanned
+    };
+    const Case cases[] = {
+        {"longer", "the second version", false},
+        {"same length", "the Second version", false},
+        {"while read", "a third one", true},
+    };
+    const std::filesystem::path file = temp.HostPathOf("work/kr_saved.2da");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.demanded) ASSERT_NE(holder.m_pRes->Demand(), nullptr);
+        const auto written = std::filesystem::last_write_time(file);
+        WriteLoose("work/kr_saved.2da", c.bytes);
+        // Two writes within the clock's step would carry one time; a saved file's is later.
+        std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
+        ASSERT_TRUE(resman->RefreshResourceDirectory("WORKTEMP:"));
+        if (c.demanded) {
+            EXPECT_NE(DataOf(holder.m_pRes), c.bytes);  // the reader keeps what it has
+            holder.m_pRes->Release();
+        }
+        EXPECT_EQ(Read(holder.m_pRes), c.bytes);
+        EXPECT_EQ(Read(holder.m_pRes), c.bytes);
+    }
+    // An unchanged file keeps its cached data over a rescan.
+    ASSERT_TRUE(resman->RefreshResourceDirectory("WORKTEMP:"));
+    EXPECT_EQ(DataOf(holder.m_pRes), "a third one");
 }
 
 TEST_F(ResManagerTest, RemovedSourceKeepsDemandedDataUntilFreed) {

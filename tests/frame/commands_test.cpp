@@ -92,19 +92,19 @@ TEST_F(CommandsTest, ActionsWithoutHandlerStayDisabled) {
     frame->EnableModuleActions();
     frame->EnableBlueprintWizards(true);
     frame->EnablePreviewActions(true);
-    for (TAction* a : {frame->actClose, frame->actSaveAs, frame->actEditorScript, frame->actWizardCreature,
+    for (TAction* a : {frame->actFileExport, frame->actFileImport, frame->actEditorScript, frame->actWizardCreature,
                        frame->actPreviewAmbientMusic, frame->actWindowSpeed, frame->actComputeStaticLighting}) {
         a->SetEnabled(true);
         EXPECT_FALSE(a->Enabled()) << a->Name();
     }
-    EXPECT_FALSE(frame->miFileClose->Enabled());
+    EXPECT_FALSE(frame->miFileExport->Enabled());
     EXPECT_FALSE(frame->tbAmbientMusic->Enabled());
     // Installing the handler brings the requested state to the action and its clients.
-    frame->actClose->SetOnExecute([](plat::rtl::TObject*) {});
-    EXPECT_TRUE(frame->actClose->Enabled());
-    EXPECT_TRUE(frame->miFileClose->Enabled());
-    frame->actClose->SetOnExecute(nullptr);
-    EXPECT_FALSE(frame->miFileClose->Enabled());
+    frame->actFileExport->SetOnExecute([](plat::rtl::TObject*) {});
+    EXPECT_TRUE(frame->actFileExport->Enabled());
+    EXPECT_TRUE(frame->miFileExport->Enabled());
+    frame->actFileExport->SetOnExecute(nullptr);
+    EXPECT_FALSE(frame->miFileExport->Enabled());
 }
 
 TEST_F(CommandsTest, ModifiedMarkAndCaption) {
@@ -194,7 +194,9 @@ TEST_F(CommandsTest, GotoStartLocationWithoutModuleSaysSo) {
     frame->Show();
     plat::testkit::ModalScript script;
     script.Box(Match::Exact(Tlk(68792)), Match::Exact(Tlk(63838)), IDOK, MB_OK | MB_ICONERROR);
-    driver.Click(frame->sbFindStart);
+    // Without a module the tool button is off; the action answers all the same.
+    EXPECT_FALSE(frame->sbFindStart->Enabled());
+    EXPECT_TRUE(frame->actFindStart->Execute());
 }
 
 TEST_F(CommandsTest, InstanceFileLinkMarksTheModule) {

@@ -133,6 +133,7 @@ TEST_F(StartLocationTest, StoresTheHeadingAsTheFacingVector) {
     }
     const Vector position = frame->GetModuleEntryPosition();
     EXPECT_FLOAT_EQ(position.y, 2.25f);
+    frame->SetModified(0);  // no save question at shutdown
 }
 
 TEST_F(StartLocationTest, DoesNothingWithoutMarkerOrModule) {

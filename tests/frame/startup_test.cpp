@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace plat::ui;
 using krtest::FrameTest;
+using plat::testkit::Match;
 
 UString Tlk(uint32_t strRef) {
     const CExoString text = GetTlkString(strRef);
@@ -113,7 +114,8 @@ TEST_F(FrameTest, NoModuleStateEnablesOnlyWhatHasAHandlerAndNeedsNoModule) {
         // Without a viewer the palette cannot be shown.
         {"actShowPanePalette", false},
         // Module actions, and actions whose handlers come later.
-        {"actNew", false}, {"actOpen", false}, {"actOptions", false}, {"actClose", false}, {"actSave", false},
+        {"actOpen", true},
+        {"actNew", false}, {"actOptions", false}, {"actClose", false}, {"actSave", false},
         {"actSaveAs", false}, {"actCopy", false}, {"actCut", false}, {"actPaste", false}, {"actWizardPlot", false},
         {"actWizardCreature", false}, {"actShowPreviewWindow", false}, {"actPreviewAmbientSound", false},
         {"actViewFullScreen", false}, {"actSelectToggle", false}, {"actWindowSpeed", false},
@@ -128,7 +130,8 @@ TEST_F(FrameTest, NoModuleStateEnablesOnlyWhatHasAHandlerAndNeedsNoModule) {
                               static_cast<TControl*>(frame->sbRecenter), static_cast<TControl*>(frame->sbFileNew),
                               static_cast<TControl*>(frame->tbPreview)})
         EXPECT_FALSE(control->Enabled()) << control->Name();
-    EXPECT_TRUE(frame->sbFindStart->Enabled());
+    // Closing to the no-module state turns the start-location button off.
+    EXPECT_FALSE(frame->sbFindStart->Enabled());
     EXPECT_FALSE(frame->miObjectFilters->Enabled());
     EXPECT_FALSE(frame->miSelectMode->Enabled());
     EXPECT_FALSE(frame->miCreatureWizard->Visible());
@@ -166,6 +169,9 @@ TEST_F(FrameTest, IdleHandlerTicksTheClockOnlyWhileActive) {
 TEST_F(FrameTest, FirstResizeRunsTheStartUpActionsOnce) {
     StartUpArguments.Arguments = {"/NOXP1", "-userdirectory", user, "/noxp2", "kr_sample.mod", "other.mod"};
     StartFrame();
+    // The name is opened from the program's folder, which has no such file.
+    plat::testkit::ModalScript script;
+    script.Box(Match::Exact(Tlk(67405)), Match::Any(), IDOK);
     frame->Show();
     driver.ProcessMessages();
     EXPECT_FALSE(frame->StartUpPending);
@@ -180,6 +186,9 @@ TEST_F(FrameTest, DropTakesTheWholeFirstPath) {
     StartFrame();
     frame->Show();
     const std::string longName = user + "/" + std::string(300, 'm') + ".mod";
+    // Opening it refuses the name's length.
+    plat::testkit::ModalScript script;
+    script.Box(Match::Contains(u"260"), Match::Any(), IDOK);
     ASSERT_TRUE(UserDropFiles(frame, {longName, user + "/second.mod"}));
     EXPECT_EQ(frame->DroppedModule, plat::sys::FromHost(longName));
     EXPECT_GT(frame->DroppedModule.size(), 300u);
@@ -206,6 +215,8 @@ TEST_F(FrameTest, DamagedSettingsFilesFallBackToTheDefaults) {
 TEST_F(FrameTest, ArgumentsOfAnyLengthAreTaken) {
     StartUpArguments.Arguments = {std::string(5000, 'a'), "-userdirectory", user, std::string(70000, 'b')};
     StartFrame();
+    plat::testkit::ModalScript script;
+    script.Box(Match::Contains(u"260"), Match::Any(), IDOK);
     frame->RunStartUpActions();
     EXPECT_EQ(frame->CommandLineModule.size(), 5000u);
 }

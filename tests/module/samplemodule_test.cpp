@@ -32,7 +32,7 @@ TEST_F(SampleModuleTest, OpensSavesAndClosesTheSampleModule) {
         EXPECT_EQ(TextOf(module.ModuleInfo->Tag), "KR_SAMPLE");
         ASSERT_EQ(module.ModuleInfo->Haks.size(), 1u);
         EXPECT_TRUE(resman->Exists(CResRef("kr_sample_hak"), 2017));
-        EXPECT_EQ(module.GetEntryState(), 1);
+        EXPECT_EQ(module.GetEntryState(), 0);  // three areas, the clearing the start
         FactionSystem factions;
         ASSERT_TRUE(factions.Load());
         EXPECT_EQ(factions.GetFactionName(1), "Hostile");

@@ -25,7 +25,8 @@ protected:
         const fs::path data = fs::path(KR_SAMPLEGAME_DIR) / "data";
         temp.CreateFolder("install/data");
         for (const auto& entry : fs::directory_iterator(data))
-            fs::copy_file(entry.path(), temp.HostPathOf("install/data/" + entry.path().filename().string()));
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), temp.HostPathOf("install/data/" + entry.path().filename().string()));
         ASSERT_TRUE(resman->AddKeyTable("HD0INSTALL:data\\krv_base"));
         ASSERT_TRUE(sampleTalk.OpenFile("HD0INSTALL:data\\dialog"));
         g_pTlkTable = &sampleTalk;

@@ -78,6 +78,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     ToolsetGlobals.OwnerWindow = this;
     KRTOptions = new TKRTOptions();
+    KRTOptions->RecentFiles->OnChange = [this](TObject* s) { slMRUListChange(s); };
 
     const CExoString userFolder = SettleUserFolder(StartUpArguments.Arguments);
     g_pExoBase = new CExoBase(userFolder);
@@ -127,6 +128,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     SetFontCharsetForLanguage(language);
 
     g_pVeyraInterface = new CVeyraInterface();
+    SelectTexturePacks();
     RegisterPatchFiles();
 
     AboutText = "";
@@ -180,8 +182,8 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     CheckSpellingLanguage();
 
     CreateCategoryLists();
-    // The no-module state that closing puts the window in.
-    DisableModuleActions();
+    // With no module open this only puts the window into its no-module state.
+    CloseModule(true);
 
     StartUpPending = true;
     StartUpRunning = false;

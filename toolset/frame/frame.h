@@ -4,6 +4,7 @@
 // back at shutdown.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "exobase/exostring.h"
 #include "objects/instancelinks.h"
 #include "plat/rtl/classes.h"
+#include "plat/rtl/streams.h"
 #include "plat/rtl/strings.h"
 #include "plat/ui/actnlist.h"
 #include "plat/ui/bars.h"
@@ -23,6 +25,7 @@
 #include "veymath/vector.h"
 
 class CExoSound;
+class TdlgProgress;
 class CVeyraInterface;
 class TModule;
 class TKRStartPositionInstance;
@@ -126,7 +129,39 @@ public:
     void CreateCategoryLists();
     void FreeCategoryLists();
 
+    // The open module's cycle: close, open, new, save, the name checks, the
+    // backup copy and the recent files.
+    void CloseModule(bool ask);
+    void OpenModule(const CExoString& path);
+    void NewModule(const CExoString& name);
+    void ShowOpenedModule();
+    void ReleaseModule();
+    void ReloadGameData();
+    bool SaveModule();
+    bool CheckModulePathLength(const CExoString& fileName);
+    bool CheckModuleName(const CExoString& fileName);
+    bool BackupModuleFile(const CExoString& path);
+    static bool CopyFileBlocks(const CExoString& source, const CExoString& target, bool overwrite);
+    void AddRecentFile(const CExoString& path);
+    // A work directory left by a run that ended with its module open.
+    bool CheckInterruptedWorkDirectory();
+    bool RecoverWorkDirectory();
+    // The game on a module, and the texture packs the engine uses.
+    void LaunchGame(const CExoString& moduleName);
+    void SelectTexturePacks();
+
     // Published handlers.
+    void actCloseExecute(TObject* sender);
+    void actCloseSilentExecute(TObject* sender);
+    void actOpenExecute(TObject* sender);
+    void actSaveExecute(TObject* sender);
+    void actSaveAsExecute(TObject* sender);
+    void miMRUFileClick(TObject* sender);
+    void slMRUListChange(TObject* sender);
+    void miFileExitClick(TObject* sender);
+    void FormCloseQuery(TObject* sender, bool& canClose);
+    void miTestModuleClick(TObject* sender);
+    void actSaveToSavegameExecute(TObject* sender);
     void actAboutExecute(TObject* sender);
     void actFindStartExecute(TObject* sender);
     void sbModeChange(TObject* sender);
@@ -160,6 +195,10 @@ public:
     // window bring them; the pointers are kept so that shutdown frees them in order.
     TModule* Module = nullptr;                                 // owned
     TKRStartPositionInstance* StartLocationMarker = nullptr;  // owned
+    // Holds the open module's file; none without a module.
+    std::unique_ptr<plat::rtl::TFileStream> LockStream;
+    // Called with the progress dialog of ReloadGameData once it shows; for observers in tests.
+    std::function<void(TdlgProgress&)> OnReloadProgressShown;
     int32_t UndoDepth = 32;
     // One list of palette categories per palette index; owned.
     std::vector<void*>* CategoryLists[kCategoryListCount] = {};
@@ -256,6 +295,9 @@ private:
     void PlaceContentsSplitter();
     void PlacePaletteSplitter();
     void ShowMessagesPane(bool shown);
+    // Gives the open module its work directory, haks and custom talk table back
+    // after a second module took them.
+    void RestoreModuleSources();
 };
 
 // The main window; null before it is created and after it is destroyed.

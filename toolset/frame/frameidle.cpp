@@ -2,6 +2,7 @@
 // panels, dropped files, and the handlers the design binds.
 #include <algorithm>
 
+#include "exobase/exostring.h"
 #include "frame/frame.h"
 #include "plat/sys/codepage.h"
 #include "plat/ui/messages.h"
@@ -47,7 +48,9 @@ void TfrmFrame::RunStartUpActions() {
         break;
     }
     CommandLineModule = moduleFile;
-    // The recovery check, the open of that module and the welcome dialog come with the module commands.
+    if (!CheckInterruptedWorkDirectory()) return;
+    if (!CommandLineModule.empty() && !Module) OpenModule(CExoString(CommandLineModule.c_str()));
+    // The welcome dialog comes with the module commands.
 }
 
 void TfrmFrame::sbFrameResize(TObject*) {
@@ -68,7 +71,7 @@ std::string TfrmFrame::FirstDroppedPath(uintptr_t drop) {
 void TfrmFrame::OpenDroppedFile(uintptr_t drop) {
     DroppedModule = FirstDroppedPath(drop);
     DragFinish(drop);
-    // Opening it as a module comes with the module cycle.
+    if (!DroppedModule.empty()) OpenModule(CExoString(DroppedModule.c_str()));
 }
 
 void TfrmFrame::WndProc(TMessage& message) {
@@ -83,6 +86,16 @@ void TfrmFrame::BindHandlers() {
     OnActivate = [this](TObject* s) { FormActivate(s); };
     OnDeactivate = [this](TObject* s) { FormDeactivate(s); };
     OnResize = [this](TObject* s) { FormResize(s); };
+    OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    miFileExit->OnClick = [this](TObject* s) { miFileExitClick(s); };
+    miFileExit->SetEnabled(true);
+    miTestModule->OnClick = [this](TObject* s) { miTestModuleClick(s); };
+    actClose->SetOnExecute([this](TObject* s) { actCloseExecute(s); });
+    actCloseSilent->SetOnExecute([this](TObject* s) { actCloseSilentExecute(s); });
+    actOpen->SetOnExecute([this](TObject* s) { actOpenExecute(s); });
+    actSave->SetOnExecute([this](TObject* s) { actSaveExecute(s); });
+    actSaveAs->SetOnExecute([this](TObject* s) { actSaveAsExecute(s); });
+    actSaveToSavegame->SetOnExecute([this](TObject* s) { actSaveToSavegameExecute(s); });
     sbFrame->OnResize = [this](TObject* s) { sbFrameResize(s); };
     miView->OnClick = [this](TObject* s) { miViewClick(s); };
     pmToolbars->OnPopup = [this](TObject* s) { pmToolbarsPopup(s); };

@@ -46,6 +46,7 @@ void TfrmFrame::Shutdown() {
         PreviewWindow = nullptr;
         preview->Free();
     }
+    CloseModule(true);
     FreeResRefMRULists();
     FreeAndClear(g_pBaseItemArray);
     if (g_pTwoDimArrays) g_pTwoDimArrays->Clear();

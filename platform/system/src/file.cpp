@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include "folderindex_internal.h"
 #include "paths_internal.h"
 #include "plat/sys/codepage.h"
 #include "plat/sys/error.h"
 #include "plat/sys/format.h"
+#include "plat/sys/freespace.h"
 #include "plat/sys/paths.h"
 
 namespace plat::sys {
@@ -676,7 +678,30 @@ std::optional<int64_t> LastWriteTime(std::string_view path) {
     return MtimeNs(st);
 }
 
+namespace {
+
+std::mutex gDiskFreeMutex;
+DiskFreeHook& InstalledDiskFreeHook() {
+    static DiskFreeHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void SetDiskFreeHook(DiskFreeHook hook) {
+    std::lock_guard lock(gDiskFreeMutex);
+    InstalledDiskFreeHook() = std::move(hook);
+}
+
 int64_t DiskFreeBytes(std::string_view path) {
+    {
+        DiskFreeHook hook;
+        {
+            std::lock_guard lock(gDiskFreeMutex);
+            hook = InstalledDiskFreeHook();
+        }
+        if (hook) return hook(std::string(path));
+    }
     detail::ResolvedPath resolved;
     if (!detail::Resolve(path, resolved)) return -1;
     std::string host = resolved.host;

@@ -1,0 +1,149 @@
+// The work directory a crashed run left behind: recovered, deleted or kept,
+// by itself and as the first of the start-up actions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "module/ifo.h"
+#include "module/module.h"
+#include "modulefixture.h"
+#include "plat/rtl/streams.h"
+#include "plat/rtl/sysutils.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plat::ui;
+using plat::testkit::Match;
+using plat::testkit::ModalScript;
+
+class RecoveryTest : public krtest::ModuleFrameTest {
+protected:
+    std::string Temp0() const { return UserModule("temp0"); }
+    void WriteLeftover(bool withInfo) {
+        if (!withInfo) {
+            fs::create_directories(Temp0() + "/sub");
+            std::ofstream(Temp0() + "/sub/kr_note.txt") << "left over";
+            return;
+        }
+        fs::create_directories(Temp0());
+        TIFO info;
+        info.MinGameVersion = "1.77";
+        info.Tag = "RECOVERED";
+        info.Areas.push_back(std::make_unique<CResRef>("kr_area"));
+        info.EntryArea = CResRef("kr_area");
+        ASSERT_NE(info.WriteGFF(CExoString((Win(Temp0()) + "\\module.ifo").c_str())), 0);
+        std::ofstream(Temp0() + "/kr_unsaved.utc") << "unsaved blueprint";
+    }
+};
+
+TEST_F(RecoveryTest, LeftoverFolderDecisions) {
+    StartFrame();
+    enum Contents { kNone, kEmpty, kFiles, kModule };
+    struct Case {
+        const char* name;
+        Contents contents;
+        std::optional<int> answer;
+        bool goOn;
+        bool folderStays;
+        bool recovered;
+    };
+    const Case cases[] = {
+        {"no folder", kNone, std::nullopt, true, false, false},
+        {"empty folder", kEmpty, std::nullopt, true, false, false},
+        {"files, delete", kFiles, IDYES, true, false, false},
+        {"files, keep", kFiles, IDNO, false, true, false},
+        {"module, recover", kModule, IDYES, true, true, true},
+        {"module, delete", kModule, IDNO, true, false, false},
+        {"module, cancel", kModule, IDCANCEL, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove_all(Temp0(), error);
+        if (c.contents == kEmpty) fs::create_directories(Temp0());
+        if (c.contents == kFiles) WriteLeftover(false);
+        if (c.contents == kModule) WriteLeftover(true);
+        bool goOn = false;
+        {
+            ModalScript script;
+            if (c.answer && c.contents == kModule)
+                script.Box(Match::Exact(Tlk(8098)), Match::Exact(Tlk(63391)), *c.answer, MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (c.answer && c.contents == kFiles)
+                script.Box(Match::Exact(Tlk(12337)), Match::Exact(Tlk(63391)), *c.answer, MB_YESNO | MB_ICONQUESTION);
+            goOn = frame->CheckInterruptedWorkDirectory();
+        }
+        EXPECT_EQ(goOn, c.goOn);
+        EXPECT_EQ(fs::exists(Temp0()), c.folderStays);
+        EXPECT_EQ(frame->Module != nullptr, c.recovered);
+        if (c.recovered) {
+            EXPECT_EQ(std::string(frame->Module->ModuleInfo->Tag.Text()), "RECOVERED");
+            EXPECT_TRUE(fs::exists(Temp0() + "/kr_unsaved.utc"));
+            EXPECT_TRUE(frame->actClose->Enabled());
+            frame->CloseModule(false);
+            EXPECT_FALSE(fs::exists(Temp0()));  // the recovered module's work directory goes with it
+        }
+    }
+}
+
+TEST_F(RecoveryTest, HeldFileStopsTheDeletionWithItsMessage) {
+    StartFrame();
+    WriteLeftover(false);
+    bool goOn = true;
+    {
+        plat::rtl::TFileStream holder(Win(Temp0() + "/sub/kr_note.txt"),
+                                      plat::rtl::fmOpenReadWrite | plat::rtl::fmShareExclusive);
+        ModalScript script;
+        script.Box(Match::Exact(Tlk(12337)), Match::Any(), IDYES);
+        script.Box(Match::Contains(plat::rtl::ToUString(Win(Temp0()))), Match::Exact(Tlk(63838)), IDOK,
+                   MB_OK | MB_ICONERROR);
+        goOn = frame->CheckInterruptedWorkDirectory();
+    }
+    EXPECT_FALSE(goOn);
+    EXPECT_TRUE(fs::exists(Temp0()));
+}
+
+TEST_F(RecoveryTest, UnreadableModuleInformationLeavesTheFolder) {
+    StartFrame();
+    fs::create_directories(Temp0());
+    std::ofstream(Temp0() + "/module.ifo") << "not a module information file";
+    ModalScript script;
+    script.Box(Match::Exact(Tlk(8098)), Match::Any(), IDYES);
+    EXPECT_TRUE(frame->CheckInterruptedWorkDirectory());
+    EXPECT_EQ(frame->Module, nullptr);
+    EXPECT_TRUE(fs::exists(Temp0() + "/module.ifo"));
+}
+
+TEST_F(RecoveryTest, StartUpChecksBeforeTheCommandLineModule) {
+    WriteLeftover(true);
+    StartUpArguments.Arguments = {"-userdirectory", user, Win(UserModule("kr_crossing.mod"))};
+    StartFrame();
+    {
+        // Cancel: neither the recovered module nor the named one.
+        ModalScript script;
+        script.Box(Match::Exact(Tlk(8098)), Match::Any(), IDCANCEL);
+        frame->Show();
+        driver.ProcessMessages();
+    }
+    EXPECT_FALSE(frame->StartUpPending);
+    EXPECT_EQ(frame->Module, nullptr);
+    EXPECT_TRUE(fs::exists(Temp0()));
+    CloseFrame();
+
+    // Delete: the named module opens after it.
+    StartFrame();
+    {
+        ModalScript script;
+        script.Box(Match::Exact(Tlk(8098)), Match::Any(), IDNO);
+        frame->Show();
+        driver.ProcessMessages();
+    }
+    ASSERT_NE(frame->Module, nullptr);
+    EXPECT_EQ(std::string(frame->ModuleFileName.Text()), Win(UserModule("kr_crossing.mod")));
+    EXPECT_EQ(frame->Caption(), ProgramCaption + u" - kr_crossing.mod");
+}
+
+}  // namespace

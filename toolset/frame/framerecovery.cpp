@@ -1,0 +1,68 @@
+// The work directory a run left behind when it ended with its module open:
+// offered for recovery when it holds a whole module, else for deletion.
+#include <string>
+
+#include "frame/frame.h"
+#include "frame/frame_internal.h"
+#include "module/module.h"
+#include "plat/rtl/strings.h"
+#include "plat/sys/directory.h"
+#include "plat/sys/file.h"
+#include "services/fileservices.h"
+#include "services/messageboxes.h"
+#include "services/tlkstrings.h"
+
+using namespace plat::ui;
+
+namespace {
+
+constexpr uint32_t kStrRefRecover = 8098;
+constexpr uint32_t kStrRefDeleteLeftover = 12337;
+constexpr uint32_t kStrRefNotDeleted = 40036;
+constexpr uint32_t kStrRefQuestionCaption = 63391;
+constexpr uint32_t kStrRefErrorCaption = 63838;
+
+}  // namespace
+
+bool TfrmFrame::CheckInterruptedWorkDirectory() {
+    const std::string folder = ModuleAliasFolder("MODULES") + "temp0";
+    if (!plat::sys::DirectoryExists(folder)) return true;
+    const CExoString path(folder.c_str());
+    auto deleteFolder = [&] {
+        if (DeleteFolder(path)) return true;
+        FrameBox(this, FormatTlkString(kStrRefNotDeleted, folder), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
+        return false;
+    };
+    if (plat::sys::FileExists(folder + "\\module.ifo")) {
+        const int answer =
+            FrameBox(this, FormatTlkString(kStrRefRecover), kStrRefQuestionCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDYES) {
+            RecoverWorkDirectory();
+            return true;
+        }
+        if (answer == IDNO) return deleteFolder();
+        return false;
+    }
+    plat::rtl::TStringList files;
+    FindFilesRecursive(path, CExoString("*"), files, true, kAllFileAttributes);
+    if (files.Count() == 0) {
+        plat::sys::RemoveDirectory(folder);
+        return true;
+    }
+    if (FrameBox(this, GetTlkString(kStrRefDeleteLeftover), kStrRefQuestionCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    return deleteFolder();
+}
+
+bool TfrmFrame::RecoverWorkDirectory() {
+    ReleaseModule();
+    Module = new TModule();
+    if (!Module->RecoverWorkDir()) {
+        // The folder stays for a later try; nothing of it is registered any more.
+        Module->OwnsWorkDirectory = 0;
+        ReleaseModule();
+        return false;
+    }
+    ShowOpenedModule();
+    return true;
+}
