@@ -209,16 +209,22 @@ TEST_F(ObjectControllerTest, FitCameraLooksAlongMinusYFromTwoRadiiAndAFifthAway)
         Gob* object;
         Vector position;
     };
-    Gob* bare = new Gob("bare");  // no model: a sphere of radius 0
-    Vector boxCentre;
-    float boxRadius = 0;
-    box->GetBoundingSphere(&boxCentre, &boxRadius);
-    ASSERT_GT(boxRadius, 0.0f);
+    // Real objects frame by the sphere they report: the crate's model, and the
+    // sphere a bare object keeps without one.
+    auto framed = [](Gob* object) {
+        Vector centre;
+        float radius = -1;
+        object->GetBoundingSphere(&centre, &radius);
+        EXPECT_GE(radius, 0.0f);
+        return Vector{0, 2.2f * radius, centre.z};
+    };
+    Gob* bare = new Gob("bare");
     const Case cases[] = {
         {new SphereGob({3, 4, 5}, 2), {0, 4.4f, 5}},
         {new SphereGob({-7, 0, -1}, 0.5f), {0, 1.1f, -1}},
-        {bare, {0, 0, 0}},
-        {box, {0, 2.2f * boxRadius, boxCentre.z}},
+        {new SphereGob({2, 2, 3}, 0), {0, 0, 3}},
+        {bare, framed(bare)},
+        {box, framed(box)},
     };
     for (const Case& c : cases) {
         controller->SetObject(c.object, 0);
@@ -290,7 +296,7 @@ TEST_F(ObjectControllerTest, SavesATurnedCrateUnderXvfb) {
     controller->SetObject(box, 0);
     box->SetPosition(Vector{0, 0, 0.5f});
     controller->FitCamera();
-    panel->GetCamera()->SetPosition(0, 4, 1.5f);
+    panel->GetCamera()->SetPosition(0, 4, 1.0f);  // level with the crate's middle
     controller->Render();
     const Quaternion before = box->GetOrientation();
     Drag(mbRight, {{200, 150}, {230, 150}});
