@@ -309,6 +309,24 @@ void Driver::ProcessMessages() {
     if (Application) Application->ProcessMessages();
 }
 
+void Driver::MouseDown(TControl* control, TMouseButton button, TShiftState shift, int x, int y) {
+    if (!CanAct(control, "MouseDown")) return;
+    SafeCall([&] { control->UserMouseDown(button, shift, x, y); });
+    ProcessMessages();
+}
+
+void Driver::MouseMove(TControl* control, TShiftState shift, int x, int y) {
+    if (!CanAct(control, "MouseMove")) return;
+    SafeCall([&] { control->UserMouseMove(shift, x, y); });
+    ProcessMessages();
+}
+
+void Driver::MouseUp(TControl* control, TMouseButton button, TShiftState shift, int x, int y) {
+    if (!CanAct(control, "MouseUp")) return;
+    SafeCall([&] { control->UserMouseUp(button, shift, x, y); });
+    ProcessMessages();
+}
+
 bool Driver::Wheel(TControl* control, int delta, TShiftState shift, int x, int y) {
     if (!CanAct(control, "Wheel")) return false;
     bool taken = false;

@@ -154,6 +154,28 @@ TEST_F(CustomControlTest, HoldsTheMouseWhileAButtonIsDownOrUntilReleasedByCode) 
     EXPECT_TRUE(moves.empty());
 }
 
+TEST_F(CustomControlTest, TheDriversPlainMouseActionsArriveAsTheyWereSent) {
+    pad->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+        log.push_back("down " + std::to_string(button) + " " + std::to_string(shift) + " " + std::to_string(x) + " " +
+                      std::to_string(y));
+    };
+    pad->OnMouseMove = [&](TObject*, TShiftState shift, int x, int y) {
+        log.push_back("move " + std::to_string(shift) + " " + std::to_string(x) + " " + std::to_string(y));
+    };
+    pad->OnMouseUp = [&](TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+        log.push_back("up " + std::to_string(button) + " " + std::to_string(shift) + " " + std::to_string(x) + " " +
+                      std::to_string(y));
+    };
+    log.clear();
+    driver.MouseDown(pad, mbRight, ssRight | ssShift, 5, 6);
+    EXPECT_TRUE(pad->MouseCapture());
+    driver.MouseMove(pad, ssRight | ssShift, 90, 70);
+    driver.MouseUp(pad, mbRight, ssShift, 91, 71);
+    EXPECT_FALSE(pad->MouseCapture());
+    driver.MouseMove(pad, 0, 3, 4);  // no button held
+    EXPECT_EQ(log, (Log{"MouseDown", "down 1 17 5 6", "move 17 90 70", "up 1 1 91 71", "move 0 3 4"}));
+}
+
 TEST_F(CustomControlTest, CaretBlinksOnTheTimerOnlyWhileFocusedAndShown) {
     driver.Focus(edit);
     pad->CreateCaret(2, 12);

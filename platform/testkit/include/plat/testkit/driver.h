@@ -106,6 +106,13 @@ public:
     void DockFloatingBand(ui::TControl* band);
     // Presses the close button of a floating band's window: the band hides.
     void CloseFloatingBand(ui::TControl* band);
+    // The plain mouse: presses `button` at (x, y) on the control, moves the
+    // pointer to (x, y), lets `button` go at (x, y), each through the same
+    // entry point as a real event. `shift` is the event's state: the keys and
+    // the buttons held (ssLeft, ssRight, ssMiddle) while it happens.
+    void MouseDown(ui::TControl* control, ui::TMouseButton button, TShiftState shift, int x, int y);
+    void MouseMove(ui::TControl* control, TShiftState shift, int x, int y);
+    void MouseUp(ui::TControl* control, ui::TMouseButton button, TShiftState shift, int x, int y);
     // Turns the wheel with the pointer at (x, y) on the control: `delta` is
     // WHEEL_DELTA (120) per notch, positive away from the user. The turn is
     // routed as a real one (the form's handlers, then the control and its
