@@ -21,6 +21,7 @@ struct KRSpecialAbility {
     uint16_t Spell = 0;        // GFF "Spell"
     uint8_t Flags = 0;         // GFF "SpellFlags"
     uint8_t CasterLevel = 0;   // GFF "SpellCasterLevel"
+    uint8_t MetaMagic = 0;     // set by creature templates; not stored in files
 };
 
 class TKRCreature : public TKRObject, public TKRContainer {
