@@ -136,14 +136,29 @@ TEST_F(ViewerFrameTest, TheVisibilityBitsHideOutlinesAndObjects) {
     EXPECT_TRUE(viewer->SelectionList.empty());
     EXPECT_TRUE(viewer->IsTagSelectable(1));
     EXPECT_FALSE(viewer->IsTagSelectable(0));
+    // A frame answers the main window's repaint request.
+    frame.repaint = true;
+    Frame();
     EXPECT_FALSE(frame.repaint);
 }
 
 TEST_F(ViewerFrameTest, TheConsoleRunsOnEnterOnlyAndEmptiesTheReplyOnEveryKey) {
     NewViewer();
+    // The move and paint cursors are in their slots.
+    EXPECT_NE(plat::ui::Screen->CursorImage(TfrmViewerArea::kMoveCursor), nullptr);
+    EXPECT_NE(plat::ui::Screen->CursorImage(TfrmViewerArea::kPaintCursor), nullptr);
+    const int full = viewer->ClientHeight();
     EXPECT_FALSE(viewer->ConsolePanel->Visible());
+    viewer->pCameraControls->SetVisible(false);
+    viewer->FormResize(viewer);
+    EXPECT_EQ(viewer->GLPanel->Height(), full);
     viewer->ConsoleToggle();
     EXPECT_TRUE(viewer->ConsolePanel->Visible());
+    EXPECT_EQ(viewer->GLPanel->Height(), full - viewer->ConsolePanel->Height());
+    // A resize goes by the camera strip alone.
+    viewer->pCameraControls->SetVisible(true);
+    viewer->FormResize(viewer);
+    EXPECT_EQ(viewer->GLPanel->Height(), full - viewer->pCameraControls->Height());
     viewer->CommandBox->SetText(u"moveSpeed");
     char16_t enter = 13;
     viewer->CommandBoxKeyPress(viewer->CommandBox, enter);

@@ -56,6 +56,17 @@ TEST_F(ViewerHelpersTest, WalkPathWaypointsNeedTheCreaturesPrefixAndTwoCharacter
     EXPECT_EQ(found.size(), 4u);
 }
 
+TEST_F(ViewerHelpersTest, TheWayfarersPathStopsAtTheFirstMissingNumber) {
+    OpenArea("kr_clearing");
+    TKRCreatureInstance* wayfarer = viewer->InstanceFile->CreatureList[0]->AsCreature();
+    const std::vector<Vector> path = viewer->WalkPathPoints(wayfarer);
+    // The wayfarer, then WP_KR_WAYFARER_01 to _03; _05 lies past the gap.
+    ASSERT_EQ(path.size(), 4u);
+    ExpectNear(path[0], wayfarer->Position);
+    ExpectNear(path[1], Vector(22.0f, 12.0f, 0.0f));
+    ExpectNear(path[3], Vector(45.0f, 12.0f, 0.0f));
+}
+
 TEST_F(ViewerHelpersTest, TheObjectPropertiesCaptionFollowsTheSelection) {
     TKRCreatureInstance creature(nullptr, nullptr), otherCreature(nullptr, nullptr);
     TKRDoorInstance door, otherDoor;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "module/area.h"
@@ -181,6 +182,25 @@ TEST_F(ViewerLifeTest, ReloadingForgetsPointersIntoTheOldObjects) {
     EXPECT_EQ(viewer->GetCurrentPolygon(), nullptr);
     EXPECT_TRUE(file.MoveObjects == nullptr || file.MoveObjects->empty());
     EXPECT_EQ(file.CreatureList.size(), 1u);
+}
+
+TEST_F(ViewerLifeTest, ModelsTheEngineRefusesAreNamedOnceInTheMessageLog) {
+    // A waypoint marker whose node chain runs far deeper than the engine builds.
+    std::string text = "newmodel gi_waypoint\nclassification effect\nbeginmodelgeom gi_waypoint\n"
+                       "node dummy gi_waypoint\n  parent NULL\nendnode\n";
+    std::string parent = "gi_waypoint";
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "link" + std::to_string(i);
+        text += "node dummy " + name + "\n  parent " + parent + "\nendnode\n";
+        parent = name;
+    }
+    text += "endmodelgeom gi_waypoint\ndonemodel gi_waypoint\n";
+    std::ofstream(WorkHostPath("gi_waypoint.mdl")) << text;
+    ASSERT_TRUE(services.ResMan().RefreshResourceDirectory(CExoString("WORKTEMP:")));
+    OpenArea("kr_clearing");
+    int lines = 0;
+    for (const std::string& line : Posted()) lines += line.rfind("Model gi_waypoint: ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(lines, 1);
 }
 
 }  // namespace

@@ -194,6 +194,8 @@ public:
     // "WP_" + the creature's tag + "_" followed by exactly two characters.
     void CollectCreatureWaypoints(TKRCreatureInstance* creature, std::vector<TKRBase*>* target,
                                   const TInstanceList* waypoints = nullptr);
+    // The creature's position, then its numbered waypoints 01, 02, ... up to the first missing.
+    std::vector<Vector> WalkPathPoints(TKRCreatureInstance* creature);
 
     // ---- The links of the area and of the instance file.
     void UpdateUndoRedo(int32_t undoCount, int32_t redoCount) override;

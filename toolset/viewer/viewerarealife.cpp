@@ -93,8 +93,9 @@ void SetDown(TToolButton* button, bool on) {
     if (button != nullptr) button->SetDown(on);
 }
 
-// While it lives, the engine's complaints about models it refuses or cuts are kept; Post sends
-// each distinct one to the message log, so a designer learns why an object shows nothing.
+// While it lives, the engine's complaints about models it refuses or cuts are kept, the first
+// of each model; Post sends them to the message log, so a designer learns why an object shows
+// nothing.
 class ModelRefusals {
 public:
     ModelRefusals() { VeySetModelWarningListener(&ModelRefusals::Keep, this); }
@@ -103,18 +104,29 @@ public:
     ModelRefusals& operator=(const ModelRefusals&) = delete;
     void Post() {
         VeySetModelWarningListener(nullptr, nullptr);
-        if (ToolsetGlobals.MessageQueue == nullptr) return;
-        for (const std::string& text : texts_) ToolsetGlobals.MessageQueue->Post(CExoString(("model: " + text).c_str()), false);
-        texts_.clear();
+        if (ToolsetGlobals.MessageQueue != nullptr)
+            for (const Refusal& refusal : refusals_) {
+                const std::string line = refusal.model.empty() ? "Model: " + refusal.text
+                                                               : "Model " + refusal.model + ": " + refusal.text;
+                ToolsetGlobals.MessageQueue->Post(CExoString(line.c_str()), false);
+            }
+        refusals_.clear();
     }
 
 private:
-    static void Keep(void* data, const char* text) {
+    struct Refusal {
+        std::string model;
+        std::string text;
+    };
+    static void Keep(void* data, const char* modelName, const char* text) {
         auto* self = static_cast<ModelRefusals*>(data);
-        const std::string line = text != nullptr ? text : "";
-        if (std::find(self->texts_.begin(), self->texts_.end(), line) == self->texts_.end()) self->texts_.push_back(line);
+        Refusal refusal{modelName != nullptr ? modelName : "", text != nullptr ? text : ""};
+        for (const Refusal& kept : self->refusals_) {
+            if (!refusal.model.empty() ? kept.model == refusal.model : kept.text == refusal.text) return;
+        }
+        self->refusals_.push_back(std::move(refusal));
     }
-    std::vector<std::string> texts_;
+    std::vector<Refusal> refusals_;
 };
 
 }  // namespace

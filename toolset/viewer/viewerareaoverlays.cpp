@@ -216,42 +216,43 @@ void TfrmViewerArea::CollectCreatureWaypoints(TKRCreatureInstance* creature, std
     }
 }
 
+std::vector<Vector> TfrmViewerArea::WalkPathPoints(TKRCreatureInstance* creature) {
+    std::vector<Vector> points;
+    if (creature == nullptr) return points;
+    std::vector<TKRBase*> own;
+    CollectCreatureWaypoints(creature, &own);
+    points.push_back(creature->Position);
+    for (int n = 1;; ++n) {
+        char suffix[16];
+        std::snprintf(suffix, sizeof(suffix), "%02d", n);
+        TKRBase* next = nullptr;
+        for (TKRBase* candidate : own) {
+            const std::string tag = TextOf(candidate->AsWaypoint()->Tag);
+            if (tag.compare(tag.size() - 2, 2, suffix) == 0) {
+                next = candidate;
+                break;
+            }
+        }
+        // The path ends at the first number without a waypoint.
+        if (next == nullptr) break;
+        points.push_back(next->Position);
+    }
+    return points;
+}
+
 void TfrmViewerArea::DrawCreatureWalkPaths() {
     if (SelectionList.empty() || ObjectKind == kKindTileGroup || ObjectKind == kKindTerrain) return;
     if (EditMode < 7 || EditMode > 11) return;
-    std::vector<TKRBase*> named;
-    for (const auto& entry : InstanceFile->WaypointList) {
-        TKRWaypointInstance* waypoint = entry->AsWaypoint();
-        if (waypoint != nullptr && TextOf(waypoint->Tag).rfind("WP_", 0) == 0) named.push_back(entry.get());
-    }
     for (TKRBase* selected : SelectionList) {
         TKRCreatureInstance* creature = selected->AsCreature();
         if (creature == nullptr) continue;
         bool listed = false;
         for (const auto& entry : InstanceFile->CreatureList) listed = listed || entry.get() == selected;
         if (!listed) continue;
-        std::vector<TKRBase*> own;
-        const std::string prefix = "WP_" + TextOf(creature->Tag) + "_";
-        for (TKRBase* candidate : named) {
-            const std::string tag = TextOf(candidate->AsWaypoint()->Tag);
-            if (tag.size() == prefix.size() + 2 && tag.compare(0, prefix.size(), prefix) == 0) own.push_back(candidate);
-        }
-        Vector previous = creature->Position;
-        for (int n = 1;; ++n) {
-            char suffix[16];
-            std::snprintf(suffix, sizeof(suffix), "%02d", n);
-            TKRBase* next = nullptr;
-            for (TKRBase* candidate : own) {
-                const std::string tag = TextOf(candidate->AsWaypoint()->Tag);
-                if (tag.compare(tag.size() - 2, 2, suffix) == 0) {
-                    next = candidate;
-                    break;
-                }
-            }
-            if (next == nullptr) break;
-            const Vector points[2] = {previous, next->Position};
-            DrawOutlineShape(points, 2, false, Vector(0.0f, 0.0f, 0.0f), Quaternion(), kWalkPathColour, 1.0f, 1.0f);
-            previous = next->Position;
+        const std::vector<Vector> path = WalkPathPoints(creature);
+        for (size_t k = 1; k < path.size(); ++k) {
+            const Vector segment[2] = {path[k - 1], path[k]};
+            DrawOutlineShape(segment, 2, false, Vector(0.0f, 0.0f, 0.0f), Quaternion(), kWalkPathColour, 1.0f, 1.0f);
         }
     }
 }

@@ -115,7 +115,8 @@ void VeyModelWarning(const char* format, ...) {
     if (g_warningListener != nullptr) {
         char text[512];
         std::vsnprintf(text, sizeof(text), format, copy);
-        g_warningListener(g_warningListenerData, text);
+        const Model* reading = model_internal::CurrentModel();
+        g_warningListener(g_warningListenerData, reading != nullptr ? reading->name : "", text);
     }
     va_end(copy);
 }
