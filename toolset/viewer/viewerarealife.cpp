@@ -182,6 +182,10 @@ TfrmViewerArea::TfrmViewerArea(plat::rtl::TComponent* owner) : TfrmViewer(owner)
 
 TfrmViewerArea::~TfrmViewerArea() {
     UnbindFrame();
+    // The base form's destruction must not call back into this part of the object.
+    OnDestroy = nullptr;
+    OnPaint = nullptr;
+    GLPanel->OnRender = nullptr;
     // Actions of the history name this area's objects; they go before the objects do.
     if (g_pUndoManager != nullptr && g_pUndoManager->GetData() == Area.get())
         g_pUndoManager->Clear(nullptr, g_pUndoManager->GetDepth());
