@@ -32,7 +32,8 @@ TEST_F(SampleModuleTest, OpensSavesAndClosesTheSampleModule) {
         EXPECT_EQ(TextOf(module.ModuleInfo->Tag), "KR_SAMPLE");
         ASSERT_EQ(module.ModuleInfo->Haks.size(), 1u);
         EXPECT_TRUE(resman->Exists(CResRef("kr_sample_hak"), 2017));
-        EXPECT_EQ(module.GetEntryState(), 1);
+        // Its areas are listed and kr_clearing is the entry area.
+        EXPECT_EQ(module.GetEntryState(), 0);
         FactionSystem factions;
         ASSERT_TRUE(factions.Load());
         EXPECT_EQ(factions.GetFactionName(1), "Hostile");
