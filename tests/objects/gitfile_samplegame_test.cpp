@@ -50,6 +50,7 @@ struct KindCase {
     const char* blueprint;
     const char* comment;
     bool builtAtLoad;  // the kinds whose scene object the load builds
+    size_t count = 1;  // the waypoints include the wayfarer's walk path
 };
 
 TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
@@ -70,7 +71,7 @@ TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
         {2, "kr_blade001", "Dropped by a traveller.", false},
         {4, "kr_enc_beasts", "Beasts come out at night.", false},
         {5, "kr_trg_generic", "Greets whoever enters.", false},
-        {6, "kr_wp_note", "Marks the old well.", true},
+        {6, "kr_wp_note", "Marks the old well.", true, 5},
         {8, "kr_door_tsample", "The way to the cellar.", true},
         {9, "kr_chest001", "Holds the reward.", false},
         {12, "kr_store001", "The pedlar's stall.", true},
@@ -79,7 +80,7 @@ TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.blueprint);
         TInstanceList* list = file->GetInstanceList(c.kind);
-        ASSERT_EQ(list->size(), 1u);
+        ASSERT_EQ(list->size(), c.count);
         TKRBase* object = (*list)[0].get();
         const TKRObject* data = nullptr;
         switch (c.kind) {
@@ -111,7 +112,7 @@ TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
     services.AddFolderAlias("SAVEDAREA", folder.HostPath());
     ASSERT_TRUE(services.ResMan().AddResourceDirectory(CExoString("SAVEDAREA:")));
     again.Load(CExoString("kr_clear_saved"));
-    for (const KindCase& c : cases) EXPECT_EQ(again.GetInstanceList(c.kind)->size(), 1u) << c.blueprint;
+    for (const KindCase& c : cases) EXPECT_EQ(again.GetInstanceList(c.kind)->size(), c.count) << c.blueprint;
     EXPECT_STREQ(again.WaypointList[0]->AsWaypoint()->Comment.Text(), "Marks the old well.");
 }
 

@@ -44,6 +44,8 @@ int NodeDepth(const MdlNode* node) {
 namespace {
 
 int g_warningCount = 0;
+VeyModelWarningListener g_warningListener = nullptr;
+void* g_warningListenerData = nullptr;  // not owned
 
 void DestroyTreeRoot(MaxTree* tree) {
     if (tree->root != nullptr) tree->root->Destroy(tree->root);
@@ -104,10 +106,24 @@ void VeyModelWarning(const char* format, ...) {
     ++g_warningCount;
     va_list arguments;
     va_start(arguments, format);
+    va_list copy;
+    va_copy(copy, arguments);
     std::fputs("model: ", stderr);
     std::vfprintf(stderr, format, arguments);
     std::fputc('\n', stderr);
     va_end(arguments);
+    if (g_warningListener != nullptr) {
+        char text[512];
+        std::vsnprintf(text, sizeof(text), format, copy);
+        const Model* reading = model_internal::CurrentModel();
+        g_warningListener(g_warningListenerData, reading != nullptr ? reading->name : "", text);
+    }
+    va_end(copy);
+}
+
+void VeySetModelWarningListener(VeyModelWarningListener listener, void* data) {
+    g_warningListener = listener;
+    g_warningListenerData = data;
 }
 
 int VeyModelWarningCount() { return g_warningCount; }

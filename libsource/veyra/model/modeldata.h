@@ -451,3 +451,8 @@ MdlNode* VeyCreateNodeOfType(const char* typeWord, const char* nodeName);
 // tests can tell a clean read.
 void VeyModelWarning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 int VeyModelWarningCount();
+// Receives every model warning's text as well (after standard error), with the name of the
+// model being read ("" when none is), so that a window can tell the designer; null stops it.
+// One listener at a time; `data` is passed back.
+using VeyModelWarningListener = void (*)(void* data, const char* modelName, const char* text);
+void VeySetModelWarningListener(VeyModelWarningListener listener, void* data);

@@ -1,0 +1,301 @@
+// The area viewer: the editing window of one area of the open module. It owns the area, its
+// instance file, the engine scene and camera it is drawn with, and answers what the area and
+// the instance file ask of their window. The main window binds it through TViewerFrameLink,
+// paints it from its idle handler and calls the document hooks of TfrmViewer.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "module/areaviewerlink.h"
+#include "objects/gitfile.h"
+#include "objects/instancelinks.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/glhost.h"
+#include "plat/ui/menus.h"
+#include "plat/ui/stdctrls.h"
+#include "veymath/quaternion.h"
+#include "veymath/vector.h"
+#include "viewer/viewer.h"
+#include "viewer/viewerframelink.h"
+
+class CExoStreamingSoundSource;
+class CVeyObject;
+class CVeyra;
+class TAreaTile;
+class TKRBase;
+class TKRCreatureInstance;
+class TKRPlaceableInstance;
+class TKRPolygon;
+class TKRTemplate;
+class TTileDoor;
+class TTileSetTile;
+class TKRTOptions;
+class TfrmObjectList;
+struct CHitInfo;
+struct Camera;
+struct Gob;
+class Scene;
+
+// The 3-D panel of the viewer: a GL host whose context is the one the engine's Init makes on
+// it, never one of its own.
+class TViewerGLPanel : public plat::ui::TGLHost {
+    PLAT_CLASS(TViewerGLPanel, plat::ui::TGLHost)
+public:
+    explicit TViewerGLPanel(plat::rtl::TComponent* owner) : TGLHost(owner) {}
+    // Takes the context over (the host deletes it); null deletes the one held.
+    void TakeContext(plat::gl::Context* context) { AdoptContext(context); }
+    // The viewer draws its frames itself.
+    bool Render() override;
+    std::function<void()> OnRender;
+
+protected:
+    plat::gl::Context* MakeContext(plat::gl::Surface*) override { return nullptr; }
+};
+
+// A door hook of a tileset tile, in the tile's frame.
+struct TTileDoorHook {
+    const TTileDoor* Door = nullptr;  // not owned; null: no hook
+    Vector Position;
+    Quaternion Orientation;
+};
+
+class TfrmViewerArea : public TfrmViewer, public TAreaViewerLink, public TInstanceViewerLink {
+    PLAT_CLASS(TfrmViewerArea, TfrmViewer)
+public:
+    // Visibility bits of the kinds.
+    enum VisibilityBit : int32_t {
+        kShowCreatures = 2,
+        kShowDoors = 4,
+        kShowEncounters = 8,
+        kShowItems = 16,
+        kShowPlaceables = 32,
+        kShowSounds = 64,
+        kShowStores = 128,
+        kShowTriggers = 256,
+        kShowWaypoints = 512,
+        kShowStartLocation = 1024,
+    };
+    // Object kinds of the palettes and mode buttons.
+    enum ObjectKind : int32_t {
+        kKindTileGroup = 0,
+        kKindTerrain = 1,
+        kKindCrosser = 2,
+        kKindCreature = 3,
+        kKindEncounter = 5,
+        kKindItem = 6,
+        kKindTrigger = 7,
+        kKindWaypoint = 8,
+        kKindSound = 9,
+        kKindStartLocation = 10,
+        kKindPlaceable = 11,
+        kKindDoor = 12,
+        kKindStore = 13,
+    };
+    static constexpr uint32_t kSaveFailedStrRef = 67368;
+    static constexpr uint32_t kSavedStrRef = 67383;
+    static constexpr uint32_t kValidatedStrRef = 67387;
+    static constexpr uint32_t kBadStartLocationStrRef = 67379;
+    static constexpr uint32_t kErrorCaptionStrRef = 63838;
+    static constexpr uint32_t kWarningCaptionStrRef = 63840;
+    static constexpr uint32_t kCreaturesOffGroundStrRef = 67375;
+    static constexpr uint32_t kCreaturesOffGroundAskedStrRef = 67376;
+    static constexpr uint32_t kObjectsOffGroundStrRef = 67378;
+    static constexpr uint32_t kNewFilterStrRef = 67335;
+    static constexpr uint32_t kNewTitleStrRef = 67334;
+    // The cursor slots of the move and paint cursors.
+    static constexpr int kMoveCursor = 35;
+    static constexpr int kPaintCursor = 36;
+
+    explicit TfrmViewerArea(plat::rtl::TComponent* owner);
+    ~TfrmViewerArea() override;
+
+    // ---- Document hooks.
+    bool New() override;
+    bool Open() override;
+    // True only when the area, instance and comment files were written.
+    bool Save() override;
+    bool IsModified() override { return AreaModified; }
+
+    // ---- Lifetime and binding.
+    // Binds the main window's items; null only stores the null link.
+    void AttachFrame(TViewerFrameLink* frame);
+    TViewerFrameLink* Frame() const { return FrameLink; }
+    void ApplyViewSettings();
+    // Red in the low byte, then green, then blue.
+    void SetBackgroundColor(uint32_t color);
+    void RestoreIdleHandler();
+    bool ValidateBeforeSave(bool interactive);
+    bool CheckStartLocation();
+    void ApplyVisibilityToList(TInstanceList* list, bool visible);
+    void ApplyFog();
+    void RemoveFog();
+
+    // ---- Frame, console and form events.
+    void FormPaint(TObject* sender);
+    void FormCreate(TObject* sender);
+    void FormShow(TObject* sender);
+    void FormResize(TObject* sender);
+    void FormDestroy(TObject* sender);
+    void MakeContextCurrent();
+    void ConsoleToggle();
+    void CommandBoxKeyPress(TObject* sender, char16_t& key);
+    void GridToggle();
+    void UndoClick(TObject* sender);
+    void RedoClick(TObject* sender);
+
+    // ---- Visibility, overlays and ghosts.
+    void SetKindVisible(int32_t bit, bool visible);
+    bool IsKindVisible(int32_t bit) const { return (VisibilityBits & bit) != 0; }
+    bool IsTagSelectable(intptr_t tag) const;
+    void DrawTriggerOverlays(int32_t objectKind, TKRPolygon* currentPolygon);
+    void DrawEncounterOverlays(int32_t objectKind, TKRPolygon* currentPolygon);
+    void DrawPolygonList(int32_t objectKind, TKRPolygon* currentPolygon, const Vector& colour,
+                         const Vector& selectedColour, TInstanceList& list);
+    void DrawSoundRanges(TKRBase* firstSelectedSound);
+    void DrawDoorArrows();
+    void DrawPlaceableArrow(TKRPlaceableInstance* placeable);
+    void DrawCreatureWalkPaths();
+    void SetPlacementTemplate(TKRTemplate* blueprint);
+    void SetPaintTile(const CExoString& modelName);
+    void SetPaintIndex(int16_t index) { PaintIndex = index; }
+    // The mode and the previous mode; the mode's side effects come with the mouse handling.
+    void SetEditMode(int32_t mode);
+    void SetEditModeAndResetGhosts(int32_t mode) override;
+    void ClearGhosts();
+    void UpdateGhosts();
+
+    // ---- Walkable ground.
+    bool CheckWalkablePlacement(bool interactive);
+    // Appends every object of the list off walkable ground to `failures`; true when none was.
+    bool CheckPointsWalkable(const TInstanceList& list, std::vector<TKRBase*>& failures);
+    bool CheckOutlinesWalkable(const TInstanceList& list, std::vector<TKRBase*>& failures);
+    bool PointWalkable(const Vector& point);
+
+    // ---- Selection helpers.
+    // Instance-file kind code of an object (1 creature ... 15 sound); 0 for other objects.
+    static int32_t KindCodeOf(TKRBase* object);
+    static int32_t CountOfKind(int32_t kind, const std::vector<TKRBase*>& list);
+    static bool AllOfKind(int32_t kind, const std::vector<TKRBase*>& list);
+    // The StrRef the object-properties item shows for a selection; 0 for none (item hidden).
+    static uint32_t ObjectPropertiesStrRef(const std::vector<TKRBase*>& selection);
+
+    // ---- Tile frames and door hooks.
+    Vector WorldToTileLocal(const TAreaTile* tile, int32_t row, int32_t column, const Vector& world) const;
+    void TileLocalToWorld(const TAreaTile* tile, int32_t row, int32_t column, Quaternion& orientation,
+                          Vector& point) const;
+    // The door hook of the tileset tile nearest to the point (tile frame), closer than 15.
+    static TTileDoorHook NearestTileDoorHook(const TTileSetTile* tile, const Vector& local);
+    // The hook of the placed tile under (x, y) nearest to the point, in world coordinates.
+    TTileDoorHook TileDoorHookAt(const Vector& world) const;
+
+    // Appends the waypoints of the list (all of the instance file's without one) whose tag is
+    // "WP_" + the creature's tag + "_" followed by exactly two characters.
+    void CollectCreatureWaypoints(TKRCreatureInstance* creature, std::vector<TKRBase*>* target,
+                                  const TInstanceList* waypoints = nullptr);
+    // The creature's position, then its numbered waypoints 01, 02, ... up to the first missing.
+    std::vector<Vector> WalkPathPoints(TKRCreatureInstance* creature);
+
+    // ---- The links of the area and of the instance file.
+    void UpdateUndoRedo(int32_t undoCount, int32_t redoCount) override;
+    int32_t GetUndoPosition() override { return UndoPosition; }
+    void SetUndoPosition(int32_t position) override { UndoPosition = position; }
+    std::vector<TAreaTile*>& TileSelection() override { return TileSelectionList; }
+    bool GetRematch() override { return Rematch; }
+    void SetRematch(bool on) override { Rematch = on; }
+    std::vector<int32_t>& ChangedCells() override { return ChangedCellList; }
+    std::vector<TAreaTile*>& StrokeTiles() override { return StrokeTileList; }
+    std::vector<int16_t>& WorkingCodeGrid() override { return CodeGrid; }
+    std::vector<int16_t>& WorkingHeightGrid() override { return HeightGrid; }
+    void ApplyTileChanges(int32_t flags) override;
+    void DissolveGroupsInTopRow(int32_t flags) override;
+    void DissolveGroupsInRightColumn(int32_t flags) override;
+    void CenterCameraOn(const Vector& position) override;
+    void DeletePendingInstances() override;
+    void TrimHistory() override;
+    void RewindHistory() override;
+    void RotateInstances(int32_t quarterTurns, float oldWidth, float oldHeight, float newWidth, float newHeight,
+                         TdlgProgress* progress) override;
+    bool GetStartLocation(Vector& position, Quaternion& orientation) override;
+    void SetStartLocation(const Vector& position, const Quaternion& orientation) override;
+    plat::rtl::TComponent* OwnerWindow() override { return this; }
+    TGITFile* GetInstanceFile() override { return InstanceFile.get(); }
+    TArea* GetArea() override { return Area.get(); }
+    std::vector<TKRBase*>& Selection() override { return SelectionList; }
+    TKRPolygon* GetCurrentPolygon() override { return CurrentPolygon; }
+    void SetCurrentPolygon(TKRPolygon* polygon) override { CurrentPolygon = polygon; }
+    bool GetModified() override { return AreaModified; }
+    void SetModified(bool modified) override;
+    void UpdateObjectPropertiesItem() override;
+
+    // ---- Form components.
+    TViewerGLPanel* GLPanel;
+    plat::ui::TPanel* ConsolePanel;
+    plat::ui::TEdit* CommandBox;
+    plat::ui::TPanel* ResponseBox;
+    plat::ui::TPanel* pCameraControls;
+    plat::ui::TMainMenu* AreaMenu;
+    plat::ui::TMenuItem *Edit, *Undo, *Redo;
+
+    // ---- State.
+    CVeyra* Engine = nullptr;                    // acquired; released last
+    plat::gl::Context* GLContext = nullptr;      // held by GLPanel once made
+    Camera* ViewCamera = nullptr;                // owned
+    Scene* ViewScene = nullptr;                  // owned
+    std::unique_ptr<TArea> Area;
+    std::unique_ptr<TGITFile> InstanceFile;
+    std::unique_ptr<CHitInfo> HitInfo;
+    std::unique_ptr<CExoStreamingSoundSource> AmbientStream, MusicStream;
+    TViewerFrameLink* FrameLink = nullptr;       // not owned
+    // The editor settings: the program's, or defaults of the viewer's own without them.
+    TKRTOptions* Settings = nullptr;             // not owned
+    std::unique_ptr<TKRTOptions> OwnSettings;
+    TfrmObjectList* ObjectListWindow = nullptr;  // owned as a component
+
+    std::vector<TKRBase*> SelectionList;  // not owned
+    std::vector<TAreaTile*> PopupTiles;   // not owned
+    std::vector<TAreaTile*> TileSelectionList, StrokeTileList;
+    std::vector<int32_t> ChangedCellList;
+    std::vector<Gob*> Ghosts;             // owned, never in the scene
+    std::vector<TKRBase*> WalkErrors, WalkWarnings;  // not owned
+    std::vector<int16_t> CodeGrid, HeightGrid;
+    TKRPolygon* CurrentPolygon = nullptr;  // not owned
+    TTileSetTile* PaintTile = nullptr;     // not owned
+
+    uint32_t WalkableMask = 0;
+    int32_t VisibilityBits = 0;
+    int32_t EditMode = 0, PreviousMode = 0, ObjectKind = kKindCrosser;
+    int32_t PolygonBeingDrawn = 0;
+    int32_t HeldCameraButton = 0;
+    int32_t UndoPosition = 0;
+    int32_t DayNight = 1;
+    int32_t GroupOrientation = 0;
+    int32_t PaintTestResult = 1;
+    int16_t PaintIndex = -1;
+    bool Rematch = false;
+    bool AreaModified = false;
+    bool AmbientOn = false;
+    bool FailureMarkerSet = false;
+    Vector FailureMarker;
+    Vector GroundPoint, BandStart, HitPoint;
+    plat::ui::TPoint LastMouse;
+    float HeightStep = 0.0f;      // the tileset's "Transition"
+    float SelectorHeight = 0.0f;  // the tileset's "SelectorHeight"
+    float Background[3] = {0.0f, 0.0f, 0.0f};
+    float CameraDistance = 50.0f, CameraYaw = 0.0f, CameraPitch = 0.0f;
+    Vector CameraLookAt;
+
+private:
+    void BuildDesign();
+    void PlaceCameraOverLookAt();
+    // Empties what points into the instance file's objects before the file drops them.
+    void ForgetInstancePointers();
+    void DestroyStartMarker();
+    void DrawFrameMarks();
+    void DrawPaintCursor();
+    float TileBaseHeight(const Vector& point) const;
+    void UnbindFrame();
+    bool destroyedArrowsReady_ = false;
+    Quaternion destroyedArrows_[2];
+};
