@@ -102,7 +102,9 @@ TEST_F(SampleGameDialogs, SoundSetChooserListsAndPlaysTheSampleSets) {
     auto* dlg = Create<TdlgSoundSetSelect>(nullptr);
     plat::testkit::ModalScript script;
     CExoString chosen;
-    script.Form("dlgSoundSetSelect", Match::Any(), [&](TForm&, Driver& d) {
+    script.Form("dlgSoundSetSelect", Match::Exact(u"Sound Set Select"), [&](TForm&, Driver& d) {
+        EXPECT_TRUE(dlg->rbMaleFemale->Checked());
+        EXPECT_EQ(dlg->rbMaleFemale->Caption(), u"Both");
         EXPECT_EQ(Entries(dlg->lbStrRefs), (std::vector<UString>{u"Cheerful Trader", u"Gruff Guard", u"Old Hermit",
                                                                  u"Shrewd Trader", u"Singer (100% Voice)",
                                                                  u"Stern Guard"}));

@@ -47,7 +47,7 @@ TdlgSoundSetSelect::TdlgSoundSetSelect(plat::rtl::TComponent* owner)
     gbOptions = New<TGroupBox>(this, this, "gbOptions");
     gbOptions->SetTag(2);
     gbOptions->SetAlign(alTop);
-    gbOptions->SetHeight(80);
+    gbOptions->SetHeight(112);
     rbMale = New<TRadioButton>(this, gbOptions, "rbMale");
     rbMale->SetTag(3);
     rbFemale = New<TRadioButton>(this, gbOptions, "rbFemale");

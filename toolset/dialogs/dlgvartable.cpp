@@ -69,7 +69,7 @@ TdlgVarTable::TdlgVarTable(plat::rtl::TComponent* owner, TKRScriptVariableTable*
     SetTag(1);
     SetPosition(poOwnerFormCenter);
     SetClientWidth(520);
-    SetClientHeight(360);
+    SetClientHeight(400);
 
     pButtons = New<TPanel>(this, this, "pButtons");
     pButtons->SetTag(-1);
@@ -96,7 +96,7 @@ TdlgVarTable::TdlgVarTable(plat::rtl::TComponent* owner, TKRScriptVariableTable*
     editRow->SetTag(-1);
     editRow->SetCaption(u"");
     editRow->SetAlign(alBottom);
-    editRow->SetHeight(60);
+    editRow->SetHeight(130);
     editRow->SetBevelOuter(bvNone);
     lName = New<TLabel>(this, editRow, "lName");
     lName->SetTag(4);
