@@ -176,6 +176,15 @@ TEST_F(WizardTest, ButtonsAfterEveryStep) {
          mrOk,
          {"enter0", "enter1", "next1", "next3", "finish"},
          {true, true, false, false}},
+        {"jumps that name no page are dropped", pages([](auto& p) {
+             p[0].next = [](TestWizard& w) { w.SetNextJump(-3); };
+             p[2].enter = [](TestWizard& w) { w.SetBackJump(7); };
+         }),
+         true, kFirst,
+         {{kNext, Middle(1)}, {kNext, Middle(2)}, {kBack, Middle(1)}},
+         mrCancel,
+         {"enter0", "next0", "enter1", "enter2", "enter1"},
+         {true, true, false, false}},
         {"back jump set on entry", pages([](auto& p) { p[3].enter = [](TestWizard& w) { w.SetBackJump(0); }; }), true,
          kFirst,
          {{kNext, Middle(1)}, {kNext, Middle(2)}, {kNext, kLast}, {kBack, kFirst}, {kNext, Middle(1)}},

@@ -81,6 +81,8 @@ void TdlgWizard::SetPageCount(int count) {
     NextJumpPending = false;
     BackJumpPending = false;
     Pages.assign(static_cast<size_t>(count), TWizardPage{});
+    ShownOnEnter = nullptr;
+    ShownOnNext = ShownOnBack = ShownCanNext = ShownCanFinish = nullptr;
     SetupPages();
     if (count > 0) ShowPage(CurrentPage);
 }
@@ -185,9 +187,15 @@ void TdlgWizard::NextPage() {
         NextJumpPending = false;
         const int target = NextJumpTarget;
         NextJumpTarget = -1;
-        if (target >= PageCount) bFinishClick(this);
-        else if (target >= 0) ShowPage(target);
-        return;
+        // A target before the first page names no page: the move walks on as if none were set.
+        if (target >= PageCount) {
+            bFinishClick(this);
+            return;
+        }
+        if (target >= 0) {
+            ShowPage(target);
+            return;
+        }
     }
     for (int i = CurrentPage + 1; i < PageCount; ++i) {
         if (Asks(Pages[static_cast<size_t>(i)].Skip)) continue;
@@ -203,8 +211,10 @@ void TdlgWizard::PreviousPage() {
         BackJumpPending = false;
         const int target = BackJumpTarget;
         BackJumpTarget = -1;
-        ShowPage(target);
-        return;
+        if (ValidIndex(target)) {
+            ShowPage(target);
+            return;
+        }
     }
     for (int i = CurrentPage - 1; i >= 0; --i) {
         if (Asks(Pages[static_cast<size_t>(i)].Skip)) continue;

@@ -45,8 +45,9 @@ public:
                  TWizardTest canNext, TWizardTest canFinish);
     void SetSkipTest(int index, TWizardTest skip);
     void SetOnFinish(TWizardTest onFinish) { OnFinish = std::move(onFinish); }
+    // One-shot targets of the next forward and backward move. A forward target at or past the
+    // page count finishes; a target that names no page is dropped and the move walks as usual.
     void SetNextJump(int index);
-    // The caller gives a valid page index.
     void SetBackJump(int index);
     int GetCurrentPage() const { return CurrentPage; }
     int GetPageCount() const { return PageCount; }
