@@ -134,6 +134,7 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     else if (res.type == 2013) target = "tileset";
     else if (res.type == 2002) target = "model";
     else if (res.type == 2072) target = "mtr";
+    else if (res.type == 2060) target = "ssf";
     else if (IsGffType(res.type)) target = "gff";
     if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
     if (counts[target]++ >= kSamplesPerTarget) continue;
@@ -287,6 +288,42 @@ void SeedIniFiles(const std::string& buildFolder) {
   Seed("ini", "made_sections", made);
   Seed("aliases", "made_language_and_aliases", made);
   Seed("aliases", "made_unknown_language", "[Display Options]\nLanguage=xx\n[Alias]\nTLK=\\tlk\n");
+}
+
+// ---- Sound sets, script sets and spell sets ----------------------------------------------------
+
+void PutU32(Bytes& bytes, size_t at, uint32_t value) {
+  if (bytes.size() < at + 4) bytes.resize(at + 4);
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+void SeedSoundAndScriptSets(const std::string& buildFolder) {
+  // Two entries stored in reverse order, the second resref of the full 16 characters.
+  Bytes ssf = BytesOfText("SSF V1.0");
+  PutU32(ssf, 8, 2);
+  PutU32(ssf, 12, 16);
+  PutU32(ssf, 16, 44);
+  PutU32(ssf, 20, 24);
+  const std::string second = "abcdefghijklmnop", first = "vs_hello";
+  ssf.insert(ssf.end(), second.begin(), second.end());
+  PutU32(ssf, 40, 0xFFFFFFFF);
+  ssf.insert(ssf.end(), first.begin(), first.end());
+  ssf.resize(60, 0);
+  PutU32(ssf, 60, 7);
+  Seed("ssf", "made_two_entries", ssf);
+  Bytes none = BytesOfText("SSF V1.0");
+  PutU32(none, 8, 0);
+  PutU32(none, 12, 16);
+  Seed("ssf", "made_empty", none);
+
+  const std::string folder = buildFolder + "/samplegame/bin/linux/scripttemplates/";
+  for (const char* name : {"door_sample.ini", "spells_sample.ini"}) {
+    const std::string sample = ReadFile(folder + name);
+    if (!sample.empty()) Seed("scriptset", std::string("sample_") + name, sample);
+  }
+  Seed("scriptset", "made_mixed",
+       "[ResRefs]\r\nOnOpen=open\r\nOn Heartbeat=beat\r\n[Spells0]\r\nCount=99999\r\nSpell000=1,2,3\r\n"
+       "Spell001=4,5\r\n[Spells1]\r\nCount=-1\r\nSpell000=99999999999,1,1\r\n");
 }
 
 // ---- Hak key tables ---------------------------------------------------------------------------
@@ -509,6 +546,7 @@ int main(int argc, char** argv) {
   SeedImagesAndSounds();
   SeedIniFiles(buildFolder);
   SeedHakPaks(buildFolder);
+  SeedSoundAndScriptSets(buildFolder);
   SeedTilesets();
   SeedScripts();
   SeedConsole();

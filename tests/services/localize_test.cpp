@@ -81,7 +81,7 @@ TEST_F(LocalizeTest, FormTreeFramesMenusAndActions) {
     EXPECT_EQ(label->Font().Charset(), 238);
     EXPECT_EQ(zero->Caption(), u"Title");
     EXPECT_EQ(zero->Tag(), 1);
-    EXPECT_EQ(zero->Hint(), u"|");
+    EXPECT_EQ(zero->Hint(), u"");  // both hint halves -1: the (empty) design hint stays
     EXPECT_EQ(frame->lInner->Caption(), u"own text");
     EXPECT_EQ(file->Caption(), u"Third");
     EXPECT_EQ(line->Caption(), u"-");
@@ -95,6 +95,52 @@ TEST_F(LocalizeTest, FormTreeFramesMenusAndActions) {
     EXPECT_EQ(zero->Caption(), u"Title");
     form->Free();
     FontCharset = 1;
+}
+
+// Rows: 1 caption -1, hints set; 2 caption set, both hints -1; 3 only the short hint -1;
+// 4 only the long hint -1; 5 everything -1.
+TEST_F(LocalizeTest, MinusOneStrRefsKeepTheDesignTexts) {
+    const LocalizationEntry table[] = {
+        {0, 0, 0}, {-1, 12, 13}, {11, -1, -1}, {11, -1, 13}, {11, 12, -1}, {-1, -1, -1},
+    };
+    struct Case {
+        int tag;
+        const char16_t* caption;
+        const char16_t* hint;
+    } const cases[] = {
+        {1, u"design", u"Short|Long"}, {2, u"Caption", u"design hint"}, {3, u"Caption", u"|Long"},
+        {4, u"Caption", u"Short|"},    {5, u"design", u"design hint"},
+    };
+    for (const Case& c : cases) {
+        auto* form = new TForm(nullptr);
+        form->SetTag(-1);
+        auto* button = New<TButton>(form, form, "bOne");
+        button->SetTag(c.tag);
+        button->SetCaption(u"design");
+        button->SetHint(u"design hint");
+        auto* menu = new TMainMenu(form);
+        auto* item = new TMenuItem(form);
+        item->SetTag(c.tag);
+        item->SetCaption(u"design");
+        item->SetHint(u"design hint");
+        menu->Items()->Add(item);
+        auto* list = new TActionList(form);
+        auto* action = new TAction(form);
+        action->SetTag(c.tag);
+        action->SetCaption(u"design");
+        action->SetHint(u"design hint");
+        action->SetActionList(list);
+
+        LocalizeControls(form, table);
+
+        EXPECT_EQ(button->Caption(), c.caption) << c.tag;
+        EXPECT_EQ(button->Hint(), c.hint) << c.tag;
+        EXPECT_EQ(item->Caption(), c.caption) << c.tag;
+        EXPECT_EQ(item->Hint(), c.hint) << c.tag;
+        EXPECT_EQ(action->Caption(), c.caption) << c.tag;
+        EXPECT_EQ(action->Hint(), c.hint) << c.tag;
+        form->Free();
+    }
 }
 
 TEST_F(LocalizeTest, HostileTalkTableTextsShowAsText) {

@@ -20,6 +20,7 @@
 #include "formats.h"
 #include "gfftext.h"
 #include "inicheck.h"
+#include "ssftext.h"
 #include "tilesetcheck.h"
 #include "media.h"
 #include "ruletable.h"
@@ -229,6 +230,11 @@ private:
             result.resource.type = static_cast<uint16_t>(type);
             result.resource.bytes = std::move(gff.bytes);
             gffFacts_.push_back({name, std::move(gff.resRefs), std::move(gff.strRefs)});
+        } else if (extension == "ssft") {
+            std::vector<std::pair<std::string, int>> waves;
+            if (!CompileSsfText(name, text, diagnostics_, result.resource.bytes, waves)) return;
+            result.resource.type = 2060;
+            for (const auto& [wave, line] : waves) soundRefs_.push_back({wave, {name, line}});
         } else {
             const int type = TypeOfExtension(extension);
             if (type < 0) {

@@ -17,13 +17,18 @@ UString Tlk(int32_t strRef) {
 
 UString HintOf(const LocalizationEntry& row) { return Tlk(row.ShortHintStrRef) + u"|" + Tlk(row.LongHintStrRef); }
 
+// A -1 caption StrRef keeps the design caption, and a row whose two hint StrRefs are -1 keeps
+// the design hint; a single -1 half reads as an empty half.
+bool HasCaption(const LocalizationEntry& row) { return row.CaptionStrRef != -1; }
+bool HasHint(const LocalizationEntry& row) { return row.ShortHintStrRef != -1 || row.LongHintStrRef != -1; }
+
 void LocalizeControl(TControl* control, const LocalizationEntry* table) {
     if (control->Tag() == -1) return;
     if (control->Tag() == 0) control->SetTag(1);
     const LocalizationEntry& row = table[control->Tag()];
     control->Font().SetCharset(FontCharset);
-    control->SetText(Tlk(row.CaptionStrRef));
-    control->SetHint(HintOf(row));
+    if (HasCaption(row)) control->SetText(Tlk(row.CaptionStrRef));
+    if (HasHint(row)) control->SetHint(HintOf(row));
 }
 
 void LocalizeMenuItem(TMenuItem* item, const LocalizationEntry* table) {
@@ -31,8 +36,8 @@ void LocalizeMenuItem(TMenuItem* item, const LocalizationEntry* table) {
     if (item->Tag() == 0) item->SetTag(1);
     if (item->Caption() == u"-") return;  // a separator keeps its caption and sub-items
     const LocalizationEntry& row = table[item->Tag()];
-    item->SetCaption(Tlk(row.CaptionStrRef));
-    item->SetHint(HintOf(row));
+    if (HasCaption(row)) item->SetCaption(Tlk(row.CaptionStrRef));
+    if (HasHint(row)) item->SetHint(HintOf(row));
     for (int i = 0; i < item->Count(); ++i) LocalizeMenuItem(item->Items(i), table);
 }
 
@@ -40,8 +45,8 @@ void LocalizeAction(TAction* action, const LocalizationEntry* table) {
     if (action->Tag() == 0) action->SetTag(1);
     if (action->Tag() < 0) return;
     const LocalizationEntry& row = table[action->Tag()];
-    action->SetCaption(Tlk(row.CaptionStrRef));
-    action->SetHint(HintOf(row));
+    if (HasCaption(row)) action->SetCaption(Tlk(row.CaptionStrRef));
+    if (HasHint(row)) action->SetHint(HintOf(row));
 }
 
 }  // namespace

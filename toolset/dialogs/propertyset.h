@@ -1,0 +1,45 @@
+// Script sets and spell sets: small INI files that store one script resref per event key
+// (section "ResRefs") and numbered lists of spells (sections "Spells" + N).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "exobase/exostring.h"
+
+namespace plat::rtl { class TIniFile; }
+
+// The folder of script and spell sets: "scripttemplates" in the program's folder (the folder
+// of the program file, never the current directory, which compiles and file dialogs move).
+std::string ScriptTemplatesFolder();
+
+class TPropertySet {
+public:
+    // Nothing is read yet; a missing file reads as empty.
+    explicit TPropertySet(const std::string& fileName);
+    ~TPropertySet();
+    TPropertySet(const TPropertySet&) = delete;
+    TPropertySet& operator=(const TPropertySet&) = delete;
+
+    // The value of `key` in "ResRefs", else (StrRef not -1) the value of the key that is the
+    // talk-table text of `strRef`; false when neither is there.
+    bool ReadResRef(CExoString& value, const CExoString& key, int32_t strRef) const;
+    // Writes the value under `key` (when not empty), and also under the talk-table-text key of
+    // `strRef` when that key is already in the file.
+    void WriteResRef(const CExoString& key, const CExoString& value, int32_t strRef);
+
+    // "Count" of section "Spells" + set, 0 when absent, and at most the number of entries from
+    // "Spell000" up to the first one missing.
+    int32_t GetSpellCount(int32_t set) const;
+    // Sets the outputs only when the entry holds three integers.
+    void ReadSpell(int32_t set, int32_t index, uint16_t& spell, uint8_t& first, uint8_t& second) const;
+    void EraseSpellSet(int32_t set);
+    void AddSpell(int32_t set, uint16_t spell, uint8_t first, uint8_t second);
+    void Flush();
+
+    const std::string& FileName() const { return fileName_; }
+
+private:
+    std::string fileName_;
+    std::unique_ptr<plat::rtl::TIniFile> ini_;
+};
