@@ -43,11 +43,13 @@ endfunction()
 
 # A precompiled header for the tests (GCC): GoogleTest and the standard headers most tests
 # include, built once and reused by every test target and test-only library whose flags match.
-# Targets that take their flags from Qt (position-independent code) compile without it. The
-# libraries gain nothing from one: loading a header image that size costs about what parsing the
-# few standard headers they include does. -DKR_PRECOMPILED_HEADERS=OFF builds without it.
+# Targets that take their flags from Qt (position-independent code) compile without it. It is
+# off by default: GCC 12 then reports -Warray-bounds through standard-library string code
+# inlined into about a dozen tests, which it does not without the header. The libraries gain
+# nothing from one: loading a header image that size costs about what parsing the few standard
+# headers they include does. -DKR_PRECOMPILED_HEADERS=ON builds with it.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  option(KR_PRECOMPILED_HEADERS "Share a precompiled header between the test targets" ON)
+  option(KR_PRECOMPILED_HEADERS "Share a precompiled header between the test targets" OFF)
 else()
   set(KR_PRECOMPILED_HEADERS OFF)
 endif()
