@@ -155,7 +155,9 @@ TEST_F(ResManagerTest, RescanServesTheNewBytesOfAFileWrittenAgain) {
     const std::filesystem::path file = temp.HostPathOf("work/kr_saved.2da");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.demanded) ASSERT_NE(holder.m_pRes->Demand(), nullptr);
+        if (c.demanded) {
+            ASSERT_NE(holder.m_pRes->Demand(), nullptr);
+        }
         const auto written = std::filesystem::last_write_time(file);
         WriteLoose("work/kr_saved.2da", c.bytes);
         // Two writes within the clock's step would carry one time; a saved file's is later.

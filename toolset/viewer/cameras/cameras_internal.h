@@ -44,6 +44,30 @@ private:
 // measured, let the owner draw over it, present. A panel without a context draws nothing.
 void RenderPanelFrame(TVeyraPanel* panel, TFuncP* afterRender);
 
+// Points the panel's five mouse events at the controller's handlers of the same names.
+template <class Panel, class Controller>
+void RouteMouseEvents(Panel& panel, Controller* controller) {
+    panel.OnMouseDown = [controller](plat::rtl::TObject* sender, plat::ui::TMouseButton button,
+                                     plat::ui::TShiftState shift, int x, int y) {
+        controller->PanelMouseDown(sender, button, shift, x, y);
+    };
+    panel.OnMouseUp = [controller](plat::rtl::TObject* sender, plat::ui::TMouseButton button,
+                                   plat::ui::TShiftState shift, int x, int y) {
+        controller->PanelMouseUp(sender, button, shift, x, y);
+    };
+    panel.OnMouseMove = [controller](plat::rtl::TObject* sender, plat::ui::TShiftState shift, int x, int y) {
+        controller->PanelMouseMove(sender, shift, x, y);
+    };
+    panel.OnMouseWheelDown = [controller](plat::rtl::TObject* sender, plat::ui::TShiftState shift,
+                                          plat::ui::TPoint mousePos, bool& handled) {
+        controller->PanelMouseWheelDown(sender, shift, mousePos, handled);
+    };
+    panel.OnMouseWheelUp = [controller](plat::rtl::TObject* sender, plat::ui::TShiftState shift,
+                                        plat::ui::TPoint mousePos, bool& handled) {
+        controller->PanelMouseWheelUp(sender, shift, mousePos, handled);
+    };
+}
+
 // (cos(a/2), axis sin(a/2)): `radians` about a unit axis.
 Quaternion AxisRotation(const Vector& axis, float radians);
 

@@ -46,18 +46,7 @@ TVeyraPanelEventHandlerForObject::TVeyraPanelEventHandlerForObject(TVeyraPanel* 
     ResetView();
     afterRender_ = afterRender;
     saved_->Save(*panel_);
-    panel_->OnMouseDown = [this](rtl::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x,
-                                 int y) { PanelMouseDown(sender, button, shift, x, y); };
-    panel_->OnMouseUp = [this](rtl::TObject* sender, ui::TMouseButton button, ui::TShiftState shift, int x, int y) {
-        PanelMouseUp(sender, button, shift, x, y);
-    };
-    panel_->OnMouseMove = [this](rtl::TObject* sender, ui::TShiftState shift, int x, int y) {
-        PanelMouseMove(sender, shift, x, y);
-    };
-    panel_->OnMouseWheelDown = [this](rtl::TObject* sender, ui::TShiftState shift, ui::TPoint mousePos,
-                                      bool& handled) { PanelMouseWheelDown(sender, shift, mousePos, handled); };
-    panel_->OnMouseWheelUp = [this](rtl::TObject* sender, ui::TShiftState shift, ui::TPoint mousePos,
-                                    bool& handled) { PanelMouseWheelUp(sender, shift, mousePos, handled); };
+    cameras_internal::RouteMouseEvents(*panel_, this);
 }
 
 TVeyraPanelEventHandlerForObject::~TVeyraPanelEventHandlerForObject() {
