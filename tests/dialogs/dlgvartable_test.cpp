@@ -83,7 +83,6 @@ TEST_F(VarTableTest, AddReplaceAndDeleteOnOK) {
     auto* odd = new TKRScriptVariable("Odd", int32_t{1234});
     odd->Type = 7;  // a type code the dialog does not know
     table.GetList().push_back(odd);
-    TKRScriptVariable* before = table.GetAt(0);
 
     const int result = Run(
         table,
@@ -135,10 +134,10 @@ TEST_F(VarTableTest, AddReplaceAndDeleteOnOK) {
         },
         2);
     EXPECT_EQ(result, mrOk);
-    // The caller's table holds new copies; the unknown variable comes back as it was.
+    // The caller's table holds the edited variables; the unknown one comes back as it was. (Its
+    // old entries are freed, so an address may be reused and says nothing about copying.)
     EXPECT_EQ(Contents(table), (std::vector<std::string>{"Gold|int|5", "Odd||"}));
     ASSERT_EQ(table.Count(), 2);
-    EXPECT_NE(table.GetAt(0), before);
     const TKRScriptVariable* back = table.GetAt(1);
     EXPECT_EQ(back->Type, 7);
     EXPECT_EQ(back->Value.Int, 1234);
