@@ -98,8 +98,12 @@ TEST_F(ModuleCycleTest, CloseFollowsTheDecisionTable) {
             EXPECT_EQ(frame->Modified, 1);
             EXPECT_TRUE(frame->actClose->Enabled());
         }
-        if (c.answer == IDYES && !c.saveFails) EXPECT_TRUE(fs::exists(UserModule("kr_sample.BackupMod")));
-        if (c.saveFails) EXPECT_EQ(ReadAll(Sample()), before);
+        if (c.answer == IDYES && !c.saveFails) {
+            EXPECT_TRUE(fs::exists(UserModule("kr_sample.BackupMod")));
+        }
+        if (c.saveFails) {
+            EXPECT_EQ(ReadAll(Sample()), before);
+        }
         holder.reset();
         if (frame->Module) {
             frame->SetModified(0);
@@ -154,7 +158,9 @@ TEST_F(ModuleCycleTest, OpenResultsShowTheirMessagesAndLeaveNoModule) {
         EXPECT_EQ(frame->Module != nullptr, c.opens);
         EXPECT_EQ(frame->LockStream != nullptr, c.opens);
         EXPECT_EQ(frame->ModuleFileName.IsEmpty(), !c.opens);
-        if (!c.opens) EXPECT_FALSE(fs::exists(UserModule("temp0"))) << "the work directory outlived a failed open";
+        if (!c.opens) {
+            EXPECT_FALSE(fs::exists(UserModule("temp0"))) << "the work directory outlived a failed open";
+        }
         if (c.opens) frame->CloseModule(false);
         // The lock is gone: the file can be replaced by the next case.
         std::error_code error;

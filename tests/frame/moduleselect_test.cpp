@@ -103,8 +103,9 @@ TEST_F(ModuleSelectTest, OffersTheChaptersUpToTheExactCodeword) {
             driver.Select(d.lbModules, 0);
             driver.DoubleClick(d.lbModules);
         }, &chosen);
-        if (!c.offered.empty())
+        if (!c.offered.empty()) {
             EXPECT_EQ(std::string(chosen.Text()), Win(Campaign(c.offered[0] + ".krm")));
+        }
     }
 }
 
@@ -171,8 +172,9 @@ TEST_F(ModuleSelectTest, SaveModeRefusalsAndQuestions) {
             if (!d.ModalFinished()) driver.Click(d.bCancel);
         }, &file);
         EXPECT_EQ(result, c.accepted ? mrOk : mrCancel);
-        if (c.accepted)
+        if (c.accepted) {
             EXPECT_EQ(std::string(file.Text()), Win(UserModule(plat::rtl::ToAnsi(c.typed) + ".mod")));
+        }
     }
 }
 
