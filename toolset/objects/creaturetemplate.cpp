@@ -15,6 +15,10 @@ bool TKRCreatureTemplate::Load(const char* resRef, int32_t resourceType) {
 void TKRCreatureTemplate::ReadGFF(CResGFF& gff) {
     CResStruct top;
     if (!gff.GetTopLevelStruct(&top)) return;
+    ReadGFF(gff, top);
+}
+
+void TKRCreatureTemplate::ReadGFF(CResGFF& gff, const CResStruct& top) {
     // A blueprint read again replaces its inventory instead of adding to it.
     ClearItems();
     ClearEquipment();

@@ -22,6 +22,8 @@ public:
     bool Load(const char* resRef, int32_t resourceType) override;
     TKRCreatureTemplate* AsCreature() override { return this; }
     void ReadGFF(CResGFF& gff) override;
+    // Reads the blueprint from a given struct: its top-level struct or one embedded in another file.
+    void ReadGFF(CResGFF& gff, const CResStruct& structure);
     bool SaveToFile(const char* path) override;
     void SetResourceType(int32_t type) override { ResourceType = type; }
     virtual void SetRace(uint8_t race) { Race = race; }

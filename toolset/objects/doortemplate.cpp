@@ -16,6 +16,10 @@ bool TKRDoorTemplate::Load(const char* resRef, int32_t resourceType) {
 void TKRDoorTemplate::ReadGFF(CResGFF& gff) {
     CResStruct top;
     if (!gff.GetTopLevelStruct(&top)) return;
+    ReadGFF(gff, top);
+}
+
+void TKRDoorTemplate::ReadGFF(CResGFF& gff, const CResStruct& top) {
     TKRDoor::ReadGFF(gff, top);
     bool found = false;
     PaletteID = gff.GetByte(&top, "PaletteID", found, kNoPaletteCategory);

@@ -22,6 +22,8 @@ public:
     // The door's model, shown open when it has no visible model; null without one.
     Gob* BuildModel() override;
     void ReadGFF(CResGFF& gff) override;
+    // Reads the blueprint from a given struct: its top-level struct or one embedded in another file.
+    void ReadGFF(CResGFF& gff, const CResStruct& structure);
     bool SaveToFile(const char* path) override;
     void SetResourceType(int32_t type) override { ResourceType = type; }
 

@@ -13,6 +13,10 @@ bool TKRItemTemplate::Load(const char* resRef, int32_t resourceType) {
 void TKRItemTemplate::ReadGFF(CResGFF& gff) {
     CResStruct top;
     if (!gff.GetTopLevelStruct(&top)) return;
+    ReadGFF(gff, top);
+}
+
+void TKRItemTemplate::ReadGFF(CResGFF& gff, const CResStruct& top) {
     Parts.reset();
     TKRItem::ReadGFF(gff, top);
     // A blueprint read again replaces its inventory instead of adding to it.

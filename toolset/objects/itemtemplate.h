@@ -24,6 +24,8 @@ public:
     // ground; null without a base item row or a model.
     Gob* BuildModel() override;
     void ReadGFF(CResGFF& gff) override;
+    // Reads the blueprint from a given struct: its top-level struct or one embedded in another file.
+    void ReadGFF(CResGFF& gff, const CResStruct& structure);
     bool SaveToFile(const char* path) override;
     void SetResourceType(int32_t type) override { ResourceType = type; }
 

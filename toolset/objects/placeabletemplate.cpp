@@ -17,6 +17,10 @@ bool TKRPlaceableTemplate::Load(const char* resRef, int32_t resourceType) {
 void TKRPlaceableTemplate::ReadGFF(CResGFF& gff) {
     CResStruct top;
     if (!gff.GetTopLevelStruct(&top)) return;
+    ReadGFF(gff, top);
+}
+
+void TKRPlaceableTemplate::ReadGFF(CResGFF& gff, const CResStruct& top) {
     // A blueprint read again replaces its inventory and random list instead of adding to them.
     ClearItems();
     ClearResRefs();

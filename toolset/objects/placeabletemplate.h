@@ -23,6 +23,8 @@ public:
     Gob* BuildModel() override;
     // Replaces the inventory and random list with the file's.
     void ReadGFF(CResGFF& gff) override;
+    // The same from a given struct: the top-level struct or one embedded in another file.
+    void ReadGFF(CResGFF& gff, const CResStruct& structure);
     bool SaveToFile(const char* path) override;
     void SetResourceType(int32_t type) override { ResourceType = type; }
 
