@@ -21,6 +21,7 @@
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
+#include "exobase/resgff.h"
 #include "fuzzsupport.h"
 #include "plat/sys/paths.h"
 #include "support/archivewriter.h"
@@ -135,6 +136,8 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     else if (res.type == 2002) target = "model";
     else if (res.type == 2072) target = "mtr";
     else if (res.type == 2060) target = "ssf";
+    else if (res.type == 2056) target = "journal";
+    else if (res.type == 2065 || res.type == 2066) target = "plot";
     else if (IsGffType(res.type)) target = "gff";
     if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
     if (counts[target]++ >= kSamplesPerTarget) continue;
@@ -146,6 +149,110 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
       Seed(target, "sample_" + res.name + "_as.bic", character);
     }
   }
+}
+
+// ---- Journals and plots ------------------------------------------------------------------------
+
+// The bytes of a GFF built by `fill` through the project's writer.
+template <class Fill>
+std::string GffBytes(const char* fileType, Fill fill) {
+  CResGFF gff;
+  CResStruct top;
+  gff.CreateFile(&top, fileType, "V3.2");
+  fill(gff, top);
+  const std::string host = g_output + "/made.gff";
+  if (!gff.WriteFile(plat::sys::FromHost(host).c_str())) return {};
+  const std::string bytes = ReadFile(host);
+  std::filesystem::remove(host);
+  return bytes;
+}
+
+CExoLocString SeedText(const char* text) {
+  CExoLocString result;
+  result.AddString(0, CExoString(text), 0);
+  return result;
+}
+
+void SeedJournalsAndPlots() {
+  auto category = [](CResGFF& gff, CResList& list, uint32_t id, bool withTag, int entries) {
+    CResStruct element, entry;
+    gff.AddListElement(&element, &list, id);
+    gff.SetLocString(&element, SeedText("Quest"), "Name");
+    gff.SetDword(&element, 10, "XP");
+    gff.SetDword(&element, 2, "Priority");
+    gff.SetWord(&element, 0xFFFF, "Picture");
+    gff.SetString(&element, CExoString("note"), "Comment");
+    if (withTag) gff.SetString(&element, CExoString("q_tag"), "Tag");
+    CResList entryList;
+    gff.AddList(&entryList, &element, "EntryList");
+    for (int j = 0; j < entries; ++j) {
+      gff.AddListElement(&entry, &entryList, static_cast<uint32_t>(j));
+      gff.SetDword(&entry, static_cast<uint32_t>(j == 1 ? 0 : j + 1), "ID");
+      gff.SetWord(&entry, j + 1 == entries ? 1 : 0, "End");
+      gff.SetLocString(&entry, SeedText("entry"), "Text");
+    }
+  };
+  Seed("journal", "made_two_categories", GffBytes("JRL ", [&](CResGFF& gff, CResStruct& top) {
+         CResList list;
+         gff.AddList(&list, &top, "Categories");
+         category(gff, list, 0, true, 3);
+         category(gff, list, 1, true, 0);
+       }));
+  Seed("journal", "made_stops_after_tagless", GffBytes("JRL ", [&](CResGFF& gff, CResStruct& top) {
+         CResList list;
+         gff.AddList(&list, &top, "Categories");
+         category(gff, list, 0, false, 0);
+         category(gff, list, 1, true, 1);
+       }));
+
+  // A module plot: a creature named by resref, an embedded door, a prop, two steps.
+  auto plot = [](const char* fileType, bool embedProp) {
+    return GffBytes(fileType, [embedProp](CResGFF& gff, CResStruct& top) {
+      gff.SetLocString(&top, SeedText("Plot"), "Name");
+      gff.SetInt(&top, 4, "ID");
+      gff.SetByte(&top, 1, "WizCreated");
+      CResList list;
+      CResStruct element, child;
+      gff.AddList(&list, &top, "ResList");
+      gff.AddListElement(&element, &list, 1);
+      gff.SetResRef(&element, CResRef("p004q001_ac"), "ResRef");
+      gff.SetInt(&element, 2009, "ResType");
+      gff.AddList(&list, &top, "Cast_List");
+      gff.AddListElement(&element, &list, 4);
+      gff.SetInt(&element, 0, "Type");
+      gff.SetInt(&element, 2027, "ResType");
+      gff.SetLocString(&element, SeedText("Hello"), "GreetUndefined");
+      gff.SetResRef(&element, CResRef("kr_wayfarer"), "ResRef");
+      gff.AddListElement(&element, &list, 4);
+      gff.SetInt(&element, 1, "Type");
+      gff.SetInt(&element, 2042, "ResType");
+      gff.SetLocString(&element, SeedText("Go away"), "GreetUndefined");
+      gff.AddStruct(&child, &element, "Door", 6);
+      gff.SetString(&child, CExoString("DOOR"), "Tag");
+      gff.SetString(&child, CExoString("KEY"), "KeyName");
+      gff.AddList(&list, &top, "Prop_List");
+      gff.AddListElement(&element, &list, 3);
+      if (embedProp) {
+        gff.AddStruct(&child, &element, "Item", 8);
+        gff.SetString(&child, CExoString("KEY"), "Tag");
+      } else {
+        gff.SetResRef(&element, CResRef("kr_amulet001"), "ResRef");
+      }
+      gff.AddList(&list, &top, "Node_List");
+      for (int32_t i = 0; i < 2; ++i) {
+        gff.AddListElement(&element, &list, 4);
+        gff.SetInt(&element, i, "CastID");
+        gff.SetInt(&element, i == 0 ? -1 : 1, "PreReqID");
+        if (i == 1) gff.SetInt(&element, 0, "UnlockerID");
+        gff.SetInt(&element, 0, "ItemGiveID");
+        gff.SetByte(&element, 1, "HasConv");
+        gff.SetString(&element, CExoString("return TRUE;"), "ScriptCondGreet");
+        gff.SetByte(&element, 0, "ConvIsFreeForm");
+      }
+    });
+  };
+  Seed("plot", "made_module_plot.ptm", plot("PTM ", false));
+  Seed("plot", "made_template.ptt", plot("PTT ", true));
 }
 
 // ---- Archives ---------------------------------------------------------------------------------
@@ -548,6 +655,7 @@ int main(int argc, char** argv) {
   SeedHakPaks(buildFolder);
   SeedSoundAndScriptSets(buildFolder);
   SeedTilesets();
+  SeedJournalsAndPlots();
   SeedScripts();
   SeedConsole();
   SeedMaterialsAndShaders(resources);

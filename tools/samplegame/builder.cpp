@@ -47,7 +47,8 @@ constexpr TypeName kTypes[] = {
     {2022, "txi"}, {2023, "git"}, {2025, "uti"}, {2027, "utc"}, {2029, "dlg"}, {2030, "itp"}, {2031, "btt"},
     {2032, "utt"},
     {2035, "uts"}, {2036, "ltr"}, {2038, "fac"}, {2040, "ute"}, {2042, "utd"}, {2044, "utp"}, {2046, "gic"},
-    {2051, "utm"}, {2055, "utg"}, {2056, "jrl"}, {2058, "utw"}, {2060, "ssf"}, {2065, "ptm"}, {2069, "shd"},
+    {2051, "utm"}, {2055, "utg"}, {2056, "jrl"}, {2058, "utw"}, {2060, "ssf"}, {2065, "ptm"}, {2066, "ptt"},
+    {2069, "shd"},
     {2072, "mtr"},
 };
 
@@ -229,7 +230,7 @@ private:
             }
             result.resource.type = static_cast<uint16_t>(type);
             result.resource.bytes = std::move(gff.bytes);
-            gffFacts_.push_back({name, std::move(gff.resRefs), std::move(gff.strRefs)});
+            gffFacts_.push_back({name, std::move(gff.resRefs), std::move(gff.strRefs), fileType});
         } else if (extension == "ssft") {
             std::vector<std::pair<std::string, int>> waves;
             if (!CompileSsfText(name, text, diagnostics_, result.resource.bytes, waves)) return;
@@ -372,6 +373,7 @@ private:
                 checks_.push_back({t[0], t[1], t[2], t[3], origin, t[4]});
             else if (t[0] == "strref" && t.size() == 3) checks_.push_back({t[0], t[1], t[2], "", origin, ""});
             else if (t[0] == "gffref" && t.size() == 3) checks_.push_back({t[0], "", t[1], t[2], origin, ""});
+            else if (t[0] == "gffref" && t.size() == 4) checks_.push_back({t[0], Lower(t[3]), t[1], t[2], origin, ""});
             else diagnostics_.Error(name, number, "unknown check");
         });
     }
@@ -414,12 +416,26 @@ private:
     void RunChecks() {
         for (const CheckRule& rule : checks_) {
             if (rule.kind == "gffref") {
-                const int type = TypeOfExtension(rule.extension);
-                for (const GffFacts& facts : gffFacts_)
+                // The extension may list alternatives ("utc|utd"); the table, when given, limits
+                // the check to files of that GFF file type.
+                std::vector<int> types;
+                for (size_t start = 0; start <= rule.extension.size();) {
+                    const size_t bar = std::min(rule.extension.find('|', start), rule.extension.size());
+                    types.push_back(TypeOfExtension(rule.extension.substr(start, bar - start)));
+                    start = bar + 1;
+                }
+                auto present = [&](const std::string& value) {
+                    for (int type : types)
+                        if (type >= 0 && Present(value, static_cast<uint16_t>(type))) return true;
+                    return false;
+                };
+                for (const GffFacts& facts : gffFacts_) {
+                    if (!rule.table.empty() && facts.fileType != rule.table) continue;
                     for (const GffReference& ref : facts.resRefs)
-                        if (ref.label == rule.column && (type < 0 || !Present(ref.value, static_cast<uint16_t>(type))))
+                        if (ref.label == rule.column && !present(ref.value))
                             diagnostics_.Error(facts.file, ref.line,
                                                ref.label + " names missing '" + ref.value + "." + rule.extension + "'");
+                }
                 continue;
             }
             const auto found = tables_.find(Lower(rule.table));
@@ -545,6 +561,7 @@ private:
         std::string file;
         std::vector<GffReference> resRefs;
         std::vector<std::pair<uint32_t, int>> strRefs;
+        std::string fileType;  // lower case, without blanks
     };
     struct TalkOutput {
         std::string output;

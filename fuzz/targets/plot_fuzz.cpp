@@ -1,0 +1,85 @@
+// Plot files: the input is read as a module plot and as a plot template from the work folder,
+// every step is asked what the plot pane and the generator ask, steps are moved, the plot is
+// written back, and the free plot ID and the plot names are read. Boxes (a blueprint's missing
+// inventory item) are answered OK.
+#include <cstdint>
+#include <vector>
+
+#include "fuzzsupport.h"
+#include "objects/itemtemplate.h"
+#include "plat/ui/dialogs.h"
+#include "plot/plotfile.h"
+#include "plot/plotsummary.h"
+
+namespace {
+
+class AnswerOk : public plat::ui::ModalHost {
+ public:
+  int MessageBox(plat::ui::TWinControl*, const plat::ui::UString&, const plat::ui::UString&, unsigned) override {
+    return plat::ui::IDOK;
+  }
+  int MessageDlg(const plat::ui::UString&, plat::ui::TMsgDlgType, plat::ui::TMsgDlgButtons) override { return 0; }
+  bool InputQuery(const plat::ui::UString&, const plat::ui::UString&, plat::ui::UString&) override { return false; }
+  void RunModalForm(plat::ui::TCustomForm&) override {}
+  bool FileDialog(plat::ui::TOpenDialog&) override { return false; }
+  bool ColorDialog(plat::ui::TColorDialog&) override { return false; }
+  bool FontDialog(plat::ui::TFontDialog&) override { return false; }
+  bool BrowseForFolder(const plat::ui::UString&, std::string&) override { return false; }
+  plat::ui::TMenuItem* Popup(plat::ui::TPopupMenu&, int, int) override { return nullptr; }
+};
+
+void Walk(TPlotSummary& plot) {
+  std::vector<TPlotNode*> found;
+  for (int32_t i = 0; i < plot.GetNodeCount() && i < 4096; ++i) {
+    const TPlotNode* node = plot.GetNode(i);
+    node->JournalInConversation();
+    node->CompletesOnAcquire();
+    GetNodeNameText(node);
+    if (node->CastMember) node->CastMember->GetTag();
+  }
+  for (int32_t i = 0; i < plot.GetPropCount() && i < 64; ++i) plot.FindNodesUsingItem(plot.GetPropTemplate(i), &found);
+  for (int32_t i = 0; i < plot.GetCastCount() && i < 64; ++i)
+    plot.FindNodesOfCastTemplate(plot.GetCastMember(i)->GetTemplate(), &found);
+  for (int32_t i = 0; i < plot.GetResourceCount() && i < 4096; ++i) {
+    int32_t type = 0;
+    IsSafePlotResource(plot.GetResource(i, type), type);
+  }
+  for (int32_t i = 1; i < plot.GetNodeCount() && i < 64; ++i) plot.MoveNodeUp(i);
+  plot.MoveNodeDown(0);
+  plot.GetExtraCount();
+  if (plot.GetPropCount() > 0) plot.ReplacePropItem(plot.GetPropTemplate(0), nullptr, true, false);
+  if (plot.GetNodeCount() > 0) plot.DeleteNode(0);
+  plot.SetVillainTemplate(nullptr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > krfuzz::kMaxInputBytes) return 0;
+  static AnswerOk host;
+  plat::ui::SetModalHost(&host);
+  krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
+  krfuzz::Services services;
+  const std::string work = services.AddFolderAlias("WORKTEMP", "work");
+  folder.Remove("work/fuzzout.ptm");
+  folder.Remove("work/fuzzout.ptt");
+  folder.Write("work/fuzz.ptm", data, size);
+  folder.Write("work/fuzz.ptt", data, size);
+  services.ResMan().AddResourceDirectory(CExoString(work.c_str()));
+
+  TPlotFile files;
+  for (bool isTemplate : {false, true}) {
+    TPlotSummary plot;
+    const bool read = isTemplate ? files.ReadPTT(&plot, CResRef("fuzz")) : files.ReadPTM(&plot, CResRef("fuzz"));
+    files.ReadPlotName(CResRef("fuzz"), isTemplate);
+    if (!read) continue;
+    if (isTemplate) {
+      files.WritePTT(&plot, CResRef("fuzzout"));
+    } else {
+      files.WritePTM(&plot, CResRef("fuzzout"));
+    }
+    Walk(plot);
+  }
+  files.GetFreePlotId();
+  return 0;
+}
