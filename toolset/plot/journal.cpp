@@ -27,7 +27,7 @@ TJournalEntry* TJournalCategory::AddEntry() {
     for (const auto& entry : entries_)
         if (entry->ID > highest) highest = entry->ID;
     auto added = std::make_unique<TJournalEntry>();
-    // IDs are at least 1, so the highest stays below the largest value only in a damaged file.
+    // A file may hold the largest ID; the next one would wrap, so the new entry keeps 1 then.
     if (highest < INT32_MAX) added->SetID(highest + 1);
     entries_.push_back(std::move(added));
     return entries_.back().get();
