@@ -15,6 +15,7 @@
 #include "objects/polygon.h"
 #include "objects/startposition.h"
 #include "plat/ui/forms.h"
+#include "support/objects/recordinginstancetree.h"
 #include "veyra/render/console.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/hitinfo.h"
@@ -134,6 +135,18 @@ TEST_F(ViewerModesTest, PressMoveAndReleaseMoveBetweenTheModesAsTabled) {
         if (c.mode_after == 2) {
             EXPECT_EQ(viewer->EditMode, c.mode);
         }
+    }
+}
+
+TEST_F(ViewerModesTest, EveryObjectModePressesTheObjectModeButton) {
+    krtest::RecordingInstanceTree mainWindow;
+    NewViewer();
+    for (int32_t mode = 0; mode <= 11; ++mode) {
+        SCOPED_TRACE(mode);
+        viewer->SetEditMode(1);
+        mainWindow.calls.clear();
+        viewer->SetEditMode(mode);
+        EXPECT_EQ(mainWindow.Calls(), TfrmViewerArea::IsObjectMode(mode) ? "Down sbModeObject" : "");
     }
 }
 

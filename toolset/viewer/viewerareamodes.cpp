@@ -11,7 +11,6 @@
 #include "objects/doorinstance.h"
 #include "objects/polygon.h"
 #include "objects/startposition.h"
-#include "plat/ui/bars.h"
 #include "services/tlkstrings.h"
 #include "veymath/geometry.h"
 #include "veyra/render/console.h"
@@ -69,8 +68,8 @@ void TfrmViewerArea::SetEditMode(int32_t mode) {
         GLPanel->SetCursor(kPaintCursor);
     else if (mode != 2)
         GLPanel->SetCursor(crDefault);
-    if (IsObjectMode(mode) && FrameLink != nullptr && FrameLink->Items().sbModeObject != nullptr)
-        FrameLink->Items().sbModeObject->SetDown(true);
+    if (IsObjectMode(mode) && g_pInstanceFrame != nullptr)
+        g_pInstanceFrame->SetAreaViewButtonDown(TAreaViewButton::sbModeObject, true);
     if (mode == 9) {
         // An empty selection opens nothing, so that no earlier snapshot is recorded again.
         MoveRecordOpen = !SelectionList.empty();

@@ -44,8 +44,6 @@ struct TViewerFrameItems {
     plat::ui::TMenuItem* miCamera = nullptr;
     plat::ui::TMenuItem* miVerifyArea = nullptr;
     plat::ui::TMenuItem* miAreaStats = nullptr;
-    // The object-mode button, pressed while the viewer is in an object mode.
-    plat::ui::TToolButton* sbModeObject = nullptr;
 };
 
 class TViewerFrameLink {
