@@ -439,6 +439,13 @@ TEST_F(ViewerAreaKeysTest, CtrlWheelScalesOnlyTheKindsThatScaleWithinTheLimits) 
     // Turns faster than frames only step the distance, within its limits.
     for (int i = 0; i < 500; ++i) driver.Wheel(viewer->GLPanel, -120, 0, 100, 100);
     EXPECT_FLOAT_EQ(viewer->CameraDistance, TfrmViewerArea::kMaxCameraDistance);
+    // While an area-wide pass walks the lists nothing is scaled.
+    viewer->SetEditMode(7);
+    viewer->SelectionList = {creature};
+    Git().WalkingInstances = true;
+    driver.Wheel(viewer->GLPanel, 120, ssCtrl, 100, 100);
+    Git().WalkingInstances = false;
+    EXPECT_FLOAT_EQ(scale(creature), 1.0f);
     viewer->SelectionList.clear();
     placeable->Static = 1;
 }

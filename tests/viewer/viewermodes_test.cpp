@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "module/area.h"
+#include "module/areatile.h"
+#include "module/tileset.h"
+#include "objects/doorinstance.h"
+#include "plat/rtl/sysutils.h"
 #include "module/undomanager.h"
 #include "objects/placeableinstance.h"
 #include "objects/polygon.h"
@@ -274,6 +278,120 @@ TEST_F(ViewerModesTest, ReleasingWithTheStartMarkerSelectedStoresTheStartLocatio
     driver.MouseUp(viewer->GLPanel, mbLeft, 0, 160, 120);
     EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "SetStartLocation"), 0);
     viewer->SelectionList.clear();
+}
+
+// Where the ray through the panel point meets z = 0, for the camera as it stands.
+Vector PlaneUnder(TfrmViewerArea* viewer, int x, int y) {
+    const Vector from = viewer->ViewCamera->GetPosition();
+    const Vector direction = viewer->ViewCamera->ScreenToDirection(x, viewer->GLPanel->ClientHeight() - y);
+    const float t = -from.z / direction.z;
+    return from + t * direction;
+}
+
+TEST_F(ViewerModesTest, CameraDragKeepsTheGroundUnderThePointerAndOrbitsByTheRightButton) {
+    OpenClearing();
+    viewer->SetEditMode(7);
+    const Vector grabbed = PlaneUnder(viewer, 160, 120);
+    driver.MouseDown(viewer->GLPanel, mbLeft, ssCtrl | ssLeft, 160, 120);
+    ASSERT_EQ(viewer->EditMode, 2);
+    const Vector lookAt = viewer->CameraLookAt;
+    driver.MouseMove(viewer->GLPanel, ssCtrl | ssLeft, 190, 100);
+    const Vector under = PlaneUnder(viewer, 190, 100);
+    EXPECT_NEAR(under.x, grabbed.x, 0.05f);
+    EXPECT_NEAR(under.y, grabbed.y, 0.05f);
+    EXPECT_NE(viewer->CameraLookAt.x, lookAt.x);
+    EXPECT_FLOAT_EQ(viewer->CameraLookAt.z, lookAt.z);
+    driver.MouseUp(viewer->GLPanel, mbLeft, ssCtrl, 190, 100);
+    uint16_t ctrl = plat::ui::VK_CONTROL;
+    viewer->KeyUp(viewer, ctrl, 0);
+    EXPECT_EQ(viewer->EditMode, 7);
+
+    // Right: one orbit step per axis and event; right turns the yaw down, up raises the pitch.
+    viewer->CameraYaw = 0.0f;
+    viewer->CameraPitch = 30.0f;
+    driver.MouseDown(viewer->GLPanel, mbRight, ssCtrl | ssRight, 160, 120);
+    driver.MouseMove(viewer->GLPanel, ssCtrl | ssRight, 200, 120);
+    EXPECT_FLOAT_EQ(viewer->CameraYaw, -3.0f);
+    EXPECT_FLOAT_EQ(viewer->CameraPitch, 30.0f);
+    driver.MouseMove(viewer->GLPanel, ssCtrl | ssRight, 200, 100);
+    EXPECT_FLOAT_EQ(viewer->CameraYaw, -3.0f);
+    EXPECT_FLOAT_EQ(viewer->CameraPitch, 33.0f);
+    driver.MouseMove(viewer->GLPanel, ssCtrl | ssRight, 190, 110);
+    EXPECT_FLOAT_EQ(viewer->CameraYaw, 0.0f);
+    EXPECT_FLOAT_EQ(viewer->CameraPitch, 30.0f);
+    driver.MouseUp(viewer->GLPanel, mbRight, 0, 190, 110);
+    viewer->KeyUp(viewer, ctrl, 0);
+}
+
+TEST_F(ViewerModesTest, TheHintNamesThePointAndTileInsideTheAreaOnly) {
+    OpenClearing();
+    viewer->SetEditMode(1);
+    driver.MouseMove(viewer->GLPanel, 0, 160, 120);
+    const std::string hint = plat::rtl::ToUtf8(viewer->Hint());
+    // The centre of the view lies over the centre of the 60 x 60 area: row 3, column 3.
+    EXPECT_NE(hint.find("X 30"), std::string::npos) << hint;
+    EXPECT_NE(hint.find("row 3, column 3"), std::string::npos) << hint;
+    viewer->CenterCameraOn(Vector(500.0f, 500.0f, 0.0f));
+    driver.MouseMove(viewer->GLPanel, 0, 160, 120);
+    EXPECT_TRUE(viewer->Hint().empty());
+}
+
+TEST_F(ViewerModesTest, AMovedDoorSnapsToTheTileDoorHookUnderItsGhost) {
+    OpenClearing();
+    TArea& area = *viewer->Area;
+    int found = -1;
+    for (int index = 0; index < area.GetCellCount() && found < 0; ++index) {
+        const TAreaTile* tile = area.GetTileByIndex(index);
+        if (tile != nullptr && tile->m_pTileSetTile != nullptr && !tile->m_pTileSetTile->m_lDoors.empty())
+            found = index;
+    }
+    ASSERT_GE(found, 0) << "no tile with a door hook";
+    const int row = found / area.Width, column = found % area.Width;
+    const Vector centre(column * 10.0f + 5.0f, row * 10.0f + 5.0f, 0.0f);
+    const TTileDoorHook hook = viewer->TileDoorHookAt(centre);
+    ASSERT_NE(hook.Door, nullptr);
+    TKRDoorInstance* door = viewer->InstanceFile->DoorList[0]->AsDoor();
+    // Away from every hook, with another appearance than the hook's.
+    door->SetPosition(1.0f, 1.0f, 0.0f);
+    door->Appearance = static_cast<uint32_t>(hook.Door->m_nType) + 1;
+    const auto snapOnce = [&] {
+        viewer->SetEditMode(7);
+        viewer->SelectionList = {door};
+        driver.MouseDown(viewer->GLPanel, mbLeft, ssAlt | ssLeft, 160, 120);
+        EXPECT_EQ(viewer->EditMode, 9);
+        Gob* ghost = Camera::Create("doorghost");
+        ghost->SetPosition(centre);
+        viewer->Ghosts = {ghost};
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, 160, 120);
+        EXPECT_EQ(viewer->EditMode, 7);
+    };
+    snapOnce();
+    EXPECT_NEAR(door->Position.x, hook.Position.x, 1e-4f);
+    EXPECT_NEAR(door->Position.y, hook.Position.y, 1e-4f);
+    EXPECT_EQ(door->Appearance, static_cast<uint32_t>(hook.Door->m_nType));
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(door->Orientation, hook.Orientation)), 1.0f, 1e-4f);
+    EXPECT_TRUE(viewer->Ghosts.empty());
+    // A door standing on the hook already keeps it: nothing changes and the ghost stays.
+    door->Appearance = static_cast<uint32_t>(hook.Door->m_nType) + 1;
+    snapOnce();
+    EXPECT_EQ(door->Appearance, static_cast<uint32_t>(hook.Door->m_nType) + 1);
+    EXPECT_EQ(viewer->Ghosts.size(), 1u);
+    viewer->ClearGhosts();
+    viewer->SelectionList.clear();
+}
+
+TEST_F(ViewerModesTest, RotatingTheAreaIsOneUndoStep) {
+    OpenClearing();
+    const int32_t before = UndoCount();
+    TKRBase* placeable = viewer->InstanceFile->PlaceableList[0].get();
+    const Vector start = placeable->Position;
+    viewer->RotateArea(1);
+    EXPECT_EQ(UndoCount(), before + 1);
+    EXPECT_TRUE(viewer->IsModified());
+    EXPECT_FALSE(placeable->Position == start);
+    viewer->UndoClick(viewer);
+    EXPECT_NEAR(placeable->Position.x, start.x, 1e-3f);
+    EXPECT_NEAR(placeable->Position.y, start.y, 1e-3f);
 }
 
 TEST_F(ViewerModesTest, TheGroundPointComesFromTheBottomEdgeAndFallsBackToTheGroundPlane) {

@@ -309,6 +309,27 @@ TEST_F(ViewerSceneTest, TheRandomTurnSnapsHeadingsAndKeepsLyingItemsLying) {
     plat::sys::CrtSrand(99);
     driver.Click(viewer->bGobRotateRandom);
     EXPECT_NEAR(QuaternionYawDegrees(creature->Orientation), QuaternionYawDegrees(first), 1e-3f);
+    // While an area-wide pass walks the lists nothing turns.
+    const Quaternion kept = creature->Orientation;
+    git.WalkingInstances = true;
+    driver.Click(viewer->bGobRotateRandom);
+    git.WalkingInstances = false;
+    EXPECT_TRUE(creature->Orientation == kept);
+    viewer->SelectionList.clear();
+}
+
+TEST_F(ViewerSceneTest, TurningTheStartMarkerAtRandomStoresTheStartLocation) {
+    frame.entryArea = CExoString("kr_clearing");
+    frame.entryPosition = Vector(25.0f, 25.0f, 0.0f);
+    OpenArea("kr_clearing");
+    ASSERT_NE(frame.marker, nullptr);
+    viewer->SetEditMode(7);
+    viewer->SelectionList = {frame.marker};
+    plat::sys::CrtSrand(3);
+    frame.calls.clear();
+    driver.Click(viewer->bGobRotateRandom);
+    EXPECT_EQ(std::count(frame.calls.begin(), frame.calls.end(), "SetStartLocation"), 1);
+    EXPECT_TRUE(frame.entryOrientation == frame.marker->GetOrientation());
     viewer->SelectionList.clear();
 }
 

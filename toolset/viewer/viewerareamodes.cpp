@@ -232,6 +232,10 @@ void TfrmViewerArea::CameraDrag(TShiftState, int x, int y) {
 }
 
 void TfrmViewerArea::GLPanelMouseMove(TObject*, TShiftState shift, int x, int y) {
+    // Over the view while the main window is the active one, the panel takes the keys.
+    if (!Active() && Application != nullptr && Application->MainForm() != nullptr &&
+        Application->MainForm()->Active() && GLPanel->CanFocus())
+        GLPanel->SetFocus();
     if (EditMode == 2) {
         CameraDrag(shift, x, y);
         LastMouse = TPoint{x, y};
