@@ -3,6 +3,7 @@
 // the ground point under the pointer and the search for the ground under a dropped object.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "module/area.h"
 #include "module/areageometry.h"
@@ -56,7 +57,10 @@ void TfrmViewerArea::SetEditMode(int32_t mode) {
     if (mode != EditMode) {
         PreviousMode = EditMode;
         if (PolygonBeingDrawn != 0 && IsObjectMode(EditMode)) {
-            if (!InstancesBusy()) InstanceFile->DeleteInstancesWithUndo(&SelectionList, 1);
+            // The outline being drawn goes; without one, the selection that holds it.
+            const std::vector<TKRBase*> drawn{CurrentPolygon};
+            if (!InstancesBusy())
+                InstanceFile->DeleteInstancesWithUndo(CurrentPolygon != nullptr ? &drawn : &SelectionList, 1);
             SelectionList.clear();
             CurrentPolygon = nullptr;
             RedrawnPolygon = nullptr;
