@@ -433,9 +433,10 @@ TEST_F(ViewerAreaKeysTest, CtrlWheelScalesOnlyTheKindsThatScaleWithinTheLimits) 
     driver.Wheel(viewer->GLPanel, -120, ssCtrl, 100, 100);
     EXPECT_FLOAT_EQ(scale(creature), 1.0f);
     EXPECT_FLOAT_EQ(viewer->CameraDistance, distance);
-    // Without Ctrl the wheel zooms.
+    // Without Ctrl one notch zooms one step.
     driver.Wheel(viewer->GLPanel, 120, 0, 100, 100);
     EXPECT_LT(viewer->CameraDistance, distance);
+    EXPECT_NEAR(viewer->CameraDistance, distance - viewer_internal::ZoomSpeed, 1e-4f);
     // Turns faster than frames only step the distance, within its limits.
     for (int i = 0; i < 500; ++i) driver.Wheel(viewer->GLPanel, -120, 0, 100, 100);
     EXPECT_FLOAT_EQ(viewer->CameraDistance, TfrmViewerArea::kMaxCameraDistance);

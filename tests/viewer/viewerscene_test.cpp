@@ -263,6 +263,8 @@ TEST_F(ViewerSceneTest, RefreshPutsEveryObjectBackOnTheGroundPlaceablesApart) {
     EXPECT_EQ(lines[lines.size() - 2], "hitcheck_static_trimesh_parts 0");
     EXPECT_EQ(lines.back(), "hitcheck_static_bsp_parts 1");
     const auto meshesOnly = std::count(lines.begin(), lines.end(), std::string("hitcheck_static_trimesh_parts 1"));
+    // Each outline is grounded with the mesh switches, also after an encounter's spawn points.
+    EXPECT_GE(meshesOnly, static_cast<long>(git.EncounterList.size() + git.TriggerList.size()));
     EXPECT_GE(meshesOnly, 2);
     waypoint->SetPosition(5.0f, 5.0f, 0.0f);
 }

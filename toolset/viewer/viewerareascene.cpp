@@ -65,6 +65,11 @@ void HitWalkMeshes() {
     VeyConsoleExecute("hitcheck_static_bsp_parts 1");
 }
 
+void HitMeshes() {
+    VeyConsoleExecute("hitcheck_static_trimesh_parts 1");
+    VeyConsoleExecute("hitcheck_static_bsp_parts 0");
+}
+
 void Check(TMenuItem* item, bool on) {
     if (item != nullptr) item->SetChecked(on);
 }
@@ -241,11 +246,12 @@ void TfrmViewerArea::ReseatList(TInstanceList& list, bool takeOutFirst) {
 }
 
 void TfrmViewerArea::ReseatOutlines(TInstanceList& list) {
-    VeyConsoleExecute("hitcheck_static_trimesh_parts 1");
-    VeyConsoleExecute("hitcheck_static_bsp_parts 0");
     for (const auto& entry : list) {
         auto* polygon = dynamic_cast<TKRPolygon*>(entry.get());
         if (polygon == nullptr) continue;
+        // Every outline follows the meshes alike: the spawn-point drops of an earlier
+        // encounter put the walk-mesh switches back.
+        HitMeshes();
         HitInfo->mode = 1;
         polygon->UpdateGroundOutline(ViewScene, HitInfo.get());
         if (TKREncounterInstance* encounter = entry->AsEncounter())
