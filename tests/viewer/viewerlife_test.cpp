@@ -91,7 +91,8 @@ TEST_F(ViewerLifeTest, AttachFrameBindsAndChecksFromTheSettings) {
         EXPECT_TRUE(items.miVerifyArea->Enabled());
         EXPECT_FALSE(items.miResize->Enabled());
         EXPECT_FALSE(items.miEditAreaProperties->Enabled());
-        EXPECT_FALSE(items.miRefresh->Enabled());
+        // The Scene menu is bound, so Refresh has a handler.
+        EXPECT_TRUE(items.miRefresh->Enabled());
         // Going, the viewer takes its handlers back and turns the commands off.
         CloseViewer();
         EXPECT_FALSE(static_cast<bool>(items.miUndo->OnClick));

@@ -286,7 +286,78 @@ public:
     float CameraDistance = 50.0f, CameraYaw = 0.0f, CameraPitch = 0.0f;
     Vector CameraLookAt;
 
+    // ---- Edit modes, mouse, keys and camera, camera strip and Scene menu.
+    using TfrmViewer::KeyDown;
+    using TfrmViewer::KeyUp;
+    static constexpr uint32_t kAreaHintStrRef = 67331;
+    static constexpr uint32_t kStartLocationDeleteStrRef = 67350;
+    static constexpr float kMinCameraDistance = 3.0f;
+    static constexpr float kMaxCameraDistance = 450.0f;
+    static bool IsObjectMode(int32_t mode) { return mode >= 7 && mode <= 11; }
+    void SetObjectKind(int32_t kind) { ObjectKind = kind; }
+    void CancelPendingPolygon();
+    bool InsideArea(float x, float y) const;
+    // True (and the input refused) while an area-wide pass walks the instance lists.
+    bool InstancesBusy() const;
+    void GLPanelMouseDown(TObject* sender, plat::ui::TMouseButton button, TShiftState shift, int x, int y);
+    void GLPanelMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void GLPanelMouseUp(TObject* sender, plat::ui::TMouseButton button, TShiftState shift, int x, int y);
+    void GLPanelDblClick(TObject* sender);
+    void UpdateGroundPoint(int x, int y);
+    // 0 nothing usable, 1 ground, 2 an object carrying the stop tag; `result` takes the point.
+    int32_t FindDropPoint(Vector start, Vector end, intptr_t stopTag, bool staticOnly, Vector& result);
+    void KeyDown(TObject* sender, uint16_t& key, TShiftState shift) override;
+    void KeyUp(TObject* sender, uint16_t& key, TShiftState shift) override;
+    void MouseWheelDown(TObject* sender, TShiftState shift, bool& handled, TPoint mousePos) override;
+    void MouseWheelUp(TObject* sender, TShiftState shift, bool& handled, TPoint mousePos) override;
+    // Ctrl+wheel in mode 7; true when some object's scale changed.
+    bool ScaleSelection(bool up);
+    bool DeleteSelection(bool copyGrid, bool newStep, bool undoOnRefusal);
+    void CameraPanForward(bool backward);
+    void CameraPanSideways(bool right);
+    void CameraOrbit(int32_t pitchSteps, int32_t yawSteps);
+    void CameraZoom(bool in);
+    void ResetCamera();
+    void CenterCameraOnStartLocation();
+    void PerformHeldCameraAction();
+    void ShowCameraControls(bool show);
+    void GLPanelResize(TObject* sender);
+    void miRefreshClick(TObject* sender);
+    void miDisplayGridClick(TObject* sender);
+    void miDisplayShadowsClick(TObject* sender);
+    void miFogClick(TObject* sender);
+    void miUseAreaLightingClick(TObject* sender);
+    void miFadeGeometryNeverClick(TObject* sender);
+    void miFadeGeometryObjectModeOnlyClick(TObject* sender);
+    void miFadeGeometryAlwaysClick(TObject* sender);
+    void ReseatObjects();
+    void bGobRotateRandomClick(TObject* sender);
+    void ClearQueuedCells() { QueuedCells.clear(); }
+    void RotateArea(int32_t direction);
+    plat::ui::TBitBtn *bPanLeft = nullptr, *bPanRight = nullptr, *bPanForward = nullptr, *bPanBackwards = nullptr,
+                      *bRotateClockwise = nullptr, *bRotateCounterClockwise = nullptr, *bPitchUp = nullptr,
+                      *bPitchDown = nullptr, *bZoomIn = nullptr, *bZoomOut = nullptr,
+                      *bGobRotateClockwise = nullptr, *bGobRotateCounter = nullptr, *bGobRotateRandom = nullptr;
+    bool LeftDown = false, RightDown = false, MiddleDown = false;
+    bool DoubleClickGuard = false, ShiftHeld = false, CtrlHeld = false, CrosserDrag = false;
+    bool StaticGeometryFresh = false, MoveRecordOpen = false;
+    Vector LastSnapped;
+    plat::ui::TPoint PressPosition;
+    TKRCreatureInstance* ClickedCreature = nullptr;  // not owned
+    TKRPolygon* RedrawnPolygon = nullptr;            // not owned
+    TKRTemplate* PlacementBlueprint = nullptr;       // not owned
+    std::vector<int32_t> QueuedCells;
+
 private:
+    void BuildCameraStrip();
+    void ReseatList(TInstanceList& list, bool takeOutFirst);
+    void ReseatOutlines(TInstanceList& list);
+    void ReseatOne(TKRBase* object);
+    void SnapMovedDoor();
+    void UpdateStartLocationFromSelection();
+    void CameraDrag(TShiftState shift, int x, int y);
+    void BindSceneItems(const TViewerFrameItems& items);
+    void UnbindSceneItems(const TViewerFrameItems& items);
     void BuildDesign();
     void PlaceCameraOverLookAt();
     // Empties what points into the instance file's objects before the file drops them.

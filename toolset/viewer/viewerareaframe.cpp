@@ -152,6 +152,7 @@ void TfrmViewerArea::BuildDesign() {
     OnResize = [this](TObject* sender) { FormResize(sender); };
     OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
     OnPaint = [this](TObject* sender) { FormPaint(sender); };
+    BuildCameraStrip();
 }
 
 void TfrmViewerArea::FormCreate(TObject*) {
@@ -241,7 +242,7 @@ void TfrmViewerArea::FormPaint(TObject*) {
         return;
     }
     ClearView();
-    // The held camera buttons act here once the camera strip has its buttons.
+    PerformHeldCameraAction();
     const int width = GLPanel->ClientWidth();
     const int height = GLPanel->ClientHeight();
     SetViewport(0, 0, width, height);
@@ -344,13 +345,15 @@ void TfrmViewerArea::ApplyFog() {
     char line[96];
     std::snprintf(line, sizeof(line), "mainscene.fogcolor %02f %02f %02f", red, green, blue);
     VeyConsoleExecute(line);
+    // A clip distance a damaged area file made infinite or not a number counts as the far plane.
+    const float clip = std::isfinite(Area->FogClipDist) ? Area->FogClipDist : 500.0f;
     float start = static_cast<float>(25 - (amount * 25 / 15));
-    if (start >= Area->FogClipDist) start = Area->FogClipDist - 0.01f;
-    if (ViewScene != nullptr) ViewScene->SetFogRange(start, Area->FogClipDist);
+    if (start >= clip) start = clip - 0.01f;
+    if (ViewScene != nullptr) ViewScene->SetFogRange(start, clip);
     if (ViewCamera != nullptr) {
         float nearDistance = 0.0f, farDistance = 0.0f;
         ViewCamera->GetNearFar(&nearDistance, &farDistance);
-        ViewCamera->SetNearFar(nearDistance, Area->FogClipDist > 500.0f ? Area->FogClipDist : 500.0f);
+        ViewCamera->SetNearFar(nearDistance, clip > 500.0f ? clip : 500.0f);
     }
     Background[0] = red;
     Background[1] = green;

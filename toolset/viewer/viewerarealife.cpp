@@ -279,11 +279,13 @@ void TfrmViewerArea::AttachFrame(TViewerFrameLink* frame) {
     EnableWhenHandled(items.miRotateArea);
     EnableWhenHandled(items.miVerifyArea);
     EnableWhenHandled(items.miAreaStats);
+    BindSceneItems(items);
 }
 
 void TfrmViewerArea::UnbindFrame() {
     if (FrameLink == nullptr) return;
     const TViewerFrameItems& items = FrameLink->Items();
+    UnbindSceneItems(items);
     for (TMenuItem* item : {items.miUndo, items.miRedo, items.miEditAreaProperties, items.miObjectProperties}) {
         if (item == nullptr) continue;
         item->OnClick = nullptr;

@@ -257,11 +257,6 @@ void TfrmViewerArea::DrawCreatureWalkPaths() {
     }
 }
 
-void TfrmViewerArea::SetEditMode(int32_t mode) {
-    PreviousMode = EditMode;
-    EditMode = mode;
-}
-
 void TfrmViewerArea::SetEditModeAndResetGhosts(int32_t mode) {
     SetEditMode(mode);
     if (mode != 0) return;

@@ -133,7 +133,8 @@ TTileDoorHook TfrmViewerArea::TileDoorHookAt(const Vector& world) const {
 }
 
 void TfrmViewerArea::CenterCameraOn(const Vector& position) {
-    if (ViewCamera == nullptr) return;
+    // A position a damaged instance file made infinite or not a number moves nothing.
+    if (ViewCamera == nullptr || !std::isfinite(position.x) || !std::isfinite(position.y)) return;
     const Vector camera = ViewCamera->GetPosition() +
                           Vector(position.x - CameraLookAt.x, position.y - CameraLookAt.y, 0.0f);
     ViewCamera->SetPosition(camera.x, camera.y, camera.z);

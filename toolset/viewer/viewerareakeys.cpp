@@ -1,0 +1,303 @@
+// The viewer's keys, wheel and camera: the key table and Escape, the wheel's zoom and the
+// Ctrl+wheel scaling of the selection, deleting the selection, and the camera operations
+// (pan, orbit, zoom, reset, centring on the start location) with the held camera buttons.
+#include <cmath>
+
+#include "module/area.h"
+#include "objects/placeableinstance.h"
+#include "objects/polygon.h"
+#include "objects/startposition.h"
+#include "services/messagequeue.h"
+#include "services/tlkstrings.h"
+#include "services/toolsetglobals.h"
+#include "veymath/geometry.h"
+#include "veyra/scene/camera.h"
+#include "veyra/scene/hitinfo.h"
+#include "viewer/viewerarea.h"
+#include "viewerarea_internal.h"
+
+using namespace plat::ui;
+using namespace viewer_internal;
+
+namespace {
+
+enum Key : uint16_t {
+    kBackspace = 8,
+    kShift = 16,
+    kCtrl = 17,
+    kEscape = 27,
+    kDelete = 46,
+    kA = 65,
+    kPad1 = 97,
+    kPad2 = 98,
+    kPad3 = 99,
+    kPad4 = 100,
+    kPad5 = 101,
+    kPad6 = 102,
+    kPad7 = 103,
+    kPad8 = 104,
+    kPad9 = 105,
+    kPadPlus = 107,
+    kPadMinus = 109,
+};
+
+constexpr float kSmallestScale = 0.07f;
+constexpr float kLargestScale = 20.0f;
+constexpr float kShrink = 0.95f;
+constexpr float kGrow = 1.05f;
+constexpr float kResetDistance = 50.0f;
+constexpr float kPanFactor = 0.1f;
+constexpr int kZoomFraction = 20;
+
+bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+Vector Axis(const Quaternion& orientation, float x, float y, float z) {
+    return Quaternion::Rotate(orientation, Vector(x, y, z));
+}
+
+float Length(const Vector& v) { return std::sqrt(DotProduct(v, v)); }
+
+}  // namespace
+
+void TfrmViewerArea::KeyDown(TObject*, uint16_t& key, TShiftState) {
+    switch (key) {
+        case kBackspace: {
+            if (EditMode != 10 || (ObjectKind != kKindTrigger && ObjectKind != kKindEncounter) ||
+                PolygonBeingDrawn == 0 || CurrentPolygon == nullptr)
+                break;
+            if (CurrentPolygon->Vertices.Count() < 2) {
+                CancelPendingPolygon();
+            } else if (!InstancesBusy()) {
+                const int last = CurrentPolygon->Vertices.Count() - 1;
+                Vector* point = CurrentPolygon->Vertices[last];
+                CurrentPolygon->Vertices.RemoveAt(last);
+                delete point;
+            }
+            break;
+        }
+        case kShift: ShiftHeld = true; break;
+        case kCtrl: CtrlHeld = true; break;
+        case kEscape: {
+            PlacementBlueprint = nullptr;
+            if (FrameLink != nullptr) FrameLink->SetStatusMode(1);
+            LeftDown = RightDown = MiddleDown = false;
+            switch (EditMode) {
+                case 0:
+                case 3:
+                case 4:
+                    FailureMarkerSet = false;
+                    PaintTestResult = 1;
+                    SetEditMode(1);
+                    break;
+                case 10:
+                    if ((ObjectKind == kKindTrigger || ObjectKind == kKindEncounter) && PolygonBeingDrawn != 0)
+                        CancelPendingPolygon();
+                    SetEditMode(7);
+                    SetPlacementTemplate(nullptr);
+                    if (FrameLink != nullptr) FrameLink->PlacementResRef() = CExoString();
+                    if (ObjectKind == kKindStartLocation) SetObjectKind(kKindCreature);
+                    break;
+                case 11: SetEditMode(7); break;
+                case 5: SetEditMode(1); break;
+                default: break;
+            }
+            PolygonBeingDrawn = 0;
+            break;
+        }
+        case kDelete:
+            if (GLPanel->Focused()) DeleteSelection(true, true, true);
+            break;
+        case kA:
+            if (EditMode != 2) SetEditMode(2);
+            break;
+        case kPad1: CameraOrbit(-1, 0); break;
+        case kPad2: CameraPanForward(true); break;
+        case kPad3: CameraOrbit(1, 0); break;
+        case kPad4: CameraPanSideways(false); break;
+        case kPad5: ResetCamera(); break;
+        case kPad6: CameraPanSideways(true); break;
+        case kPad7: CameraOrbit(0, 1); break;
+        case kPad8: CameraPanForward(false); break;
+        case kPad9: CameraOrbit(0, -1); break;
+        case kPadPlus: CameraZoom(true); break;
+        case kPadMinus: CameraZoom(false); break;
+        default: break;
+    }
+}
+
+void TfrmViewerArea::KeyUp(TObject*, uint16_t& key, TShiftState) {
+    if (key == kShift) {
+        ShiftHeld = false;
+    } else if (key == kCtrl) {
+        CtrlHeld = false;
+        if (EditMode == 2) SetEditMode(PreviousMode);
+    } else if (key == kA && EditMode == 2) {
+        SetEditMode(PreviousMode);
+    }
+}
+
+void TfrmViewerArea::MouseWheelDown(TObject*, TShiftState shift, bool& handled, TPoint) {
+    if ((shift & ssCtrl) == 0) {
+        CameraZoom(false);
+    } else if (EditMode == 7) {
+        ScaleSelection(false);
+        handled = true;
+    }
+}
+
+void TfrmViewerArea::MouseWheelUp(TObject*, TShiftState shift, bool& handled, TPoint) {
+    if ((shift & ssCtrl) == 0) {
+        CameraZoom(true);
+    } else if (EditMode == 7) {
+        ScaleSelection(true);
+        handled = true;
+    }
+}
+
+bool TfrmViewerArea::ScaleSelection(bool up) {
+    if (InstancesBusy()) return false;
+    bool changed = false;
+    for (TKRBase* object : SelectionList) {
+        TKRPlaceableInstance* placeable = object->AsPlaceable();
+        const bool scalable = object->AsCreature() != nullptr || object->AsDoor() != nullptr ||
+                              object->AsItem() != nullptr || (placeable != nullptr && placeable->Static == 0);
+        if (!scalable) continue;
+        float values[kVisualTransformCount];
+        object->GetVisualTransform(values);
+        float* scale = values + kVisualScaleX;
+        const bool allowed = up ? (scale[0] < kLargestScale && scale[1] < kLargestScale && scale[2] < kLargestScale)
+                                : (scale[0] > kSmallestScale && scale[1] > kSmallestScale && scale[2] > kSmallestScale);
+        if (!allowed) continue;
+        for (int i = 0; i < 3; ++i) scale[i] *= up ? kGrow : kShrink;
+        object->SetVisualTransform(values);
+        changed = true;
+    }
+    // No undo step; the mark keeps a scale-only change from being closed without a question.
+    if (changed) SetModified(true);
+    return changed;
+}
+
+bool TfrmViewerArea::DeleteSelection(bool, bool newStep, bool) {
+    // Tiles (modes 1 and 4) are erased by the tile editing of the view.
+    if (EditMode == 1 || EditMode == 4) return true;
+    if (InstancesBusy()) return true;
+    if (EditMode == 7) {
+        TKRStartPositionInstance* marker = FrameLink != nullptr ? FrameLink->StartLocationMarker() : nullptr;
+        bool markerSelected = false;
+        for (TKRBase* object : SelectionList) markerSelected = markerSelected || (marker != nullptr && object == marker);
+        if (markerSelected) {
+            if (ToolsetGlobals.MessageQueue != nullptr)
+                ToolsetGlobals.MessageQueue->Post(GetTlkString(kStartLocationDeleteStrRef), false);
+        } else {
+            InstanceFile->DeleteInstancesWithUndo(&SelectionList, newStep ? 1 : 0);
+        }
+    }
+    SelectionList.clear();
+    CurrentPolygon = nullptr;
+    SetModified(true);
+    return true;
+}
+
+void TfrmViewerArea::CameraPanForward(bool backward) {
+    if (ViewCamera == nullptr) return;
+    const Quaternion orientation = ViewCamera->GetOrientation();
+    const Vector up = Axis(orientation, 0.0f, 1.0f, 0.0f);
+    const Vector ahead = -1.0f * Axis(orientation, 0.0f, 0.0f, 1.0f);
+    const Vector direction(std::fabs(up.x) > std::fabs(ahead.x) ? up.x : ahead.x,
+                           std::fabs(up.y) > std::fabs(ahead.y) ? up.y : ahead.y, 0.0f);
+    Vector step = direction * (MoveSpeed * CameraDistance * kPanFactor);
+    if (backward) step = -1.0f * step;
+    if (!Finite(step)) return;
+    CameraLookAt = CameraLookAt + step;
+    const Vector position = ViewCamera->GetPosition() + step;
+    ViewCamera->SetPosition(position.x, position.y, position.z);
+}
+
+void TfrmViewerArea::CameraPanSideways(bool right) {
+    if (ViewCamera == nullptr) return;
+    Vector left = -1.0f * Axis(ViewCamera->GetOrientation(), 1.0f, 0.0f, 0.0f);
+    left.z = 0.0f;
+    Vector step = left * (MoveSpeed * CameraDistance * kPanFactor);
+    if (right) step = -1.0f * step;
+    if (!Finite(step)) return;
+    CameraLookAt = CameraLookAt + step;
+    const Vector position = ViewCamera->GetPosition() + step;
+    ViewCamera->SetPosition(position.x, position.y, position.z);
+}
+
+void TfrmViewerArea::CameraOrbit(int32_t pitchSteps, int32_t yawSteps) {
+    CameraYaw += static_cast<float>(yawSteps) * RotateSpeed;
+    CameraPitch += static_cast<float>(pitchSteps) * RotateSpeed;
+    if (CameraYaw < -360.0f)
+        CameraYaw += 360.0f;
+    else if (CameraYaw > 360.0f)
+        CameraYaw -= 360.0f;
+    if (CameraPitch < 0.0f) CameraPitch = 0.0f;
+    if (CameraPitch > 90.0f) CameraPitch = 90.0f;
+    PlaceCameraOverLookAt();
+}
+
+void TfrmViewerArea::CameraZoom(bool in) {
+    if (ViewCamera == nullptr) return;
+    HitInfo->Set(0, kAllWalkSurfaces, 0);
+    const Vector camera = ViewCamera->GetPosition();
+    const Quaternion orientation = ViewCamera->GetOrientation();
+    const Vector axis = Axis(orientation, 0.0f, 0.0f, 1.0f);
+    Vector target;
+    if (ViewCamera->Pick(GLPanel->ClientWidth() / 2, GLPanel->ClientHeight() / 2, &target, HitInfo.get()) == 0)
+        target = IntersectLinePlane(Vector(0.0f, 0.0f, 1.0f), 0.0f, camera, camera + axis);
+    const float step = Length(camera - target) / static_cast<float>(kZoomFraction);
+    if (!std::isfinite(step)) return;
+    ZoomSpeed = step;
+    CameraDistance += in ? -step : step;
+    // Every distance below the near limit is raised to it, so the camera never passes
+    // through its look-at point.
+    if (CameraDistance < kMinCameraDistance) CameraDistance = kMinCameraDistance;
+    if (CameraDistance > kMaxCameraDistance) CameraDistance = kMaxCameraDistance;
+    const Vector position = CameraLookAt + CameraDistance * axis;
+    if (Finite(position)) ViewCamera->SetPosition(position.x, position.y, position.z);
+}
+
+void TfrmViewerArea::ResetCamera() {
+    if (ViewCamera == nullptr) return;
+    Vector hit;
+    if (ViewCamera->Pick(GLPanel->ClientWidth() / 2, GLPanel->ClientHeight() / 2, &hit, HitInfo.get()) != 0 &&
+        Finite(hit))
+        CameraLookAt = hit;
+    else
+        CameraLookAt = Vector(0.0f, 0.0f, 0.0f);
+    CameraDistance = kResetDistance;
+    CameraYaw = CameraPitch = 0.0f;
+    PlaceCameraOverLookAt();
+}
+
+void TfrmViewerArea::CenterCameraOnStartLocation() {
+    if (FrameLink == nullptr || ViewCamera == nullptr) return;
+    const Vector entry = FrameLink->GetModuleEntryPosition();
+    if (!Finite(entry)) return;
+    const Vector camera = ViewCamera->GetPosition();
+    const Vector axis = Axis(ViewCamera->GetOrientation(), 0.0f, 0.0f, 1.0f);
+    const Vector crossing = IntersectLinePlane(Vector(0.0f, 0.0f, 1.0f), -entry.z, camera, camera + axis);
+    const Vector shiftBy = entry - crossing;
+    if (!Finite(shiftBy)) return;
+    const Vector position = camera + shiftBy;
+    ViewCamera->SetPosition(position.x, position.y, position.z);
+    CameraLookAt = CameraLookAt + shiftBy;
+}
+
+void TfrmViewerArea::PerformHeldCameraAction() {
+    switch (HeldCameraButton) {
+        case 1: CameraPanSideways(false); break;
+        case 2: CameraPanSideways(true); break;
+        case 3: CameraPanForward(false); break;
+        case 4: CameraPanForward(true); break;
+        case 5: CameraOrbit(0, 1); break;
+        case 6: CameraOrbit(0, -1); break;
+        case 7: CameraOrbit(-1, 0); break;
+        case 8: CameraOrbit(1, 0); break;
+        case 9: CameraZoom(true); break;
+        case 10: CameraZoom(false); break;
+        // 11 and 12 turn the selection with the object editing of the view.
+        default: break;
+    }
+}

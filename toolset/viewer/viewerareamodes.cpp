@@ -1,0 +1,383 @@
+// The viewer's edit modes and the mouse on its 3-D panel: the mode and kind setters, the
+// half-drawn outline, the press, move, release and double-click of every mode, the camera drag,
+// the ground point under the pointer and the search for the ground under a dropped object.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "module/area.h"
+#include "module/areageometry.h"
+#include "module/areatile.h"
+#include "module/tileset.h"
+#include "objects/doorinstance.h"
+#include "objects/polygon.h"
+#include "objects/startposition.h"
+#include "services/tlkstrings.h"
+#include "veymath/geometry.h"
+#include "veyra/render/console.h"
+#include "veyra/scene/camera.h"
+#include "veyra/scene/gob.h"
+#include "veyra/scene/hitinfo.h"
+#include "veyra/scene/scene.h"
+#include "viewer/viewerarea.h"
+#include "viewerarea_internal.h"
+
+using namespace plat::ui;
+using namespace viewer_internal;
+
+namespace {
+
+constexpr float kDoorStandsOnHook = 0.1f;
+
+bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool Same(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// The hit-check switches of the engine's static geometry: walk meshes only, or meshes only.
+void HitWalkMeshes() {
+    VeyConsoleExecute("hitcheck_static_trimesh_parts 0");
+    VeyConsoleExecute("hitcheck_static_bsp_parts 1");
+}
+
+void HitMeshes() {
+    VeyConsoleExecute("hitcheck_static_trimesh_parts 1");
+    VeyConsoleExecute("hitcheck_static_bsp_parts 0");
+}
+
+}  // namespace
+
+bool TfrmViewerArea::InstancesBusy() const { return InstanceFile && InstanceFile->WalkingInstances; }
+
+bool TfrmViewerArea::InsideArea(float x, float y) const {
+    return static_cast<float>(Area->GetMinX()) <= x && x <= static_cast<float>(Area->GetMaxX()) &&
+           static_cast<float>(Area->GetMinY()) <= y && y <= static_cast<float>(Area->GetMaxY());
+}
+
+void TfrmViewerArea::SetEditMode(int32_t mode) {
+    if (mode != EditMode) {
+        PreviousMode = EditMode;
+        if (PolygonBeingDrawn != 0 && IsObjectMode(EditMode)) {
+            // The outline being drawn goes; without one, the selection that holds it.
+            const std::vector<TKRBase*> drawn{CurrentPolygon};
+            if (!InstancesBusy())
+                InstanceFile->DeleteInstancesWithUndo(CurrentPolygon != nullptr ? &drawn : &SelectionList, 1);
+            SelectionList.clear();
+            CurrentPolygon = nullptr;
+            RedrawnPolygon = nullptr;
+        }
+        PolygonBeingDrawn = 0;
+    }
+    EditMode = mode;
+    if (mode == 0 || mode == 3 || mode == 4 || mode == 10)
+        GLPanel->SetCursor(kPaintCursor);
+    else if (mode != 2)
+        GLPanel->SetCursor(crDefault);
+    if (IsObjectMode(mode) && g_pInstanceFrame != nullptr)
+        g_pInstanceFrame->SetAreaViewButtonDown(TAreaViewButton::sbModeObject, true);
+    if (mode == 9) {
+        // An empty selection opens nothing, so that no earlier snapshot is recorded again.
+        MoveRecordOpen = !SelectionList.empty();
+        if (MoveRecordOpen) InstanceFile->BeginMove(&SelectionList);
+    } else if (PreviousMode == 9 && MoveRecordOpen) {
+        MoveRecordOpen = false;
+        InstanceFile->EndMove();
+    }
+}
+
+void TfrmViewerArea::CancelPendingPolygon() {
+    if (ObjectKind == kKindEncounter || ObjectKind == kKindTrigger) {
+        if (PolygonBeingDrawn != 0) {
+            if (!InstancesBusy()) InstanceFile->DeleteInstancesWithUndo(&SelectionList, 1);
+            SelectionList.clear();
+            CurrentPolygon = nullptr;
+            PolygonBeingDrawn = 0;
+        }
+        RedrawnPolygon = nullptr;
+    }
+    if (FrameLink != nullptr && FrameLink->Items().miObjectProperties != nullptr)
+        FrameLink->Items().miObjectProperties->SetVisible(false);
+}
+
+void TfrmViewerArea::UpdateGroundPoint(int x, int y) {
+    if (ViewCamera == nullptr) return;
+    HitInfo->Reset();
+    HitInfo->mode = (EditMode == 7 || EditMode == 9) ? 0 : 1;
+    const int screenY = GLPanel->ClientHeight() - y;
+    Vector hit;
+    if (ViewCamera->Pick(x, screenY, &hit, HitInfo.get()) != 0 && Finite(hit)) {
+        GroundPoint = hit;
+        return;
+    }
+    const Vector from = ViewCamera->GetPosition();
+    const Vector direction = ViewCamera->ScreenToDirection(x, screenY);
+    const Vector ground = IntersectLinePlane(Vector(0.0f, 0.0f, 1.0f), 0.0f, from, from + direction);
+    if (Finite(ground)) GroundPoint = ground;
+}
+
+int32_t TfrmViewerArea::FindDropPoint(Vector start, Vector end, intptr_t stopTag, bool staticOnly, Vector& result) {
+    if (ViewScene == nullptr || !Finite(start) || !Finite(end)) return 0;
+    const auto stopsHere = [&] {
+        if (staticOnly || HitInfo->kind != 2) return false;
+        CVeyObject* object = HitInfo->hitObject.Get();
+        return object != nullptr && object->GetUserTag() == stopTag;
+    };
+    // 1. The walk mesh under the segment.
+    HitWalkMeshes();
+    HitInfo->mode = 1;
+    HitInfo->Reset();
+    Vector walkPoint;
+    if (ViewScene->HitTest(&start.x, &end.x, &walkPoint, HitInfo.get()) == 0) {
+        HitWalkMeshes();
+        return 0;
+    }
+    const bool walkable = (static_cast<uint32_t>(HitInfo->hitSurfaceBit) & WalkableMask) != 0;
+    // 2. The meshes (and objects, unless static only) along the same segment.
+    HitMeshes();
+    HitInfo->mode = staticOnly ? 1 : 0;
+    HitInfo->Reset();
+    Vector hit;
+    int kind = ViewScene->HitTest(&start.x, &end.x, &hit, HitInfo.get());
+    if (stopsHere()) {
+        result = hit;
+        HitWalkMeshes();
+        return 2;
+    }
+    bool haveFirst = false, haveLast = false;
+    Vector firstMesh, lastMesh;
+    if (kind == 1) {
+        firstMesh = hit;
+        haveFirst = true;
+    }
+    // 3. Down through every surface the segment still crosses, while the start stays above
+    // the end.
+    while ((walkable || !staticOnly) && kind != 0) {
+        lastMesh = hit;
+        haveLast = true;
+        start = hit - Vector(0.0f, 0.0f, 1.0f);
+        if (start.z <= end.z) break;
+        HitInfo->Reset();
+        kind = ViewScene->HitTest(&start.x, &end.x, &hit, HitInfo.get());
+        if (stopsHere()) {
+            result = hit;
+            HitWalkMeshes();
+            return 2;
+        }
+    }
+    HitWalkMeshes();
+    // 4. Off walkable ground the first mesh hit; nothing to give without one.
+    if (!walkable) {
+        if (!haveFirst) return 0;
+        result = firstMesh;
+        return 1;
+    }
+    result = (haveLast && lastMesh.z >= walkPoint.z) ? lastMesh : walkPoint;
+    return 1;
+}
+
+void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState shift, int x, int y) {
+    GLPanel->SetMouseCapture(true);
+    if (DoubleClickGuard) return;
+    LeftDown = button == mbLeft;
+    RightDown = button == mbRight;
+    MiddleDown = button == mbMiddle;
+    PressPosition = LastMouse = TPoint{x, y};
+    HitInfo->Set(0, kAllWalkSurfaces, 0);
+    UpdateGroundPoint(x, y);
+    const Vector keptSnapped = LastSnapped;
+    const bool ctrl = (shift & ssCtrl) != 0;
+    if ((ctrl && (button == mbLeft || button == mbRight)) || button == mbMiddle) {
+        SetEditMode(2);
+        return;
+    }
+    switch (EditMode) {
+        case 1:
+            if (button == mbLeft) {
+                TileSelectionList.clear();
+                BandStart = GroundPoint;
+            }
+            break;
+        case 7:
+            if (button == mbLeft && (shift & ssAlt) != 0) {
+                SetEditMode(9);
+            } else if (button == mbLeft) {
+                ClickedCreature = nullptr;
+                BandStart = GroundPoint;
+            }
+            break;
+        case 10:
+            if (button == mbLeft) BandStart = GroundPoint;
+            break;
+        default:
+            break;
+    }
+    LastSnapped = keptSnapped;
+}
+
+void TfrmViewerArea::CameraDrag(TShiftState, int x, int y) {
+    if (ViewCamera == nullptr) return;
+    const int height = GLPanel->ClientHeight();
+    const Vector from = ViewCamera->GetPosition();
+    const Vector plane(0.0f, 0.0f, 1.0f);
+    const Vector before =
+        IntersectLinePlane(plane, 0.0f, from, from + ViewCamera->ScreenToDirection(LastMouse.X, height - LastMouse.Y));
+    const Vector now = IntersectLinePlane(plane, 0.0f, from, from + ViewCamera->ScreenToDirection(x, height - y));
+    if (Finite(now)) GroundPoint = now;
+    if (LeftDown) {
+        if (!Finite(before) || !Finite(now)) return;
+        const Vector shiftBy(before.x - now.x, before.y - now.y, 0.0f);
+        CameraLookAt = CameraLookAt + shiftBy;
+        const Vector position = from + shiftBy;
+        ViewCamera->SetPosition(position.x, position.y, position.z);
+    } else if (RightDown || MiddleDown) {
+        const int32_t yawSteps = x > LastMouse.X ? -1 : (x < LastMouse.X ? 1 : 0);
+        const int32_t pitchSteps = y > LastMouse.Y ? -1 : (y < LastMouse.Y ? 1 : 0);
+        if (yawSteps != 0 || pitchSteps != 0) CameraOrbit(pitchSteps, yawSteps);
+    }
+}
+
+void TfrmViewerArea::GLPanelMouseMove(TObject*, TShiftState shift, int x, int y) {
+    // Over the view while the main window is the active one, the panel takes the keys.
+    if (!Active() && Application != nullptr && Application->MainForm() != nullptr &&
+        Application->MainForm()->Active() && GLPanel->CanFocus())
+        GLPanel->SetFocus();
+    if (EditMode == 2) {
+        CameraDrag(shift, x, y);
+        LastMouse = TPoint{x, y};
+        return;
+    }
+    UpdateGroundPoint(x, y);
+    Vector paint = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
+    if ((EditMode == 0 && ObjectKind == kKindTerrain) || EditMode == 3)
+        paint = SnapPointToTile(GroundPoint, paint);
+    else if (EditMode == 0 && ObjectKind == kKindCrosser)
+        paint = SnapPointToTileEdge(GroundPoint, LastSnapped, paint);
+
+    if (InsideArea(paint.x, paint.y)) {
+        const int32_t column = static_cast<int32_t>(paint.x / TArea::kTileSize);
+        const int32_t row = static_cast<int32_t>(paint.y / TArea::kTileSize);
+        std::string name;
+        if (column >= 0 && row >= 0 && column < Area->Width && row < Area->Height) {
+            const TAreaTile* tile = Area->GetTile(row, column);
+            if (tile != nullptr) name = tile->m_sModel;
+        }
+        SetHint(Wide(FormatTlkString(kAreaHintStrRef, static_cast<int>(GroundPoint.x),
+                                     static_cast<int>(GroundPoint.y), static_cast<int>(row),
+                                     static_cast<int>(column), name)));
+    } else {
+        SetHint(UString());
+    }
+
+    switch (EditMode) {
+        case 1:
+            if (LeftDown && !(BandStart.x == -1.0f && BandStart.y == -1.0f && BandStart.z == -1.0f) &&
+                !Same(BandStart, GroundPoint))
+                EditMode = 6;
+            break;
+        case 7:
+            if (LeftDown && !RightDown && !Same(GroundPoint, BandStart)) SetEditMode(8);
+            break;
+        default:
+            break;
+    }
+    LastSnapped = paint;
+    LastMouse = TPoint{x, y};
+}
+
+void TfrmViewerArea::UpdateStartLocationFromSelection() {
+    if (FrameLink == nullptr) return;
+    TKRStartPositionInstance* marker = FrameLink->StartLocationMarker();
+    if (marker == nullptr) return;
+    for (TKRBase* object : SelectionList)
+        if (object == marker) {
+            SetStartLocation(marker->GetPosition(), marker->GetOrientation());
+            return;
+        }
+}
+
+void TfrmViewerArea::SnapMovedDoor() {
+    if (SelectionList.size() != 1 || Ghosts.size() != 1 || Ghosts[0] == nullptr) return;
+    TKRDoorInstance* door = SelectionList[0]->AsDoor();
+    if (door == nullptr || InstancesBusy()) return;
+    const TTileDoorHook hook = TileDoorHookAt(Ghosts[0]->GetPosition());
+    if (hook.Door == nullptr) return;
+    for (const auto& other : InstanceFile->DoorList) {
+        if (!other) continue;
+        const Vector offset = other->Position - hook.Position;
+        if (std::sqrt(DotProduct(offset, offset)) < kDoorStandsOnHook) return;
+    }
+    door->SetPosition(hook.Position.x, hook.Position.y, hook.Position.z);
+    door->SetOrientation(hook.Orientation.w, hook.Orientation.x, hook.Orientation.y, hook.Orientation.z);
+    if (hook.Door->m_nType >= 0 && static_cast<uint32_t>(hook.Door->m_nType) != door->Appearance) {
+        door->Appearance = static_cast<uint32_t>(hook.Door->m_nType);
+        door->RebuildModel();
+    }
+    door->SetVisible(true);
+    HitInfo->excluded.SetCount(0);
+    ClearGhosts();
+}
+
+void TfrmViewerArea::GLPanelMouseUp(TObject*, TMouseButton button, TShiftState shift, int, int) {
+    if (GLPanel->CanFocus()) GLPanel->SetFocus();
+    StrokeTileList.clear();
+    if (GLPanel->MouseCapture()) GLPanel->SetMouseCapture(false);
+    if (MiddleDown) SetEditMode(PreviousMode);
+    LeftDown = RightDown = MiddleDown = false;
+    CrosserDrag = false;
+    if (EditMode == 7 || EditMode == 9) UpdateStartLocationFromSelection();
+    const bool withShift = (shift & ssShift) != 0;
+    switch (EditMode) {
+        case 0:
+            PolygonBeingDrawn = 0;
+            FailureMarkerSet = false;
+            if (button == mbRight && PaintTile != nullptr && PaintTile->m_pGroup != nullptr) {
+                GroupOrientation = withShift ? (GroupOrientation + 3) % 4 : (GroupOrientation + 1) % 4;
+                const Quaternion turn = EulerDegreesToQuaternion(withShift ? -90.0f : 90.0f, 0.0f, 0.0f);
+                for (Gob* ghost : Ghosts)
+                    if (ghost != nullptr)
+                        ghost->SetOrientation(Quaternion::Multiply(turn, ghost->GetOrientation()));
+            } else if (button == mbLeft && !withShift && ObjectKind == kKindTileGroup && PaintTestResult == 1) {
+                SetEditMode(1);
+            }
+            break;
+        case 3:
+            FailureMarkerSet = false;
+            break;
+        case 6:
+            SetEditMode(1);
+            break;
+        case 8:
+            if (!withShift) SelectionList.clear();
+            SetEditMode(7);
+            break;
+        case 9:
+            SnapMovedDoor();
+            EditMode = 7;
+            if (MoveRecordOpen) {
+                MoveRecordOpen = false;
+                InstanceFile->EndMove();
+            }
+            break;
+        case 10:
+            if ((!ShiftHeld && ObjectKind != kKindTrigger && ObjectKind != kKindEncounter) || DoubleClickGuard) {
+                SetEditMode(7);
+                PlacementBlueprint = nullptr;
+                if (FrameLink != nullptr) FrameLink->PlacementResRef() = CExoString();
+                ClearGhosts();
+                DoubleClickGuard = false;
+            }
+            break;
+        case 11:
+            SetEditMode(7);
+            break;
+        default:
+            break;
+    }
+    DoubleClickGuard = false;
+}
+
+void TfrmViewerArea::GLPanelDblClick(TObject*) {
+    if ((ObjectKind == kKindTrigger || ObjectKind == kKindEncounter) && PolygonBeingDrawn != 0) return;
+    if (SelectionList.size() != 1) return;
+    DoubleClickGuard = true;
+    LeftDown = false;
+}

@@ -1,0 +1,380 @@
+// The camera strip under the area view and the Scene menu: the held camera buttons, the random
+// turn of the selection, the strip's place in the window, the display switches mirrored by the
+// main window's items, Refresh with every placed object put back on the ground, and turning the
+// whole area.
+#include <cmath>
+
+#include "module/area.h"
+#include "objects/encounterinstance.h"
+#include "objects/iteminstance.h"
+#include "objects/polygon.h"
+#include "objects/startposition.h"
+#include "plat/sys/random.h"
+#include "plat/ui/actnlist.h"
+#include "plat/ui/bars.h"
+#include "module/view/viewsetup.h"
+#include "services/krtoptions.h"
+#include "services/tlkstrings.h"
+#include "veyra/render/console.h"
+#include "veyra/render/renderapi.h"
+#include "veyra/scene/camera.h"
+#include "veyra/scene/gob.h"
+#include "veyra/scene/hitinfo.h"
+#include "veyra/scene/scene.h"
+#include "viewer/viewerarea.h"
+#include "viewerarea_internal.h"
+
+using namespace plat::ui;
+using namespace viewer_internal;
+
+namespace {
+
+constexpr int kStripButtonWidth = 40;
+constexpr float kReseatReach = 500.0f;
+constexpr float kHeadingStep = 180.0f / 16.0f;
+constexpr int kFadeNever = 2;
+constexpr int kFadeObjects = 4;
+
+struct StripButton {
+    plat::ui::TBitBtn* TfrmViewerArea::* member;
+    const char* name;
+    const char16_t* caption;
+    int tag;
+    uint32_t hint;
+    int32_t held;  // 0: a click button
+};
+
+constexpr StripButton kStripButtons[] = {
+    {&TfrmViewerArea::bPanLeft, "bPanLeft", u"<", 4, 63769, 1},
+    {&TfrmViewerArea::bPanRight, "bPanRight", u">", 5, 63770, 2},
+    {&TfrmViewerArea::bPanForward, "bPanForward", u"^", 6, 63771, 3},
+    {&TfrmViewerArea::bPanBackwards, "bPanBackwards", u"v", 7, 63772, 4},
+    {&TfrmViewerArea::bRotateCounterClockwise, "bRotateCounterClockwise", u"(<", 8, 63773, 6},
+    {&TfrmViewerArea::bRotateClockwise, "bRotateClockwise", u">)", 9, 63774, 5},
+    {&TfrmViewerArea::bPitchUp, "bPitchUp", u"/\\", 10, 63775, 7},
+    {&TfrmViewerArea::bPitchDown, "bPitchDown", u"\\/", 11, 63776, 8},
+    {&TfrmViewerArea::bZoomIn, "bZoomIn", u"+", 2, 63780, 9},
+    {&TfrmViewerArea::bZoomOut, "bZoomOut", u"-", 3, 63779, 10},
+    {&TfrmViewerArea::bGobRotateCounter, "bGobRotateCounter", u"o(<", 12, 63777, 12},
+    {&TfrmViewerArea::bGobRotateClockwise, "bGobRotateClockwise", u"o>)", 13, 63778, 11},
+    {&TfrmViewerArea::bGobRotateRandom, "bGobRotateRandom", u"o?", 46, 110727, 0},
+};
+
+void HitWalkMeshes() {
+    VeyConsoleExecute("hitcheck_static_trimesh_parts 0");
+    VeyConsoleExecute("hitcheck_static_bsp_parts 1");
+}
+
+void HitMeshes() {
+    VeyConsoleExecute("hitcheck_static_trimesh_parts 1");
+    VeyConsoleExecute("hitcheck_static_bsp_parts 0");
+}
+
+void Check(TMenuItem* item, bool on) {
+    if (item != nullptr) item->SetChecked(on);
+}
+
+void Press(TToolButton* button, bool on) {
+    if (button != nullptr) button->SetDown(on);
+}
+
+template <class Control>
+void Bind(Control* control, TNotifyEvent handler) {
+    if (control == nullptr) return;
+    control->OnClick = std::move(handler);
+    control->SetEnabled(true);
+}
+
+template <class Control>
+void Unbind(Control* control) {
+    if (control != nullptr) control->OnClick = nullptr;
+}
+
+}  // namespace
+
+void TfrmViewerArea::BuildCameraStrip() {
+    for (const StripButton& entry : kStripButtons) {
+        auto* button = plat::ui::New<TBitBtn>(this, pCameraControls, entry.name);
+        this->*entry.member = button;
+        button->SetAlign(alLeft);
+        button->SetWidth(kStripButtonWidth);
+        button->SetCaption(entry.caption);
+        button->SetTag(entry.tag);
+        button->SetHint(Wide(GetTlkString(entry.hint)));
+        button->SetShowHint(true);
+        const int32_t held = entry.held;
+        if (held == 0) {
+            button->OnClick = [this](TObject* sender) { bGobRotateRandomClick(sender); };
+            continue;
+        }
+        // The selection-turning buttons act only while objects are selected in mode 7.
+        const auto start = [this, held] {
+            if (held >= 11 && EditMode != 7) return;
+            HeldCameraButton = held;
+        };
+        button->OnKeyDown = [start](TObject*, uint16_t& key, TShiftState) {
+            if (key == VK_SPACE) start();
+        };
+        button->OnMouseDown = [start](TObject*, TMouseButton pressed, TShiftState, int, int) {
+            if (pressed == mbLeft) start();
+        };
+        button->OnKeyUp = [this](TObject*, uint16_t& key, TShiftState) {
+            if (key == VK_SPACE) HeldCameraButton = 0;
+        };
+        button->OnMouseUp = [this](TObject*, TMouseButton released, TShiftState, int, int) {
+            if (released == mbLeft) HeldCameraButton = 0;
+        };
+    }
+    pCameraControls->SetVisible(false);
+
+    GLPanel->OnMouseDown = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        GLPanelMouseDown(sender, button, shift, x, y);
+    };
+    GLPanel->OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) {
+        GLPanelMouseMove(sender, shift, x, y);
+    };
+    GLPanel->OnMouseUp = [this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        GLPanelMouseUp(sender, button, shift, x, y);
+    };
+    GLPanel->OnDblClick = [this](TObject* sender) { GLPanelDblClick(sender); };
+    GLPanel->OnResize = [this](TObject* sender) { GLPanelResize(sender); };
+    // A window of its own takes its keys and wheel turns itself; the main window forwards
+    // them to the same hooks while it hosts the viewer.
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject* sender, uint16_t& key, TShiftState shift) {
+        if (CommandBox->Focused()) return;
+        KeyDown(sender, key, shift);
+    };
+    OnKeyUp = [this](TObject* sender, uint16_t& key, TShiftState shift) { KeyUp(sender, key, shift); };
+    OnMouseWheelDown = [this](TObject* sender, TShiftState shift, TPoint position, bool& handled) {
+        MouseWheelDown(sender, shift, handled, position);
+    };
+    OnMouseWheelUp = [this](TObject* sender, TShiftState shift, TPoint position, bool& handled) {
+        MouseWheelUp(sender, shift, handled, position);
+    };
+}
+
+void TfrmViewerArea::ShowCameraControls(bool show) {
+    TWinControl* parent = GLPanel->Parent();
+    const int full = parent != nullptr ? parent->ClientHeight() : ClientHeight();
+    GLPanel->SetHeight(show ? full - pCameraControls->Height() : full);
+    pCameraControls->SetVisible(show);
+}
+
+void TfrmViewerArea::GLPanelResize(TObject*) {
+    if (ViewCamera == nullptr) return;
+    const int width = GLPanel->ClientWidth();
+    const int height = GLPanel->ClientHeight();
+    if (Engine != nullptr && GLContext != nullptr && GLPanel->MakeCurrent()) SetViewport(0, 0, width, height);
+    ViewCamera->SetViewport(0, 0, width, height);
+}
+
+void TfrmViewerArea::BindSceneItems(const TViewerFrameItems& items) {
+    const TKRTOptions& settings = *Settings;
+    Bind(items.miRefresh, [this](TObject* sender) { miRefreshClick(sender); });
+    Bind(items.miFog, [this](TObject* sender) { miFogClick(sender); });
+    Bind(items.tbFog, [this](TObject* sender) { miFogClick(sender); });
+    if (items.miFadeGeometry != nullptr) items.miFadeGeometry->SetEnabled(true);
+    Bind(items.miFadeGeometryNever, [this](TObject* sender) { miFadeGeometryNeverClick(sender); });
+    Bind(items.miFadeGeometryObjectModeOnly, [this](TObject* sender) { miFadeGeometryObjectModeOnlyClick(sender); });
+    Bind(items.miFadeGeometryAlways, [this](TObject* sender) { miFadeGeometryAlwaysClick(sender); });
+    Bind(items.miDisplayGrid, [this](TObject* sender) { miDisplayGridClick(sender); });
+    Bind(items.miDisplayShadows, [this](TObject* sender) { miDisplayShadowsClick(sender); });
+    Bind(items.tbDisplayShadows, [this](TObject* sender) { miDisplayShadowsClick(sender); });
+    Bind(items.miUseAreaLighting, [this](TObject* sender) { miUseAreaLightingClick(sender); });
+    Bind(items.tbUseAreaLighting, [this](TObject* sender) { miUseAreaLightingClick(sender); });
+    ShowCameraControls(settings.CameraControls != 0);
+    if (settings.FadeGeometry == 1) miFadeGeometryObjectModeOnlyClick(this);
+    if (settings.FadeGeometry == 2) miFadeGeometryAlwaysClick(this);
+}
+
+void TfrmViewerArea::UnbindSceneItems(const TViewerFrameItems& items) {
+    Unbind(items.miRefresh);
+    Unbind(items.miFog);
+    Unbind(items.tbFog);
+    Unbind(items.miFadeGeometryNever);
+    Unbind(items.miFadeGeometryObjectModeOnly);
+    Unbind(items.miFadeGeometryAlways);
+    Unbind(items.miDisplayGrid);
+    Unbind(items.miDisplayShadows);
+    Unbind(items.tbDisplayShadows);
+    Unbind(items.miUseAreaLighting);
+    Unbind(items.tbUseAreaLighting);
+}
+
+void TfrmViewerArea::miRefreshClick(TObject*) {
+    if (ViewScene != nullptr) ViewScene->RefreshStaticGeometry();
+    StaticGeometryFresh = true;
+    ReseatObjects();
+}
+
+void TfrmViewerArea::ReseatOne(TKRBase* object) {
+    if (object == nullptr) return;
+    const intptr_t tag = object->SceneObject != nullptr ? object->SceneObject->GetUserTag() : 0;
+    HitInfo->Set(0, kAllWalkSurfaces, 0);
+    if (object->SceneObject != nullptr) HitInfo->excluded.Add(object->SceneObject);
+    const Vector at = object->Position;
+    Vector point;
+    // Only ground counts: an object of the dropped object's own kind does not carry it.
+    if (FindDropPoint(Vector(at.x, at.y, at.z + kReseatReach), Vector(at.x, at.y, at.z - kReseatReach), tag, false,
+                      point) == 1)
+        object->SetPosition(point.x, point.y, point.z);
+    HitInfo->excluded.SetCount(0);
+}
+
+void TfrmViewerArea::ReseatList(TInstanceList& list, bool takeOutFirst) {
+    std::vector<Scene*> scenes;
+    if (takeOutFirst) {
+        // Placeables must not stand on each other: all leave the scene, each comes back after
+        // its own drop.
+        for (const auto& object : list) {
+            Scene* scene = nullptr;
+            if (object && object->SceneObject != nullptr) {
+                scene = object->SceneObject->GetScene();
+                object->SceneObject->AddToScene(nullptr);
+            }
+            scenes.push_back(scene);
+        }
+    }
+    for (size_t i = 0; i < list.size(); ++i) {
+        TKRBase* object = list[i].get();
+        ReseatOne(object);
+        if (takeOutFirst && object != nullptr && object->SceneObject != nullptr && scenes[i] != nullptr)
+            object->SceneObject->AddToScene(scenes[i]);
+    }
+    HitWalkMeshes();
+}
+
+void TfrmViewerArea::ReseatOutlines(TInstanceList& list) {
+    for (const auto& entry : list) {
+        auto* polygon = dynamic_cast<TKRPolygon*>(entry.get());
+        if (polygon == nullptr) continue;
+        // Every outline follows the meshes alike: the spawn-point drops of an earlier
+        // encounter put the walk-mesh switches back.
+        HitMeshes();
+        HitInfo->mode = 1;
+        polygon->UpdateGroundOutline(ViewScene, HitInfo.get());
+        if (TKREncounterInstance* encounter = entry->AsEncounter())
+            for (const auto& point : encounter->SpawnPoints) ReseatOne(point.get());
+    }
+    HitWalkMeshes();
+}
+
+void TfrmViewerArea::ReseatObjects() {
+    if (ViewScene == nullptr || InstancesBusy()) return;
+    ReseatList(InstanceFile->CreatureList, false);
+    ReseatList(InstanceFile->ItemList, false);
+    ReseatList(InstanceFile->PlaceableList, true);
+    ReseatList(InstanceFile->SoundList, false);
+    ReseatList(InstanceFile->StoreList, false);
+    ReseatList(InstanceFile->WaypointList, false);
+    ReseatOutlines(InstanceFile->EncounterList);
+    ReseatOutlines(InstanceFile->TriggerList);
+}
+
+void TfrmViewerArea::miDisplayGridClick(TObject*) {
+    Settings->DisplayGrid = Settings->DisplayGrid != 0 ? 0 : 1;
+    if (FrameLink != nullptr) Check(FrameLink->Items().miDisplayGrid, Settings->DisplayGrid != 0);
+}
+
+void TfrmViewerArea::miDisplayShadowsClick(TObject*) {
+    const TViewerFrameItems* items = FrameLink != nullptr ? &FrameLink->Items() : nullptr;
+    const bool on = Settings->DisplayShadows == 0;
+    if (items != nullptr) {
+        Check(items->miDisplayShadows, on);
+        Press(items->tbDisplayShadows, on);
+    }
+    Settings->DisplayShadows = on ? 1 : 0;
+    if (!on) {
+        VeyShadowsOff();
+        return;
+    }
+    VeyShadowsOn();
+    if (!StaticGeometryFresh) {
+        if (ViewScene != nullptr) ViewScene->RefreshStaticGeometry();
+        StaticGeometryFresh = true;
+    }
+}
+
+void TfrmViewerArea::miUseAreaLightingClick(TObject*) {
+    const TViewerFrameItems* items = FrameLink != nullptr ? &FrameLink->Items() : nullptr;
+    const bool on = Settings->UseAreaLighting == 0;
+    if (items != nullptr) {
+        Check(items->miUseAreaLighting, on);
+        Press(items->tbUseAreaLighting, on);
+    }
+    Settings->UseAreaLighting = on ? 1 : 0;
+    // Area lighting replaces the head light.
+    if (on)
+        VeyDefaultLightOff();
+    else
+        VeyDefaultLightOn();
+}
+
+void TfrmViewerArea::miFogClick(TObject*) {
+    const TViewerFrameItems* items = FrameLink != nullptr ? &FrameLink->Items() : nullptr;
+    const bool on = Settings->ShowFog == 0;
+    if (items != nullptr) {
+        Check(items->miFog, on);
+        Press(items->tbFog, on);
+    }
+    Settings->ShowFog = on ? 1 : 0;
+    if (on)
+        ApplyFog();
+    else
+        RemoveFog();
+}
+
+void TfrmViewerArea::miFadeGeometryNeverClick(TObject*) {
+    if (ViewScene == nullptr) return;
+    ViewScene->SetFadeGeometryMode(kFadeNever);
+    if (FrameLink != nullptr) Check(FrameLink->Items().miFadeGeometryNever, true);
+    Settings->FadeGeometry = 0;
+}
+
+void TfrmViewerArea::miFadeGeometryObjectModeOnlyClick(TObject*) {
+    if (ViewScene == nullptr) return;
+    ViewScene->SetFadeGeometryMode(IsObjectMode(EditMode) ? kFadeObjects : kFadeNever);
+    if (FrameLink != nullptr) Check(FrameLink->Items().miFadeGeometryObjectModeOnly, true);
+    Settings->FadeGeometry = 1;
+}
+
+void TfrmViewerArea::miFadeGeometryAlwaysClick(TObject*) {
+    if (ViewScene == nullptr) return;
+    ViewScene->SetFadeGeometryMode(kFadeObjects);
+    if (FrameLink != nullptr) Check(FrameLink->Items().miFadeGeometryAlways, true);
+    Settings->FadeGeometry = 2;
+}
+
+void TfrmViewerArea::bGobRotateRandomClick(TObject*) {
+    if (InstancesBusy()) return;
+    bool turned = false;
+    for (TKRBase* object : SelectionList) {
+        if (object->AsDoor() != nullptr || object->OwnerScene == nullptr || object->GetGob() == nullptr) continue;
+        const int first = plat::sys::CrtRand();
+        const int second = plat::sys::CrtRand();
+        const float angle = static_cast<float>(second % 2 == 0 ? -(first % 180) : first % 180);
+        Quaternion lying;
+        if (TKRItemInstance* item = object->AsItem()) lying = GroundRotation(item->BaseItem);
+        Quaternion heading = Quaternion::Multiply(object->Orientation, Quaternion::Inverse(lying));
+        heading = Quaternion::Multiply(EulerDegreesToQuaternion(angle, 0.0f, 0.0f), heading);
+        const float steps = QuaternionYawDegrees(heading) / kHeadingStep;
+        const float fraction = steps - std::floor(steps);
+        if (fraction < 0.5f)
+            heading = EulerDegreesToQuaternion(std::floor(steps) * kHeadingStep, 0.0f, 0.0f);
+        else if (fraction > 0.5f)
+            heading = EulerDegreesToQuaternion(std::ceil(steps) * kHeadingStep, 0.0f, 0.0f);
+        const Quaternion result = Quaternion::Multiply(heading, lying);
+        object->SetOrientation(result.w, result.x, result.y, result.z);
+        turned = true;
+    }
+    if (!turned) return;
+    SetModified(true);
+    if (EditMode == 7 || EditMode == 9) UpdateStartLocationFromSelection();
+}
+
+void TfrmViewerArea::RotateArea(int32_t direction) {
+    if (InstancesBusy()) return;
+    Area->RotateWithUndo(direction);
+    SetModified(true);
+}
