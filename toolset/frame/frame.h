@@ -213,6 +213,8 @@ public:
     // path of the last file dropped on the window; the module open takes them.
     std::string CommandLineModule;
     std::string DroppedModule;
+    // The find-instance window the main routine made; not owned, null until Find Instance takes it.
+    TdlgFindInstance* FindDialog = nullptr;
 
     // Design.
     plat::ui::TControlBar* ctlbFrame;
@@ -227,10 +229,8 @@ public:
     plat::ui::TToolButton *tbDisplayShadows, *tbFog, *tbUseAreaLighting, *tbAmbientSound, *tbAmbientMusic,
         *tbPlacedSounds, *tbPreviewSeparator, *tbPreview;
     plat::ui::TPanel* pFrame;
+    // The module contents pane; the palette pane stays empty until its frame comes.
     TfraMainInventory* fraInventory;
-    // The find-instance window the main routine made; not owned, null until Find Instance takes it.
-    TdlgFindInstance* FindDialog = nullptr;
-    // The palette pane: empty until its frame comes.
     plat::ui::TSplitter* spInventory;
     plat::ui::TPanel* pArea;
     plat::ui::TSplitter* spPalettes;
