@@ -234,6 +234,10 @@ TEST_F(ContentsPaneTest, StrayAndUnreadableFilesAndTheLetterCaseRules) {
     pane->BuildInstanceGroups(broken, false);
     ASSERT_EQ(broken->Count(), 9);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(broken->Item(i)->Count(), 0);
+    // Texts beyond ASCII are shown through the code page.
+    EXPECT_TRUE(pane->InstanceNodeAdd(CResRef("kr_broken"), kInstanceWaypoint, CExoString("KR_\xC9T\xC9"),
+                                      CExoString("Caf\xE9"), 0));
+    EXPECT_EQ(pane->FindGroupNode(broken, kInstanceWaypoint)->Item(0)->Text(), u"Caf\u00E9");
 
     // Names keep the letter case of the file; removal compares exactly.
     EXPECT_NE(pane->FindChildByText(u"Kr_Stray", pane->ConversationsNode), nullptr);
