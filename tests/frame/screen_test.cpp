@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 
+#include "frame/dlgfindinstance.h"
 #include "frame/dlgmoduleselect.h"
 #include "framefixture.h"
 #include "modulefixture.h"
+#include "objects/gitfile.h"
 #include "plat/testkit/displaygrab.h"
 
 namespace {
@@ -62,6 +64,44 @@ TEST_F(ModuleScreen, SavesTheModuleDialogAndTheWindowWithTheModuleOpen) {
     const plat::testkit::Image image = plat::testkit::GrabFromDisplay(frame);
     ASSERT_GT(image.width, 0);
     EXPECT_TRUE(plat::testkit::SaveImage(image, KR_MAINWINDOW_MODULE_SCREENSHOT));
+}
+
+// The contents pane with an expanded area, and the find window with the results of a search.
+TEST_F(ModuleScreen, SavesTheContentsPaneAndTheFindWindow) {
+    if (!std::getenv("KRT_MAINWINDOW_XVFB")) GTEST_SKIP() << "runs under Xvfb only";
+    StartFrame();
+    frame->SetClientWidth(1100);
+    frame->SetClientHeight(760);
+    frame->Show();
+    ASSERT_TRUE(plat::testkit::WaitForExposed(frame));
+    driver.ProcessMessages();
+    OpenSampleModule(UserModule("kr_sample.mod"));
+    TfraMainInventory* pane = frame->fraInventory;
+    driver.ToggleNode(pane->AreasNode);
+    plat::ui::TTreeNode* clearing = pane->FindAreaNode(CResRef("kr_clearing"));
+    ASSERT_NE(clearing, nullptr);
+    driver.ToggleNode(clearing);
+    pane->ShowArea(CResRef("kr_clearing"));
+    driver.ToggleNode(pane->FindGroupNode(clearing, kInstanceCreature));
+    driver.ToggleNode(pane->FindGroupNode(clearing, kInstanceWaypoint));
+    driver.ToggleNode(pane->ConversationsNode);
+    driver.ProcessMessages();
+    const plat::testkit::Image window = plat::testkit::GrabFromDisplay(frame);
+    ASSERT_GT(window.width, 0);
+    EXPECT_TRUE(plat::testkit::SaveImage(window, KR_CONTENTSPANE_SCREENSHOT));
+
+    dlgFindInstance = plat::ui::Create<TdlgFindInstance>(plat::ui::Application);
+    TdlgFindInstance* dialog = dlgFindInstance;
+    driver.Choose(frame->miFindInstance);
+    ASSERT_TRUE(plat::testkit::WaitForExposed(dialog));
+    driver.Type(dialog->eTag, u"KR_AMULET001");
+    driver.Click(dialog->bSearch);
+    driver.ProcessMessages();
+    const plat::testkit::Image find = plat::testkit::GrabFromDisplay(dialog);
+    EXPECT_GT(find.width, 0);
+    EXPECT_TRUE(plat::testkit::SaveImage(find, KR_FINDINSTANCE_SCREENSHOT));
+    driver.Click(dialog->bDone);
+    dialog->Free();
 }
 
 }  // namespace

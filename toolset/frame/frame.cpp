@@ -10,6 +10,7 @@
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/tlktable.h"
+#include "frame/dlgfindinstance.h"
 #include "module/expansions.h"
 #include "module/undomanager.h"
 #include "objects/baseitems.h"
@@ -180,10 +181,14 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
         ShowWarningDialog(GetTlkString(kStrRefCharacterSet).Text(), GetTlkString(kStrRefWarningCaption).Text(),
                           &KRTOptions->CharacterSet, false, nullptr);
     CheckSpellingLanguage();
+    fraInventory->Localize();
 
     CreateCategoryLists();
     // With no module open this only puts the window into its no-module state.
     CloseModule(true);
+    // Still none: the main routine makes the find window after this one, and Find Instance takes it.
+    FindDialog = dlgFindInstance;
+    miFindInstance->OnClick = [this](TObject* s) { miFindInstanceClick(s); };
 
     StartUpPending = true;
     StartUpRunning = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "exobase/exostring.h"
+#include "frame/framaininventory.h"
 #include "objects/instancelinks.h"
 #include "plat/rtl/classes.h"
 #include "plat/rtl/streams.h"
@@ -26,6 +27,7 @@
 
 class CExoSound;
 class TdlgProgress;
+class TdlgFindInstance;
 class CVeyraInterface;
 class TModule;
 class TKRStartPositionInstance;
@@ -78,8 +80,8 @@ public:
     void SetModuleModified(int32_t value) { SetModified(value); }
     void MarkModuleModified() override { SetModified(1); }
 
-    // The link of the area's instance file. No area viewer and no contents pane
-    // exist yet: there is no current viewer, and the tree reports change nothing.
+    // The link of the area's instance file. No area viewer exists yet: there is no
+    // current viewer. The tree reports go to the contents pane.
     TInstanceViewerLink* GetCurrentViewer() override { return nullptr; }
     void InstanceNodeAdd(const CResRef& area, int32_t kind, const CExoString& tag, const CExoString& caption,
                          int32_t index) override;
@@ -164,6 +166,8 @@ public:
     void actSaveToSavegameExecute(TObject* sender);
     void actAboutExecute(TObject* sender);
     void actFindStartExecute(TObject* sender);
+    // Shows or hides the find-instance window.
+    void miFindInstanceClick(TObject* sender);
     void sbModeChange(TObject* sender);
     void FormActivate(TObject* sender);
     void FormDeactivate(TObject* sender);
@@ -209,6 +213,8 @@ public:
     // path of the last file dropped on the window; the module open takes them.
     std::string CommandLineModule;
     std::string DroppedModule;
+    // The find-instance window the main routine made; not owned, null until Find Instance takes it.
+    TdlgFindInstance* FindDialog = nullptr;
 
     // Design.
     plat::ui::TControlBar* ctlbFrame;
@@ -223,8 +229,8 @@ public:
     plat::ui::TToolButton *tbDisplayShadows, *tbFog, *tbUseAreaLighting, *tbAmbientSound, *tbAmbientMusic,
         *tbPlacedSounds, *tbPreviewSeparator, *tbPreview;
     plat::ui::TPanel* pFrame;
-    // The module contents and palette panes: empty until their frames come.
-    plat::ui::TFrame* fraInventory;
+    // The module contents pane; the palette pane stays empty until its frame comes.
+    TfraMainInventory* fraInventory;
     plat::ui::TSplitter* spInventory;
     plat::ui::TPanel* pArea;
     plat::ui::TSplitter* spPalettes;

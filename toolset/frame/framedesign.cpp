@@ -174,7 +174,7 @@ void TfrmFrame::BuildDesign() {
     pFrame->SetTag(kNoRow);
     pFrame->SetAlign(alClient);
     pFrame->SetBevelOuter(bvNone);
-    fraInventory = New<TFrame>(this, pFrame, "fraInventory");
+    fraInventory = New<TfraMainInventory>(this, pFrame, "fraInventory");
     fraInventory->SetAlign(alLeft);
     fraInventory->SetWidth(kContentsDesignWidth);
     spInventory = New<TSplitter>(this, pFrame, "spInventory");

@@ -161,6 +161,12 @@ bool TfrmFrame::AskOpenStartArea() {
                           MB_YESNO | MB_ICONWARNING, nullptr) == IDYES;
 }
 
-void TfrmFrame::InstanceNodeAdd(const CResRef&, int32_t, const CExoString&, const CExoString&, int32_t) {}
-void TfrmFrame::InstanceNodeAddLocalized(const CResRef&, int32_t, const CExoString&, const CExoLocString&, int32_t) {}
-void TfrmFrame::InstanceNodeRemove(int32_t, int32_t) {}
+void TfrmFrame::InstanceNodeAdd(const CResRef& area, int32_t kind, const CExoString& tag, const CExoString& caption,
+                                int32_t index) {
+    fraInventory->InstanceNodeAdd(area, kind, tag, caption, index);
+}
+void TfrmFrame::InstanceNodeAddLocalized(const CResRef& area, int32_t kind, const CExoString& tag,
+                                         const CExoLocString& name, int32_t index) {
+    fraInventory->InstanceNodeAddLocalized(area, kind, tag, name, index);
+}
+void TfrmFrame::InstanceNodeRemove(int32_t kind, int32_t index) { fraInventory->InstanceNodeRemove(kind, index); }

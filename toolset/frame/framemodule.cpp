@@ -10,6 +10,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
+#include "frame/dlgfindinstance.h"
 #include "frame/dlgmoduleselect.h"
 #include "frame/frame.h"
 #include "frame/frame_internal.h"
@@ -147,6 +148,8 @@ void TfrmFrame::CloseModule(bool ask) {
     miViewProperties->SetEnabled(false);
     miFindInstance->SetEnabled(false);
     sbFindStart->SetEnabled(false);
+    // The window goes with the application, which may have freed it before a late close.
+    if (FindDialog && FindDialog == dlgFindInstance) FindDialog->bDone->Click();
     SetStatusMode(0);
     HidePaletteWithoutViewer();
     ReleaseModule();
@@ -154,6 +157,7 @@ void TfrmFrame::CloseModule(bool ask) {
     ModuleFileName = "";
     PlacementResRef = "";
     SetModified(0);
+    fraInventory->LoadModule();
 }
 
 void TfrmFrame::ReleaseModule() {
@@ -161,6 +165,7 @@ void TfrmFrame::ReleaseModule() {
     if (!Module) return;
     TModule* module = Module;
     Module = nullptr;
+    fraInventory->SetModule(nullptr);
     module->Close();
     delete module;
     if (ToolsetGlobals.HakPaks) {
@@ -325,7 +330,8 @@ void TfrmFrame::ShowOpenedModule() {
         return;
     }
     ReloadGameData();
-    // The contents tree, the palettes and the plot manager take the module here once they exist.
+    fraInventory->SetModule(Module);
+    // The palettes and the plot manager take the module here once they exist.
     SetResOpenModuleFilter(Module->ModuleInfo->m_pRes);
     UpdateCaption(ModuleFileName);
     SetModified(0);

@@ -6,6 +6,7 @@
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/tlktable.h"
+#include "frame/dlgfindinstance.h"
 #include "frame/frame.h"
 #include "module/ifo.h"
 #include "module/module.h"
@@ -86,6 +87,7 @@ TfrmFrame::~TfrmFrame() {
     FreeAndClear(ToolsetGlobals.MessageQueue);
     FreeAndClear(ImportedAreaNames);
     FreeAndClear(Module);
+    if (dlgFindInstance && dlgFindInstance->MenuItem == miFindInstance) dlgFindInstance->MenuItem = nullptr;
     AboutText = "";
     ModuleFileName = "";
     PlacementResRef = "";

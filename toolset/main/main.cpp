@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/dlgfindinstance.h"
 #include "frame/frame.h"
 #include "plat/rtl/exceptions.h"
 #include "plat/sys/directory.h"
@@ -35,7 +36,8 @@ int main(int argc, char** argv) {
     try {
         application.Initialize();
         application.CreateForm(frmFrame);
-        // The find, script-search, conversation-search and type-selector forms join with their windows.
+        application.CreateForm(dlgFindInstance);
+        // The script-search, conversation-search and type-selector forms join with their windows.
         application.CreateForm(frmHelp);
         application.Run();
         instance.reset();
