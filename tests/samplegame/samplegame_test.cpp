@@ -233,8 +233,10 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
         {90060, true, "Barbarian"},
         {90346, true, "Wand"},
         {1, true, ""},          // no text: flags clear
-        {112036, true, "Start Movie"},  // the highest StrRef the editor shows
-        {112037, false, "unchanged"},
+        {112036, true, "Start Movie"},
+        {113300, true,  // the highest StrRef the editor shows
+         "The area %s was taken out of the module, but none of its files was deleted: the name is not a resource name."},
+        {113301, false, "unchanged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strRef);

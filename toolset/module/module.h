@@ -12,6 +12,7 @@
 #include "module/modulefile.h"
 
 namespace plat::rtl { class TStream; }
+class TArea;
 
 // Result codes of Open, OpenDirectory, LoadModuleInfo, SaveAs and New.
 enum ModuleResult : int {
@@ -56,6 +57,17 @@ public:
     // Takes the record.
     void SetString(uint32_t index, TModuleString* record);
     void SetStringsFromLocString(const CExoLocString& text);
+
+    // Areas. AddArea lays out the area's first terrain and tiles from the tileset, writes its
+    // area, instance and comment files into the work directory and appends it to the area list;
+    // false, with the list unchanged, when the tileset does not load or a file cannot be written.
+    // The new area never becomes the entry area. Its body is in the object model's library
+    // (toolset_objects, objects/moduleaddarea.cpp), which writes the instance file; this library
+    // never links it.
+    bool AddArea(TArea* area, const CResRef& tileSet);
+    // Takes every list entry equal to the name (16 characters, any case) out of the area list and
+    // deletes its three files; clears the entry area when it is that name.
+    void DeleteArea(const CResRef& name);
 
     // Packs the work directory into `stream`: 0, 9 or 10.
     int WriteModFile(plat::rtl::TStream& stream);
