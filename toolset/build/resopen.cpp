@@ -416,6 +416,8 @@ void TdlgResOpen::FormShow(TObject*) {
     --refreshDepth;
     ShowMRUList();
     if (cbResRef->CanFocus()) cbResRef->SetFocus();
+    // Typing replaces the name at once.
+    cbResRef->SelectAll();
 }
 
 void TdlgResOpen::cbResTypeChange(TObject*) {
