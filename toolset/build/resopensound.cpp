@@ -51,12 +51,13 @@ UString Tlk(uint32_t strRef) { return ToUString(GetTlkString(strRef).Text()); }
 
 TdlgResOpenSound::TdlgResOpenSound(plat::rtl::TComponent* owner) : TdlgResOpen(owner) {
     SetName("dlgResOpenSound");
-    bStop = New<TButton>(this, pResourceList, "bStop");
-    bStop->SetBounds(340, 0, 75, 22);
-    bStop->SetAnchors(akTop | akRight);
+    // Between the list title and the count text.
+    pResourceList->SetHeight(27);
     bPlay = New<TButton>(this, pResourceList, "bPlay");
-    bPlay->SetBounds(260, 0, 75, 22);
-    bPlay->SetAnchors(akTop | akRight);
+    bPlay->SetBounds(216, 2, 75, 23);
+    bStop = New<TButton>(this, pResourceList, "bStop");
+    bStop->SetBounds(296, 2, 75, 23);
+    for (TButton* button : {bPlay, bStop}) button->SetShowHint(true);
     actPlay = new TAction(this);
     actPlay->SetName("actPlay");
     actPlay->SetActionList(alOpenResource);
