@@ -8,6 +8,7 @@
 
 #include "build/hakpak.h"
 #include "build/hakpakdialog.h"
+#include "build/resopen.h"
 #include "module/erffile.h"
 #include "plat/rtl/streams.h"
 #include "plat/rtl/sysutils.h"
@@ -219,6 +220,19 @@ TEST_F(HakPakDialogTest, ReportListsConflictsAndOverridesAndPutsTheSourcesBack) 
     EXPECT_EQ(kind, 2u);
 }
 
+// The browser's module filter follows the holder it was taken from.
+TEST_F(HakPakDialogTest, TheBrowsersModuleFilterFollowsTheHolder) {
+    SetResOpenModuleFilter(info->m_pRes);
+    auto* dlg = Make({"hak_c"}, {"hak_a", "hak_b"});
+    plat::testkit::ModalScript script;
+    Run(dlg, script, [&](Driver& drv) { drv.Click(dlg->bReport); });
+    script.Box(Match::Any(), Match::Exact(u"Question"), IDYES);
+    dlg->ShowModal();
+    dlg->Free();
+    ASSERT_NE(info->m_pRes, nullptr);
+    EXPECT_EQ(ResOpenModuleFilter, info->m_pRes);
+}
+
 TEST_F(HakPakDialogTest, OneHakHasNoConflicts) {
     auto* dlg = Make({"hak_b"}, {"hak_a", "hak_b"});
     plat::testkit::ModalScript script;
@@ -236,18 +250,25 @@ TEST_F(HakPakDialogTest, OneHakHasNoConflicts) {
     EXPECT_TRUE(Attached("a_only", 2017));
 }
 
+// Missing, cut short, without the signature, or named with path characters: the
+// report stops before its question, naming the hak, and the module keeps its sources.
 TEST_F(HakPakDialogTest, AHakThatCannotBeReadStopsTheReport) {
-    auto* dlg = Make({"hak_a", "missing", "hak_b"}, {"hak_a", "hak_b"});
-    plat::testkit::ModalScript script;
-    Run(dlg, script, [&](Driver& drv) {
-        drv.Click(dlg->bReport);
-        EXPECT_EQ(dlg->lvResources->Items().Count(), 0);
-    });
-    script.Box(Match::Exact(u"The hak pak \"missing\" cannot be read."), Match::Exact(u"Hak Pak Conflict Analysis"), IDOK);
-    dlg->ShowModal();
-    dlg->Free();
-    EXPECT_TRUE(Attached("mod_only", kTypeUtc));
-    EXPECT_TRUE(Attached("b_only", kTypeUtc));
+    ASSERT_TRUE(WriteHostFile(hak + "/cut.hak", BytesOf("HAK V1.0\x05\0\0\0")));
+    for (const char* bad : {"missing", "cut", "short", "notahak", "../hak/hak_c"}) {
+        SCOPED_TRACE(bad);
+        auto* dlg = Make({"hak_a", bad, "hak_b"}, {"hak_a", "hak_b"});
+        plat::testkit::ModalScript script;
+        Run(dlg, script, [&](Driver& drv) {
+            drv.Click(dlg->bReport);
+            EXPECT_EQ(dlg->lvResources->Items().Count(), 0);
+        });
+        script.Box(Match::Exact(ToUString(std::string("The hak pak \"") + bad + "\" cannot be read.")),
+                   Match::Exact(u"Hak Pak Conflict Analysis"), IDOK);
+        dlg->ShowModal();
+        dlg->Free();
+        EXPECT_TRUE(Attached("mod_only", kTypeUtc));
+        EXPECT_TRUE(Attached("b_only", kTypeUtc));
+    }
 }
 
 TEST_F(HakPakDialogTest, AHakThatCannotBeAttachedAgainIsNamed) {

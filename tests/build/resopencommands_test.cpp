@@ -189,4 +189,25 @@ TEST_F(ResOpenCommandsTest, WithoutAHostScriptsAreKept) {
     EXPECT_TRUE(ModuleFile("kr_s.kss"));
 }
 
+// The name box opens with its text selected, so typing replaces it; the name filter
+// leaves the caret after the text it rewrote.
+TEST_F(ResOpenCommandsTest, NameBoxOpensSelectedAndTypingReplacesIt) {
+    auto* dlg = Create<TdlgResOpen>(nullptr);
+    dlg->SetResType(kTypeUtp);
+    dlg->SetResRef(CExoString("kr_a"));
+    plat::testkit::ModalScript script;
+    script.Form("TdlgResOpen", Match::Any(), [&](TForm&, Driver& drv) {
+        EXPECT_EQ(dlg->cbResRef->SelStart(), 0);
+        EXPECT_EQ(dlg->cbResRef->SelLength(), 4);
+        drv.Type(dlg->cbResRef, u"KR_C");
+        EXPECT_EQ(dlg->cbResRef->Text(), u"kr_c");
+        EXPECT_EQ(dlg->cbResRef->SelStart(), 4);
+        EXPECT_EQ(dlg->cbResRef->SelLength(), 0);
+        EXPECT_EQ(ListedNames(*dlg), (Names{"kr_c"}));
+        drv.Click(dlg->bCancel);
+    });
+    dlg->ShowModal();
+    dlg->Free();
+}
+
 }  // namespace

@@ -137,6 +137,17 @@ TEST_F(ResourceDialogsTest, HakAnalysisOverTheSampleHaksPutsTheModuleBack) {
     EXPECT_FALSE(Exists("kr_extra_hak", 2017));
     EXPECT_NE(frame->Module->ModuleInfo->m_pRes, nullptr);
     EXPECT_TRUE(Exists("module", 2014));
+    // The browser still tells the module's own resources apart.
+    EXPECT_EQ(ResOpenModuleFilter, frame->Module->ModuleInfo->m_pRes);
+    auto* browser = Create<TdlgResOpen>(frame);
+    browser->SetResType(2044);
+    ModalScript again;
+    again.Form("TdlgResOpen", Match::Any(), [&](TForm&, Driver& drv) {
+        EXPECT_NE(ItemNamed(browser->lvResources, "kr_boulder_mod"), nullptr);
+        drv.Click(browser->bCancel);
+    });
+    browser->ShowModal();
+    browser->Free();
 }
 
 TEST_F(ResourceDialogsTest, TheSoundChooserPlaysTheSampleTone) {

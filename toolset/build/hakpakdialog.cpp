@@ -5,6 +5,7 @@
 
 #include "build/buildhost.h"
 #include "build/hakpak.h"
+#include "build/resopen.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
@@ -370,8 +371,11 @@ std::vector<CExoString> TdlgHakPak::AttachModuleHaks() {
     g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
     // The holder binds afresh to the rescanned entry, demanding nothing.
     if (TModuleInfoHolder* info = buildhost::ModuleInfoHolder()) {
+        CRes* before = info->m_pRes;
         info->SetResRef(CResRef("placeholder"), false);
         info->SetResRef(CResRef("module"), false);
+        // The browser tells the module's source by this resource; the old one may be gone.
+        if (ResOpenModuleFilter == before) SetResOpenModuleFilter(info->m_pRes);
     }
     for (int i = attachedHaks.Count() - 1; i >= 0; --i) {
         const std::string name = ToAnsi(attachedHaks[i]);
