@@ -233,8 +233,9 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
         {90060, true, "Barbarian"},
         {90346, true, "Wand"},
         {1, true, ""},          // no text: flags clear
-        {112036, true, "Start Movie"},  // the highest StrRef the editor shows
-        {112037, false, "unchanged"},
+        {112036, true, "Start Movie"},
+        {113501, true, "These hak paks could not be attached again: %s"},  // the highest StrRef the editor shows
+        {113502, false, "unchanged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strRef);
