@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 #include "exobase/exobase.h"
 #include "exobase/exodebug.h"
@@ -34,15 +36,25 @@ uint8_t* BufferStart(const CRes* res) {
     return static_cast<uint8_t*>(res->m_pData) - (res->m_bRoomBefore ? CRes::kRoomBeforeBytes : 0);
 }
 
-// Adds copies of `from`'s strings to a sorted list without duplicates.
+// Adds copies of `from`'s strings to a sorted list without duplicates. Resource
+// names ignore case, so a name another source spells differently is the same
+// name: the spelling of the source merged first stays.
 void MergeInto(std::unique_ptr<CExoStringList>& into, CExoStringList* from) {
     if (from == nullptr) return;
     if (!into) {
         into.reset(from);
         return;
     }
-    std::unique_ptr<CExoStringList> merged = into->Merge(from, 0, 1);
+    std::unordered_set<std::string> known;
+    for (int32_t i = 0; i < into->GetCount(); ++i) known.insert(into->GetString(i)->LowerCase().Text());
+    CExoStringList fresh(0, 1, from->GetCount());
+    for (int32_t i = 0; i < from->GetCount(); ++i) {
+        if (!known.insert(from->GetString(i)->LowerCase().Text()).second) continue;
+        auto copy = std::make_unique<CExoString>(*from->GetString(i));
+        fresh.Add(copy);
+    }
     delete from;
+    std::unique_ptr<CExoStringList> merged = into->Merge(&fresh, 0, 1);
     into = std::move(merged);
 }
 

@@ -3,6 +3,8 @@
 // unique names, listings, and raw reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -314,6 +316,25 @@ TEST_F(ResManagerTest, GetResOfTypeIsNullOrSorted) {
     EXPECT_EQ(resman->GetResOfTypeInTable(kType2da, ifo.m_pRes), nullptr);
     CResHelper<CRes, kTypeIfo> unbound{CResRef("nothere")};
     EXPECT_EQ(resman->GetResOfTypeInTable(kTypeAre, unbound.m_pRes), nullptr);
+}
+
+// Names differing only in case are one name: listed once, in the spelling of the
+// source searched first.
+TEST_F(ResManagerTest, GetResOfTypeMergesNamesWithoutCase) {
+    WriteLoose("work/SHARED.are", "1");
+    WriteLoose("work/Mine.are", "1");
+    ASSERT_TRUE(resman->AddResourceDirectory("WORKTEMP:"));
+    WriteHak("user/modules/m.hak", {{"shared", kTypeAre, BytesOf("1")},
+                                    {"mine", kTypeAre, BytesOf("1")},
+                                    {"theirs", kTypeAre, BytesOf("1")}});
+    ASSERT_TRUE(resman->AddEncapsulatedResourceFile("MODULES:m"));
+    const std::vector<std::string> names = Names(resman->GetResOfType(kTypeAre));
+    EXPECT_EQ(names.size(), 3u);
+    for (const char* name : {"shared", "mine", "theirs"})
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [&](const std::string& n) { return CExoString(n.c_str()).CompareNoCase(CExoString(name)); }),
+                  1)
+            << name;
 }
 
 TEST_F(ResManagerTest, ExistsReportsWorkFolderAndModuleFile) {

@@ -30,6 +30,8 @@ const LocalizationEntry kLocalization[] = {
     {0, 0, 0},          {-1, -1, -1},       {7889, -1, -1},     {70, -1, -1},       {67, -1, -1},
     {7890, -1, -1},     {7891, -1, -1},     {7892, -1, -1},     {-1, 7893, -1},     {53145, -1, -1},
     {53146, -1, -1},    {53147, -1, -1},    {53148, -1, -1},    {63244, -1, -1},
+    // The list's commands: delete, export.
+    {7841, -1, 7960},   {7958, -1, 7959},
 };
 
 struct TypeTableRow {
@@ -152,6 +154,7 @@ TdlgResOpen::TdlgResOpen(plat::rtl::TComponent* owner) : TForm(owner) {
     lvResources->SetReadOnly(true);
     lvResources->SetViewStyle(vsList);
 
+    BuildCommands();
     InitLists();
     LocalizeControls(this, kLocalization);
     syncSelection = true;
@@ -174,6 +177,7 @@ TdlgResOpen::TdlgResOpen(plat::rtl::TComponent* owner) : TForm(owner) {
     lvResources->OnEditing = [this](TObject* s, TListItem* i, bool& allow) { lvResourcesEditing(s, i, allow); };
     bOK->OnClick = [this](TObject* s) { bOKClick(s); };
     bCancel->OnClick = [this](TObject* s) { bCancelClick(s); };
+    BindCommands();
 }
 
 TdlgResOpen::~TdlgResOpen() {
@@ -412,6 +416,8 @@ void TdlgResOpen::FormShow(TObject*) {
     --refreshDepth;
     ShowMRUList();
     if (cbResRef->CanFocus()) cbResRef->SetFocus();
+    // Typing replaces the name at once.
+    cbResRef->SelectAll();
 }
 
 void TdlgResOpen::cbResTypeChange(TObject*) {

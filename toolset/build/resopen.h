@@ -11,10 +11,12 @@
 #include "build/resnames.h"
 #include "exobase/exostring.h"
 #include "plat/rtl/strings.h"
+#include "plat/ui/actnlist.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/listview.h"
+#include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
 
 class CRes;
@@ -74,6 +76,16 @@ public:
     void bOKClick(plat::rtl::TObject* sender);
     void bCancelClick(plat::rtl::TObject* sender);
 
+    // The list's commands on its selected items: deleting module resources of the
+    // shown type. The export command is not offered.
+    void lvResourcesKeyDown(plat::rtl::TObject* sender, uint16_t& key, plat::ui::TShiftState shift);
+    // `mousePos` in screen coordinates.
+    void lvResourcesContextPopup(plat::rtl::TObject* sender, plat::ui::TPoint mousePos);
+    void actDeleteResourceExecute(plat::rtl::TObject* sender);
+    // Deletes the module's file of that name and the shown type; false, with a box
+    // when the module has no such file, otherwise silently.
+    bool DeleteResource(const CExoString& name);
+
     plat::ui::TListView* lvResources;
     plat::ui::TPanel *pResourceList, *pSelection;
     plat::ui::TLabel *lResListTitle, *lResourceCount, *lResNameTitle, *lResTypeTitle, *lResRefFilter;
@@ -81,6 +93,10 @@ public:
     plat::ui::TGroupBox* gbFilters;
     plat::ui::TRadioButton *rbAllResources, *rbModuleResourcesOnly, *rbHakPakResourcesOnly;
     plat::ui::TButton *bOK, *bCancel;
+    plat::ui::TActionList* alOpenResource;
+    plat::ui::TAction *actDeleteResource, *actExportResource;
+    plat::ui::TPopupMenu* pmResource;
+    plat::ui::TMenuItem *miDelete, *miExport;
 
     // The type table, ended by kResTypeTableEnd.
     const std::vector<TResTypeEntry>& ResTypes() const { return resTypes; }
@@ -91,6 +107,9 @@ public:
     int RefreshDepth() const { return refreshDepth; }
 
 private:
+    friend class TdlgResOpenSound;  // narrows the chosen names after its mono check
+    void BuildCommands();
+    void BindCommands();
     void InitLists();
     // Lets the user interface breathe during long collections and fills.
     static void PumpMessages();

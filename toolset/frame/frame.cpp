@@ -195,6 +195,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     RestoreIdleHandler();
     frmFrame = this;
     g_pInstanceFrame = this;
+    g_pBuildHost = this;
 }
 
 void TfrmFrame::StartSoundSystem() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "build/buildhost.h"
 #include "exobase/exostring.h"
 #include "frame/framaininventory.h"
 #include "objects/instancelinks.h"
@@ -54,7 +55,7 @@ extern CVeyraInterface* g_pVeyraInterface;
 inline constexpr const char* kGameRegistryKey = "SOFTWARE\\Halcyte\\KRV\\Korvessa";
 inline constexpr int kCategoryListCount = 19;
 
-class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink {
+class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink, public BuildHost {
     PLAT_CLASS(TfrmFrame, plat::ui::TForm)
 public:
     using TObject = plat::rtl::TObject;
@@ -89,6 +90,14 @@ public:
                                   int32_t index) override;
     void InstanceNodeRemove(int32_t kind, int32_t index) override;
     void MarkCurrentAreaModified() override {}
+
+    // What the resource browser and its choosers ask (MarkModuleModified above serves both links).
+    void CopyPaletteTree(uint16_t type, bool custom, plat::ui::TTreeView& tree) override;
+    bool DeleteScript(plat::ui::TWinControl* owner, const CExoString& name) override;
+    bool DeleteConversation(plat::ui::TWinControl* owner, const CExoString& name) override;
+    void RemoveScriptNode(const CExoString& name) override;
+    void RemoveConversationNode(const CExoString& name) override;
+    TModuleInfoHolder* ModuleInfoHolder() override;
     void UpdateCaption(const CExoString& fileName);
     void SetStatusMode(int mode);
 

@@ -94,6 +94,7 @@ TfrmFrame::~TfrmFrame() {
     if (ToolsetGlobals.OwnerWindow == this) ToolsetGlobals.OwnerWindow = nullptr;
     if (frmFrame == this) frmFrame = nullptr;
     if (g_pInstanceFrame == this) g_pInstanceFrame = nullptr;
+    if (g_pBuildHost == this) g_pBuildHost = nullptr;
 }
 
 void TfrmFrame::CreateCategoryLists() {

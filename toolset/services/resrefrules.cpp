@@ -75,6 +75,10 @@ void FilterBoxText(TWinControl& box, const CExoString& filtered, bool isEdit) {
         auto& edit = static_cast<TCustomEdit&>(box);
         edit.SetSelStart(static_cast<int>(text.size()));
         edit.SetSelLength(0);
+    } else {
+        auto& combo = static_cast<TComboBox&>(box);
+        combo.SetSelStart(static_cast<int>(text.size()));
+        combo.SetSelLength(0);
     }
 }
 

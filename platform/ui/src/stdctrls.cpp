@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <algorithm>
+#include <optional>
 
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/sysutils.h"
@@ -672,6 +673,28 @@ void TMemo::SyncView() {
 
 // ---- TComboBox ----
 
+// The caret and selection the user sets in a combo box's edit part.
+static void WireComboSelection(TComboBox* box, QLineEdit* line) {
+    ViewLink v = LinkOf(box);
+    QObject::connect(line, &QLineEdit::selectionChanged, line, [box, v, line] {
+        FromQt(v, [&] {
+            if (line->hasSelectedText()) box->UserSetSelection(line->selectionStart(), static_cast<int>(line->selectedText().size()));
+        }, false);
+    });
+    QObject::connect(line, &QLineEdit::cursorPositionChanged, line, [box, v, line](int, int pos) {
+        FromQt(v, [&] { if (!line->hasSelectedText()) box->UserSetSelection(pos, 0); }, false);
+    });
+}
+
+// Typing in the edit part: the caret stays where the user left it.
+static void ReplaceTextKeepingCaret(TComboBox* box, const ViewLink& v, QComboBox* combo, const QString& text) {
+    const int caret = combo->lineEdit() ? combo->lineEdit()->cursorPosition() : static_cast<int>(text.size());
+    box->UserReplaceText(FromQt(text));
+    if (!Alive(v)) return;
+    box->UserSetSelection(caret, 0);
+    box->SyncView();
+}
+
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     items_ = std::make_unique<TControlItems>([this](TControlItems::Change c, int i) { ItemsChanged(c, i); });
@@ -689,9 +712,10 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
         combo->lineEdit()->installEventFilter(v);
         v->passNavigationKeys = true;
         v->qtInsertsText = true;
-        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this, v](const QString& text) {
-            FromQt(v, [&] { UserReplaceText(FromQt(text)); });
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this, v, combo](const QString& text) {
+            FromQt(v, [&] { ReplaceTextKeepingCaret(this, v, combo, text); });
         });
+        WireComboSelection(this, combo->lineEdit());
     }
 }
 
@@ -722,6 +746,8 @@ void TComboBox::SetItemIndex(int index) {
     if (index == itemIndex_ && (index < 0 || text_ == items_->Get(index))) return;
     itemIndex_ = index;
     text_ = index >= 0 ? items_->Get(index) : UString();
+    selStart_ = static_cast<int>(text_.size());
+    selLength_ = 0;
     SyncView();
 }
 
@@ -733,6 +759,8 @@ void TComboBox::SetText(const UString& text) {
         if (items_->Get(i) == text) { found = i; break; }
     if (style_ == csDropDownList && found < 0) text_.clear();
     itemIndex_ = found;
+    selStart_ = static_cast<int>(text_.size());
+    selLength_ = 0;
     SyncView();
 }
 
@@ -747,12 +775,34 @@ void TComboBox::Clear() {
     items_->Clear();
 }
 
+void TComboBox::UserSetSelection(int start, int length) {
+    selStart_ = std::clamp(start, 0, static_cast<int>(text_.size()));
+    selLength_ = std::clamp(length, 0, static_cast<int>(text_.size()) - selStart_);
+}
+
+void TComboBox::SetSelStart(int s) {
+    UserSetSelection(s, 0);
+    SyncView();
+}
+
+void TComboBox::SetSelLength(int n) {
+    UserSetSelection(selStart_, n);
+    SyncView();
+}
+
+void TComboBox::SelectAll() {
+    UserSetSelection(0, static_cast<int>(text_.size()));
+    SyncView();
+}
+
 void TComboBox::UserPick(int index) {
     if (!EnabledChain() || !Showing()) return;
     if (index < 0 || index >= items_->Count()) return;
     if (CanFocus() && !Focused()) SetFocus();
     itemIndex_ = index;
     text_ = items_->Get(index);
+    selStart_ = static_cast<int>(text_.size());
+    selLength_ = 0;
     SyncView();
     rtl::Fire(TControl::OnClick, this);
     if (OnSelect) rtl::Fire(OnSelect, this);
@@ -765,6 +815,8 @@ void TComboBox::UserReplaceText(const UString& text) {
     itemIndex_ = -1;
     for (int i = 0; i < items_->Count(); ++i)
         if (items_->Get(i) == text_) { itemIndex_ = i; break; }
+    selStart_ = static_cast<int>(text_.size());
+    selLength_ = 0;
     SyncView();
     rtl::Fire(OnChange, this);
 }
@@ -777,11 +829,22 @@ void TComboBox::KeyDownDefault(uint16_t& key, TShiftState) {
 }
 
 void TComboBox::KeyPressDefault(char16_t& key) {
-    if (style_ == csDropDownList || key < u' ') {
-        if (key == u'\b' && style_ != csDropDownList && !text_.empty()) UserReplaceText(text_.substr(0, text_.size() - 1));
-        return;
+    if (style_ == csDropDownList || (key < u' ' && key != u'\b')) return;
+    // A key replaces the selection; Backspace without one takes the character before the caret.
+    UString text = text_;
+    size_t start = static_cast<size_t>(selStart_), length = static_cast<size_t>(selLength_);
+    if (key == u'\b' && length == 0) {
+        if (start == 0) return;
+        --start;
+        length = 1;
     }
-    UserReplaceText(text_ + UString(1, key));
+    text.replace(start, length, key == u'\b' ? UString() : UString(1, key));
+    const int caret = static_cast<int>(start) + (key == u'\b' ? 0 : 1);
+    ViewLink v = LinkOf(this);
+    UserReplaceText(text);
+    if (!Alive(v)) return;
+    UserSetSelection(caret, 0);
+    SyncView();
 }
 
 TSize TComboBox::NaturalSize(int) const { return {145, 21}; }
@@ -797,11 +860,15 @@ void TComboBox::SyncView() {
         if (editable && combo->lineEdit()) {
             combo->lineEdit()->installEventFilter(LinkOf(this));
             ViewLink v = LinkOf(this);
-            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this, v](const QString& text) {
-                FromQt(v, [&] { UserReplaceText(FromQt(text)); });
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo, [this, v, combo](const QString& text) {
+                FromQt(v, [&] { ReplaceTextKeepingCaret(this, v, combo, text); });
             });
+            WireComboSelection(this, combo->lineEdit());
         }
     }
+    // Filling the items and the current index moves the edit part's caret: not the user's.
+    std::optional<QSignalBlocker> blockLine;
+    if (combo->lineEdit()) blockLine.emplace(combo->lineEdit());
     bool same = combo->count() == items_->Count();
     for (int i = 0; same && i < items_->Count(); ++i) same = combo->itemText(i) == ToQt(items_->Get(i));
     if (!same) {
@@ -810,8 +877,14 @@ void TComboBox::SyncView() {
     }
     combo->setCurrentIndex(itemIndex_);
     if (editable && combo->lineEdit()) {
-        QSignalBlocker blockEdit(combo->lineEdit());
-        if (combo->lineEdit()->text() != ToQt(text_)) combo->lineEdit()->setText(ToQt(text_));
+        QLineEdit* line = combo->lineEdit();
+        if (line->text() != ToQt(text_)) line->setText(ToQt(text_));
+        if (selLength_ > 0) {
+            if (line->selectionStart() != selStart_ || line->selectedText().size() != selLength_)
+                line->setSelection(selStart_, selLength_);
+        } else if (line->hasSelectedText() || line->cursorPosition() != selStart_) {
+            line->setCursorPosition(selStart_);
+        }
     }
     combo->setMaxVisibleItems(std::max(1, dropDownCount_));
 }

@@ -136,6 +136,35 @@ TEST_F(EventRulesTest, ComboListAndCheckList) {
     });
 }
 
+// The edit part's selection: code sets it, typing replaces it, Backspace and the
+// caret follow; setting the text from code leaves the caret after it.
+TEST_F(EventRulesTest, ComboSelectionAndCaret) {
+    auto* combo = New<TComboBox>(form, form, "cbName");
+    form->Show();
+    combo->SetText(u"kr_wolf");
+    EXPECT_EQ(combo->SelStart(), 7);
+    EXPECT_EQ(combo->SelLength(), 0);
+    combo->SelectAll();
+    EXPECT_EQ(combo->SelStart(), 0);
+    EXPECT_EQ(combo->SelLength(), 7);
+    driver.Type(combo, u"bear");
+    EXPECT_EQ(combo->Text(), u"bear");
+    EXPECT_EQ(combo->SelStart(), 4);
+    combo->SetSelStart(1);
+    combo->SetSelLength(2);
+    driver.Type(combo, u"o");
+    EXPECT_EQ(combo->Text(), u"bor");
+    EXPECT_EQ(combo->SelStart(), 2);
+    char16_t backspace = u'\b';
+    combo->UserKeyPress(backspace);
+    EXPECT_EQ(combo->Text(), u"br");
+    EXPECT_EQ(combo->SelStart(), 1);
+    combo->SetSelStart(99);  // clamped to the text
+    EXPECT_EQ(combo->SelStart(), 2);
+    combo->SetSelLength(99);
+    EXPECT_EQ(combo->SelLength(), 0);
+}
+
 TEST_F(EventRulesTest, SortedAndMultiSelectLists) {
     auto* list = New<TListBox>(form, form, "lbSorted");
     list->SetSorted(true);

@@ -347,6 +347,14 @@ public:
     void SetMaxLength(int n) { maxLength_ = n; }
     bool DroppedDown() const { return false; }
     void Clear();
+    // The selection in the edit part; setting the text from code puts the caret after it.
+    int SelStart() const { return selStart_; }
+    void SetSelStart(int s);
+    int SelLength() const { return selLength_; }
+    void SetSelLength(int n);
+    void SelectAll();
+    // Clamped to the text; the edit part reports the user's caret and selection here.
+    void UserSetSelection(int start, int length);
 
     // Pick: OnClick, then OnSelect if set, else OnChange.
     void UserPick(int index);
@@ -372,6 +380,7 @@ private:
     int dropDownCount_ = 8;
     bool autoComplete_ = false;
     int maxLength_ = 0;
+    int selStart_ = 0, selLength_ = 0;
 };
 
 class TCustomListBox : public TWinControl {

@@ -1,0 +1,20 @@
+// The main window's side of what the resource browser and its choosers ask.
+// Until the palette pane, the module contents tree and the deletion of scripts
+// and conversations come, the window answers as it does with nothing open.
+#include "frame/frame.h"
+
+#include "module/ifo.h"
+#include "module/module.h"
+#include "plat/ui/treeview.h"
+
+void TfrmFrame::CopyPaletteTree(uint16_t, bool, plat::ui::TTreeView& tree) { tree.Items().Clear(); }
+
+bool TfrmFrame::DeleteScript(plat::ui::TWinControl*, const CExoString&) { return false; }
+
+bool TfrmFrame::DeleteConversation(plat::ui::TWinControl*, const CExoString&) { return false; }
+
+void TfrmFrame::RemoveScriptNode(const CExoString&) {}
+
+void TfrmFrame::RemoveConversationNode(const CExoString&) {}
+
+TModuleInfoHolder* TfrmFrame::ModuleInfoHolder() { return Module ? Module->ModuleInfo.get() : nullptr; }
