@@ -23,6 +23,7 @@
 #include "plat/ui/stdctrls.h"
 #include "veymath/quaternion.h"
 #include "veymath/vector.h"
+#include "viewer/viewerframelink.h"
 
 class CExoSound;
 class TdlgProgress;
@@ -209,6 +210,10 @@ public:
     // path of the last file dropped on the window; the module open takes them.
     std::string CommandLineModule;
     std::string DroppedModule;
+    // Start-up step 46: the hidden preview window, owned by this window, into PreviewWindow,
+    // with this window's link for the viewer's windows; a failure ends the program.
+    void CreatePreviewWindow();
+    std::unique_ptr<TViewerFrameLink> ViewerLink;
 
     // Design.
     plat::ui::TControlBar* ctlbFrame;
