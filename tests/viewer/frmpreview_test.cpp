@@ -332,7 +332,7 @@ TEST_F(PreviewTest, LaysItemsByTheirBaseItemAndPicksTheControllerMode) {
         Gob* model = preview->Objects[0];
         EXPECT_TRUE(SameRotation(model->GetOrientation(), expected));
         EXPECT_EQ(preview->Controller->RotationMode(), c.mode);
-        EXPECT_TRUE(Near(model->GetPosition(), Vector(0.0f, 0.0f, -centre.y), 1e-4f));
+        EXPECT_TRUE(Near(model->GetPosition(), Vector(0.0f, 0.0f, -centre.z), 1e-4f));
         EXPECT_NEAR(preview->BoundRadius, radius * 1.5f, 1e-4f);
         EXPECT_TRUE(Near(PreviewCamera()->GetPosition(), Vector(0.0f, 3.0f * radius, 0.0f), 1e-3f));
         *row = saved;
@@ -430,6 +430,8 @@ TEST_F(PreviewTest, ShowsATileGroupLaidOutByColumnsAndRows) {
     group->m_lMembers.resize(4);
     preview->ShowTerrain(viewer, CExoString("tsm_g"));
     ASSERT_EQ(preview->Objects.size(), 1u);
+    // Centred on its origin, it stands under the look-at point.
+    EXPECT_TRUE(Near(preview->Objects[0]->GetPosition(), Vector(5.0f, 5.0f, 0.0f), 1e-4f));
     EXPECT_TRUE(Near(preview->LookAt, Vector(5.0f, 5.0f, 0.0f), 1e-4f));
     EXPECT_TRUE(Near(PreviewCamera()->GetPosition(), Vector(5.0f, 5.0f + 20.0f * side, 20.0f * side), 1e-3f));
 }

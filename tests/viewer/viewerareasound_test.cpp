@@ -95,6 +95,20 @@ TEST_F(AreaSoundTest, TheAreaPlaysItsDayAmbienceAndMusicLooping) {
     EXPECT_EQ(Music().IsPlaying(), 0);
 }
 
+TEST_F(AreaSoundTest, TheEnvironmentPresetFollowsTheAreaOnlyWithEnvironmentEffects) {
+    OpenArea("kr_clearing");
+    AreaAudio audio;
+    viewer->InstanceFile->GetAreaAudio(audio);
+    audio.EnvAudio = 2;
+    viewer->InstanceFile->SetAreaAudio(audio);
+    settings.EnvironmentEffects = 0;
+    viewer->ApplyAreaSounds();
+    EXPECT_EQ(sound->m_pcExoSoundInternal->m_nEnvironment, 0);
+    settings.EnvironmentEffects = 1;
+    viewer->ApplyAreaSounds();
+    EXPECT_EQ(sound->m_pcExoSoundInternal->m_nEnvironment, 2);
+}
+
 TEST_F(AreaSoundTest, AStreamAlreadyOnTheRightFileIsNotRestarted) {
     OpenArea("kr_clearing");
     ASSERT_EQ(Ambient().IsPlaying(), 1);

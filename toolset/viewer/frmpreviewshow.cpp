@@ -396,7 +396,8 @@ void TfrmPreview::ShowItemModel(TKRItemTemplate* blueprint) {
         else if (blueprint->ModelType == 2 || base == 16 || base == 14 || base == 56 || base == 57)
             mode = 2;
         model->GetBoundingSphere(&BoundCentre, &BoundRadius);
-        model->SetPosition(Vector(0.0f, 0.0f, -BoundCentre.y));
+        // Centred in height only (+Z is up here).
+        model->SetPosition(Vector(0.0f, 0.0f, -BoundCentre.z));
         BoundRadius *= 1.5f;
         if (row != nullptr && row->WeaponType != 0 && row->RangedWeapon == 0 && row->PropColumn != 13 &&
             row->PropColumn != 14)
@@ -450,8 +451,11 @@ void TfrmPreview::ShowTerrain(TfrmViewerArea* viewer, const CExoString& modelNam
             Objects.push_back(object);
         }
     } else {
+        // Tile models are centred on their origin: the lone tile stands where a group's first
+        // member would, so that the look-at point below is its centre.
         const CExoString model = tile->GetModelString();
         if (Gob* object = VeyObjectCreate(model.Text() != nullptr ? model.Text() : "", nullptr, nullptr)) {
+            object->SetPosition(Vector(5.0f, 5.0f, 0.0f));
             object->AddToScene(scene);
             Objects.push_back(object);
         }
