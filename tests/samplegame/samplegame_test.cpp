@@ -233,8 +233,9 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
         {90060, true, "Barbarian"},
         {90346, true, "Wand"},
         {1, true, ""},          // no text: flags clear
-        {112036, true, "Start Movie"},  // the highest StrRef the editor shows
-        {112037, false, "unchanged"},
+        {112036, true, "Start Movie"},
+        {113202, true, "Minor Fire Trap"},  // the highest StrRef listed
+        {113203, false, "unchanged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strRef);
