@@ -50,7 +50,7 @@ struct KindCase {
     const char* blueprint;
     const char* comment;
     bool builtAtLoad;  // the kinds whose scene object the load builds
-    size_t count = 1;  // the waypoints include the wayfarer's walk path
+    size_t count = 1;  // the waypoints include the wayfarer's walk path, the sounds one at a spot
 };
 
 TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
@@ -64,6 +64,7 @@ TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
     EXPECT_EQ(audio.AmbientSndDay, 1);
     EXPECT_EQ(audio.AmbientSndNight, 2);
     EXPECT_EQ(audio.AmbientSndDayVol, 100);
+    EXPECT_EQ(audio.MusicDay, 1);
     EXPECT_EQ(audio.MusicDelay, 5000);
 
     const KindCase cases[] = {
@@ -75,7 +76,7 @@ TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
         {8, "kr_door_tsample", "The way to the cellar.", true},
         {9, "kr_chest001", "Holds the reward.", false},
         {12, "kr_store001", "The pedlar's stall.", true},
-        {15, "kr_snd_wind", "Wind over the clearing.", true},
+        {15, "kr_snd_wind", "Wind over the clearing.", true, 2},  // and the birds at a spot
     };
     for (const KindCase& c : cases) {
         SCOPED_TRACE(c.blueprint);

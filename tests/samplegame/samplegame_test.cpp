@@ -234,6 +234,7 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
         {90346, true, "Wand"},
         {1, true, ""},          // no text: flags clear
         {112036, true, "Start Movie"},
+        {113202, true, "Minor Fire Trap"},
         {113300, true,
          "The area %s was taken out of the module, but none of its files was deleted: the name is not a resource name."},
         {113501, true, "These hak paks could not be attached again: %s"},  // the highest StrRef the editor shows

@@ -2,6 +2,7 @@
 
 #include "tokenlines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -13,6 +14,7 @@ namespace {
 constexpr uint16_t kTypeBmp = 1;
 constexpr uint16_t kTypeTga = 3;
 constexpr uint16_t kTypeWav = 4;
+constexpr uint16_t kTypeSmu = 8;
 constexpr uint16_t kTypePlt = 6;
 constexpr uint32_t kLayerBands = 10;
 constexpr uint32_t kMaxImageSide = 1024;
@@ -140,9 +142,36 @@ bool ReadSoundList(const std::string& fileName, const std::string& text, Diagnos
                    std::vector<MediaItem>& items) {
     return ReadList(fileName, text, diagnostics, [&](const std::vector<std::string>& t, int line, std::string& message) {
         uint32_t rate = 0, channels = 0, milliseconds = 0, tone = 0;
-        if (t.size() != 6 || !ParseNumber(t[2], rate) || !ParseNumber(t[3], channels) ||
+        if ((t.size() != 6 && t.size() != 7) || !ParseNumber(t[2], rate) || !ParseNumber(t[3], channels) ||
             !ParseNumber(t[4], milliseconds) || !ParseNumber(t[5], tone)) {
-            message = "expected: name group rate channels milliseconds tone";
+            message = "expected: name group rate channels milliseconds tone [wav|smu]";
+            return false;
+        }
+        const std::string format = t.size() == 7 ? t[6] : "wav";
+        if (format == "smu") {
+            // Music: silent MPEG-1 layer III frames of 1152 samples at 48000 Hz behind the signature.
+            if (rate != 48000 || (channels != 1 && channels != 2) || tone != 0 || milliseconds == 0 ||
+                milliseconds > kMaxSoundMilliseconds) {
+                message = "music is silent, 48000 Hz, one or two channels";
+                return false;
+            }
+            const uint32_t frames = std::max<uint32_t>(2, milliseconds * 48 / 1152);
+            std::vector<uint8_t> bytes{'S', 'M', 'U', ' ', 'V', '1', '.', '0'};
+            for (uint32_t n = 0; n < frames; ++n) {
+                // 144 x 32000 / 48000 = 96 bytes: the header (32 kbit/s, 48000 Hz, no CRC) and
+                // zero side information and main data.
+                std::vector<uint8_t> frame(96, 0);
+                frame[0] = 0xFF;
+                frame[1] = 0xFB;
+                frame[2] = 0x14;
+                frame[3] = channels == 1 ? 0xC0 : 0x00;
+                bytes.insert(bytes.end(), frame.begin(), frame.end());
+            }
+            items.push_back({t[1], {t[0], kTypeSmu, std::move(bytes)}, line});
+            return true;
+        }
+        if (format != "wav") {
+            message = "unknown sound format '" + format + "'";
             return false;
         }
         if ((rate != 22050 && rate != 44100) || (channels != 1 && channels != 2) || milliseconds == 0 ||

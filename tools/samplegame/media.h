@@ -6,7 +6,8 @@
 //   top); pattern solid, checker (8-pixel squares), stripes (8-pixel bands), gradient (left to
 //   right) or rows (first to second colour from the top row down, each row darkening to the
 //   left: entry x holds (x + 1) / width of the row's colour); colours RRGGBB or RRGGBBAA.
-// sounds.txt: <name> <group> <rate> <channels> <milliseconds> <tone Hz, 0 for silence>
+// sounds.txt: <name> <group> <rate> <channels> <milliseconds> <tone Hz, 0 for silence> [wav|smu]
+//   wav (the default) is a tone or silence; smu is silent music at 48000 Hz (MPEG frames).
 #pragma once
 
 #include <string>

@@ -192,6 +192,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
 
     StartUpPending = true;
     StartUpRunning = false;
+    CreatePreviewWindow();
     RestoreIdleHandler();
     frmFrame = this;
     g_pInstanceFrame = this;

@@ -25,6 +25,7 @@
 #include "plat/ui/stdctrls.h"
 #include "veymath/quaternion.h"
 #include "veymath/vector.h"
+#include "viewer/viewerframelink.h"
 
 class CExoSound;
 class TdlgProgress;
@@ -224,6 +225,10 @@ public:
     std::string DroppedModule;
     // The find-instance window the main routine made; not owned, null until Find Instance takes it.
     TdlgFindInstance* FindDialog = nullptr;
+    // Start-up step 46: the hidden preview window, owned by this window, into PreviewWindow,
+    // with this window's link for the viewer's windows; a failure ends the program.
+    void CreatePreviewWindow();
+    std::unique_ptr<TViewerFrameLink> ViewerLink;
 
     // Design.
     plat::ui::TControlBar* ctlbFrame;

@@ -147,9 +147,10 @@ void TfrmFrame::BuildDesign() {
     tbPreview = AddButton(this, pPreviewPanel, "tbPreview", u"Object Preview", 57, tbsCheck);
     tbPreview->SetAction(actShowPreviewWindow);
 
-    // The filters and the preview switches start on a second row.
+    // The filters start on a second row; the preview switches, too wide for the rest of any row
+    // of a window 1024 wide, on a third.
     ManualDock(pMode, ctlbFrame, TPoint{0, ctlbFrame->RowSize() + 1});
-    ManualDock(pPreviewPanel, ctlbFrame, TPoint{4000, ctlbFrame->RowSize() + 1});
+    ManualDock(pPreviewPanel, ctlbFrame, TPoint{0, 2 * (ctlbFrame->RowSize() + 1)});
 
     // The bottom first, so that the aligned centre takes what is left.
     pBottom = New<TPanel>(this, this, "pBottom");

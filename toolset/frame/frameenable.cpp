@@ -93,7 +93,7 @@ void TfrmFrame::EnableObjectFilters(bool on) {
 void TfrmFrame::EnablePreviewActions(bool on) {
     for (TAction* a : {actPreviewAmbientSound, actPreviewAmbientMusic, actPreviewPlacedSounds, actShowPreviewWindow})
         a->SetEnabled(on);
-    // The preview window comes with its own part; it would be shown here exactly when on and checked.
+    if (PreviewWindow != nullptr) PreviewWindow->SetVisible(on && actShowPreviewWindow->Checked());
 }
 
 void TfrmFrame::EnableSelectMode(bool on) {

@@ -7,6 +7,7 @@
 #include "plat/sys/codepage.h"
 #include "plat/ui/messages.h"
 #include "veyra/render/frameclock.h"
+#include "viewer/frmpreview.h"
 
 using namespace plat::ui;
 
@@ -21,7 +22,8 @@ void TfrmFrame::RenderOnIdle(TObject*, bool& done) {
     }
     done = false;
     VeyFrameClockTick();
-    // The area viewer and the preview window draw their frames here once they exist.
+    // The area viewer draws its frame here once areas open in this window.
+    if (TfrmPreview* preview = PreviewForm(); preview != nullptr && preview->Visible()) preview->FormPaint(preview);
 }
 
 void TfrmFrame::FormResize(TObject*) {

@@ -197,6 +197,19 @@ public:
     // The creature's position, then its numbered waypoints 01, 02, ... up to the first missing.
     std::vector<Vector> WalkPathPoints(TKRCreatureInstance* creature);
 
+    // ---- Ambience, placed sounds and the listener.
+    // Starts, keeps or stops the ambient and music streams for the area, the day or night,
+    // the ambient switch and the sound settings.
+    void ApplyAreaSounds();
+    void SetAmbientEnabled(bool on);
+    // Once a frame: steps the placed sounds, places the listener, updates the sound system.
+    void UpdateListener();
+    // The listener for the point under the view: raised by head height, a sixth of the way
+    // towards the camera.
+    static Vector ListenerPosition(const Vector& pointUnderView, const Vector& cameraPosition);
+    Vector ListenerPoint;  // where the listener was put last
+    std::unique_ptr<CHitInfo> ListenerHitInfo;
+
     // ---- The links of the area and of the instance file.
     void UpdateUndoRedo(int32_t undoCount, int32_t redoCount) override;
     int32_t GetUndoPosition() override { return UndoPosition; }

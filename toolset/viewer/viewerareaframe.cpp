@@ -272,6 +272,7 @@ void TfrmViewerArea::FormPaint(TObject*) {
         if (EditMode == 6) DrawRubberBandBox(BandStart, GroundPoint, 0.0f, ViewScene, HitInfo.get());
         DrawFrameMarks();
         UpdateGhosts();
+        UpdateListener();
         plat::gl::SwapBuffers(GLPanel->Surface());
     }
     if (FrameLink != nullptr) FrameLink->RepaintRequested() = false;

@@ -309,7 +309,7 @@ void TfrmViewerArea::FormDestroy(TObject*) { UnbindFrame(); }
 
 void TfrmViewerArea::ApplyViewSettings() {
     SetBackgroundColor(static_cast<uint32_t>(Settings->BackgroundColor));
-    // The area's ambience comes back with the sound of the area view.
+    ApplyAreaSounds();
 }
 
 void TfrmViewerArea::SetBackgroundColor(uint32_t color) {
@@ -405,6 +405,7 @@ bool TfrmViewerArea::Open() {
     InstanceFile->Load(CExoString(areaName.c_str()));
     InstanceFile->Viewer = this;
     refusals.Post();
+    ApplyAreaSounds();
 
     if (Settings->ShowFog != 0)
         ApplyFog();

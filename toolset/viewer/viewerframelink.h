@@ -44,6 +44,8 @@ struct TViewerFrameItems {
     plat::ui::TMenuItem* miCamera = nullptr;
     plat::ui::TMenuItem* miVerifyArea = nullptr;
     plat::ui::TMenuItem* miAreaStats = nullptr;
+    // Unchecked when the preview window closes.
+    plat::ui::TAction* actShowPreviewWindow = nullptr;
 };
 
 class TViewerFrameLink {

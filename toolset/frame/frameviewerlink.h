@@ -1,0 +1,32 @@
+// The main window as the windows of the area viewer see it: the items they work, the idle
+// handler, the module's modified mark and start location, the blueprint being placed and the
+// repaint request, all forwarded to the main window.
+#pragma once
+#include "viewer/viewerframelink.h"
+
+class TfrmFrame;
+
+class TFrameViewerLink : public TViewerFrameLink {
+public:
+    explicit TFrameViewerLink(TfrmFrame& frame);
+
+    const TViewerFrameItems& Items() override { return items_; }
+    void SetStatusMode(int mode) override;
+    void sbModeChange(plat::rtl::TObject* sender) override;
+    void RestoreIdleHandler() override;
+    void SetModified(int32_t value) override;
+    void GetModuleEntryArea(CExoString& name) override;
+    Vector GetModuleEntryPosition() override;
+    Quaternion GetModuleEntryOrientation() override;
+    void SetStartLocation(const CExoString& areaName, const Quaternion& orientation, float x, float y,
+                          float z) override;
+    void ClearModuleEntry() override;
+    TKRStartPositionInstance*& StartLocationMarker() override;
+    CExoString& PlacementResRef() override;
+    bool& RepaintRequested() override { return repaintRequested_; }
+
+private:
+    TfrmFrame& frame_;
+    TViewerFrameItems items_;
+    bool repaintRequested_ = false;
+};
