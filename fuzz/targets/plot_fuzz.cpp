@@ -5,28 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzzmodal.h"
 #include "fuzzsupport.h"
 #include "objects/itemtemplate.h"
-#include "plat/ui/dialogs.h"
 #include "plot/plotfile.h"
 #include "plot/plotsummary.h"
 
 namespace {
-
-class AnswerOk : public plat::ui::ModalHost {
- public:
-  int MessageBox(plat::ui::TWinControl*, const plat::ui::UString&, const plat::ui::UString&, unsigned) override {
-    return plat::ui::IDOK;
-  }
-  int MessageDlg(const plat::ui::UString&, plat::ui::TMsgDlgType, plat::ui::TMsgDlgButtons) override { return 0; }
-  bool InputQuery(const plat::ui::UString&, const plat::ui::UString&, plat::ui::UString&) override { return false; }
-  void RunModalForm(plat::ui::TCustomForm&) override {}
-  bool FileDialog(plat::ui::TOpenDialog&) override { return false; }
-  bool ColorDialog(plat::ui::TColorDialog&) override { return false; }
-  bool FontDialog(plat::ui::TFontDialog&) override { return false; }
-  bool BrowseForFolder(const plat::ui::UString&, std::string&) override { return false; }
-  plat::ui::TMenuItem* Popup(plat::ui::TPopupMenu&, int, int) override { return nullptr; }
-};
 
 void Walk(TPlotSummary& plot) {
   std::vector<TPlotNode*> found;
@@ -56,8 +41,7 @@ void Walk(TPlotSummary& plot) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
-  static AnswerOk host;
-  plat::ui::SetModalHost(&host);
+  krfuzz::AnswerBoxesOk();
   krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
   krfuzz::Services services;
   const std::string work = services.AddFolderAlias("WORKTEMP", "work");

@@ -4,34 +4,14 @@
 #include <string>
 
 #include "build/reshelperini.h"
+#include "fuzzmodal.h"
 #include "fuzzsupport.h"
 #include "module/tileset.h"
 #include "plat/rtl/strings.h"
-#include "plat/ui/dialogs.h"
-
-namespace {
-
-class AnswerOk : public plat::ui::ModalHost {
- public:
-  int MessageBox(plat::ui::TWinControl*, const plat::ui::UString&, const plat::ui::UString&, unsigned) override {
-    return plat::ui::IDOK;
-  }
-  int MessageDlg(const plat::ui::UString&, plat::ui::TMsgDlgType, plat::ui::TMsgDlgButtons) override { return 0; }
-  bool InputQuery(const plat::ui::UString&, const plat::ui::UString&, plat::ui::UString&) override { return false; }
-  void RunModalForm(plat::ui::TCustomForm&) override {}
-  bool FileDialog(plat::ui::TOpenDialog&) override { return false; }
-  bool ColorDialog(plat::ui::TColorDialog&) override { return false; }
-  bool FontDialog(plat::ui::TFontDialog&) override { return false; }
-  bool BrowseForFolder(const plat::ui::UString&, std::string&) override { return false; }
-  plat::ui::TMenuItem* Popup(plat::ui::TPopupMenu&, int, int) override { return nullptr; }
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
-  static AnswerOk host;
-  plat::ui::SetModalHost(&host);
+  krfuzz::AnswerBoxesOk();
   krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
   krfuzz::Services services;
   folder.Write("sets/tfuzz.set", data, size);
