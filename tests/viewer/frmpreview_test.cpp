@@ -38,14 +38,7 @@ std::string Text(const plat::ui::TCustomEdit* edit) { return plat::sys::Utf16ToA
 std::string Tlk(uint32_t strRef) { return GetTlkString(strRef).Text() ? GetTlkString(strRef).Text() : ""; }
 std::string Caption(const plat::ui::TForm* form) { return plat::sys::Utf16ToAnsi(form->Caption()); }
 
-::testing::AssertionResult Near(const Vector& actual, const Vector& expected, float tolerance) {
-    if (std::isfinite(actual.x) && std::isfinite(actual.y) && std::isfinite(actual.z) &&
-        std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+using krtest::Near;
 
 bool SameRotation(const Quaternion& a, const Quaternion& b) {
     return std::fabs(std::fabs(Quaternion::Dot(Quaternion::Normalized(a), Quaternion::Normalized(b))) - 1.0f) < 1e-4f;

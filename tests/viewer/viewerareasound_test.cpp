@@ -19,14 +19,7 @@
 
 namespace {
 
-::testing::AssertionResult Near(const Vector& actual, const Vector& expected, float tolerance) {
-    if (std::isfinite(actual.x) && std::isfinite(actual.y) && std::isfinite(actual.z) &&
-        std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
-        std::fabs(actual.z - expected.z) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
-                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
-}
+using krtest::Near;
 
 class AreaSoundTest : public krtest::ViewerTest {
 protected:

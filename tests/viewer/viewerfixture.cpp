@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "module/erffile.h"
@@ -147,6 +148,15 @@ std::vector<std::string> ViewerTest::Posted() const {
     std::vector<std::string> lines;
     for (int i = 0; i < log.Count(); ++i) lines.push_back(plat::rtl::ToUtf8(log[i]));
     return lines;
+}
+
+::testing::AssertionResult Near(const Vector& actual, const Vector& expected, float tolerance) {
+    if (std::isfinite(actual.x) && std::isfinite(actual.y) && std::isfinite(actual.z) &&
+        std::fabs(actual.x - expected.x) <= tolerance && std::fabs(actual.y - expected.y) <= tolerance &&
+        std::fabs(actual.z - expected.z) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
+                                         << expected.x << ", " << expected.y << ", " << expected.z << ")";
 }
 
 }  // namespace krtest

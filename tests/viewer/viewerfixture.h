@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "module/undomanager.h"
 #include "plat/rtl/strings.h"
 #include "plat/testkit/driver.h"
@@ -93,5 +95,8 @@ public:
 
 // The engine objects alive now.
 int LiveEngineObjects();
+
+// Whether every coordinate is finite and within tolerance of the expected one.
+::testing::AssertionResult Near(const Vector& actual, const Vector& expected, float tolerance);
 
 }  // namespace krtest
