@@ -29,6 +29,10 @@ extern float RotateSpeed;
 inline std::string TextOf(const CExoString& text) { return text.Text() != nullptr ? text.Text() : ""; }
 plat::ui::UString Wide(const CExoString& text);
 
+// The hit-check switches of the engine's static geometry: walk meshes only, or meshes only.
+void HitWalkMeshes();
+void HitMeshes();
+
 // The hidden place of a ghost: far outside any area.
 inline constexpr float kHiddenX = -500.0f;
 inline constexpr float kHiddenY = -500.0f;

@@ -33,7 +33,10 @@ bool Finite(const Vector& v) { return std::isfinite(v.x) && std::isfinite(v.y) &
 
 bool Same(const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 
-// The hit-check switches of the engine's static geometry: walk meshes only, or meshes only.
+}  // namespace
+
+namespace viewer_internal {
+
 void HitWalkMeshes() {
     VeyConsoleExecute("hitcheck_static_trimesh_parts 0");
     VeyConsoleExecute("hitcheck_static_bsp_parts 1");
@@ -44,7 +47,7 @@ void HitMeshes() {
     VeyConsoleExecute("hitcheck_static_bsp_parts 0");
 }
 
-}  // namespace
+}  // namespace viewer_internal
 
 bool TfrmViewerArea::InstancesBusy() const { return InstanceFile && InstanceFile->WalkingInstances; }
 

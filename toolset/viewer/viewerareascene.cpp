@@ -60,16 +60,6 @@ constexpr StripButton kStripButtons[] = {
     {&TfrmViewerArea::bGobRotateRandom, "bGobRotateRandom", u"o?", 46, 110727, 0},
 };
 
-void HitWalkMeshes() {
-    VeyConsoleExecute("hitcheck_static_trimesh_parts 0");
-    VeyConsoleExecute("hitcheck_static_bsp_parts 1");
-}
-
-void HitMeshes() {
-    VeyConsoleExecute("hitcheck_static_trimesh_parts 1");
-    VeyConsoleExecute("hitcheck_static_bsp_parts 0");
-}
-
 void Check(TMenuItem* item, bool on) {
     if (item != nullptr) item->SetChecked(on);
 }
