@@ -7,7 +7,8 @@
 #     and 1) with JOBS=BUILDTIME_JOBS (default 2). Prints the wall and CPU time (user + system,
 #     of every process the build and the tests started) of each run, split into the build and
 #     the test run, the size of its build tree and the cache's hits and misses, then removes the
-#     clones and the cache. BUILDTIME_LOGS=folder keeps the logs and ninja's step timings.
+#     clones and the cache. BUILDTIME_LOGS=folder keeps the logs and ninja's step timings;
+#     BUILDTIME_RUNS=a measures the cold run alone.
 set -euo pipefail
 
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
@@ -65,4 +66,6 @@ run() {
 echo "commit $(git -C "$repo" log -1 --format='%h %s' "$commit")"
 echo "cores $cores, JOBS=$jobs, $(date -u '+%F %T') UTC"
 run a "$work/first"
-run b "$work/second-clone"
+if [[ ${BUILDTIME_RUNS:-a b} == *b* ]]; then
+  run b "$work/second-clone"
+fi
