@@ -101,7 +101,7 @@ TdlgImportExport::TdlgImportExport(plat::rtl::TComponent* owner, bool exportList
     SetBorderIcons(0);
     SetPosition(poOwnerFormCenter);
     SetClientWidth(460);
-    SetClientHeight(360);
+    SetClientHeight(326);
 
     pcPages = New<TPageControl>(this, this, "pcPages");
     pcPages->SetTag(1);
@@ -114,9 +114,7 @@ TdlgImportExport::TdlgImportExport(plat::rtl::TComponent* owner, bool exportList
     lExportInstructions = PlaceNotice(this, tsExportList, "lExportInstructions", 20, 8, 32);
     lbExportList = Place<TListBox>(this, tsExportList, "lbExportList", 1, 8, 44, 444, 240);
     lbExportList->SetMultiSelect(true);
-    lbExportList->SetAnchors(akLeft | akTop | akRight | akBottom);
     bSelectForExport = PlaceButton(this, tsExportList, "bSelectForExport", 22, u"Add Resources...", 8, 292, 130);
-    bSelectForExport->SetAnchors(akLeft | akBottom);
     bExportContinue = PlaceButton(this, tsExportList, "bExportContinue", 2, u"OK", 264, 292);
     bExportCancel = PlaceButton(this, tsExportList, "bExportCancel", 3, u"Cancel", 362, 292);
     bExportCancel->SetCancel(true);
@@ -126,7 +124,6 @@ TdlgImportExport::TdlgImportExport(plat::rtl::TComponent* owner, bool exportList
     mMissingResources = Place<TMemo>(this, tsMissing, "mMissingResources", 1, 8, 78, 444, 206);
     mMissingResources->SetReadOnly(true);
     mMissingResources->SetScrollBars(ssVertical);
-    mMissingResources->SetAnchors(akLeft | akTop | akRight | akBottom);
     bMissingBack = PlaceButton(this, tsMissing, "bMissingBack", 4, u"< Back", 166, 292);
     bMissingBack->SetVisible(false);
     bMissingContinueYes = PlaceButton(this, tsMissing, "bMissingContinueYes", 10, u"Yes", 264, 292);
@@ -138,7 +135,6 @@ TdlgImportExport::TdlgImportExport(plat::rtl::TComponent* owner, bool exportList
     lOverwriteResources = PlaceNotice(this, tsOverwrite, "lOverwriteResources", 5, 78, 16);
     lbOverwriteCandidates = Place<TListBox>(this, tsOverwrite, "lbOverwriteCandidates", 1, 8, 96, 340, 188);
     lbOverwriteCandidates->SetMultiSelect(true);
-    lbOverwriteCandidates->SetAnchors(akLeft | akTop | akRight | akBottom);
     bOverwriteSelectAll = PlaceButton(this, tsOverwrite, "bOverwriteSelectAll", 18, u"Select All", 356, 96, 96);
     bOverwriteSelectNone = PlaceButton(this, tsOverwrite, "bOverwriteSelectNone", 19, u"Select None", 356, 126, 96);
     lOverwriteNumberSelected = Place<TLabel>(this, tsOverwrite, "lOverwriteNumberSelected", 1, 8, 296, 150, 16);
@@ -153,7 +149,6 @@ TdlgImportExport::TdlgImportExport(plat::rtl::TComponent* owner, bool exportList
     mComments = Place<TMemo>(this, tsComments, "mComments", 1, 8, 60, 444, 200);
     mComments->SetMaxLength(kMaxCommentLength);
     mComments->SetScrollBars(ssVertical);
-    mComments->SetAnchors(akLeft | akTop | akRight | akBottom);
     xbFactionReset = Place<TCheckBox>(this, tsComments, "xbFactionReset", 23, 8, 266, 444, 18);
     xbFactionReset->SetCaption(u"Reset Factions to Parent Factions");
     xbFactionReset->SetChecked(true);
@@ -162,14 +157,6 @@ TdlgImportExport::TdlgImportExport(plat::rtl::TComponent* owner, bool exportList
     bCommentsOK->SetDefault(true);
     bCommentsCancel = PlaceButton(this, tsComments, "bCommentsCancel", 3, u"Cancel", 362, 292);
     bCommentsCancel->SetCancel(true);
-
-    for (TButton* button : {bExportContinue, bExportCancel, bMissingBack, bMissingContinueYes, bMissingContinueNo,
-                            bOverwriteBack, bOverwriteOK, bOverwriteCancel, bCommentsBack, bCommentsOK, bCommentsCancel})
-        button->SetAnchors(akRight | akBottom);
-    lOverwriteNumberSelected->SetAnchors(akLeft | akBottom);
-    xbFactionReset->SetAnchors(akLeft | akBottom);
-    bOverwriteSelectAll->SetAnchors(akRight | akTop);
-    bOverwriteSelectNone->SetAnchors(akRight | akTop);
 
     LocalizeControls(this, kLocalization);
     SetBorderStyle(bsSizeable);
