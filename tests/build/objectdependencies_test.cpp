@@ -10,10 +10,16 @@
 
 #include "build/objectdependencies.h"
 #include "exobase/resgff.h"
+#include "module/area.h"
 #include "module/ifo.h"
+#include "objects/gitfile.h"
 #include "plat/rtl/sysutils.h"
 #include "support/dependencyfixture.h"
 #include "support/dlgfixture.h"
+#include "support/plot/plotbuilder.h"
+#include "objects/creaturetemplate.h"
+#include "objects/itemtemplate.h"
+#include "plot/plotfile.h"
 
 namespace {
 
@@ -313,6 +319,53 @@ TEST_F(ObjectDependenciesTest, AreaFollowsItsScriptsPlacedObjectsAndOwnFiles) {
     EXPECT_EQ(result.missing,
               "ar_enter.2009<ar_keep.2012 gm_gone.2009<gm_inc.2009 nowhere.2009<inc_one.2009 "
               "pl_death.2009<.2027[1] pl_open.2009<.2042[0] ar_keep.2046<ar_keep.2012 ");
+
+    // Given loaded with an unset resref, as the Build passes an open area: the scripts and
+    // placed objects are followed, the area's own three files are not checked.
+    TArea loaded(nullptr, 0, 0, nullptr);
+    ASSERT_TRUE(loaded.ReadGFF("ar_keep", false));
+    TGITFile placed(nullptr, nullptr);
+    placed.Load(CExoString("ar_keep"));
+    TKRObjectDependencies collector;
+    collector.SetSorted(false);
+    TStringList found;
+    TMissingList missing;
+    collector.SetOutputLists(&found, &missing);
+    collector.AddArea(CResRef(), &loaded, &placed);
+    EXPECT_EQ(FoundText(found), "inc_one.2009 inc_two.2009 mod_a.2009 ");
+    EXPECT_EQ(MissingText(missing),
+              "ar_enter.2009<ar_keep.2012 gm_gone.2009<gm_inc.2009 nowhere.2009<inc_one.2009 "
+              "pl_death.2009<.2027[1] pl_open.2009<.2042[0] ");
+    DeleteListItems(&missing);
+}
+
+TEST_F(ObjectDependenciesTest, PlotsFollowTheirResourcesBlueprintsAndScriptHeaders) {
+    // A module plot names its resources; each goes through the dispatch by its type.
+    TPlotSummary modulePlot;
+    modulePlot.AddResource(CExoString("dr_gate"), 2042);
+    modulePlot.AddResource(CExoString("pt_gone"), 2025);
+    ASSERT_TRUE(TPlotFile().WritePTM(&modulePlot, CResRef("pt_quest")));
+    Rescan();
+    Result result = Collect("pt_quest", 2065, true, false);
+    EXPECT_EQ(result.found, "dr_gate.2042 pt_quest.2065 ");
+    EXPECT_EQ(result.missing, "dr_open.2009<dr_gate.2042 dr_click.2009<dr_gate.2042 pt_gone.2025<pt_quest.2065 ");
+
+    // A plot template: its embedded cast blueprint, its prop's inventory and the custom
+    // script headers of its steps.
+    krtest::PlotBuilder builder;
+    TKRCreatureTemplate* giver = krtest::NewCreature("pt_giver", "PT_GIVER");
+    giver->Conversation = CResRef("pt_talk");
+    TPlotCastMember* member = builder.Cast(1, giver);
+    TKRItemTemplate* prop = krtest::NewItem("pt_prop", "PT_PROP");
+    krtest::PutInventoryEntry(*prop, "it_bag");
+    builder.Prop(prop);
+    TPlotNode* node = builder.Node(member);
+    node->Conversation.ScriptCHGreet = CExoString("#include \"pt_inc\"\r\n// #include \"pt_hidden\"\r\n");
+    ASSERT_TRUE(TPlotFile().WritePTT(&builder.Plot(), CResRef("pt_tmpl")));
+    Rescan();
+    result = Collect("pt_tmpl", 2066, true, false);
+    EXPECT_EQ(result.found, "it_bag.2025 pt_tmpl.2066 ");
+    EXPECT_EQ(result.missing, "pt_talk.2029<pt_tmpl.2066 pt_inc.2009<pt_tmpl.2066 ");
 }
 
 }  // namespace
