@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "build/buildhost.h"
+#include "plat/rtl/strings.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/treeview.h"
 
@@ -49,9 +50,14 @@ public:
     }
     void MarkModuleModified() override { calls.push_back("modified"); }
     TModuleInfoHolder* ModuleInfoHolder() override { return moduleInfo; }
+    bool ConfirmExportOfOpenArea(plat::ui::TWinControl*, const plat::rtl::TStrings* exportList) override {
+        calls.push_back("confirm export " + std::to_string(exportList ? exportList->Count() : -1));
+        return answerConfirmExport;
+    }
 
     std::map<std::pair<uint16_t, bool>, std::vector<Node>> palettes;
     bool answerDelete = true;
+    bool answerConfirmExport = true;
     TModuleInfoHolder* moduleInfo = nullptr;  // not owned
     std::vector<std::string> calls;
 

@@ -33,4 +33,8 @@ void MarkModuleModified() {
 
 TModuleInfoHolder* ModuleInfoHolder() { return g_pBuildHost ? g_pBuildHost->ModuleInfoHolder() : nullptr; }
 
+bool ConfirmExportOfOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TStrings* exportList) {
+    return !g_pBuildHost || g_pBuildHost->ConfirmExportOfOpenArea(dialog, exportList);
+}
+
 }  // namespace buildhost

@@ -10,6 +10,9 @@
 #include "exobase/resgff.h"
 #include "exobase/reshelper.h"
 
+namespace plat::rtl {
+class TStrings;
+}  // namespace plat::rtl
 namespace plat::ui {
 class TTreeView;
 class TWinControl;
@@ -41,6 +44,10 @@ public:
     virtual void MarkModuleModified() = 0;
     // Null while no module is open.
     virtual TModuleInfoHolder* ModuleInfoHolder() = 0;
+    // Before an export goes on: when the list (names, types as objects) holds the area open in
+    // the area viewer, asks whether to save it first; false when the designer says No. True at
+    // once for a null list or without an open area.
+    virtual bool ConfirmExportOfOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TStrings* exportList) = 0;
 };
 
 // The main window; null without one.
@@ -55,4 +62,6 @@ void RemoveScriptNode(const CExoString& name);
 void RemoveConversationNode(const CExoString& name);
 void MarkModuleModified();
 TModuleInfoHolder* ModuleInfoHolder();
+// True without a main window.
+bool ConfirmExportOfOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TStrings* exportList);
 }  // namespace buildhost

@@ -99,6 +99,7 @@ public:
     void RemoveScriptNode(const CExoString& name) override;
     void RemoveConversationNode(const CExoString& name) override;
     TModuleInfoHolder* ModuleInfoHolder() override;
+    bool ConfirmExportOfOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TStrings* exportList) override;
     void UpdateCaption(const CExoString& fileName);
     void SetStatusMode(int mode);
 

@@ -18,3 +18,6 @@ void TfrmFrame::RemoveScriptNode(const CExoString&) {}
 void TfrmFrame::RemoveConversationNode(const CExoString&) {}
 
 TModuleInfoHolder* TfrmFrame::ModuleInfoHolder() { return Module ? Module->ModuleInfo.get() : nullptr; }
+
+// Without an area viewer no area is open, so nothing needs saving before an export.
+bool TfrmFrame::ConfirmExportOfOpenArea(plat::ui::TWinControl*, const plat::rtl::TStrings*) { return true; }

@@ -1,0 +1,59 @@
+// The dependency collector: the input's pieces become two module scripts (whose include lines
+// name each other, a third piece and any name they like) and a conversation and an item
+// generator of the work folder; each is collected, the include scanner also run on the raw
+// lines. Boxes (a conversation's newer backup, a blueprint's missing item) are answered OK.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "build/objectdependencies.h"
+#include "fuzzmodal.h"
+#include "fuzzsupport.h"
+#include "plat/rtl/strings.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > krfuzz::kMaxInputBytes) return 0;
+  krfuzz::AnswerBoxesOk();
+  krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
+  krfuzz::Services services;
+  const std::string work = services.AddFolderAlias("WORKTEMP", "work");
+  krfuzz::Pieces pieces(data, size);
+  const std::string first = pieces.Next();
+  const std::string second = pieces.Next();
+  const std::string rest = pieces.Rest();
+  folder.Write("work/fz_first.kss", reinterpret_cast<const uint8_t*>(first.data()), first.size());
+  folder.Write("work/fz_second.kss", reinterpret_cast<const uint8_t*>(second.data()), second.size());
+  folder.Write("work/fz_talk.dlg", reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
+  folder.Write("work/fz_gen.utg", reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
+  services.ResMan().AddResourceDirectory(CExoString(work.c_str()));
+  services.ResMan().RefreshResourceDirectory(CExoString(work.c_str()));
+
+  plat::rtl::TStringList found;
+  TMissingList missing;
+  const std::pair<const char*, uint16_t> resources[] = {
+      {"fz_first", 2009}, {"fz_second", 2009}, {"fz_talk", 2029}, {"fz_gen", 2055}, {"fz_gen", 2025}};
+  for (const auto& [name, type] : resources) {
+    TKRObjectDependencies collector;
+    collector.Collect(CResRef(name), type, &missing, &found);
+    collector.AddBlueprint(CExoString(name), type);
+    collector.SetOutputLists(nullptr, nullptr);
+  }
+  TKRObjectDependencies scanner;
+  scanner.SetOutputLists(&found, &missing);
+  std::vector<std::string> lines;
+  std::string line;
+  for (char c : first) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  lines.push_back(line);
+  scanner.AddIncludes(lines);
+  scanner.SetOutputLists(nullptr, nullptr);
+  DeleteListItems(&missing);
+  services.ResMan().RemoveResourceDirectory(CExoString(work.c_str()));
+  return 0;
+}
