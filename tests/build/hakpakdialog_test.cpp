@@ -16,6 +16,7 @@
 #include "plat/testkit/modalscript.h"
 #include "recordinghost.h"
 #include "resourcefixture.h"
+#include "services/dlgprogress.h"
 #include "support/archivewriter.h"
 
 namespace {
@@ -184,9 +185,15 @@ TEST_F(HakPakDialogTest, ListEditingAndButtonStates) {
 TEST_F(HakPakDialogTest, ReportListsConflictsAndOverridesAndPutsTheSourcesBack) {
     const std::filesystem::path before = std::filesystem::current_path();
     auto* dlg = Make({"hak_a", "hak_b"}, {"hak_a", "hak_b"});
+    // The haks are read behind a progress dialog that names each one.
+    std::vector<std::pair<bool, std::string>> loading;
+    dlg->OnHaksLoaded = [&](TdlgProgress& progress) {
+        loading.emplace_back(progress.Visible(), ToAnsi(progress.lTask->Caption()));
+    };
     plat::testkit::ModalScript script;
     Run(dlg, script, [&](Driver& drv) {
         drv.Click(dlg->bReport);
+        EXPECT_EQ(loading, (std::vector<std::pair<bool, std::string>>{{true, "hak_b.hak"}}));
         // A pair in two haks counts twice: 3 + 3.
         EXPECT_EQ(RowsOf(dlg->lvResources), (Rows{"a_only|2da|hak_a", "b_only|utc|hak_b", "mod_only|utc|hak_b",
                                                   "shared|2da|hak_a, hak_b", "std_tab|2da|hak_a"}));

@@ -11,6 +11,7 @@
 #include "build/resourceselection.h"
 #include "build/restypeselector.h"
 #include "exobase/exoresman.h"
+#include "frame/framaininventory.h"
 #include "modulefixture.h"
 #include "module/module.h"
 #include "objects/dialogs/dlgmultiselect.h"
@@ -110,6 +111,22 @@ TEST_F(ResourceDialogsTest, DeletingAModuleBlueprintMarksTheModuleModified) {
     EXPECT_EQ(frame->Modified, 1);
     EXPECT_EQ(frame->Caption(), ProgramCaption + u" - kr_sample.mod*");
     frame->SetModified(0);  // no save question at shutdown
+}
+
+// A script or conversation the main window deleted leaves the contents pane through the host.
+TEST_F(ResourceDialogsTest, TheHostTakesDeletedNodesOutOfTheContentsPane) {
+    OpenSample();
+    TfraMainInventory* pane = frame->fraInventory;
+    ASSERT_NE(pane->FindChildByText(u"mod_onload", pane->ScriptsNode), nullptr);
+    ASSERT_NE(pane->FindChildByText(u"kr_sample_talk", pane->ConversationsNode), nullptr);
+    const int scripts = pane->ScriptsNode->Count(), conversations = pane->ConversationsNode->Count();
+    g_pBuildHost->RemoveScriptNode(CExoString("mod_onload"));
+    g_pBuildHost->RemoveConversationNode(CExoString("kr_sample_talk"));
+    EXPECT_EQ(pane->FindChildByText(u"mod_onload", pane->ScriptsNode), nullptr);
+    EXPECT_EQ(pane->FindChildByText(u"kr_sample_talk", pane->ConversationsNode), nullptr);
+    EXPECT_EQ(pane->ScriptsNode->Count(), scripts - 1);
+    EXPECT_EQ(pane->ConversationsNode->Count(), conversations - 1);
+    EXPECT_EQ(frame->Modified, 0);
 }
 
 TEST_F(ResourceDialogsTest, HakAnalysisOverTheSampleHaksPutsTheModuleBack) {

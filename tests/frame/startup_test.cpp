@@ -1,9 +1,12 @@
 // Start-up on a copy of the sample installation and user template.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "boxprinter.h"
 #include "exobase/exobase.h"
@@ -16,6 +19,7 @@
 #include "objects/ruletables.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
+#include "plat/sys/random.h"
 #include "plat/sys/thread.h"
 #include "services/krtoptions.h"
 #include "services/messagequeue.h"
@@ -69,6 +73,26 @@ TEST_F(FrameTest, CreatesTheServicesAndStoresEverySetting) {
     // Messages posted to the queue reach the log.
     ToolsetGlobals.MessageQueue->Post("a message", false);
     EXPECT_EQ(frame->mMessages->Lines().Count(), 1);
+}
+
+// Start-up seeds the program's one random sequence from the clock in seconds, so random names,
+// sound variations and the area view's random turn differ from run to run.
+TEST_F(FrameTest, StartUpSeedsTheProgramsRandomSequenceFromTheClock) {
+    plat::sys::CrtSrand(1);
+    const uint32_t before = static_cast<uint32_t>(std::time(nullptr));
+    StartFrame();
+    const uint32_t after = static_cast<uint32_t>(std::time(nullptr));
+    std::vector<int> drawn(4);
+    for (int& value : drawn) value = plat::sys::CrtRand();
+    // Start-up itself draws from the sequence after seeding it (some hundreds of numbers).
+    bool found = false;
+    for (uint32_t seed = before; seed <= after && !found; ++seed) {
+        plat::sys::CrtSrand(seed);
+        std::vector<int> sequence(65536 + drawn.size());
+        for (int& value : sequence) value = plat::sys::CrtRand();
+        found = std::search(sequence.begin(), sequence.end(), drawn.begin(), drawn.end()) != sequence.end();
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(FrameTest, CaptionsAndHintsComeFromTheTalkTable) {

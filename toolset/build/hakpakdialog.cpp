@@ -265,6 +265,7 @@ void TdlgHakPak::bReportClick(TObject*) {
         // The haks before the failing one were read; it is the next name.
         loaded = false;
     }
+    if (OnHaksLoaded) OnHaksLoaded(*progress);
     progress->Free();
     if (!loaded) {
         const size_t failed = static_cast<size_t>(hakList->HakCount());

@@ -4,6 +4,7 @@
 // manager while the standard resources are asked, and always put back.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "plat/ui/listview.h"
 #include "plat/ui/stdctrls.h"
 
+class TdlgProgress;
 class TKRHakPakList;
 class TKRHakPakResourceList;
 
@@ -61,6 +63,10 @@ public:
     };
     // Of lvConflicts, lvResources, lvOverrides.
     const SortState& SortStateOf(int view) const { return sortStates[view]; }
+
+    // Called with the report's loading progress dialog once the haks were read (or the reading
+    // stopped), before the dialog is freed; for observers in tests.
+    std::function<void(TdlgProgress&)> OnHaksLoaded;
 
 private:
     std::unique_ptr<TKRHakPakList> hakList;

@@ -19,6 +19,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/codepage.h"
 #include "plat/sys/directory.h"
+#include "plat/sys/random.h"
 #include "plat/sys/registry.h"
 #include "plat/ui/messages.h"
 #include "services/krtoptions.h"
@@ -76,7 +77,9 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
 
     ToolsetGlobals.MessageQueue = new TMessageQueue();
     ToolsetGlobals.MessageQueue->AddStringList(&mMessages->Lines(), -1);
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    // The program's one C-runtime sequence: random names, sound variations, the engine's effects
+    // and the area view's random turn all draw from it.
+    plat::sys::CrtSrand(static_cast<uint32_t>(std::time(nullptr)));
     ToolsetGlobals.OwnerWindow = this;
     KRTOptions = new TKRTOptions();
     KRTOptions->RecentFiles->OnChange = [this](TObject* s) { slMRUListChange(s); };

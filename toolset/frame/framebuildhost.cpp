@@ -1,8 +1,9 @@
 // The main window's side of what the resource browser and its choosers ask.
-// Until the palette pane, the module contents tree and the deletion of scripts
-// and conversations come, the window answers as it does with nothing open.
+// Until the palette pane and the deletion of scripts and conversations come, the
+// window answers as it does with nothing open; the contents pane drops the nodes.
 #include "frame/frame.h"
 
+#include "frame/framaininventory.h"
 #include "module/ifo.h"
 #include "module/module.h"
 #include "plat/ui/treeview.h"
@@ -13,9 +14,11 @@ bool TfrmFrame::DeleteScript(plat::ui::TWinControl*, const CExoString&) { return
 
 bool TfrmFrame::DeleteConversation(plat::ui::TWinControl*, const CExoString&) { return false; }
 
-void TfrmFrame::RemoveScriptNode(const CExoString&) {}
+void TfrmFrame::RemoveScriptNode(const CExoString& name) { fraInventory->RemoveScriptNode(CResRef(name)); }
 
-void TfrmFrame::RemoveConversationNode(const CExoString&) {}
+void TfrmFrame::RemoveConversationNode(const CExoString& name) {
+    fraInventory->RemoveConversationNode(CResRef(name));
+}
 
 TModuleInfoHolder* TfrmFrame::ModuleInfoHolder() { return Module ? Module->ModuleInfo.get() : nullptr; }
 
