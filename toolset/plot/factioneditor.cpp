@@ -413,6 +413,8 @@ void TdlgFactionEditor::lbBasicClickCheck(TObject*) {
             Warn(kTooManyShown, kTooManyShownCaption);
             lbBasic->SetChecked(i, false);
             lbBasicClick(nullptr);
+            // The click on the box still reports the item; it must not take the selection.
+            basicGuard_ = false;
         }
         break;
     }
