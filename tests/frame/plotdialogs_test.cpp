@@ -3,6 +3,7 @@
 // entry added is saved; and pictures of both dialogs for a person to look at.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "modulefixture.h"
@@ -14,6 +15,7 @@
 #include "objects/placeabletemplate.h"
 #include "objects/triggerinstance.h"
 #include "panels/openglpanel.h"
+#include "plat/testkit/displaygrab.h"
 #include "plat/rtl/sysutils.h"
 #include "plot/factioneditor.h"
 #include "plot/factionsystem.h"
@@ -110,6 +112,8 @@ TEST_F(PlotDialogsTest, AnEntryAddedInTheJournalEditorIsSaved) {
         ASSERT_GT(root->Count(), 0);
         TTreeNode* first = root->Item(0);
         category = plat::rtl::ToAnsi(first->Text());
+        ASSERT_GT(first->Count(), 0);
+        EXPECT_EQ(plat::rtl::ToAnsi(first->Item(0)->Text()).substr(0, 9), "[0001] - ");
         before = entriesOf(category);
         EXPECT_GE(before, 0);
         ASSERT_TRUE(u.SelectNode(first));
@@ -122,7 +126,24 @@ TEST_F(PlotDialogsTest, AnEntryAddedInTheJournalEditorIsSaved) {
     EXPECT_EQ(entriesOf(category), before + 1);
 }
 
-class PlotDialogScreens : public PlotDialogsTest {};
+class PlotDialogScreens : public PlotDialogsTest {
+protected:
+    // Under X11 the chart is a native window of its own: the picture is read from the display.
+    static void Shoot(TForm& form, Driver& u, const std::string& name) {
+        const char* platform = std::getenv("QT_QPA_PLATFORM");
+        const char* folder = std::getenv("KRT_SCREENSHOT_DIR");
+        if (!platform || std::string(platform) != "xcb" || !folder) {
+            u.Screenshot(&form, name);
+            return;
+        }
+        ASSERT_TRUE(plat::testkit::WaitForExposed(&form));
+        u.ProcessMessages();
+        const plat::testkit::Image image = plat::testkit::GrabFromDisplay(&form);
+        ASSERT_GT(image.width, 0);
+        EXPECT_TRUE(plat::testkit::SaveImage(
+            image, std::string(folder) + "/PlotDialogScreens.SavesTheFactionAndJournalEditors." + name + ".png"));
+    }
+};
 
 TEST_F(PlotDialogScreens, SavesTheFactionAndJournalEditors) {
     OpenSample();
@@ -138,10 +159,10 @@ TEST_F(PlotDialogScreens, SavesTheFactionAndJournalEditors) {
             u.MouseUp(d.OpenGLPanel1, mbLeft, 0, d.OpenGLPanel1->ClientWidth() * 30 / 120,
                       d.OpenGLPanel1->ClientHeight() / 2);
             u.ProcessMessages();
-            u.Screenshot(&d, "faction editor chart");
+            Shoot(d, u, "faction editor chart");
             u.SelectTab(d.pcMain, d.tsAdvanced);
             u.ProcessMessages();
-            u.Screenshot(&d, "faction editor matrix");
+            Shoot(d, u, "faction editor matrix");
             u.Click(d.bCancel);
         });
         EXPECT_EQ(dlg->ShowModal(), mrCancel);
@@ -157,11 +178,11 @@ TEST_F(PlotDialogScreens, SavesTheFactionAndJournalEditors) {
             root->Item(0)->Expand(false);
             ASSERT_TRUE(u.SelectNode(root->Item(0)));
             u.ProcessMessages();
-            u.Screenshot(&d, "journal editor category");
+            Shoot(d, u, "journal editor category");
             if (root->Item(0)->Count() > 0) {
                 ASSERT_TRUE(u.SelectNode(root->Item(0)->Item(0)));
                 u.ProcessMessages();
-                u.Screenshot(&d, "journal editor entry");
+                Shoot(d, u, "journal editor entry");
             }
             u.Click(d.bCancel);
         });

@@ -222,6 +222,7 @@ TEST_F(JournalEditorTest, FieldFiltersAndRefusals) {
         EXPECT_EQ(TdlgJournalEditor::CategoryOf(ferry)->XP, 123);
 
         ASSERT_TRUE(u.SelectNode(ferry->Item(0)));
+        EXPECT_EQ(d.mEntryText->Text().substr(0, 18), u"Asked the ferryman");
         u.Focus(d.eEntryID);
         u.Paste(d.eEntryID, u"0");
         u.Tab(d.eEntryID);

@@ -204,6 +204,8 @@ TdlgFactionEditor::TdlgFactionEditor(plat::rtl::TComponent* owner)
     tsAdvanced = New<TTabSheet>(this, nullptr, "tsAdvanced");
     tsAdvanced->SetTag(kTagAdvanced);
     tsAdvanced->SetPageControl(pcMain);
+    // The sheets take their design size before their controls are anchored to it.
+    for (TTabSheet* sheet : {tsBasic, tsAdvanced}) sheet->SetBounds(4, 24, 616, 380);
 
     // Page Basic: the list with its check boxes, the chart beside it.
     lFactionsBasic = New<TLabel>(this, tsBasic, "lFactionsBasic");
@@ -211,24 +213,24 @@ TdlgFactionEditor::TdlgFactionEditor(plat::rtl::TComponent* owner)
     lFactionsBasic->SetBounds(8, 8, 160, 13);
     lbBasic = New<TCheckListBox>(this, tsBasic, "lbBasic");
     lbBasic->SetTag(kTagNone);
-    lbBasic->SetBounds(8, 24, 160, 236);
+    lbBasic->SetBounds(8, 24, 180, 236);
     lbBasic->SetAnchors(akLeft | akTop | akBottom);
     lbBasic->SetPopupMenu(pmMain);
     lbBasic->OnClick = [this](TObject* s) { lbBasicClick(s); };
     lbBasic->OnClickCheck = [this](TObject* s) { lbBasicClickCheck(s); };
     gbBasicGlobal = New<TGroupBox>(this, tsBasic, "gbBasicGlobal");
     gbBasicGlobal->SetTag(kTagGlobalGroup);
-    gbBasicGlobal->SetBounds(8, 266, 160, 45);
+    gbBasicGlobal->SetBounds(8, 266, 180, 45);
     gbBasicGlobal->SetAnchors(akLeft | akBottom);
     xbBasicGlobal = New<TCheckBox>(this, gbBasicGlobal, "xbBasicGlobal");
     xbBasicGlobal->SetTag(kTagGlobal);
-    xbBasicGlobal->SetBounds(8, 18, 144, 17);
+    xbBasicGlobal->SetBounds(8, 18, 164, 17);
     xbBasicGlobal->SetEnabled(false);
     xbBasicGlobal->OnClick = [this](TObject* s) { xbBasicGlobalClick(s); };
-    bBasicAdd = NewButton(this, tsBasic, "bBasicAdd", kTagAdd, 8, 318, 76);
+    bBasicAdd = NewButton(this, tsBasic, "bBasicAdd", kTagAdd, 8, 318, 88);
     bBasicAdd->SetAnchors(akLeft | akBottom);
     bBasicAdd->OnClick = [this](TObject* s) { actAddFactionExecute(s); };
-    bBasicRemove = NewButton(this, tsBasic, "bBasicRemove", kTagRemove, 92, 318, 76);
+    bBasicRemove = NewButton(this, tsBasic, "bBasicRemove", kTagRemove, 100, 318, 88);
     bBasicRemove->SetAnchors(akLeft | akBottom);
     bBasicRemove->SetEnabled(false);
     bBasicRemove->OnClick = [this](TObject* s) { actRemoveFactionExecute(s); };
@@ -236,7 +238,7 @@ TdlgFactionEditor::TdlgFactionEditor(plat::rtl::TComponent* owner)
     // The panel makes its context when it gets a parent: events and fonts first.
     OpenGLPanel1 = New<TOpenGLPanel>(this, nullptr, "OpenGLPanel1");
     OpenGLPanel1->SetTag(kTagNone);
-    OpenGLPanel1->SetBounds(176, 8, 432, 330);
+    OpenGLPanel1->SetBounds(196, 8, 412, 330);
     OpenGLPanel1->SetAnchors(akLeft | akTop | akRight | akBottom);
     OpenGLPanel1->Font2D_Enabled = true;
     OpenGLPanel1->Font2D_Type.SetName(u"Arial");
@@ -256,7 +258,7 @@ TdlgFactionEditor::TdlgFactionEditor(plat::rtl::TComponent* owner)
     OpenGLPanel1->SetParent(tsBasic);
     xbShowInverse = New<TCheckBox>(this, tsBasic, "xbShowInverse");
     xbShowInverse->SetTag(kTagShowInverse);
-    xbShowInverse->SetBounds(176, 346, 300, 17);
+    xbShowInverse->SetBounds(196, 346, 300, 17);
     xbShowInverse->SetAnchors(akLeft | akBottom);
     xbShowInverse->OnClick = [this](TObject* s) { xbShowInverseClick(s); };
 
@@ -266,29 +268,29 @@ TdlgFactionEditor::TdlgFactionEditor(plat::rtl::TComponent* owner)
     lFactionsAdv->SetBounds(8, 8, 160, 13);
     lbAdvanced = New<TListBox>(this, tsAdvanced, "lbAdvanced");
     lbAdvanced->SetTag(kTagNone);
-    lbAdvanced->SetBounds(8, 24, 160, 236);
+    lbAdvanced->SetBounds(8, 24, 180, 236);
     lbAdvanced->SetAnchors(akLeft | akTop | akBottom);
     lbAdvanced->SetMultiSelect(true);
     lbAdvanced->SetPopupMenu(pmMain);
     lbAdvanced->OnClick = [this](TObject* s) { actRefreshAdvChartExecute(s); };
     gbAdvGlobal = New<TGroupBox>(this, tsAdvanced, "gbAdvGlobal");
     gbAdvGlobal->SetTag(kTagGlobalGroup);
-    gbAdvGlobal->SetBounds(8, 266, 160, 45);
+    gbAdvGlobal->SetBounds(8, 266, 180, 45);
     gbAdvGlobal->SetAnchors(akLeft | akBottom);
     xbAdvGlobal = New<TCheckBox>(this, gbAdvGlobal, "xbAdvGlobal");
     xbAdvGlobal->SetTag(kTagGlobal);
-    xbAdvGlobal->SetBounds(8, 18, 144, 17);
+    xbAdvGlobal->SetBounds(8, 18, 164, 17);
     xbAdvGlobal->OnClick = [this](TObject* s) { xbAdvGlobalClick(s); };
-    bAdvAdd = NewButton(this, tsAdvanced, "bAdvAdd", kTagAdd, 8, 318, 76);
+    bAdvAdd = NewButton(this, tsAdvanced, "bAdvAdd", kTagAdd, 8, 318, 88);
     bAdvAdd->SetAnchors(akLeft | akBottom);
     bAdvAdd->OnClick = [this](TObject* s) { actAddFactionExecute(s); };
-    bAdvRemove = NewButton(this, tsAdvanced, "bAdvRemove", kTagRemove, 92, 318, 76);
+    bAdvRemove = NewButton(this, tsAdvanced, "bAdvRemove", kTagRemove, 100, 318, 88);
     bAdvRemove->SetAnchors(akLeft | akBottom);
     bAdvRemove->SetEnabled(false);
     bAdvRemove->OnClick = [this](TObject* s) { actRemoveFactionExecute(s); };
     sgAdvanced = New<TStringGrid>(this, tsAdvanced, "sgAdvanced");
     sgAdvanced->SetTag(kTagNone);
-    sgAdvanced->SetBounds(176, 8, 432, 355);
+    sgAdvanced->SetBounds(196, 8, 412, 355);
     sgAdvanced->SetAnchors(akLeft | akTop | akRight | akBottom);
     sgAdvanced->SetDefaultColWidth(72);
     sgAdvanced->SetDefaultRowHeight(18);
@@ -335,7 +337,10 @@ TdlgFactionEditor::TdlgFactionEditor(plat::rtl::TComponent* owner)
 
 TdlgFactionEditor::~TdlgFactionEditor() = default;
 
-void TdlgFactionEditor::FormShow(TObject*) { RecreateHelpWindow(); }
+void TdlgFactionEditor::FormShow(TObject*) {
+    RecreateHelpWindow();
+    RedrawChart();
+}
 
 void TdlgFactionEditor::Warn(uint32_t text, uint32_t caption) {
     ShowAppMessageBox(GetTlkString(text).Text(), GetTlkString(caption).Text(), MB_OK | MB_ICONWARNING, nullptr);
@@ -378,7 +383,11 @@ int32_t TdlgFactionEditor::PageFaction() const {
     return pcMain->ActivePage() == tsAdvanced ? lbAdvanced->ItemIndex() : lbBasic->ItemIndex();
 }
 
-void TdlgFactionEditor::RedrawChart() { OpenGLPanel1->Invalidate(); }
+// The panel draws only when asked; a hidden one is drawn when it is exposed.
+void TdlgFactionEditor::RedrawChart() {
+    if (OpenGLPanel1->HasContext() && OpenGLPanel1->Showing()) OpenGLPanel1->Render();
+    OpenGLPanel1->Invalidate();
+}
 
 void TdlgFactionEditor::lbBasicClick(TObject*) {
     const int index = lbBasic->ItemIndex();
@@ -630,7 +639,8 @@ void TdlgFactionEditor::xbAdvGlobalClick(TObject*) {
 
 void TdlgFactionEditor::pcMainChange(TObject*) {
     if (pcMain->ActivePage() == tsAdvanced) actRefreshAdvChartExecute(nullptr);
-    else actUpdateStatusBarExecute(nullptr);
+    // Either page: the status line speaks of what the page shows.
+    actUpdateStatusBarExecute(nullptr);
 }
 
 void TdlgFactionEditor::actAddFactionExecute(TObject*) {

@@ -190,10 +190,13 @@ TdlgJournalEditor::TdlgJournalEditor(plat::rtl::TComponent* owner) : TForm(owner
     tsEntry->SetTag(kTagNone);
     tsEntry->SetPageControl(pcMain);
     tsEntry->SetTabVisible(false);
+    // The pages take their design size before their controls are anchored to it.
+    for (TTabSheet* sheet : {tsCategory, tsEntry}) sheet->SetBounds(0, 0, 362, 372);
 
     // The category page.
     gbCategory = New<TGroupBox>(this, tsCategory, "gbCategory");
     gbCategory->SetTag(kTagCategoryGroup);
+    gbCategory->SetBounds(0, 0, 362, 372);
     gbCategory->SetAlign(alClient);
     lCategory = NewLabel(this, gbCategory, "lCategory", kTagName, 8, 20);
     eCatName = New<TEdit>(this, gbCategory, "eCatName");
@@ -228,6 +231,7 @@ TdlgJournalEditor::TdlgJournalEditor(plat::rtl::TComponent* owner) : TForm(owner
     // The entry page.
     gbEntry = New<TGroupBox>(this, tsEntry, "gbEntry");
     gbEntry->SetTag(kTagEntryGroup);
+    gbEntry->SetBounds(0, 0, 362, 372);
     gbEntry->SetAlign(alClient);
     lEntryID = NewLabel(this, gbEntry, "lEntryID", kTagEntryID, 8, 20);
     eEntryID = New<TEdit>(this, gbEntry, "eEntryID");
@@ -333,6 +337,8 @@ void TdlgJournalEditor::LoadJournal() {
 }
 
 int TdlgJournalEditor::ShowModal() {
+    categoryName_->Language = EditingLanguage;
+    entryText_->Language = EditingLanguage;
     LoadJournal();
     TTreeNode* root = Root();
     tvMain->SetSelected(root);
