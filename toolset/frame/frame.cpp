@@ -200,6 +200,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     frmFrame = this;
     g_pInstanceFrame = this;
     g_pBuildHost = this;
+    g_pPlotHost = this;
 }
 
 void TfrmFrame::StartSoundSystem() {

@@ -23,6 +23,7 @@
 #include "plat/ui/forms.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
+#include "plot/plothost.h"
 #include "veymath/quaternion.h"
 #include "veymath/vector.h"
 #include "viewer/viewerframelink.h"
@@ -56,7 +57,7 @@ extern CVeyraInterface* g_pVeyraInterface;
 inline constexpr const char* kGameRegistryKey = "SOFTWARE\\Halcyte\\KRV\\Korvessa";
 inline constexpr int kCategoryListCount = 19;
 
-class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink, public BuildHost {
+class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink, public BuildHost, public PlotHost {
     PLAT_CLASS(TfrmFrame, plat::ui::TForm)
 public:
     using TObject = plat::rtl::TObject;
@@ -81,6 +82,8 @@ public:
     void SetModified(int32_t value);
     void SetModuleModified(int32_t value) { SetModified(value); }
     void MarkModuleModified() override { SetModified(1); }
+    // What the faction and journal editors ask.
+    void SetModified() override { SetModified(1); }
 
     // The link of the area's instance file. No area viewer exists yet: there is no
     // current viewer. The tree reports go to the contents pane.

@@ -95,6 +95,7 @@ TfrmFrame::~TfrmFrame() {
     if (frmFrame == this) frmFrame = nullptr;
     if (g_pInstanceFrame == this) g_pInstanceFrame = nullptr;
     if (g_pBuildHost == this) g_pBuildHost = nullptr;
+    if (g_pPlotHost == this) g_pPlotHost = nullptr;
 }
 
 void TfrmFrame::CreateCategoryLists() {
