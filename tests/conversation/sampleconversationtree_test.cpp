@@ -102,6 +102,7 @@ TEST_F(SampleConversationTree, TheFerrymanIsEditedSavedReadBackAndPlayed) {
     EXPECT_TRUE(dialog.bBack->Enabled());
     d.Click(dialog.bBack);
     EXPECT_EQ(dialog.lCurrentText->Caption(), u"The ferry leaves at dusk.");
+    d.Screenshot(&dialog, "test_play_back");
     d.Click(dialog.bDone);
   });
   frame->actTest->Execute();

@@ -73,7 +73,8 @@ TdlgConversationTest::TdlgConversationTest(plat::rtl::TComponent* owner) : TForm
   pMiddle->SetAlign(alClient);
   pMiddle->SetBevelOuter(bvNone);
   sbOptions = New<TScrollBox>(this, pMiddle, "sbOptions");
-  sbOptions->SetAlign(alClient);
+  sbOptions->SetBounds(4, 4, 472, 226);
+  sbOptions->SetAnchors(akLeft | akTop | akRight | akBottom);
 
   OnShow = [this](TObject* s) { FormShow(s); };
   LocalizeControls(this, kConversationTestTable);
@@ -81,10 +82,7 @@ TdlgConversationTest::TdlgConversationTest(plat::rtl::TComponent* owner) : TForm
 
 std::vector<TLabel*> TdlgConversationTest::OptionLabels() const {
   std::vector<TLabel*> labels;
-  for (TPanel* panel : shownPanels_)
-    for (int i = 0; i < panel->ControlCount(); ++i)
-      if (auto* label = dynamic_cast<TLabel*>(panel->Controls(i))) labels.push_back(label);
-  return labels;
+  return shownOptions_;
 }
 
 void TdlgConversationTest::ClearPage() {
@@ -92,36 +90,32 @@ void TdlgConversationTest::ClearPage() {
   lPortrait->SetCaption(u"");
   imgPortrait->Picture().Bitmap().SetSize(0, 0);
   imgPortrait->Picture().Changed();
-  for (TPanel* panel : hiddenPanels_) delete panel;
-  hiddenPanels_.clear();
-  for (TPanel* panel : shownPanels_) {
-    panel->SetVisible(false);
-    hiddenPanels_.push_back(panel);
+  for (TLabel* option : hiddenOptions_) delete option;
+  hiddenOptions_.clear();
+  for (TLabel* option : shownOptions_) {
+    option->SetVisible(false);
+    hiddenOptions_.push_back(option);
   }
-  shownPanels_.clear();
+  shownOptions_.clear();
 }
 
 void TdlgConversationTest::BuildOptions(TTreeNode* node) {
-  int index = 0;
   for (TTreeNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
     const TTreeLink* data = TfraConversationTree::DataOf(child);
     if (data == nullptr) continue;
-    auto* panel = New<TPanel>(this, sbOptions, "");
-    panel->SetTag(1);
-    panel->SetBevelOuter(bvNone);
-    panel->SetAlign(alTop);
-    panel->SetTop(100000 + index++);  // below the panels placed before it
-    auto* label = New<TLabel>(panel, panel, "");
+    // One word-wrapped option a row, two pixels taller than its text.
+    auto* label = New<TLabel>(this, sbOptions, "");
     label->SetTag(1);
     label->SetWordWrap(true);
     label->SetAlign(alTop);
     label->SetCursor(crHandPoint);
     label->SetCaption(Wide(GetDialogueText(data->Dialogue.get())));
     const int width = sbOptions->ClientWidth() > 8 ? sbOptions->ClientWidth() - 4 : 400;
-    panel->SetHeight(label->NaturalSize(width).cy + 2);
+    label->SetHeight(label->NaturalSize(width).cy + 2);
     label->OnClick = [this, child](TObject*) { ShowNode(child); };
-    shownPanels_.push_back(panel);
+    shownOptions_.push_back(label);
   }
+  sbOptions->RequestLayout();
 }
 
 void TdlgConversationTest::ShowNode(TTreeNode* node) {
@@ -168,7 +162,7 @@ void TdlgConversationTest::bBackClick(TObject*) {
 void TdlgConversationTest::FormShow(TObject*) {
   if (History_.empty()) return;
   // Laid out again now that the window has its size.
-  for (TPanel* panel : shownPanels_) delete panel;
-  shownPanels_.clear();
+  for (TLabel* option : shownOptions_) delete option;
+  shownOptions_.clear();
   BuildOptions(History_.back());
 }

@@ -38,7 +38,7 @@ class TdlgConversationTest : public plat::ui::TForm {
 
   std::vector<plat::ui::TTreeNode*> History_;  // not owned: nodes of the frame's tree
   const std::vector<TConversationSpeaker>* speakers_ = nullptr;  // not owned
-  // Panels of the page shown, and those of the page before, kept hidden until the next page:
-  // the click that leaves a page runs inside one of its labels.
-  std::vector<plat::ui::TPanel*> shownPanels_, hiddenPanels_;
+  // The options of the page shown, and those of the page before, kept hidden until the next
+  // page: the click that leaves a page runs inside one of them.
+  std::vector<plat::ui::TLabel*> shownOptions_, hiddenOptions_;
 };
