@@ -82,7 +82,15 @@ TEST_F(ConversationTree, FillAndBuildKeepEveryOrderLinkAndField) {
     EXPECT_FALSE(frame->Modified);
     EXPECT_EQ(Describe(CExoString((std::string(c.name) + "2").c_str())), before);
   }
-  TfraConversationTree* frame = LoadLayout(Ferry(), "ferry");
+  TSearchResult again, pay;
+  again.Index = 2;
+  pay.Index = 2;
+  pay.IsEntry = false;
+  std::vector<TSearchResult*> hits{&again, &pay};
+  TfraConversationTree* frame = NewFrame();
+  ASSERT_TRUE(frame->LoadFile(CExoString("ferry"), &hits));
+  EXPECT_EQ(again.Node, NodeAt(*frame, {0, 0, 0}));
+  EXPECT_EQ(pay.Node, NodeAt(*frame, {0, 2}));
   EXPECT_EQ(DescribeTree(*frame), kFerryTree);
   const TTreeLink* link = TfraConversationTree::DataOf(NodeAt(*frame, {0, 0, 0, 0}));
   ASSERT_NE(link, nullptr);
@@ -157,6 +165,10 @@ TEST_F(ConversationTree, PasteKeepsLinksInTheFileAndResolvesThemAcross) {
   ASSERT_NE(kept, nullptr);
   EXPECT_EQ(kept->Parent(), nullptr);
   EXPECT_EQ(TfraConversationTree::DataOf(kept->Item(0))->LinkNode, NodeAt(*ferry, {0, 0}));
+  // Closing the file takes those links with it.
+  delete hosts.front();
+  hosts.erase(hosts.begin());
+  EXPECT_EQ(kept->Count(), 0);
 }
 
 TEST_F(ConversationTree, PasteAsLinkInBothModesAndNeverAtTheTop) {
@@ -196,6 +208,8 @@ TEST_F(ConversationTree, DeleteAndCutAskOnceAboutLinksAndRemoveThem) {
   TfraConversationTree* frame = LoadLayout(Ferry(), "ferry");
   NotificationWindow window(&options);
   options.Window = &window;
+  TfraConversationTree* scrap = NewFrame();
+  scrap->ResolveExternalLinks = false;
   frame->PasteLink(NodeAt(*frame, {0, 1, 0}), NodeAt(*frame, {0, 2}), 1);  // Pay -> Bye
   {
     plat::testkit::ModalScript script;
@@ -205,11 +219,18 @@ TEST_F(ConversationTree, DeleteAndCutAskOnceAboutLinksAndRemoveThem) {
   }
   EXPECT_EQ(DescribeTree(*frame), std::string(kFerryTree) + "    E -> Bye\n");
   {
-    // Leave's subtree holds Bye, the target of Pay's link: one question, then both go.
+    // Leave's subtree holds Bye, the target of Pay's link: one question, then both go. The scrap
+    // page keeps a copy, which a cut leaves as the copy source.
     plat::testkit::ModalScript script;
     script.Box(Match::Any(), Match::Any(), plat::ui::IDYES);
+    window.scrap = scrap;
+    options.CopySource = NodeAt(*frame, {0, 1});
     EXPECT_TRUE(frame->DeleteSelected(true));
+    window.scrap = nullptr;
   }
+  EXPECT_EQ(DescribeTree(*scrap), "R Leave\n  E Bye\n");
+  EXPECT_NE(options.CopySource, nullptr);
+  EXPECT_EQ(options.CopySource, scrap->tvMain->Selected());
   EXPECT_EQ(DescribeTree(*frame), "E Hello\n  R Ask\n    E Again\n      R -> Ask\n  R Pay\n");
   ASSERT_FALSE(window.sent.empty());
   bool removedAsCut = false;
@@ -405,6 +426,69 @@ TEST_F(ConversationTree, LongAndDeepConversationsFillWithoutRecursion) {
   EXPECT_EQ(depth, 20000);
   std::unique_ptr<TDataFile> built = frame->BuildDataFile();
   EXPECT_EQ(built->Entries.Count() + built->Replies.Count(), 20000);
+}
+
+}  // namespace
+}  // namespace krtest
+
+namespace krtest {
+namespace {
+
+TEST_F(ConversationTree, SpellingWalkCoversTheSubtreeAndStopsWhenTheTreeChanges) {
+  settings.CheckSpellingConv = false;  // the grammar check stays on
+  DlgLayout layout = Ferry();
+  layout.entries[1].strRef = 5;        // no text of its own: the talk table's (none here)
+  layout.entries[1].text = "";
+  TfraConversationTree* frame = LoadLayout(layout, "ferry");
+  std::vector<std::string> visited;
+  frame->SpellCheckStep = [&](TTreeNode* node) {
+    visited.push_back(TextOf(node).Text());
+    return true;
+  };
+  frame->SelectNode(NodeAt(*frame, {0, 1}));
+  {
+    plat::testkit::ModalScript script;
+    script.Box(Match::Any(), Match::Any(), plat::ui::IDOK, plat::ui::MB_ICONINFORMATION | plat::ui::MB_OK);
+    frame->actSpellCheck->Execute();
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"Leave", ""}));  // Leave's subtree only
+  // Without children the walk goes on to the end; a step that changes the tree ends it there.
+  visited.clear();
+  frame->SelectNode(NodeAt(*frame, {0, 1, 0}));
+  frame->SpellCheckStep = [&](TTreeNode* node) {
+    visited.push_back(TextOf(node).Text());
+    if (visited.size() == 2) node->Delete();
+    return true;
+  };
+  {
+    plat::testkit::ModalScript script;
+    script.Box(Match::Any(), Match::Any(), plat::ui::IDOK);
+    frame->actSpellCheck->Execute();
+  }
+  EXPECT_EQ(visited, (std::vector<std::string>{"", "Pay"}));
+  // The step of the editor: with spelling off the line takes its shown text as its own.
+  TfraConversationTree* plain = LoadLayout(layout, "plain");
+  plain->SelectNode(NodeAt(*plain, {0, 1, 0}));
+  {
+    plat::testkit::ModalScript script;
+    script.Box(Match::Any(), Match::Any(), plat::ui::IDOK);
+    plain->actSpellCheck->Execute();
+  }
+  CExoString own;
+  EXPECT_TRUE(TfraConversationTree::DataOf(NodeAt(*plain, {0, 1, 0}))->Dialogue->Text.GetString(0, own));
+}
+
+TEST_F(ConversationTree, DraggedWithTheMouseInAShownFrame) {
+  TfraConversationTree* frame = LoadLayout(Ferry(), "ferry");
+  hosts.back()->Show();
+  frame->actExpandAll->Execute();
+  ASSERT_TRUE(driver.DragNode(NodeAt(*frame, {0, 1, 0}), frame->tvMain, NodeAt(*frame, {0})));
+  EXPECT_EQ(options.DragMode, kDragMove);
+  EXPECT_EQ(DescribeTree(*frame), "E Bye\nE Hello\n  R Ask\n    E Again\n      R -> Ask\n  R Leave\n  R Pay\n");
+  EXPECT_EQ(NodeAt(*frame, {1, 1})->Text(), u"Leave[]");
+  EXPECT_TRUE(frame->Modified);
+  // A reply is not taken by the root.
+  EXPECT_FALSE(driver.DragNode(NodeAt(*frame, {1, 2}), frame->tvMain, frame->RootNode()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@ namespace krtest {
 void NotificationWindow::WndProc(plat::ui::TMessage& message) {
   if (message.Msg >= WM_CONV_NODEREMOVED && message.Msg <= WM_CONV_BOOKMARK) {
     sent.push_back({message.Msg, message.WParam, message.LParam});
+    if (message.Msg == WM_CONV_NODEREMOVED && scrap != nullptr) scrap->actGetDelete->Execute();
     if (message.Msg == WM_CONV_NODEREMOVED && deletePending && options_->PendingDelete)
       options_->PendingDelete->Delete();
     return;
@@ -60,7 +61,9 @@ std::string DescribeTree(const TfraConversationTree& frame) {
     if (data == nullptr) continue;
     CExoString text;
     data->Dialogue->Text.GetString(0, text);
-    out += std::string(2 * static_cast<size_t>(node->Level() - 1), ' ') + (data->IsReply ? "R " : "E ") +
+    // Lines the scrap page keeps beside the root count from the top level too.
+    const int depth = node->Level() - (node->HasAsParent(root) ? 1 : 0);
+    out += std::string(2 * static_cast<size_t>(depth), ' ') + (data->IsReply ? "R " : "E ") +
            (data->LinkNode ? "-> " : "") + text.Text() + "\n";
   }
   return out;

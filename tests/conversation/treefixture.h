@@ -26,6 +26,7 @@ class NotificationWindow : public plat::ui::TForm {
   };
   std::vector<Sent> sent;
   bool deletePending = true;
+  TfraConversationTree* scrap = nullptr;  // keeps what is removed, as the editor's scrap page does; not owned
 
  protected:
   void WndProc(plat::ui::TMessage& message) override;

@@ -1,5 +1,7 @@
 #include "conversation/fraconversationtree.h"
 
+#include <algorithm>
+
 #include "plat/ui/dialogs.h"
 #include "conversation/convmessages.h"
 #include "conversation/convtree_internal.h"
@@ -20,6 +22,12 @@ const LocalizationEntry kTreeFrameTable[] = {
     {5185, -1, -1},  {61626, -1, -1}, {62476, -1, -1}, {67550, -1, -1}, {67300, -1, -1},
     {67551, -1, -1}, {67552, -1, -1}, {83467, -1, -1},
 };
+
+// Every frame alive, so that a frame going away can take the links other frames hold into it.
+std::vector<TfraConversationTree*>& LiveFrames() {
+  static std::vector<TfraConversationTree*> frames;
+  return frames;
+}
 
 constexpr uint32_t kStrRefWalkDone = 63221, kStrRefWalkStopped = 83455, kStrRefSpellingCaption = 66516;
 constexpr uint32_t kDefaultBackupInterval = 300000;
@@ -73,9 +81,14 @@ TfraConversationTree::TfraConversationTree(plat::rtl::TComponent* owner) : TFram
   TTreeNode* root = tvMain->Items().Add(nullptr, Wide(GetTlkString(8277)));
   tvMain->SetSelected(root);
   UpdateActions();
+  LiveFrames().push_back(this);
 }
 
 TfraConversationTree::~TfraConversationTree() {
+  std::vector<TfraConversationTree*>& frames = LiveFrames();
+  frames.erase(std::remove(frames.begin(), frames.end(), this), frames.end());
+  // Links kept elsewhere (the scrap page keeps them as they are) would point into freed nodes.
+  for (TfraConversationTree* frame : frames) frame->DropLinksInto(this);
   // The nodes free their data, and every reference to them goes, while the frame still stands.
   tvMain->Items().Clear();
   tvMain->OnDeletion = nullptr;
@@ -184,6 +197,19 @@ void TfraConversationTree::BuildDesign() {
   tMain->SetName("tMain");
   tMain->SetInterval(kDefaultBackupInterval);
   tMain->OnTimer = [this](TObject* s) { tMainTimer(s); };
+}
+
+void TfraConversationTree::DropLinksInto(const TfraConversationTree* other) {
+  std::vector<TTreeNode*> links;
+  for (TTreeNode* node = RootNode(); node; node = node->GetNext()) {
+    const TTreeLink* data = DataOf(node);
+    if (data != nullptr && data->LinkNode != nullptr && other->OwnsNode(data->LinkNode)) links.push_back(node);
+  }
+  for (TTreeNode* link : links) {
+    TTreeNode* parent = link->Parent();
+    link->Delete();
+    if (parent != nullptr) SetNodeText(parent);
+  }
 }
 
 void TfraConversationTree::UpdateActions() {

@@ -73,6 +73,8 @@ class TfraConversationTree : public plat::ui::TFrame {
   void SetModified();
   // The images of the node and its siblings.
   void RefreshSiblingImages(TTreeNode* node);
+  // Removes this tree's links whose targets live in the other frame's tree.
+  void DropLinksInto(const TfraConversationTree* other);
 
   // Events.
   void tvMainChange(TObject* sender, TTreeNode* node);
