@@ -295,6 +295,7 @@ std::unique_ptr<TDataFile> TfraConversationTree::BuildDataFile() {
 }
 
 bool TfraConversationTree::LoadFile(const CExoString& name, std::vector<TSearchResult*>* hits) {
+  Modified = false;  // a frame loaded again starts from the file
   tvMain->Items().BeginUpdate();
   tvMain->Items().Clear();
   TTreeNode* root = tvMain->Items().Add(nullptr, Wide(GetTlkString(8277)));
