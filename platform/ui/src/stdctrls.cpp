@@ -417,8 +417,10 @@ void TCustomEdit::UserInsertText(const UString& text) {
 }
 
 void TCustomEdit::UserSetSelection(int start, int length) {
-    selStart_ = std::clamp(start, 0, static_cast<int>(text_.size()));
-    selLength_ = std::clamp(length, 0, static_cast<int>(text_.size()) - selStart_);
+    // Text(): a memo keeps its text in its lines.
+    const int size = static_cast<int>(Text().size());
+    selStart_ = std::clamp(start, 0, size);
+    selLength_ = std::clamp(length, 0, size - selStart_);
 }
 
 void TCustomEdit::KeyPressDefault(char16_t& key) {
@@ -492,7 +494,7 @@ UString TCustomEdit::SelText() const {
 }
 
 void TCustomEdit::SelectAll() {
-    UserSetSelection(0, static_cast<int>(text_.size()));
+    UserSetSelection(0, static_cast<int>(Text().size()));
     SyncView();
 }
 

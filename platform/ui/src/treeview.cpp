@@ -299,12 +299,20 @@ void TTreeNodes::Delete(TTreeNode* node) {
     tree_->NodeRemoving(node);
     if (node->deleted_) return;  // a handler deleted it meanwhile
     // OnDeletion for the whole subtree, children before their parent.
+    // Walked with a stack of its own: a long chain of single children must not exhaust the call stack.
     std::vector<TTreeNode*> order;
-    std::function<void(TTreeNode*)> collect = [&](TTreeNode* n) {
-        for (TTreeNode* c : n->children_) collect(c);
-        order.push_back(n);
-    };
-    collect(node);
+    std::vector<std::pair<TTreeNode*, size_t>> pending{{node, 0}};
+    while (!pending.empty()) {
+        TTreeNode* n = pending.back().first;
+        const size_t next = pending.back().second;
+        if (next < n->children_.size()) {
+            pending.back().second = next + 1;
+            pending.push_back({n->children_[next], 0});
+        } else {
+            order.push_back(n);
+            pending.pop_back();
+        }
+    }
     Detach(node);
     for (TTreeNode* n : order) {
         if (tree_->editNode_ == n) tree_->EndEdit(true);
