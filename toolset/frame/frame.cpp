@@ -144,6 +144,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     StartSoundSystem();
 
     Module = nullptr;
+    AreaViewer = nullptr;
     StartLocationMarker = nullptr;
 
     PasteShortCut = actPaste->ShortCut();
@@ -196,6 +197,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     RestoreIdleHandler();
     frmFrame = this;
     g_pInstanceFrame = this;
+    g_pContentsFrame = this;
     g_pBuildHost = this;
 }
 
