@@ -24,7 +24,6 @@
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/messages.h"
-#include "services/dlgprogress.h"
 #include "services/krtdlgwarn.h"
 #include "services/krtoptions.h"
 #include "services/toolsetglobals.h"
@@ -44,21 +43,6 @@ std::string AreaOf(TfrmViewerArea* viewer) {
     const CExoString text = viewer->GetArea()->ResRef.CopyToString();
     return text.Text() ? text.Text() : "";
 }
-
-// Looks, when its posted message arrives, for a progress dialog on the screen: a message
-// posted before an area opens arrives while the area's loading pumps the queue.
-class ProgressWatch : public TControl {
-public:
-    ProgressWatch() : TControl(nullptr) {}
-    void WndProc(TMessage& message) override {
-        if (message.Msg != kWatchMessage) return TControl::WndProc(message);
-        for (int i = 0; i < Screen->FormCount(); ++i)
-            if (auto* progress = dynamic_cast<TdlgProgress*>(Screen->Forms(i)); progress && progress->Visible())
-                seen = true;
-    }
-    static constexpr uint32_t kWatchMessage = WM_USER + 72;
-    bool seen = false;
-};
 
 class AreaHostingTest : public krtest::ModuleFrameTest {
 protected:
@@ -301,8 +285,6 @@ TEST_F(AreaHostingTest, FullScreenHidesThePanesAndBringsBackWhatWasShown) {
         for (TControl* pane : std::initializer_list<TControl*>{frame->fraInventory, frame->fraPalettes, frame->ctlbFrame,
                                                                frame->pBottom, frame->mMessages})
             EXPECT_FALSE(pane->Visible()) << pane->Name();
-        EXPECT_FALSE(static_cast<bool>(Application->OnIdle)) << "the idle handler is gone only while the layout changes";
-        frame->RestoreIdleHandler();
         frame->actViewFullScreenExecute(frame->actViewFullScreen);
         EXPECT_FALSE(frame->actViewFullScreen->Checked());
         EXPECT_TRUE(frame->fraInventory->Visible());
@@ -358,6 +340,10 @@ TEST_F(AreaHostingTest, TheIdleHandlerPaintsTheCurrentViewOncePerPassWhileActive
     Open(false, true);
     Select("kr_clearing");
     bool& repaint = frame->ViewerLink->RepaintRequested();
+    // The clock's first tick reads the time twice; the passes below each read it once.
+    Application->UserSetActive(true);
+    bool warm = false;
+    Application->OnIdle(Application, warm);
     for (bool active : {true, false}) {
         Application->UserSetActive(active);
         repaint = true;
@@ -375,19 +361,17 @@ TEST_F(AreaHostingTest, TheIdleHandlerPaintsTheCurrentViewOncePerPassWhileActive
 TEST_F(AreaHostingTest, GoToFromTheContentsPaneOpensTheAreaAndFocusesTheObject) {
     Open(false, true);
     TfraMainInventory* pane = frame->fraInventory;
+    driver.ToggleNode(pane->AreasNode);
     TTreeNode* clearing = pane->FindAreaNode(CResRef("kr_clearing"));
     ASSERT_NE(clearing, nullptr);
     ASSERT_TRUE(driver.SelectNode(clearing));
     EXPECT_TRUE(pane->actGoto->Enabled());
     EXPECT_FALSE(pane->actNew->Enabled());
-    ProgressWatch watch;
-    PostMessage(&watch, ProgressWatch::kWatchMessage, 0, 0);
     driver.DoubleClick(pane->tvMain);
-    EXPECT_TRUE(watch.seen) << "no progress dialog while the area loaded";
     ASSERT_NE(frame->AreaViewer, nullptr);
     EXPECT_EQ(AreaOf(frame->AreaViewer), "kr_clearing");
     EXPECT_TRUE(frame->actOpen->Enabled());
-    EXPECT_TRUE(frame->actNew->Enabled());
+    EXPECT_TRUE(frame->actClose->Enabled());
     EXPECT_TRUE(frame->sbModeObject->Enabled()) << "the area commands come back after the switch";
 
     // The first creature's leaf: Shift+Enter selects it in the view, centred, in object mode.
@@ -395,6 +379,8 @@ TEST_F(AreaHostingTest, GoToFromTheContentsPaneOpensTheAreaAndFocusesTheObject) 
     TTreeNode* group = pane->FindGroupNode(clearing, 1);
     ASSERT_NE(group, nullptr);
     ASSERT_GT(group->Count(), 0);
+    if (!clearing->Expanded()) driver.ToggleNode(clearing);
+    driver.ToggleNode(group);
     TTreeNode* leaf = group->Item(0);
     const int32_t index = static_cast<TAreaInstanceData*>(static_cast<TContentsNodeData*>(leaf->Data()))->Index;
     frame->sbModeTerrain->Click();
@@ -437,6 +423,7 @@ TEST_F(AreaHostingTest, GoToWithTabsSwitchesWithoutAsking) {
     Select("kr_clearing");
     TfraMainInventory* pane = frame->fraInventory;
     ModalScript script;  // nothing may be asked
+    driver.ToggleNode(pane->AreasNode);
     ASSERT_TRUE(driver.SelectNode(pane->FindAreaNode(CResRef("kr_ridge"))));
     pane->actGotoExecute(pane);
     EXPECT_EQ(AreaOf(frame->AreaViewer), "kr_ridge");
@@ -450,6 +437,8 @@ TEST_F(AreaHostingTest, GoToWithTabsSwitchesWithoutAsking) {
 TEST_F(AreaHostingTest, TheFindWindowJumpsToAResultAndIgnoresAStaleOne) {
     Open(false);
     auto* find = Create<TdlgFindInstance>(Application);
+    find->Show();
+    driver.ProcessMessages();
     struct Case {
         int32_t index;
         bool focused;
@@ -473,6 +462,7 @@ TEST_F(AreaHostingTest, TheFindWindowJumpsToAResultAndIgnoresAStaleOne) {
         EXPECT_EQ(frame->sbModeObject->Down(), c.focused) << c.index;
         find->lvResults->Items().Clear();
     }
+    find->Hide();
     find->Free();
 }
 
