@@ -597,6 +597,7 @@ TEST_F(AreaScreen, SavesTheWindowWithAnAreaAndWithTwoTabs) {
     if (!std::getenv("KRT_MAINWINDOW_XVFB")) GTEST_SKIP() << "runs under Xvfb only";
     ShowWindow(false);
     TfraMainInventory* pane = frame->fraInventory;
+    driver.ToggleNode(pane->AreasNode);
     ASSERT_TRUE(driver.SelectNode(pane->FindAreaNode(CResRef("kr_clearing"))));
     driver.DoubleClick(pane->tvMain);
     ASSERT_NE(frame->AreaViewer, nullptr);

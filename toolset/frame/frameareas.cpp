@@ -111,7 +111,6 @@ void TfrmFrame::OpenAreaViewer(TWinControl* host) {
     AreaViewer->Settings = KRTOptions;
     AreaViewer->ApplyViewSettings();
     AreaViewer->SetParent(host);
-    AreaViewer->SetBorderStyle(bsNone);
     AreaViewer->SetAlign(alClient);
     if (!ViewerLink) ViewerLink = std::make_unique<TFrameViewerLink>(*this);
     AreaViewer->AttachFrame(ViewerLink.get());
