@@ -185,6 +185,25 @@ TEST_F(AreaHostingTest, AChangedTabRefusingToCloseStays) {
     EXPECT_TRUE(frame->sbModeObject->Enabled());
 }
 
+TEST_F(AreaHostingTest, TheTabMenuClosesTheTabClickedAndOpensOnNoOtherPlace) {
+    Open(true);
+    Select("kr_clearing");
+    Select("kr_ridge");
+    driver.ProcessMessages();
+    {
+        ModalScript script;  // below the tab bar no menu may open
+        driver.ContextMenu(frame->EditorTabs, 40, frame->EditorTabs->Height() - 10);
+        EXPECT_EQ(script.Log().size(), 0u);
+    }
+    // The first tab: the menu's Close closes that tab, not the active one.
+    ModalScript script;
+    script.Popup("pmEditorTab", "miEditorTabClose");
+    driver.ContextMenu(frame->EditorTabs, 12, 10);
+    script.VerifyAllUsed();
+    ASSERT_EQ(frame->EditorTabs->PageCount(), 1);
+    EXPECT_EQ(AreaOf(frame->AreaViewer), "kr_ridge");
+}
+
 TEST_F(AreaHostingTest, AnAreaThatCannotOpenKeepsItsViewerAndTab) {
     Open(true);
     {

@@ -167,9 +167,6 @@ public:
     void pcEditorMouseUp(TObject* sender, plat::ui::TMouseButton button, plat::ui::TShiftState shift, int x, int y);
     // The screen point the tab menu was last opened at.
     plat::ui::TPoint EditorTabMenuPoint{0, 0};
-    // Placing cancelled in the view by Escape; nothing to do here.
-    void PlacingCancelled() {}
-    void PaintingCancelled() {}
 
     // What the contents pane and the find window ask.
     void SuspendModuleCommands() override;
