@@ -93,12 +93,12 @@ TEST_F(CommandsTest, ActionsWithoutHandlerStayDisabled) {
     frame->EnableBlueprintWizards(true);
     frame->EnablePreviewActions(true);
     for (TAction* a : {frame->actFileExport, frame->actFileImport, frame->actEditorScript, frame->actWizardCreature,
-                       frame->actPreviewAmbientMusic, frame->actWindowSpeed, frame->actComputeStaticLighting}) {
+                       frame->actAreaRotate, frame->actWindowSpeed, frame->actComputeStaticLighting}) {
         a->SetEnabled(true);
         EXPECT_FALSE(a->Enabled()) << a->Name();
     }
     EXPECT_FALSE(frame->miFileExport->Enabled());
-    EXPECT_FALSE(frame->tbAmbientMusic->Enabled());
+    EXPECT_FALSE(frame->miRotateArea->Enabled());
     // Installing the handler brings the requested state to the action and its clients.
     frame->actFileExport->SetOnExecute([](plat::rtl::TObject*) {});
     EXPECT_TRUE(frame->actFileExport->Enabled());

@@ -142,7 +142,8 @@ TEST_F(FrameTest, NoModuleStateEnablesOnlyWhatHasAHandlerAndNeedsNoModule) {
         {"actNew", false}, {"actOptions", false}, {"actClose", false}, {"actSave", false},
         {"actSaveAs", false}, {"actCopy", false}, {"actCut", false}, {"actPaste", false}, {"actWizardPlot", false},
         {"actWizardCreature", false}, {"actShowPreviewWindow", false}, {"actPreviewAmbientSound", false},
-        {"actViewFullScreen", false}, {"actSelectToggle", false}, {"actWindowSpeed", false},
+        // Full screen and the F10 switch need no module; F10 without an area changes nothing.
+        {"actViewFullScreen", true}, {"actSelectToggle", true}, {"actWindowSpeed", false},
         {"actComputeStaticLighting", false}};
     for (const Case& c : cases) {
         auto* action = dynamic_cast<TAction*>(frame->FindComponent(c.name));

@@ -7,6 +7,10 @@
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
 #include "frame/contents_internal.h"
+#include "frame/contentsframelink.h"
+#include "objects/gitfile.h"
+#include "objects/instancelinks.h"
+#include "objects/placedbase.h"
 #include "module/areafile.h"
 #include "plat/rtl/sysutils.h"
 #include "script/textconversion.h"
@@ -133,6 +137,7 @@ TdlgFindInstance::TdlgFindInstance(plat::rtl::TComponent* owner) : TForm(owner) 
     actClear->SetOnExecute([this](TObject* s) { actClearExecute(s); });
     xlbTypes->OnClickCheck = [this](TObject* s) { xlbTypesClickCheck(s); };
     lvResults->OnColumnClick = [this](TObject* s, TListColumn* column) { lvResultsColumnClick(s, column); };
+    lvResults->OnDblClick = [this](TObject* s) { lvResultsDblClick(s); };
 }
 
 TdlgFindInstance::~TdlgFindInstance() {
@@ -274,4 +279,29 @@ void TdlgFindInstance::lvResultsColumnClick(TObject*, TListColumn* column) {
 void TdlgFindInstance::ShowProgress(const CExoString& text) {
     lSearchProgress->SetCaption(Wide(text));
     if (Application) Application->ProcessMessages();
+}
+
+void TdlgFindInstance::lvResultsDblClick(TObject*) {
+    TListItem* row = lvResults->Selected();
+    TContentsFrameLink* frame = g_pContentsFrame;
+    const auto* result = row != nullptr ? static_cast<const TFindObject*>(row->Data()) : nullptr;
+    if (result == nullptr || frame == nullptr) return;
+    // Opening the area pumps messages; what the row named is taken before.
+    const CExoString area = result->Area.CopyToString();
+    const int32_t resultKind = result->ResultKind;
+    const int32_t index = result->Index;
+    if (!frame->SelectArea(area)) return;
+    int32_t listCode = 0;
+    for (const TFindKind& kind : kFindKinds)
+        if (kind.ResultCode == resultKind) listCode = kind.ListCode;
+    frame->ShowInstanceKind(listCode);
+    TInstanceViewerLink* viewer = CurrentInstanceViewer();
+    TGITFile* file = viewer != nullptr ? viewer->GetInstanceFile() : nullptr;
+    TInstanceList* list = file != nullptr ? file->GetInstanceList(listCode) : nullptr;
+    // A result of an earlier search may point past a list that has shrunk since.
+    if (list == nullptr || index < 0 || static_cast<size_t>(index) >= list->size()) return;
+    TKRBase* object = (*list)[static_cast<size_t>(index)].get();
+    frame->ClickObjectMode();
+    viewer->Selection().assign(1, object);
+    viewer->CenterCameraOn(object->Position);
 }

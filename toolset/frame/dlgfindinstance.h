@@ -29,6 +29,8 @@ public:
     void actClearExecute(TObject* sender);
     void xlbTypesClickCheck(TObject* sender);
     void lvResultsColumnClick(TObject* sender, plat::ui::TListColumn* column);
+    // Opens the area of the selected result and brings its object into view.
+    void lvResultsDblClick(TObject* sender);
 
     void AddResults(TFindResultList& list);
     static int CompareResults(const TFindObject* a, const TFindObject* b, int column);

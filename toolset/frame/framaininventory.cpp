@@ -127,6 +127,9 @@ void TfraMainInventory::BuildDesign() {
     };
     tvMain->OnMouseMove = [this](TObject* s, TShiftState shift, int x, int y) { tvMainMouseMove(s, shift, x, y); };
     tvMain->OnDeletion = [this](TObject*, TTreeNode* n) { NodeDeleted(n); };
+    tvMain->OnChange = [this](TObject* s, TTreeNode* n) { tvMainChange(s, n); };
+    tvMain->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) { tvMainKeyDown(s, key, shift); };
+    tvMain->OnDblClick = [this](TObject* s) { actGotoExecute(s); };
 
     // The actions come first so that localising the menu afterwards leaves each item its own caption.
     alMain = new TActionList(this);
@@ -144,6 +147,8 @@ void TfraMainInventory::BuildDesign() {
     actRefreshConversations = AddAction(this, alMain, "actRefreshConversations", u"Refresh Conversations", 1);
     actLocationAdjust = AddAction(this, alMain, "actLocationAdjust", u"Adjust Location", 17);
     actVariables = AddAction(this, alMain, "actVariables", u"Variables", 18);
+    actGoto->SetOnExecute([this](TObject* s) { actGotoExecute(s); });
+    actGoto->SetEnabled(false);
 
     pmMainArea = new TPopupMenu(this);
     pmMainArea->SetName("pmMainArea");

@@ -97,9 +97,18 @@ public:
     void tvMainExpanding(TObject* sender, TTreeNode* node, bool& allow);
     void tvMainCustomDrawItem(TObject* sender, TTreeNode* node, plat::ui::TCustomDrawState state, bool& defaultDraw);
     void tvMainMouseMove(TObject* sender, plat::ui::TShiftState shift, int x, int y);
+    void tvMainChange(TObject* sender, TTreeNode* node);
+    void tvMainKeyDown(TObject* sender, uint16_t& key, plat::ui::TShiftState shift);
+    void actGotoExecute(TObject* sender);
 
-    // Controls. The pop-up menu and its actions are localised here; their commands are not
-    // installed, so the actions stay disabled.
+    // The Go To chain: the selected node's area opened (asking before another replaces the
+    // single viewer), then its placed object selected and brought into view.
+    void GoToNode(TTreeNode* node);
+    bool EnsureSelectedAreaOpen();
+    void FocusInstance(int32_t kind, int32_t index);
+
+    // Controls. The pop-up menu and its actions are localised here; of their commands only Go To
+    // is installed, so the other actions stay disabled.
     plat::ui::TTreeView* tvMain;
     plat::ui::TActionList* alMain;
     plat::ui::TAction *actGoto, *actRemove, *actNew, *actEdit, *actRescanInstances, *actAddToPalette, *actCopy,
@@ -120,6 +129,8 @@ public:
     std::function<void(TdlgProgress&)> OnProgressShown;
 
 private:
+    // Whether the node hangs directly under the root (null: no).
+    static bool IsChildOf(const TTreeNode* node, const TTreeNode* root);
     void BuildDesign();
     void NodeDeleted(TTreeNode* node);
     // Adds a leaf per file of the work directory matching the mask under the root, then sorts it.

@@ -147,6 +147,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     StartSoundSystem();
 
     Module = nullptr;
+    AreaViewer = nullptr;
     StartLocationMarker = nullptr;
 
     PasteShortCut = actPaste->ShortCut();
@@ -199,6 +200,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     RestoreIdleHandler();
     frmFrame = this;
     g_pInstanceFrame = this;
+    g_pContentsFrame = this;
     g_pBuildHost = this;
     g_pPlotHost = this;
 }

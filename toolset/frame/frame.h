@@ -11,6 +11,7 @@
 
 #include "build/buildhost.h"
 #include "exobase/exostring.h"
+#include "frame/contentsframelink.h"
 #include "frame/framaininventory.h"
 #include "objects/instancelinks.h"
 #include "plat/rtl/classes.h"
@@ -35,7 +36,12 @@ class CVeyraInterface;
 class TModule;
 class TKRStartPositionInstance;
 class TArea;
+class TfrmViewerArea;
 template <class Data> class TCommand;
+namespace plat::ui {
+class TPageControl;
+class TTabSheet;
+}  // namespace plat::ui
 
 // What the main routine hands the main window: the process's arguments after
 // the program name, and the folder of the program file (Windows form, no
@@ -57,7 +63,8 @@ extern CVeyraInterface* g_pVeyraInterface;
 inline constexpr const char* kGameRegistryKey = "SOFTWARE\\Halcyte\\KRV\\Korvessa";
 inline constexpr int kCategoryListCount = 19;
 
-class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink, public BuildHost, public PlotHost {
+class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink, public BuildHost, public PlotHost,
+                  public TContentsFrameLink {
     PLAT_CLASS(TfrmFrame, plat::ui::TForm)
 public:
     using TObject = plat::rtl::TObject;
@@ -85,15 +92,19 @@ public:
     // What the faction and journal editors ask.
     void SetModified() override { SetModified(1); }
 
-    // The link of the area's instance file. No area viewer exists yet: there is no
-    // current viewer. The tree reports go to the contents pane.
-    TInstanceViewerLink* GetCurrentViewer() override { return nullptr; }
+    // The link of the area's instance file: the current viewer; the tree reports go to the
+    // contents pane.
+    TInstanceViewerLink* GetCurrentViewer() override;
     void InstanceNodeAdd(const CResRef& area, int32_t kind, const CExoString& tag, const CExoString& caption,
                          int32_t index) override;
     void InstanceNodeAddLocalized(const CResRef& area, int32_t kind, const CExoString& tag, const CExoLocString& name,
                                   int32_t index) override;
     void InstanceNodeRemove(int32_t kind, int32_t index) override;
-    void MarkCurrentAreaModified() override {}
+    void MarkCurrentAreaModified() override;
+    void ClickAreaViewButton(TAreaViewButton button) override;
+    void SetAreaViewButtonDown(TAreaViewButton button, bool down) override;
+    // Marks the current viewer modified, when there is one.
+    void MarkAreaModified();
 
     // What the resource browser and its choosers ask (MarkModuleModified above serves both links).
     void CopyPaletteTree(uint16_t type, bool custom, plat::ui::TTreeView& tree) override;
@@ -114,6 +125,8 @@ public:
     // Enabling groups.
     void EnableModuleActions();
     void DisableModuleActions();
+    // Every command of an open area on: what opening the area viewer and opening an area switch on.
+    void EnableViewerCommands();
     void EnableObjectFilters(bool on);
     void EnablePreviewActions(bool on);
     void EnableSelectMode(bool on);
@@ -122,6 +135,7 @@ public:
     void SyncPaneActions();
     void SyncToolbarActions();
     void SyncSoundPreview();
+    void SetAllObjectFilters(bool down);
 
     // The questions when a viewer closes (Yes, No or Cancel) and before the start area opens.
     int AskSaveArea();
@@ -133,6 +147,45 @@ public:
     // Idle loop.
     void RestoreIdleHandler();
     void RenderOnIdle(TObject* sender, bool& done);
+
+    // Areas and editor tabs. The current viewer is AreaViewer: the single viewer in pArea, or
+    // the viewer of the active tab.
+    bool SelectArea(const CExoString& areaName) override;
+    void OpenAreaViewer(plat::ui::TWinControl* host);
+    bool CloseAreaViewer(bool ask);
+    bool CloseViewer(TfrmViewerArea* viewer, bool ask);
+    void CloseEditorTab(plat::ui::TTabSheet* sheet);
+    int FindEditorTab(const CExoString& areaName);
+    static TfrmViewerArea* GetTabViewer(plat::ui::TTabSheet* sheet);
+    TfrmViewerArea* FindViewerByResRef(const CResRef& resRef);
+    void UpdateTabCaptions();
+    bool GetTabsEnabled() override { return TabsEnabled; }
+    // Every open viewer: the tabs' in tab order, or the single one.
+    std::vector<TfrmViewerArea*> OpenViewers();
+    // The undo history bound to the current viewer's area (none without one), so that Undo
+    // never replays the steps of another area.
+    void BindUndoToCurrentViewer();
+    void pcEditorChange(TObject* sender);
+    void miEditorTabCloseClick(TObject* sender);
+    void pcEditorContextPopup(TObject* sender, plat::ui::TPoint mousePos, bool& handled);
+    // A right click on the page control: the tab menu at the point when it lies on a tab.
+    void pcEditorMouseUp(TObject* sender, plat::ui::TMouseButton button, plat::ui::TShiftState shift, int x, int y);
+    // The screen point the tab menu was last opened at.
+    plat::ui::TPoint EditorTabMenuPoint{0, 0};
+
+    // What the contents pane and the find window ask.
+    void SuspendModuleCommands() override;
+    void ResumeModuleCommands() override;
+    plat::ui::TAction* OpenAction() override { return actOpen; }
+    plat::ui::TAction* NewAction() override { return actNew; }
+    plat::ui::TAction* SaveAction() override { return actSave; }
+    void ShowInstanceKind(int32_t kind) override;
+    bool ObjectModeDown() override;
+    void SetObjectModeDown() override;
+    void ClickObjectMode() override;
+    void EnterObjectSelection() override;
+    void ShowInPreview(TKRBase* object) override;
+    void FocusViewerPanel() override;
 
     // Shutdown and program-wide state of the open module.
     void Shutdown();
@@ -148,6 +201,8 @@ public:
     // The open module's cycle: close, open, new, save, the name checks, the
     // backup copy and the recent files.
     void CloseModule(bool ask);
+    // Whether an open viewer has unsaved changes.
+    bool AnyViewerModified();
     void OpenModule(const CExoString& path);
     void NewModule(const CExoString& name);
     void ShowOpenedModule();
@@ -182,8 +237,27 @@ public:
     void actFindStartExecute(TObject* sender);
     // Shows or hides the find-instance window.
     void miFindInstanceClick(TObject* sender);
-    void sbModeChange(TObject* sender);
+    void sbModeChange(TObject* sender) override;
     void FormActivate(TObject* sender);
+    void FormKeyDown(TObject* sender, uint16_t& key, plat::ui::TShiftState shift);
+    void FormKeyUp(TObject* sender, uint16_t& key, plat::ui::TShiftState shift);
+    void FormMouseWheelDown(TObject* sender, plat::ui::TShiftState shift, bool& handled, plat::ui::TPoint mousePos);
+    void FormMouseWheelUp(TObject* sender, plat::ui::TShiftState shift, bool& handled, plat::ui::TPoint mousePos);
+    // The view switches.
+    void sbDrawModeChange(TObject* sender);
+    void miObjectFiltersClick(TObject* sender);
+    // The ten filter items: the item's check toggled, its button set to match and applied.
+    void miFilterClick(plat::ui::TMenuItem* item);
+    void actViewFullScreenExecute(TObject* sender);
+    void actShowPreviewWindowExecute(TObject* sender);
+    void actSelectTerrainExecute(TObject* sender);
+    void actSelectObjectsExecute(TObject* sender);
+    void actSelectToggleExecute(TObject* sender);
+    void actPreviewAmbientSoundExecute(TObject* sender);
+    void actPreviewAmbientMusicExecute(TObject* sender);
+    void actPreviewPlacedSoundsExecute(TObject* sender);
+    void sbRecenterClick(TObject* sender);
+    void actVerifyAreaExecute(TObject* sender);
     void FormDeactivate(TObject* sender);
     void FormResize(TObject* sender);
     void sbFrameResize(TObject* sender);
@@ -212,6 +286,8 @@ public:
     // No module, viewer, Build dialog or marker until the later parts of the
     // window bring them; the pointers are kept so that shutdown frees them in order.
     TModule* Module = nullptr;                                 // owned
+    TfrmViewerArea* AreaViewer = nullptr;                      // owned; null when no area is shown
+    plat::ui::TPageControl* EditorTabs = nullptr;              // owned as a component; made on first use
     TKRStartPositionInstance* StartLocationMarker = nullptr;  // owned
     // Holds the open module's file; none without a module.
     std::unique_ptr<plat::rtl::TFileStream> LockStream;
@@ -303,6 +379,10 @@ public:
     plat::ui::TToolBar* ToolPanel(int index) const;
     // The ten filter buttons in the order of the filter bits.
     std::vector<plat::ui::TToolButton*> FilterButtons() const;
+    // The ten filter menu items, in the order of FilterButtons.
+    std::vector<plat::ui::TMenuItem*> FilterItems() const;
+    // The visibility bit of a filter button; 0 for any other button.
+    int32_t FilterBit(const plat::ui::TToolButton* button) const;
 
 protected:
     // The window's message dispatch: dropped files go to OpenDroppedFile.
@@ -313,6 +393,7 @@ private:
     void BuildMenus();
     void BuildActions();
     void BindHandlers();
+    void BindViewHandlers();
     void StartSoundSystem();
     // Shows the box and ends the process with exit code 1.
     [[noreturn]] static void AbortStartUp(const std::string& text);

@@ -3,12 +3,17 @@
 // Location commands.
 #include "frame/dlgabout.h"
 #include "frame/frame.h"
+#include "frame/frame_internal.h"
+#include "module/area.h"
 #include "module/ifo.h"
 #include "module/module.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/codepage.h"
+#include "plat/sys/file.h"
 #include "services/krtoptions.h"
 #include "services/messageboxes.h"
 #include "services/tlkstrings.h"
+#include "viewer/viewerarea.h"
 
 using namespace plat::ui;
 
@@ -38,6 +43,7 @@ void TfrmFrame::SetModified(int32_t value) {
     } else if (!caption.empty() && caption.back() == u'*') {
         UpdateCaption(ModuleFileName);
     }
+    UpdateTabCaptions();
 }
 
 void TfrmFrame::UpdateCaption(const CExoString& fileName) {
@@ -116,7 +122,7 @@ void TfrmFrame::EnableBlueprintWizards(bool on) {
 }
 
 void TfrmFrame::HidePaletteWithoutViewer() {
-    // No area viewer exists yet, so this always applies.
+    if (AreaViewer != nullptr) return;
     if (fraPalettes->Visible()) KRTOptions->PaletteWidth = fraPalettes->Width();
     spPalettes->SetVisible(false);
     fraPalettes->SetVisible(false);
@@ -132,6 +138,26 @@ void TfrmFrame::sbModeChange(TObject* sender) {
     const bool terrain = sbModeTerrain->Down();
     actSelectTerrain->SetChecked(terrain);
     actSelectObjects->SetChecked(!terrain);
+    if (AreaViewer != nullptr) {
+        // Pasted objects not yet placed are dropped by the clipboard's commands when they come.
+        AreaViewer->CancelPendingPolygon();
+        AreaViewer->SelectionList.clear();
+        if (terrain) {
+            AreaViewer->SetEditMode(1);
+            AreaViewer->SetObjectKind(TfrmViewerArea::kKindTerrain);
+            AreaViewer->PolygonBeingDrawn = 0;
+            AreaViewer->SetPaintTile(CExoString());
+        } else {
+            AreaViewer->SetEditMode(7);
+            AreaViewer->SetObjectKind(TfrmViewerArea::kKindCreature);
+            AreaViewer->PolygonBeingDrawn = 0;
+            AreaViewer->SetPlacementTemplate(nullptr);
+            PlacementResRef = "";
+        }
+    }
+    fraInventory->tvMain->SetSelected(nullptr);
+    if (AreaViewer != nullptr && miFadeGeometryObjectModeOnly->Checked())
+        AreaViewer->miFadeGeometryObjectModeOnlyClick(miFadeGeometryObjectModeOnly);
 }
 
 void TfrmFrame::actAboutExecute(TObject*) {
@@ -148,7 +174,19 @@ void TfrmFrame::actFindStartExecute(TObject*) {
                                   MB_OK | MB_ICONERROR);
         return;
     }
-    // Moving the camera to the start location comes with the area viewer.
+    const std::string areaName = ModuleText(area);
+    const std::string work = Module != nullptr ? ModuleText(Module->WorkDirectory) + "\\" : std::string();
+    if (!plat::sys::FileExists(work + areaName + ".are") || !plat::sys::FileExists(work + areaName + ".git")) return;
+    const auto shows = [&] {
+        return AreaViewer != nullptr && AreaViewer->GetArea() != nullptr &&
+               plat::sys::LowerCase(ModuleText(AreaViewer->GetArea()->ResRef.CopyToString())) ==
+                   plat::sys::LowerCase(areaName);
+    };
+    if (AreaViewer != nullptr) {
+        if (shows() || (AskOpenStartArea() && SelectArea(area))) AreaViewer->CenterCameraOnStartLocation();
+        return;
+    }
+    if (SelectArea(area)) AreaViewer->CenterCameraOnStartLocation();
 }
 
 int TfrmFrame::AskSaveArea() {

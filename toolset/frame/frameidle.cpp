@@ -8,6 +8,7 @@
 #include "plat/ui/messages.h"
 #include "veyra/render/frameclock.h"
 #include "viewer/frmpreview.h"
+#include "viewer/viewerarea.h"
 
 using namespace plat::ui;
 
@@ -22,7 +23,7 @@ void TfrmFrame::RenderOnIdle(TObject*, bool& done) {
     }
     done = false;
     VeyFrameClockTick();
-    // The area viewer draws its frame here once areas open in this window.
+    if (AreaViewer != nullptr) AreaViewer->FormPaint(AreaViewer);
     if (TfrmPreview* preview = PreviewForm(); preview != nullptr && preview->Visible()) preview->FormPaint(preview);
 }
 
@@ -115,4 +116,7 @@ void TfrmFrame::BindHandlers() {
     actShowToolbarSelectMode->SetOnExecute([this](TObject* s) { actShowToolbarSelectModeExecute(s); });
     actShowToolbarFilters->SetOnExecute([this](TObject* s) { actShowToolbarFiltersExecute(s); });
     actShowToolbarPreview->SetOnExecute([this](TObject* s) { actShowToolbarPreviewExecute(s); });
+    miEditorTabClose->OnClick = [this](TObject* s) { miEditorTabCloseClick(s); };
+    miEditorTabClose->SetEnabled(true);
+    BindViewHandlers();
 }

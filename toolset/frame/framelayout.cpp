@@ -9,6 +9,7 @@
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
 #include "sound/exosound.h"
+#include "viewer/viewerarea.h"
 
 using namespace plat::ui;
 
@@ -50,8 +51,7 @@ void TfrmFrame::ApplySettings() {
     spInventory->SetVisible(ContentsVisible);
     PaletteVisible = o.PaletteVisible;
     spPalettes->SetVisible(PaletteVisible);
-    // No area viewer exists yet, so the palette pane stays hidden.
-    fraPalettes->SetVisible(false);
+    fraPalettes->SetVisible(PaletteVisible && AreaViewer != nullptr);
 
     for (int i = 0; i < kToolPanelCount; ++i) {
         TToolBar* panel = ToolPanel(i);
@@ -83,6 +83,7 @@ void TfrmFrame::ApplySettings() {
     pBottom->SetHeight(MessagesVisible ? o.MessagesHeight + sbFrame->Height() : sbFrame->Height());
 
     SyncSoundPreview();
+    if (AreaViewer != nullptr) AreaViewer->ApplyViewSettings();
     EditingLanguage = o.UseDefault && g_pTlkTable ? static_cast<int32_t>(g_pTlkTable->GetLanguageID()) : o.LanguageID;
 }
 
@@ -123,13 +124,27 @@ void TfrmFrame::StoreLayout() {
 
 void TfrmFrame::SyncSoundPreview() {
     TKRTOptions& o = *KRTOptions;
-    if (g_pExoSound && g_pExoSound->Get2D3DBias() != o.Bias2D3D) g_pExoSound->Set2D3DBias(o.Bias2D3D);
+    bool balanceChanged = false;
+    if (g_pExoSound && g_pExoSound->Get2D3DBias() != o.Bias2D3D) {
+        g_pExoSound->Set2D3DBias(o.Bias2D3D);
+        balanceChanged = true;
+    }
     actPreviewAmbientSound->SetChecked(o.EnableAreaAmbientSound);
     tbAmbientSound->SetDown(o.EnableAreaAmbientSound);
     actPreviewAmbientMusic->SetChecked(o.EnableAreaMusic);
     tbAmbientMusic->SetDown(o.EnableAreaMusic);
     actPreviewPlacedSounds->SetChecked(o.EnableAreaSounds);
     tbPlacedSounds->SetDown(o.EnableAreaSounds);
+    if (AreaViewer == nullptr) return;
+    if (balanceChanged) {
+        // The placed sounds start again under the new balance.
+        const bool placed = o.EnableAreaSounds;
+        o.EnableAreaSounds = false;
+        AreaViewer->ApplyAreaSounds();
+        AreaViewer->FormPaint(AreaViewer);
+        o.EnableAreaSounds = placed;
+    }
+    AreaViewer->ApplyAreaSounds();
 }
 
 void TfrmFrame::ShowMessagesPane(bool shown) {
@@ -168,8 +183,7 @@ void TfrmFrame::actShowPaneMessageLogExecute(TObject*) {
 void TfrmFrame::actShowPanePaletteExecute(TObject*) {
     Application->OnIdle = nullptr;
     const bool wasChecked = actShowPanePalette->Checked();
-    // No area viewer exists yet: the pane cannot be shown.
-    constexpr bool viewerExists = false;
+    const bool viewerExists = AreaViewer != nullptr;
     actShowPanePalette->SetChecked(!wasChecked && viewerExists);
     PaletteVisible = !wasChecked;
     if (fraPalettes->Visible()) KRTOptions->PaletteWidth = fraPalettes->Width();
@@ -192,6 +206,10 @@ void TfrmFrame::actShowPaneVisualCameraControlsExecute(TObject*) {
     Application->OnIdle = nullptr;
     actShowPaneVisualCameraControls->SetChecked(!actShowPaneVisualCameraControls->Checked());
     // The camera buttons belong to the area viewer; without one only the check changes.
+    if (AreaViewer != nullptr) {
+        AreaViewer->ShowCameraControls(actShowPaneVisualCameraControls->Checked());
+        KRTOptions->CameraControls = actShowPaneVisualCameraControls->Checked() ? 1 : 0;
+    }
     RestoreIdleHandler();
 }
 

@@ -19,6 +19,8 @@
 #include "module/module.h"
 #include "objects/baseitems.h"
 #include "objects/ruletables.h"
+#include "plat/ui/comctrls.h"
+#include "viewer/viewerarea.h"
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
@@ -119,11 +121,16 @@ void TfrmFrame::FormCloseQuery(TObject* sender, bool& canClose) {
 
 void TfrmFrame::miFileExitClick(TObject*) { Close(); }
 
+bool TfrmFrame::AnyViewerModified() {
+    for (TfrmViewerArea* viewer : OpenViewers())
+        if (viewer->IsModified()) return true;
+    return false;
+}
+
 void TfrmFrame::CloseModule(bool ask) {
     CloseAllowed = 1;
     bool save = false;
-    // The area viewer's own unsaved changes join this test once it exists.
-    if (Module && Modified == 1) {
+    if (Module && (Modified == 1 || AnyViewerModified())) {
         CloseAllowed = 0;
         const int answer = ask ? FrameBox(this, GetTlkString(kStrRefSaveChanges), kStrRefQuestionCaption,
                                           MB_YESNOCANCEL | MB_ICONWARNING)
@@ -142,6 +149,27 @@ void TfrmFrame::CloseModule(bool ask) {
             CloseAllowed = 0;
     }
     if (CloseAllowed != 1) return;
+    // Each changed tab asks on its own; a tab kept open (Cancel, or a save that failed) keeps
+    // the module open with every command as it was.
+    if (TabsEnabled && EditorTabs != nullptr) {
+        while (EditorTabs->PageCount() > 0) {
+            TTabSheet* first = EditorTabs->Pages(0);
+            if (ask) {
+                CloseEditorTab(first);
+            } else {
+                // A close without questions drops the tab's changes, as it drops the module's.
+                TfrmViewerArea* viewer = GetTabViewer(first);
+                if (AreaViewer == viewer) AreaViewer = nullptr;
+                delete viewer;
+                first->SetPageControl(nullptr);
+                first->Free();
+            }
+            if (EditorTabs->PageCount() > 0 && EditorTabs->Pages(0) == first) {
+                CloseAllowed = 0;
+                return;
+            }
+        }
+    }
 
     mMessages->Lines().Clear();
     DisableModuleActions();
@@ -151,6 +179,10 @@ void TfrmFrame::CloseModule(bool ask) {
     // The window goes with the application, which may have freed it before a late close.
     if (FindDialog && FindDialog == dlgFindInstance) FindDialog->bDone->Click();
     SetStatusMode(0);
+    // An unsaved single viewer is dropped here after No.
+    delete AreaViewer;
+    AreaViewer = nullptr;
+    BindUndoToCurrentViewer();
     HidePaletteWithoutViewer();
     ReleaseModule();
     UpdateCaption(CExoString());
@@ -400,7 +432,7 @@ void TfrmFrame::NewModule(const CExoString& name) {
         return;
     }
     if (Module->ModuleInfo && !name.IsEmpty()) Module->ModuleInfo->ModuleName.AddString(EditingLanguage, name);
-    // Undo comes with the area viewer's commands.
+    // Undo is enabled by the history of the viewer that binds it.
     Edit->Items(0)->SetEnabled(static_cast<bool>(Edit->Items(0)->OnClick));
     ShowOpenedModule();
     SetModified(1);

@@ -17,6 +17,7 @@
 #include "services/messageboxes.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
+#include "viewer/viewerarea.h"
 
 using namespace plat::ui;
 
@@ -137,11 +138,19 @@ bool TfrmFrame::SaveModule() {
     }
     if (existed && KRTOptions->CreateBackupModules && !BackupModuleFile(ModuleFileName)) return false;
 
-    // Open area viewers commit their areas into the work folder here once they exist, and the
-    // custom palettes are written after them.
+    // The custom palettes are written after the viewers once the palette pane comes.
     bool saved = false;
-    const int result = Module->SaveAs(ModuleFileName, LockStream.get());
-    switch (result) {
+    bool viewersSaved = true;
+    for (TfrmViewerArea* viewer : OpenViewers()) {
+        if (viewer->IsModified() && !viewer->Save()) {
+            viewersSaved = false;
+            break;
+        }
+    }
+    UpdateTabCaptions();
+    // A viewer that could not save has said why; the module is not written then.
+    const int result = viewersSaved ? Module->SaveAs(ModuleFileName, LockStream.get()) : kModuleOk;
+    if (viewersSaved) switch (result) {
         case kModuleOk: {
             UpdateCaption(ModuleFileName);
             const std::string shortName = plat::rtl::ExtractFileName(file);

@@ -22,6 +22,7 @@
 #include "sound/exosound.h"
 #include "veyra/render/veyrainterface.h"
 #include "veymath/angles.h"
+#include "viewer/viewerarea.h"
 
 using namespace plat::ui;
 
@@ -75,6 +76,9 @@ void TfrmFrame::RestoreSoundDevice(CExoSound& sound) {
 }
 
 TfrmFrame::~TfrmFrame() {
+    // The viewers reach this window's link while they go; they go before it does.
+    for (TfrmViewerArea* viewer : OpenViewers()) delete viewer;
+    AreaViewer = nullptr;
     // Handlers bound to this window go with it.
     if (Application) {
         Application->OnIdle = nullptr;
@@ -94,6 +98,7 @@ TfrmFrame::~TfrmFrame() {
     if (ToolsetGlobals.OwnerWindow == this) ToolsetGlobals.OwnerWindow = nullptr;
     if (frmFrame == this) frmFrame = nullptr;
     if (g_pInstanceFrame == this) g_pInstanceFrame = nullptr;
+    if (g_pContentsFrame == this) g_pContentsFrame = nullptr;
     if (g_pBuildHost == this) g_pBuildHost = nullptr;
     if (g_pPlotHost == this) g_pPlotHost = nullptr;
 }

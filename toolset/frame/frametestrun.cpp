@@ -54,8 +54,7 @@ void TfrmFrame::miTestModuleClick(TObject*) {
         LaunchGame(ModuleName(ModuleFileName));
     };
     if (!name.IsEmpty()) {
-        // The area viewer's unsaved changes join this test once it exists.
-        if (Modified == 1) {
+        if (Modified == 1 || AnyViewerModified()) {
             const int answer = FrameBox(this, GetTlkString(kStrRefSaveChanges), kStrRefQuestionCaption,
                                         MB_YESNOCANCEL | MB_ICONWARNING);
             if (answer == IDYES) saveAndLaunch();

@@ -369,7 +369,8 @@ bool TfrmViewerArea::Open() {
     // The objects of the previous load go; nothing may point at them afterwards.
     ForgetInstancePointers();
     ModelRefusals refusals;
-    Area->ReadGFF(areaName.c_str(), true);
+    // An area file that cannot be read opens nothing; the caller keeps the empty view.
+    if (!Area->ReadGFF(areaName.c_str(), true)) return false;
     if (Area->ResRef.IsEmpty()) Area->ResRef = CResRef(areaName.c_str());
     DayNight = Area->IsNight != 0 ? 2 : 1;
     if (Area->m_pTileSet != nullptr) {

@@ -9,6 +9,7 @@
 
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/stdctrls.h"
+#include "plat/ui/tabhit.h"
 #include "ui_internal.h"
 
 namespace plat::ui {
@@ -111,6 +112,13 @@ void TPageControl::RemovePage(TTabSheet* page) {
         if (!pages_.empty()) SetActivePage(pages_.front());
     }
     SyncView();
+}
+
+int IndexOfTabAt(const TPageControl& pages, int x, int y) {
+    QTabBar* bar = TabBarOf(&pages);
+    if (bar == nullptr || !pages.TabBarVisible()) return -1;
+    const int index = bar->tabAt(QPoint(x, y));
+    return index >= 0 && index < pages.PageCount() ? index : -1;
 }
 
 bool TPageControl::TabBarVisible() const {

@@ -254,6 +254,9 @@ void TCustomForm::SyncView() {
     if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) flags = Qt::Tool;
     if (borderStyle_ == bsNone) flags = Qt::Window | Qt::FramelessWindowHint;
     if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    // A form placed inside another control (a document window in a host panel) is a child
+    // widget there, not a window of its own.
+    if (Parent() != nullptr) flags = Qt::Widget;
     if (w->windowFlags() != flags) {
         bool wasVisible = w->isVisible();
         w->setWindowFlags(flags);
@@ -293,7 +296,8 @@ void TCustomForm::SetShowing(bool showing) {
     if (showing) {
         if (shown_) return;
         PrepareShow();
-        if (w && !placed_) {
+        const bool embedded = Parent() != nullptr;
+        if (w && !placed_ && !embedded) {
             placed_ = true;
             QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                             : QRect(0, 0, 1920, 1080);
@@ -314,8 +318,9 @@ void TCustomForm::SetShowing(bool showing) {
         if (w) w->show();
         DoShow();
         if (!activeControl_) SelectNext(nullptr, true);
-        if (activeControl_ && WidgetOf(activeControl_)) WidgetOf(activeControl_)->setFocus();
-        UserActivate(true);
+        if (activeControl_ && WidgetOf(activeControl_) && !embedded) WidgetOf(activeControl_)->setFocus();
+        // An embedded form shows inside its host window, which stays the active one.
+        if (!embedded) UserActivate(true);
         if (!firstShowDone_) {
             firstShowDone_ = true;
             // The first OnResize runs after OnShow, with the window visible.
