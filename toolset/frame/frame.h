@@ -104,7 +104,7 @@ public:
 
     // Design, settings and layout.
     void Localize();
-    void ApplySettings();
+    void ApplySettings() override;
     void StoreLayout();
 
     // Enabling groups.
