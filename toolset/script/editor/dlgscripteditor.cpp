@@ -459,11 +459,12 @@ int TdlgScriptEditor::OpenScriptInTab(const CExoString& name, int32_t kind, bool
     bool useTemplate = false;
     if (name.GetLength() > 0 && ScriptExists(name)) {
         plat::rtl::TStringList lines;
-        ReadScriptLines(name, lines);
-        editor->SetLines(&lines);
-        ParseIdentifiers(file->Identifiers, lines, true, CExoString(file->Name.CopyToString()));
-        bool isFree = false;
-        CheckStandardResourceOverride(CResRef(name), kScriptSourceType, isFree, false, false);
+        if (ReadScriptLines(name, lines)) {
+            editor->SetLines(&lines);
+            ParseIdentifiers(file->Identifiers, lines, true, CExoString(file->Name.CopyToString()));
+            bool isFree = false;
+            CheckStandardResourceOverride(CResRef(name), kScriptSourceType, isFree, false, false);
+        }
     } else if (name.GetLength() > 0) {
         Box(this, FormatTlkString(67220, name), GetTlkString(kCaptionError), MB_OK | MB_ICONWARNING);
         useTemplate = true;
