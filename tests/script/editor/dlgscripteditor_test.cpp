@@ -498,6 +498,33 @@ TEST_F(ScriptEditorTest, SearchFindsReplacesAndSearchesFiles) {
     EXPECT_EQ(history.Get(1), u"two");
 }
 
+// Two windows use the one search dialog: what the first searched is the second's history.
+TEST_F(ScriptEditorTest, EveryWindowSharesTheOneSearchDialog) {
+    TdlgScriptEditor* first = Window();
+    first->SelectTab(first->OpenScript(CExoString("mod_sample_greet")), true);
+    ModalScript script;
+    script.Form("dlgScriptSearch", Match::Any(), [](TForm& form, Driver& drv) {
+        auto& dlg = static_cast<TdlgScriptSearch&>(form);
+        EXPECT_FALSE(dlg.cbReplace->Visible());
+        dlg.cbFind->SetText(u"SpeakString");
+        drv.Click(dlg.bGo);
+    });
+    first->actFind->Execute();
+    script.VerifyAllUsed();
+    EXPECT_EQ(first->CurrentEditor()->GetSelectedText(), u"SpeakString");
+    auto* second = new TdlgScriptEditor(frame);
+    second->SelectTab(second->OpenScript(CExoString("mod_sample_util")), true);
+    script.Form("dlgScriptSearch", Match::Any(), [](TForm& form, Driver& drv) {
+        auto& dlg = static_cast<TdlgScriptSearch&>(form);
+        EXPECT_EQ(dlg.cbFind->Items().Count(), 1);
+        EXPECT_EQ(dlg.cbFind->Items().Get(0), u"SpeakString");
+        drv.Click(dlg.bCancel);
+    });
+    second->actReplace->Execute();
+    script.VerifyAllUsed();
+    second->Free();
+}
+
 TEST_F(ScriptEditorTest, BookmarksAreNumberedListedMovedAndJumpedTo) {
     TdlgScriptEditor* w = Window();
     w->SelectTab(w->OpenScript(CExoString("mod_sample_greet")), true);

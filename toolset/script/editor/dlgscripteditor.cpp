@@ -368,6 +368,7 @@ TdlgScriptEditor::TdlgScriptEditor(plat::rtl::TComponent* owner) : TForm(owner) 
         if (bar != UString::npos) caption.resize(bar);
         b->SetCaption(caption);
     }
+    tbTools->ArrangeButtons();
     bookmarkGoToShift_ = ssCtrl;
     bookmarkSetShift_ = ssCtrl | ssShift;
     LoadSpecification();
