@@ -366,6 +366,8 @@ TdlgScriptEditor::TdlgScriptEditor(plat::rtl::TComponent* owner) : TForm(owner) 
         UString caption = b->Hint();
         const size_t bar = caption.find(u'|');
         if (bar != UString::npos) caption.resize(bar);
+        if (caption.empty())
+            if (auto* action = dynamic_cast<TAction*>(b->Action())) caption = action->Caption();
         b->SetCaption(caption);
     }
     tbTools->ArrangeButtons();
