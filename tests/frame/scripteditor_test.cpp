@@ -60,12 +60,12 @@ TEST_F(ScriptEditorInFrame, ADesignerFixesACompileErrorAndSavesUnderANewName) {
         auto& w = static_cast<TdlgScriptEditor&>(form);
         TSEdit* editor = w.CurrentEditor();
         ASSERT_NE(editor, nullptr);
-        EXPECT_EQ(ToAnsi(w.File(0)->Sheet->Caption()), "mod_sample_greet");
+        EXPECT_EQ(ToAnsi(w.File(0)->Sheet->Caption()), "visit_greet");
         // An error on line 7: a call of a function nobody declared.
         editor->SetCaretXY({0, 6});
         drv.Focus(editor);
         drv.Type(editor, u"    Undeclared();\n");
-        EXPECT_EQ(ToAnsi(w.File(0)->Sheet->Caption()), "mod_sample_greet*");
+        EXPECT_EQ(ToAnsi(w.File(0)->Sheet->Caption()), "visit_greet*");
         drv.Key(editor, 118);  // F7
         EXPECT_TRUE(w.LastCompileFailed());
         EXPECT_NE(ToAnsi(w.seCompiler->GetLine(1)).find(ToAnsi(Tlk(622))), std::string::npos);
@@ -95,7 +95,7 @@ TEST_F(ScriptEditorInFrame, ADesignerFixesACompileErrorAndSavesUnderANewName) {
         drv.Click(w.bOK);
     });
     // The caller's script was saved under another name: that name comes back.
-    const CExoString saved = EditScript(frame, CExoString("mod_sample_greet"), false, false, false);
+    const CExoString saved = EditScript(frame, CExoString("visit_greet"), false, false, false);
     script.VerifyAllUsed();
     EXPECT_STREQ(saved.Text(), "mod_greet_fixed");
     EXPECT_TRUE(InContents("mod_greet_fixed"));
@@ -131,7 +131,7 @@ TEST_F(ScriptEditorInFrame, ScriptEditorScreen) {
         drv.Screenshot(&w, "script editor with a marked error");
         w.actCancel->Execute();
     });
-    EditScript(frame, CExoString("mod_sample_greet"), false, false, true);
+    EditScript(frame, CExoString("visit_greet"), false, false, true);
 }
 
 }  // namespace

@@ -106,11 +106,11 @@ protected:
 
 TEST_F(ScriptEditorTest, OpensNamedNewAndMissingScriptsIntoTabs) {
     TdlgScriptEditor* w = Window();
-    EXPECT_EQ(w->OpenScript(CExoString("mod_sample_greet")), 0);
-    EXPECT_EQ(Caption(w, 0), "mod_sample_greet");
+    EXPECT_EQ(w->OpenScript(CExoString("visit_greet")), 0);
+    EXPECT_EQ(Caption(w, 0), "visit_greet");
     EXPECT_NE(Page(w->File(0)->Editor).find("CountVisit(oSelf)"), std::string::npos);
     EXPECT_EQ(w->File(0)->CallersScript, 0);
-    EXPECT_EQ(w->OpenScript(CExoString("MOD_SAMPLE_GREET")), 0);  // found, no second tab
+    EXPECT_EQ(w->OpenScript(CExoString("VISIT_GREET")), 0);  // found, no second tab
     ModalScript script;
     script.Box(Match::Contains(u"no_such_script"), Match::Exact(Tlk(63838)), IDOK);
     EXPECT_EQ(w->OpenScriptInTab(CExoString("no_such_script"), 1, true), 1);
@@ -144,74 +144,74 @@ TEST_F(ScriptEditorTest, AnUnreadableScriptOpensEmptyAfterItsWarning) {
 
 TEST_F(ScriptEditorTest, ChangeMarksFollowTypingAndUndo) {
     TdlgScriptEditor* w = Window();
-    w->OpenScript(CExoString("mod_sample_greet"));
-    w->OpenScript(CExoString("mod_sample_util"));
+    w->OpenScript(CExoString("visit_greet"));
+    w->OpenScript(CExoString("visit_counter"));
     w->Show();
     driver.ProcessMessages();
     ASSERT_TRUE(w->SelectTab(0, true));
     TSEdit* editor = w->CurrentEditor();
     driver.Focus(editor);
     driver.Type(editor, u"x");
-    EXPECT_EQ(Caption(w, 0), "mod_sample_greet*");
+    EXPECT_EQ(Caption(w, 0), "visit_greet*");
     EXPECT_TRUE(w->actSave->Enabled());
     EXPECT_TRUE(w->actSaveAll->Enabled());
     w->SelectTab(1, true);
     driver.Type(w->CurrentEditor(), u"y");
     w->actUndo->Execute();
-    EXPECT_EQ(Caption(w, 1), "mod_sample_util");
+    EXPECT_EQ(Caption(w, 1), "visit_counter");
     EXPECT_FALSE(w->actSave->Enabled());
     EXPECT_TRUE(w->actSaveAll->Enabled());  // the first tab is still modified
     w->SelectTab(0, true);
     w->actUndo->Execute();
-    EXPECT_EQ(Caption(w, 0), "mod_sample_greet");
+    EXPECT_EQ(Caption(w, 0), "visit_greet");
     EXPECT_FALSE(w->actSaveAll->Enabled());
     w->Hide();
 }
 
 TEST_F(ScriptEditorTest, TheCloseQuestionSavesDiscardsOrKeeps) {
     TdlgScriptEditor* w = Window();
-    w->OpenScript(CExoString("mod_sample_util"));
+    w->OpenScript(CExoString("visit_counter"));
     Edit(w->File(0)->Editor, u"// edited\n");
     ASSERT_EQ(w->File(0)->Modified, 1);
     ModalScript script;
-    const UString question = ToUString(FormatTlkString(67238, CExoString("mod_sample_util")).Text());
+    const UString question = ToUString(FormatTlkString(67238, CExoString("visit_counter")).Text());
     script.Box(Match::Exact(question), Match::Any(), IDCANCEL);
     EXPECT_FALSE(w->CloseCurrentTab());
     EXPECT_EQ(w->TabCount(), 1);
     script.Box(Match::Exact(question), Match::Any(), IDYES);
     EXPECT_TRUE(w->CloseCurrentTab());
     script.VerifyAllUsed();
-    EXPECT_EQ(ReadScript("mod_sample_util").rfind("// edited", 0), 0u);
+    EXPECT_EQ(ReadScript("visit_counter").rfind("// edited", 0), 0u);
     // Closing the last tab leaves one new unnamed tab.
     ASSERT_EQ(w->TabCount(), 1);
     EXPECT_TRUE(w->File(0)->Name.IsEmpty());
     EXPECT_EQ(frame->Caption().back(), u'*');
 
     // No closes without saving; an unnamed modified tab whose Save As is cancelled is kept.
-    w->OpenScript(CExoString("mod_sample_greet"));
+    w->OpenScript(CExoString("visit_greet"));
     w->SelectTab(1, true);
     Edit(w->CurrentEditor(), u"junk");
     w->SelectTab(0, true);
     Edit(w->CurrentEditor(), u"junk");
     script.Box(Match::Contains(ToUString(Caption(w, 0).substr(0, 8))), Match::Any(), IDYES);
     CancelBrowser(script);
-    script.Box(Match::Contains(u"mod_sample_greet"), Match::Any(), IDNO);
+    script.Box(Match::Contains(u"visit_greet"), Match::Any(), IDNO);
     EXPECT_FALSE(w->CloseAll());
     script.VerifyAllUsed();
     EXPECT_EQ(w->TabCount(), 1);
     EXPECT_EQ(w->File(0)->Modified, 1);
-    EXPECT_EQ(ReadScript("mod_sample_greet").find("junk"), std::string::npos);
+    EXPECT_EQ(ReadScript("visit_greet").find("junk"), std::string::npos);
 }
 
 TEST_F(ScriptEditorTest, CompilesAndMarksTheErrorLine) {
     WriteScript("mod_err_mid", "void main()\n{\n    int n = 1\n    n = 2;\n}\n");
     TdlgScriptEditor* w = Window();
-    w->OpenScript(CExoString("mod_sample_greet"));
+    w->OpenScript(CExoString("visit_greet"));
     const std::string before = plat::sys::GetCurrentDirectory();
     w->actCompile->Execute();
     EXPECT_FALSE(w->LastCompileFailed());
     EXPECT_NE(Page(w->seCompiler).find("Compile succeeded"), std::string::npos);
-    EXPECT_TRUE(fs::exists(work + "/mod_sample_greet.kcs"));
+    EXPECT_TRUE(fs::exists(work + "/visit_greet.kcs"));
 
     w->SelectTab(w->OpenScript(CExoString("mod_err_mid")), true);
     w->actCompile->Execute();
@@ -233,18 +233,18 @@ TEST_F(ScriptEditorTest, CompilesAndMarksTheErrorLine) {
 TEST_F(ScriptEditorTest, ErrorTextsAreLocatedSafely) {
     WriteScript("mod_inc_bad", "void Broken()\n{\n    nothing here\n}\n");
     TdlgScriptEditor* w = Window();
-    w->OpenScript(CExoString("mod_sample_greet"));
+    w->OpenScript(CExoString("visit_greet"));
     TSEdit* editor = w->CurrentEditor();
     struct Case {
         const char* text;
         int line;   // the error line read
         int mark;   // the line marked in the current tab; -1 none
     } cases[] = {
-        {"mod_sample_greet.kss(3): message", 2, 2},
-        {"MOD_SAMPLE_GREET.KSS(99999): past the end", 99998, editor->GetLineCount() - 1},
-        {"mod_sample_greet.kss: no line", -1, -1},
-        {"mod_sample_greet.kss(x1): bad number", -1, -1},
-        {"mod_sample_greet.kss(99999999999): huge", -1, -1},
+        {"visit_greet.kss(3): message", 2, 2},
+        {"VISIT_GREET.KSS(99999): past the end", 99998, editor->GetLineCount() - 1},
+        {"visit_greet.kss: no line", -1, -1},
+        {"visit_greet.kss(x1): bad number", -1, -1},
+        {"visit_greet.kss(99999999999): huge", -1, -1},
         {"no parentheses at all", -1, -1},
         {"../../evil.kss(2): outside", 1, -1},
     };
@@ -282,7 +282,7 @@ TEST_F(ScriptEditorTest, AMissingEntryPointOffersTheOtherKind) {
     // Started by a save the retry runs without asking; an include file fails both ways silently.
     KRTOptions->AutoCompile = 1;
     w->ApplyOptions();
-    w->SelectTab(w->OpenScriptInTab(CExoString("mod_sample_util"), 0, true), true);
+    w->SelectTab(w->OpenScriptInTab(CExoString("visit_counter"), 0, true), true);
     ASSERT_TRUE(w->Save());
     w->CompileAfterSave();
     EXPECT_EQ(w->File(1)->Kind, 1);
@@ -306,10 +306,10 @@ TEST_F(ScriptEditorTest, SaveAsChecksTheTypedName) {
     ModalScript script;
     TypeInBrowser(script, "my script-1");
     script.Box(Match::Exact(Tlk(67085)), Match::Any(), IDNO);
-    TypeInBrowser(script, "mod_sample_greet");
-    script.Box(Match::Contains(u"mod_sample_greet"), Match::Any(), IDNO);  // overwrite? No: asked again
-    TypeInBrowser(script, "mod_sample_greet");
-    script.Box(Match::Contains(u"mod_sample_greet"), Match::Any(), IDCANCEL);
+    TypeInBrowser(script, "visit_greet");
+    script.Box(Match::Contains(u"visit_greet"), Match::Any(), IDNO);  // overwrite? No: asked again
+    TypeInBrowser(script, "visit_greet");
+    script.Box(Match::Contains(u"visit_greet"), Match::Any(), IDCANCEL);
     EXPECT_FALSE(w->SaveAs());
     script.VerifyAllUsed();
     EXPECT_TRUE(w->File(0)->Name.IsEmpty());
@@ -370,7 +370,7 @@ TEST_F(ScriptEditorTest, WriteFailuresAreReported) {
 TEST_F(ScriptEditorTest, SaveAllWritesEveryModifiedTabAndCompilesSilently) {
     KRTOptions->AutoCompile = 2;
     TdlgScriptEditor* w = Window();
-    w->OpenScript(CExoString("mod_sample_greet"));
+    w->OpenScript(CExoString("visit_greet"));
     w->OpenScript(CExoString("mod_onload"));
     for (int tab : {0, 1}) {
         w->SelectTab(tab, true);
@@ -383,7 +383,7 @@ TEST_F(ScriptEditorTest, SaveAllWritesEveryModifiedTabAndCompilesSilently) {
     script.VerifyAllUsed();
     EXPECT_EQ(KRTOptions->AutoCompile, 1);
     EXPECT_EQ(w->CompileOnSave(), 1);
-    EXPECT_TRUE(fs::exists(work + "/mod_sample_greet.kcs"));
+    EXPECT_TRUE(fs::exists(work + "/visit_greet.kcs"));
     EXPECT_TRUE(fs::exists(work + "/mod_onload.kcs"));
     EXPECT_EQ(ReadScript("mod_onload").rfind("// saved by all", 0), 0u);
     EXPECT_FALSE(w->actSaveAll->Enabled());
@@ -392,7 +392,7 @@ TEST_F(ScriptEditorTest, SaveAllWritesEveryModifiedTabAndCompilesSilently) {
 
 TEST_F(ScriptEditorTest, TheSideBarListsTheSpecificationAndTheScript) {
     TdlgScriptEditor* w = Window();
-    w->SelectTab(w->OpenScript(CExoString("mod_sample_greet")), true);
+    w->SelectTab(w->OpenScript(CExoString("visit_greet")), true);
     auto has = [](TListBox* list, const char16_t* text) { return list->Items().IndexOf(text) >= 0; };
     EXPECT_TRUE(has(w->lbFunctions, u"SpeakString"));  // the specification
     EXPECT_TRUE(has(w->lbConstants, u"SAMPLE_MAX_VISITS"));  // through the include
@@ -424,7 +424,7 @@ TEST_F(ScriptEditorTest, TheSideBarListsTheSpecificationAndTheScript) {
 TEST_F(ScriptEditorTest, ContextHelpOpensEncodedPagesOnlyWithABase) {
     plat::testkit::ShellRecorder shell;
     TdlgScriptEditor* w = Window();
-    w->SelectTab(w->OpenScript(CExoString("mod_sample_greet")), true);
+    w->SelectTab(w->OpenScript(CExoString("visit_greet")), true);
     w->OpenContextHelp("final.html#", "SpeakString");
     EXPECT_TRUE(shell.Opened().empty());  // no base set
     KRTOptions->HelpBase = "https://help.example/krscript/";
@@ -440,7 +440,7 @@ TEST_F(ScriptEditorTest, ContextHelpOpensEncodedPagesOnlyWithABase) {
 
 TEST_F(ScriptEditorTest, SearchFindsReplacesAndSearchesFiles) {
     TdlgScriptEditor* w = Window();
-    w->SelectTab(w->OpenScript(CExoString("mod_sample_greet")), true);
+    w->SelectTab(w->OpenScript(CExoString("visit_greet")), true);
     TSEdit* editor = w->CurrentEditor();
     editor->AddLine(u"// unsaved CountVisit note");
     search->cbFind->SetText(u"CountVisit");
@@ -448,14 +448,14 @@ TEST_F(ScriptEditorTest, SearchFindsReplacesAndSearchesFiles) {
     search->rbFindInOpenFiles->SetChecked(true);
     w->FindInFiles();
     ASSERT_EQ(w->SearchResults().size(), 2u);
-    EXPECT_EQ(ToAnsi(w->seSearch->GetLine(0)).rfind("mod_sample_greet (7): ", 0), 0u);
+    EXPECT_EQ(ToAnsi(w->seSearch->GetLine(0)).rfind("visit_greet (7): ", 0), 0u);
     search->rbFindInAllFiles->SetChecked(true);
     w->FindInFiles();
     ASSERT_EQ(w->SearchResults().size(), 2u);  // the saved greeting and the include's definition
     // Double-clicking a result of a script that is not open opens it at that line.
     int utilRow = -1;
     for (size_t i = 0; i < w->SearchResults().size(); ++i)
-        if (w->SearchResults()[i].Name == CResRef("mod_sample_util")) utilRow = static_cast<int>(i);
+        if (w->SearchResults()[i].Name == CResRef("visit_counter")) utilRow = static_cast<int>(i);
     ASSERT_GE(utilRow, 0);
     w->seSearch->SetCaretXY({0, utilRow});
     w->seSearch->OnDblClick(w->seSearch);
@@ -501,7 +501,7 @@ TEST_F(ScriptEditorTest, SearchFindsReplacesAndSearchesFiles) {
 // Two windows use the one search dialog: what the first searched is the second's history.
 TEST_F(ScriptEditorTest, EveryWindowSharesTheOneSearchDialog) {
     TdlgScriptEditor* first = Window();
-    first->SelectTab(first->OpenScript(CExoString("mod_sample_greet")), true);
+    first->SelectTab(first->OpenScript(CExoString("visit_greet")), true);
     ModalScript script;
     script.Form("dlgScriptSearch", Match::Any(), [](TForm& form, Driver& drv) {
         auto& dlg = static_cast<TdlgScriptSearch&>(form);
@@ -513,7 +513,7 @@ TEST_F(ScriptEditorTest, EveryWindowSharesTheOneSearchDialog) {
     script.VerifyAllUsed();
     EXPECT_EQ(first->CurrentEditor()->GetSelectedText(), u"SpeakString");
     auto* second = new TdlgScriptEditor(frame);
-    second->SelectTab(second->OpenScript(CExoString("mod_sample_util")), true);
+    second->SelectTab(second->OpenScript(CExoString("visit_counter")), true);
     script.Form("dlgScriptSearch", Match::Any(), [](TForm& form, Driver& drv) {
         auto& dlg = static_cast<TdlgScriptSearch&>(form);
         EXPECT_EQ(dlg.cbFind->Items().Count(), 1);
@@ -527,8 +527,8 @@ TEST_F(ScriptEditorTest, EveryWindowSharesTheOneSearchDialog) {
 
 TEST_F(ScriptEditorTest, BookmarksAreNumberedListedMovedAndJumpedTo) {
     TdlgScriptEditor* w = Window();
-    w->SelectTab(w->OpenScript(CExoString("mod_sample_greet")), true);
-    w->OpenScript(CExoString("mod_sample_util"));
+    w->SelectTab(w->OpenScript(CExoString("visit_greet")), true);
+    w->OpenScript(CExoString("visit_counter"));
     w->Show();
     driver.ProcessMessages();
     TSEdit* editor = w->CurrentEditor();
