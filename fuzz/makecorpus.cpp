@@ -509,6 +509,9 @@ int Helper(int n) { return n + Roll(6, 1); }
   Seed("scriptspec", "made_test_specification", spec);
   Seed("scriptspec", "made_defines_only", "#define ENGINE_NUM_STRUCTURES 1\n#define ENGINE_STRUCTURE_0 effect\n");
   Seed("scriptspec", "made_broken", "int TRUE = ;\nvoid Speak(string s = \"x\", float f);\nvector V = [1.0, 2.0];\n");
+  Seed("scriptdecl", "made_declarations",
+       krfuzz::JoinPieces({"// Says hello.\nvoid Hello(string s = \"x\");\n#include \"inc_a\"\n/* old\nint nOld;\n*/ int n;\n",
+                           "const int A = 1;\n#include \"inc_b\"\n", "#include \"inc_a\"\n#include \"main\"\nstring s;\n"}));
 }
 
 // ---- Shared materials and shader texts ---------------------------------------------------------

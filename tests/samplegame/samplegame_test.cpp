@@ -227,7 +227,7 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
         {63391, true, "Question"},
         {7731, true, "Finish"},
         {84390, true, "Store will ONLY buy the following items"},
-        {67239, true, "Error %d on line %d: %s"},
+        {67239, true, "%d: line %d: %s"},
         {67203, true, "The item blueprint %s.%s in the inventory of %s.%s is missing; the item is left out."},
         {3890, true, "The module uses hak files that could not be found:\n%s"},
         {90060, true, "Barbarian"},

@@ -97,7 +97,7 @@ std::vector<std::string> FirstStartFile() {
     for (auto [key, value] : area) lines.push_back(Line(key, value));
     for (const char* line : {"[Sound]", "Enable Area Sounds=1", "Enable Area Ambient Sound=0", "Enable Area Music=0",
                              "Ambient Music Volume=92", "Show Listener Position=0", "2D3D Bias=1.25", "[Script]",
-                             "FontName=Courier New", "FontSize=10", "Templates=scripttemplates", "AutoCompile=2",
+                             "FontName=Courier New", "FontSize=10", "Templates=scripttemplates", "HelpBase=", "AutoCompile=2",
                              "GenerateDebugInfo=0"})
         lines.push_back(line);
     const std::pair<const char*, int> script[] = {

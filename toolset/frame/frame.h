@@ -119,7 +119,7 @@ public:
 
     // Design, settings and layout.
     void Localize();
-    void ApplySettings();
+    void ApplySettings() override;
     void StoreLayout();
 
     // Enabling groups.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/dlgfindinstance.h"
+#include "editor/dlgscriptsearch.h"
 #include "frame/frame.h"
 #include "plat/rtl/exceptions.h"
 #include "plat/sys/directory.h"
@@ -39,12 +40,14 @@ int main(int argc, char** argv) {
         application.CreateForm(dlgFindInstance);
         // The script-search, conversation-search and type-selector forms join with their windows.
         application.CreateForm(frmHelp);
+        application.CreateForm(dlgScriptSearch);
         application.Run();
         instance.reset();
     } catch (const plat::rtl::Exception& e) {
         application.ShowException(e);
     }
     frmHelp = nullptr;
+    dlgScriptSearch = nullptr;
     if (frmFrame) frmFrame->Shutdown();
     return 0;
 }

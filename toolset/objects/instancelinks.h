@@ -83,6 +83,8 @@ public:
     // The current viewer's modified flag (which marks the module too); nothing without a viewer.
     virtual void MarkCurrentAreaModified() = 0;
     virtual void MarkModuleModified() = 0;
+    // Re-applies the editor settings to the main window after another window changed them.
+    virtual void ApplySettings() {}
 
     // For the object list window. Runs the button's command, as a click on it does.
     virtual void ClickAreaViewButton(TAreaViewButton button) { (void)button; }

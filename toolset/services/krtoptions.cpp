@@ -256,6 +256,7 @@ void ScriptSection(SettingsPass& p) {
     p.Text(s, "FontName", &O::FontName, "Courier New");
     p.Int(s, "FontSize", &O::FontSize);
     p.Text(s, "Templates", &O::Templates, "scripttemplates");
+    p.Text(s, "HelpBase", &O::HelpBase, "");
     p.Int(s, "AutoCompile", &O::AutoCompile);
     p.Bool(s, "GenerateDebugInfo", &O::GenerateDebugInfo);
     p.Int(s, "ScriptEditorWidth", &O::ScriptEditorWidth);

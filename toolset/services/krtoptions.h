@@ -62,6 +62,8 @@ public:
     std::string FontName;
     int32_t FontSize = 10;
     std::string Templates;
+    // Where the script editor's context help pages live (a folder or an address prefix); empty for none.
+    std::string HelpBase;
     int32_t ScriptEditorWidth = 760, ScriptEditorHeight = 540, ScriptEditorLeft = 20, ScriptEditorTop = 20;
     uint8_t ScriptEditorState = 0;
     int32_t UndoStackSize = 32;

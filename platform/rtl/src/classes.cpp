@@ -87,9 +87,14 @@ void TComponent::FreeNotification(TComponent* component) {
     if (std::find(theirs.begin(), theirs.end(), this) == theirs.end()) theirs.push_back(this);
 }
 
+// Both directions, as FreeNotification links them: a component left in the other's list
+// would be told about (or tell) a partner that is gone.
 void TComponent::RemoveFreeNotification(TComponent* component) {
     freeNotifies_.erase(std::remove(freeNotifies_.begin(), freeNotifies_.end(), component),
                         freeNotifies_.end());
+    if (!component) return;
+    auto& theirs = component->freeNotifies_;
+    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
 }
 
 void TComponent::DestroyComponents() {

@@ -71,6 +71,15 @@ TEST(ClassesTest, FreeNotificationTellsTheWatcherAndForgetsBothWays) {
     TWidgetA watched2(nullptr);
     watched2.FreeNotification(watcher2);
     watcher2->Free();
+    // Removing the registration forgets it both ways: the watched one may die later without a
+    // call on the watcher, and the watcher's death then touches nothing gone.
+    auto* watcher3 = new TWidgetA(nullptr);
+    auto* watched3 = new TWidgetA(nullptr);
+    watched3->FreeNotification(watcher3);
+    watched3->RemoveFreeNotification(watcher3);
+    watched3->Free();
+    EXPECT_EQ(watcher3->lastRemoved, nullptr);
+    watcher3->Free();
 }
 
 TEST(ClassesTest, ChainAndFireCallACopySoAHandlerMayReplaceItself) {

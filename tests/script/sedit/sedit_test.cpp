@@ -211,4 +211,24 @@ TEST_F(SEditControlTest, MouseDragAndDropThroughTheLayer) {
     EXPECT_EQ(edit->GetLine(0), u"one two three");
 }
 
+// A key handler that closes the window holding the control (a tab closed from
+// its key) frees the control under the call; the control then stops.
+TEST_F(SEditControlTest, AKeyHandlerMayFreeTheControl) {
+    edit->SetText(u"text");
+    driver.Focus(edit);
+    bool closed = false;
+    edit->OnKeyDown = [&](plat::rtl::TObject*, uint16_t& key, TShiftState) {
+        if (key != VK_DELETE) return;
+        edit->Free();
+        edit = nullptr;
+        closed = true;
+    };
+    driver.Key(edit, VK_DELETE);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(edit, nullptr);
+    // The fixture's form goes on with no editor on it.
+    edit = new TSEdit(form);
+    edit->SetParent(form);
+}
+
 }  // namespace

@@ -348,4 +348,26 @@ TEST_F(SEditCompletionListTest, ReadOnlyOrFreedTarget) {
     EXPECT_FALSE(popup->Visible());
 }
 
+// PageUp and PageDown move by the rows shown; a typed letter goes on with the
+// word at the caret and moves to the closest entry.
+TEST_F(SEditCompletionListTest, PagesAndTypedLettersMoveTheSelection) {
+    std::vector<std::u16string> names;
+    for (char16_t c = u'a'; c <= u'z'; ++c) names.push_back(std::u16string(1, c) + u"Name");
+    SetNames(names);
+    ShowAt(u"x = a");
+    ASSERT_EQ(list->ItemIndex(), 0);
+    driver.Key(list, VK_NEXT);
+    EXPECT_EQ(list->ItemIndex(), popup->VisibleItems() - 1);
+    driver.Key(list, VK_NEXT);
+    driver.Key(list, VK_NEXT);
+    EXPECT_EQ(list->ItemIndex(), 25);
+    driver.Key(list, VK_PRIOR);
+    EXPECT_EQ(list->ItemIndex(), 25 - (popup->VisibleItems() - 1));
+    ShowAt(u"x = ");
+    driver.Type(list, u"q");
+    EXPECT_EQ(edit->GetLine(0), u"x = q");
+    EXPECT_EQ(list->ItemIndex(), IndexOf(u"qName"));
+    EXPECT_TRUE(popup->Visible());
+}
+
 }  // namespace

@@ -30,6 +30,16 @@ TSEditCodeCompletionList::TSEditCodeCompletionList(plat::rtl::TComponent* owner)
                                                int x, int y) {
         lbCompletionCandidatesMouseUp(sender, button, shift, x, y);
     };
+    // A typed character goes on with the word at the target's caret and moves to the closest entry.
+    lbCompletionCandidates->OnKeyPress = [this](plat::rtl::TObject*, char16_t& key) {
+        if (key < u' ' || key == 127 || !target_ || target_->ReadOnly) return;
+        target_->EditInsertCharacter(key);
+        key = 0;
+        target_->ScrollToCaret();
+        target_->UpdateCaretPosition();
+        target_->Invalidate();
+        SetInitialSelection();
+    };
     // The list is the popup's only control: losing the focus from it is losing it from the popup.
     lbCompletionCandidates->OnExit = [this](plat::rtl::TObject*) { HideList(); };
     // Sized before its first placement, so the screen edges are checked with the real height.
@@ -157,6 +167,17 @@ void TSEditCodeCompletionList::lbCompletionCandidatesKeyDown(plat::rtl::TObject*
             target_->Invalidate();
             SetInitialSelection();
             break;
+        case VK_PRIOR:
+        case VK_NEXT: {
+            // A page is the rows the popup shows, less the one kept in view.
+            const int count = lbCompletionCandidates->Count();
+            if (count == 0) break;
+            const int step = std::max(visibleItems_ - 1, 1) * (key == VK_NEXT ? 1 : -1);
+            const int from = std::max(lbCompletionCandidates->ItemIndex(), 0);
+            lbCompletionCandidates->SetItemIndex(std::clamp(from + step, 0, count - 1));
+            key = 0;
+            break;
+        }
         default:
             break;  // the list box moves its selection
     }

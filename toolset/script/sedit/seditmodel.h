@@ -417,6 +417,8 @@ protected:
     void WindowCreated();
 
 private:
+    // Expires with the control: a key handler may close the window that holds it.
+    std::shared_ptr<int> lifeToken_ = std::make_shared<int>(0);
     // Text operations shared by the edits.
     void SetLinesPostProcess();
     void Reset();

@@ -182,8 +182,9 @@ void TSEditModel::SelectWordAtCaret() {
 
 void TSEditModel::HandleKeyDown(uint16_t& key, uint16_t shift) {
     const TSEditPoint remembered = GetCaretXY();
+    const std::weak_ptr<int> alive = lifeToken_;
     FireKeyDown(key, shift);
-    if (key == 0) return;
+    if (alive.expired() || key == 0) return;
     SetCaretXYOld(remembered);
     bool handled = false;
     if (!(shift & kAlt)) {
@@ -294,8 +295,9 @@ bool TSEditModel::KeyDownCtrlShift(uint16_t key) {
 
 void TSEditModel::HandleKeyPress(char16_t& ch) {
     const TSEditPoint remembered = GetCaretXY();
+    const std::weak_ptr<int> alive = lifeToken_;
     FireKeyPress(ch);
-    if (ch == 0) return;
+    if (alive.expired() || ch == 0) return;
     SetCaretXYOld(remembered);
     const unsigned low = ch & 0xFFu;
     if (!ReadOnly && low >= 32 && low != 127) {
