@@ -150,6 +150,44 @@ TEST_F(ScriptWizardTest, TheDefaultNameSkipsCountersOfCompiledScripts) {
     EXPECT_EQ(w->eDone_ScriptName->Text(), u"sc_003");
 }
 
+TEST_F(ScriptWizardTest, ListsRefillOnEnteringForwardAndTheChanceStaysWithinItsRange) {
+    TdlgScriptWizard* w = Open(0);
+    for (TCheckBox* box : {w->xbCondOptions_Feats, w->xbCondOptions_Skills, w->xbCondOptions_Random})
+        driver.Click(box);
+    driver.Click(w->bNext);
+    ASSERT_EQ(w->CurrentPage(), Page::kCondFeats);
+    driver.Select(w->lbCondFeats_All, 0);
+    driver.Click(w->bCondFeats_ToRequired);
+    driver.Click(w->bNext);
+    driver.Click(w->bBack);
+    EXPECT_EQ(w->lbCondFeats_Required->Count(), 1);  // back to the page: kept
+    driver.Click(w->bBack);
+    driver.Click(w->bNext);
+    EXPECT_EQ(w->lbCondFeats_Required->Count(), 0);  // forward past the options page: refilled
+    EXPECT_EQ(w->lbCondFeats_All->Count(), 2);
+    driver.Click(w->bNext);
+    driver.Click(w->bNext);
+    ASSERT_EQ(w->CurrentPage(), Page::kCondRandom);
+    driver.Paste(w->eCondRandom_2, u"50");
+    EXPECT_EQ(w->udCondRandom_1->Max(), 50);
+    driver.Paste(w->eCondRandom_1, u"20");
+    EXPECT_EQ(w->udCondRandom_2->Min(), 20);
+}
+
+TEST_F(ScriptWizardTest, MissingRuleTablesLeaveTheListsEmpty) {
+    g_pTwoDimArrays = nullptr;
+    ModalScript script;
+    script.Box(Match::Exact(u"c63409"), Match::Any(), IDOK);
+    TdlgScriptWizard* w = Open(0);
+    EXPECT_EQ(w->cbCondClass_Classes->Items().Count(), 1);  // "Any" alone
+    EXPECT_EQ(w->lbCondGender->Count(), 0);
+    driver.Click(w->xbCondOptions_Feats);
+    driver.Click(w->bNext);
+    EXPECT_EQ(w->lbCondFeats_All->Count(), 0);
+    w->SetScriptKind(7);  // not a kind: nothing happens
+    EXPECT_EQ(w->CurrentPage(), Page::kCondFeats);
+}
+
 TEST_F(ScriptWizardTest, FinishWritesTheFileInTextModeTellsTheModuleAndCompiles) {
     CountingFrameLink link;
     g_pInstanceFrame = &link;

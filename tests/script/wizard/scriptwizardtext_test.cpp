@@ -362,7 +362,10 @@ TEST_F(ScriptWizardTest, RefusesNamesAndValuesThatWouldChangeTheScript) {
         const char16_t* message;
         TEdit* W::*focus;
     };
+    const std::u16string thousand(1000, u'a');
     const Case cases[] = {
+        {"condition string of a thousand characters", 0, &W::eCondLocal_LHand, &W::eCondLocal_RHand, 2, 0, u"s",
+         thousand.c_str(), u"c10523", &W::eCondLocal_RHand},
         {"condition name not a letter", 0, &W::eCondLocal_LHand, &W::eCondLocal_RHand, 1, 0, u"1st", u"3", u"c10523",
          &W::eCondLocal_LHand},
         {"condition value not an integer", 0, &W::eCondLocal_LHand, &W::eCondLocal_RHand, 1, 0, u"n", u"3.5",

@@ -572,10 +572,11 @@ std::string TdlgScriptWizard::EscapeLiteral(const std::string& text) {
     return escaped;
 }
 
-bool TdlgScriptWizard::HasControlCharacter(const std::string& text) {
+bool TdlgScriptWizard::IsLiteralText(const std::string& text) {
+    if (text.size() > kMaxLiteralText) return false;
     for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
-    return false;
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    return true;
 }
 
 void TdlgScriptWizard::Refuse(int32_t strRef, TWinControl* focus) {
@@ -584,7 +585,7 @@ void TdlgScriptWizard::Refuse(int32_t strRef, TWinControl* focus) {
 }
 
 bool TdlgScriptWizard::AcceptLiteralText(const std::string& text, TWinControl* box) {
-    if (!HasControlCharacter(text)) return true;
+    if (IsLiteralText(text)) return true;
     Refuse(kStrRefNotALetter, box);
     return false;
 }

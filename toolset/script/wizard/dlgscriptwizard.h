@@ -52,8 +52,10 @@ public:
     static std::string OperatorText(int32_t index);
     // The text inside a string literal of the script: backslashes and double quotes escaped.
     static std::string EscapeLiteral(const std::string& text);
-    // True when the text holds a control character, which no literal may carry.
-    static bool HasControlCharacter(const std::string& text);
+    // True when the text may stand inside a string literal of the script: no control
+    // character, and short enough for the compiler's longest literal once escaped.
+    static bool IsLiteralText(const std::string& text);
+    static constexpr size_t kMaxLiteralText = 255;
 
     // Event handlers.
     void actNextStepExecute(plat::rtl::TObject* sender);

@@ -172,7 +172,7 @@ void TdlgScriptWizard::bAction_ItemsClick(TObject*) {
 
 void TdlgScriptWizard::bActionRewards_AddClick(TObject*) {
     const std::string text = Narrow(eActionRewards_Item->Text());
-    if (!StartsWithLetter(text) || HasControlCharacter(text)) {
+    if (!StartsWithLetter(text) || !IsLiteralText(text)) {
         Refuse(kStrRefNotALetter, eActionRewards_Item);
         return;
     }

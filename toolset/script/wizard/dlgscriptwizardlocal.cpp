@@ -163,8 +163,8 @@ void TdlgScriptWizard::bCondLocal_AddClick(TObject*) {
     const int32_t rightHand = ChosenCode(cbCondLocal_RHandType);
     const std::string name = Narrow(eCondLocal_LHand->Text());
     const std::string value = Narrow(eCondLocal_RHand->Text());
-    if (!StartsWithLetter(name) || HasControlCharacter(name)) return Refuse(kStrRefNotALetter, eCondLocal_LHand);
-    if (HasControlCharacter(value)) return Refuse(kStrRefNotALetter, eCondLocal_RHand);
+    if (!StartsWithLetter(name) || !IsLiteralText(name)) return Refuse(kStrRefNotALetter, eCondLocal_LHand);
+    if (!IsLiteralText(value)) return Refuse(kStrRefNotALetter, eCondLocal_RHand);
     if (rightHand == kVariable && !StartsWithLetter(value)) return Refuse(kStrRefNotALetter, eCondLocal_RHand);
     if (rightHand == kConstant && ((type == kInteger && !IsIntegerText(value)) || (type == kFloat && !IsFloatText(value))))
         return Refuse(kStrRefNotANumber, eCondLocal_RHand);
@@ -181,8 +181,8 @@ void TdlgScriptWizard::bActionLocal_AddClick(TObject*) {
     const int32_t rightHand = ChosenCode(cbActionLocal_RHandType);
     const std::string name = Narrow(eActionLocal_Name->Text());
     const std::string value = Narrow(eActionLocal_Value->Text());
-    if (!StartsWithLetter(name) || HasControlCharacter(name)) return Refuse(kStrRefNotALetter, eActionLocal_Name);
-    if (HasControlCharacter(value)) return Refuse(kStrRefNotALetter, eActionLocal_Value);
+    if (!StartsWithLetter(name) || !IsLiteralText(name)) return Refuse(kStrRefNotALetter, eActionLocal_Name);
+    if (!IsLiteralText(value)) return Refuse(kStrRefNotALetter, eActionLocal_Value);
     if ((rightHand == kVariable || type == kString) && !StartsWithLetter(value))
         return Refuse(kStrRefNotALetter, eActionLocal_Value);
     if (rightHand == kConstant && ((type == kInteger && !IsIntegerText(value)) || (type == kFloat && !IsFloatText(value))))
