@@ -106,9 +106,11 @@ void TPropertySet::ReadSpell(int32_t set, int32_t index, uint16_t& spell, uint8_
 
 void TPropertySet::EraseSpellSet(int32_t set) { ini_->EraseSection(SpellSection(set)); }
 
+// Appends after the spells that can be read back, so a damaged count neither hides the new
+// spell nor overflows.
 void TPropertySet::AddSpell(int32_t set, uint16_t spell, uint8_t first, uint8_t second) {
     const std::string section = SpellSection(set);
-    const int32_t count = ini_->ReadInteger(section, "Count", 0);
+    const int32_t count = GetSpellCount(set);
     ini_->WriteString(section, SpellKey(count), plat::sys::FormatAnsi("%d,%d,%d", spell, first, second));
     ini_->WriteInteger(section, "Count", count + 1);
 }
