@@ -29,10 +29,7 @@ using plat::testkit::ModalScript;
 class ImportExportFrameTest : public krtest::ModuleFrameTest {
 protected:
     void OpenSample() {
-        StartFrame();
-        frame->Show();
-        driver.ProcessMessages();
-        OpenSampleModule(UserModule("kr_sample.mod"));
+        StartShownWithSampleModule();
         ASSERT_NE(frame->Module, nullptr);
     }
     // Walks an export of the include chain and the guard through the browser and every page

@@ -51,4 +51,11 @@ void ModuleFrameTest::OpenSampleModule(const std::string& hostPath) {
     ASSERT_NE(frame->Module, nullptr);
 }
 
+void ModuleFrameTest::StartShownWithSampleModule() {
+    StartFrame();
+    frame->Show();
+    driver.ProcessMessages();
+    OpenSampleModule(UserModule("kr_sample.mod"));
+}
+
 }  // namespace krtest

@@ -25,6 +25,8 @@ protected:
                          const std::vector<std::pair<std::string, std::string>>& files = {});
     // Opens the sample module (answering the hak question with Yes) through the frame.
     void OpenSampleModule(const std::string& hostPath);
+    // Starts the main window, shows it and opens the user's copy of the sample module in it.
+    void StartShownWithSampleModule();
     // The modal script answering the hak warning of a module with haks.
     static void ExpectHakQuestion(plat::testkit::ModalScript& script, int answer);
 

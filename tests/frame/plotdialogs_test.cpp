@@ -32,10 +32,7 @@ using plat::testkit::ModalScript;
 class PlotDialogsTest : public krtest::ModuleFrameTest {
 protected:
     void OpenSample() {
-        StartFrame();
-        frame->Show();
-        driver.ProcessMessages();
-        OpenSampleModule(UserModule("kr_sample.mod"));
+        StartShownWithSampleModule();
     }
     // The module is left unsaved: no question at shutdown.
     void TearDown() override {

@@ -30,10 +30,7 @@ using plat::testkit::ModalScript;
 class ScriptEditorInFrame : public krtest::ModuleFrameTest {
 protected:
     void OpenSample() {
-        StartFrame();
-        frame->Show();
-        driver.ProcessMessages();
-        OpenSampleModule(UserModule("kr_sample.mod"));
+        StartShownWithSampleModule();
         KRTOptions->AutoCompile = 0;
         dlgScriptSearch = new TdlgScriptSearch(Application);
     }

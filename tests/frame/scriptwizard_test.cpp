@@ -79,10 +79,7 @@ class ScriptWizardScreen : public krtest::ModuleFrameTest {};
 // Saves the local-variable page of an action script with one assignment listed.
 TEST_F(ScriptWizardScreen, SavesAWizardPage) {
     if (!std::getenv("KRT_SCREENSHOT_DIR")) GTEST_SKIP() << "runs under Xvfb only";
-    StartFrame();
-    frame->Show();
-    driver.ProcessMessages();
-    OpenSampleModule(UserModule("kr_sample.mod"));
+    StartShownWithSampleModule();
     auto* wizard = new TdlgScriptWizard(frame);
     wizard->SetScriptKind(1);
     ModalScript script;

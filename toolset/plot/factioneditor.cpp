@@ -12,6 +12,7 @@
 #include "plot/factionchart.h"
 #include "plot/factionsystem.h"
 #include "plot/plothost.h"
+#include "plot/wholenumber.h"
 #include "services/helpwindow.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
@@ -50,25 +51,6 @@ constexpr uint32_t kNewFactionCaption = 58267;
 
 UString ToU(const std::string& text) { return plat::rtl::ToUString(text); }
 UString ToU(const CExoString& text) { return plat::rtl::ToUString(text.Text() ? text.Text() : ""); }
-
-// A whole number in decimals with an optional sign; false for anything else or beyond 32 bits.
-bool ReadWholeNumber(const UString& text, int32_t& value) {
-    const std::string ansi = plat::rtl::ToAnsi(text);
-    size_t i = 0;
-    bool negative = false;
-    if (i < ansi.size() && (ansi[i] == '-' || ansi[i] == '+')) negative = ansi[i++] == '-';
-    if (i == ansi.size()) return false;
-    int64_t result = 0;
-    for (; i < ansi.size(); ++i) {
-        if (ansi[i] < '0' || ansi[i] > '9') return false;
-        result = result * 10 + (ansi[i] - '0');
-        if (result > (int64_t{1} << 31)) return false;
-    }
-    if (negative) result = -result;
-    if (result > INT32_MAX || result < INT32_MIN) return false;
-    value = static_cast<int32_t>(result);
-    return true;
-}
 
 TButton* NewButton(TComponent* owner, TWinControl* parent, const char* name, int tag, int left, int top, int width) {
     TButton* button = New<TButton>(owner, parent, name);

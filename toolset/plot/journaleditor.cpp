@@ -10,6 +10,7 @@
 #include "plat/ui/dialogs.h"
 #include "plot/journal.h"
 #include "plot/plothost.h"
+#include "plot/wholenumber.h"
 #include "services/locedit.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
@@ -54,25 +55,6 @@ CExoString TextOf(const CExoLocString& string) {
     CExoString text;
     string.GetText(EditingLanguage, text, 0);
     return text;
-}
-
-// A whole number in decimals with an optional sign.
-bool ReadWholeNumber(const UString& text, int32_t& value) {
-    const std::string ansi = plat::rtl::ToAnsi(text);
-    size_t i = 0;
-    bool negative = false;
-    if (i < ansi.size() && (ansi[i] == '-' || ansi[i] == '+')) negative = ansi[i++] == '-';
-    if (i == ansi.size()) return false;
-    int64_t result = 0;
-    for (; i < ansi.size(); ++i) {
-        if (ansi[i] < '0' || ansi[i] > '9') return false;
-        result = result * 10 + (ansi[i] - '0');
-        if (result > (int64_t{1} << 31)) return false;
-    }
-    if (negative) result = -result;
-    if (result > INT32_MAX || result < INT32_MIN) return false;
-    value = static_cast<int32_t>(result);
-    return true;
 }
 
 bool IsAsciiAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }

@@ -40,10 +40,7 @@ protected:
         ModuleFrameTest::SetUp();
         fs::copy(fs::path(KR_SAMPLEGAME_DIR) / "bin" / "linux" / "scripttemplates",
                  fs::path(install) / "bin" / "linux" / "scripttemplates", fs::copy_options::recursive);
-        StartFrame();
-        frame->Show();
-        driver.ProcessMessages();
-        OpenSampleModule(UserModule("kr_sample.mod"));
+        StartShownWithSampleModule();
         work = plat::sys::ToHost(frame->Module->WorkDirectory.Text());
         KRTOptions->AutoCompile = 0;
         search = new TdlgScriptSearch(Application);
