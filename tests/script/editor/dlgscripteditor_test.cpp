@@ -391,7 +391,7 @@ TEST_F(ScriptEditorTest, TheSideBarListsTheSpecificationAndTheScript) {
     TdlgScriptEditor* w = Window();
     w->SelectTab(w->OpenScript(CExoString("visit_greet")), true);
     auto has = [](TListBox* list, const char16_t* text) { return list->Items().IndexOf(text) >= 0; };
-    EXPECT_TRUE(has(w->lbFunctions, u"SpeakString"));  // the specification
+    EXPECT_TRUE(has(w->lbFunctions, u"SpeakString"));  // from the identifier specification
     EXPECT_TRUE(has(w->lbConstants, u"SAMPLE_MAX_VISITS"));  // through the include
     EXPECT_TRUE(has(w->lbConstants, u"SAMPLE_GREETING"));
     EXPECT_TRUE(has(w->lbVariables, u"oSelf"));

@@ -82,7 +82,7 @@ TEST(ScriptIdentSpec, ConstantsAndVariablesOfScriptsAndOfTheSpecification) {
     EXPECT_EQ(script.ConstantNames, (std::vector<std::string>{"MAX_VISITS", "RATE"}));
     EXPECT_EQ(script.ConstantDeclarations, (std::vector<std::string>{"int MAX_VISITS = 3", "float RATE = 0.5"}));
     EXPECT_EQ(script.VariableNames, (std::vector<std::string>{"nGlobal", "sA, sB", "PI_ISH"}));
-    // The specification's constants need no "const"; it has no variables; origin 0.
+    // The identifier specification's constants need no "const"; it has no variables; origin 0.
     const TScriptIdentSpec specification = Parse(text, library, false);
     EXPECT_EQ(specification.ConstantNames, (std::vector<std::string>{"PI_ISH"}));
     EXPECT_EQ(specification.ConstantOrigins, (std::vector<int32_t>{0}));
