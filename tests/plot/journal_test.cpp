@@ -11,24 +11,16 @@
 #include "plot/journal.h"
 #include "services/tlkstrings.h"
 #include "support/gffdump.h"
+#include "support/locstrings.h"
 #include "support/gffimage.h"
 #include "support/resmanfixture.h"
 
 namespace {
 
+using krtest::Loc;
+using krtest::TextOf;
+
 using krtest::GffDumpField;
-
-std::string TextOf(const CExoLocString& text, int32_t language = 0) {
-    CExoString value;
-    text.GetString(language, value, 0);
-    return value.Text();
-}
-
-CExoLocString Loc(const char* text) {
-    CExoLocString result;
-    result.AddString(0, CExoString(text), 0);
-    return result;
-}
 
 class JournalTest : public krtest::ResManTest {
 protected:

@@ -23,27 +23,19 @@
 #include "services/tlkstrings.h"
 #include "support/gffcopy.h"
 #include "support/gffdump.h"
+#include "support/locstrings.h"
 #include "support/objectmodelfixture.h"
 #include "support/plot/plotbuilder.h"
 
 namespace {
 
+using krtest::Loc;
+using krtest::TextOf;
+
 using krtest::DumpGffFields;
 using krtest::GffDumpField;
 using krtest::GffLabels;
 using krtest::GffListElements;
-
-std::string TextOf(const CExoLocString& text) {
-    CExoString value;
-    text.GetString(0, value, 0);
-    return value.Text();
-}
-
-CExoLocString Loc(const char* text) {
-    CExoLocString result;
-    result.AddString(0, CExoString(text), 0);
-    return result;
-}
 
 class PlotFileTest : public krtest::ObjectModelTest {
 protected:

@@ -124,43 +124,39 @@ TTabSheet* NewPage(TdlgScriptWizard* form, const char* name) {
     return page;
 }
 
+// A control of the wizard's pages with its tag and place; `height` is the kind's standard one.
+template <class Control>
+Control* NewPlaced(TdlgScriptWizard* form, TWinControl* parent, const char* name, int tag, int x, int y, int width,
+                   int height) {
+    auto* control = New<Control>(form, parent, name);
+    control->SetTag(tag);
+    control->SetBounds(x, y, width, height);
+    return control;
+}
+
 TLabel* NewLabel(TdlgScriptWizard* form, TWinControl* parent, const char* name, int tag, int x, int y, int width) {
-    auto* label = New<TLabel>(form, parent, name);
-    label->SetTag(tag);
-    label->SetBounds(x, y, width, 17);
-    return label;
+    return NewPlaced<TLabel>(form, parent, name, tag, x, y, width, 17);
 }
 
 TCheckBox* NewCheck(TdlgScriptWizard* form, TWinControl* parent, const char* name, int tag, int x, int y,
                     int width) {
-    auto* box = New<TCheckBox>(form, parent, name);
-    box->SetTag(tag);
-    box->SetBounds(x, y, width, 19);
-    return box;
+    return NewPlaced<TCheckBox>(form, parent, name, tag, x, y, width, 19);
 }
 
 TRadioButton* NewRadio(TdlgScriptWizard* form, TWinControl* parent, const char* name, int tag, int x, int y,
                        int width) {
-    auto* radio = New<TRadioButton>(form, parent, name);
-    radio->SetTag(tag);
-    radio->SetBounds(x, y, width, 19);
-    return radio;
+    return NewPlaced<TRadioButton>(form, parent, name, tag, x, y, width, 19);
 }
 
 TButton* NewButton(TdlgScriptWizard* form, TWinControl* parent, const char* name, int tag, int x, int y,
                    int width) {
-    auto* button = New<TButton>(form, parent, name);
-    button->SetTag(tag);
-    button->SetBounds(x, y, width, 25);
-    return button;
+    return NewPlaced<TButton>(form, parent, name, tag, x, y, width, 25);
 }
 
 TEdit* NewEdit(TdlgScriptWizard* form, TWinControl* parent, const char* name, int maxLength, int x, int y,
                int width) {
-    auto* edit = New<TEdit>(form, parent, name);
-    edit->SetTag(1);
+    auto* edit = NewPlaced<TEdit>(form, parent, name, 1, x, y, width, 21);
     edit->SetMaxLength(maxLength);
-    edit->SetBounds(x, y, width, 21);
     return edit;
 }
 
