@@ -514,6 +514,23 @@ int Helper(int n) { return n + Roll(6, 1); }
                            "const int A = 1;\n#include \"inc_b\"\n", "#include \"inc_a\"\n#include \"main\"\nstring s;\n"}));
 }
 
+// ---- The dependency collector ------------------------------------------------------------------
+
+// Two scripts that include each other and a third name, then a conversation or a blueprint of the
+// sample game as the rest (read both as the conversation and as the item generator).
+void SeedDependencies(const std::vector<SampleResource>& resources) {
+  const std::string first = "#include \"fz_second\"\n#include \"kr_missing_inc\"\nvoid main() {}\n";
+  const std::string second = "// helpers\n#include \"fz_first\"\nint Helper() { return 1; }\n";
+  Seed("dependencies", "made_scripts_only", krfuzz::JoinPieces({first, second, ""}));
+  std::map<uint16_t, int> seeded;
+  for (const SampleResource& res : resources) {
+    if ((res.type != 2029 && res.type != 2025) || res.bytes.size() > kLargestSampleSeed) continue;
+    if (seeded[res.type]++ >= 2) continue;
+    Seed("dependencies", "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(),
+         krfuzz::JoinPieces({first, second, Text(res.bytes)}));
+  }
+}
+
 // ---- Shared materials and shader texts ---------------------------------------------------------
 
 std::string SampleText(const std::vector<SampleResource>& resources, const char* name, uint16_t type) {
@@ -661,6 +678,7 @@ int main(int argc, char** argv) {
   SeedTilesets();
   SeedJournalsAndPlots();
   SeedScripts();
+  SeedDependencies(resources);
   SeedConsole();
   SeedMaterialsAndShaders(resources);
   SeedCompiledModels();
