@@ -286,3 +286,34 @@ TEST_F(ModuleExportTest, CopiesNameWhatTheyCouldNotWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModuleExportTest, TheFactionResetTakesParentsAndLeavesWhatItCannotLoad) {
+    CResGFF creature;
+    CResStruct top;
+    temp.CreateFolder("reset");
+    ASSERT_TRUE(creature.CreateFile(&top, "UTC ", "V3.2"));
+    creature.SetWord(&top, 7, "FactionID");  // the poachers, whose parent is the outlaws (5)
+    ASSERT_TRUE(creature.WriteFile(temp.PathOf("reset/kr_poacher.utc").c_str()));
+    temp.WriteFile("reset/kr_broken.UTC", "not a blueprint");
+    temp.WriteFile("reset/plc_chest_big.utp", WorkFile("plc_chest_big.utp"));
+
+    EXPECT_FALSE(ResetExportedFactions(CExoString(temp.PathOf("reset").c_str()), false));
+    EXPECT_EQ(FactionOf(temp.ReadFile("reset/kr_poacher.utc"), 2027, "UTC ", "FactionID"), 7u);
+    EXPECT_TRUE(ResetExportedFactions(CExoString(temp.PathOf("reset").c_str()), true));
+    EXPECT_EQ(FactionOf(temp.ReadFile("reset/kr_poacher.utc"), 2027, "UTC ", "FactionID"), 5u);
+    EXPECT_EQ(FactionOf(temp.ReadFile("reset/plc_chest_big.utp"), 2044, "UTP ", "Faction"), 5u);
+    EXPECT_EQ(temp.ReadFile("reset/kr_broken.UTC"), "not a blueprint");
+    EXPECT_EQ(FactionOf(WorkFile("plc_chest_big.utp"), 2044, "UTP ", "Faction"), 6u);
+    ExpectNothingRegistered();
+}
+
+TEST_F(ModuleExportTest, ACancelledPickerExportsNothing) {
+    script.Form("TdlgImportExport", Match::Any(),
+                [](TForm& form, plat::testkit::Driver& d) { d.Click(static_cast<TdlgImportExport&>(form).bExportCancel); });
+    EXPECT_FALSE(ExportChosenResources(saveDialog, nullptr));
+    EXPECT_FALSE(temp.Exists("work/export0"));
+}
+
+}  // namespace

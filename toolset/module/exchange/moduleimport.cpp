@@ -113,6 +113,7 @@ bool ImportFilesIntoModule(const CExoString& path, const TStrings& importList) {
     const std::string folder = plat::rtl::ExtractFileDir(TextOf(path));
     if (folder.empty()) return false;
     const CExoString workDirectory = AliasFolder("WORKTEMP");
+    if (workDirectory.IsEmpty()) return false;
     TStringList failed;
     {
         ScopedResourceFolder source("IMPORT", CExoString(folder.c_str()));
