@@ -310,8 +310,9 @@ TEST_F(ModuleExportTest, TheFactionResetTakesParentsAndLeavesWhatItCannotLoad) {
 }
 
 TEST_F(ModuleExportTest, ACancelledPickerExportsNothing) {
-    script.Form("TdlgImportExport", Match::Any(),
-                [](TForm& form, plat::testkit::Driver& d) { d.Click(static_cast<TdlgImportExport&>(form).bExportCancel); });
+    script.Form("TdlgImportExport", Match::Any(), [](TForm& form, plat::testkit::Driver& d) {
+        d.Click(static_cast<TdlgImportExport&>(form).bExportCancel);
+    });
     EXPECT_FALSE(ExportChosenResources(saveDialog, nullptr));
     EXPECT_FALSE(temp.Exists("work/export0"));
 }

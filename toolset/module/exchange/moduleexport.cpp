@@ -37,8 +37,12 @@ constexpr uint32_t kStrRefNothingToExport = 67287;
 constexpr uint32_t kStrRefExported = 67288;
 constexpr uint32_t kStrRefExportedCaption = 67289;
 
-std::string LowerText(const std::string& text) { return plat::rtl::ToAnsi(plat::rtl::LowerCase(plat::rtl::ToUString(text))); }
-std::string UpperText(const std::string& text) { return plat::rtl::ToAnsi(plat::rtl::UpperCase(plat::rtl::ToUString(text))); }
+std::string LowerText(const std::string& text) {
+    return plat::rtl::ToAnsi(plat::rtl::LowerCase(plat::rtl::ToUString(text)));
+}
+std::string UpperText(const std::string& text) {
+    return plat::rtl::ToAnsi(plat::rtl::UpperCase(plat::rtl::ToUString(text)));
+}
 
 // The work directory followed by "export" and the smallest number that names neither a
 // folder nor a file there.
@@ -240,11 +244,12 @@ bool ExportToErf(const CExoString& defaultName, const TStrings& chosen, TSaveDia
     bool resetFactions = true;
     const bool confirmed =
         ImportExportResources(missingNames.get(), &exportList, &flags, &resetFactions, true, &comments);
+    if (!confirmed) return false;
+    // Every resource left was an existing file the designer chose to keep: nothing is written.
     if (exportList.Count() == 0) {
         ShowNothingToExport(owner);
-        return confirmed;
+        return false;
     }
-    if (!confirmed) return false;
 
     info.SetLists(chosen, exportList, merge, *missingNames);
     info.SetComments(comments);
