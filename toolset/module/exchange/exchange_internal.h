@@ -25,9 +25,9 @@ inline constexpr uint32_t kStrRefTooNew = 68799;
 inline constexpr uint32_t kStrRefExpansionsMissing = 66725;
 inline constexpr uint32_t kStrRefCannotWrite = 8129;
 inline constexpr uint32_t kStrRefCannotOpen = 2379;
-inline constexpr uint32_t kStrRefUnsafeName = 113860;    // a name that makes no file of the folder
-inline constexpr uint32_t kStrRefLeftOut = 113861;       // resources that could not be written
-inline constexpr uint32_t kStrRefNoExportInfo = 113862;  // a package written without its information
+inline constexpr uint32_t kStrRefUnsafeName = 113400;    // a name that makes no file of the folder
+inline constexpr uint32_t kStrRefLeftOut = 113401;       // resources that could not be written
+inline constexpr uint32_t kStrRefNoExportInfo = 113402;  // a package written without its information
 
 inline void* TypeObject(uint16_t type) { return reinterpret_cast<void*>(static_cast<intptr_t>(type)); }
 inline uint16_t ObjectType(void* object) { return static_cast<uint16_t>(reinterpret_cast<intptr_t>(object)); }

@@ -13,7 +13,7 @@ using namespace plat::ui;
 namespace {
 
 // Asked as a question; the text of 2379 is the one that reports a file that cannot be opened.
-constexpr uint32_t kStrRefFileExists = 113863;
+constexpr uint32_t kStrRefFileExists = 113403;
 constexpr uint32_t kStrRefNameEmpty = 67280;
 constexpr uint32_t kStrRefNameTooLong = 67283;
 constexpr uint32_t kStrRefNameNotResRef = 67286;
