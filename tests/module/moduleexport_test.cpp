@@ -318,3 +318,19 @@ TEST_F(ModuleExportTest, ACancelledPickerExportsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ModuleExportTest, APackageWithoutItsInformationIsNotPassedOffAsWhole) {
+    // A folder where the information file belongs keeps it from being written.
+    OnExportProgressShown = [&](TdlgProgress&) { temp.CreateFolder("work/export0/ExportInfo.gff"); };
+    script.File(Match::Any(), temp.PathOf(Package("bare.erf")));
+    ExpectReview();
+    script.Box(Match::Contains(u"without its export information"), Match::Exact(u"Export"), IDOK,
+               MB_OK | MB_ICONWARNING);
+    EXPECT_TRUE(ExportSingleResource(CResRef("kr_sample_wp"), 2058, saveDialog, nullptr));
+    EXPECT_EQ(PackageKeys(Package("bare.erf")), "kr_sample_wp.2058");
+    EXPECT_FALSE(temp.Exists("work/export0"));
+}
+
+}  // namespace
