@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   plat::rtl::TStringList top, dependencies, missing;
   info.GetLists(&top, &dependencies, &missing);
   info.SetLists(top, dependencies, true, missing);
-  info.Write(CExoString("EXPORT:ExportInfo.gff"));
+  info.Write(CExoString(folder.PathOf("export/ExportInfo.gff").c_str()));
   services.ResMan().RemoveResourceDirectory(CExoString(source.c_str()));
   return 0;
 }
