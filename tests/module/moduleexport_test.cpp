@@ -67,7 +67,7 @@ TEST_F(ModuleExportTest, NewPackageCarriesTheResourceItsInformationAndTheParentF
     ASSERT_TRUE(ReadPackageInfo(Package("chest.erf"), info));
     EXPECT_EQ(Entries(info.Top), "plc_chest_big.2044");
     EXPECT_NE(Entries(info.Dependencies).find("plc_chest_big.2044"), std::string::npos);
-    EXPECT_EQ(krtest::TextOf(info.GetComments()).rfind("A chest for bandits", 0), 0u);
+    EXPECT_EQ(krtest::TextOf(info.GetComments()), "A chest for bandits");
     // The standard item of the chest's inventory stays with the game.
     EXPECT_EQ(keys.find(kStandardItem), std::string::npos) << keys;
     EXPECT_EQ(krtest::TextOf(info.GetMinGameVersion()), "1.77");
@@ -110,6 +110,7 @@ TEST_F(ModuleExportTest, AnExistingPackageIsExtendedOrReplaced) {
             // The waypoint that was missing is packed now; what is still missing stays listed.
             EXPECT_EQ(Entries(info.Top), "old_res.2009 kr_sample_wp.2058");
             EXPECT_EQ(Entries(info.Missing), "still_gone.2009");
+            EXPECT_EQ(krtest::TextOf(info.GetComments()), "the old package");
         } else {
             EXPECT_EQ(Entries(info.Top), "kr_sample_wp.2058");
             EXPECT_EQ(Entries(info.Missing), "");

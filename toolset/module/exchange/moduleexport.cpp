@@ -252,7 +252,10 @@ bool ExportToErf(const CExoString& defaultName, const TStrings& chosen, TSaveDia
     }
 
     info.SetLists(chosen, exportList, merge, *missingNames);
-    info.SetComments(comments);
+    // The memo ends its text with a line break; kept, every extension of a package would add one.
+    std::string commentText = TextOf(comments);
+    while (!commentText.empty() && (commentText.back() == '\n' || commentText.back() == '\r')) commentText.pop_back();
+    info.SetComments(CExoString(commentText.c_str()));
     CExoString infoPath;
     const bool infoWritten =
         ResourceFilePath(folder, CExoString(TModuleImportExportInfoFile::kResourceName),
