@@ -96,7 +96,11 @@ bool ImportFile(const CExoString& baseName, const CExoString& path, uint16_t typ
     const std::string filePath = TextOf(path);
     std::string name = plat::rtl::ExtractFileName(filePath);
     name.resize(name.size() - plat::rtl::ExtractFileExt(name).size());
-    const uint16_t fileType = TypeOfFile(filePath, type);
+    // A file of another extension is still taken as the kind asked for.
+    const uint16_t blueprintType = BlueprintUTType(type);
+    const uint16_t expectedType = blueprintType == kNoType ? type : blueprintType;
+    uint16_t fileType = TypeOfFile(filePath, expectedType);
+    if (fileType != type && fileType != expectedType) fileType = expectedType;
     const plat::rtl::UString wideName = NarrowToWide(name.c_str());
     bool listed = false;
     for (int i = 0; i < found.Count() && !listed; ++i)
