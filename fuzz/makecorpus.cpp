@@ -658,6 +658,37 @@ void SeedCompiledModels() {
 
 }  // namespace
 
+// ---- Erf packages and their export information ------------------------------------------------
+
+void SeedPackagesAndExportInfo(const std::string& buildFolder) {
+  for (const char* module : {"kr_sample", "kr_crossing"}) {
+    const std::string bytes = ReadFile(buildFolder + "/sampleuser/modules/" + module + ".mod");
+    if (!bytes.empty()) Seed("erfpackage", std::string("sample_") + module + ".mod", bytes);
+  }
+  auto list = [](CResGFF& gff, CResStruct& top, const char* label, const char* name, int32_t type) {
+    CResList elements;
+    CResStruct element;
+    gff.AddList(&elements, &top, label);
+    gff.AddListElement(&element, &elements, 0);
+    gff.SetResRef(&element, CResRef(name), "ResRef");
+    gff.SetInt(&element, type, "ResType");
+  };
+  Seed("exportinfo", "made_every_field", GffBytes("GFF ", [&](CResGFF& gff, CResStruct& top) {
+         gff.SetString(&top, CExoString("1.77"), "Mod_MinGameVer");
+         gff.SetWord(&top, 3, "Expansion_Pack");
+         gff.SetString(&top, CExoString("two doors"), "Comments");
+         list(gff, top, "Top", "door_a", 2042);
+         list(gff, top, "Dependencies", "door_a", 2042);
+         list(gff, top, "Missing", "gone", 2010);
+       }));
+  Seed("exportinfo", "made_odd_values", GffBytes("GFF ", [&](CResGFF& gff, CResStruct& top) {
+         gff.SetString(&top, CExoString("1.100"), "Mod_MinGameVer");
+         gff.SetDword(&top, 7, "Expansion_Pack");
+         list(gff, top, "Top", "abcdefghijklmnop", -1);
+         list(gff, top, "Missing", "", 70000);
+       }));
+}
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: fuzz_makecorpus SAMPLE_BUILD_FOLDER OUTPUT_FOLDER\n");
@@ -682,6 +713,7 @@ int main(int argc, char** argv) {
   SeedConsole();
   SeedMaterialsAndShaders(resources);
   SeedCompiledModels();
+  SeedPackagesAndExportInfo(buildFolder);
   std::printf("fuzz_makecorpus: %d seeds written to %s\n", g_written, g_output.c_str());
   return 0;
 }

@@ -84,8 +84,22 @@ TEST_F(ErfFileTest, RoundTripCutsNamesRewritesIdsAndKeepsUnknownTypes) {
     temp.WriteFile("back/odd", std::string("a much longer file than the resource"));
     ASSERT_TRUE(TERFFile::ExtractToDirectory(Path("many.erf"), Path("back")));
     EXPECT_EQ(temp.ReadFile("back/abcdefghijklmnop.uti"), "long name");
-    EXPECT_EQ(temp.ReadFile("back/odd"), "unknown");  // "odd." names the same file here
+    // A type the table lacks is named by its number, so nothing else is overwritten and the
+    // number comes back as the type when the folder is packed again.
+    EXPECT_EQ(temp.ReadFile("back/odd.65535"), "unknown");
+    EXPECT_EQ(temp.ReadFile("back/odd"), "a much longer file than the resource");
     EXPECT_EQ(temp.ReadFile("back/zero.dlg"), "");
+
+    temp.WriteFile("numbered/raw.4321", std::string("raw"));
+    ASSERT_TRUE(TERFFile::PackDirectory(Path("numbered.erf"), Path("numbered")));
+    TERFFile numbered;
+    plat::rtl::TFileStream numberedStream(temp.PathOf("numbered.erf"), plat::rtl::fmOpenRead);
+    ASSERT_TRUE(numbered.Read(numberedStream));
+    ASSERT_EQ(numbered.GetEntryCount(), 1);
+    EXPECT_EQ(numbered.Keys[0]->ResType, 4321);
+    temp.CreateFolder("numbered_back");
+    ASSERT_TRUE(TERFFile::ExtractToDirectory(Path("numbered.erf"), Path("numbered_back")));
+    EXPECT_EQ(temp.ReadFile("numbered_back/raw.4321"), "raw");
 }
 
 TEST_F(ErfFileTest, ReadOnlyTargetAndUnreadableFilesFailThePack) {

@@ -31,13 +31,25 @@ bool SeekTo(TStream& stream, uint64_t offset) {
     return stream.Seek(static_cast<int64_t>(offset), plat::rtl::soBeginning) == static_cast<int64_t>(offset);
 }
 
+constexpr uint16_t kNoType = 0xFFFF;
+
+// A type the type table lacks travels as its number, so the extension of such a file is read
+// back as that number.
 uint16_t TypeOfExtension(const std::string& extension) {
     const CExoString text(extension.c_str());
-    return g_pExoBase ? g_pExoBase->TypeOfExtension(text) : ExoTypeOfExtension(text);
+    const uint16_t type = g_pExoBase ? g_pExoBase->TypeOfExtension(text) : ExoTypeOfExtension(text);
+    if (type != kNoType || extension.empty() || extension.size() > 5) return type;
+    uint32_t number = 0;
+    for (const char c : extension) {
+        if (c < '0' || c > '9') return type;
+        number = number * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return number < kNoType ? static_cast<uint16_t>(number) : type;
 }
 
 std::string ExtensionOfType(uint16_t type) {
-    return TextOf(g_pExoBase ? g_pExoBase->ExtensionOfType(type) : ExoExtensionOfType(type));
+    const std::string extension = TextOf(g_pExoBase ? g_pExoBase->ExtensionOfType(type) : ExoExtensionOfType(type));
+    return extension.empty() ? std::to_string(type) : extension;
 }
 
 }  // namespace
