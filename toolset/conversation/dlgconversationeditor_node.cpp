@@ -60,6 +60,13 @@ UString PanelText(uint32_t strRef, int32_t number) {
     return Wide(CExoString(text.c_str()));
 }
 
+// The memo's text as shown: its line list ends the last line with a line break it does not show.
+CExoString MemoText(const TMemo* memo) {
+    UString text = memo->Text();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
+    return Ansi(text);
+}
+
 intptr_t ObjectNumber(const plat::rtl::TStrings& items, int index) {
     return reinterpret_cast<intptr_t>(items.Objects(index));
 }
@@ -217,7 +224,7 @@ void TdlgConversationEditor::mTextChange(TObject*) {
     }
     TTreeLink* node = currentNode_;
     const int32_t before = CountDialogueWords(node->Dialogue.get());
-    const CExoString typed = Ansi(mText->Text());
+    const CExoString typed = MemoText(mText);
     const CExoString text = Settings().CheckBadCharsConv ? EscapeExtendedChars(typed) : StripCarriageReturns(typed);
     CExoLocString copy = node->Dialogue->Text;
     copy.AddString(EditingLanguage, text, 0);
@@ -230,7 +237,7 @@ void TdlgConversationEditor::mTextChange(TObject*) {
 void TdlgConversationEditor::mTextExit(TObject*) {
     TTreeLink* node = currentNode_;
     if (node == nullptr || node->IsReply || !setToZero_) return;
-    if (mText->Text().empty()) node->Dialogue->Delay = 0;
+    if (MemoText(mText).IsEmpty()) node->Dialogue->Delay = 0;
 }
 
 void TdlgConversationEditor::bEditTextClick(TObject*) {
@@ -539,7 +546,7 @@ void TdlgConversationEditor::bJournalEditorClick(TObject*) {
 
 void TdlgConversationEditor::mCommentChange(TObject*) {
     if (!ControlsLive || currentNode_ == nullptr) return;
-    const CExoString text = Ansi(mComment->Text());
+    const CExoString text = MemoText(mComment);
     if (SameText(text, currentNode_->Dialogue->Comment)) return;
     currentNode_->Dialogue->Comment = text;
     if (tbFilterComment->Down() && currentFrame_ != nullptr) currentFrame_->RefreshNode(currentNode_);
@@ -569,7 +576,8 @@ void TdlgConversationEditor::RefreshStatusPanels() {
 }
 
 void TdlgConversationEditor::AddToFileCounts(int32_t delta) {
-    fileWords_ += delta;
+    // The frame keeps its total itself; a selection notice on the way may have read it already.
+    fileWords_ = currentFrame_ != nullptr ? currentFrame_->TotalWords : fileWords_ + delta;
     moduleWords_ += delta;
     RefreshStatusPanels();
 }
