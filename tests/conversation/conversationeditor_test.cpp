@@ -240,7 +240,9 @@ TEST_F(ConversationEditorTest, AFailedSaveKeepsTheTabItsBackupAndTheWindow) {
 }
 
 TEST_F(ConversationEditorTest, ScrapKeepsWhatIsDeletedOrCutFromAFile) {
-  WriteLayout(TalkLayout(), "talk_a.dlg");
+  DlgLayout layout = TalkLayout();
+  layout.entries[0].speaker = "KR_GUIDE";
+  WriteLayout(layout, "talk_a.dlg");
   NewEditor();
   editor->OpenFile(WorkFolder(), CExoString("talk_a"), CExoString());
   TfraConversationTree* frame = TdlgConversationEditor::FrameOf(editor->FileTab(0));
@@ -252,6 +254,14 @@ TEST_F(ConversationEditorTest, ScrapKeepsWhatIsDeletedOrCutFromAFile) {
   frame->actDelete->Execute();
   EXPECT_EQ(DescribeTree(*scrap), "E Hello there  friend\n  R Bye\nnow\n");
   EXPECT_EQ(DescribeTree(*frame), "E Second line\n");
+  // Shown in Scrap, whose frame never listed the tag, the line keeps its speaker.
+  editor->SelectTab(editor->tsScrap);
+  TTreeNode* kept = scrap->RootNode()->getNextSibling();
+  ASSERT_NE(kept, nullptr);
+  ASSERT_TRUE(scrap->SelectNode(kept));
+  EXPECT_EQ(editor->CurrentNode()->Dialogue->Speaker, CExoString("KR_GUIDE"));
+  EXPECT_EQ(editor->cbSpeakers->Text(), u"KR_GUIDE");
+  editor->SelectTab(editor->FileTab(0));
   ASSERT_TRUE(frame->SelectNode(NodeAt(*frame, {0})));
   frame->actDeleteWithCopy->Execute();
   EXPECT_EQ(DescribeTree(*frame), "");

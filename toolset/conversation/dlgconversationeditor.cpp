@@ -57,6 +57,8 @@ const struct {
 };
 
 constexpr const char* kLayoutSection = "Conversation";
+// The pictures of the five display filters, in the colours of their fields.
+constexpr TColor kFilterColours[] = {0x0000C0C0, 0x0000A000, 0x00C06000, 0x00C000C0, 0x00C0C000};
 constexpr int kTextMaxLength = 1024;
 
 // The Play button's source over the sound system.
@@ -196,9 +198,25 @@ void TdlgConversationEditor::BuildForm() {
     tbSaveAs = button(tlbText, "tbSaveAs", actSaveAs, 17);
     tbSaveAll = button(tlbText, "tbSaveAll", actSaveAll, 18);
     tbOptions = button(tlbText, "tbOptions", actShowOptionsDlg, 19);
+    ilFileToolbar->SetWidth(16);
+    ilFileToolbar->SetHeight(16);
+    for (TColor colour : kFilterColours) {
+        TBitmap picture;
+        picture.SetSize(16, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const bool edge = x == 3 || x == 12 || y == 3 || y == 12;
+                const bool inside = x > 3 && x < 12 && y > 3 && y < 12;
+                picture.SetPixel(x, y, edge && x >= 3 && x <= 12 && y >= 3 && y <= 12 ? clBlack : inside ? colour : clWhite);
+            }
+        ilFileToolbar->AddMasked(picture, clWhite);
+    }
+    tlbText->SetImages(ilFileToolbar);
+    int filterImage = 0;
     auto filter = [&](const char* name, int tag) {
         TToolButton* b = button(tlbText, name, nullptr, tag);
         b->SetStyle(tbsCheck);
+        b->SetImageIndex(filterImage++);
         b->OnClick = [this](TObject*) { ApplyDisplayFilter(); };
         return b;
     };
@@ -502,13 +520,20 @@ TdlgConversationEditor::TdlgConversationEditor(plat::rtl::TComponent* owner) : T
     BuildActions();
     BuildForm();
     LocalizeControls(this, kEditorTable);
-    // Tool buttons without pictures show the short hint.
+    // Tool buttons without pictures show the short hint, and so do their actions, whose captions
+    // the buttons follow.
     for (TToolBar* bar : {tlbText, tlbTree}) {
         for (int i = 0; i < bar->ButtonCount(); ++i) {
             TToolButton* b = bar->Buttons(i);
+            if (b->ImageIndex() >= 0) {
+                b->SetCaption(u"");
+                continue;
+            }
             UString caption = b->Hint();
             const size_t split = caption.find(u'|');
             if (split != UString::npos) caption.resize(split);
+            if (auto* action = dynamic_cast<TAction*>(b->Action()); action != nullptr && action->Caption().empty())
+                action->SetCaption(caption);
             b->SetCaption(caption);
         }
         bar->ArrangeButtons();

@@ -136,12 +136,20 @@ void TdlgConversationEditor::ShowNode(TTreeLink* data) {
         mText->SetText(Wide(GetDialogueText(&line)));
         mText->SetEnabled(true);
 
-        int speaker = 0;
+        int speaker = -1;
         for (int i = 0; i < cbSpeakers->Items().Count(); ++i)
             if (SameText(Ansi(cbSpeakers->Items()[i]), line.Speaker)) {
                 speaker = i;
                 break;
             }
+        // A tag the frame does not list (a line moved in from another file) joins the list, so
+        // that showing the line never takes its speaker away.
+        if (speaker < 0 && !line.Speaker.IsEmpty() && frame != nullptr) {
+            frame->SpeakerList.push_back({line.Speaker, CResRef()});
+            speaker = cbSpeakers->Items().AddObject(
+                Wide(line.Speaker), reinterpret_cast<void*>(static_cast<intptr_t>(frame->SpeakerList.size())));
+        }
+        if (speaker < 0) speaker = 0;
         cbSpeakers->SetItemIndex(cbSpeakers->Items().Count() > 0 ? speaker : -1);
         cbSpeakers->SetEnabled(!data->IsReply);
 
