@@ -20,11 +20,13 @@
 #include "plat/rtl/sysutils.h"
 #include "plot/journaleditor.h"
 #include "services/dialogs/dlgoptions.h"
+#include "services/krtoptions.h"
 
 namespace {
 
 using namespace plat::ui;
 using plat::rtl::ToAnsi;
+using plat::rtl::ToUString;
 using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
@@ -77,7 +79,20 @@ TEST_F(ConversationEditorInFrame, TheSampleTalkIsEditedSavedAndClosed) {
             b.Click(browser.bOK);
         });
         d.Click(editor->bAddNPCTag);
-        EXPECT_FALSE(editor->CurrentNode()->Dialogue->Speaker.IsEmpty());
+        const CExoString wayfarer = editor->CurrentNode()->Dialogue->Speaker;
+        EXPECT_FALSE(wayfarer.IsEmpty());
+        // A blueprint that does not load adds an empty tag.
+        const int speakers = editor->cbSpeakers->Items().Count();
+        script.Form("TdlgResOpen", Match::Any(), [](TForm& form, Driver& b) {
+            auto& browser = static_cast<TdlgResOpen&>(form);
+            browser.cbResRef->SetText(u"kr_npc_broken");
+            b.Click(browser.bOK);
+        });
+        d.Click(editor->bAddNPCTag);
+        EXPECT_EQ(editor->cbSpeakers->Items().Count(), speakers + 1);
+        EXPECT_TRUE(editor->CurrentNode()->Dialogue->Speaker.IsEmpty());
+        d.Pick(editor->cbSpeakers, editor->cbSpeakers->Items().IndexOf(ToUString(wayfarer.Text())));
+        EXPECT_EQ(editor->CurrentNode()->Dialogue->Speaker, wayfarer);
         editor->pcData->SetActivePage(editor->tsDataTab3);
         const int tone = editor->cbSound->Items().IndexOf(u"kr_tone440");
         ASSERT_GE(tone, 0);
@@ -94,9 +109,19 @@ TEST_F(ConversationEditorInFrame, TheSampleTalkIsEditedSavedAndClosed) {
         // The limited Options, on the conversation page.
         script.Form("TdlgOptions", Match::Any(), [](TForm& form, Driver& o) {
             auto& options = static_cast<TdlgOptions&>(form);
+            EXPECT_EQ(options.pcOptions->ActivePage(), options.tsConvEditor);
+            // The conversation page, and the spelling page where a spelling engine is installed.
+            EXPECT_EQ(options.tvOptions->Items().Count(), KRTOptions->SpellCheckAvailable ? 2 : 1);
             o.Click(options.bOK);
         });
         d.Click(editor->tbOptions);
+        // The amulet quest's entries, listed as text.
+        const int amulet = editor->cbQuest->Items().IndexOf(u"The lost amulet");
+        ASSERT_GT(amulet, 0);
+        d.Pick(editor->cbQuest, amulet);
+        ASSERT_EQ(editor->cbQuestEntry->Items().Count(), 3);
+        EXPECT_EQ(editor->cbQuestEntry->Items()[1], u"10");
+        EXPECT_EQ(editor->CurrentNode()->Dialogue->Quest, CExoString("kr_q_amulet"));
         // The journal editor, from the quest page.
         ASSERT_TRUE(editor->bJournalEditor->Enabled());
         script.Form("TdlgJournalEditor", Match::Any(), [](TForm& form, Driver& j) {
