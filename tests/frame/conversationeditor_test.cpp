@@ -17,6 +17,9 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "modulefixture.h"
+#include "objects/creatureinstance.h"
+#include "objects/gitfile.h"
+#include "viewer/viewerarea.h"
 #include "plat/rtl/sysutils.h"
 #include "plot/journaleditor.h"
 #include "services/dialogs/dlgoptions.h"
@@ -34,7 +37,10 @@ using plat::testkit::ModalScript;
 class ConversationEditorInFrame : public krtest::ModuleFrameTest {
 protected:
     void TearDown() override {
-        if (frame) frame->SetModified(0);
+        if (frame) {
+            for (TfrmViewerArea* viewer : frame->OpenViewers()) viewer->AreaModified = false;
+            frame->SetModified(0);
+        }
         ModuleFrameTest::TearDown();
     }
     bool CaptionMarked() const {
@@ -170,6 +176,29 @@ TEST_F(ConversationEditorInFrame, TheSampleTalkIsEditedSavedAndClosed) {
         }
     }
     EXPECT_TRUE(found);
+}
+
+// The main window is the host: the area it shows gives the speaker tags, and it leaves at shutdown.
+TEST_F(ConversationEditorInFrame, TheViewedAreasTagsAreOfferedAndTheHostGoesAtShutdown) {
+    StartShownWithSampleModule();
+    EXPECT_EQ(frame->GetViewedInstanceFile(), nullptr);
+    ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+    TGITFile* area = frame->GetViewedInstanceFile();
+    ASSERT_NE(area, nullptr);
+    ASSERT_FALSE(area->CreatureList.empty());
+    const CExoString tag = area->CreatureList[0]->AsCreature()->Tag;
+    ASSERT_FALSE(tag.IsEmpty());
+    auto* editor = new TdlgConversationEditor(frame);
+    ModalScript script;
+    AnswerQuestQuestion(script);
+    ASSERT_TRUE(editor->OpenFile(WorkFolder(), CExoString("kr_sample_talk"), CExoString()));
+    script.VerifyAllUsed();
+    EXPECT_GE(editor->cbSpeakers->Items().IndexOf(ToUString(tag.Text())), 0);
+    editor->Free();
+    for (TfrmViewerArea* viewer : frame->OpenViewers()) viewer->AreaModified = false;
+    frame->SetModified(0);
+    CloseFrame();
+    EXPECT_EQ(g_pConversationHost, nullptr);
 }
 
 }  // namespace
