@@ -612,19 +612,26 @@ int32_t TdlgConversationEditor::FileWordCount(const CExoString& name, bool recou
     return found ? static_cast<int32_t>(words) : 0;
 }
 
-int32_t TdlgConversationEditor::ModuleWordCount() {
-    if (ModuleFolder.IsEmpty()) return 0;
+// The names, without extension, of the conversation files of the module folder.
+static std::vector<CExoString> ModuleConversationNames(const CExoString& folder) {
+    std::vector<CExoString> names;
+    if (folder.IsEmpty()) return names;
     plat::rtl::TStringList files;
-    FindFilesRecursive(ModuleFolder, CExoString("*.DLG"), files, false, 511);
-    int32_t total = 0;
+    FindFilesRecursive(folder, CExoString("*.DLG"), files, false, 511);
     for (int i = 0; i < files.Count(); ++i) {
         std::string path = plat::rtl::ToAnsi(files[i]);
         const size_t slash = path.find_last_of("\\/");
         if (slash != std::string::npos) path.erase(0, slash + 1);
         const size_t dot = path.find_last_of('.');
         if (dot != std::string::npos) path.resize(dot);
-        total += FileWordCount(CExoString(path.c_str()), false);
+        names.emplace_back(path.c_str());
     }
+    return names;
+}
+
+int32_t TdlgConversationEditor::ModuleWordCount() {
+    int32_t total = 0;
+    for (const CExoString& name : ModuleConversationNames(ModuleFolder)) total += FileWordCount(name, false);
     return total;
 }
 
@@ -634,18 +641,7 @@ void TdlgConversationEditor::Recount() {
     if (ShowMessageBoxHidePreview(this, text.Text(), caption.Text(), MB_ICONQUESTION | MB_YESNO) != IDYES) return;
     TMousePtr hourglass;
     int32_t total = 0;
-    if (!ModuleFolder.IsEmpty()) {
-        plat::rtl::TStringList files;
-        FindFilesRecursive(ModuleFolder, CExoString("*.DLG"), files, false, 511);
-        for (int i = 0; i < files.Count(); ++i) {
-            std::string path = plat::rtl::ToAnsi(files[i]);
-            const size_t slash = path.find_last_of("\\/");
-            if (slash != std::string::npos) path.erase(0, slash + 1);
-            const size_t dot = path.find_last_of('.');
-            if (dot != std::string::npos) path.resize(dot);
-            total += FileWordCount(CExoString(path.c_str()), true);
-        }
-    }
+    for (const CExoString& name : ModuleConversationNames(ModuleFolder)) total += FileWordCount(name, true);
     moduleWords_ = total;
     RefreshStatusPanels();
 }
