@@ -44,3 +44,8 @@ void DeleteConversationBackup(const CExoString& name);
 // editor's application message box unless replaced; an empty function restores it.
 using ConversationQuestionBox = std::function<int(const char* text, const char* caption, unsigned flags)>;
 void SetConversationQuestionBox(ConversationQuestionBox box);
+
+// Fills the (empty) file object from the DLG file of the name in the work folder itself, never
+// from a hak or override copy the resource manager would find first, and offers no backup.
+// False when the work folder holds no readable DLG of the name.
+bool ReadWorkFolderConversationFile(TDataFile* file, const CExoString& name);

@@ -200,6 +200,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     RestoreIdleHandler();
     frmFrame = this;
     g_pInstanceFrame = this;
+    g_pConversationHost = this;
     g_pContentsFrame = this;
     g_pBuildHost = this;
     g_pPlotHost = this;

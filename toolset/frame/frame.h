@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "build/buildhost.h"
+#include "conversation/conversationhost.h"
 #include "exobase/exostring.h"
 #include "frame/contentsframelink.h"
 #include "frame/framaininventory.h"
@@ -64,7 +65,7 @@ inline constexpr const char* kGameRegistryKey = "SOFTWARE\\Halcyte\\KRV\\Korvess
 inline constexpr int kCategoryListCount = 19;
 
 class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink, public BuildHost, public PlotHost,
-                  public TContentsFrameLink {
+                  public TContentsFrameLink, public ConversationHost {
     PLAT_CLASS(TfrmFrame, plat::ui::TForm)
 public:
     using TObject = plat::rtl::TObject;
@@ -89,8 +90,10 @@ public:
     void SetModified(int32_t value);
     void SetModuleModified(int32_t value) { SetModified(value); }
     void MarkModuleModified() override { SetModified(1); }
-    // What the faction and journal editors ask.
+    // What the faction and journal editors ask, and the conversation editor after a save.
     void SetModified() override { SetModified(1); }
+    // The conversation editor's speaker tags: the instance file of the current area viewer.
+    TGITFile* GetViewedInstanceFile() override;
 
     // The link of the area's instance file: the current viewer; the tree reports go to the
     // contents pane.

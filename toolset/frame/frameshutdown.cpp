@@ -98,6 +98,7 @@ TfrmFrame::~TfrmFrame() {
     if (ToolsetGlobals.OwnerWindow == this) ToolsetGlobals.OwnerWindow = nullptr;
     if (frmFrame == this) frmFrame = nullptr;
     if (g_pInstanceFrame == this) g_pInstanceFrame = nullptr;
+    if (g_pConversationHost == this) g_pConversationHost = nullptr;
     if (g_pContentsFrame == this) g_pContentsFrame = nullptr;
     if (g_pBuildHost == this) g_pBuildHost = nullptr;
     if (g_pPlotHost == this) g_pPlotHost = nullptr;
