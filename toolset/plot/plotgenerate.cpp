@@ -1,5 +1,6 @@
 #include "plot/plotgenerate.h"
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 
@@ -114,6 +115,14 @@ std::unique_ptr<SyncStruct> NewLine(bool isReply, const CExoLocString& text, con
     return std::make_unique<SyncStruct>(std::move(dialogue), -1, -1, isReply);
 }
 
+// Moves a root entry to a position counted from the top, as the generator lays out greetings; the
+// conversation's own orders count from the bottom child.
+void PlaceRootEntry(TDataFile& file, SyncStruct* entry, int32_t positionFromTop) {
+    if (!entry) return;
+    const int32_t count = file.Entries.GetChildren(-1, nullptr);
+    file.SetOrder(entry, count - 1 - std::min(std::max(positionFromTop, 0), count - 1));
+}
+
 // Adds the line strictly at the top level, then hangs it under the parent.
 SyncStruct* AddUnder(TDataFile& file, std::unique_ptr<SyncStruct> line, SyncStruct* parent) {
     SyncStruct* added = file.AddNode(line, true);
@@ -148,8 +157,7 @@ void AddCastGreetings(TPlotCastMember* member) {
     TDataFile& file = *member->PrewriteData->Conversation;
     const CResRef plotless = BuildPlotlessScript(member);
     auto line = NewLine(false, member->GreetPlotless, plotless, CResRef(), kPlotlessComment);
-    if (SyncStruct* added = file.AddNode(line, false))
-        file.SetOrder(added, member->Summary ? member->Summary->GetNodeCount() : 0);
+    PlaceRootEntry(file, file.AddNode(line, false), member->Summary ? member->Summary->GetNodeCount() : 0);
     line = NewLine(false, member->GreetUndefined, CResRef(), CResRef(), kUndefinedComment);
     file.AddNode(line, false);
 }
@@ -191,7 +199,7 @@ void BuildNodeConversation(TPlotNode* node) {
     const CResRef show = BuildShowScript(node);
     auto line = NewLine(false, conversation.ConvGreet, show, CResRef(), kGreetingComment);
     SyncStruct* greeting = file.AddNode(line, false);
-    if (greeting) file.SetOrder(greeting, node->ID - 1);
+    PlaceRootEntry(file, greeting, node->ID - 1);
     if (!conversation.ConvIsSingle) {
         const CResRef showY = BuildShowYScript(node);
         SyncStruct* accept =
