@@ -309,6 +309,26 @@ int StartingConditional()
 	return nShow;
 }
 )"},
+    {"custom parts without a last line end",
+     [](Scene& s) {
+         auto* n = s.Step(s.giver, nullptr);
+         n->Conversation.ScriptCHGreet = CExoString("// greeting");
+         n->Conversation.ScriptCondGreet = CExoString("return TRUE;");
+         return n;
+     },
+     Script::Show, "p007q002_show",
+     R"(// greeting
+int PWAdditionalCondition()
+{
+return TRUE;
+}
+int StartingConditional()
+{
+	int nShow = !GetLocalInt(OBJECT_SELF, "p007began");
+	nShow = nShow && PWAdditionalCondition();
+	return nShow;
+}
+)"},
     {"custom accept body",
      [](Scene& s) {
          auto* n = s.Step(s.giver, s.first);
@@ -608,9 +628,13 @@ TEST_F(PlotCustomScriptFiles, StubWritesAndReadsBackTheParts) {
     EXPECT_STREQ(header.Text(), "int Twice(int n)\n{\n    return n * 2;\n}\n");
     EXPECT_STREQ(body.Text(), "	return Twice(1) == 2;\n");
 
-    const CResRef action = WriteCustomScriptStub(CExoString(), CExoString("	SpeakString(\"x\");\n"), false);
+    // Parts without a last line end keep their end markers on lines of their own.
+    const CResRef action = WriteCustomScriptStub(CExoString("// mine"), CExoString("	SpeakString(\"x\");"), false);
     EXPECT_EQ(std::string(action.CopyToString().Text()), "pw_temp002");
     EXPECT_NE(temp.ReadFile("work/pw_temp002.kss").find("void main()\r\n{\r\n\t// BEGIN CUSTOM BODY"), std::string::npos);
+    ReadCustomScriptParts(action, header, body);
+    EXPECT_STREQ(header.Text(), "// mine\n");
+    EXPECT_STREQ(body.Text(), "	SpeakString(\"x\");\n");
 
     CExoString keptHeader("kept"), keptBody("kept");
     ReadCustomScriptParts(CResRef("pw_missing"), keptHeader, keptBody);

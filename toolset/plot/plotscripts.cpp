@@ -49,11 +49,19 @@ CExoString NodeTag(const TPlotNode* node) { return node->CastMember ? node->Cast
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
+// A custom part as the designer wrote it. One whose last line has no line end gets one, so that
+// the line after it is not taken into that last line (a comment would swallow it).
+void AppendCustomPart(std::string& text, const CExoString& part) {
+    if (part.IsEmpty()) return;
+    text += part.Text();
+    if (text.back() != '\n') text += '\n';
+}
+
 // The custom body of a condition as a function of its own, called after the first line.
 void AddAdditionalCondition(TScriptCreator& creator, std::string& text, const CExoString& body) {
     creator.AddLine(text, "int PWAdditionalCondition()\n{");
     creator.SetIndent(creator.GetIndent() + 1);
-    text += body.Text();
+    AppendCustomPart(text, body);
     creator.EndBlock(&text);
 }
 
@@ -132,7 +140,7 @@ CResRef BuildShowScript(TPlotNode* node) {
     const TPlotNodeConversation& conversation = node->Conversation;
     const char* prefix = Prefix(node->Summary);
     if (conversation.ConvIsSingle) creator.AddInclude(&text, kPlotWizardInclude);
-    if (!conversation.ScriptCHGreet.IsEmpty()) text += conversation.ScriptCHGreet.Text();
+    AppendCustomPart(text, conversation.ScriptCHGreet);
     if (!conversation.ScriptCondGreet.IsEmpty()) AddAdditionalCondition(creator, text, conversation.ScriptCondGreet);
     creator.BeginConditional(&text);
     if (node->PreReq && node->PreReqIsConv) {
@@ -174,7 +182,7 @@ CResRef BuildShowYScript(TPlotNode* node) {
     TScriptCreator& creator = NodeCreator(node);
     std::string& text = NodeData(node).ShowYScript;
     const TPlotNodeConversation& conversation = node->Conversation;
-    if (!conversation.ScriptCHAccept.IsEmpty()) text += conversation.ScriptCHAccept.Text();
+    AppendCustomPart(text, conversation.ScriptCHAccept);
     if (!conversation.ScriptCondAccept.IsEmpty()) AddAdditionalCondition(creator, text, conversation.ScriptCondAccept);
     creator.BeginConditional(&text);
     const Literal itemTag(node->ItemTakeTag);
@@ -202,7 +210,7 @@ CResRef BuildActionScript(TPlotNode* node) {
     TScriptCreator& creator = NodeCreator(node);
     std::string& text = NodeData(node).ActionScript;
     creator.AddInclude(&text, kPlotWizardInclude);
-    if (!node->Conversation.ScriptAHAction.IsEmpty()) text += node->Conversation.ScriptAHAction.Text();
+    AppendCustomPart(text, node->Conversation.ScriptAHAction);
     creator.BeginMain(&text);
     AppendActionLines(node, text);
     creator.EndBlock(&text);
@@ -247,7 +255,7 @@ void AppendActionLines(TPlotNode* node, std::string& text) {
     if (!node->Conversation.ScriptActAction.IsEmpty()) {
         creator.AddLine(text, "{");
         creator.SetIndent(creator.GetIndent() + 1);
-        text += node->Conversation.ScriptActAction.Text();
+        AppendCustomPart(text, node->Conversation.ScriptActAction);
         creator.EndBlock(&text);
     }
 }
@@ -351,14 +359,14 @@ CResRef WriteCustomScriptStub(const CExoString& header, const CExoString& body, 
     creator.AddLine(text, "// BEGIN CUSTOM HEADER");
     creator.AddLine(text, "");
     creator.AddLine(text, GetTlkString(kHeaderHintStrRef).Text());
-    text += header.Text();
+    AppendCustomPart(text, header);
     creator.AddLine(text, "// END CUSTOM HEADER");
     if (conditional) creator.BeginConditional(&text);
     else creator.BeginMain(&text);
     creator.AddLine(text, "// BEGIN CUSTOM BODY");
     creator.AddLine(text, "");
     creator.AddLine(text, GetTlkString(kBodyHintStrRef).Text());
-    text += body.Text();
+    AppendCustomPart(text, body);
     creator.AddLine(text, "// END CUSTOM BODY");
     creator.EndBlock(&text);
     WriteScriptSource(resRef, text);
