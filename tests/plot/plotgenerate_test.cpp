@@ -454,6 +454,36 @@ TEST_F(PlotGenerateTest, TagsFromOutsideGiveResourceNamesAndCompilingScripts) {
     EXPECT_EQ(posted.find("p030q001"), std::string::npos) << posted;
 }
 
+TEST_F(PlotGenerateTest, LaterPrerequisitesKeepTheirOldIdAndADamagedJournalStartsEmpty) {
+    temp.WriteFile("work/module.jrl", std::string("JRL V3.2 but nothing after it"));
+    resman->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    krtest::PlotBuilder builder;
+    builder.Id(50);
+    builder.Plot().JournalTag = CExoString("p050_order");
+    TPlotCastMember* giver = builder.Cast(kPlotGiver, krtest::NewCreature("kr_giver", "giver"));
+    giver->ConvNodeCount = 2;
+    TPlotNode* early = builder.Node(giver);
+    TPlotNode* late = builder.Node(giver);
+    early->PreReq = late;
+    late->ID = -1;  // a new step: numbered only after the step that needs it is prepared
+    for (TPlotNode* node : {early, late}) {
+        node->HasConv = true;
+        node->JournalEntry = Loc("A step.");
+    }
+    ASSERT_TRUE(Generate(builder.Plot()));
+    EXPECT_TRUE(early->PrewriteData->ShowScript.empty());
+    EXPECT_FALSE(InWork("p050q001_show.kss"));
+    EXPECT_TRUE(InWork("p050q002_show.kss"));
+    EXPECT_TRUE(giver->HasStartNode);
+
+    TJournalFile journal;
+    ASSERT_TRUE(journal.Load());
+    ASSERT_EQ(journal.GetCategoryCount(), 1);
+    EXPECT_EQ(journal.GetCategory(0)->Tag, "p050_order");
+    ASSERT_EQ(journal.GetCategory(0)->GetEntryCount(), 1);
+    EXPECT_EQ(journal.GetCategory(0)->GetEntry(0)->ID, 2);
+}
+
 TEST_F(PlotGenerateTest, RefusesBrokenPlotsAndReportsFailedWrites) {
     {
         krtest::PlotBuilder builder;
