@@ -140,6 +140,10 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     else if (res.type == 2065 || res.type == 2066) target = "plot";
     else if (res.type == 2029) target = "dlg";
     else if (IsGffType(res.type)) target = "gff";
+    // The game's plot template and the sample module's item-acquired script for the generator.
+    if ((res.type == 2066 || (res.type == 2009 && res.name == "kr_mod_acquire")) &&
+        res.bytes.size() <= kLargestSampleSeed)
+      Seed("plotgenerate", "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
     if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
     if (counts[target]++ >= kSamplesPerTarget) continue;
     Seed(target, "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
@@ -254,6 +258,16 @@ void SeedJournalsAndPlots() {
   };
   Seed("plot", "made_module_plot.ptm", plot("PTM ", false));
   Seed("plot", "made_template.ptt", plot("PTT ", true));
+  Seed("plotgenerate", "made_template.ptt", plot("PTT ", true));
+  // Item-acquired scripts of several shapes.
+  Seed("plotgenerate", "made_bare_main.kss", std::string("void main()\r\n{\r\n}\r\n"));
+  Seed("plotgenerate", "made_managed.kss",
+       std::string("#include \"kr_i0_plotwizard\"\nvoid main()\n{\n\t// PLOT WIZARD MANAGED CODE BEGINS\n"
+                   "\tPWSetMinLocalIntAndJournalForItemAcquired(\"p007state\", \"\", 1, \"x\", 0);\n"
+                   "\t// PLOT WIZARD MANAGED CODE ENDS\n}\n"));
+  Seed("plotgenerate", "made_custom_parts.kss",
+       std::string("// BEGIN CUSTOM HEADER\nint n;\n// END CUSTOM HEADER\nvoid main()\n{\n\t// BEGIN CUSTOM BODY\n"
+                   "\tn = 1;\n\t// END CUSTOM BODY\n}\n"));
 }
 
 // ---- Archives ---------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "objects/itemtemplate.h"
 #include "objects/placeabletemplate.h"
 #include "plot/journal.h"
+#include "script/scriptcreator.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
 
@@ -93,6 +94,9 @@ CExoString TPlotCastMember::GetTag() const {
 TPlotProp::~TPlotProp() { delete Template; }
 
 // ---- nodes ----
+
+TPlotCastPrewriteData::TPlotCastPrewriteData() = default;
+TPlotCastPrewriteData::~TPlotCastPrewriteData() = default;
 
 TPlotNodeConversation::TPlotNodeConversation() = default;
 TPlotNodeConversation::~TPlotNodeConversation() = default;

@@ -3,11 +3,14 @@
 // custom script parts, with every operation the wizards, the plot pane and the collector use.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
+#include "script/scriptcreator.h"
 
 class TDataFile;
 class TJournalCategory;
@@ -43,6 +46,32 @@ inline constexpr uint16_t kPlotTypeScriptDebug = 2064;
 // digits and underscores, 1 to 16 characters, and a resource type with an extension.
 bool IsSafePlotResource(const CExoString& name, int32_t type);
 
+// Generation scratch of a cast member: its conversation and the sources of its plotless-greeting
+// condition, on-death, on-open and on-used scripts.
+class TPlotCastPrewriteData {
+public:
+    TPlotCastPrewriteData();
+    ~TPlotCastPrewriteData();
+    TPlotCastPrewriteData(const TPlotCastPrewriteData&) = delete;
+    TPlotCastPrewriteData& operator=(const TPlotCastPrewriteData&) = delete;
+
+    std::unique_ptr<TDataFile> Conversation;
+    std::string PlotlessScript;
+    std::string DeathScript;
+    std::string OpenScript;
+    std::string UsedScript;
+};
+
+// Generation scratch of a step: the sources of its greeting condition, accept condition and
+// action scripts, and its line for the item-acquired script.
+class TPlotNodePrewriteData {
+public:
+    std::string ShowScript;
+    std::string ShowYScript;
+    std::string ActionScript;
+    std::string AcquireLine;
+};
+
 class TPlotCastMember {
 public:
     TPlotCastMember() = default;
@@ -66,6 +95,7 @@ public:
     CExoLocString GreetPlotless;
     int32_t CastID = -1;
     TPlotSummary* Summary = nullptr;  // the owning plot, not owned
+    std::unique_ptr<TPlotCastPrewriteData> PrewriteData;  // generation only
     int32_t Kind = kPlotKindNone;
     TKRTemplate* Template = nullptr;  // owned
 };
@@ -151,10 +181,23 @@ public:
     int32_t GoldTake = 0;
     TPlotProp* ItemLoot = nullptr;  // not owned
     bool ItemLootPickable = false;
+    std::unique_ptr<TScriptCreator> ScriptCreator;        // made by prewrite
+    std::unique_ptr<TPlotNodePrewriteData> PrewriteData;  // made by prewrite
     bool HasConv = false;
     bool UnlockerConv = false;
     TPlotNodeConversation Conversation;
 };
+
+// What a plot's write reports as it goes: a file written into the work folder (its name with
+// extension) or a script compiled (its name).
+enum class TPlotWriteStep { FileWritten, ScriptCompiled };
+using TPlotProgress = std::function<void(TPlotWriteStep step, const CExoString& name)>;
+
+// The item-acquired script's results of preparing it.
+inline constexpr int32_t kAcquireScriptNew = 0;
+inline constexpr int32_t kAcquireScriptReady = 1;
+inline constexpr int32_t kAcquireScriptNoMain = 2;
+inline constexpr int32_t kAcquireScriptUnbalanced = 3;
 
 // A (name, integer) pair of the plot's resource and script lists.
 struct TPlotNamedValue {
@@ -238,6 +281,32 @@ public:
     int32_t IndexOfResource(const CExoString& name, int32_t type) const;
     int32_t GetResourceCount() const { return static_cast<int32_t>(ResList.size()); }
     CExoString GetResource(int32_t index, int32_t& type) const;
+
+    // Generation. Prewrite builds every conversation, script text and journal change in memory;
+    // false, nothing changed, when a step lacks its cast member or blueprint, a prop its
+    // blueprint, or a step names a member, prop or step the plot does not hold. Write then saves
+    // it all into the work folder and compiles the scripts (write mode), or prepares the plot for
+    // a template without writing (template mode); false when no prewrite ran. The progress
+    // callback, when given, hears of each file written and each script compiled.
+    bool Prewrite();
+    bool Write(bool writeMode, const TPlotProgress& progress = {});
+    // Compiles ScriptList into the work folder; a script that fails is posted to the message
+    // queue with the compiler's message.
+    void CompileScripts(const TPlotProgress& progress = {});
+    // True when the plot holds what generation needs (see Prewrite).
+    bool CanGenerate() const;
+
+    // The module's item-acquired script. An empty name picks "onacquireitem", or a free name
+    // when a script of that name exists; a given name has its lines loaded.
+    void SetAcquireScript(const CResRef& resRef);
+    // Finds or makes the managed region; kAcquireScriptNew, kAcquireScriptReady,
+    // kAcquireScriptNoMain or kAcquireScriptUnbalanced.
+    int32_t PrepareAcquireScript();
+    // A tab and the line at AcquireInsertLine, which stays where it is; nothing without one.
+    void AddAcquireLine(const CExoString& line);
+    // Removes a generated plot's files, journal category and item-acquired lines (only names
+    // that are plain resource names touch a file), then the plot file; always true.
+    bool DeletePlot();
 
     CResRef PlotResRef;
     int32_t ID = 0;
