@@ -291,19 +291,47 @@ bool CExoResMan::MakeUniqueResRef(const CResRef& name, uint16_t type, CResRef& o
 
 CRes* CExoResMan::GetResObject(const CResRef& name, uint16_t type) {
     CKeyTableEntry* entry = FindKeyEntry(name, type);
-    if (entry == nullptr || entry->m_pRes == nullptr) return nullptr;
+    if (entry == nullptr || entry->m_pRes == nullptr || entry->m_pRes->m_bCallerOwned) return nullptr;
     ++entry->m_pRes->m_nRefs;
     return entry->m_pRes;
 }
 
 void CExoResMan::SetResObject(const CResRef& name, uint16_t type, CRes* res) {
-    if (res == nullptr) return;
+    if (res == nullptr || res->m_pKeyEntry != nullptr) return;
     CKeyTableEntry* entry = FindKeyEntry(name, type);
-    if (entry == nullptr || entry->m_pRes != nullptr) return;
+    if (entry == nullptr) return;
+    if (CRes* held = entry->m_pRes) {
+        if (!held->m_bCallerOwned || res->m_bCallerOwned) return;
+        // The caller's object gives the entry up: demanded data stays until its last release,
+        // and nothing of the entry is left in it.
+        entry->m_pRes = nullptr;
+        held->m_pKeyEntry = nullptr;
+        if (held->m_nDemands == 0) {
+            Dump(held);
+            held->m_cLocation = CResLocation();
+        }
+    }
     entry->m_pRes = res;
     res->m_pKeyEntry = entry;
     res->m_nRefs = 1;
     res->m_cLocation = entry->m_cLocation;
+}
+
+void* CExoResMan::DemandCopy(CRes* res, const CResRef& name, uint16_t type) {
+    if (res == nullptr || res->m_pKeyEntry != nullptr) return nullptr;
+    CKeyTableEntry* entry = FindKeyEntry(name, type);
+    if (entry == nullptr) return nullptr;
+    // Bound for the one read only. The entry's file stamp tells whether the data of the object
+    // it holds went stale, so the copy's read leaves it as it was.
+    const int64_t readTime = entry->m_nReadTime, readSize = entry->m_nReadSize;
+    res->m_pKeyEntry = entry;
+    res->m_cLocation = entry->m_cLocation;
+    void* data = Demand(res);
+    entry->m_nReadTime = readTime;
+    entry->m_nReadSize = readSize;
+    res->m_pKeyEntry = nullptr;
+    res->m_cLocation = CResLocation();
+    return data;
 }
 
 uint32_t CExoResMan::ReleaseResObject(CRes* res) {

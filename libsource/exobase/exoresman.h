@@ -62,12 +62,21 @@ public:
     // tables being built are skipped.
     CKeyTableEntry* FindKeyEntry(const CResRef& name, uint16_t type, CExoKeyTable** table = nullptr);
 
-    // ---- Resource objects.
-    // The bound object with one more object reference, or null.
+    // ---- Resource objects. A key entry holds one object, which holders share.
+    // The bound object with one more object reference, or null. An object its
+    // caller owns is never shared: its owner deletes it while others might
+    // still hold it.
     CRes* GetResObject(const CResRef& name, uint16_t type);
     // Binds `res` (one object reference) when a source holds the key and its
-    // entry has no object yet; otherwise nothing.
+    // entry has no object yet. An entry held by a caller's own object goes to
+    // a holder's object instead: the caller's object keeps the data it holds
+    // but is bound no more. Otherwise nothing.
     void SetResObject(const CResRef& name, uint16_t type, CRes* res);
+    // Reads the resource into an unbound `res` as a copy of its own, whatever
+    // object the key entry holds, and demands it once; the copy stays bound to
+    // no entry, so it can be read only once. Null when no source holds the key
+    // or the read fails.
+    void* DemandCopy(CRes* res, const CResRef& name, uint16_t type);
     // Remaining references when more than one was held, otherwise 0.
     uint32_t ReleaseResObject(CRes* res);
     void DumpAll();

@@ -24,12 +24,9 @@ CResGFF::CResGFF(uint16_t type, const char* fileType, const CResRef& resRef) {
     for (int i = 0; i < 4 && fileType[i] != '\0'; ++i) m_szFileType[i] = fileType[i];
   }
   SetCallerOwned(true);
-  if (g_pExoResMan) g_pExoResMan->SetResObject(resRef, type, this);
-  if (Demand()) {
-    m_bDemanded = true;
-  } else if (g_pExoResMan) {
-    g_pExoResMan->ReleaseResObject(this);
-  }
+  // Read as a copy of its own: the object the key entry holds, a holder's or nobody's, stays as
+  // it is, and no holder ever shares this one, which its owner deletes.
+  if (g_pExoResMan && g_pExoResMan->DemandCopy(this, resRef, type)) m_bDemanded = true;
 }
 
 CResGFF::~CResGFF() {
@@ -38,13 +35,12 @@ CResGFF::~CResGFF() {
   FreeOwned();
 }
 
-// Gives up the demand and the object reference the constructor took.
+// Gives up the demand the constructor took.
 void CResGFF::ReleaseBinding() {
   if (!m_bDemanded) return;
   m_bDemanded = false;
   DropView();
   Release();
-  if (g_pExoResMan) g_pExoResMan->ReleaseResObject(this);
 }
 
 // ---- after-read hook and the bounds check ----

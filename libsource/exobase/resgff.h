@@ -51,7 +51,8 @@ class CResGFF : public CRes {
 
   // An empty GFF to be built with CreateFile.
   CResGFF();
-  // Binds to the resource (resRef, type) and demands it; test IsLoaded before reading.
+  // Reads the resource (resRef, type) as a copy of its own, also while another object holds it,
+  // and keeps it demanded; test IsLoaded before reading.
   // The file type is recorded only; the file's own type is not compared with it.
   CResGFF(uint16_t type, const char* fileType, const CResRef& resRef);
   ~CResGFF() override;

@@ -288,4 +288,52 @@ TEST_F(ResTest, TrimmingDeletesUnreferencedObjectsButNotCallerOwnedOnes) {
     EXPECT_EQ(resman->FindKeyEntry(CResRef("door"), kType2da)->m_pRes, nullptr);
 }
 
+// A holder never takes a caller's own object: the owner deletes it while the holder would still
+// point at it. The holder gets the entry and the caller's object keeps what it has read.
+TEST_F(ResTest, AHolderNeverSharesACallerOwnedObject) {
+    CountingRes::alive = 0;
+    auto* owned = new CountingRes();
+    owned->SetCallerOwned(true);
+    resman->SetResObject(CResRef("door"), kType2da, owned);
+    ASSERT_NE(owned->Demand(), nullptr);
+    {
+        CountingHolder holder(CResRef("door"));
+        ASSERT_NE(holder.m_pRes, owned);
+        EXPECT_EQ(owned->m_pKeyEntry, nullptr);
+        EXPECT_EQ(resman->FindKeyEntry(CResRef("door"), kType2da)->m_pRes, holder.m_pRes);
+        EXPECT_EQ(DataOf(owned), "door bytes");
+        owned->Release();
+        delete owned;
+        ASSERT_NE(holder.m_pRes->Demand(), nullptr);
+        EXPECT_EQ(DataOf(holder.m_pRes), "door bytes");
+        holder.m_pRes->Release();
+        // A second caller's object leaves the holder's entry alone.
+        CountingRes other;
+        other.SetCallerOwned(true);
+        resman->SetResObject(CResRef("door"), kType2da, &other);
+        EXPECT_EQ(other.m_pKeyEntry, nullptr);
+        EXPECT_EQ(resman->FindKeyEntry(CResRef("door"), kType2da)->m_pRes, holder.m_pRes);
+    }
+    while (resman->TrimReleasedList()) {
+    }
+    EXPECT_EQ(CountingRes::alive, 0);
+}
+
+// A copy reads the bytes whatever object holds the entry, and stays bound to nothing.
+TEST_F(ResTest, ACopyReadsAResourceAnotherObjectHolds) {
+    CountingHolder holder(CResRef("door"));
+    ASSERT_NE(holder.m_pRes->Demand(), nullptr);
+    CountingRes copy;
+    copy.SetCallerOwned(true);
+    ASSERT_NE(resman->DemandCopy(&copy, CResRef("door"), kType2da), nullptr);
+    EXPECT_EQ(DataOf(&copy), "door bytes");
+    EXPECT_EQ(copy.m_pKeyEntry, nullptr);
+    EXPECT_EQ(resman->FindKeyEntry(CResRef("door"), kType2da)->m_pRes, holder.m_pRes);
+    CountingRes none;
+    none.SetCallerOwned(true);
+    EXPECT_EQ(resman->DemandCopy(&none, CResRef("nothere"), kType2da), nullptr);
+    copy.Release();
+    holder.m_pRes->Release();
+}
+
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
+#include "exobase/reshelper.h"
 #include "exobase/gffreplacedfiles_internal.h"
 #include "exobase/resgff_internal.h"
 #include "support/gffbenchtree.h"
@@ -717,9 +718,12 @@ TEST_F(GffWriter, ReadsThroughTheResourceManager) {
   first->GetTopLevelStruct(&top);
   bool found;
   EXPECT_EQ(first->GetWord(&top, "Appearance", found), 513);
-  // The name is bound to the first object while it lives.
+  // Every object reads a copy of its own, also while another one lives.
   CResGFF second(2044, "UTP ", CResRef("chest"));
-  EXPECT_FALSE(second.IsLoaded());
+  ASSERT_TRUE(second.IsLoaded());
+  CResStruct secondTop;
+  second.GetTopLevelStruct(&secondTop);
+  EXPECT_EQ(second.GetWord(&secondTop, "Appearance", found), 513);
   CResGFF missing(2044, "UTP ", CResRef("nothere"));
   EXPECT_FALSE(missing.IsLoaded());
 
@@ -734,6 +738,47 @@ TEST_F(GffWriter, ReadsThroughTheResourceManager) {
   first.reset();
   CResGFF third(2044, "UTP ", CResRef("chest"));
   EXPECT_TRUE(third.IsLoaded());
+}
+
+// A holder of the resource and the objects its callers own never share one object: a holder bound
+// while a caller's object lives keeps working after its owner deleted it, a caller's object reads
+// while a holder holds the resource, and the holder still sees a file written since it read.
+TEST_F(GffWriter, HoldersAndCallersOwnObjectsReadTheSameResourceApart) {
+  const std::string data = folder.MakeSubfolder("override");
+  auto write = [&](uint16_t appearance, int extraFields) {
+    CResGFF gff;
+    CResStruct top;
+    gff.CreateFile(&top, "UTP ", "V3.2");
+    gff.SetWord(&top, appearance, "Appearance");
+    for (int i = 0; i < extraFields; ++i) gff.SetByte(&top, 1, ("Extra" + std::to_string(i)).c_str());
+    ASSERT_TRUE(gff.WriteFile((folder.Path() + "\\override\\chest.utp").c_str()));
+  };
+  auto appearance = [](CResGFF& gff) {
+    CResStruct top;
+    bool found = false;
+    return gff.GetTopLevelStruct(&top) ? gff.GetWord(&top, "Appearance", found) : -1;
+  };
+  write(513, 0);
+  ASSERT_TRUE(services.AddResourceFolder("OVERRIDE", data));
+  using Holder = CResHelper<CResGFF, 2044>;
+  auto owned = std::make_unique<CResGFF>(2044, "UTP ", CResRef("chest"));
+  ASSERT_TRUE(owned->IsLoaded());
+  Holder holder(CResRef("chest"));
+  ASSERT_NE(holder.m_pRes, owned.get());
+  owned.reset();
+  ASSERT_NE(holder.m_pRes->Demand(), nullptr);
+  EXPECT_EQ(appearance(*holder.m_pRes), 513);
+  holder.m_pRes->Release();
+
+  write(514, 3);
+  CResGFF fresh(2044, "UTP ", CResRef("chest"));
+  ASSERT_TRUE(fresh.IsLoaded());
+  EXPECT_EQ(appearance(fresh), 514);
+  // The copy's read does not hide from the rescan that the holder's data is old.
+  services.ResMan().RefreshResourceDirectory(CExoString("OVERRIDE:"));
+  ASSERT_NE(holder.m_pRes->Demand(), nullptr);
+  EXPECT_EQ(appearance(*holder.m_pRes), 514);
+  holder.m_pRes->Release();
 }
 
 // Lists of a file as read may share one block of list indices; compaction copies the block once

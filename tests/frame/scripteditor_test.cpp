@@ -126,6 +126,11 @@ TEST_F(ScriptEditorInFrame, ScriptEditorScreen) {
         w.actCompile->Execute();
         drv.ProcessMessages();
         drv.Screenshot(&w, "script editor with a marked error");
+        // The constants the script reads through its include stand bold beside the engine's.
+        w.pcShortcuts->SetActivePage(w.tsConstants);
+        w.eFilter->SetText(u"sample");
+        drv.ProcessMessages();
+        drv.Screenshot(&w, "script editor constants");
         w.actCancel->Execute();
     });
     EditScript(frame, CExoString("visit_greet"), false, false, true);

@@ -467,6 +467,35 @@ TEST_F(GitFileTest, LoadModeIsRefusedWhileAPartialLoadIsHeld) {
     EXPECT_TRUE(file.SetLoadMode(kGitLoadAll));
 }
 
+// What a partial load keeps for its save does not hide the area from another load, and the held
+// documents still serve the save afterwards.
+TEST_F(GitFileTest, ASecondLoadReadsAnAreaAPartialLoadHolds) {
+    {
+        TGITFile file(nullptr, nullptr);
+        FillArea(file);
+        ASSERT_TRUE(file.Save(CExoString(WorkPath("held.git").c_str())));
+    }
+    Rescan();
+    TGITFile partial(nullptr, nullptr);
+    ASSERT_TRUE(partial.SetLoadMode(kGitLoadDoorsAndTriggers));
+    partial.Load(CExoString("held"));
+    ASSERT_EQ(partial.DoorList.size(), 1u);
+    {
+        TGITFile second(nullptr, nullptr);
+        second.Load(CExoString("held"));
+        EXPECT_EQ(second.AreaResRef, CResRef("held"));
+        EXPECT_EQ(second.DoorList.size(), 1u);
+        EXPECT_EQ(second.CreatureList.size(), 1u);
+        EXPECT_EQ(second.PlaceableList.size(), 1u);
+    }
+    ASSERT_TRUE(partial.Save(CExoString(WorkPath("held_again").c_str())));
+    Rescan();
+    TGITFile again(nullptr, nullptr);
+    again.Load(CExoString("held_again"));
+    EXPECT_EQ(again.CreatureList.size(), 1u);
+    EXPECT_EQ(again.PlaceableList.size(), 1u);
+}
+
 TEST_F(GitFileTest, DoorWithoutAModelIsKeptAndSavedAgain) {
     {
         TGITFile file(nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <algorithm>
 #include <optional>
@@ -893,11 +894,35 @@ void TComboBox::SyncView() {
 
 // ---- List boxes ----
 
+namespace {
+
+// Rows of the one height the control computes with, so that what it reckons (the item at a
+// point, an item's rectangle, the rows a height holds) is what is drawn.
+class ListRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    int RowHeight() const { return height_; }
+    void SetRowHeight(int height) { height_ = height; }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (height_ > 0) size.setHeight(height_);
+        return size;
+    }
+
+private:
+    int height_ = 0;  // set at the first show
+};
+
+}  // namespace
+
 TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     items_ = std::make_unique<TControlItems>([this](TControlItems::Change c, int i) { ItemsChanged(c, i); });
     auto* list = new QListWidget();
     list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setItemDelegate(new ListRowDelegate(list));
+    // The rows follow the font: a new size is a new row height.
+    Font().OnChange = [this](TObject*) { SyncView(); };
     AttachView(this, list);
     ViewLink v = LinkOf(this);
     // The items lie on the viewport, which gets the pointer events: presses,
@@ -1050,6 +1075,23 @@ void TCustomListBox::KeyDownDefault(uint16_t& key, TShiftState shift) {
 
 TSize TCustomListBox::NaturalSize(int) const { return {121, 97}; }
 
+int TCustomListBox::ItemHeight() const {
+    const int size = std::max(Font().Size(), 1);
+    return std::max(13, (13 * size + 7) / 8);
+}
+
+void TCustomListBox::SetBorderStyle(TFormBorderStyle style) {
+    if (style == borderStyle_) return;
+    borderStyle_ = style;
+    SyncView();
+}
+
+TFontStyles TCustomListBox::ItemStyle(int index) {
+    TFontStyles style = Font().Style();
+    if (OnItemStyle && index >= 0 && index < items_->Count()) OnItemStyle(this, index, style);
+    return style;
+}
+
 void TCustomListBox::SyncView() {
     TWinControl::SyncView();
     auto* list = WidgetAs<QListWidget>(this);
@@ -1062,10 +1104,22 @@ void TCustomListBox::SyncView() {
         for (int i = 0; i < items_->Count(); ++i) list->addItem(ToQt(items_->Get(i)));
     }
     list->setSelectionMode(multiSelect_ ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
+    list->setFrameShape(borderStyle_ == bsNone ? QFrame::NoFrame : QFrame::StyledPanel);
+    if (auto* rows = dynamic_cast<ListRowDelegate*>(list->itemDelegate()); rows && rows->RowHeight() != ItemHeight()) {
+        rows->SetRowHeight(ItemHeight());
+        list->setUniformItemSizes(true);
+        list->doItemsLayout();
+    }
     bool checks = dynamic_cast<TCheckListBox*>(this) != nullptr;
     for (int i = 0; i < list->count(); ++i) {
         QListWidgetItem* item = list->item(i);
         item->setSelected(multiSelect_ ? selected_[static_cast<size_t>(i)] != 0 : i == itemIndex_);
+        if (OnItemStyle) {
+            TFont font;
+            font.Assign(Font());
+            font.SetStyle(ItemStyle(i));
+            item->setFont(ToQtFont(font));
+        }
         if (checks) {
             uint8_t s = state_[static_cast<size_t>(i)];
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

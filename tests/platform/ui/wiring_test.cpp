@@ -225,4 +225,59 @@ TEST_F(WiringTest, QtMouseOnAListBoxRowFiresPressSelectReleaseInOrder) {
     form->Free();
 }
 
+// Items of a sorted list take the style their event gives, also after the list is sorted anew.
+TEST_F(WiringTest, ListItemsShowTheStyleTheirEventGives) {
+    auto* form = new TForm(Application);
+    form->SetBounds(10, 10, 200, 150);
+    auto* list = New<TListBox>(form, form, "lbStyled");
+    list->SetAlign(alClient);
+    list->SetSorted(true);
+    list->OnItemStyle = [&](TObject*, int index, TFontStyles& style) {
+        if (list->Items().Objects(index) != nullptr) style |= fsBold;
+    };
+    int marked = 1;
+    list->Items().BeginUpdate();
+    list->Items().AddObject(u"zeta", &marked);
+    list->Items().AddObject(u"alpha", nullptr);
+    list->Items().EndUpdate();
+    list->Items().AddObject(u"beta", &marked);  // outside a batch
+    form->Show();
+    driver.ProcessMessages();
+    auto* widget = static_cast<QListWidget*>(WidgetOf(list));
+    ASSERT_EQ(widget->count(), 3);
+    const bool expected[] = {false, true, true};  // alpha, beta, zeta
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(list->ItemStyle(i), expected[i] ? fsBold : 0) << i;
+        EXPECT_EQ(widget->item(i)->font().bold(), expected[i]) << i;
+    }
+    form->Free();
+}
+
+// Rows are drawn exactly as high as the list reckons them, so a list sized for n rows shows n rows
+// when it draws no frame; a larger font makes higher rows.
+TEST_F(WiringTest, ListRowsAreAsHighAsTheListReckons) {
+    auto* form = new TForm(Application);
+    form->SetBounds(10, 10, 200, 300);
+    auto* list = New<TListBox>(form, form, "lbSized");
+    list->SetBorderStyle(bsNone);
+    for (int i = 0; i < 30; ++i) list->Items().Add(u"row" + plat::rtl::IntToStr(i));
+    EXPECT_EQ(list->ItemHeight(), 13);
+    list->SetBounds(0, 0, 150, 16 * list->ItemHeight());
+    form->Show();
+    driver.ProcessMessages();
+    auto* widget = static_cast<QListWidget*>(WidgetOf(list));
+    EXPECT_EQ(widget->frameWidth(), 0);
+    EXPECT_EQ(widget->visualItemRect(widget->item(0)).height(), 13);
+    EXPECT_LE(widget->visualItemRect(widget->item(15)).bottom(), widget->viewport()->height() - 1);
+    EXPECT_GE(widget->visualItemRect(widget->item(16)).top(), widget->viewport()->height());
+    EXPECT_EQ(list->ItemAtPos({5, 15 * 13 + 2}, true), 15);
+    list->Font().SetSize(12);
+    driver.ProcessMessages();
+    EXPECT_EQ(list->ItemHeight(), 20);
+    EXPECT_EQ(widget->visualItemRect(widget->item(1)).top(), 20);
+    list->SetBorderStyle(bsSingle);
+    EXPECT_GT(widget->frameWidth(), 0);
+    form->Free();
+}
+
 }  // namespace

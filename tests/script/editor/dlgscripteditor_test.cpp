@@ -609,4 +609,214 @@ TEST_F(ScriptEditorTest, TheSampleTalkTableNamesEveryCompilerError) {
     for (uint32_t code : codes) EXPECT_NE(GetTlkString(code).GetLength(), 0) << code;
 }
 
+// Functions and constants a script declares show bold beside the engine's, also once filtered.
+TEST_F(ScriptEditorTest, TheScriptsOwnDeclarationsAreBold) {
+    WriteScript("mod_bold", "// Says hello.\nvoid SayHello(string sText);\nconst int BOLD_LIMIT = 2;\n"
+                            "void main()\n{\n}\n");
+    TdlgScriptEditor* w = Window();
+    w->SelectTab(w->OpenScript(CExoString("mod_bold")), true);
+    auto styleOf = [](TListBox* list, const char16_t* name) {
+        const int index = list->Items().IndexOf(name);
+        return index < 0 ? -1 : static_cast<int>(list->ItemStyle(index));
+    };
+    EXPECT_EQ(styleOf(w->lbFunctions, u"SayHello"), fsBold);
+    EXPECT_EQ(styleOf(w->lbFunctions, u"SpeakString"), 0);
+    EXPECT_EQ(styleOf(w->lbConstants, u"BOLD_LIMIT"), fsBold);
+    EXPECT_EQ(styleOf(w->lbConstants, u"DEFAULT_DELAY"), 0);
+    w->eFilter->SetText(u"s");
+    w->actFilter->Execute();
+    EXPECT_EQ(styleOf(w->lbFunctions, u"SayHello"), fsBold);
+    EXPECT_EQ(styleOf(w->lbFunctions, u"SpeakString"), 0);
+}
+
+// Once nothing is left to ask about, the window closes its remaining tabs out of sight.
+TEST_F(ScriptEditorTest, CloseAllHidesTheWindowOnceNothingIsModified) {
+    TdlgScriptEditor* w = Window();
+    for (const char* name : {"visit_greet", "visit_counter", "mod_onload"}) w->OpenScript(CExoString(name));
+    for (int tab : {0, 1}) {
+        w->SelectTab(tab, true);
+        Edit(w->CurrentEditor(), u"// changed\n");
+    }
+    w->Show();
+    driver.ProcessMessages();
+    std::vector<std::string> atHide;
+    w->OnHide = [&](TObject*) {
+        for (int i = 0; i < w->TabCount(); ++i) atHide.push_back(Caption(w, i));
+    };
+    ModalScript script;
+    script.Box(Match::Contains(u"visit_greet"), Match::Any(), IDNO);
+    script.Box(Match::Contains(u"visit_counter"), Match::Any(), IDNO);
+    EXPECT_TRUE(w->CloseAll());
+    script.VerifyAllUsed();
+    EXPECT_FALSE(w->Visible());
+    EXPECT_EQ(atHide, (std::vector<std::string>{"mod_onload"}));  // hidden before the unmodified tab closed
+    EXPECT_EQ(w->TabCount(), 1);
+    EXPECT_TRUE(w->File(0)->Name.IsEmpty());
+    // Cancelled, the window stays in view.
+    Edit(w->CurrentEditor(), u"x");
+    w->Show();
+    script.Box(Match::Any(), Match::Any(), IDCANCEL);
+    EXPECT_FALSE(w->CloseAll());
+    script.VerifyAllUsed();
+    EXPECT_TRUE(w->Visible());
+    w->OnHide = nullptr;
+    w->Hide();
+}
+
+// The window keeps one Options dialog for every use of its command.
+TEST_F(ScriptEditorTest, TheOptionsDialogBelongsToTheWindow) {
+    TdlgScriptEditor* w = Window();
+    w->NewTab();
+    EXPECT_EQ(w->dlgOptions, nullptr);
+    std::vector<TForm*> shown;
+    ModalScript script;
+    for (int i = 0; i < 2; ++i) {
+        script.Form("TdlgOptions", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dlg = static_cast<TdlgOptions&>(form);
+            shown.push_back(&form);
+            EXPECT_EQ(dlg.pcOptions->ActivePage(), dlg.tsScriptEditor);
+            d.Click(dlg.bCancel);
+        });
+    }
+    w->actOptions->Execute();
+    w->actOptions->Execute();
+    script.VerifyAllUsed();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], shown[1]);
+    EXPECT_EQ(static_cast<TForm*>(w->dlgOptions), shown[0]);
+    EXPECT_EQ(w->dlgOptions->Owner(), w);
+}
+
+// Dragging the split between the editor and the pages keeps 165 pixels for the editor.
+TEST_F(ScriptEditorTest, TheSplitKeepsTheEditorAtLeast165PixelsHigh) {
+    TdlgScriptEditor* w = Window();
+    w->NewTab();
+    w->SetBounds(10, 10, 760, 560);
+    w->Show();
+    driver.ProcessMessages();
+    EXPECT_EQ(w->sHorizontalSplitter->MinSize(), 96);
+    EXPECT_EQ(w->sVerticalSplitter->MinSize(), 190);
+    const int total = w->pTopPanel->Height() + w->pBottomPanel->Height();
+    ASSERT_GT(total, 165 + 96);
+    ASSERT_GT(w->sHorizontalSplitter->UserDrag(-(total)), 0);  // as far up as the splitter goes
+    EXPECT_EQ(w->pTopPanel->Height(), 165);
+    EXPECT_EQ(w->pTopPanel->Height() + w->pBottomPanel->Height(), total);
+    // A drag that leaves the editor more room is kept as dragged.
+    const int bottom = w->pBottomPanel->Height();
+    ASSERT_GT(w->sHorizontalSplitter->UserDrag(40), 0);
+    EXPECT_EQ(w->pBottomPanel->Height(), bottom - 40);
+    w->Hide();
+}
+
+// The right button on a tab's editor opens the edit menu, whose commands work on that editor.
+TEST_F(ScriptEditorTest, TheEditPopupWorksOnTheEditorItOpenedOn) {
+    TdlgScriptEditor* w = Window();
+    w->SelectTab(w->OpenScript(CExoString("visit_greet")), true);
+    w->Show();
+    driver.ProcessMessages();
+    TSEdit* editor = w->CurrentEditor();
+    editor->SetCaretXY({0, 0});
+    ModalScript script;
+    script.Popup("pmEdit", "miSelectAll");
+    driver.MouseDown(editor, mbRight, 0, 20, 10);
+    script.VerifyAllUsed();
+    EXPECT_FALSE(w->actCut->Enabled());  // nothing was selected when it opened
+    EXPECT_FALSE(w->actEditDelete->Enabled());
+    EXPECT_FALSE(w->actUndo->Enabled());
+    EXPECT_TRUE(w->actEditSelectAll->Enabled());
+    EXPECT_EQ(editor->GetSelStartY(), 0);
+    EXPECT_EQ(editor->GetSelEndY(), editor->GetLineCount() - 1);
+    script.Popup("pmEdit", "miDelete");
+    driver.MouseDown(editor, mbRight, 0, 20, 10);
+    script.VerifyAllUsed();
+    EXPECT_TRUE(w->actCut->Enabled());
+    EXPECT_TRUE(w->actCopy->Enabled());
+    EXPECT_TRUE(Blank(editor));
+    EXPECT_EQ(Caption(w, 0), "visit_greet*");
+    // Undo is offered now and takes the deletion back.
+    script.Popup("pmEdit", "miUndo");
+    driver.MouseDown(editor, mbRight, 0, 20, 10);
+    script.VerifyAllUsed();
+    EXPECT_NE(Page(editor).find("CountVisit(oSelf)"), std::string::npos);
+    EXPECT_EQ(Caption(w, 0), "visit_greet");
+    w->Hide();
+}
+
+// Open lists the scripts only, several at once; each opens in a tab and the last becomes active.
+TEST_F(ScriptEditorTest, OpenBringsSeveralChosenScriptsIntoTabs) {
+    TdlgScriptEditor* w = Window();
+    w->NewTab();
+    ModalScript script;
+    script.Form("TdlgResOpen", Match::Any(), [](TForm& form, Driver& drv) {
+        auto& dlg = static_cast<TdlgResOpen&>(form);
+        EXPECT_FALSE(dlg.cbResType->Enabled());
+        TListItems& items = dlg.lvResources->Items();
+        bool first = true;
+        for (int i = 0; i < items.Count(); ++i) {
+            const std::string name = ToAnsi(items[i]->Caption());
+            if (name != "visit_counter" && name != "mod_onload") continue;
+            drv.SelectItem(items[i], first ? 0 : ssCtrl);
+            first = false;
+        }
+        dlg.cbResRef->SetText(u"");
+        drv.Click(dlg.bOK);
+    });
+    w->actOpen->Execute();
+    script.VerifyAllUsed();
+    ASSERT_EQ(w->TabCount(), 3);
+    EXPECT_EQ(Caption(w, 1), "mod_onload");
+    EXPECT_EQ(Caption(w, 2), "visit_counter");
+    EXPECT_EQ(w->ActiveIndex(), 2);
+    // Cancelled, nothing opens.
+    CancelBrowser(script);
+    w->actOpen->Execute();
+    script.VerifyAllUsed();
+    EXPECT_EQ(w->TabCount(), 3);
+}
+
+// Two scripts that include each other: the loop is written on the Help page every time and boxed
+// once until the next re-read of the current script.
+TEST_F(ScriptEditorTest, AnIncludeLoopIsBoxedOnceUntilTheNextReparse) {
+    WriteScript("mod_loop_a", "#include \"mod_loop_b\"\nconst int LOOP_A = 1;\nvoid main()\n{\n}\n");
+    WriteScript("mod_loop_b", "#include \"mod_loop_a\"\nconst int LOOP_B = 2;\n");
+    TdlgScriptEditor* w = Window();
+    ModalScript script;
+    script.Box(Match::Exact(Tlk(67230)), Match::Exact(Tlk(63840)), IDOK);
+    w->SelectTab(w->OpenScript(CExoString("mod_loop_a")), true);
+    script.VerifyAllUsed();
+    EXPECT_NE(Page(w->seHelp).find(ToAnsi(Tlk(67229))), std::string::npos);
+    EXPECT_EQ(w->pcInfo->ActivePage(), w->tsHelp);
+    EXPECT_GE(w->lbConstants->Items().IndexOf(u"LOOP_A"), 0);
+    EXPECT_GE(w->lbConstants->Items().IndexOf(u"LOOP_B"), 0);
+    // A second script with the loop: on the Help page again, no second box.
+    w->seHelp->DeleteAll();
+    w->OpenScript(CExoString("mod_loop_b"));
+    EXPECT_FALSE(Blank(w->seHelp));
+    EXPECT_EQ(script.Log().size(), 1u);
+    // Re-reading the current script boxes it once more.
+    script.Box(Match::Exact(Tlk(67230)), Match::Exact(Tlk(63840)), IDOK);
+    w->actShortcutsReparse->Execute();
+    script.VerifyAllUsed();
+    EXPECT_EQ(script.Log().size(), 2u);
+}
+
+// A condition tab holding an action script: the compile offers the action kind and Yes recompiles.
+TEST_F(ScriptEditorTest, AnActionScriptInAConditionTabOffersTheActionKind) {
+    TdlgScriptEditor* w = Window();
+    w->SelectTab(w->OpenScriptInTab(CExoString("visit_greet"), 1, true), true);
+    ASSERT_EQ(w->File(0)->CallersScript, 0);
+    ModalScript script;
+    script.Box(Match::Exact(Tlk(67246)), Match::Exact(Tlk(63838)), IDNO);
+    w->actCompile->Execute();
+    script.VerifyAllUsed();
+    EXPECT_TRUE(w->LastCompileFailed());
+    EXPECT_EQ(w->File(0)->Kind, 1);
+    script.Box(Match::Exact(Tlk(67246)), Match::Exact(Tlk(63838)), IDYES);
+    w->actCompile->Execute();
+    script.VerifyAllUsed();
+    EXPECT_FALSE(w->LastCompileFailed());
+    EXPECT_EQ(w->File(0)->Kind, 0);
+    EXPECT_TRUE(fs::exists(work + "/visit_greet.kcs"));
+}
+
 }  // namespace

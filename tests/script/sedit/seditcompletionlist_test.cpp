@@ -3,6 +3,9 @@
 // completion as one user edit.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QListWidget>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -368,6 +371,25 @@ TEST_F(SEditCompletionListTest, PagesAndTypedLettersMoveTheSelection) {
     EXPECT_EQ(edit->GetLine(0), u"x = q");
     EXPECT_EQ(list->ItemIndex(), IndexOf(u"qName"));
     EXPECT_TRUE(popup->Visible());
+}
+
+// The popup shows all its rows: sixteen full names, the seventeenth out of view.
+TEST_F(SEditCompletionListTest, ShowsSixteenFullRows) {
+    std::vector<std::u16string> names;
+    for (char16_t c = u'a'; c <= u'z'; ++c) names.push_back(std::u16string(1, c) + u"Name");
+    SetNames(names);
+    ShowAt(u"x = a");
+    EXPECT_EQ(list->BorderStyle(), bsNone);
+    EXPECT_EQ(list->Height(), 16 * list->ItemHeight());
+    QListWidget* shown = nullptr;
+    for (QWidget* widget : QApplication::allWidgets()) {
+        auto* candidate = qobject_cast<QListWidget*>(widget);
+        if (candidate && candidate->isVisible() && candidate->count() == 26) shown = candidate;
+    }
+    ASSERT_NE(shown, nullptr);
+    const int rows = shown->viewport()->height();
+    EXPECT_LE(shown->visualItemRect(shown->item(15)).bottom(), rows - 1);
+    EXPECT_GE(shown->visualItemRect(shown->item(16)).top(), rows);
 }
 
 }  // namespace

@@ -240,11 +240,17 @@ void TdlgScriptEditor::BuildForm() {
     tsFunctions = sheet(pcShortcuts, "tsFunctions", 7920);
     lbFunctions = list(tsFunctions, "lbFunctions", true);
     lbFunctions->SetShowHint(true);
+    lbFunctions->OnItemStyle = [this](TObject* s, int index, TFontStyles& style) {
+        lbShortcutsDrawItem(s, index, style);
+    };
     tsVariables = sheet(pcShortcuts, "tsVariables", 7922);
     lbVariables = list(tsVariables, "lbVariables", true);
     tsConstants = sheet(pcShortcuts, "tsConstants", 7921);
     lbConstants = list(tsConstants, "lbConstants", true);
     lbConstants->SetShowHint(true);
+    lbConstants->OnItemStyle = [this](TObject* s, int index, TFontStyles& style) {
+        lbShortcutsDrawItem(s, index, style);
+    };
     tsTemplates = sheet(pcShortcuts, "tsTemplates", 7923);
     lbTemplates = list(tsTemplates, "lbTemplates", false);
     lbFunctions->OnClick = [this](TObject* s) { lbFunctionsClick(s); };
@@ -623,6 +629,8 @@ bool TdlgScriptEditor::CloseAll() {
         TScriptEditorFile* closing = CurrentFile();
         const bool wasOnlyNamed = before == 1 && closing && closing->Name.IsSet();
         if (!CloseCurrentTab()) return false;
+        // Nothing is left to ask about: the rest of the closing goes on out of sight.
+        if (!actSaveAll->Enabled() && Visible()) Hide();
         const bool closed = TabCount() < before || wasOnlyNamed || (before == 1 && CurrentFile() != closing);
         if (closed) {
             const bool more = TabCount() > 1 || (TabCount() == 1 && File(0)->Name.IsSet());
@@ -727,17 +735,20 @@ void TdlgScriptEditor::ApplyOptions() {
         lbTemplates->Items().Add(Wide(file));
     }
     for (TSEdit* page : {seCompiler, seHelp, seBookmarks}) page->SetFont(fontName_, fontSize_);
+    for (TWinControl* control : std::initializer_list<TWinControl*>{lbFunctions, lbConstants, lbVariables,
+                                                                    lbTemplates, eFilter}) {
+        control->Font().SetName(Wide(fontName_));
+        control->Font().SetSize(fontSize_);
+    }
 }
 
 void TdlgScriptEditor::actOptionsExecute(TObject*) {
     if (!KRTOptions) return;
-    dlgOptions = new TdlgOptions(this);
+    // Made at the first use and kept with the window, which frees it.
+    if (!dlgOptions) dlgOptions = new TdlgOptions(this);
     dlgOptions->LoadFromOptions(KRTOptions);
     dlgOptions->ShowOnlyPage(TdlgOptions::pgScriptEditor, true);
-    const bool ok = dlgOptions->ShowModal() == mrOk;
-    dlgOptions->Free();
-    dlgOptions = nullptr;
-    if (!ok) return;
+    if (dlgOptions->ShowModal() != mrOk) return;
     if (g_pInstanceFrame) g_pInstanceFrame->ApplySettings();
     KRTOptions->ScriptEditorWidth = Width();
     KRTOptions->ScriptEditorHeight = Height();

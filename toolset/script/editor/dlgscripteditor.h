@@ -168,7 +168,7 @@ public:
     plat::ui::TPopupMenu* pmBookmarks;
     plat::ui::TMenuItem* miDeleteBookmark;
     TSEditCodeCompletionList* completionList;  // owned as a component
-    // The Options dialog of the Options command while it is shown; owned by the window.
+    // The Options dialog of the Options command, made at its first use; owned by the window.
     TdlgOptions* dlgOptions = nullptr;
 
 private:
@@ -208,6 +208,8 @@ private:
     void lbConstantsClick(plat::rtl::TObject* sender);
     void lbVariablesClick(plat::rtl::TObject* sender);
     void ShortcutListDblClick(plat::rtl::TObject* sender);
+    // Functions and constants the script declares (origin 1) are bold.
+    void lbShortcutsDrawItem(plat::rtl::TObject* sender, int index, plat::ui::TFontStyles& style);
     void ShortcutListMouseMove(plat::rtl::TObject* sender, plat::ui::TShiftState shift, int x, int y);
     void ShortcutsKeyDown(plat::rtl::TObject* sender, uint16_t& key, plat::ui::TShiftState shift);
     void lbTemplatesClick(plat::rtl::TObject* sender);

@@ -175,6 +175,12 @@ void TdlgScriptEditor::ShortcutListDblClick(TObject* sender) {
     currentEditor_->ScrollToCaret();
 }
 
+void TdlgScriptEditor::lbShortcutsDrawItem(TObject* sender, int index, TFontStyles& style) {
+    auto* list = dynamic_cast<TListBox*>(sender);
+    const bool declaredByTheScript = list && list->Items().Objects(index) != nullptr;
+    style = static_cast<TFontStyles>(declaredByTheScript ? (style | fsBold) : (style & ~fsBold));
+}
+
 void TdlgScriptEditor::ShortcutListMouseMove(TObject* sender, TShiftState, int x, int y) {
     auto* list = dynamic_cast<TListBox*>(sender);
     if (!list) return;

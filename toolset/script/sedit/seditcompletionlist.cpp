@@ -18,6 +18,8 @@ TSEditCodeCompletionList::TSEditCodeCompletionList(plat::rtl::TComponent* owner)
 
     lbCompletionCandidates = New<TListBox>(this, this, "lbCompletionCandidates");
     lbCompletionCandidates->SetAlign(alClient);
+    // The popup's own border frames the list: every pixel inside goes to the rows.
+    lbCompletionCandidates->SetBorderStyle(bsNone);
     lbCompletionCandidates->OnClick = [this](plat::rtl::TObject* sender) { lbCompletionCandidatesClick(sender); };
     lbCompletionCandidates->OnKeyDown = [this](plat::rtl::TObject* sender, uint16_t& key, TShiftState shift) {
         lbCompletionCandidatesKeyDown(sender, key, shift);

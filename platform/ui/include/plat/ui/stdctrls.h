@@ -383,6 +383,9 @@ private:
     int selStart_ = 0, selLength_ = 0;
 };
 
+// The font style of one list item over the list's own font (fsBold and the rest).
+using TLBItemStyleEvent = std::function<void(TObject* sender, int index, TFontStyles& style)>;
+
 class TCustomListBox : public TWinControl {
     PLAT_CLASS(TCustomListBox, TWinControl)
 public:
@@ -403,7 +406,11 @@ public:
     void SetSorted(bool sorted);
     int TopIndex() const { return topIndex_; }
     void SetTopIndex(int t) { topIndex_ = t; }
-    int ItemHeight() const { return 13; }
+    // Rows are drawn this high: 13 pixels for the default 8-point font, higher for larger fonts.
+    int ItemHeight() const;
+    // bsSingle (the default) draws the sunken frame; bsNone leaves every pixel to the rows.
+    TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style);
     int Count() const { return items_->Count(); }
     void Clear() { items_->Clear(); }
     void ClearSelection();
@@ -414,6 +421,11 @@ public:
 
     // Click on an item (with ssCtrl / ssShift for multi-select); OnClick.
     virtual void UserSelect(int index, TShiftState shift = 0);
+
+    // Items drawn in a style of their own: asked for every item each time the list is shown
+    // anew, starting from the list's font style. Unset, every item has the list's font.
+    TLBItemStyleEvent OnItemStyle;
+    TFontStyles ItemStyle(int index);
 
     FlowKind Flow() const override { return FlowKind::Stretch; }
     TSize NaturalSize(int availableWidth) const override;
@@ -432,6 +444,7 @@ protected:
     int topIndex_ = 0;
     bool multiSelect_ = false;
     bool extendedSelect_ = true;
+    TFormBorderStyle borderStyle_ = bsSingle;
 };
 
 class TListBox : public TCustomListBox {
