@@ -17,6 +17,7 @@
 #include "module/module.h"
 #include "module/tileset.h"
 #include "modulefixture.h"
+#include "plat/rtl/inifiles.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/displaygrab.h"
@@ -312,6 +313,28 @@ TEST_F(PalettePaneTest, AModuleSaveWarnsOfUnwrittenPalettesAndGoesOn) {
     frame->SetModified(1);
     EXPECT_TRUE(frame->SaveModule());
     EXPECT_TRUE(std::filesystem::is_regular_file(WorkHost("storepalcus.itp")));
+}
+
+TEST_F(PalettePaneTest, ThePlotPanelKeepsItsHeightAndTheCollapsedOneIsStoredAtClose) {
+    EXPECT_FALSE(pane->xbShowPlot->Checked());
+    EXPECT_EQ(pane->pPlot->ClientHeight(), pane->pPlotCheckbox->Height());
+    // Start-up stored the designed height when it collapsed the panel.
+    driver.Click(pane->xbShowPlot);
+    EXPECT_EQ(pane->pPlot->ClientHeight(), 85);
+    pane->pPlot->SetClientHeight(120);
+    driver.Click(pane->xbShowPlot);
+    EXPECT_EQ(pane->pPlot->ClientHeight(), pane->pPlotCheckbox->Height());
+    const std::string settings = pane->SettingsPath;
+    EXPECT_EQ(plat::rtl::TIniFile(settings).ReadInteger("General", "PlotManagerSize", 0), 120);
+    driver.Click(pane->xbShowPlot);
+    EXPECT_EQ(pane->pPlot->ClientHeight(), 120);
+    driver.Click(pane->xbShowPlot);
+    for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
+    frame->Modified = 0;
+    CloseFrame();
+    const plat::rtl::TIniFile ini(settings);
+    EXPECT_EQ(ini.ReadInteger("General", "PlotManagerSize", 0), 21);
+    EXPECT_FALSE(ini.ReadBool("General", "PlotManager", true));
 }
 
 TEST_F(PalettePaneTest, TheChooserTakesOnlyLeavesAndKeepsTheIdOnCancel) {
