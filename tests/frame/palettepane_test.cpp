@@ -222,8 +222,9 @@ TEST_F(PalettePaneTest, FindTextWalksBlueprintsFromTheSelectionAndF3GoesOn) {
     uint16_t f3 = 114;
     pane->tvKeyDown(tree, f3, 0);
     EXPECT_EQ(Text(tree->Selected()), "Travel Cloak");
-    // Enter in the find box starts at the selection itself.
-    pane->ShowFindBox();
+    // Enter in the find box starts at the selection itself; Ctrl+F in a tree opens the box.
+    uint16_t ctrlF = 70;
+    pane->tvKeyDown(tree, ctrlF, ssCtrl);
     EXPECT_TRUE(pane->pFind->Visible());
     pane->eFindText->SetText(u"cloak");
     driver.Key(pane->eFindText, 13);
@@ -235,6 +236,30 @@ TEST_F(PalettePaneTest, FindTextWalksBlueprintsFromTheSelectionAndF3GoesOn) {
         EXPECT_EQ(pane->FindText(CExoString("nothing-like-it"), false, true), nullptr);
     }
     EXPECT_EQ(viewer->EditMode, 7);
+}
+
+TEST_F(PalettePaneTest, TheHiddenPaletteListShowsTheKindsPages) {
+    struct Case {
+        int item;
+        TTabSheet* standard;
+        TTabSheet* custom;
+        bool customEnabled;
+    };
+    const Case cases[] = {
+        {1, pane->StandardPages[1], pane->CustomPages[1], true},  // creatures
+        {2, pane->StandardPages[3], pane->CustomPages[3], true},  // doors
+        {9, pane->StandardPages[6], pane->CustomPages[6], true},  // waypoints
+        {0, pane->tsTerrain, pane->CustomPages[6], false},        // terrain
+        {5, pane->StandardPages[8], pane->CustomPages[8], true},  // stores
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        pane->cbPalettes->SetItemIndex(c.item);
+        pane->cbPalettesChange(pane->cbPalettes);
+        EXPECT_EQ(pane->pcStandard->ActivePage(), c.standard);
+        EXPECT_EQ(pane->pcCustom->ActivePage(), c.custom);
+        EXPECT_EQ(pane->tsCustom->Enabled(), c.customEnabled);
+    }
 }
 
 TEST_F(PalettePaneTest, SelectBlueprintShowsTheCustomNodeFirstAndArmsTheViewer) {
