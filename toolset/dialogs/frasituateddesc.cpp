@@ -13,6 +13,14 @@ namespace {
 
 const LocalizationEntry kDescTable[] = {{-1, -1, -1}, {7268, -1, -1}, {7304, 7118, 7117}};
 
+// The memo's text as typed: its lines come back with a line end after the last one, which
+// the stored comment never had.
+CExoString MemoText(const TMemo* memo) {
+    UString text = memo->Text();
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
+    return Narrow(text);
+}
+
 template <class Get> bool AllEqual(const std::vector<TKRSituated*>& objects, Get get) {
     for (size_t i = 1; i < objects.size(); ++i)
         if (!(get(objects[i]) == get(objects[0]))) return false;
@@ -131,7 +139,7 @@ void TfraSituatedComments::LoadFromObject(TKRSituated* object) {
 }
 
 void TfraSituatedComments::SaveToObject(TKRSituated* object) {
-    if (object) object->Comment = TextOf(mComments);
+    if (object) object->Comment = MemoText(mComments);
 }
 
 void TfraSituatedComments::AddObject(TKRSituated* object) {
@@ -152,6 +160,6 @@ void TfraSituatedComments::ShowCommonValues() {
 
 void TfraSituatedComments::ApplyToObjects() {
     if (!changed_) return;
-    const CExoString text = TextOf(mComments);
+    const CExoString text = MemoText(mComments);
     for (TKRSituated* object : objects_) object->Comment = text;
 }
