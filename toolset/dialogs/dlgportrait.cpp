@@ -21,9 +21,9 @@ using namespace situated_frames;
 namespace {
 
 const LocalizationEntry kPortraitTable[] = {
-    {7442, -1, -1},  {5197, 7205, 7206}, {67, 7207, 7208},  {-1, 7593, 7593}, {5579, -1, -1},
-    {7589, -1, 7597}, {63818, -1, 63819}, {7590, -1, 7599}, {148, -1, 7594}, {-1, -1, 7600},
-    {150, -1, 7595}, {-1, -1, 7601},     {7210, -1, 7596},  {-1, -1, 7602},
+    {-1, -1, -1},     {7442, -1, -1},    {5197, 7205, 7206}, {67, 7207, 7208},  {-1, 7593, 7593},
+    {5579, -1, -1},   {7589, -1, 7597},  {63818, -1, 63819}, {7590, -1, 7599},  {148, -1, 7594},
+    {-1, -1, 7600},   {150, -1, 7595},   {-1, -1, 7601},     {7210, -1, 7596},  {-1, -1, 7602},
 };
 
 constexpr uint16_t kTgaType = 3;
@@ -54,7 +54,7 @@ CExoString PortraitResRef(const CExoString& baseName, const CExoString& sizeLett
 TdlgPortrait::TdlgPortrait(plat::rtl::TComponent* owner) : TForm(owner), Portraits(std::make_unique<C2DA>(CResRef("Portraits"))) {
     SetName("dlgPortrait");
     SetCaption(u"Select Portrait");
-    SetTag(0);
+    SetTag(1);
     SetPosition(poOwnerFormCenter);
     SetClientWidth(640);
     SetClientHeight(460);
@@ -66,11 +66,11 @@ TdlgPortrait::TdlgPortrait(plat::rtl::TComponent* owner) : TForm(owner), Portrai
     pButtons->SetHeight(41);
     pButtons->SetBevelOuter(bvNone);
     bOK = New<TButton>(this, pButtons, "bOK");
-    bOK->SetTag(1);
+    bOK->SetTag(2);
     bOK->SetDefault(true);
     bOK->SetModalResult(mrOk);
     bCancel = New<TButton>(this, pButtons, "bCancel");
-    bCancel->SetTag(2);
+    bCancel->SetTag(3);
     bCancel->SetCancel(true);
     bCancel->SetModalResult(mrCancel);
 
@@ -90,41 +90,41 @@ TdlgPortrait::TdlgPortrait(plat::rtl::TComponent* owner) : TForm(owner), Portrai
     pThumbNails->SetAlign(alClient);
     pThumbNails->SetBevelOuter(bvNone);
     bgFilters = New<TGroupBox>(this, pThumbNails, "bgFilters");
-    bgFilters->SetTag(4);
+    bgFilters->SetTag(5);
     bgFilters->SetAlign(alTop);
     bgFilters->SetHeight(150);
     rbCreature = New<TRadioButton>(this, bgFilters, "rbCreature");
-    rbCreature->SetTag(5);
+    rbCreature->SetTag(6);
     rbCreature->SetBounds(10, 18, 200, 17);
     rbPlotCharacters = New<TRadioButton>(this, bgFilters, "rbPlotCharacters");
-    rbPlotCharacters->SetTag(6);
+    rbPlotCharacters->SetTag(7);
     rbPlotCharacters->SetBounds(10, 38, 200, 17);
     rbInanimate = New<TRadioButton>(this, bgFilters, "rbInanimate");
-    rbInanimate->SetTag(7);
+    rbInanimate->SetTag(8);
     rbInanimate->SetBounds(10, 58, 200, 17);
     xbRace = New<TCheckBox>(this, bgFilters, "xbRace");
-    xbRace->SetTag(8);
+    xbRace->SetTag(9);
     xbRace->SetBounds(10, 84, 90, 17);
     cbRace = New<TComboBox>(this, bgFilters, "cbRace");
-    cbRace->SetTag(9);
+    cbRace->SetTag(10);
     cbRace->SetStyle(csDropDownList);
     cbRace->SetBounds(104, 82, 150, 21);
     xbGender = New<TCheckBox>(this, bgFilters, "xbGender");
-    xbGender->SetTag(10);
+    xbGender->SetTag(11);
     xbGender->SetBounds(10, 110, 90, 17);
     cbGender = New<TComboBox>(this, bgFilters, "cbGender");
-    cbGender->SetTag(11);
+    cbGender->SetTag(12);
     cbGender->SetStyle(csDropDownList);
     cbGender->SetBounds(104, 108, 150, 21);
     xbInanimateCategory = New<TCheckBox>(this, bgFilters, "xbInanimateCategory");
-    xbInanimateCategory->SetTag(12);
+    xbInanimateCategory->SetTag(13);
     xbInanimateCategory->SetBounds(220, 18, 90, 17);
     cbInanimateCategory = New<TComboBox>(this, bgFilters, "cbInanimateCategory");
-    cbInanimateCategory->SetTag(13);
+    cbInanimateCategory->SetTag(14);
     cbInanimateCategory->SetStyle(csDropDownList);
     cbInanimateCategory->SetBounds(220, 38, 150, 21);
     lvPortraits = New<TListView>(this, pThumbNails, "lvPortraits");
-    lvPortraits->SetTag(3);
+    lvPortraits->SetTag(4);
     lvPortraits->SetAlign(alClient);
     lvPortraits->SetViewStyle(vsIcon);
     lvPortraits->SetReadOnly(true);
