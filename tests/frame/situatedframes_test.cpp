@@ -236,7 +236,9 @@ TEST_F(SituatedFramesInFrame, SituatedFramesScreen) {
         d.ProcessMessages();
         d.Screenshot(test.form, "situated basic page");
         d.SelectTab(test.pages, test.Page(2));
+        test.trap->Clear();
         test.trap->SelectTrapType(chest.TrapType);
+        test.trap->EnableControls(true);
         d.ProcessMessages();
         d.Screenshot(test.form, "situated trap page");
         d.SelectTab(test.pages, test.Page(3));

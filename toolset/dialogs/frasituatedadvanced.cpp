@@ -97,6 +97,7 @@ TfraSituatedAdvanced::TfraSituatedAdvanced(plat::rtl::TComponent* owner)
     bBrowseConversation->OnClick = [this](TObject* s) { bBrowseConversationClick(s); };
     bEditConversation = New<TButton>(this, this, "bEditConversation");
     bEditConversation->SetTag(5);
+    bEditConversation->SetFlowJoin(true);
     lPortrait = label("lPortrait", 7);
     pPortrait = New<TPanel>(this, this, "pPortrait");
     pPortrait->SetTag(-1);

@@ -65,6 +65,7 @@ TfrmTrap::TfrmTrap(plat::rtl::TComponent* owner, TResRefListCallback ownerRefres
         b->OnClick = [this](TObject* s) { bBrowseEventClick(s); };
         e = New<TButton>(this, this, edit);
         e->SetTag(11);
+        e->SetFlowJoin(true);
         e->OnClick = [this](TObject* s) { bEditEventClick(s); };
     };
     lTrapType = label("lTrapType", 1);
