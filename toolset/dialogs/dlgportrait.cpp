@@ -183,12 +183,9 @@ TdlgPortrait::~TdlgPortrait() {
 void TdlgPortrait::Localize() { LocalizeControls(this, kPortraitTable); }
 
 void TdlgPortrait::EnableFilterControls() {
-    xbRace->SetEnabled(CharactersMode);
-    cbRace->SetEnabled(CharactersMode && xbRace->Checked());
-    xbGender->SetEnabled(CharactersMode);
-    cbGender->SetEnabled(CharactersMode && xbGender->Checked());
+    for (TControl* c : std::initializer_list<TControl*>{xbRace, cbRace, xbGender, cbGender}) c->SetEnabled(CharactersMode);
     xbInanimateCategory->SetEnabled(!CharactersMode);
-    cbInanimateCategory->SetEnabled(!CharactersMode && xbInanimateCategory->Checked());
+    cbInanimateCategory->SetEnabled(!CharactersMode);
 }
 
 void TdlgPortrait::SetMode(bool characters) {

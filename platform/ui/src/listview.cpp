@@ -278,13 +278,15 @@ int TListView::PageRows() const {
     return std::max(1, (ClientHeight() - HeaderHeight()) / RowHeight());
 }
 
+// Room for the caption beside and below the image.
 int TListView::IconCellWidth() const { return std::max(largeImages_ ? largeImages_->Width() : 32, 32) + 28; }
-
 int TListView::IconCellHeight() const { return (largeImages_ ? largeImages_->Height() : 32) + RowHeight() + 8; }
 
 int TListView::IconColumns() const { return std::max(1, ClientWidth() / IconCellWidth()); }
 
 int TListView::IconRows() const { return (items_->Count() + IconColumns() - 1) / IconColumns(); }
+
+int TListView::ScrollRows() const { return viewStyle_ == vsIcon ? IconRows() : items_->Count(); }
 
 TRect TListView::IconItemRect(int index) const {
     const int left = index % IconColumns() * IconCellWidth();
@@ -353,15 +355,13 @@ void TListView::UpdateScrollBars() {
     // Each bar narrows the other's room: twice settles it.
     for (int pass = 0; pass < 2; ++pass) {
         bars->Set(SB_HORZ, 0, ColumnsWidth() - 1, ClientWidth(), scrollX_);
-        const int rows = viewStyle_ == vsList ? 1 : viewStyle_ == vsIcon ? IconRows() : items_->Count();
-        bars->Set(SB_VERT, 0, rows - 1, PageRows(), topRow_);
+        bars->Set(SB_VERT, 0, viewStyle_ == vsList ? 0 : ScrollRows() - 1, PageRows(), topRow_);
     }
     updatingBars_ = false;
 }
 
 void TListView::ScrollTo(int row, int x) {
-    const int rows = viewStyle_ == vsIcon ? IconRows() : items_->Count();
-    row = viewStyle_ == vsList ? 0 : std::clamp(row, 0, std::max(0, rows - PageRows()));
+    row = viewStyle_ == vsList ? 0 : std::clamp(row, 0, std::max(0, ScrollRows() - PageRows()));
     x = std::clamp(x, 0, std::max(0, ColumnsWidth() - ClientWidth()));
     if (row == topRow_ && x == scrollX_) return;
     topRow_ = row;
@@ -674,6 +674,11 @@ bool TListView::EndEdit(bool cancel) {
 // Over the caption's cell (past the check box and the image), at least as wide as the text.
 TRect TListView::EditorRect() const {
     TRect row = editItem_->DisplayRect();
+    if (viewStyle_ == vsIcon) {
+        // Over the caption below the image.
+        const int top = row.Bottom - RowHeight() - 2;
+        return Rect(row.Left, top, std::max(row.Right, row.Left + TextWidth(font_, editor_->EditText()) + 16), top + RowHeight());
+    }
     int left = -scrollX_ + 2;
     if (checkboxes_) left += 16;
     if (smallImages_ && editItem_->imageIndex_ >= 0 && editItem_->imageIndex_ < smallImages_->Count())

@@ -241,6 +241,9 @@ TEST_F(ListViewTest, IconStyleSetsImagesWithCaptionsInRowsAcross) {
     EXPECT_LT(At(19)->DisplayRect().Bottom, view->ClientHeight() + 1);
     EXPECT_GE(At(0)->DisplayRect().Top, -4 * 75);
     EXPECT_LT(At(0)->DisplayRect().Top, 0);
+    // A caption is edited in place below its image.
+    EXPECT_TRUE(driver.EditItem(At(19), u"last"));
+    EXPECT_EQ(At(19)->Caption(), u"last");
 }
 
 }  // namespace

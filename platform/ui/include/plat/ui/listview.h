@@ -221,6 +221,8 @@ private:
     // Icon style: cells across the client width, rows scrolled by topRow_.
     int IconColumns() const;
     int IconRows() const;
+    // The rows the vertical bar scrolls through: items, or rows of icons.
+    int ScrollRows() const;
     TRect IconItemRect(int index) const;
     void PaintIcons(TCanvas& canvas);
     void ScrollTo(int row, int x);
