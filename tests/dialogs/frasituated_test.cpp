@@ -346,6 +346,58 @@ TEST_F(SituatedFrames, EveryFrameLoadsAndSavesOneObjectWhole) {
     EXPECT_EQ(target.VarTable->Count(), 1);
 }
 
+TEST_F(SituatedFrames, OKWithNothingTouchedKeepsEveryObjectsOwnValues) {
+    StartEngine();
+    Objects objects;
+    // Differences in every frame's fields beyond those the fixture gives.
+    objects.doorB.Ref = 3;
+    objects.chest.Will = 2;
+    objects.doorB.Comment = CExoString("other");
+    objects.chest.KeyRequired = 1;
+    objects.doorA.KeyName = CExoString("OTHER_KEY");
+    objects.doorB.Conversation = CResRef("kr_other");
+    objects.chest.PortraitId = 6;
+    objects.doorB.AnimationState = 1;
+    objects.doorA.TemplateResRef = CResRef("kr_gate_a");
+    objects.doorA.OnFailToOpen = CResRef("s_fail");
+    objects.chest.OnUsed = CResRef("s_used");
+    objects.doorB.VarTable->GetList().push_back(new TKRScriptVariable("nB", 2));
+    auto* basic = New<TfraSituatedBasic>(Host(), Host(), "fraBasic");
+    auto* desc = New<TfraSituatedDesc>(Host(), Host(), "fraDesc");
+    auto* comments = New<TfraSituatedComments>(Host(), Host(), "fraComments");
+    auto* lock = New<TfraSituatedLock>(Host(), Host(), "fraLock");
+    auto* scripts = New<TfraSituatedScripts>(Host(), Host(), "fraScripts");
+    auto* advanced = New<TfraSituatedAdvanced>(Host(), Host(), "fraAdvanced");
+    basic->Initialize();
+    lock->Initialize();
+    advanced->Initialize();
+    scripts->SetObjectKind(1);
+    for (TKRSituated* o : objects.All()) {
+        basic->AddObject(o);
+        advanced->AddObject(o);
+        scripts->AddObject(o);
+        desc->AddObject(o);
+        lock->AddObject(o);
+        comments->AddObject(o);
+    }
+    EXPECT_EQ(Text(scripts->Box(TfraSituatedScripts::kOnOpen)->Text()), "s_open");
+    EXPECT_EQ(Text(scripts->Box(TfraSituatedScripts::kOnHeartbeat)->Text()), "");
+    EXPECT_EQ(Text(advanced->ePortrait->Text()), "");
+    EXPECT_EQ(advanced->SelectedOpenState(), -1);
+    EXPECT_EQ(Text(lock->eKeyName->Text()), "");
+    const auto before = Snapshot(objects);
+    basic->ApplyToObjects();
+    advanced->ApplyToObjects();
+    scripts->ApplyToObjects();
+    desc->ApplyToObjects();
+    lock->ApplyToObjects();
+    comments->ApplyToObjects();
+    ExpectUnchanged(objects, before);
+    EXPECT_STREQ(objects.doorA.OnFailToOpen.CopyToString().Text(), "s_fail");
+    EXPECT_STREQ(objects.chest.OnUsed.CopyToString().Text(), "s_used");
+    EXPECT_EQ(objects.doorB.VarTable->Count(), 1);
+}
+
 class AdvancedFrame : public SituatedFramesTest {};
 
 TEST_F(AdvancedFrame, OpenStatesComeFromTheModelAndItsSupermodels) {

@@ -125,11 +125,11 @@ void SituatedFramesTest::WriteModel(const std::string& name, const std::vector<s
 }
 
 void SituatedFramesTest::WritePortrait(const std::string& name, int width, int height) {
-    support::TgaSpec spec;
-    spec.width = static_cast<uint16_t>(width);
-    spec.height = static_cast<uint16_t>(height);
-    spec.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0x80);
-    const std::vector<uint8_t> bytes = support::BuildTga(spec);
+    support::TgaSpec image;
+    image.width = static_cast<uint16_t>(width);
+    image.height = static_cast<uint16_t>(height);
+    image.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height) * 3, 0x80);
+    const std::vector<uint8_t> bytes = support::BuildTga(image);
     WriteOverrideFile(name + ".tga", std::string(bytes.begin(), bytes.end()));
 }
 

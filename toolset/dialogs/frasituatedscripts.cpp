@@ -24,7 +24,7 @@ constexpr int kNoField = -1;
 constexpr int kFirstCaptionTag = 6;
 constexpr uint32_t kPlaceableClickStrRef = 7434;
 
-struct RowSpec {
+struct RowDesign {
     const char* panel;
     const char* caption;
     const char* box;
@@ -35,7 +35,7 @@ struct RowSpec {
 };
 
 // In the order of TfraSituatedScripts::Row.
-const RowSpec kRows[TfraSituatedScripts::kRowCount] = {
+const RowDesign kRows[TfraSituatedScripts::kRowCount] = {
     {"pOnClosed", "stOnClosed", "cbOnClosed", 7546, "OnClose", 7546, 0},
     {"pOnDamaged", "stOnDamaged", "cbOnDamaged", 2307, "OnDamaged", 2307, 1},
     {"pOnDeath", "stOnDeath", "cbOnDeath", 2313, "OnDeath", 2313, 2},
@@ -105,19 +105,19 @@ TfraSituatedScripts::TfraSituatedScripts(plat::rtl::TComponent* owner) : TFrame(
     bSaveScriptSet->SetBounds(120, 4, 110, 25);
     bSaveScriptSet->OnClick = [this](TObject* s) { bSaveScriptSetClick(s); };
     for (int i = 0; i < kRowCount; ++i) {
-        const RowSpec& spec = kRows[i];
+        const RowDesign& design = kRows[i];
         EventRow& row = rows_[static_cast<size_t>(i)];
-        const std::string suffix = std::string(spec.box).substr(2);
-        row.panel = New<TPanel>(this, this, spec.panel);
+        const std::string suffix = std::string(design.box).substr(2);
+        row.panel = New<TPanel>(this, this, design.panel);
         row.panel->SetTag(-1);
         row.panel->SetCaption(u"");
         row.panel->SetAlign(alTop);
         row.panel->SetHeight(27);
         row.panel->SetBevelOuter(bvNone);
-        row.caption = New<TStaticText>(this, row.panel, spec.caption);
+        row.caption = New<TStaticText>(this, row.panel, design.caption);
         row.caption->SetTag(kFirstCaptionTag + i);
         row.caption->SetBounds(6, 6, 128, 17);
-        row.box = New<TComboBox>(this, row.panel, spec.box);
+        row.box = New<TComboBox>(this, row.panel, design.box);
         row.box->SetTag(1);
         row.box->SetMaxLength(CResRef::kMaxLength);
         row.box->SetBounds(138, 3, 170, 21);
