@@ -52,6 +52,13 @@ void TListItem::Delete() { if (!deleted_) view_->items_->Delete(Index()); }
 
 void TListItem::MakeVisible(bool) {
     if (deleted_) return;
+    if (view_->viewStyle_ == vsIcon) {
+        const int row = Index() / view_->IconColumns();
+        const int page = std::max(1, view_->ClientHeight() / view_->IconCellHeight());
+        if (row < view_->topRow_) view_->ScrollTo(row, 0);
+        else if (row >= view_->topRow_ + page) view_->ScrollTo(row - page + 1, 0);
+        return;
+    }
     if (view_->viewStyle_ == vsList) {
         const TRect r = view_->ListItemRect(Index());
         int x = view_->scrollX_;
@@ -71,6 +78,7 @@ void TListItem::MakeVisible(bool) {
 TRect TListItem::DisplayRect() const {
     if (deleted_) return {};
     if (view_->viewStyle_ == vsList) return view_->ListItemRect(Index());
+    if (view_->viewStyle_ == vsIcon) return view_->IconItemRect(Index());
     int top = view_->HeaderHeight() + (Index() - view_->topRow_) * view_->RowHeight();
     return Rect(0, top, view_->ClientWidth(), top + view_->RowHeight());
 }
@@ -226,6 +234,11 @@ bool TListView::CustomSort(const std::function<int(TListItem*, TListItem*, intpt
 }
 
 TListItem* TListView::GetItemAt(int x, int y) const {
+    if (viewStyle_ == vsIcon) {
+        if (x < 0 || y < 0 || x >= IconColumns() * IconCellWidth()) return nullptr;
+        const int index = (topRow_ + y / IconCellHeight()) * IconColumns() + x / IconCellWidth();
+        return index < items_->Count() ? items_->Item(index) : nullptr;
+    }
     if (viewStyle_ == vsList) {
         if (x < 0 || y < 0 || y >= PageRows() * RowHeight()) return nullptr;
         const int index = (x + scrollX_) / listColumnWidth_ * PageRows() + y / RowHeight();
@@ -260,7 +273,50 @@ void TListView::GeometryChanged() {
     FollowEditor();
 }
 
-int TListView::PageRows() const { return std::max(1, (ClientHeight() - HeaderHeight()) / RowHeight()); }
+int TListView::PageRows() const {
+    if (viewStyle_ == vsIcon) return std::max(1, ClientHeight() / IconCellHeight());
+    return std::max(1, (ClientHeight() - HeaderHeight()) / RowHeight());
+}
+
+// Room for the caption beside and below the image.
+int TListView::IconCellWidth() const { return std::max(largeImages_ ? largeImages_->Width() : 32, 32) + 28; }
+int TListView::IconCellHeight() const { return (largeImages_ ? largeImages_->Height() : 32) + RowHeight() + 8; }
+
+int TListView::IconColumns() const { return std::max(1, ClientWidth() / IconCellWidth()); }
+
+int TListView::IconRows() const { return (items_->Count() + IconColumns() - 1) / IconColumns(); }
+
+int TListView::ScrollRows() const { return viewStyle_ == vsIcon ? IconRows() : items_->Count(); }
+
+TRect TListView::IconItemRect(int index) const {
+    const int left = index % IconColumns() * IconCellWidth();
+    const int top = (index / IconColumns() - topRow_) * IconCellHeight();
+    return Rect(left, top, left + IconCellWidth(), top + IconCellHeight());
+}
+
+void TListView::PaintIcons(TCanvas& canvas) {
+    const int imageWidth = largeImages_ ? largeImages_->Width() : 32;
+    const int imageHeight = largeImages_ ? largeImages_->Height() : 32;
+    for (int index = topRow_ * IconColumns(); index < items_->Count(); ++index) {
+        const TRect r = IconItemRect(index);
+        if (r.Top >= ClientHeight()) break;
+        TListItem* item = items_->Item(index);
+        const int imageLeft = r.Left + (r.Right - r.Left - imageWidth) / 2;
+        if (item->selected_) {
+            canvas.Brush().Color = clHighlight;
+            canvas.FillRect(Rect(imageLeft - 2, r.Top + 2, imageLeft + imageWidth + 2, r.Top + imageHeight + 6));
+        }
+        if (largeImages_ && item->imageIndex_ >= 0 && item->imageIndex_ < largeImages_->Count())
+            largeImages_->Draw(canvas, imageLeft, r.Top + 4, item->imageIndex_);
+        const int textTop = r.Top + imageHeight + 6;
+        const int textWidth = std::min(TextWidth(font_, item->caption_), r.Right - r.Left - 4);
+        const int textLeft = r.Left + (r.Right - r.Left - textWidth) / 2;
+        canvas.Brush().Color = item->selected_ ? clHighlight : color_;
+        canvas.Font().SetColor(item->selected_ ? clHighlightText : font_.Color());
+        canvas.TextRect(Rect(r.Left + 2, textTop, r.Right - 2, textTop + RowHeight()), textLeft, textTop + 1,
+                        item->caption_);
+    }
+}
 
 void TListView::SetViewStyle(TViewStyle style) {
     viewStyle_ = style;
@@ -284,6 +340,7 @@ TRect TListView::ListItemRect(int index) const {
 }
 
 int TListView::ColumnsWidth() const {
+    if (viewStyle_ == vsIcon) return 0;
     if (viewStyle_ == vsList) return (items_->Count() + PageRows() - 1) / PageRows() * listColumnWidth_;
     int width = 0;
     for (const auto& column : columns_) width += column->width_;
@@ -298,13 +355,13 @@ void TListView::UpdateScrollBars() {
     // Each bar narrows the other's room: twice settles it.
     for (int pass = 0; pass < 2; ++pass) {
         bars->Set(SB_HORZ, 0, ColumnsWidth() - 1, ClientWidth(), scrollX_);
-        bars->Set(SB_VERT, 0, viewStyle_ == vsList ? 0 : items_->Count() - 1, PageRows(), topRow_);
+        bars->Set(SB_VERT, 0, viewStyle_ == vsList ? 0 : ScrollRows() - 1, PageRows(), topRow_);
     }
     updatingBars_ = false;
 }
 
 void TListView::ScrollTo(int row, int x) {
-    row = viewStyle_ == vsList ? 0 : std::clamp(row, 0, std::max(0, items_->Count() - PageRows()));
+    row = viewStyle_ == vsList ? 0 : std::clamp(row, 0, std::max(0, ScrollRows() - PageRows()));
     x = std::clamp(x, 0, std::max(0, ColumnsWidth() - ClientWidth()));
     if (row == topRow_ && x == scrollX_) return;
     topRow_ = row;
@@ -354,6 +411,10 @@ void TListView::PaintTo(TBitmap& bitmap) {
     canvas.Font().Assign(font_);
     if (viewStyle_ == vsList) {
         PaintList(canvas);
+        return;
+    }
+    if (viewStyle_ == vsIcon) {
+        PaintIcons(canvas);
         return;
     }
     // Header.
@@ -521,14 +582,23 @@ void TListView::KeyDownDefault(uint16_t& key, TShiftState shift) {
         return;
     }
     int index = focused_ ? focused_->Index() : -1;
+    const bool icons = viewStyle_ == vsIcon;
     switch (key) {
-        case VK_DOWN: ++index; break;
-        case VK_UP: --index; break;
+        case VK_DOWN: index += icons ? IconColumns() : 1; break;
+        case VK_UP: index -= icons ? IconColumns() : 1; break;
         case VK_RIGHT:
+            if (icons) {
+                index = std::min(index + 1, items_->Count() - 1);
+                break;
+            }
             if (viewStyle_ != vsList) return;
             index = std::min(index + PageRows(), items_->Count() - 1);
             break;
         case VK_LEFT:
+            if (icons) {
+                --index;
+                break;
+            }
             if (viewStyle_ != vsList) return;
             index -= PageRows();
             break;
@@ -604,6 +674,11 @@ bool TListView::EndEdit(bool cancel) {
 // Over the caption's cell (past the check box and the image), at least as wide as the text.
 TRect TListView::EditorRect() const {
     TRect row = editItem_->DisplayRect();
+    if (viewStyle_ == vsIcon) {
+        // Over the caption below the image.
+        const int top = row.Bottom - RowHeight() - 2;
+        return Rect(row.Left, top, std::max(row.Right, row.Left + TextWidth(font_, editor_->EditText()) + 16), top + RowHeight());
+    }
     int left = -scrollX_ + 2;
     if (checkboxes_) left += 16;
     if (smallImages_ && editItem_->imageIndex_ >= 0 && editItem_->imageIndex_ < smallImages_->Count())

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/imglist.h"
 #include "plat/testkit/uitest.h"
 #include "ui_internal.h"
 
@@ -200,6 +201,49 @@ TEST_F(ListViewTest, ListStyleFlowsCaptionsDownColumnsAndScrollsAcross) {
     view->SetViewStyle(vsReport);
     EXPECT_EQ(view->HeaderHeight(), 19);
     EXPECT_EQ(At(1)->DisplayRect().Top, 19 + view->RowHeight());
+}
+
+TEST_F(ListViewTest, IconStyleSetsImagesWithCaptionsInRowsAcross) {
+    for (int i = 3; i < 20; ++i) view->Items().Add()->SetCaption(u"item" + plat::rtl::IntToStr(int64_t{i}));
+    auto* images = new TImageList(view);
+    images->SetWidth(32);
+    images->SetHeight(50);
+    TBitmap red;
+    red.SetSize(32, 50);
+    red.Fill(clRed);
+    images->Add(red);
+    for (int i = 0; i < view->Items().Count(); ++i) At(i)->SetImageIndex(0);
+    view->SetLargeImages(images);
+    view->SetViewStyle(vsIcon);
+    form->Show();
+    driver.ProcessMessages();
+    EXPECT_EQ(view->HeaderHeight(), 0);
+    // Cells of 60 x 75: the 20 items need four rows of five, more than fit, so a bar takes
+    // its width and four cells remain across.
+    EXPECT_EQ(view->IconCellWidth(), 60);
+    EXPECT_EQ(view->IconCellHeight(), 75);
+    const int across = view->ClientWidth() / 60;
+    ASSERT_EQ(across, 4);
+    EXPECT_EQ(At(1)->DisplayRect().Left, 60);
+    EXPECT_EQ(At(across)->DisplayRect().Top, 75);
+    EXPECT_EQ(view->GetItemAt(65, 80), At(across + 1));
+    EXPECT_EQ(view->GetItemAt(4 * 60 + 1, 3), nullptr);
+    const TRect first = At(0)->DisplayRect();
+    auto image = driver.Grab(view);
+    EXPECT_EQ(image.Pixel(first.Left + 30, first.Top + 20), ColorToRGB(clRed));
+    driver.SelectItem(At(0));
+    driver.Key(view, VK_RIGHT);
+    EXPECT_EQ(view->Selected(), At(1));
+    driver.Key(view, VK_DOWN);
+    EXPECT_EQ(view->Selected(), At(1 + across));
+    driver.Key(view, VK_END);
+    // The last row came into view.
+    EXPECT_LT(At(19)->DisplayRect().Bottom, view->ClientHeight() + 1);
+    EXPECT_GE(At(0)->DisplayRect().Top, -4 * 75);
+    EXPECT_LT(At(0)->DisplayRect().Top, 0);
+    // A caption is edited in place below its image.
+    EXPECT_TRUE(driver.EditItem(At(19), u"last"));
+    EXPECT_EQ(At(19)->Caption(), u"last");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // List views: columns, items with sub-items, check boxes, selection events,
 // compare-event sorting and in-place caption editing; report style (rows
-// under a header) or list style (captions flowing down columns).
+// under a header), list style (captions flowing down columns) or icon style
+// (large images with their captions below, in rows across the view).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -102,7 +103,7 @@ private:
 };
 
 enum TItemChange { ctText, ctImage, ctState };
-enum TViewStyle { vsReport, vsList };
+enum TViewStyle { vsReport, vsList, vsIcon };
 using TLVSelectItemEvent = std::function<void(TObject* sender, TListItem* item, bool selected)>;
 using TLVChangeEvent = std::function<void(TObject* sender, TListItem* item, TItemChange change)>;
 using TLVCompareEvent = std::function<void(TObject* sender, TListItem* a, TListItem* b, intptr_t data, int& compare)>;
@@ -136,6 +137,12 @@ public:
     void SetRowSelect(bool r) { rowSelect_ = r; Invalidate(); }
     TImageList* SmallImages() const { return smallImages_; }
     void SetSmallImages(TImageList* images) { smallImages_ = images; Invalidate(); }
+    // The images of icon style.
+    TImageList* LargeImages() const { return largeImages_; }
+    void SetLargeImages(TImageList* images) { largeImages_ = images; Invalidate(); }
+    // Icon style: the cell of one item (its image above, its caption below).
+    int IconCellWidth() const;
+    int IconCellHeight() const;
     TListItem* Selected() const;
     void SetSelected(TListItem* item);
     int SelCount() const;
@@ -150,7 +157,7 @@ public:
     void Scroll(int dx, int dy);
     int RowHeight() const { return 17; }
     // No header in list style.
-    int HeaderHeight() const { return viewStyle_ == vsList ? 0 : 19; }
+    int HeaderHeight() const { return viewStyle_ == vsReport ? 19 : 0; }
     TCanvas& Canvas();
     void PaintTo(TBitmap& bitmap);
 
@@ -211,6 +218,13 @@ private:
     // List style: where an item lies, in client coordinates.
     TRect ListItemRect(int index) const;
     void PaintList(TCanvas& canvas);
+    // Icon style: cells across the client width, rows scrolled by topRow_.
+    int IconColumns() const;
+    int IconRows() const;
+    // The rows the vertical bar scrolls through: items, or rows of icons.
+    int ScrollRows() const;
+    TRect IconItemRect(int index) const;
+    void PaintIcons(TCanvas& canvas);
     void ScrollTo(int row, int x);
     void UpdateScrollBars();
     void BarScroll(int bar, int code, int pos);
@@ -224,6 +238,7 @@ private:
     int listColumnWidth_ = 120;
     int topRow_ = 0, scrollX_ = 0;
     TImageList* smallImages_ = nullptr;  // not owned
+    TImageList* largeImages_ = nullptr;  // not owned
     TBitmap* paintTarget_ = nullptr;     // set while painting
     std::unique_ptr<InplaceEditor> editor_;
     TListItem* editItem_ = nullptr;       // not owned; the item being edited
