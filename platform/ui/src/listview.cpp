@@ -60,6 +60,14 @@ void TListItem::MakeVisible(bool) {
         view_->ScrollTo(0, x);
         return;
     }
+    if (view_->viewStyle_ == vsIcon) {
+        const int cellHeight = view_->IconCellSize().cy;
+        const int row = Index() / view_->IconColumns();
+        const int page = std::max(1, view_->ClientHeight() / cellHeight);
+        if (row < view_->topRow_) view_->ScrollTo(row, 0);
+        else if (row >= view_->topRow_ + page) view_->ScrollTo(row - page + 1, 0);
+        return;
+    }
     int row = Index();
     int page = std::max(1, (view_->ClientHeight() - view_->HeaderHeight()) / view_->RowHeight());
     if (row < view_->topRow_) view_->topRow_ = row;
@@ -71,6 +79,7 @@ void TListItem::MakeVisible(bool) {
 TRect TListItem::DisplayRect() const {
     if (deleted_) return {};
     if (view_->viewStyle_ == vsList) return view_->ListItemRect(Index());
+    if (view_->viewStyle_ == vsIcon) return view_->IconItemRect(Index());
     int top = view_->HeaderHeight() + (Index() - view_->topRow_) * view_->RowHeight();
     return Rect(0, top, view_->ClientWidth(), top + view_->RowHeight());
 }
@@ -231,6 +240,12 @@ TListItem* TListView::GetItemAt(int x, int y) const {
         const int index = (x + scrollX_) / listColumnWidth_ * PageRows() + y / RowHeight();
         return index < items_->Count() ? items_->Item(index) : nullptr;
     }
+    if (viewStyle_ == vsIcon) {
+        const TSize cell = IconCellSize();
+        if (x < 0 || y < 0 || x >= IconColumns() * cell.cx) return nullptr;
+        const int index = (y / cell.cy + topRow_) * IconColumns() + x / cell.cx;
+        return index < items_->Count() ? items_->Item(index) : nullptr;
+    }
     if (y < HeaderHeight()) return nullptr;
     return items_->Item(topRow_ + (y - HeaderHeight()) / RowHeight());
 }
@@ -283,7 +298,45 @@ TRect TListView::ListItemRect(int index) const {
     return Rect(left, top, left + listColumnWidth_, top + RowHeight());
 }
 
+TSize TListView::IconCellSize() const {
+    const int width = largeImages_ ? largeImages_->Width() : 32;
+    const int height = largeImages_ ? largeImages_->Height() : 32;
+    return {std::max(width + 16, 64), height + RowHeight() + 8};
+}
+
+int TListView::IconColumns() const { return std::max(1, ClientWidth() / IconCellSize().cx); }
+
+TRect TListView::IconItemRect(int index) const {
+    const TSize cell = IconCellSize();
+    const int left = index % IconColumns() * cell.cx;
+    const int top = (index / IconColumns() - topRow_) * cell.cy;
+    return Rect(left, top, left + cell.cx, top + cell.cy);
+}
+
+void TListView::PaintIcons(TCanvas& canvas) {
+    const TSize cell = IconCellSize();
+    for (int index = 0; index < items_->Count(); ++index) {
+        const TRect r = IconItemRect(index);
+        if (r.Bottom <= 0 || r.Top >= ClientHeight()) continue;
+        TListItem* item = items_->Item(index);
+        const int imageWidth = cell.cx - 16, imageHeight = cell.cy - RowHeight() - 8;
+        const int imageLeft = r.Left + (cell.cx - imageWidth) / 2;
+        if (item->selected_) {
+            canvas.Brush().Color = clHighlight;
+            canvas.FillRect(Rect(imageLeft - 2, r.Top + 2, imageLeft + imageWidth + 2, r.Top + imageHeight + 6));
+        }
+        if (largeImages_ && item->imageIndex_ >= 0 && item->imageIndex_ < largeImages_->Count())
+            largeImages_->Draw(canvas, imageLeft, r.Top + 4, item->imageIndex_);
+        const int textTop = r.Top + imageHeight + 6;
+        canvas.Brush().Color = item->selected_ ? clHighlight : color_;
+        canvas.Font().SetColor(item->selected_ ? clHighlightText : font_.Color());
+        canvas.TextRect(Rect(r.Left + 2, textTop, r.Right - 2, textTop + RowHeight()), r.Left + 4, textTop + 2,
+                        item->caption_);
+    }
+}
+
 int TListView::ColumnsWidth() const {
+    if (viewStyle_ == vsIcon) return ClientWidth();
     if (viewStyle_ == vsList) return (items_->Count() + PageRows() - 1) / PageRows() * listColumnWidth_;
     int width = 0;
     for (const auto& column : columns_) width += column->width_;
@@ -298,13 +351,22 @@ void TListView::UpdateScrollBars() {
     // Each bar narrows the other's room: twice settles it.
     for (int pass = 0; pass < 2; ++pass) {
         bars->Set(SB_HORZ, 0, ColumnsWidth() - 1, ClientWidth(), scrollX_);
-        bars->Set(SB_VERT, 0, viewStyle_ == vsList ? 0 : items_->Count() - 1, PageRows(), topRow_);
+        if (viewStyle_ == vsIcon)
+            bars->Set(SB_VERT, 0, (items_->Count() + IconColumns() - 1) / IconColumns() - 1,
+                      std::max(1, ClientHeight() / IconCellSize().cy), topRow_);
+        else
+            bars->Set(SB_VERT, 0, viewStyle_ == vsList ? 0 : items_->Count() - 1, PageRows(), topRow_);
     }
     updatingBars_ = false;
 }
 
 void TListView::ScrollTo(int row, int x) {
-    row = viewStyle_ == vsList ? 0 : std::clamp(row, 0, std::max(0, items_->Count() - PageRows()));
+    if (viewStyle_ == vsIcon) {
+        const int rows = (items_->Count() + IconColumns() - 1) / IconColumns();
+        row = std::clamp(row, 0, std::max(0, rows - std::max(1, ClientHeight() / IconCellSize().cy)));
+    } else {
+        row = viewStyle_ == vsList ? 0 : std::clamp(row, 0, std::max(0, items_->Count() - PageRows()));
+    }
     x = std::clamp(x, 0, std::max(0, ColumnsWidth() - ClientWidth()));
     if (row == topRow_ && x == scrollX_) return;
     topRow_ = row;
@@ -354,6 +416,10 @@ void TListView::PaintTo(TBitmap& bitmap) {
     canvas.Font().Assign(font_);
     if (viewStyle_ == vsList) {
         PaintList(canvas);
+        return;
+    }
+    if (viewStyle_ == vsIcon) {
+        PaintIcons(canvas);
         return;
     }
     // Header.

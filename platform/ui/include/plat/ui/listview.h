@@ -102,7 +102,8 @@ private:
 };
 
 enum TItemChange { ctText, ctImage, ctState };
-enum TViewStyle { vsReport, vsList };
+// vsIcon: a grid of the large images with their captions below, scrolled by grid rows.
+enum TViewStyle { vsReport, vsList, vsIcon };
 using TLVSelectItemEvent = std::function<void(TObject* sender, TListItem* item, bool selected)>;
 using TLVChangeEvent = std::function<void(TObject* sender, TListItem* item, TItemChange change)>;
 using TLVCompareEvent = std::function<void(TObject* sender, TListItem* a, TListItem* b, intptr_t data, int& compare)>;
@@ -136,6 +137,9 @@ public:
     void SetRowSelect(bool r) { rowSelect_ = r; Invalidate(); }
     TImageList* SmallImages() const { return smallImages_; }
     void SetSmallImages(TImageList* images) { smallImages_ = images; Invalidate(); }
+    // The images of the icon style; without them its cells are 32 x 32.
+    TImageList* LargeImages() const { return largeImages_; }
+    void SetLargeImages(TImageList* images) { largeImages_ = images; Invalidate(); }
     TListItem* Selected() const;
     void SetSelected(TListItem* item);
     int SelCount() const;
@@ -150,7 +154,7 @@ public:
     void Scroll(int dx, int dy);
     int RowHeight() const { return 17; }
     // No header in list style.
-    int HeaderHeight() const { return viewStyle_ == vsList ? 0 : 19; }
+    int HeaderHeight() const { return viewStyle_ == vsReport ? 19 : 0; }
     TCanvas& Canvas();
     void PaintTo(TBitmap& bitmap);
 
@@ -211,6 +215,11 @@ private:
     // List style: where an item lies, in client coordinates.
     TRect ListItemRect(int index) const;
     void PaintList(TCanvas& canvas);
+    // Icon style: the cell size, the cells across, where an item lies, and the painting.
+    TSize IconCellSize() const;
+    int IconColumns() const;
+    TRect IconItemRect(int index) const;
+    void PaintIcons(TCanvas& canvas);
     void ScrollTo(int row, int x);
     void UpdateScrollBars();
     void BarScroll(int bar, int code, int pos);
@@ -224,6 +233,7 @@ private:
     int listColumnWidth_ = 120;
     int topRow_ = 0, scrollX_ = 0;
     TImageList* smallImages_ = nullptr;  // not owned
+    TImageList* largeImages_ = nullptr;  // not owned
     TBitmap* paintTarget_ = nullptr;     // set while painting
     std::unique_ptr<InplaceEditor> editor_;
     TListItem* editItem_ = nullptr;       // not owned; the item being edited
