@@ -92,7 +92,9 @@ TRadioButton* TdlgAreaProperties::AddRadioPair(TPanel*& panel, const char* panel
     panel = Add<TPanel>(tsAreaPropAdv, panelName);
     panel->SetBevelOuter(bvNone);
     TRadioButton* yes = Add<TRadioButton>(panel, yesName, yesCaption);
+    yes->SetWidth(140);
     noOut = Add<TRadioButton>(panel, noName, noCaption);
+    noOut->SetFlowJoin(true);
     return yes;
 }
 
@@ -546,13 +548,14 @@ bool TdlgAreaProperties::Validate() {
     }
     const CExoString resRefText = Narrow(eResRef->Text());
     if (resRefText.IsEmpty()) {
-        CResRef made = MakeResRefFromName(Narrow(eName->Text()), 0, CExoString("area"));
-        // A name made for the designer never clashes: the resource manager gives a free one.
+        // Resrefs are lower case, as eResRef shows them.
+        CResRef made(ResRefText(MakeResRefFromName(Narrow(eName->Text()), 0, CExoString("area"))).Text());
+        // A name made for the designer never clashes: the resource manager numbers a free one.
         CResRef unique;
         if (g_pExoResMan != nullptr && g_pExoResMan->MakeUniqueResRef(made, static_cast<uint16_t>(kAreaType), unique))
             made = unique;
-        Values.ResRef = made;
         eResRef->SetText(Wide(ResRefText(made)));
+        Values.ResRef = CResRef(Narrow(eResRef->Text()).Text());
     } else {
         if (ResRefText(MakeResRefFromName(resRefText, 0, CExoString("area"))) != resRefText) {
             ShowRefusal(kBadResRefStrRef, kWarningCaptionStrRef, true);
