@@ -12,6 +12,9 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
 #include "services/tlkstrings.h"
+#include "build/resopen.h"
+#include "dialogs/dlgvartable.h"
+#include "module/scriptvariables.h"
 #include "viewer/dialogs/dlgloadscreen.h"
 #include "viewer/dlgareaproperties.h"
 #include "viewerfixture.h"
@@ -172,6 +175,49 @@ TEST_F(AreaPropertiesDialogTest, ThePickerTakesADoubleClickAndTheRandomBox) {
     Run();
     script.VerifyAllUsed();
     EXPECT_EQ(viewer->Area->LoadScreenID, 0);
+}
+
+TEST_F(AreaPropertiesDialogTest, ScriptRowsBrowseTheRowOfTheFocusedButton) {
+    OpenArea("kr_clearing");
+    ModalScript script;
+    script.Form("TdlgAreaProperties", Match::Any(), [&](TForm& form, Driver& d) {
+        auto& dialog = static_cast<TdlgAreaProperties&>(form);
+        d.SelectTab(dialog.pcAreaProp, dialog.tsAreaPropScript);
+        EXPECT_EQ(dialog.cbOnExit->Items().Count(), 0) << "filled on first entry only";
+        d.Focus(dialog.cbOnExit);
+        EXPECT_GT(dialog.cbOnExit->Items().Count(), 0);
+        // Without a focused button of a row, the action does nothing.
+        dialog.actBrowseResourceExecute(nullptr);
+        d.Focus(dialog.bBrowseOnHeartbeat);
+        d.Click(dialog.bBrowseOnHeartbeat);
+        EXPECT_EQ(Text(dialog.cbOnHeartbeat->Text()), "mod_heartbeat");
+        EXPECT_GT(dialog.cbOnExit->Items().Count(), 0) << "a filled list is refreshed";
+        EXPECT_EQ(dialog.cbOnEnter->Items().Count(), 0) << "an empty one stays empty";
+        // The variables dialog edits the dialog's own copy.
+        d.SelectTab(dialog.pcAreaProp, dialog.tsAreaPropAdv);
+        d.Click(dialog.bVariablesEdit);
+        d.Click(dialog.m_bOK);
+    });
+    script.Form("TdlgResOpen", Match::Any(), [&](TForm& form, Driver& d) {
+        auto& browser = static_cast<TdlgResOpen&>(form);
+        browser.SetResRef(CExoString("mod_heartbeat"));
+        d.Click(browser.bOK);
+    });
+    script.Form("TdlgVarTable", Match::Any(), [&](TForm& form, Driver& d) {
+        auto& variables = static_cast<TdlgVarTable&>(form);
+        d.Paste(variables.eName, u"kr_visits");
+        d.Paste(variables.eValue, u"3");
+        d.Click(variables.bAdd);
+        d.Click(variables.bOK);
+    });
+    Run();
+    script.VerifyAllUsed();
+    EXPECT_EQ(Text(plat::rtl::ToUString(viewer->Area->OnHeartbeat.CopyToString().Text())), "mod_heartbeat");
+    ASSERT_NE(viewer->InstanceFile->Variables, nullptr);
+    bool found = false;
+    for (TKRScriptVariable* variable : viewer->InstanceFile->Variables->GetList())
+        found = found || Text(plat::rtl::ToUString(variable->Name.Text() ? variable->Name.Text() : "")) == "kr_visits";
+    EXPECT_TRUE(found) << "OK replaced the instance file's variables";
 }
 
 // Pictures for a person to look at; under Xvfb from real windows.
