@@ -13,6 +13,7 @@
 #include "objects/gitfile.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
+#include "services/krtoptions.h"
 #include "services/tlkstrings.h"
 #include "viewer/dialogs/dlgloadscreen.h"
 #include "viewer/dlgareaproperties.h"
@@ -317,6 +318,52 @@ TEST_F(AreaPropertiesTest, ValidationRefusesInOrder) {
     dialog->udWidth->SetPosition(static_cast<int16_t>(width + 1));
     dialog->SaveToArea(*viewer->Area, &audio, nullptr);
     EXPECT_EQ(viewer->Area->Width, width);
+}
+
+TEST_F(AreaPropertiesTest, AMissingTagIsReportedAtFillAndMadeEditable) {
+    OpenArea("kr_clearing");
+    viewer->Area->Tag = CExoString();
+    {
+        ModalScript script;
+        script.Box(Match::Exact(Tlk(TdlgAreaProperties::kMissingIdentityStrRef)),
+                   Match::Exact(Tlk(TdlgAreaProperties::kMissingIdentityCaptionStrRef)), IDOK);
+        Fill();
+        script.VerifyAllUsed();
+    }
+    EXPECT_TRUE(dialog->eTag->Enabled());
+    EXPECT_FALSE(dialog->eResRef->Enabled()) << "the resref is there";
+    // OK derives the tag from the resref.
+    ASSERT_TRUE(dialog->Validate());
+    EXPECT_EQ(Text(dialog->Values.Tag), "kr_clearing");
+}
+
+TEST_F(AreaPropertiesTest, TheColourDialogSharesTheSettingsCustomColours) {
+    TKRTOptions options;
+    options.CustomColors->Add(u"ColorA=102030");
+    KRTOptions = &options;
+    Fill();
+    TPanel* panel = dialog->Environment->pSunFogColor;
+    {
+        ModalScript script;
+        script.Color(std::nullopt);
+        dialog->Environment->actBrowseColorExecute(panel);
+        script.VerifyAllUsed();
+    }
+    const TColor before = panel->Color();
+    EXPECT_EQ(Text(options.CustomColors->Strings(0)), "ColorA=102030") << "Cancel changes nothing";
+    {
+        ModalScript script;
+        script.Color(0x00405060, {u"ColorA=0A0B0C", u"ColorB=FFFFFF"});
+        dialog->Environment->actBrowseColorExecute(panel);
+        script.VerifyAllUsed();
+    }
+    KRTOptions = nullptr;
+    EXPECT_NE(before, 0x00405060);
+    EXPECT_EQ(panel->Color(), 0x00405060);
+    dialog->PullEnvironment();
+    EXPECT_EQ(dialog->Values.Environment.SunFogColor, 0x00405060u) << "colours go between panel and value unchanged";
+    ASSERT_GE(options.CustomColors->Count(), 1);
+    EXPECT_EQ(Text(options.CustomColors->Strings(0)), "ColorA=0A0B0C");
 }
 
 TEST_F(AreaPropertiesTest, LoadingScreenNamesAndTheRandomRules) {
