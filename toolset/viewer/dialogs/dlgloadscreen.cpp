@@ -131,9 +131,8 @@ void TdlgLoadScreen::LoadTileSets() {
 
 void TdlgLoadScreen::SetLoadScreen(int32_t row) {
     currentRow_ = row;
-    // SetChecked fires xbRandomClick only when the state changes.
+    // SetChecked runs xbRandomClick when the state changes.
     xbRandom->SetChecked(row == 0);
-    EnableControls(!xbRandom->Checked());
 }
 
 void TdlgLoadScreen::SetForTransition(bool forTransition) {
