@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,14 @@ TEST_F(AreaPropertiesTest, SchemesMapTheirColumnsAndTheDayNightRule) {
         // The sample table has no FOG_CLIP_DIST column.
         EXPECT_EQ(environment.FogClipDist, 45.0f) << c.row;
     }
+    // A row past the table's end: every cell missing.
+    TAreaEnvironment missing;
+    missing.SunAmbientColor = 0x00FFFFFF;
+    ReadLightingScheme(40, missing);
+    EXPECT_EQ(missing.IsNight, 1);
+    EXPECT_EQ(missing.DayNightCycle, 0);
+    EXPECT_EQ(missing.SunAmbientColor, 0u);
+    EXPECT_EQ(missing.FogClipDist, 45.0f);
     EXPECT_EQ(ExpectedOpacity(0.29f), 28);
     EXPECT_EQ(ExpectedOpacity(0.5f), 50);
     // Row 4 has no STRREF and is never offered.
@@ -332,6 +341,9 @@ TEST_F(AreaPropertiesTest, AMissingTagIsReportedAtFillAndMadeEditable) {
     }
     EXPECT_TRUE(dialog->eTag->Enabled());
     EXPECT_FALSE(dialog->eResRef->Enabled()) << "the resref is there";
+    EXPECT_TRUE(dialog->bApply->Visible());
+    TdlgAreaProperties withoutViewer(nullptr);
+    EXPECT_FALSE(withoutViewer.bApply->Visible()) << "Apply commits through an area viewer only";
     // OK derives the tag from the resref.
     ASSERT_TRUE(dialog->Validate());
     EXPECT_EQ(Text(dialog->Values.Tag), "kr_clearing");
@@ -420,6 +432,24 @@ TEST_F(AreaPropertiesTest, ThePickerListsRowsWithAThumbnailOfTheWidth) {
     TBitmap& preview = picker.imgLoadScreen->Picture().Bitmap();
     EXPECT_EQ(preview.Width(), 800);
     EXPECT_NE(preview.Pixel(10, 10), preview.Pixel(700, 10)) << "the gradient's rows differ";
+}
+
+TEST_F(AreaPropertiesTest, AThumbnailWithALyingHeaderIsNotListed) {
+    OpenArea("kr_clearing");
+    {
+        // A true-colour header of 128 x 64 at 24 bits, followed by a few bytes only.
+        const unsigned char header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 128, 0, 64, 0, 24, 0};
+        std::ofstream out(WorkHostPath("kr_load_meadows.tga"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(header), sizeof(header));
+        out.write("\x10\x20\x30", 3);
+    }
+    ASSERT_TRUE(services.ResMan().RefreshResourceDirectory(CExoString("WORKTEMP:")));
+    TdlgLoadScreen picker(nullptr);
+    picker.SetTileSetFilter(CExoString("tsample"));
+    picker.SetLoadScreen(2);
+    picker.FormShow(&picker);
+    ASSERT_EQ(picker.lvLoadScreens->Items().Count(), 1);
+    EXPECT_EQ(reinterpret_cast<intptr_t>(picker.lvLoadScreens->Items()[0]->Data()), 2);
 }
 
 }  // namespace
