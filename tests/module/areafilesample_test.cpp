@@ -76,7 +76,7 @@ TEST_F(SampleAreaFileTest, TheFirstAreaReadsWithoutAndWithAScene) {
 
 TEST_F(SampleAreaFileTest, TheSamplePresetsListAndApply) {
     TDefaultFile presets(TDefaultFile::kAreaPresets);
-    ASSERT_EQ(presets.Entries().size(), 3u);
+    ASSERT_EQ(presets.Entries().size(), 4u);  // "tsample" is in AreaG and AreaO
     EXPECT_EQ(presets.FindEntry("tsample")->Kind, 1);
     EXPECT_EQ(presets.FindEntry("sample_outdoor")->Kind, 2);
     EXPECT_EQ(presets.FindEntry("sample_dark")->Kind, 3);

@@ -156,7 +156,7 @@ TEST_F(SampleInstallation, EveryRuleTableParsesWithTheRowsTheEditorNeeds) {
         {"cls_savthr_fort", 20}, {"cls_savthr_refl", 20}, {"cls_savthr_will", 20}, {"cls_savthr_all", 20},
         {"FractionalCR", 5},   {"Feat", 25},        {"skills", 23},           {"placeables", 5},
         {"BASEITEMS", 81},     {"portraits", 6},    {"doortypes", 4},         {"genericdoors", 3},
-        {"waypoint", 3},       {"EncDifficulty", 4}, {"AmbientSound", 4},     {"PHENOTYPE", 3},
+        {"waypoint", 3},       {"EncDifficulty", 4}, {"AmbientSound", 8},     {"PHENOTYPE", 3},
         {"CLOAKMODEL", 3},     {"WINGMODEL", 2},    {"TAILMODEL", 2},
     };
     for (const Table& entry : required) {

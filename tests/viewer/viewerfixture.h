@@ -47,6 +47,13 @@ public:
     TKRStartPositionInstance*& StartLocationMarker() override { return marker; }
     CExoString& PlacementResRef() override { return placement; }
     bool& RepaintRequested() override { return repaint; }
+    void RenameAreaNode(const CResRef& resRef, const CExoString& text) override {
+        calls.push_back("RenameAreaNode " + std::string(resRef.CopyToString().Text()) + " " +
+                        std::string(text.Text() ? text.Text() : ""));
+    }
+    void RefreshAreaNode(const CResRef& resRef) override {
+        calls.push_back("RefreshAreaNode " + std::string(resRef.CopyToString().Text()));
+    }
 
     plat::ui::TForm* holder;  // owns the items
     TViewerFrameItems items;

@@ -90,12 +90,15 @@ TEST_F(ViewerLifeTest, AttachFrameBindsAndChecksFromTheSettings) {
         EXPECT_FALSE(items.miRedo->Enabled());
         EXPECT_TRUE(items.miVerifyArea->Enabled());
         EXPECT_FALSE(items.miResize->Enabled());
-        EXPECT_FALSE(items.miEditAreaProperties->Enabled());
+        EXPECT_TRUE(items.miEditAreaProperties->Enabled());
+        EXPECT_TRUE(static_cast<bool>(items.miEditAreaProperties->OnClick));
         // The Scene menu is bound, so Refresh has a handler.
         EXPECT_TRUE(items.miRefresh->Enabled());
         // Going, the viewer takes its handlers back and turns the commands off.
         CloseViewer();
         EXPECT_FALSE(static_cast<bool>(items.miUndo->OnClick));
+        EXPECT_FALSE(static_cast<bool>(items.miEditAreaProperties->OnClick));
+        EXPECT_FALSE(items.miEditAreaProperties->Enabled());
         EXPECT_FALSE(items.miVerifyArea->Enabled());
         frame.items.miVerifyArea->OnClick = nullptr;
         KRTOptions = nullptr;

@@ -1,5 +1,6 @@
 #include "frame/frameviewerlink.h"
 
+#include "frame/framaininventory.h"
 #include "frame/frame.h"
 #include "module/ifo.h"
 #include "module/module.h"
@@ -54,3 +55,11 @@ void TFrameViewerLink::ClearModuleEntry() {
 
 TKRStartPositionInstance*& TFrameViewerLink::StartLocationMarker() { return frame_.StartLocationMarker; }
 CExoString& TFrameViewerLink::PlacementResRef() { return frame_.PlacementResRef; }
+
+void TFrameViewerLink::RenameAreaNode(const CResRef& resRef, const CExoString& text) {
+    if (frame_.fraInventory != nullptr) frame_.fraInventory->RenameAreaNode(resRef, text);
+}
+
+void TFrameViewerLink::RefreshAreaNode(const CResRef& resRef) {
+    if (frame_.fraInventory != nullptr) frame_.fraInventory->RefreshAreaNode(resRef);
+}

@@ -24,6 +24,8 @@ public:
     TKRStartPositionInstance*& StartLocationMarker() override;
     CExoString& PlacementResRef() override;
     bool& RepaintRequested() override { return repaintRequested_; }
+    void RenameAreaNode(const CResRef& resRef, const CExoString& text) override;
+    void RefreshAreaNode(const CResRef& resRef) override;
 
 private:
     TfrmFrame& frame_;

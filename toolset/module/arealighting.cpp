@@ -7,6 +7,7 @@
 #include "exobase/c2da.h"
 #include "module/area.h"
 #include "module/areatile.h"
+#include "module/environmentscheme.h"
 #include "plat/sys/random.h"
 #include "veyra/render/console.h"
 #include "veyra/scene/gob.h"
@@ -38,18 +39,6 @@ int32_t IntegerCell(const C2DA& table, int row, const char* column) {
     int32_t value = 0;
     table.GetInteger(row, CExoString(column), value);
     return value;
-}
-
-uint8_t ByteCell(const C2DA& table, int row, const char* column) {
-    return static_cast<uint8_t>(IntegerCell(table, row, column) & 0xFF);
-}
-
-// Red, green and blue columns of one prefix, each kept to its byte.
-uint32_t ColourCells(const C2DA& table, int row, const std::string& prefix) {
-    const uint32_t red = static_cast<uint32_t>(IntegerCell(table, row, (prefix + "_RED").c_str())) & 0xFF;
-    const uint32_t green = static_cast<uint32_t>(IntegerCell(table, row, (prefix + "_GREEN").c_str())) & 0xFF;
-    const uint32_t blue = static_cast<uint32_t>(IntegerCell(table, row, (prefix + "_BLUE").c_str())) & 0xFF;
-    return red + 256 * green + 65536 * blue;
 }
 
 void ReadTileLightColours(const C2DA& table, int row, uint32_t (&colours)[3][4]) {
@@ -118,38 +107,28 @@ void TArea::ApplyLightingScheme() {
     C2DA table(CResRef("environment"));
     table.Load();
     const int row = LightingScheme;
-    CExoString dayNight;
-    table.GetString(row, CExoString("DAYNIGHT"), dayNight);
-    if (dayNight == CExoString("cycle")) {
-        DayNightCycle = 1;
-        IsNight = 0;
-    } else if (dayNight == CExoString("light")) {
-        DayNightCycle = 0;
-        IsNight = 0;
-    } else {
-        DayNightCycle = 0;
-        IsNight = 1;
-    }
-    SunAmbientColor = ColourCells(table, row, "LIGHT_AMB");
-    SunDiffuseColor = ColourCells(table, row, "LIGHT_DIFF");
-    MoonAmbientColor = ColourCells(table, row, "DARK_AMB");
-    MoonDiffuseColor = ColourCells(table, row, "DARK_DIFF");
-    SunFogColor = ColourCells(table, row, "LIGHT_FOG");
-    MoonFogColor = ColourCells(table, row, "DARK_FOG");
-    SunFogAmount = ByteCell(table, row, "LIGHT_FOG");
-    MoonFogAmount = ByteCell(table, row, "DARK_FOG");
-    SunShadows = ByteCell(table, row, "LIGHT_SHADOWS");
-    MoonShadows = ByteCell(table, row, "DARK_SHADOWS");
-    float alpha = 0.0f;
-    table.GetFloat(row, CExoString("SHADOW_ALPHA"), alpha);
+    TEnvironmentScheme scheme;
+    ReadEnvironmentScheme(table, row, scheme);
+    DayNightCycle = scheme.DayNightCycle;
+    IsNight = scheme.IsNight;
+    SunAmbientColor = scheme.SunAmbientColor;
+    SunDiffuseColor = scheme.SunDiffuseColor;
+    MoonAmbientColor = scheme.MoonAmbientColor;
+    MoonDiffuseColor = scheme.MoonDiffuseColor;
+    SunFogColor = scheme.SunFogColor;
+    MoonFogColor = scheme.MoonFogColor;
+    SunFogAmount = scheme.SunFogAmount;
+    MoonFogAmount = scheme.MoonFogAmount;
+    SunShadows = scheme.SunShadows;
+    MoonShadows = scheme.MoonShadows;
     // A percentage: the product is truncated and kept within 0 to 100.
-    const double percent = std::trunc(static_cast<double>(alpha) * 100.0);
+    const double percent = std::trunc(static_cast<double>(scheme.ShadowAlpha) * 100.0);
     ShadowOpacity = static_cast<uint8_t>(!(percent > 0.0) ? 0.0 : (percent > 100.0 ? 100.0 : percent));
-    WindPower = ByteCell(table, row, "WIND");
-    ChanceSnow = ByteCell(table, row, "SNOW");
-    ChanceRain = ByteCell(table, row, "RAIN");
-    ChanceLightning = ByteCell(table, row, "LIGHTNING");
-    SkyBox = ByteCell(table, row, "SKYBOX");
+    WindPower = scheme.WindPower;
+    ChanceSnow = scheme.ChanceSnow;
+    ChanceRain = scheme.ChanceRain;
+    ChanceLightning = scheme.ChanceLightning;
+    SkyBox = scheme.SkyBox;
     ReadTileLightColours(table, row, m_aTileLightColours);
     ApplySunLight();
     RelightTiles();

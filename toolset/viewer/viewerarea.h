@@ -33,6 +33,8 @@ class TTileDoor;
 class TTileSetTile;
 class TKRTOptions;
 class TfrmObjectList;
+class TdlgAreaProperties;
+struct TAreaAudio;
 struct CHitInfo;
 struct Camera;
 struct Gob;
@@ -144,6 +146,15 @@ public:
     void GridToggle();
     void UndoClick(TObject* sender);
     void RedoClick(TObject* sender);
+
+    // ---- Area properties.
+    // Edits the area's properties in the Area Properties dialog; OK commits them.
+    void AreaPropertiesClick(TObject* sender);
+    // The commit of OK and Apply: the dialog's values into the area, its audio block and its
+    // variables; the sounds restarted, the module tree entry renamed, the light pushed.
+    void ApplyAreaPropertiesAndRename(TdlgAreaProperties& dialog, TAreaAudio* audio);
+    // The live preview: only the environment values into the area, then the light and fog.
+    void ApplyAreaProperties(TdlgAreaProperties& dialog);
 
     // ---- Visibility, overlays and ghosts.
     void SetKindVisible(int32_t bit, bool visible);

@@ -252,6 +252,10 @@ void TfrmViewerArea::AttachFrame(TViewerFrameLink* frame) {
     if (items.sbUndo != nullptr) items.sbUndo->OnClick = undo;
     if (items.miRedo != nullptr) items.miRedo->OnClick = redo;
     if (items.sbRedo != nullptr) items.sbRedo->OnClick = redo;
+    if (items.miEditAreaProperties != nullptr) {
+        items.miEditAreaProperties->OnClick = [this](TObject* sender) { AreaPropertiesClick(sender); };
+        items.miEditAreaProperties->SetEnabled(true);
+    }
     // Undo and Redo are enabled by the history's counts, so that an empty history offers nothing
     // to undo.
     if (g_pUndoManager != nullptr)

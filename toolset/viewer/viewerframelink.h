@@ -78,4 +78,11 @@ public:
     virtual CExoString& PlacementResRef() = 0;
     // Set by whoever wants the view drawn again; the viewer clears it after each frame.
     virtual bool& RepaintRequested() = 0;
+
+    // The area's entry of the module contents tree: its text, and its instance groups built anew.
+    virtual void RenameAreaNode(const CResRef& resRef, const CExoString& text) {
+        (void)resRef;
+        (void)text;
+    }
+    virtual void RefreshAreaNode(const CResRef& resRef) { (void)resRef; }
 };

@@ -118,7 +118,7 @@ static bool ItemPoint(TListItem* item, TPoint& at, const char* action) {
         ADD_FAILURE() << action << ": the item is scrolled out of view";
         return false;
     }
-    at = {view->Checkboxes() ? 40 : 20, r.Top + r.Height() / 2};
+    at = {r.Left + (view->Checkboxes() ? 40 : 20), r.Top + r.Height() / 2};
     return true;
 }
 

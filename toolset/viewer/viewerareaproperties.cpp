@@ -1,0 +1,44 @@
+// The area view's Area Properties command: the dialog filled from the area, its instance
+// file's audio block and variables, and the commits of OK, Apply and the environment preview.
+#include "module/area.h"
+#include "objects/gitfile.h"
+#include "plat/rtl/sysutils.h"
+#include "services/krtoptions.h"
+#include "viewer/dlgareaproperties.h"
+#include "viewer/viewerarea.h"
+
+using plat::rtl::TObject;
+
+void TfrmViewerArea::AreaPropertiesClick(TObject*) {
+    if (!Area || !InstanceFile) return;
+    TdlgAreaProperties dialog(this);
+    dialog.SetIdentityEditable(false);
+    TAreaAudio audio;
+    InstanceFile->GetAreaAudio(audio);
+    dialog.LoadFromArea(*Area, &audio, InstanceFile->Variables.get());
+    if (dialog.ShowModal() == plat::ui::mrOk) ApplyAreaPropertiesAndRename(dialog, &audio);
+    MakeContextCurrent();
+}
+
+void TfrmViewerArea::ApplyAreaPropertiesAndRename(TdlgAreaProperties& dialog, TAreaAudio* audio) {
+    if (!Area || !InstanceFile) return;
+    dialog.SaveToArea(*Area, audio, InstanceFile->Variables.get());
+    DayNight = Area->IsNight != 0 ? 2 : 1;
+    if (audio != nullptr) InstanceFile->SetAreaAudio(*audio);
+    if (InstanceFile->CreatePresetSoundInstances() && FrameLink != nullptr) FrameLink->RefreshAreaNode(Area->ResRef);
+    ApplyAreaSounds();
+    SetModified(true);
+    if (FrameLink != nullptr) {
+        const std::string name = plat::rtl::ToAnsi(dialog.eName->Text());
+        FrameLink->RenameAreaNode(dialog.Values.ResRef, CExoString(name.c_str()));
+    }
+    Area->ApplySunLight();
+    if (Settings != nullptr && Settings->ShowFog != 0) ApplyFog();
+}
+
+void TfrmViewerArea::ApplyAreaProperties(TdlgAreaProperties& dialog) {
+    if (!Area) return;
+    dialog.SaveEnvironmentToArea(*Area);
+    Area->ApplySunLight();
+    if (Settings != nullptr && Settings->ShowFog != 0) ApplyFog();
+}
