@@ -19,8 +19,10 @@ if(CCACHE_PROGRAM)
   add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
 endif()
 
-# The fastest linker found: mold, else lld, else the compiler's default.
-foreach(linker mold lld)
+# lld when found, else the compiler's default. Not mold: the release Debian ships (1.10) now and
+# then starts the read-only-after-relocation segment a few bytes before a page boundary, and the
+# executable then fails to load ("cannot apply additional memory protection after relocation").
+foreach(linker lld)
   check_linker_flag(CXX -fuse-ld=${linker} KR_LINKER_${linker})
   if(KR_LINKER_${linker})
     add_link_options(-fuse-ld=${linker})
