@@ -157,18 +157,14 @@ TdlgVerifyModule::TdlgVerifyModule(plat::rtl::TComponent* owner, bool useSetting
 }
 
 TdlgVerifyModule::~TdlgVerifyModule() {
+    // The options go back to the settings file when the dialog goes, built or not.
+    if (useSettings) WriteSettings();
     ClearResults();
     FreeUnusedLists();
     if (dependencies) dependencies->SetOutputLists(nullptr, nullptr);
     dependencies.reset();
     foundResources.Clear();
     DeleteListItems(&missingEntries);
-}
-
-void TdlgVerifyModule::BeforeDestruction() {
-    // The options go back to the settings file when the dialog goes, built or not.
-    if (useSettings) WriteSettings();
-    TForm::BeforeDestruction();
 }
 
 void TdlgVerifyModule::BuildForm() {

@@ -41,7 +41,8 @@ struct VerifyReport {
     int32_t Index = -1;
 };
 
-// The option boxes, in the order the settings file keeps them.
+// The option boxes, in the order the settings file keeps them; the nine kinds of each
+// group in kVerifyKinds order.
 enum VerifyBox : int {
     kBoxUnused,
     kBoxUnusedScripts,
@@ -50,8 +51,16 @@ enum VerifyBox : int {
     kBoxMissing,
     kBoxMissingAreas,
     kBoxMissingConversations,
-    kBoxMissingCreatures,  // then doors to waypoints in kVerifyKinds order
-    kBoxCompile = kBoxMissingCreatures + 9,
+    kBoxMissingCreatures,
+    kBoxMissingDoors,
+    kBoxMissingEncounters,
+    kBoxMissingItems,
+    kBoxMissingPlaceables,
+    kBoxMissingSounds,
+    kBoxMissingStores,
+    kBoxMissingTriggers,
+    kBoxMissingWaypoints,
+    kBoxCompile,
     kBoxCompileScripts,
     kBoxCompileCreatureCR,
     kBoxCompileEncounter,
@@ -60,8 +69,16 @@ enum VerifyBox : int {
     kBoxSpellCheckAreas,
     kBoxSpellCheckConversations,
     kBoxSpellCheckBlueprints,
-    kBoxSpellCheckCreatures,  // then doors to waypoints in kVerifyKinds order
-    kBoxAdvanced = kBoxSpellCheckCreatures + 9,
+    kBoxSpellCheckCreatures,
+    kBoxSpellCheckDoors,
+    kBoxSpellCheckEncounters,
+    kBoxSpellCheckItems,
+    kBoxSpellCheckPlaceables,
+    kBoxSpellCheckSounds,
+    kBoxSpellCheckStores,
+    kBoxSpellCheckTriggers,
+    kBoxSpellCheckWaypoints,
+    kBoxAdvanced,
     kVerifyBoxCount
 };
 
@@ -158,6 +175,8 @@ public:
     const char* Stage() const { return stage; }
     TdlgProgress* Progress() const { return progress; }
     const CExoString& CurrentAreaResRef() const { return currentAreaResRef; }
+    // Whether the unused candidate lists exist: only between their collection and the report.
+    bool HoldsCandidateLists() const { return unusedScripts != nullptr; }
 
     plat::ui::TGroupBox* gbFilter;
     plat::ui::TLabel* lMissingBlueprints;
@@ -173,9 +192,6 @@ public:
     plat::ui::TAction *actVerify, *actExport, *actSetAdvancedPanel, *actEnableFilters;
     plat::ui::TSaveDialog* sdResults;
     plat::ui::TCheckBox *xbUnused, *xbMissing, *xbCompile, *xbSpellCheck, *xbAdvanced;
-
-protected:
-    void BeforeDestruction() override;
 
 private:
     static bool CheckAreaCallback(void* dialog, TGITFile* instances, CExoStringList* list, bool& stop);
