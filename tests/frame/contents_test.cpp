@@ -133,8 +133,8 @@ TEST_F(ContentsPaneTest, OpeningListsTheModuleAndClosingEmptiesThePane) {
     EXPECT_EQ(Texts(pane->ConversationsNode), (std::vector<UString>{u"kr_hollow_talk", u"kr_sample_talk"}));
     EXPECT_EQ(Texts(pane->ScriptsNode),
               (std::vector<UString>{u"keep_kr_door_a", u"kr_dep_chain", u"kr_dep_inc_a", u"kr_dep_inc_b", u"kr_door_gate",
-                                    u"mod_heartbeat", u"mod_onload", u"visit_counter", u"visit_greet",
-                                    u"x2_chest_guard"}));
+                                    u"mod_heartbeat", u"mod_onchat", u"mod_onload", u"visit_counter", u"visit_greet",
+                                    u"visit_known", u"x2_chest_guard"}));
     ASSERT_EQ(progressTitles.size(), 1u);
     EXPECT_NE(progressTitles[0].find(Tlk(10339)), UString::npos);
     EXPECT_EQ(pane->Progress, nullptr);
