@@ -140,6 +140,9 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     else if (res.type == 2065 || res.type == 2066) target = "plot";
     else if (res.type == 2029) target = "dlg";
     else if (IsGffType(res.type)) target = "gff";
+    // Every GFF of the sample also feeds the Build's spell walk.
+    if (IsGffType(res.type) && res.bytes.size() <= kLargestSampleSeed && counts["spellwalk"]++ < kSamplesPerTarget)
+      Seed("spellwalk", "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
     if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
     if (counts[target]++ >= kSamplesPerTarget) continue;
     Seed(target, "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);

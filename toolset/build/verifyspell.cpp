@@ -3,6 +3,9 @@
 // line. There is no spelling or grammar engine: the test passes every text.
 #include <strings.h>
 
+#include <set>
+#include <string>
+
 #include "build/verifymodule.h"
 #include "build/verifymodule_internal.h"
 #include "exobase/exobase.h"
@@ -55,17 +58,22 @@ void CountNoSpellingErrors(const CExoString&, int32_t& spellingErrors, int32_t& 
     grammarErrors = 0;
 }
 
-bool CheckGffTexts(CResGFF& gff, const CResStruct* top, const SpellTest& test) {
-    if (!top) return true;
-    const uint32_t count = gff.GetFieldCount(top);
+namespace {
+
+// Each struct is walked once, so that a file whose structs name each other, or one struct from
+// many places, ends.
+bool CheckStructTexts(CResGFF& gff, const CResStruct& top, const SpellTest& test, std::set<uint32_t>& walked) {
+    if (!walked.insert(top.m_nStructIndex).second) return true;
+    const uint32_t count = gff.GetFieldCount(&top);
+    if (count == 0xFFFFFFFF) return true;
     for (uint32_t i = 0; i < count; ++i) {
-        const char* rawLabel = gff.GetFieldLabel(top, i);
+        const char* rawLabel = gff.GetFieldLabel(&top, i);
         const std::string label = rawLabel ? rawLabel : "";
-        const uint32_t type = gff.GetFieldType(top, nullptr, i);
+        const uint32_t type = gff.GetFieldType(&top, nullptr, i);
         if (type == kFieldLocString) {
             if (label.find("Name") != std::string::npos) continue;
             bool found = false;
-            const CExoLocString text = gff.GetLocString(top, label.c_str(), found);
+            const CExoLocString text = gff.GetLocString(&top, label.c_str(), found);
             CExoString shown;
             if (!found || !text.GetText(EditingLanguage, shown, 0)) continue;
             if (text.StrRef != CExoLocString::kNoStrRef && shown == GetTlkString(text.StrRef)) continue;
@@ -74,19 +82,27 @@ bool CheckGffTexts(CResGFF& gff, const CResStruct* top, const SpellTest& test) {
             if (spelling > 0 || grammar > 0) return false;
         } else if (type == kFieldStruct) {
             CResStruct child;
-            if (gff.GetStruct(&child, top, label.c_str()) && !CheckGffTexts(gff, &child, test)) return false;
+            if (gff.GetStruct(&child, &top, label.c_str()) && !CheckStructTexts(gff, child, test, walked)) return false;
         } else if (type == kFieldList) {
             if (label == "VarTable") continue;
             CResList list;
-            if (!gff.GetList(&list, top, label.c_str())) continue;
+            if (!gff.GetList(&list, &top, label.c_str())) continue;
             const uint32_t elements = gff.GetListCount(&list);
             for (uint32_t e = 0; e < elements; ++e) {
                 CResStruct element;
-                if (gff.GetListElement(&element, &list, e) && !CheckGffTexts(gff, &element, test)) return false;
+                if (gff.GetListElement(&element, &list, e) && !CheckStructTexts(gff, element, test, walked)) return false;
             }
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool CheckGffTexts(CResGFF& gff, const CResStruct* top, const SpellTest& test) {
+    if (!top) return true;
+    std::set<uint32_t> walked;
+    return CheckStructTexts(gff, *top, test, walked);
 }
 
 void TdlgVerifyModule::SpellCheckPass() {
