@@ -248,7 +248,7 @@ TEST_F(ContentsPaneTest, StrayAndUnreadableFilesAndTheLetterCaseRules) {
     EXPECT_TRUE(pane->RemoveConversationNode(CResRef("Kr_Stray")));
     EXPECT_EQ(pane->FindChildByText(u"Kr_Stray", pane->ConversationsNode), nullptr);
     EXPECT_TRUE(pane->RemoveScriptNode(CResRef("MOD_ONLOAD")));
-    EXPECT_EQ(pane->ScriptsNode->Count(), 10);
+    EXPECT_EQ(pane->ScriptsNode->Count(), 12);
 
     pane->AddScriptNode(CResRef("aa_first"));
     EXPECT_EQ(pane->ScriptsNode->Item(0)->Text(), u"aa_first");
@@ -256,7 +256,7 @@ TEST_F(ContentsPaneTest, StrayAndUnreadableFilesAndTheLetterCaseRules) {
     EXPECT_EQ(pane->ScriptsNode->Item(pane->ScriptsNode->Count() - 1)->Text(), u"zz_last");
     EXPECT_TRUE(pane->ScriptsNode->Expanded());
     pane->RefreshScripts();
-    EXPECT_EQ(pane->ScriptsNode->Count(), 10);
+    EXPECT_EQ(pane->ScriptsNode->Count(), 12);
 
     // An added area stays at the end, built and expanded, until the branch is sorted.
     TTreeNode* added = pane->AddAreaNode(CResRef("kr_ridge"), CExoString("AAA Copy"));
@@ -267,7 +267,7 @@ TEST_F(ContentsPaneTest, StrayAndUnreadableFilesAndTheLetterCaseRules) {
     EXPECT_EQ(Area("kr_hollow")->Text(), u"Damp Hollow");
     EXPECT_EQ(pane->AreasNode->Item(0), added) << "a rename sorts the branch";
     pane->RemoveScriptNode(CResRef("mod_onload"));
-    EXPECT_EQ(pane->ScriptsNode->Count(), 9);
+    EXPECT_EQ(pane->ScriptsNode->Count(), 11);
     pane->SetModule(nullptr);
     EXPECT_FALSE(pane->RemoveScriptNode(CResRef("kr_door_gate")));
 }

@@ -52,9 +52,9 @@ void TdlgVerifyModule::CompilePass() {
     progress->UpdateTotal();
     if (options.compileScripts) CompileScripts();
     // Creatures and items before encounters, which take their creatures' ratings.
-    if (options.itemCost) RecalcBlueprints(kTypeItem, kStrRefItemCosts, 8);
-    if (options.creatureRating) RecalcBlueprints(kTypeCreature, kStrRefCreatureRatings, 8);
-    if (options.encounters) RecalcBlueprints(kTypeEncounter, kStrRefEncounterLists, 1);
+    if (options.itemCost) RecalcItemBlueprints();
+    if (options.creatureRating) RecalcCreatureBlueprints();
+    if (options.encounters) RecalcEncounterBlueprints();
     if (!IsCancelled() && options.palettes) {
         buildhost::ReloadCustomPalettes();
         buildhost::SaveCustomPalettes(WorkFolder());
@@ -116,6 +116,11 @@ void TdlgVerifyModule::CompileScripts() {
     }
     if (scripts->GetCount() > 0) buildhost::MarkModuleModified();
 }
+
+// Cancel is tested on every eighth item and creature, on every encounter.
+void TdlgVerifyModule::RecalcItemBlueprints() { RecalcBlueprints(kTypeItem, kStrRefItemCosts, 8); }
+void TdlgVerifyModule::RecalcCreatureBlueprints() { RecalcBlueprints(kTypeCreature, kStrRefCreatureRatings, 8); }
+void TdlgVerifyModule::RecalcEncounterBlueprints() { RecalcBlueprints(kTypeEncounter, kStrRefEncounterLists, 1); }
 
 void TdlgVerifyModule::RecalcBlueprints(uint16_t type, uint32_t statusStrRef, int cancelInterval) {
     if (IsCancelled()) return;

@@ -241,6 +241,10 @@ private:
     // Compilation and recalculation.
     void CompilePass();
     void CompileScripts();
+    void RecalcItemBlueprints();
+    void RecalcCreatureBlueprints();
+    void RecalcEncounterBlueprints();
+    // The one loop of the three: every blueprint of the type loaded, recalculated and saved.
     void RecalcBlueprints(uint16_t type, uint32_t statusStrRef, int cancelInterval);
     bool RecalcPlacedObjects(TGITFile& instances, bool& stop);
 
