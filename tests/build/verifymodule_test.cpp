@@ -149,8 +149,8 @@ protected:
         return lines;
     }
     static void SetAll(TdlgVerifyModule& dialog, bool on) {
-        for (int i = 0; i < kVerifyBoxCount; ++i) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(on);
-        dialog.xbAdvanced->SetChecked(false);
+        for (int i = 0; i < kVerifyBoxCount; ++i)
+            if (i != kBoxAdvanced) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(on);
     }
     std::string LastPosted() const { return posted.Count() ? ToAnsi(posted[posted.Count() - 1]) : std::string(); }
 
@@ -442,6 +442,7 @@ TEST_F(VerifyModuleTest, FormSwitchesSubBoxesAndTheAdvancedPanel) {
     auto dialog = NewDialog();
     EXPECT_FALSE(dialog->pSpellCheck->Visible());
     EXPECT_EQ(dialog->Width(), 400);
+    EXPECT_EQ(dialog->ClientHeight(), 559);
     dialog->xbUnused->SetChecked(false);
     EXPECT_FALSE(dialog->Box(kBoxUnusedScripts)->Enabled());
     dialog->xbUnused->SetChecked(true);

@@ -50,9 +50,9 @@ protected:
     }
     // Every option on but the spell check, which the sample's settings leave unavailable.
     static void CheckEverything(TdlgVerifyModule& dialog) {
-        for (int i = 0; i < kVerifyBoxCount; ++i) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(true);
+        for (int i = 0; i < kVerifyBoxCount; ++i)
+            if (i != kBoxAdvanced) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(true);
         dialog.xbSpellCheck->SetChecked(false);
-        dialog.xbAdvanced->SetChecked(false);
     }
     // The dialog as the Build Module command shows it; `act` plays the designer.
     void ShowBuildDialog(const std::function<void(TdlgVerifyModule&, Driver&)>& act) {
@@ -89,6 +89,10 @@ protected:
             if (pictures) {
                 d.ProcessMessages();
                 d.Screenshot(&dialog, "results");
+                dialog.xbAdvanced->SetChecked(true);
+                d.ProcessMessages();
+                d.Screenshot(&dialog, "advanced");
+                dialog.xbAdvanced->SetChecked(false);
             }
 
             // Cancel pressed in the progress dialog while the scripts compile.

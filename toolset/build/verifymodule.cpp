@@ -202,7 +202,7 @@ void TdlgVerifyModule::BuildForm() {
         const VerifyBoxInfo& info = kVerifyBoxes[index];
         auto* b = New<TCheckBox>(this, parent, info.name);
         b->SetTag(info.tag);
-        b->SetBounds(left, top, 128, 17);
+        b->SetBounds(left, top, 116, 17);
         b->SetShowHint(true);
         b->SetChecked(info.defaultState);
         boxes[index] = b;
@@ -211,15 +211,15 @@ void TdlgVerifyModule::BuildForm() {
     constexpr int kTop = 18, kSubTop = 44, kStep = 20;
     xbUnused = box(gbFilter, kBoxUnused, 8, kTop);
     for (int i = 1; i <= 3; ++i) box(gbFilter, kBoxUnused + i, 20, kSubTop + (i - 1) * kStep);
-    xbMissing = box(gbFilter, kBoxMissing, 138, kTop);
-    box(gbFilter, kBoxMissingAreas, 150, kSubTop);
-    box(gbFilter, kBoxMissingConversations, 150, kSubTop + kStep);
+    xbMissing = box(gbFilter, kBoxMissing, 126, kTop);
+    box(gbFilter, kBoxMissingAreas, 138, kSubTop);
+    box(gbFilter, kBoxMissingConversations, 138, kSubTop + kStep);
     lMissingBlueprints = New<TLabel>(this, gbFilter, "lMissingBlueprints");
     lMissingBlueprints->SetTag(29);
-    lMissingBlueprints->SetBounds(150, kSubTop + 2 * kStep + 2, 116, 15);
-    for (int k = 0; k < kVerifyKindCount; ++k) box(gbFilter, kBoxMissingCreatures + k, 162, kSubTop + (3 + k) * kStep);
-    xbCompile = box(gbFilter, kBoxCompile, 268, kTop);
-    for (int i = 1; i <= 4; ++i) box(gbFilter, kBoxCompile + i, 280, kSubTop + (i - 1) * kStep);
+    lMissingBlueprints->SetBounds(138, kSubTop + 2 * kStep + 2, 104, 15);
+    for (int k = 0; k < kVerifyKindCount; ++k) box(gbFilter, kBoxMissingCreatures + k, 150, kSubTop + (3 + k) * kStep);
+    xbCompile = box(gbFilter, kBoxCompile, 244, kTop);
+    for (int i = 1; i <= 4; ++i) box(gbFilter, kBoxCompile + i, 256, kSubTop + (i - 1) * kStep)->SetWidth(140);
 
     pSpellCheck = New<TPanel>(this, gbFilter, "pSpellCheck");
     pSpellCheck->SetBevelOuter(bvNone);
@@ -327,6 +327,7 @@ void TdlgVerifyModule::FormShow(TObject*) {
 }
 
 bool TdlgVerifyModule::Run(bool silent) {
+    actVerify->SetEnabled(false);
     bVerify->SetEnabled(false);
     bDone->SetEnabled(false);
     if (silent) {
@@ -338,6 +339,7 @@ bool TdlgVerifyModule::Run(bool silent) {
         autoRun = true;
         ShowModal();
     }
+    actVerify->SetEnabled(true);
     bVerify->SetEnabled(true);
     bDone->SetEnabled(true);
     return resultFlag;
@@ -420,7 +422,7 @@ void TdlgVerifyModule::actVerifyExecute(TObject*) {
 
     building = true;
     cancelled = false;
-    const bool verifyEnabled = bVerify->Enabled(), doneEnabled = bDone->Enabled();
+    const bool verifyEnabled = bVerify->Enabled(), doneEnabled = bDone->Enabled(), actionEnabled = actVerify->Enabled();
     bVerify->SetEnabled(false);
     actVerify->SetEnabled(false);
     bDone->SetEnabled(false);
@@ -471,7 +473,7 @@ void TdlgVerifyModule::actVerifyExecute(TObject*) {
     }
     Post(GetTlkString(cancelled ? kStrRefBuildCancelled : kStrRefBuildDone));
 
-    actVerify->SetEnabled(true);
+    actVerify->SetEnabled(actionEnabled);
     bVerify->SetEnabled(verifyEnabled);
     bDone->SetEnabled(doneEnabled);
     building = false;
