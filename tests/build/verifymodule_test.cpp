@@ -359,6 +359,21 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
     }
     Rescan();
 
+    // A hostile file whose struct names itself, as a field and twice in a list: the walk ends.
+    {
+        std::ifstream in(std::string(KR_SOURCE_DIR) + "/fuzz/regressions/spellwalk/struct_names_itself.utc", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        ASSERT_FALSE(bytes.str().empty());
+        WriteWork("sp_loop.utc", bytes.str());
+        CResGFF gff(2027, "UTC ", CResRef("sp_loop"));
+        CResStruct top;
+        ASSERT_TRUE(gff.IsLoaded() && gff.GetTopLevelStruct(&top));
+        EXPECT_TRUE(CheckGffTexts(gff, &top, FailTeh));
+        fs::remove(temp.HostPathOf("work/sp_loop.utc"));
+        Rescan();
+    }
+
     // The pass: a failing blueprint file and a failing placed creature, each in its own line
     // format; files without or with an unknown extension are skipped.
     krtest::BlueprintBuilder wordy("UTC ");
