@@ -5,6 +5,7 @@
 // dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -130,6 +131,31 @@ TEST_F(BuildFrameTest, ModuleWithoutAreasGivesItsStateLine) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], std::string(GetTlkString(67115).Text()) + " {1 Module 2014 -1}");
     EXPECT_FALSE(dialog.ResultFlag());
+}
+
+TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
+    StartShownWithSampleModule();
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        CheckEverything(dialog);
+        d.Click(dialog.bVerify);
+        const std::vector<std::string> lines = Lines(dialog);
+        EXPECT_FALSE(lines.empty());
+        for (const std::string& line : lines) {
+            // A condition script compiles on its second attempt, an include file counts as
+            // compiled, and the chat event's script is used.
+            EXPECT_EQ(line.find("visit_known.kss"), std::string::npos) << line;
+            EXPECT_EQ(line.find("visit_counter.kss"), std::string::npos) << line;
+            EXPECT_EQ(line.find("mod_onchat"), std::string::npos) << line;
+        }
+        // Neither is named by anything the unused pass counts.
+        for (const char* script : {"visit_counter", "visit_known"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                std::string(FormatTlkString(61838, script).Text()) + " {0 " + script + " 2009 -1}"),
+                      lines.end())
+                << script;
+        d.Click(dialog.bDone);
+    });
+    frame->SetModuleModified(0);
 }
 
 class BuildDialogScreens : public BuildFrameTest {};
