@@ -145,6 +145,9 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     if ((res.type == 2066 || (res.type == 2009 && res.name == "kr_mod_acquire")) &&
         res.bytes.size() <= kLargestSampleSeed)
       Seed("plotgenerate", "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
+    // Every GFF of the sample also feeds the Build's spell walk.
+    if (IsGffType(res.type) && res.bytes.size() <= kLargestSampleSeed && counts["spellwalk"]++ < kSamplesPerTarget)
+      Seed("spellwalk", "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
     if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
     if (counts[target]++ >= kSamplesPerTarget) continue;
     Seed(target, "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);

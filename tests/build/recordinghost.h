@@ -55,13 +55,62 @@ public:
         return answerConfirmExport;
     }
 
+    // What the Build dialog asks.
+    TModule* CurrentModule() override { return module; }
+    bool AskCloseAreaViewer() override {
+        calls.push_back("close viewer");
+        return answerCloseViewer;
+    }
+    void UpdatePalettePane() override { calls.push_back("update palette pane"); }
+    void ReloadCustomPalettes() override { calls.push_back("reload palettes"); }
+    void SaveCustomPalettes(const CExoString&) override { calls.push_back("save palettes"); }
+    void SelectBlueprint(uint16_t type, const CExoString& resRef) override {
+        calls.push_back("select blueprint " + std::to_string(type) + " " + resRef.Text());
+    }
+    bool SelectArea(const CExoString& resRef) override {
+        calls.push_back(std::string("select area ") + resRef.Text());
+        const auto file = areaFiles.find(resRef.Text());
+        if (answerSelectArea && file != areaFiles.end()) viewerInstances = file->second;
+        return answerSelectArea;
+    }
+    void ShowAreaProperties(const CExoString& resRef) override {
+        calls.push_back(std::string("area properties ") + resRef.Text());
+    }
+    void ShowModuleProperties() override { calls.push_back("module properties"); }
+    void SetObjectMode() override { calls.push_back("object mode"); }
+    TArea* ViewerArea() override { return viewerArea; }
+    TGITFile* ViewerInstances() override { return viewerInstances; }
+    void SelectInstance(TKRBase* object) override { calls.push_back("select " + Named(object)); }
+    void CenterCameraOn(TKRBase* object) override { calls.push_back("centre on " + Named(object)); }
+    void ShowObjectProperties(TKRBase* object) override { calls.push_back("properties of " + Named(object)); }
+    void EditScript(plat::ui::TWinControl*, const CExoString& name, bool compile) override {
+        calls.push_back(std::string(compile ? "compile script " : "open script ") + name.Text());
+    }
+    void EditConversation(plat::ui::TWinControl*, const CExoString& name) override {
+        calls.push_back(std::string("conversation ") + name.Text());
+    }
+    void EditJournal() override { calls.push_back("journal"); }
+
     std::map<std::pair<uint16_t, bool>, std::vector<Node>> palettes;
+    TModule* module = nullptr;          // not owned
+    TArea* viewerArea = nullptr;        // not owned
+    TGITFile* viewerInstances = nullptr;  // not owned
+    bool answerCloseViewer = true;
+    bool answerSelectArea = true;
+    // The instance file the viewer shows once an area is selected, by area.
+    std::map<std::string, TGITFile*> areaFiles;
+    // Names the placed objects the calls mention.
+    std::map<const TKRBase*, std::string> objectNames;
     bool answerDelete = true;
     bool answerConfirmExport = true;
     TModuleInfoHolder* moduleInfo = nullptr;  // not owned
     std::vector<std::string> calls;
 
 private:
+    std::string Named(const TKRBase* object) const {
+        const auto found = objectNames.find(object);
+        return found == objectNames.end() ? std::string("?") : found->second;
+    }
     BuildHost* previous;
 };
 

@@ -81,8 +81,8 @@ TEST_F(SampleBrowser, ScriptsByFilterAndLocation) {
         EXPECT_EQ(Listed(d), (Names{"plc_chest_open", "x0_chest_loot", "x1_chest_trap", "x2_chest_guard"}));
         drv.Pick(d.cbResRefFilter, 4);
         drv.Click(d.rbModuleResourcesOnly);
-        EXPECT_EQ(Listed(d), (Names{"mod_heartbeat", "mod_onload"}));
-        EXPECT_EQ(ToAnsi(d.lResourceCount->Caption()), "2 items");
+        EXPECT_EQ(Listed(d), (Names{"mod_heartbeat", "mod_onchat", "mod_onload"}));
+        EXPECT_EQ(ToAnsi(d.lResourceCount->Caption()), "3 items");
         drv.Pick(d.cbResType, 11);
         EXPECT_EQ(ToAnsi(d.cbResType->Text()), "Placeable");
         EXPECT_EQ(ItemsOf(d.cbResRefFilter), (Names{"", "Chests", "Boulders"}));

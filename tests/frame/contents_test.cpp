@@ -133,8 +133,8 @@ TEST_F(ContentsPaneTest, OpeningListsTheModuleAndClosingEmptiesThePane) {
     EXPECT_EQ(Texts(pane->ConversationsNode), (std::vector<UString>{u"kr_hollow_talk", u"kr_sample_talk"}));
     EXPECT_EQ(Texts(pane->ScriptsNode),
               (std::vector<UString>{u"keep_kr_door_a", u"kr_dep_chain", u"kr_dep_inc_a", u"kr_dep_inc_b", u"kr_door_gate",
-                                    u"kr_mod_acquire", u"mod_heartbeat", u"mod_onload", u"visit_counter", u"visit_greet",
-                                    u"x2_chest_guard"}));
+                                    u"kr_mod_acquire", u"mod_heartbeat", u"mod_onchat", u"mod_onload", u"visit_counter",
+                                    u"visit_greet", u"visit_known", u"x2_chest_guard"}));
     ASSERT_EQ(progressTitles.size(), 1u);
     EXPECT_NE(progressTitles[0].find(Tlk(10339)), UString::npos);
     EXPECT_EQ(pane->Progress, nullptr);
@@ -248,7 +248,7 @@ TEST_F(ContentsPaneTest, StrayAndUnreadableFilesAndTheLetterCaseRules) {
     EXPECT_TRUE(pane->RemoveConversationNode(CResRef("Kr_Stray")));
     EXPECT_EQ(pane->FindChildByText(u"Kr_Stray", pane->ConversationsNode), nullptr);
     EXPECT_TRUE(pane->RemoveScriptNode(CResRef("MOD_ONLOAD")));
-    EXPECT_EQ(pane->ScriptsNode->Count(), 11);
+    EXPECT_EQ(pane->ScriptsNode->Count(), 13);
 
     pane->AddScriptNode(CResRef("aa_first"));
     EXPECT_EQ(pane->ScriptsNode->Item(0)->Text(), u"aa_first");
@@ -256,7 +256,7 @@ TEST_F(ContentsPaneTest, StrayAndUnreadableFilesAndTheLetterCaseRules) {
     EXPECT_EQ(pane->ScriptsNode->Item(pane->ScriptsNode->Count() - 1)->Text(), u"zz_last");
     EXPECT_TRUE(pane->ScriptsNode->Expanded());
     pane->RefreshScripts();
-    EXPECT_EQ(pane->ScriptsNode->Count(), 11);
+    EXPECT_EQ(pane->ScriptsNode->Count(), 13);
 
     // An added area stays at the end, built and expanded, until the branch is sorted.
     TTreeNode* added = pane->AddAreaNode(CResRef("kr_ridge"), CExoString("AAA Copy"));
@@ -267,7 +267,7 @@ TEST_F(ContentsPaneTest, StrayAndUnreadableFilesAndTheLetterCaseRules) {
     EXPECT_EQ(Area("kr_hollow")->Text(), u"Damp Hollow");
     EXPECT_EQ(pane->AreasNode->Item(0), added) << "a rename sorts the branch";
     pane->RemoveScriptNode(CResRef("mod_onload"));
-    EXPECT_EQ(pane->ScriptsNode->Count(), 10);
+    EXPECT_EQ(pane->ScriptsNode->Count(), 12);
     pane->SetModule(nullptr);
     EXPECT_FALSE(pane->RemoveScriptNode(CResRef("kr_door_gate")));
 }

@@ -37,4 +37,49 @@ bool ConfirmExportOfOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TSt
     return !g_pBuildHost || g_pBuildHost->ConfirmExportOfOpenArea(dialog, exportList);
 }
 
+TModule* CurrentModule() { return g_pBuildHost ? g_pBuildHost->CurrentModule() : nullptr; }
+bool AskCloseAreaViewer() { return !g_pBuildHost || g_pBuildHost->AskCloseAreaViewer(); }
+void UpdatePalettePane() {
+    if (g_pBuildHost) g_pBuildHost->UpdatePalettePane();
+}
+void ReloadCustomPalettes() {
+    if (g_pBuildHost) g_pBuildHost->ReloadCustomPalettes();
+}
+void SaveCustomPalettes(const CExoString& directory) {
+    if (g_pBuildHost) g_pBuildHost->SaveCustomPalettes(directory);
+}
+void SelectBlueprint(uint16_t type, const CExoString& resRef) {
+    if (g_pBuildHost) g_pBuildHost->SelectBlueprint(type, resRef);
+}
+bool SelectArea(const CExoString& resRef) { return g_pBuildHost && g_pBuildHost->SelectArea(resRef); }
+void ShowAreaProperties(const CExoString& resRef) {
+    if (g_pBuildHost) g_pBuildHost->ShowAreaProperties(resRef);
+}
+void ShowModuleProperties() {
+    if (g_pBuildHost) g_pBuildHost->ShowModuleProperties();
+}
+void SetObjectMode() {
+    if (g_pBuildHost) g_pBuildHost->SetObjectMode();
+}
+TArea* ViewerArea() { return g_pBuildHost ? g_pBuildHost->ViewerArea() : nullptr; }
+TGITFile* ViewerInstances() { return g_pBuildHost ? g_pBuildHost->ViewerInstances() : nullptr; }
+void SelectInstance(TKRBase* object) {
+    if (g_pBuildHost) g_pBuildHost->SelectInstance(object);
+}
+void CenterCameraOn(TKRBase* object) {
+    if (g_pBuildHost) g_pBuildHost->CenterCameraOn(object);
+}
+void ShowObjectProperties(TKRBase* object) {
+    if (g_pBuildHost) g_pBuildHost->ShowObjectProperties(object);
+}
+void EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) {
+    if (g_pBuildHost) g_pBuildHost->EditScript(owner, name, compile);
+}
+void EditConversation(plat::ui::TWinControl* owner, const CExoString& name) {
+    if (g_pBuildHost) g_pBuildHost->EditConversation(owner, name);
+}
+void EditJournal() {
+    if (g_pBuildHost) g_pBuildHost->EditJournal();
+}
+
 }  // namespace buildhost

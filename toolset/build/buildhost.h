@@ -1,6 +1,8 @@
 // What the resource browser and its choosers ask of the main window: copies of
 // its palette trees, deleting scripts and conversations with their contents
-// nodes, the module's modified mark and the open module's information holder.
+// nodes, the module's modified mark and the open module's information holder;
+// and what the Build dialog asks: the area viewer, the palettes, the module
+// and the editors its result lines open.
 // The main window installs itself in g_pBuildHost; while the pointer is null
 // every helper below answers as a main window with nothing open would.
 #pragma once
@@ -18,6 +20,11 @@ namespace plat::ui {
 class TTreeView;
 class TWinControl;
 }  // namespace plat::ui
+
+class TArea;
+class TGITFile;
+class TKRBase;
+class TModule;
 
 using TModuleInfoHolder = CResHelper<CResGFF, 2014>;
 
@@ -44,6 +51,41 @@ public:
     // the area viewer, asks whether to save it first; false when the designer says No. True at
     // once for a null list or without an open area.
     virtual bool ConfirmExportOfOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TStrings* exportList) = 0;
+
+    // What the Build dialog asks. Each answers as a main window without an open module or
+    // area until the main window overrides it.
+    // Null while no module is open.
+    virtual TModule* CurrentModule() { return nullptr; }
+    // Closes the area viewer, first asking whether to save it; false when the designer cancels.
+    virtual bool AskCloseAreaViewer() { return true; }
+    // Hides the palette pane when no area viewer is open.
+    virtual void UpdatePalettePane() {}
+    // Reloads the module's custom palettes from their files and blueprints, and writes them.
+    virtual void ReloadCustomPalettes() {}
+    virtual void SaveCustomPalettes(const CExoString& directory) { (void)directory; }
+    // Brings up the palette page of the blueprint (custom first) and selects its node.
+    virtual void SelectBlueprint(uint16_t type, const CExoString& resRef) { (void)type, (void)resRef; }
+    // Shows the area in the viewer, opening it when needed; true on success.
+    virtual bool SelectArea(const CExoString& resRef) { (void)resRef; return false; }
+    virtual void ShowAreaProperties(const CExoString& resRef) { (void)resRef; }
+    virtual void ShowModuleProperties() {}
+    // Presses the object-mode button when it is not down, switching the viewer's mode.
+    virtual void SetObjectMode() {}
+    // The area viewer's area and its instance file; null without a viewer.
+    virtual TArea* ViewerArea() { return nullptr; }
+    virtual TGITFile* ViewerInstances() { return nullptr; }
+    // Clears the viewer's selection and selects the object; centres the camera on it; opens
+    // its property dialog.
+    virtual void SelectInstance(TKRBase* object) { (void)object; }
+    virtual void CenterCameraOn(TKRBase* object) { (void)object; }
+    virtual void ShowObjectProperties(TKRBase* object) { (void)object; }
+    // The script editor on a script (compiling it on opening when asked), the conversation
+    // editor on a conversation of the work folder, the journal editor.
+    virtual void EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) {
+        (void)owner, (void)name, (void)compile;
+    }
+    virtual void EditConversation(plat::ui::TWinControl* owner, const CExoString& name) { (void)owner, (void)name; }
+    virtual void EditJournal() {}
 };
 
 // The main window; null without one.
@@ -60,4 +102,23 @@ void MarkModuleModified();
 TModuleInfoHolder* ModuleInfoHolder();
 // True without a main window.
 bool ConfirmExportOfOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TStrings* exportList);
+TModule* CurrentModule();
+// True without a main window.
+bool AskCloseAreaViewer();
+void UpdatePalettePane();
+void ReloadCustomPalettes();
+void SaveCustomPalettes(const CExoString& directory);
+void SelectBlueprint(uint16_t type, const CExoString& resRef);
+bool SelectArea(const CExoString& resRef);
+void ShowAreaProperties(const CExoString& resRef);
+void ShowModuleProperties();
+void SetObjectMode();
+TArea* ViewerArea();
+TGITFile* ViewerInstances();
+void SelectInstance(TKRBase* object);
+void CenterCameraOn(TKRBase* object);
+void ShowObjectProperties(TKRBase* object);
+void EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile);
+void EditConversation(plat::ui::TWinControl* owner, const CExoString& name);
+void EditJournal();
 }  // namespace buildhost

@@ -968,7 +968,24 @@ void TCustomListBox::ItemsChanged(TControlItems::Change change, int index) {
             break;
         default: break;
     }
-    if (items_->UpdateCount() == 0) SyncView();
+    // The view shows no objects.
+    if (items_->UpdateCount() != 0 || change == TControlItems::Change::Object) return;
+    // One line added to a view that shows all the others: only that line is added to the view,
+    // so that filling a long list line by line does not rebuild the view every time.
+    auto* list = WidgetAs<QListWidget>(this);
+    if (change == TControlItems::Change::Inserted && list && list->count() == items_->Count() - 1) {
+        QSignalBlocker block(list);
+        list->insertItem(index, ToQt(items_->Get(index)));
+        QListWidgetItem* item = list->item(index);
+        if (dynamic_cast<TCheckListBox*>(this)) {
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(Qt::Unchecked);
+        }
+        item->setSelected(false);
+        if (itemIndex_ >= 0) list->setCurrentRow(itemIndex_, QItemSelectionModel::NoUpdate);
+        return;
+    }
+    SyncView();
 }
 
 void TCustomListBox::SetItemIndex(int index) {

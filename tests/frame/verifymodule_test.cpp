@@ -1,0 +1,169 @@
+// The Build dialog in the running main window on the sample game: the build-check module's
+// three findings with the progress dialog and its Cancel while the passes run, Cancel pressed
+// in the progress dialog, and the module-state line of a module without areas. The Xvfb run
+// (BuildDialogUnderXvfb) saves pictures of the dialog with its results and of the progress
+// dialog.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "build/verifymodule.h"
+#include "modulefixture.h"
+#include "module/module.h"
+#include "plat/rtl/sysutils.h"
+#include "services/dlgprogress.h"
+#include "services/tlkstrings.h"
+
+namespace {
+
+using namespace plat::ui;
+using plat::rtl::ToAnsi;
+using plat::testkit::Driver;
+using plat::testkit::Match;
+using plat::testkit::ModalScript;
+
+class BuildFrameTest : public krtest::ModuleFrameTest {
+protected:
+    void OpenUserModule(const std::string& file) {
+        StartFrame();
+        frame->Show();
+        driver.ProcessMessages();
+        {
+            ModalScript script;
+            frame->OpenModule(CExoString(Win(UserModule(file)).c_str()));
+        }
+        ASSERT_NE(frame->Module, nullptr);
+        ASSERT_NE(frame->Module->ModuleInfo, nullptr);
+    }
+    static std::vector<std::string> Lines(const TdlgVerifyModule& dialog) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < dialog.lbResults->Items().Count(); ++i) {
+            std::string line = ToAnsi(dialog.lbResults->Items()[i]) + " {";
+            if (const VerifyReport* r = dialog.Report(i))
+                line += std::to_string(r->Kind) + " " + r->Name.Text() + " " + std::to_string(r->Type) + " " +
+                        std::to_string(r->Index);
+            lines.push_back(line + "}");
+        }
+        return lines;
+    }
+    // Every option on but the spell check, which the sample's settings leave unavailable.
+    static void CheckEverything(TdlgVerifyModule& dialog) {
+        for (int i = 0; i < kVerifyBoxCount; ++i)
+            if (i != kBoxAdvanced) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(true);
+        dialog.xbSpellCheck->SetChecked(false);
+    }
+    // The dialog as the Build Module command shows it; `act` plays the designer.
+    void ShowBuildDialog(const std::function<void(TdlgVerifyModule&, Driver&)>& act) {
+        ModalScript script;
+        script.Form("TdlgVerifyModule", Match::Any(),
+                    [&](TForm& form, Driver& d) { act(static_cast<TdlgVerifyModule&>(form), d); });
+        TdlgVerifyModule dialog(frame, true, frame->Module->ModuleInfo.get());
+        dialog.ShowModal();
+    }
+    void BuildAndCancel(bool pictures) {
+        ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+            CheckEverything(dialog);
+            bool progressShown = false, pictured = false;
+            dialog.OnPump = [&](TdlgVerifyModule& running) {
+                TdlgProgress* progress = running.Progress();
+                if (!progress || !progress->Visible() || !progress->bCancel->Visible()) return;
+                progressShown = true;
+                if (pictures && !pictured && std::string(running.Stage()) == "compile" &&
+                    ToAnsi(progress->lTask->Caption()) == "bc_spare") {
+                    pictured = true;
+                    d.Screenshot(progress, "progress");
+                }
+            };
+            d.Click(dialog.bVerify);
+            EXPECT_TRUE(progressShown);
+            EXPECT_FALSE(dialog.WasCancelled());
+            const std::vector<std::string> expected = {
+                std::string(FormatTlkString(62334, "bc_broken", "kss").Text()) + " {2 bc_broken 2009 -1}",
+                std::string(FormatTlkString(67106, "Check Hall", GetTlkString(7241), 0, "bc_nowhere", "dlg").Text()) +
+                    " {1 kr_bc_hall 2027 0}",
+                std::string(FormatTlkString(61838, "bc_spare").Text()) + " {0 bc_spare 2009 -1}",
+            };
+            EXPECT_EQ(Lines(dialog), expected);
+            if (pictures) {
+                d.ProcessMessages();
+                d.Screenshot(&dialog, "results");
+                dialog.xbAdvanced->SetChecked(true);
+                d.ProcessMessages();
+                d.Screenshot(&dialog, "advanced");
+                dialog.xbAdvanced->SetChecked(false);
+            }
+
+            // Cancel pressed in the progress dialog while the scripts compile.
+            bool pressed = false;
+            dialog.OnPump = [&](TdlgVerifyModule& running) {
+                if (!pressed && std::string(running.Stage()) == "compile") {
+                    pressed = true;
+                    d.Click(running.Progress()->bCancel);
+                }
+            };
+            d.Click(dialog.bVerify);
+            EXPECT_TRUE(pressed);
+            EXPECT_TRUE(dialog.WasCancelled());
+            for (const std::string& line : Lines(dialog)) EXPECT_EQ(line.find("{0 "), std::string::npos) << line;
+            EXPECT_TRUE(dialog.bVerify->Enabled());
+            d.Click(dialog.bDone);
+        });
+        // The Build compiled and recalculated: the module is modified, and stays unsaved here.
+        EXPECT_EQ(frame->Modified, 1);
+        frame->SetModuleModified(0);
+    }
+};
+
+TEST_F(BuildFrameTest, FindsTheBuildCheckModulesThreeFaultsAndCancels) {
+    OpenUserModule("kr_buildcheck.mod");
+    BuildAndCancel(false);
+}
+
+TEST_F(BuildFrameTest, ModuleWithoutAreasGivesItsStateLine) {
+    OpenUserModule("kr_crossing.mod");
+    // As the module save path runs it: silently, with the built-in options.
+    TdlgVerifyModule dialog(frame, false, frame->Module->ModuleInfo.get());
+    dialog.Run(true);
+    const std::vector<std::string> lines = Lines(dialog);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], std::string(GetTlkString(67115).Text()) + " {1 Module 2014 -1}");
+    EXPECT_FALSE(dialog.ResultFlag());
+}
+
+TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
+    StartShownWithSampleModule();
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        CheckEverything(dialog);
+        d.Click(dialog.bVerify);
+        const std::vector<std::string> lines = Lines(dialog);
+        EXPECT_FALSE(lines.empty());
+        for (const std::string& line : lines) {
+            // A condition script compiles on its second attempt, an include file counts as
+            // compiled, and the chat event's script is used.
+            EXPECT_EQ(line.find("visit_known.kss"), std::string::npos) << line;
+            EXPECT_EQ(line.find("visit_counter.kss"), std::string::npos) << line;
+            EXPECT_EQ(line.find("mod_onchat"), std::string::npos) << line;
+        }
+        // Neither is named by anything the unused pass counts.
+        for (const char* script : {"visit_counter", "visit_known"})
+            EXPECT_NE(std::find(lines.begin(), lines.end(),
+                                std::string(FormatTlkString(61838, script).Text()) + " {0 " + script + " 2009 -1}"),
+                      lines.end())
+                << script;
+        d.Click(dialog.bDone);
+    });
+    frame->SetModuleModified(0);
+}
+
+class BuildDialogScreens : public BuildFrameTest {};
+
+TEST_F(BuildDialogScreens, SavesTheResultsAndTheProgressDialog) {
+    if (!std::getenv("KRT_SCREENSHOT_DIR")) GTEST_SKIP() << "runs under Xvfb only";
+    OpenUserModule("kr_buildcheck.mod");
+    BuildAndCancel(true);
+}
+
+}  // namespace
