@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "exobase/reshelper.h"
 #include "exobase/tlktable.h"
 #include "frame/palette/paletteloader.h"
 #include "plat/rtl/sysutils.h"
@@ -319,8 +320,9 @@ TEST_F(PaletteLoaderTest, ACustomPaletteComesFromTheModuleTheGameOrBoth) {
     astray.Byte("PaletteID", 42);
     ASSERT_TRUE(astray.Write("WORKTEMP:kr_astray", 2027));
     ASSERT_TRUE(resman->RefreshResourceDirectory(CExoString("WORKTEMP:")));
-    CResGFF moduleInfo(2014, "IFO ", CResRef("module"));
-    ASSERT_TRUE(moduleInfo.IsLoaded());
+    // Held the way the open module holds it: the key entry's own object, which names its folder.
+    CResHelper<CResGFF, 2014> moduleInfo{CResRef("module")};
+    ASSERT_NE(moduleInfo.m_pRes, nullptr);
 
     struct Case {
         bool saved, prefer, withModule;
@@ -333,7 +335,7 @@ TEST_F(PaletteLoaderTest, ACustomPaletteComesFromTheModuleTheGameOrBoth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.saved << c.prefer << c.withModule);
-        EXPECT_EQ(Loaded(11, c.withModule ? &moduleInfo : nullptr, c.prefer), c.shape);
+        EXPECT_EQ(Loaded(11, c.withModule ? moduleInfo.m_pRes : nullptr, c.prefer), c.shape);
     }
     WritePalette("WORKTEMP", "creaturepalcus", {Cat("Saved", 2)});
     const Case savedCases[] = {
@@ -344,12 +346,12 @@ TEST_F(PaletteLoaderTest, ACustomPaletteComesFromTheModuleTheGameOrBoth) {
     };
     for (const Case& c : savedCases) {
         SCOPED_TRACE(testing::Message() << c.saved << c.prefer << c.withModule);
-        EXPECT_EQ(Loaded(11, c.withModule ? &moduleInfo : nullptr, c.prefer), c.shape);
+        EXPECT_EQ(Loaded(11, c.withModule ? moduleInfo.m_pRes : nullptr, c.prefer), c.shape);
     }
     // Standard palettes never take the module's.
     WritePalette("WORKTEMP", "creaturepalstdcus", {Cat("Wrong", 3)});
     WritePalette("OVERRIDE", "creaturepalstd", {Cat("Standard", 1)});
-    EXPECT_EQ(Loaded(2, &moduleInfo, true), "Standard[1]");
+    EXPECT_EQ(Loaded(2, moduleInfo.m_pRes, true), "Standard[1]");
 }
 
 TEST_F(PaletteLoaderTest, ARebuildFilesThousandsOfModuleBlueprintsWithProgress) {
@@ -363,9 +365,9 @@ TEST_F(PaletteLoaderTest, ARebuildFilesThousandsOfModuleBlueprintsWithProgress) 
         ASSERT_TRUE(waypoint.Write(("WORKTEMP:wp" + std::to_string(i)).c_str(), 2058));
     }
     ASSERT_TRUE(resman->RefreshResourceDirectory(CExoString("WORKTEMP:")));
-    CResGFF moduleInfo(2014, "IFO ", CResRef("module"));
+    CResHelper<CResGFF, 2014> moduleInfo{CResRef("module")};
     auto* progress = new TdlgProgress(nullptr, true);
-    loader.LoadPalette(16, &moduleInfo, false, progress);
+    loader.LoadPalette(16, moduleInfo.m_pRes, false, progress);
     EXPECT_EQ(progress->pbTask->Max(), kCount);
     EXPECT_EQ(progress->pbTask->Position(), kCount);
     progress->Free();

@@ -968,8 +968,13 @@ void TCustomListBox::ItemsChanged(TControlItems::Change change, int index) {
             break;
         default: break;
     }
-    // The view shows no objects.
-    if (items_->UpdateCount() != 0 || change == TControlItems::Change::Object) return;
+    if (items_->UpdateCount() != 0) return;
+    // The view shows objects only through the items' styles, which may follow any of them.
+    if (OnItemStyle) {
+        SyncView();
+        return;
+    }
+    if (change == TControlItems::Change::Object) return;
     // One line added to a view that shows all the others: only that line is added to the view,
     // so that filling a long list line by line does not rebuild the view every time.
     auto* list = WidgetAs<QListWidget>(this);
