@@ -178,6 +178,9 @@ TEST_F(ConversationScriptsTest, TokensReplaceTheSelectionAndSpellingStoresTheSho
   // Switched off in the settings, the command does nothing.
   settings.EnableSpellCheck = false;
   editor->actCheckSpelling->Execute();
+  auto* another = new TdlgConversationEditor(nullptr);
+  EXPECT_FALSE(another->miSpelling->Visible());
+  another->Free();
 
   // Export and import are not offered.
   for (auto* action : {editor->actExportDialog, editor->actImportDialog}) {

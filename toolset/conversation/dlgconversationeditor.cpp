@@ -497,7 +497,7 @@ void TdlgConversationEditor::BuildNodeControls() {
     mFileScriptPreview->SetReadOnly(true);
     bInsertToken = Add<TButton>(tsDataTab5, "bInsertToken", 57);
     bInsertToken->SetVisible(false);
-    bInsertToken->SetAction(actGetToken);
+    bInsertToken->OnClick = [this](TObject*) { actGetToken->Execute(); };
     bConditionEdit->OnClick = [this](TObject* s) { actLaunchScriptEditorExecute(s); };
     bEditScript->OnClick = [this](TObject* s) { actLaunchScriptEditorExecute(s); };
     bEditEndConvScript->OnClick = [this](TObject* s) { bScriptEditorClick(s); };
@@ -584,6 +584,7 @@ TdlgConversationEditor::TdlgConversationEditor(plat::rtl::TComponent* owner) : T
     ReadLayout();
     FillAnimationList();
     RefreshScriptLists();
+    actCheckSpelling->SetVisible(Settings().EnableSpellCheck);
     miSpelling->SetVisible(Settings().EnableSpellCheck);
     OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
     OnResize = [this](TObject* s) { FormResize(s); };

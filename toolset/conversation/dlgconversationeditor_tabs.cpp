@@ -487,6 +487,7 @@ void TdlgConversationEditor::actShowOptionsDlgExecute(TObject*) {
     const bool ok = dialog->ShowModal() == mrOk;
     dialog->Free();
     if (!ok) return;
+    actCheckSpelling->SetVisible(KRTOptions->EnableSpellCheck);
     miSpelling->SetVisible(KRTOptions->EnableSpellCheck);
     if (currentFrame_ != nullptr) currentFrame_->Repaint();
     std::vector<TfraConversationTree*> frames{fraConversationTree1};
