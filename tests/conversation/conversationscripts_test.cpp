@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "build/resopen.h"
 #include "conversation/convtree_internal.h"
 #include "conversation/dialogue.h"
 #include "conversation/dlgconversationeditor.h"
@@ -136,6 +137,23 @@ TEST_F(ConversationScriptsTest, EditMarksTheFileOnlyWhenTheNameChanges) {
   TTreeLink* data = TfraConversationTree::DataOf(NodeAt(*frame, {0}));
   EXPECT_EQ(data->Dialogue->Script.CopyToString(), CExoString("kr_open_two"));
   EXPECT_EQ(edits, (std::vector<std::string>{"kr_open", "kr_open", "kr_open"}));
+  // Browsing takes the chosen name into the node; Cancel changes nothing.
+  ModalScript script;
+  for (const char16_t* answer : {u"kr_check", u""})
+    script.Form("TdlgResOpen", Match::Any(), [answer](TForm& form, Driver& d) {
+      auto& browser = static_cast<TdlgResOpen&>(form);
+      if (*answer == 0) {
+        d.Click(browser.bCancel);
+        return;
+      }
+      browser.cbResRef->SetText(answer);
+      d.Click(browser.bOK);
+    });
+  editor->bBrowseActionScript->OnClick(editor->bBrowseActionScript);
+  editor->bBrowseActionScript->OnClick(editor->bBrowseActionScript);
+  script.VerifyAllUsed();
+  EXPECT_EQ(data->Dialogue->Script.CopyToString(), CExoString("kr_check"));
+  EXPECT_EQ(editor->cbActionScript->Text(), u"kr_check");
   // Another sender does nothing; the end script's own button edits without the condition mark.
   editor->actLaunchScriptEditorExecute(editor->grpFileScriptPreview);
   editReturns = "kr_end2";
