@@ -8,6 +8,8 @@
 #include "conversation/convoptions.h"
 #include "conversation/convtree_internal.h"
 #include "conversation/dialogue.h"
+#include "conversation/dlgconversationsearch.h"
+#include "editor/editscript.h"
 #include "conversation/fraconversationtree.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -138,23 +140,25 @@ void TdlgConversationEditor::BuildActions() {
     actTest->SetOnExecute([](TObject*) {});
     actUpdateEndConvAbortScript = AddAction("actUpdateEndConvAbortScript", 1, nullptr);
     actUpdateEndConvAbortScript->SetOnExecute([](TObject*) {});
-    // Search, replace, export, import, spelling, tokens and the script editor come with their own
-    // windows; until then the commands stay off.
-    actFindText = AddAction("actFindText", 7, nullptr);
+    actFindText = AddAction("actFindText", 7, &E::actFindTextExecute);
     actFindText->SetShortCut(ShortCut('F', ssCtrl));
-    actFindNextText = AddAction("actFindNextText", 8, nullptr);
+    actFindNextText = AddAction("actFindNextText", 8, &E::actFindNextTextExecute);
     actFindNextText->SetShortCut(ShortCut(VK_F3, {}));
-    actFindInFiles = AddAction("actFindInFiles", 9, nullptr);
-    actReplace = AddAction("actReplace", 10, nullptr);
+    actFindInFiles = AddAction("actFindInFiles", 9, &E::actFindInFilesExecute);
+    actReplace = AddAction("actReplace", 10, &E::actReplaceExecute);
     actReplace->SetShortCut(ShortCut('R', ssCtrl));
+    // Export and import are not offered: neither the exported text nor the effect of an import
+    // is settled. (Were export built, the texts would go out as stored: the talk table's fetch
+    // substitutes no tokens.)
     actExportDialog = AddAction("actExportDialog", 1, nullptr);
     actImportDialog = AddAction("actImportDialog", 1, nullptr);
-    actCheckSpelling = AddAction("actCheckSpelling", 53, nullptr);
-    actGetToken = AddAction("actGetToken", 1, nullptr);
-    actLaunchScriptEditor = AddAction("actLaunchScriptEditor", 1, nullptr);
-    for (TAction* later : {actFindText, actFindNextText, actFindInFiles, actReplace, actExportDialog, actImportDialog,
-                           actCheckSpelling, actGetToken, actLaunchScriptEditor})
-        later->SetEnabled(false);
+    for (TAction* withheld : {actExportDialog, actImportDialog}) {
+        withheld->SetEnabled(false);
+        withheld->SetVisible(false);
+    }
+    actCheckSpelling = AddAction("actCheckSpelling", 53, &E::actCheckSpellingExecute);
+    actGetToken = AddAction("actGetToken", 1, &E::actGetTokenExecute);
+    actLaunchScriptEditor = AddAction("actLaunchScriptEditor", 1, &E::actLaunchScriptEditorExecute);
     actAddNPCTagToList = AddAction("actAddNPCTagToList", 35, &E::actAddNPCTagToListExecute);
     actQuestChange = AddAction("actQuestChange", 1, &E::actQuestChangeExecute);
     actUpdateActionScript = AddAction("actUpdateActionScript", 1, &E::actUpdateScriptExecute);
@@ -493,12 +497,23 @@ void TdlgConversationEditor::BuildNodeControls() {
     mFileScriptPreview->SetReadOnly(true);
     bInsertToken = Add<TButton>(tsDataTab5, "bInsertToken", 57);
     bInsertToken->SetVisible(false);
-    // The browse, edit and wizard buttons open the script windows, which come with their own
-    // commands; until then they stay off.
-    for (TButton* later : {bConditionBrowse, bConditionEdit, bConditionWizard, bBrowseActionScript, bEditScript,
-                           bActionWizard, bBrowseEndConvScript, bEditEndConvScript, bBrowseEndConvAbortScript,
-                           bEditEndConvAbortScript, bInsertToken})
-        later->SetEnabled(false);
+    bInsertToken->OnClick = [this](TObject*) { actGetToken->Execute(); };
+    bConditionEdit->OnClick = [this](TObject* s) { actLaunchScriptEditorExecute(s); };
+    bEditScript->OnClick = [this](TObject* s) { actLaunchScriptEditorExecute(s); };
+    bEditEndConvScript->OnClick = [this](TObject* s) { bScriptEditorClick(s); };
+    bEditEndConvAbortScript->OnClick = [this](TObject* s) { bScriptEditorClick(s); };
+    for (TButton* browse : {bConditionBrowse, bBrowseActionScript, bBrowseEndConvScript, bBrowseEndConvAbortScript})
+        browse->OnClick = [this](TObject* s) { bBrowseScriptClick(s); };
+    bConditionWizard->OnClick = [this](TObject* s) { bWizardClick(s); };
+    bActionWizard->OnClick = [this](TObject* s) { bWizardClick(s); };
+    cbCondition->OnEnter = [this](TObject* s) { cbOnScriptEnter(s); };
+    cbActionScript->OnEnter = [this](TObject* s) { cbOnScriptEnter(s); };
+    for (TComboBox* end : {cbEndConvScript, cbEndConvAbortScript}) {
+        end->OnClick = [this](TObject* s) { cbEndConvScriptClick(s); };
+        end->OnEnter = [this](TObject* s) { cbEndConvScriptClick(s); };
+    }
+    lbSearchResults->OnDblClick = [this](TObject*) { GoToResult(lbSearchResults->ItemIndex()); };
+    lbBookmarks->OnDblClick = [this](TObject*) { GoToBookmark(lbBookmarks->ItemIndex()); };
 }
 
 TdlgConversationEditor::TdlgConversationEditor(plat::rtl::TComponent* owner) : TForm(owner) {
@@ -513,6 +528,12 @@ TdlgConversationEditor::TdlgConversationEditor(plat::rtl::TComponent* owner) : T
     limits.MinHeight = kMinHeight;
     SetConstraints(limits);
     SoundSystemPresent = [] { return g_pExoSound != nullptr; };
+    EditScriptFunction = [this](const CExoString& name, bool condition) {
+        return EditScript(this, name, false, condition, false);
+    };
+    RunScriptWizard = [this](int32_t kind, CExoString& name, bool& startEditor) {
+        return RunScriptWizardDialog(kind, name, startEditor);
+    };
     MakePreviewSound = [](const CResRef& resRef) -> std::unique_ptr<TConversationPreviewSound> {
         return std::make_unique<ExoPreviewSound>(resRef);
     };
@@ -543,6 +564,7 @@ TdlgConversationEditor::TdlgConversationEditor(plat::rtl::TComponent* owner) : T
     options_->Window = this;
     fraConversationTree1->SetOptions(options_.get());
     fraConversationTree1->ResolveExternalLinks = false;
+    fraConversationTree1->OnNodeDestroyed = [this](TTreeNode* node) { NodeDestroyed(node); };
     ApplyFrameSettings(fraConversationTree1, false);
     ControlsLive = true;
     currentFrame_ = nullptr;
@@ -561,6 +583,8 @@ TdlgConversationEditor::TdlgConversationEditor(plat::rtl::TComponent* owner) : T
     }
     ReadLayout();
     FillAnimationList();
+    RefreshScriptLists();
+    actCheckSpelling->SetVisible(Settings().EnableSpellCheck);
     miSpelling->SetVisible(Settings().EnableSpellCheck);
     OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
     OnResize = [this](TObject* s) { FormResize(s); };
@@ -573,6 +597,7 @@ TdlgConversationEditor::~TdlgConversationEditor() {
     previewSound_.reset();
     // The frames go with their tabs; none may reach the options once they are gone.
     while (FileTabCount() > 0) DestroyTab(FileTab(0), false);
+    fraConversationTree1->OnNodeDestroyed = nullptr;
     fraConversationTree1->SetOptions(nullptr);
     currentFrame_ = nullptr;
     currentNode_ = nullptr;

@@ -19,9 +19,13 @@
 #include "plat/ui/imglist.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
+#include "plat/ui/treeview.h"
 
 class TConversationOptions;
+class TDataFile;
+class TdlgConversationSearch;
 class TfraConversationTree;
+struct TSearchResult;
 class TJournalCategory;
 class TTreeLink;
 struct LocalizationEntry;
@@ -109,6 +113,58 @@ public:
     int32_t FileWords() const { return fileWords_; }
     int32_t ModuleWords() const { return moduleWords_; }
     bool SetToZero() const { return setToZero_; }
+
+    // Search, replace and bookmarks. The search dialog is the program's one (or, without it, the
+    // window's own); the window sets its mode and scope before each use.
+    TdlgConversationSearch* SearchDialog();
+    void RunSearch(int32_t scope);
+    // Looks for the pattern in the shown text after the selection; selects the match.
+    bool FindInText(const CExoString& pattern);
+    void FindNext();
+    void SearchOpenFiles();
+    void SearchModuleFiles();
+    void SearchFile(const CExoString& name);
+    void SearchClosedFile(const TDataFile& file, const CExoString& name);
+    void GoToResult(int32_t index);
+    void ToggleBookmark(plat::ui::TTreeNode* node);
+    void GoToBookmark(int32_t index);
+    int32_t SearchResultCount() const;
+    TSearchResult* SearchResultAt(int32_t index) const;
+    // The results of a file that was not open, for its frame to bind while loading.
+    std::vector<TSearchResult*> ResultsForFile(const CExoString& name) const;
+    TfraConversationTree* FrameOwning(const plat::ui::TTreeNode* node) const;
+    bool IsLiveFrame(const TfraConversationTree* frame) const;
+    // Told by the frames about every node that goes.
+    void NodeDestroyed(plat::ui::TTreeNode* node);
+    static std::vector<CExoString> ModuleConversationNames(const CExoString& folder);
+    void actFindTextExecute(TObject* sender);
+    void actFindInFilesExecute(TObject* sender);
+    void actFindNextTextExecute(TObject* sender);
+    void actReplaceExecute(TObject* sender);
+
+    // Scripts, tokens and spelling.
+    // The combo's text cut to 16 characters and kept to resource-name characters.
+    static CExoString ScriptNameOf(const plat::ui::TComboBox* combo);
+    // Shows the script source's bytes, or nothing when there is no such source.
+    void ScriptPreview(plat::ui::TMemo* memo, const CExoString& name);
+    void RefreshScriptLists();
+    void cbOnScriptEnter(TObject* sender);
+    void cbEndConvScriptClick(TObject* sender);
+    void actLaunchScriptEditorExecute(TObject* sender);
+    void bScriptEditorClick(TObject* sender);
+    void bBrowseScriptClick(TObject* sender);
+    void bWizardClick(TObject* sender);
+    void actGetTokenExecute(TObject* sender);
+    void actCheckSpellingExecute(TObject* sender);
+    // The spelling check on entering (InteractiveCheckOnEnterConv) or leaving a line.
+    void SpellingOnLine(bool interactive);
+    void CheckNodeSpelling(TTreeLink* node, bool store, bool interactive);
+    // The script editor on a name (condition or not): the name it was saved under, or "".
+    std::function<CExoString(const CExoString& name, bool condition)> EditScriptFunction;
+    // The script wizard of a kind (0 condition, 1 action): false when cancelled.
+    std::function<bool(int32_t kind, CExoString& name, bool& startEditor)> RunScriptWizard;
+    // One spelling check of a node; no engine is part of the system, so the default finds nothing.
+    std::function<void(TTreeLink* node)> SpellCheckNode;
 
     // Layout in the settings file.
     static std::string SettingsFilePath();
@@ -211,6 +267,12 @@ private:
     void SpeakerChanged();
     void EnableConditionControls(bool enabled);
     TTreeLink* TargetOf(TTreeLink* data) const;
+    void ClearSearchResults();
+    void AddSearchResult(std::unique_ptr<TSearchResult> result, const plat::ui::UString& line);
+    void ForgetSearchReferences(TfraConversationTree* frame);
+    void SetComboQuietly(plat::ui::TComboBox* combo, const CExoString& name);
+    void ShowNodeText();
+    bool RunScriptWizardDialog(int32_t kind, CExoString& name, bool& startEditor);
     template <class T> T* Add(plat::ui::TWinControl* parent, const char* name, int tag);
     plat::ui::TAction* AddAction(const char* name, int tag, void (TdlgConversationEditor::*handler)(TObject*));
 
@@ -219,6 +281,8 @@ private:
     std::vector<std::unique_ptr<TJournalCategory>> questCategories_;  // the objects of cbQuest's items
     TfraConversationTree* currentFrame_ = nullptr;  // not owned
     TTreeLink* currentNode_ = nullptr;              // not owned
+    std::vector<std::unique_ptr<TSearchResult>> results_;  // one per line of lbSearchResults
+    TdlgConversationSearch* ownSearch_ = nullptr;            // owned as a component
     int32_t fileWords_ = 0, moduleWords_ = 0;
     bool setToZero_ = true;
 };

@@ -613,7 +613,7 @@ int32_t TdlgConversationEditor::FileWordCount(const CExoString& name, bool recou
 }
 
 // The names, without extension, of the conversation files of the module folder.
-static std::vector<CExoString> ModuleConversationNames(const CExoString& folder) {
+std::vector<CExoString> TdlgConversationEditor::ModuleConversationNames(const CExoString& folder) {
     std::vector<CExoString> names;
     if (folder.IsEmpty()) return names;
     plat::rtl::TStringList files;

@@ -158,8 +158,10 @@ bool TdlgConversationEditor::OpenTab(const CExoString& name) {
         frame->SetAlign(alClient);
         frame->SetOptions(options_.get());
         frame->ResolveExternalLinks = true;
+        frame->OnNodeDestroyed = [this](TTreeNode* node) { NodeDestroyed(node); };
         ApplyFrameSettings(frame, true);
-        frame->LoadFile(name, nullptr);
+        std::vector<TSearchResult*> hits = ResultsForFile(name);
+        frame->LoadFile(name, &hits);
         frame->FileName = name;
         RefreshTabCaption(tab);
         FillSpeakerTags(frame);
@@ -194,9 +196,10 @@ void TdlgConversationEditor::SelectionChanged(TfraConversationTree* frame, TTree
         }
         ApplyDisplayFilter();
     }
-    // The spelling checks on leaving and entering a line come with the spelling commands.
+    if (currentNode_ != nullptr && currentNode_ != data) SpellingOnLine(Settings().InteractiveCheckOnExitConv);
     currentNode_ = data;
     ShowNode(data);
+    SpellingOnLine(Settings().InteractiveCheckOnEnterConv);
     fileWords_ = FileWordCount(TabFileName(TabOf(frame)), false);
     RefreshStatusPanels();
     UpdateActions();
@@ -225,7 +228,7 @@ void TdlgConversationEditor::ForgetTree(TfraConversationTree* frame) {
     if (frame == nullptr || !options_) return;
     if (options_->CopySource != nullptr && frame->OwnsNode(options_->CopySource)) options_->CopySource = nullptr;
     if (options_->PendingDelete != nullptr && frame->OwnsNode(options_->PendingDelete)) options_->PendingDelete = nullptr;
-    // Search results that point into the tree lose their nodes here, once the search keeps them.
+    ForgetSearchReferences(frame);
     if (currentFrame_ == frame) {
         currentFrame_ = nullptr;
         currentNode_ = nullptr;
@@ -466,7 +469,7 @@ void TdlgConversationEditor::WndProc(TMessage& message) {
             if (actClose->Enabled()) CloseTab(TabOf(frame));
             return;
         case WM_CONV_BOOKMARK:
-            // Bookmarks come with the search commands.
+            ToggleBookmark(reinterpret_cast<TTreeNode*>(message.WParam));
             return;
         default:
             TForm::WndProc(message);
@@ -484,6 +487,7 @@ void TdlgConversationEditor::actShowOptionsDlgExecute(TObject*) {
     const bool ok = dialog->ShowModal() == mrOk;
     dialog->Free();
     if (!ok) return;
+    actCheckSpelling->SetVisible(KRTOptions->EnableSpellCheck);
     miSpelling->SetVisible(KRTOptions->EnableSpellCheck);
     if (currentFrame_ != nullptr) currentFrame_->Repaint();
     std::vector<TfraConversationTree*> frames{fraConversationTree1};

@@ -127,6 +127,8 @@ void TdlgConversationTest::ShowNode(TTreeNode* node) {
   }
   ClearPage();
   if (data != nullptr) {
+    // Shown as stored: the talk table's fetch has no token substitution, so tokens such as
+    // <FirstName> appear as written, in the line and in its options alike.
     lCurrentText->SetCaption(Wide(GetDialogueText(data->Dialogue.get())));
     lPortrait->SetCaption(Wide(data->Dialogue->Speaker));
     if (speakers_ != nullptr && !data->Dialogue->Speaker.IsEmpty())

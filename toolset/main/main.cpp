@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "frame/dlgfindinstance.h"
+#include "conversation/dlgconversationsearch.h"
 #include "editor/dlgscriptsearch.h"
 #include "frame/frame.h"
 #include "plat/rtl/exceptions.h"
@@ -38,9 +39,10 @@ int main(int argc, char** argv) {
         application.Initialize();
         application.CreateForm(frmFrame);
         application.CreateForm(dlgFindInstance);
-        // The script-search, conversation-search and type-selector forms join with their windows.
+        // The type selector joins with its window.
         application.CreateForm(frmHelp);
         application.CreateForm(dlgScriptSearch);
+        application.CreateForm(dlgConversationSearch);
         application.Run();
         instance.reset();
     } catch (const plat::rtl::Exception& e) {
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
     }
     frmHelp = nullptr;
     dlgScriptSearch = nullptr;
+    dlgConversationSearch = nullptr;
     if (frmFrame) frmFrame->Shutdown();
     return 0;
 }

@@ -403,15 +403,17 @@ void TCustomEdit::UserReplaceText(const UString& text) {
 
 void TCustomEdit::UserInsertText(const UString& text) {
     if (readOnly_) return;
-    int start = std::clamp(selStart_, 0, static_cast<int>(text_.size()));
-    int len = std::clamp(selLength_, 0, static_cast<int>(text_.size()) - start);
+    // Text(): a memo keeps its text in its lines.
+    const UString current = Text();
+    int start = std::clamp(selStart_, 0, static_cast<int>(current.size()));
+    int len = std::clamp(selLength_, 0, static_cast<int>(current.size()) - start);
     UString insert = text;
     if (maxLength_ > 0) {
-        int room = maxLength_ - (static_cast<int>(text_.size()) - len);
+        int room = maxLength_ - (static_cast<int>(current.size()) - len);
         if (room <= 0) return;
         if (static_cast<int>(insert.size()) > room) insert.resize(static_cast<size_t>(room));
     }
-    UString next = text_.substr(0, static_cast<size_t>(start)) + insert + text_.substr(static_cast<size_t>(start + len));
+    UString next = current.substr(0, static_cast<size_t>(start)) + insert + current.substr(static_cast<size_t>(start + len));
     selStart_ = start + static_cast<int>(insert.size());
     selLength_ = 0;
     UserReplaceText(next);
@@ -490,8 +492,9 @@ void TCustomEdit::SetSelLength(int n) {
 }
 
 UString TCustomEdit::SelText() const {
-    return text_.substr(static_cast<size_t>(std::min<int>(selStart_, static_cast<int>(text_.size()))),
-                        static_cast<size_t>(selLength_));
+    const UString current = Text();
+    return current.substr(static_cast<size_t>(std::min<int>(selStart_, static_cast<int>(current.size()))),
+                          static_cast<size_t>(selLength_));
 }
 
 void TCustomEdit::SelectAll() {

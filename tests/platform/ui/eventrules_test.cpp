@@ -83,6 +83,15 @@ TEST_F(EventRulesTest, EditTextFromCodeAndUser) {
         {"lines delete", [&] { memo->Lines().Delete(1); }, "memo"},
         {"lines clear", [&] { memo->Lines().Clear(); }, "memo"},
     });
+    // Text typed over a selection of a memo replaces that part of its lines.
+    memo->SetText(u"Open the gate");
+    memo->SetSelStart(5);
+    memo->SetSelLength(3);
+    EXPECT_EQ(memo->SelText(), u"the");
+    rec.Take();
+    RunSteps(rec, {{"memo insert over selection", [&] { memo->UserInsertText(u"a"); }, "memo"}});
+    EXPECT_EQ(memo->Lines()[0], u"Open a gate");
+    EXPECT_EQ(memo->SelStart(), 6);
 }
 
 TEST_F(EventRulesTest, CheckBoxAndRadioButtons) {
