@@ -464,7 +464,7 @@ void TfraMainPalette::LoadAllPalettes(CRes* moduleResource) {
     Progress->SetTaskRange(0, 10);
     Progress->SetTaskPosition(0);
     Progress->Show();
-    if (OnLoadProgressShown) OnLoadProgressShown(*Progress);
+    if (OnLoadTask) OnLoadTask(*Progress);
     LoadPaletteCombo();
 
     Progress->CurrentTask = 2;
@@ -472,6 +472,7 @@ void TfraMainPalette::LoadAllPalettes(CRes* moduleResource) {
     Progress->SetTaskText(GetTlkString(kStrRefLoadStandard));
     Progress->SetTaskRange(0, 9);
     Progress->SetTaskPosition(0);
+    if (OnLoadTask) OnLoadTask(*Progress);
     Pump();
     const int standardOrder[] = {kCreature, kDoor, kEncounter, kItem, kStore, kPlaceable, kSound, kTrigger, kWaypoint};
     bool first = true;
@@ -491,6 +492,7 @@ void TfraMainPalette::LoadAllPalettes(CRes* moduleResource) {
         Progress->CurrentTask = task++;
         Progress->UpdateTotal();
         Progress->SetTaskText(GetTlkString(load.TaskText));
+        if (OnLoadTask) OnLoadTask(*Progress);
         Pump();
         LoadPaletteIndex(kPaletteKinds[load.Kind].CustomIndex, moduleResource);
     }

@@ -123,8 +123,8 @@ public:
     uint8_t SuppressSelection = 0;
     std::string SettingsPath;
     TPlotManagerPane* PlotManager = nullptr;  // not owned; none until the plot pane comes
-    // Set by the tests to watch a full load's progress dialog once it shows.
-    std::function<void(TdlgProgress&)> OnLoadProgressShown;
+    // Called with a full load's progress dialog as each task begins; for observers in tests.
+    std::function<void(TdlgProgress&)> OnLoadTask;
 
     plat::ui::TPanel* pTop;
     plat::ui::TSpeedButton *sbStartLocation, *sbTerrain;
