@@ -139,6 +139,7 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     else if (res.type == 2056) target = "journal";
     else if (res.type == 2065 || res.type == 2066) target = "plot";
     else if (res.type == 2029) target = "dlg";
+    else if (res.type == 2030) target = "palette";
     else if (IsGffType(res.type)) target = "gff";
     if (target.empty() || res.bytes.size() > kLargestSampleSeed) continue;
     if (counts[target]++ >= kSamplesPerTarget) continue;
