@@ -70,7 +70,7 @@ TEST_F(PropEditTest, NoCostTableAndParameterRows) {
     dlg = Make(krtest::kEdRing, Property(0, 0xFFFF, 1, 1), 1);
     EXPECT_EQ(ItemAnsi(dlg->eParam1->Text()), "");
     EXPECT_EQ(dlg->tvParam1->Items().Count(), 0);
-    EXPECT_EQ(Rows(dlg->tvCostParam), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(Rows(dlg->tvCostParam), (std::vector<int>{1, 2, 3, 4}));
     dlg->Free();
 }
 

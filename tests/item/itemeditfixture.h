@@ -11,19 +11,21 @@
 #include "objects/baseitems.h"
 #include "objects/objectdata.h"
 #include "support/objectmodelfixture.h"
+#include "support/samplefolders.h"
 
 namespace krtest {
 
 // Base item rows of the fixture table.
 enum ItemEditBaseItem : int32_t {
-    kEdBlade = 0,    // three parts, cost 10, multiplier 1, 1d8, crit 19-20 x2, MinProps 0, MaxProps 3
-    kEdRing = 1,     // simple, cost 100, multiplier 2
+    kEdBlade = 0,    // three parts 10..12, cost 10, 1d8, crit 19-20 x2, weapon type 3, column 0
+    kEdRing = 1,     // simple 1..5, cost 100, multiplier 2, MinProps 1, armour type 2, column 1
     kEdArmour = 2,   // armour
-    kEdHelm = 3,     // coloured
+    kEdHelm = 3,     // coloured, MinProps 2
     kEdArrow = 5,    // simple, stacks of 99
     kEdShield = 14,  // simple, BaseAC 2
     kEdWand = 46,
     kEdPotion = 49,
+    kEdScroll = 75,  // cast spells set the identified description
 };
 
 // Property rows: 0 "Costly" (cost table 1), 13 "Bonus Spell" (caster subtypes), 15 "Cast Spell"
@@ -33,12 +35,15 @@ class ItemEditTest : public ObjectModelTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    void WriteArmourTables();
     void OpenTexts(const std::map<uint32_t, std::string>& extra);
 
     static KRItemPropertyDef Property(uint16_t name, uint16_t subtype, uint8_t costTable, uint16_t costValue);
 
     std::unique_ptr<CTlkTable> tlk;
     CKRBaseItemArray baseItems;
+    // The preview panel's engine reads the sample game's shaders.
+    std::unique_ptr<ServeSampleFolders> served;
 };
 
 }  // namespace krtest
