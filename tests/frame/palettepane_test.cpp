@@ -17,11 +17,13 @@
 #include "module/module.h"
 #include "module/tileset.h"
 #include "modulefixture.h"
+#include "plat/rtl/inifiles.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/modalscript.h"
 #include "services/dlgprogress.h"
+#include "viewer/frmpreview.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -137,6 +139,11 @@ TEST_F(PalettePaneTest, ALeafArmsTheViewerAndACategoryReturnsItToSelection) {
     EXPECT_EQ(viewer->PlacementBlueprint, frame->PlacementBlueprint.get());
     EXPECT_FALSE(viewer->Ghosts.empty());
     EXPECT_TRUE(frame->sbDrawCreatures->Down());
+    // The preview window shows it.
+    TfrmPreview* preview = PreviewForm();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(plat::rtl::ToAnsi(preview->eResRef->Text()), "kr_wayfarer");
+    EXPECT_EQ(preview->pcProperties->ActivePage(), preview->tsCreature);
     // The same creature again is not loaded again.
     const TKRTemplate* loaded = frame->PlacementBlueprint.get();
     driver.Click(pane->tvStandardCreatures);
@@ -147,6 +154,7 @@ TEST_F(PalettePaneTest, ALeafArmsTheViewerAndACategoryReturnsItToSelection) {
     Pick(pane->tbDoors, pane->tvStandardDoors, door);
     EXPECT_EQ(viewer->ObjectKind, TfrmViewerArea::kKindDoor);
     EXPECT_EQ(std::string(frame->PlacementResRef.Text()), "kr_door_normal");
+    EXPECT_EQ(preview->pcProperties->ActivePage(), preview->tsDoor);
 
     Pick(nullptr, pane->tvStandardDoors, Find(pane->tvStandardDoors, "Tileset Doors"));
     EXPECT_EQ(viewer->EditMode, 7);
@@ -173,6 +181,7 @@ TEST_F(PalettePaneTest, TerrainLeavesArmPainting) {
     EXPECT_EQ(viewer->EditMode, 0);
     EXPECT_EQ(viewer->ObjectKind, TfrmViewerArea::kKindTileGroup);
     ASSERT_NE(viewer->PaintTile, nullptr);
+    EXPECT_EQ(PreviewForm()->TerrainTile, viewer->PaintTile);
 }
 
 TEST_F(PalettePaneTest, RightClicksSearchesAndOutsideSelectionsNeverArmTheViewer) {
@@ -213,8 +222,9 @@ TEST_F(PalettePaneTest, FindTextWalksBlueprintsFromTheSelectionAndF3GoesOn) {
     uint16_t f3 = 114;
     pane->tvKeyDown(tree, f3, 0);
     EXPECT_EQ(Text(tree->Selected()), "Travel Cloak");
-    // Enter in the find box starts at the selection itself.
-    pane->ShowFindBox();
+    // Enter in the find box starts at the selection itself; Ctrl+F in a tree opens the box.
+    uint16_t ctrlF = 70;
+    pane->tvKeyDown(tree, ctrlF, ssCtrl);
     EXPECT_TRUE(pane->pFind->Visible());
     pane->eFindText->SetText(u"cloak");
     driver.Key(pane->eFindText, 13);
@@ -226,6 +236,30 @@ TEST_F(PalettePaneTest, FindTextWalksBlueprintsFromTheSelectionAndF3GoesOn) {
         EXPECT_EQ(pane->FindText(CExoString("nothing-like-it"), false, true), nullptr);
     }
     EXPECT_EQ(viewer->EditMode, 7);
+}
+
+TEST_F(PalettePaneTest, TheHiddenPaletteListShowsTheKindsPages) {
+    struct Case {
+        int item;
+        TTabSheet* standard;
+        TTabSheet* custom;
+        bool customEnabled;
+    };
+    const Case cases[] = {
+        {1, pane->StandardPages[1], pane->CustomPages[1], true},  // creatures
+        {2, pane->StandardPages[3], pane->CustomPages[3], true},  // doors
+        {9, pane->StandardPages[6], pane->CustomPages[6], true},  // waypoints
+        {0, pane->tsTerrain, pane->CustomPages[6], false},        // terrain
+        {5, pane->StandardPages[8], pane->CustomPages[8], true},  // stores
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        pane->cbPalettes->SetItemIndex(c.item);
+        pane->cbPalettesChange(pane->cbPalettes);
+        EXPECT_EQ(pane->pcStandard->ActivePage(), c.standard);
+        EXPECT_EQ(pane->pcCustom->ActivePage(), c.custom);
+        EXPECT_EQ(pane->tsCustom->Enabled(), c.customEnabled);
+    }
 }
 
 TEST_F(PalettePaneTest, SelectBlueprintShowsTheCustomNodeFirstAndArmsTheViewer) {
@@ -289,6 +323,43 @@ TEST_F(PalettePaneTest, SavingTheCustomPalettesStopsAtTheFirstFailure) {
     EXPECT_TRUE(pane->SaveCustomPalettes(frame->Module->WorkDirectory));
     for (const char* file : {"itempalcus.itp", "creaturepalcus.itp", "storepalcus.itp"})
         EXPECT_TRUE(std::filesystem::is_regular_file(WorkHost(file))) << file;
+}
+
+TEST_F(PalettePaneTest, AModuleSaveWarnsOfUnwrittenPalettesAndGoesOn) {
+    std::filesystem::create_directory(WorkHost("itempalcus.itp"));
+    frame->SetModified(1);
+    {
+        ModalScript script;
+        script.Box(Match::Exact(u"The custom palettes could not be written."), Match::Any(), IDOK);
+        EXPECT_TRUE(frame->SaveModule());
+    }
+    EXPECT_EQ(frame->Modified, 0);
+    std::filesystem::remove(WorkHost("itempalcus.itp"));
+    frame->SetModified(1);
+    EXPECT_TRUE(frame->SaveModule());
+    EXPECT_TRUE(std::filesystem::is_regular_file(WorkHost("storepalcus.itp")));
+}
+
+TEST_F(PalettePaneTest, ThePlotPanelKeepsItsHeightAndTheCollapsedOneIsStoredAtClose) {
+    EXPECT_FALSE(pane->xbShowPlot->Checked());
+    EXPECT_EQ(pane->pPlot->ClientHeight(), pane->pPlotCheckbox->Height());
+    // Start-up stored the designed height when it collapsed the panel.
+    driver.Click(pane->xbShowPlot);
+    EXPECT_EQ(pane->pPlot->ClientHeight(), 85);
+    pane->pPlot->SetClientHeight(120);
+    driver.Click(pane->xbShowPlot);
+    EXPECT_EQ(pane->pPlot->ClientHeight(), pane->pPlotCheckbox->Height());
+    const std::string settings = pane->SettingsPath;
+    EXPECT_EQ(plat::rtl::TIniFile(settings).ReadInteger("General", "PlotManagerSize", 0), 120);
+    driver.Click(pane->xbShowPlot);
+    EXPECT_EQ(pane->pPlot->ClientHeight(), 120);
+    driver.Click(pane->xbShowPlot);
+    for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
+    frame->Modified = 0;
+    CloseFrame();
+    const plat::rtl::TIniFile ini(settings);
+    EXPECT_EQ(ini.ReadInteger("General", "PlotManagerSize", 0), 21);
+    EXPECT_FALSE(ini.ReadBool("General", "PlotManager", true));
 }
 
 TEST_F(PalettePaneTest, TheChooserTakesOnlyLeavesAndKeepsTheIdOnCancel) {
@@ -391,6 +462,28 @@ TEST_F(PalettePaneTest, PaletteScreen) {
     const plat::testkit::Image image = plat::testkit::GrabFromDisplay(frame);
     ASSERT_GT(image.width, 0);
     EXPECT_TRUE(plat::testkit::SaveImage(image, KR_PALETTEPANE_SCREENSHOT));
+
+    // The category chooser and a form with the blueprint selection frame.
+    auto* chooser = new TdlgPaletteChooser(frame);
+    chooser->LoadPalette(11);
+    chooser->tvPalette->Items().GetFirstNode()->Expand(true);
+    chooser->Show();
+    ASSERT_TRUE(plat::testkit::WaitForExposed(chooser));
+    driver.ProcessMessages();
+    EXPECT_TRUE(plat::testkit::SaveImage(plat::testkit::GrabFromDisplay(chooser), KR_PALETTECHOOSER_SCREENSHOT));
+    chooser->Free();
+    auto* form = new TForm(nullptr);
+    form->SetCaption(u"Blueprint");
+    form->SetClientWidth(260);
+    form->SetClientHeight(360);
+    auto* select = New<TfraBlueprintSelect>(form, form, "fraBlueprintSelectStore");
+    select->SetAlign(alClient);
+    select->SetBlueprintType(2027);
+    form->Show();
+    ASSERT_TRUE(plat::testkit::WaitForExposed(form));
+    driver.ProcessMessages();
+    EXPECT_TRUE(plat::testkit::SaveImage(plat::testkit::GrabFromDisplay(form), KR_BLUEPRINTSELECT_SCREENSHOT));
+    form->Free();
 }
 
 }  // namespace
