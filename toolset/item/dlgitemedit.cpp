@@ -713,7 +713,9 @@ bool TdlgItemEdit::SaveTemplate(TKRItemTemplate& blueprint, bool write) {
     FormToTemplate(blueprint);
     blueprint.PaletteID = FPaletteCategory;
     if (!(FWriteFile && write)) return true;
-    const CExoString path = FFolder + ResRefText(FResRef) + CExoString(".UTI");
+    // The extension is written as the resource system names it, so that a case-sensitive work
+    // folder never holds the blueprint under two spellings.
+    const CExoString path = FFolder + ResRefText(FResRef) + CExoString(".uti");
     if (blueprint.SaveToFile(path.Text())) {
         if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
         return true;
