@@ -495,6 +495,7 @@ void TdlgItemEdit::FormShow(TObject*) {
         }
     }
     FillMasterTree();
+    if (vpItem) vpItem->VeyraAnimate(0.1f);
 }
 
 void TdlgItemEdit::ItemToForm(TKRItem& item) {
@@ -797,6 +798,7 @@ void TdlgItemEdit::bUpdateInstancesInAreaClick(TObject*) {
 }
 
 void TdlgItemEdit::pgAdvancedChange(TObject*) {
+    if (vpItem) vpItem->VeyraAnimate(0.0f);
     TTabSheet* page = pgAdvanced->ActivePage();
     if (page == tsGeneral) {
         ShowArmorStatistics();

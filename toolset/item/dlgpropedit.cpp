@@ -13,12 +13,13 @@ using plat::rtl::TObject;
 
 namespace {
 
-// Tag 1 the dialog; 2..5 the four read-only texts; 6, 7 the tree labels; 8, 9 the trees;
-// 10 the select buttons; 11 the chance; 12 OK; 13 Cancel.
+// Tag 1 the dialog; 2..5 the labels of the four read-only texts, 14..17 the texts; 6, 7 the
+// tree labels; 8, 9 the trees; 10 the select buttons; 11 the chance; 12 OK; 13 Cancel.
 constexpr LocalizationEntry kPropEditLocalization[] = {
     {-1, -1, -1},     {7865, -1, -1},   {7845, 7846, 7846}, {7847, 7848, 7848}, {7849, 7850, 7850},
     {7851, 7852, 7852}, {7857, -1, -1}, {7858, -1, -1},     {-1, 7859, 7859},   {-1, 7861, 7861},
-    {7863, 7864, 7864}, {7855, 7856, 7856}, {5197, 7205, 7206}, {67, 7207, 7208}};
+    {7863, 7864, 7864}, {7855, 7856, 7856}, {5197, 7205, 7206}, {67, 7207, 7208},
+    {-1, 7846, 7846},   {-1, 7848, 7848},   {-1, 7850, 7850},   {-1, 7852, 7852}};
 
 TLabel* MakeLabel(TForm* form, const char* name, int tag, const char16_t* text, int x, int y) {
     auto* label = New<TLabel>(form, form, name);
@@ -55,13 +56,13 @@ TdlgPropEdit::TdlgPropEdit(plat::rtl::TComponent* owner) : TForm(owner) {
     SetClientWidth(436);
     SetClientHeight(420);
     lItemProperty = MakeLabel(this, "lItemProperty", 2, u"Item Property", 8, 8);
-    eProperty = MakeReadOnlyEdit(this, "eProperty", 2, 8, 26);
+    eProperty = MakeReadOnlyEdit(this, "eProperty", 14, 8, 26);
     lItemSubProperty = MakeLabel(this, "lItemSubProperty", 3, u"Item Sub-Property", 224, 8);
-    eSubProperty = MakeReadOnlyEdit(this, "eSubProperty", 3, 224, 26);
+    eSubProperty = MakeReadOnlyEdit(this, "eSubProperty", 15, 224, 26);
     lItemCostParameter = MakeLabel(this, "lItemCostParameter", 4, u"Item Cost Parameter", 8, 54);
-    eCostParam = MakeReadOnlyEdit(this, "eCostParam", 4, 8, 72);
+    eCostParam = MakeReadOnlyEdit(this, "eCostParam", 16, 8, 72);
     lPropertyParameter1 = MakeLabel(this, "lPropertyParameter1", 5, u"Parameter 1", 224, 54);
-    eParam1 = MakeReadOnlyEdit(this, "eParam1", 5, 224, 72);
+    eParam1 = MakeReadOnlyEdit(this, "eParam1", 17, 224, 72);
     lCostParameterValues = MakeLabel(this, "lCostParameterValues", 6, u"Cost Parameter Values", 8, 102);
     lParameter1Values = MakeLabel(this, "lParameter1Values", 7, u"Parameter 1 Values", 224, 102);
     tvCostParam = New<TTreeView>(this, this, "tvCostParam");
