@@ -307,6 +307,47 @@ TEST_F(ItemEditorTest, PlacedItemOkChangesOnlyThePlacedItem) {
     EXPECT_TRUE(fs::is_empty(work));
 }
 
+TEST_F(ItemEditorTest, PlacedItemSavedAsBlueprintConvertsItsInventory) {
+    WriteItem("inner_ring", krtest::kEdRing, 1, {});
+    TKRItemInstance bag(nullptr);
+    MakeItem(bag, krtest::kEdRing);
+    bag.TemplateResRef = CResRef("ring_bag");
+    bag.Tag = CExoString("BAG");
+    bag.AppendProperty(Property(0, 0, 1, 1));
+    auto* inner = new TKRItemInstance(nullptr);
+    MakeItem(*inner, krtest::kEdRing);
+    inner->TemplateResRef = CResRef("inner_ring");
+    ASSERT_TRUE(bag.AddItemInstance(inner));
+    auto* dlg = new TdlgItemEdit(nullptr, &bag, nullptr, true);
+    dlg->SetInstanceMode(true);
+    dlg->SetFolder(CExoString(work.c_str()));
+    dlg->SetResType(2025);
+    CResRef name("ring_bag");
+    ASSERT_TRUE(dlg->CheckResRef(name, true));
+    dlg->SetResRefEditable(true);
+    dlg->SetPaletteCategory(2);
+    const int result = Show(dlg, [](TdlgItemEdit& f, Driver& d) {
+        EXPECT_EQ(Text(f.eResRef), "ring_bag001");
+        EXPECT_FALSE(f.eResRef->ReadOnly());
+        d.Focus(f.eTag);
+        d.Paste(f.eTag, u"BAG_BLUEPRINT");
+        d.Click(f.bOK);
+    });
+    ASSERT_EQ(result, mrOk);
+    ASSERT_NE(dlg->SavedTemplate(), nullptr);
+    const InventoryEntryList* items = dlg->SavedTemplate()->Items.get();
+    ASSERT_TRUE(items && items->size() == 1u);
+    ASSERT_TRUE((*items)[0]->ResRef != nullptr);
+    EXPECT_EQ(NameOf(*(*items)[0]->ResRef), "inner_ring");
+    EXPECT_EQ((*items)[0]->Instance, nullptr);
+    dlg->Free();
+    EXPECT_EQ(Str(bag.Tag), "BAG");  // the placed item stays as it was
+    TKRItemTemplate back;
+    ASSERT_TRUE(back.Load("ring_bag001", 2025));
+    EXPECT_EQ(Str(back.Tag), "BAG_BLUEPRINT");
+    EXPECT_EQ(back.PaletteID, 2);
+}
+
 TEST_F(ItemEditorTest, LentBlueprintIsFilledWithoutAFileAndSurvives) {
     TKRItemTemplate lent;
     MakeItem(lent, krtest::kEdRing);
@@ -408,6 +449,13 @@ TEST_F(ItemEditorTest, PropertyLabelsAndAddDefaults) {
     EXPECT_EQ(assigned[3].Param1, 0);
     EXPECT_EQ(assigned[3].ChanceAppear, 100);
     EXPECT_TRUE(dlg->TakePreviewRequest());
+    // Help contexts: the tree's own without a selection, the description of a selected property.
+    dlg->tvAssigned->SetSelected(nullptr);
+    dlg->TreeClick(dlg->tvAssigned);
+    EXPECT_EQ(dlg->tvAssigned->HelpContext(), 7365);
+    dlg->tvAssigned->SetSelected(dlg->tvAssigned->Items().GetFirstNode());
+    dlg->TreeClick(dlg->tvAssigned);
+    EXPECT_EQ(dlg->tvAssigned->HelpContext(), 0);
     dlg->Free();
     // On a potion the cast-spell property starts at cost value 1.
     dlg = Loaded(krtest::kEdPotion);

@@ -333,6 +333,13 @@ void TdlgItemEdit::MakeControls() {
     tvAssigned = Put<TTreeView>(p, this, "tvAssigned", kTagNone, 284, 26, 204, 300);
     tvAssigned->SetReadOnly(true);
     tvAssigned->OnDblClick = [this](TObject*) { EditProperty(); };
+    for (TTreeView* tree : {tvMaster, tvAssigned}) {
+        tree->OnClick = [this](TObject* s) { TreeClick(s); };
+        tree->OnMouseDown = [tree](TObject*, TMouseButton, TShiftState, int x, int y) {
+            // A press selects the node under the pointer; one on empty space unselects.
+            tree->SetSelected(tree->GetNodeAt(x, y));
+        };
+    }
     bAdd = Put<TButton>(p, this, "bAdd", kTagAdd, 216, 120, 60, 25);
     bAdd->SetCaption(u"->");
     bAdd->OnClick = [this](TObject*) { AddSelectedProperty(); };

@@ -143,6 +143,8 @@ public:
     void NumberEnter(plat::ui::TUpDown* upDown);
     void eChargesExit(plat::rtl::TObject* sender);
     void eAddCostExit(plat::rtl::TObject* sender);
+    // The tree's help context: the selected property's description, or the tree's own.
+    void TreeClick(plat::rtl::TObject* sender);
 
     plat::ui::TPageControl* pgAdvanced;
     plat::ui::TTabSheet *tsGeneral, *tsAppearance, *tsProperties, *tsDescription, *tsComments;

@@ -29,6 +29,9 @@ constexpr uint32_t kSingleText = 67118;
 constexpr int kStateWithSubtypes = 0;
 constexpr int kStateSingle = 1;
 constexpr int kStateSubtype = 2;
+// Help contexts of the two trees without a selection.
+constexpr int kMasterHelp = 7364;
+constexpr int kAssignedHelp = 7365;
 
 // Property types whose change can give the item an effect model.
 constexpr uint16_t kPreviewTypes[] = {7, 9, 16, 17, 18, 19, 36, 48, 57, 59, 67, 83};
@@ -169,6 +172,33 @@ void TdlgItemEdit::UpdateSpellDescription() {
     CExoLocString text;
     text.StrRef = static_cast<uint32_t>(description);
     FDescIdentifiedEdit->SetLocString(text);
+}
+
+void TdlgItemEdit::TreeClick(plat::rtl::TObject* sender) {
+    auto* tree = dynamic_cast<TTreeView*>(sender);
+    if (!tree) return;
+    TTreeNode* node = tree->Selected();
+    if (!node) {
+        tree->SetHelpContext(tree == tvMaster ? kMasterHelp : kAssignedHelp);
+        return;
+    }
+    int context = 0;
+    uint16_t property = 0;
+    bool hasRecord = false;
+    if (tree == tvMaster) {
+        if (const auto* choice = static_cast<const ItemPropertyChoice*>(node->Data())) {
+            property = choice->Property;
+            hasRecord = true;
+        }
+    } else if (const KRItemPropertyDef* record = RecordOf(node)) {
+        property = record->PropertyName;
+        hasRecord = true;
+    }
+    if (hasRecord) {
+        const int32_t description = FProperties->GetDescriptionStrRef(property);
+        if (description != -1) context = description;
+    }
+    tree->SetHelpContext(context);
 }
 
 void TdlgItemEdit::ClearAssigned() {
