@@ -14,6 +14,7 @@
 #include "item/itemtexts.h"
 #include "itemeditfixture.h"
 #include "objects/container.h"
+#include "objects/gitfile.h"
 #include "objects/iteminstance.h"
 #include "objects/itemtemplate.h"
 #include "plat/testkit/driver.h"
@@ -346,6 +347,34 @@ TEST_F(ItemEditorTest, PlacedItemSavedAsBlueprintConvertsItsInventory) {
     ASSERT_TRUE(back.Load("ring_bag001", 2025));
     EXPECT_EQ(Str(back.Tag), "BAG_BLUEPRINT");
     EXPECT_EQ(back.PaletteID, 2);
+}
+
+TEST_F(ItemEditorTest, UpdateInstancesPushesTheUnsavedFormAndCancelKeepsIt) {
+    WriteItem("kr_gem", krtest::kEdRing, 1, {Property(0, 0, 1, 1)});
+    TGITFile area(nullptr, nullptr);
+    auto* gem = new TKRItemInstance(nullptr);
+    gem->TemplateResRef = CResRef("kr_gem");
+    gem->Tag = CExoString("GEM_OLD");
+    area.ItemList.emplace_back(gem);
+    TdlgItemEdit* dlg = Blueprint("kr_gem", false);
+    dlg->SetArea(&area);
+    ModalScript script;
+    script.Form("dlgItemEdit", Match::Any(), [](TForm& form, Driver& d) {
+        auto& f = static_cast<TdlgItemEdit&>(form);
+        d.Focus(f.eTag);
+        d.Paste(f.eTag, u"GEM_NEW");
+        d.Click(f.bUpdateInstancesInArea);
+        EXPECT_TRUE(f.InstancesUpdated());
+        d.Click(f.bCancel);
+    });
+    for (int answer : {IDNO, IDNO, IDNO, IDOK}) script.Box(Match::Any(), Match::Any(), answer);
+    EXPECT_EQ(dlg->ShowModal(), mrCancel);
+    EXPECT_TRUE(dlg->InstancesUpdated());
+    dlg->Free();
+    EXPECT_EQ(Str(gem->Tag), "GEM_NEW");
+    TKRItemTemplate back;
+    ASSERT_TRUE(back.Load("kr_gem", 2025));
+    EXPECT_EQ(Str(back.Tag), "OLD_TAG");  // nothing saved
 }
 
 TEST_F(ItemEditorTest, LentBlueprintIsFilledWithoutAFileAndSurvives) {
