@@ -421,6 +421,24 @@ TEST_F(ItemEditorTest, NoCategoryAndAFailedWriteKeepTheDialogOpen) {
     dlg->Free();
 }
 
+TEST_F(ItemEditorTest, ALentBlueprintWithAnUnsafeNameIsNotWritten) {
+    TKRItemTemplate lent;
+    MakeItem(lent, krtest::kEdRing);
+    lent.TemplateResRef = CResRef("../escape");
+    lent.PaletteID = 1;
+    lent.AppendProperty(Property(0, 0, 1, 1));
+    auto* dlg = new TdlgItemEdit(nullptr, nullptr, nullptr, false);
+    dlg->SetFolder(CExoString((work + "/inner").c_str()));
+    dlg->SetTemplate(&lent);
+    ModalScript script;
+    script.Box(Match::Contains(u"Cannot write "), Match::Any(), IDOK);
+    TKRItemTemplate saved;
+    EXPECT_FALSE(dlg->SaveTemplate(saved, true));
+    dlg->SetTemplate(nullptr);
+    dlg->Free();
+    EXPECT_TRUE(fs::is_empty(work));
+}
+
 TEST_F(ItemEditorTest, MasterTreeFollowsTheColumnAndTheSubtypeFilters) {
     TdlgItemEdit* dlg = Loaded(krtest::kEdBlade);
     EXPECT_EQ(Labels(dlg->tvMaster->Items().GetFirstNode()),
@@ -588,6 +606,12 @@ TEST_F(ItemEditorTest, DisplayedCostCases) {
     EXPECT_EQ(Text(dlg->eArcaneFailure), "20");
     EXPECT_EQ(Text(dlg->meArmor), "4");
     EXPECT_EQ(Text(dlg->meArmor2), "4");
+    dlg->Free();
+    // A base item outside the table gives the absent defaults.
+    dlg = Loaded(900, {Property(0, 0, 1, 1)});
+    EXPECT_EQ(dlg->DisplayedCost(0), 0);
+    EXPECT_EQ(Text(dlg->eBaseName), "");
+    EXPECT_EQ(dlg->AssignedCount(), 1);
     dlg->Free();
     // A shield shows its base armour class.
     dlg = Loaded(krtest::kEdShield);

@@ -721,6 +721,11 @@ bool TdlgItemEdit::SaveTemplate(TKRItemTemplate& blueprint, bool write) {
     FormToTemplate(blueprint);
     blueprint.PaletteID = FPaletteCategory;
     if (!(FWriteFile && write)) return true;
+    // A name taken over from outside data names the file only when it is a plain resref.
+    if (!IsNormalisedResRef(ResRefText(FResRef))) {
+        WarnResourceFileProblem(this, FResRef, kResTypeUti, true);
+        return false;
+    }
     // The extension is written as the resource system names it, so that a case-sensitive work
     // folder never holds the blueprint under two spellings.
     const CExoString path = FFolder + ResRefText(FResRef) + CExoString(".uti");
