@@ -10,6 +10,7 @@
 
 #include "exobase/exoresman.h"
 #include "exobase/tlktable.h"
+#include "frame/palette/dlgpalettechooser.h"
 #include "item/dlgitemedit.h"
 #include "item/dlgpropedit.h"
 #include "item/itemtexts.h"
@@ -97,7 +98,10 @@ TEST_F(SampleItemEditor, EditTheSampleBladeAndSaveItIntoTheWorkFolder) {
     script.Form("dlgItemEdit", Match::Any(), [&](TForm&, Driver& d) {
         EXPECT_EQ(ItemAnsi(dlg->eName->Text()), "Traveller's Blade");
         EXPECT_EQ(ItemAnsi(dlg->eBaseName->Text()), "Short Blade");
+        EXPECT_EQ(ItemAnsi(dlg->ePaletteCategory->Text()), "Weapons");
         d.Screenshot(dlg, "general");
+        d.Click(dlg->bPaletteCategory);
+        EXPECT_EQ(ItemAnsi(dlg->ePaletteCategory->Text()), "Armour");
         d.SelectTab(dlg->pgAdvanced, dlg->tsAppearance);
         d.Screenshot(dlg, "appearance");
         d.SelectTab(dlg->pgAdvanced, dlg->tsProperties);
@@ -113,6 +117,11 @@ TEST_F(SampleItemEditor, EditTheSampleBladeAndSaveItIntoTheWorkFolder) {
         d.SelectTab(dlg->pgAdvanced, dlg->tsComments);
         d.Screenshot(dlg, "comments");
         d.Click(dlg->bOK);
+    });
+    script.Form("dlgPaletteChooser", Match::Any(), [&](TForm& form, Driver& d) {
+        auto& chooser = static_cast<TdlgPaletteChooser&>(form);
+        ASSERT_TRUE(d.SelectNode(FindNode(chooser.tvPalette, "Armour")));
+        d.Click(chooser.bOk);
     });
     script.Form("dlgPropEdit", Match::Exact(u"Select Property Parameters"), [&](TForm& form, Driver& d) {
         auto& edit = static_cast<TdlgPropEdit&>(form);
@@ -135,7 +144,7 @@ TEST_F(SampleItemEditor, EditTheSampleBladeAndSaveItIntoTheWorkFolder) {
     for (const KRItemPropertyDef& p : back.Properties)
         if (p.PropertyName == 0 && p.CostValue == 3 && p.CostTable == 1) enhanced = true;
     EXPECT_TRUE(enhanced);
-    EXPECT_EQ(back.PaletteID, 1);
+    EXPECT_EQ(back.PaletteID, 3);
     EXPECT_EQ(Str(back.Tag), "KR_BLADE001");
 }
 
