@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exobase/exoresman.h"
 #include "exobase/tlktable.h"
@@ -146,6 +147,31 @@ TEST_F(SampleItemEditor, EditTheSampleBladeAndSaveItIntoTheWorkFolder) {
     EXPECT_TRUE(enhanced);
     EXPECT_EQ(back.PaletteID, 3);
     EXPECT_EQ(Str(back.Tag), "KR_BLADE001");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SampleItemEditor, TheModulesSatchelOffersCasterClassesAndSpells) {
+    auto* dlg = new TdlgItemEdit(nullptr, nullptr, nullptr, true);
+    dlg->SetInstanceMode(false);
+    dlg->SetFolder(module.WorkDirectory);
+    CResRef satchel("kr_dep_satchel");
+    ASSERT_TRUE(dlg->CheckResRef(satchel, true));
+    EXPECT_EQ(Str(dlg->FResRefText), "dep_satchel001");  // copy: the reserved prefix goes
+    plat::testkit::ModalScript script;
+    script.Form("dlgItemEdit", Match::Any(), [&](TForm&, Driver& d) {
+        TTreeNode* slots = FindNode(dlg->tvMaster, "Bonus Spell Slot");
+        ASSERT_NE(slots, nullptr);
+        std::vector<std::string> classes;
+        for (TTreeNode* n = slots->getFirstChild(); n; n = n->getNextSibling()) classes.push_back(ItemAnsi(n->Text()));
+        EXPECT_EQ(classes, (std::vector<std::string>{"Bard", "Cleric"}));
+        d.Click(dlg->bCancel);
+    });
+    EXPECT_EQ(dlg->ShowModal(), mrCancel);
+    dlg->Free();
+    EXPECT_FALSE(std::filesystem::exists(workHost + "/dep_satchel001.uti"));
 }
 
 }  // namespace
