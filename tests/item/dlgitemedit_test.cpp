@@ -404,6 +404,17 @@ TEST_F(ItemEditorTest, LentBlueprintIsFilledWithoutAFileAndSurvives) {
     EXPECT_TRUE(fs::is_empty(work));
 }
 
+TEST_F(ItemEditorTest, ABlueprintThatCannotBeReadShowsAnEmptyItem) {
+    TdlgItemEdit* dlg = Blueprint("no_such_item", false);
+    const int result = Show(dlg, [](TdlgItemEdit& f, Driver& d) {
+        EXPECT_EQ(Text(f.eTag), "no_such_item");  // an empty tag takes the resref text
+        EXPECT_EQ(f.AssignedCount(), 0);
+        d.Click(f.bCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+    dlg->Free();
+}
+
 TEST_F(ItemEditorTest, NoCategoryAndAFailedWriteKeepTheDialogOpen) {
     WriteItem("ring_a", krtest::kEdRing, 255, {Property(0, 0, 1, 1)});
     TdlgItemEdit* dlg = Blueprint("ring_a", false);
@@ -503,6 +514,13 @@ TEST_F(ItemEditorTest, PropertyLabelsAndAddDefaults) {
     dlg->tvAssigned->SetSelected(dlg->tvAssigned->Items().GetFirstNode());
     dlg->TreeClick(dlg->tvAssigned);
     EXPECT_EQ(dlg->tvAssigned->HelpContext(), 0);
+    dlg->Free();
+    // The statistics description: one line per property that always appears.
+    KRItemPropertyDef sometimes = Property(0, 0, 1, 2);
+    sometimes.ChanceAppear = 50;
+    dlg = Loaded(krtest::kEdRing, {Property(15, 1, 2, 2), sometimes, light});
+    dlg->FillStatisticsDescription();
+    EXPECT_EQ(ItemAnsi(dlg->meDescStats->Lines().Text()), "Cast Spell: Frost Ray Unlimited\r\nLight Bright\r\n");
     dlg->Free();
     // On a potion the cast-spell property starts at cost value 1.
     dlg = Loaded(krtest::kEdPotion);
