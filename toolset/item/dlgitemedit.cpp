@@ -40,7 +40,6 @@ constexpr uint32_t kNameTakenText = 57960;
 constexpr uint32_t kMinPropsText = 67105;
 constexpr uint32_t kPartSearchText = 67092;
 constexpr int kItemPalette = 10;
-constexpr uint16_t kTgaType = 3;
 
 // By Tag; entry 1 does nothing, 0 clears.
 constexpr LocalizationEntry kItemEditLocalization[] = {
