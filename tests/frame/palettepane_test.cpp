@@ -291,6 +291,21 @@ TEST_F(PalettePaneTest, SavingTheCustomPalettesStopsAtTheFirstFailure) {
         EXPECT_TRUE(std::filesystem::is_regular_file(WorkHost(file))) << file;
 }
 
+TEST_F(PalettePaneTest, AModuleSaveWarnsOfUnwrittenPalettesAndGoesOn) {
+    std::filesystem::create_directory(WorkHost("itempalcus.itp"));
+    frame->SetModified(1);
+    {
+        ModalScript script;
+        script.Box(Match::Exact(u"The custom palettes could not be written."), Match::Any(), IDOK);
+        EXPECT_TRUE(frame->SaveModule());
+    }
+    EXPECT_EQ(frame->Modified, 0);
+    std::filesystem::remove(WorkHost("itempalcus.itp"));
+    frame->SetModified(1);
+    EXPECT_TRUE(frame->SaveModule());
+    EXPECT_TRUE(std::filesystem::is_regular_file(WorkHost("storepalcus.itp")));
+}
+
 TEST_F(PalettePaneTest, TheChooserTakesOnlyLeavesAndKeepsTheIdOnCancel) {
     auto* chooser = new TdlgPaletteChooser(frame);
     chooser->LoadPalette(11);

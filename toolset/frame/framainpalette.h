@@ -157,7 +157,8 @@ private:
     // The kind's tool button by kind position (the order of kPaletteKinds).
     plat::ui::TToolButton* KindButton(int kind) const;
     void ShowKindPages(int kind);
-    void EnterObjectMode();
+    // Object selection mode; without `again` only when objects are not selected already.
+    void EnterObjectMode(bool again);
     void EnterTerrainMode();
     TdlgProgress* NewProgress(plat::ui::TWinControl* owner, bool taskPanel, int taskCount);
     void FreeProgress();

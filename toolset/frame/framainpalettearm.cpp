@@ -47,11 +47,13 @@ int KindOfIndex(int32_t index) {
 
 }  // namespace
 
-void TfraMainPalette::EnterObjectMode() {
+void TfraMainPalette::EnterObjectMode(bool again) {
     TfrmFrame* frame = Frame();
     if (frame == nullptr) return;
-    // Running the mode change again while objects are selected would drop the armed blueprint.
-    if (frame->sbModeObject->Down() && frame->AreaViewer != nullptr && frame->AreaViewer->EditMode >= 7) return;
+    // From a tree, running the mode change again while objects are selected would drop the
+    // armed blueprint, so that the same blueprint chosen twice could never be kept.
+    if (!again && frame->sbModeObject->Down() && frame->AreaViewer != nullptr && frame->AreaViewer->EditMode >= 7)
+        return;
     frame->sbModeObject->SetDown(true);
     frame->sbModeChange(nullptr);
 }
@@ -68,7 +70,7 @@ void TfraMainPalette::tvChange(TObject* sender, TTreeNode* node) {
     if (SuppressSelection != 0 || frame == nullptr || frame->AreaViewer == nullptr) return;
     const int kind = KindOfIndex(IndexOfTree(dynamic_cast<TControl*>(sender)));
     if (kind < 0) return;
-    EnterObjectMode();
+    EnterObjectMode(false);
     frame->PaletteSelectionChanged(kPaletteKinds[kind].ResourceType, node);
     if (NodeData(node) != nullptr) frame->SetStatusMode(2);
 }
@@ -192,7 +194,7 @@ void TfraMainPalette::tbPaletteClick(TObject* sender) {
     ShowKindPages(kind);
     sbTerrain->SetDown(false);
     sbStartLocation->SetDown(false);
-    EnterObjectMode();
+    EnterObjectMode(true);
     if (TfrmFrame* frame = Frame()) frame->SetStatusMode(1);
     KindButton(kind)->SetDown(true);
 }
@@ -215,7 +217,7 @@ void TfraMainPalette::sbTerrainClick(TObject*) {
 
 void TfraMainPalette::sbStartLocationClick(TObject*) {
     TfrmFrame* frame = Frame();
-    EnterObjectMode();
+    EnterObjectMode(true);
     sbTerrain->SetDown(false);
     ReleasePaintButtons();
     if (frame == nullptr || frame->AreaViewer == nullptr) return;
@@ -273,7 +275,7 @@ TTreeNode* TfraMainPalette::SelectBlueprint(int32_t resourceType, bool show, con
 }
 
 void TfraMainPalette::SelectPlotBlueprint(int32_t resourceType, const CResRef& resRef) {
-    EnterObjectMode();
+    EnterObjectMode(true);
     sbTerrain->SetDown(false);
     ReleasePaintButtons();
     SelectBlueprint(resourceType, true, resRef);
