@@ -20,6 +20,7 @@
 #include "services/tlkstrings.h"
 #include "support/gffimage.h"
 #include "support/objectmodelfixture.h"
+#include "services/dlgprogress.h"
 #include "support/tlkwriter.h"
 
 using plat::ui::TTreeNode;
@@ -349,6 +350,27 @@ TEST_F(PaletteLoaderTest, ACustomPaletteComesFromTheModuleTheGameOrBoth) {
     WritePalette("WORKTEMP", "creaturepalstdcus", {Cat("Wrong", 3)});
     WritePalette("OVERRIDE", "creaturepalstd", {Cat("Standard", 1)});
     EXPECT_EQ(Loaded(2, &moduleInfo, true), "Standard[1]");
+}
+
+TEST_F(PaletteLoaderTest, ARebuildFilesThousandsOfModuleBlueprintsWithProgress) {
+    WritePalette("OVERRIDE", "waypointpal", {Cat("Even", 0), Cat("Odd", 1)});
+    krtest::BlueprintBuilder info("IFO ");
+    ASSERT_TRUE(info.Write("WORKTEMP:module", 2014));
+    constexpr int kCount = 1200;
+    for (int i = 0; i < kCount; ++i) {
+        krtest::BlueprintBuilder waypoint("UTW ");
+        waypoint.Byte("PaletteID", static_cast<uint8_t>(i % 2));
+        ASSERT_TRUE(waypoint.Write(("WORKTEMP:wp" + std::to_string(i)).c_str(), 2058));
+    }
+    ASSERT_TRUE(resman->RefreshResourceDirectory(CExoString("WORKTEMP:")));
+    CResGFF moduleInfo(2014, "IFO ", CResRef("module"));
+    auto* progress = new TdlgProgress(nullptr, true);
+    loader.LoadPalette(16, &moduleInfo, false, progress);
+    EXPECT_EQ(progress->pbTask->Max(), kCount);
+    EXPECT_EQ(progress->pbTask->Position(), kCount);
+    progress->Free();
+    EXPECT_EQ(tree->Items().GetFirstNode()->Count(), kCount / 2);
+    EXPECT_EQ(tree->Items().GetFirstNode()->getNextSibling()->Count(), kCount / 2);
 }
 
 TEST_F(PaletteLoaderTest, DamagedPalettesLeaveTheTreeEmptyOrReadAsFarAsTheyGo) {
