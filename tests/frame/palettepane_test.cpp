@@ -22,6 +22,7 @@
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/modalscript.h"
 #include "services/dlgprogress.h"
+#include "viewer/frmpreview.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -137,6 +138,11 @@ TEST_F(PalettePaneTest, ALeafArmsTheViewerAndACategoryReturnsItToSelection) {
     EXPECT_EQ(viewer->PlacementBlueprint, frame->PlacementBlueprint.get());
     EXPECT_FALSE(viewer->Ghosts.empty());
     EXPECT_TRUE(frame->sbDrawCreatures->Down());
+    // The preview window shows it.
+    TfrmPreview* preview = PreviewForm();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(plat::rtl::ToAnsi(preview->eResRef->Text()), "kr_wayfarer");
+    EXPECT_EQ(preview->pcProperties->ActivePage(), preview->tsCreature);
     // The same creature again is not loaded again.
     const TKRTemplate* loaded = frame->PlacementBlueprint.get();
     driver.Click(pane->tvStandardCreatures);
@@ -147,6 +153,7 @@ TEST_F(PalettePaneTest, ALeafArmsTheViewerAndACategoryReturnsItToSelection) {
     Pick(pane->tbDoors, pane->tvStandardDoors, door);
     EXPECT_EQ(viewer->ObjectKind, TfrmViewerArea::kKindDoor);
     EXPECT_EQ(std::string(frame->PlacementResRef.Text()), "kr_door_normal");
+    EXPECT_EQ(preview->pcProperties->ActivePage(), preview->tsDoor);
 
     Pick(nullptr, pane->tvStandardDoors, Find(pane->tvStandardDoors, "Tileset Doors"));
     EXPECT_EQ(viewer->EditMode, 7);
@@ -173,6 +180,7 @@ TEST_F(PalettePaneTest, TerrainLeavesArmPainting) {
     EXPECT_EQ(viewer->EditMode, 0);
     EXPECT_EQ(viewer->ObjectKind, TfrmViewerArea::kKindTileGroup);
     ASSERT_NE(viewer->PaintTile, nullptr);
+    EXPECT_EQ(PreviewForm()->TerrainTile, viewer->PaintTile);
 }
 
 TEST_F(PalettePaneTest, RightClicksSearchesAndOutsideSelectionsNeverArmTheViewer) {
