@@ -414,6 +414,28 @@ TEST_F(PalettePaneTest, PaletteScreen) {
     const plat::testkit::Image image = plat::testkit::GrabFromDisplay(frame);
     ASSERT_GT(image.width, 0);
     EXPECT_TRUE(plat::testkit::SaveImage(image, KR_PALETTEPANE_SCREENSHOT));
+
+    // The category chooser and a form with the blueprint selection frame.
+    auto* chooser = new TdlgPaletteChooser(frame);
+    chooser->LoadPalette(11);
+    chooser->tvPalette->Items().GetFirstNode()->Expand(true);
+    chooser->Show();
+    ASSERT_TRUE(plat::testkit::WaitForExposed(chooser));
+    driver.ProcessMessages();
+    EXPECT_TRUE(plat::testkit::SaveImage(plat::testkit::GrabFromDisplay(chooser), KR_PALETTECHOOSER_SCREENSHOT));
+    chooser->Free();
+    auto* form = new TForm(nullptr);
+    form->SetCaption(u"Blueprint");
+    form->SetClientWidth(260);
+    form->SetClientHeight(360);
+    auto* select = New<TfraBlueprintSelect>(form, form, "fraBlueprintSelectStore");
+    select->SetAlign(alClient);
+    select->SetBlueprintType(2027);
+    form->Show();
+    ASSERT_TRUE(plat::testkit::WaitForExposed(form));
+    driver.ProcessMessages();
+    EXPECT_TRUE(plat::testkit::SaveImage(plat::testkit::GrabFromDisplay(form), KR_BLUEPRINTSELECT_SCREENSHOT));
+    form->Free();
 }
 
 }  // namespace
