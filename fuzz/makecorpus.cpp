@@ -139,6 +139,7 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     else if (res.type == 2056) target = "journal";
     else if (res.type == 2065 || res.type == 2066) target = "plot";
     else if (res.type == 2029) target = "dlg";
+    else if (res.type == 2030) target = "palette";
     else if (IsGffType(res.type)) target = "gff";
     // The game's plot template and the sample module's item-acquired script for the generator.
     if ((res.type == 2066 || (res.type == 2009 && res.name == "kr_mod_acquire")) &&

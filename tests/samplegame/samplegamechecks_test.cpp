@@ -87,6 +87,8 @@ TEST_F(SampleBuilder, BrokenSourcesFailWithFileAndLine) {
         {"unknown GFF text type", "gff/blueprints/kr_store001.gfft", "Tag CEXOSTRING", "Tag TEXT",
          "kr_store001.gfft:4: error: unknown GFF type 'TEXT'"},
         {"StrRef without text", "2da/waypoint.2da", "90521", "90999", "2da/waypoint.2da:5: error: StrRef 90999"},
+        {"palette caption StrRef without text", "gff/palettes/doorpal.gfft", "STRREF DWORD 7366", "STRREF DWORD 6734",
+         "doorpal.gfft:5: error: StrRef 6734 has no talk-table text"},
         {"tileset of another version", "set/tsample.set", "Version=V1.0", "Version=V1.1",
          "set/tsample.set: error: a tileset needs [GENERAL] Type=SET and Version=V1.0"},
         {"tileset without its type", "set/toldset.set", "Type=SET\r\n", "",

@@ -106,7 +106,7 @@ struct OutputGroup {
 };
 
 struct CheckRule {
-    std::string kind;  // ref, strref, gffref
+    std::string kind;  // ref, strref, gffref, gffstrref
     std::string table;
     std::string column;
     std::string extension;  // the target table of a row check
@@ -230,7 +230,7 @@ private:
             }
             result.resource.type = static_cast<uint16_t>(type);
             result.resource.bytes = std::move(gff.bytes);
-            gffFacts_.push_back({name, std::move(gff.resRefs), std::move(gff.strRefs), fileType});
+            gffFacts_.push_back({name, std::move(gff.resRefs), std::move(gff.strRefs), fileType, std::move(gff.dwords)});
         } else if (extension == "ssft") {
             std::vector<std::pair<std::string, int>> waves;
             if (!CompileSsfText(name, text, diagnostics_, result.resource.bytes, waves)) return;
@@ -374,6 +374,7 @@ private:
             else if (t[0] == "strref" && t.size() == 3) checks_.push_back({t[0], t[1], t[2], "", origin, ""});
             else if (t[0] == "gffref" && t.size() == 3) checks_.push_back({t[0], "", t[1], t[2], origin, ""});
             else if (t[0] == "gffref" && t.size() == 4) checks_.push_back({t[0], Lower(t[3]), t[1], t[2], origin, ""});
+            else if (t[0] == "gffstrref" && t.size() == 3) checks_.push_back({t[0], Lower(t[2]), t[1], "", origin, ""});
             else diagnostics_.Error(name, number, "unknown check");
         });
     }
@@ -415,6 +416,17 @@ private:
 
     void RunChecks() {
         for (const CheckRule& rule : checks_) {
+            if (rule.kind == "gffstrref") {
+                // Every DWORD field of the label in GFF files of the file type names a StrRef
+                // with a text.
+                for (const GffFacts& facts : gffFacts_) {
+                    if (facts.fileType != rule.table) continue;
+                    for (const GffReference& field : facts.dwords)
+                        if (field.label == rule.column && !HasText(static_cast<uint32_t>(std::stoul(field.value))))
+                            diagnostics_.Error(facts.file, field.line, "StrRef " + field.value + " has no talk-table text");
+                }
+                continue;
+            }
             if (rule.kind == "gffref") {
                 // The extension may list alternatives ("utc|utd"); the table, when given, limits
                 // the check to files of that GFF file type.
@@ -562,6 +574,7 @@ private:
         std::vector<GffReference> resRefs;
         std::vector<std::pair<uint32_t, int>> strRefs;
         std::string fileType;  // lower case, without blanks
+        std::vector<GffReference> dwords;
     };
     struct TalkOutput {
         std::string output;

@@ -199,7 +199,12 @@ private:
             if (field.type == kChar) { int8_t v; parsed = ParseInteger(value, v); field.simple = static_cast<uint8_t>(v); }
             if (field.type == kWord) { uint16_t v; parsed = ParseInteger(value, v); field.simple = v; }
             if (field.type == kShort) { int16_t v; parsed = ParseInteger(value, v); field.simple = static_cast<uint16_t>(v); }
-            if (field.type == kDword) { uint32_t v; parsed = ParseInteger(value, v); field.simple = v; }
+            if (field.type == kDword) {
+                uint32_t v;
+                parsed = ParseInteger(value, v);
+                field.simple = v;
+                if (parsed) result_.dwords.push_back({field.label, std::to_string(v), line.number});
+            }
             if (field.type == kInt) { int32_t v; parsed = ParseInteger(value, v); field.simple = static_cast<uint32_t>(v); }
             if (!parsed) return Fail(line.number, "bad " + typeName + " value '" + value + "'");
             return true;

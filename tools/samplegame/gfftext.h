@@ -40,6 +40,7 @@ struct GffText {
     std::string fileType;  // four characters, e.g. "UTI "
     Bytes bytes;
     std::vector<GffReference> resRefs;     // every non-empty RESREF field
+    std::vector<GffReference> dwords;      // every DWORD field, its value in decimal
     std::vector<std::pair<uint32_t, int>> strRefs;  // every locstring StrRef other than -1, with its line
 };
 

@@ -9,6 +9,7 @@
 #include "exobase/exostring.h"
 #include "exobase/resgff.h"
 #include "exobase/reshelper.h"
+#include "frame/palette/palettedata.h"
 
 namespace plat::rtl {
 class TStrings;
@@ -20,11 +21,6 @@ class TWinControl;
 
 using TModuleInfoHolder = CResHelper<CResGFF, 2014>;
 
-// The data of a blueprint node of a palette tree; category nodes carry none.
-struct PaletteData {
-    uint16_t Type = 0;
-    CResRef ResRef;
-};
 
 class BuildHost {
 public:

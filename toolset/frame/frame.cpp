@@ -186,8 +186,11 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
                           &KRTOptions->CharacterSet, false, nullptr);
     CheckSpellingLanguage();
     fraInventory->Localize();
+    fraPalettes->LoadSettings();
 
     CreateCategoryLists();
+    PaletteLoader = new TKRPaletteLoader();
+    fraPalettes->AttachLists(CategoryLists, PaletteLoader);
     // With no module open this only puts the window into its no-module state.
     CloseModule(true);
     // Still none: the main routine makes the find window after this one, and Find Instance takes it.

@@ -14,7 +14,9 @@
 #include "exobase/exostring.h"
 #include "frame/contentsframelink.h"
 #include "frame/framaininventory.h"
+#include "frame/framainpalette.h"
 #include "objects/instancelinks.h"
+#include "objects/template.h"
 #include "plat/rtl/classes.h"
 #include "plat/rtl/streams.h"
 #include "plat/rtl/strings.h"
@@ -298,7 +300,7 @@ public:
     std::function<void(TdlgProgress&)> OnReloadProgressShown;
     int32_t UndoDepth = 32;
     // One list of palette categories per palette index; owned.
-    std::vector<void*>* CategoryLists[kCategoryListCount] = {};
+    PaletteCategoryList* CategoryLists[kCategoryListCount] = {};
     plat::rtl::TStringList* ImportedAreaNames = nullptr;  // owned; null outside an import
     bool ToolbarVisible = true, ContentsVisible = true, MessagesVisible = true, PaletteVisible = true;
     plat::ui::TShortCut PasteShortCut = 0, CopyShortCut = 0, CutShortCut = 0;
@@ -331,7 +333,7 @@ public:
     plat::ui::TSplitter* spInventory;
     plat::ui::TPanel* pArea;
     plat::ui::TSplitter* spPalettes;
-    plat::ui::TFrame* fraPalettes;
+    TfraMainPalette* fraPalettes;
     plat::ui::TSplitter* spBottom;
     plat::ui::TPanel* pBottom;
     plat::ui::TMemo* mMessages;
@@ -386,6 +388,27 @@ public:
     std::vector<plat::ui::TMenuItem*> FilterItems() const;
     // The visibility bit of a filter button; 0 for any other button.
     int32_t FilterBit(const plat::ui::TToolButton* button) const;
+
+    // The blueprint palettes: the loader of start-up step 42 (owned), the blueprint armed for
+    // placing (owned; the viewer only points at it), the tree of the visible palette page, and
+    // the reaction to a palette tree's selection, by blueprint type.
+    TKRPaletteLoader* PaletteLoader = nullptr;
+    std::unique_ptr<TKRTemplate> PlacementBlueprint;
+    plat::ui::TTreeView* GetActivePaletteTree();
+    void SelectPlacementBlueprint(const PaletteData* data);
+    void FreePlacementBlueprint();
+    void PaletteSelectionChanged(uint16_t resourceType, plat::ui::TTreeNode* node);
+    void PaletteSelectionChangedItem(plat::ui::TTreeNode* node) { PaletteSelectionChanged(2025, node); }
+    void PaletteSelectionChangedCreature(plat::ui::TTreeNode* node) { PaletteSelectionChanged(2027, node); }
+    void PaletteSelectionChangedEncounter(plat::ui::TTreeNode* node) { PaletteSelectionChanged(2040, node); }
+    void PaletteSelectionChangedDoor(plat::ui::TTreeNode* node) { PaletteSelectionChanged(2042, node); }
+    void PaletteSelectionChangedSound(plat::ui::TTreeNode* node) { PaletteSelectionChanged(2035, node); }
+    void PaletteSelectionChangedTrigger(plat::ui::TTreeNode* node) { PaletteSelectionChanged(2032, node); }
+    void PaletteSelectionChangedWaypoint(plat::ui::TTreeNode* node) { PaletteSelectionChanged(2058, node); }
+    void PaletteSelectionChangedPlaceable(plat::ui::TTreeNode* node) { PaletteSelectionChanged(2044, node); }
+    void PaletteSelectionChangedStore(plat::ui::TTreeNode* node) { PaletteSelectionChanged(2051, node); }
+    // The view filter button of a blueprint type; null for others.
+    plat::ui::TToolButton* FilterButtonOfType(uint16_t resourceType) const;
 
 protected:
     // The window's message dispatch: dropped files go to OpenDroppedFile.

@@ -87,17 +87,21 @@ bool TfrmFrame::SelectArea(const CExoString& areaName) {
     if (!AreaViewer->OpenFile(path)) return false;
 
     fraInventory->ShowArea(CResRef(name.c_str()));
+    fraPalettes->LoadDoorPalette();
     EnableBlueprintWizards(true);
     actShowPaneVisualCameraControls->SetEnabled(true);
     actCut->SetEnabled(true);
     actCopy->SetEnabled(true);
     miCamera->SetEnabled(true);
+    fraPalettes->LoadTerrainPalette();
     BindUndoToCurrentViewer();
     (sbModeTerrain->Down() ? sbModeTerrain : sbModeObject)->Click();
     SetStatusMode(1);
     AreaViewer->ApplyAreaSounds();
     AreaViewer->Invalidate();
     UpdateTabCaptions();
+    // With no palette tree showing, the pane starts on the terrain.
+    if (fraPalettes->GetActiveTreeView() == nullptr) fraPalettes->sbTerrain->Click();
     return true;
 }
 

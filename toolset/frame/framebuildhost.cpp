@@ -1,5 +1,5 @@
 // The main window's side of what the resource browser and its choosers ask.
-// Until the palette pane and the deletion of scripts and conversations come, the
+// Until the deletion of scripts and conversations comes, the
 // window answers as it does with nothing open; the contents pane drops the nodes.
 #include "frame/frame.h"
 
@@ -8,7 +8,6 @@
 #include "module/module.h"
 #include "plat/ui/treeview.h"
 
-void TfrmFrame::CopyPaletteTree(uint16_t, bool, plat::ui::TTreeView& tree) { tree.Items().Clear(); }
 
 bool TfrmFrame::DeleteScript(plat::ui::TWinControl*, const CExoString&) { return false; }
 

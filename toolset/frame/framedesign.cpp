@@ -181,7 +181,7 @@ void TfrmFrame::BuildDesign() {
     spInventory = New<TSplitter>(this, pFrame, "spInventory");
     spInventory->SetTag(kNoRow);
     spInventory->SetAlign(alLeft);
-    fraPalettes = New<TFrame>(this, pFrame, "fraPalettes");
+    fraPalettes = New<TfraMainPalette>(this, pFrame, "fraPalettes");
     fraPalettes->SetAlign(alRight);
     fraPalettes->SetWidth(kPaletteDesignWidth);
     spPalettes = New<TSplitter>(this, pFrame, "spPalettes");

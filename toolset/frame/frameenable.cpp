@@ -152,7 +152,7 @@ void TfrmFrame::sbModeChange(TObject* sender) {
             AreaViewer->SetObjectKind(TfrmViewerArea::kKindCreature);
             AreaViewer->PolygonBeingDrawn = 0;
             AreaViewer->SetPlacementTemplate(nullptr);
-            PlacementResRef = "";
+            SelectPlacementBlueprint(nullptr);
         }
     }
     fraInventory->tvMain->SetSelected(nullptr);

@@ -188,6 +188,7 @@ void TfrmFrame::CloseModule(bool ask) {
     UpdateCaption(CExoString());
     ModuleFileName = "";
     PlacementResRef = "";
+    FreePlacementBlueprint();
     SetModified(0);
     fraInventory->LoadModule();
 }
@@ -363,7 +364,9 @@ void TfrmFrame::ShowOpenedModule() {
     }
     ReloadGameData();
     fraInventory->SetModule(Module);
-    // The palettes and the plot manager take the module here once they exist.
+    // Every palette: the module's saved custom palettes where it has them.
+    fraPalettes->LoadAllPalettes(nullptr);
+    fraPalettes->LoadPlotManager();
     SetResOpenModuleFilter(Module->ModuleInfo->m_pRes);
     UpdateCaption(ModuleFileName);
     SetModified(0);

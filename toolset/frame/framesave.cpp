@@ -33,6 +33,7 @@ constexpr uint32_t kStrRefEntriesFailed = 67416;
 constexpr uint32_t kStrRefHeaderFailed = 67417;
 constexpr uint32_t kStrRefSaveFailed = 67418;
 constexpr uint32_t kStrRefBackupFailed = 85585;
+constexpr uint32_t kStrRefPalettesNotSaved = 67414;
 constexpr uint16_t kResTypeIfo = 2014;
 constexpr size_t kCopyBlockBytes = 1024;
 
@@ -138,7 +139,6 @@ bool TfrmFrame::SaveModule() {
     }
     if (existed && KRTOptions->CreateBackupModules && !BackupModuleFile(ModuleFileName)) return false;
 
-    // The custom palettes are written after the viewers once the palette pane comes.
     bool saved = false;
     bool viewersSaved = true;
     for (TfrmViewerArea* viewer : OpenViewers()) {
@@ -147,6 +147,10 @@ bool TfrmFrame::SaveModule() {
             break;
         }
     }
+    // The custom palettes go into the work folder with the viewers' files; a palette that
+    // cannot be written is reported and the module is saved all the same.
+    if (viewersSaved && !fraPalettes->SaveCustomPalettes(Module->WorkDirectory))
+        FrameBox(this, GetTlkString(kStrRefPalettesNotSaved), kStrRefErrorCaption, MB_OK | MB_ICONWARNING);
     UpdateTabCaptions();
     // A viewer that could not save has said why; the module is not written then.
     const int result = viewersSaved ? Module->SaveAs(ModuleFileName, LockStream.get()) : kModuleOk;

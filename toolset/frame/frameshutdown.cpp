@@ -85,6 +85,10 @@ TfrmFrame::~TfrmFrame() {
         Application->OnHelp = nullptr;
         Application->OnHint = nullptr;
     }
+    // The pane's trees free their node data before the lists and the loader go.
+    if (fraPalettes) fraPalettes->ReleaseLists();
+    PlacementBlueprint.reset();
+    FreeAndClear(PaletteLoader);
     FreeCategoryLists();
     FreeAndClear(g_pUndoManager);
     FreeAndClear(KRTOptions);
@@ -105,7 +109,7 @@ TfrmFrame::~TfrmFrame() {
 }
 
 void TfrmFrame::CreateCategoryLists() {
-    for (auto*& list : CategoryLists) list = new std::vector<void*>();
+    for (auto*& list : CategoryLists) list = new PaletteCategoryList();
 }
 
 void TfrmFrame::FreeCategoryLists() {

@@ -68,6 +68,7 @@ void TfrmFrame::pcEditorChange(TObject*) {
     AreaViewer->AttachFrame(ViewerLink.get());
     AreaViewer->SetAmbientEnabled(true);
     if (TArea* area = AreaViewer->GetArea()) fraInventory->ShowArea(area->ResRef);
+    fraPalettes->LoadTerrainPalette();
 }
 
 void TfrmFrame::CloseEditorTab(TTabSheet* sheet) {
