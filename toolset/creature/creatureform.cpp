@@ -203,12 +203,22 @@ void TCreatureForm::FillClasses() {
         items.push_back({text, row + 1});
     }
     SortItems(items);
+    ClassItems = items;
+    ResetClassBoxes();
+}
+
+void TCreatureForm::ResetClassBoxes() {
     for (int slot = 0; slot < kClassSlots; ++slot) {
         Classes[slot].Clear();
         if (slot > 0) Classes[slot].Add(CExoString(" "), 0);
-        for (const CreatureFormItem& item : items) Classes[slot].Items.push_back(item);
+        for (const CreatureFormItem& item : ClassItems) Classes[slot].Items.push_back(item);
         Classes[slot].Index = Classes[slot].Count() > 0 ? 0 : -1;
         PreviousClassIndex[slot] = 0;
+        ClassLevels[slot] = 1;
+        ClassLevelEnabled[slot] = slot == 0;
+        ClassBoxEnabled[slot] = slot < 2;
+        ClassRadioEnabled[slot] = false;
+        ClassSpells[slot].Clear();
     }
 }
 
@@ -390,6 +400,8 @@ void TCreatureForm::LoadObject(const TKRCreature& data) {
     FContainer->Assign(data);
     FFeats = data.Feats;
     FSpecialAbilities = data.SpecialAbilities;
+    // The boxes start from their set-up state, so an earlier choice cannot refuse a loaded class.
+    ResetClassBoxes();
     for (int slot = 0; slot < kClassSlots; ++slot) LoadClassSlot(data.Classes[slot], slot);
     LoadedPackage = data.StartingPackage;
     if (!Package.SelectObject(data.StartingPackage) && Package.Count() > 1) Package.Index = 0;

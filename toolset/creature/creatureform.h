@@ -84,6 +84,8 @@ public:
     void FillAlignments();
     void FillAppearances();
     void FillClasses();
+    // The class boxes as set-up leaves them: the classes, blanks in slots 2 and 3, item 0.
+    void ResetClassBoxes();
     void FillGenders();
     void FillPhenotypes();
     void FillMovementRates();
@@ -163,6 +165,7 @@ public:
     CreatureFormList Race, Appearance, Phenotype, Gender, Alignment, MovementRate, Package, Treasure,
         Perception, Faction;
     CreatureFormList Classes[kClassSlots];
+    std::vector<CreatureFormItem> ClassItems;  // the classes, sorted, without the blank
     int PreviousClassIndex[kClassSlots] = {0, 0, 0};
     bool PhenotypeEnabled = true;
     bool ClassLevelEnabled[kClassSlots] = {true, false, false};
