@@ -5,6 +5,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "services/tlkstrings.h"
+#include "support/modelcleanup.h"
 
 namespace krtest {
 
@@ -17,6 +18,7 @@ void CreatureFormTest::SetUp() {
     ASSERT_TRUE(services.AddResourceFolder("WORKTEMP", work));
     ASSERT_TRUE(resman.AddKeyTable(CExoString("HD0INSTALL:data\\krv_base")));
     ASSERT_TRUE(resman.AddResourceDirectory(CExoString("OVERRIDEINSTALL:")));
+    bridge = std::make_unique<CVeyraInterface>();
     ASSERT_TRUE(tlk.OpenFile(CExoString("HD0INSTALL:data\\dialog")));
     g_pTlkTable = &tlk;
     ASSERT_TRUE(cache.LoadAll());
@@ -33,6 +35,8 @@ void CreatureFormTest::TearDown() {
     SkillCount = savedSkillCount;
     cache.Clear();
     g_pTlkTable = nullptr;
+    FreeAllCachedModels();
+    bridge.reset();
 }
 
 std::unique_ptr<TKRCreatureTemplate> CreatureFormTest::Blueprint(const char* resRef) {

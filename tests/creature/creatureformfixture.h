@@ -10,6 +10,7 @@
 #include "objects/creaturetemplate.h"
 #include "objects/ruletables.h"
 #include "support/samplegamefixture.h"
+#include "veyra/render/veyrainterface.h"
 
 namespace krtest {
 
@@ -30,6 +31,8 @@ protected:
     TTwoDimArrays cache;
     CKRBaseItemArray baseItems;
     int savedSkillCount = 0;
+    // The engine reads its shaders and models from the sample through the bridge.
+    std::unique_ptr<CVeyraInterface> bridge;
 };
 
 }  // namespace krtest
