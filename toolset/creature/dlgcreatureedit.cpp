@@ -553,6 +553,7 @@ void TdlgCreatureEdit::Setup(bool instanceMode, bool resRefEditable) {
     PaletteChooser->LoadPalette(kCreaturePalette);
     Form.FPaletteCategory = 255;
     pcProperties->SetActivePage(tsBasic);
+    ShowTexts();
     ShowForm();
 }
 
@@ -562,7 +563,7 @@ void TdlgCreatureEdit::SetInstanceMode(bool instanceMode) { Form.FInstanceMode =
 
 bool TdlgCreatureEdit::CheckResRef(const CResRef& resRef, bool existing) {
     const bool result = Form.CheckResRef(resRef, existing);
-    ShowForm();
+    eResRef->SetText(Wide(Form.FResRefText));
     return result;
 }
 
@@ -600,6 +601,7 @@ void TdlgCreatureEdit::EditObject(TKRCreatureTemplate* blueprint) {
 
 void TdlgCreatureEdit::LoadForm(const TKRCreature& data) {
     Form.LoadObject(data);
+    ShowTexts();
     ShowForm();
     ShowPortrait();
 }
@@ -676,18 +678,7 @@ void TdlgCreatureEdit::ShowForm() {
     eCRCalculated->SetText(Wide(Form.CRCalculated));
     eChallengeRating->SetText(Wide(Form.ChallengeRating));
     eCRBasic->SetText(Wide(Form.ChallengeRating));
-    FirstNameEdit->SetLocString(Form.FirstName);
-    LastNameEdit->SetLocString(Form.LastName);
-    DescriptionEdit->SetLocString(Form.Description);
-    eSubRace->SetText(Wide(Form.SubRace));
-    eDeity->SetText(Wide(Form.Deity));
-    eTag->SetText(Wide(Form.Tag));
-    cbConversation->SetText(Wide(Form.Conversation));
-    for (int i = 0; i < TCreatureForm::kScriptCount; ++i) cbScript[i]->SetText(Wide(Form.Scripts[i]));
-    mComments->SetText(Wide(Form.Comments));
-    eSoundSet->SetText(Wide(Form.SoundSet));
     ePortrait->SetText(Wide(Form.Portrait));
-    eResRef->SetText(Wide(Form.FResRefText));
     xbNoInterrupt->SetChecked(Form.NoInterrupt);
     cbDisarmable->SetChecked(Form.Disarmable);
     xbPlot->SetChecked(Form.Plot);
@@ -702,11 +693,45 @@ void TdlgCreatureEdit::ShowForm() {
     Showing = false;
 }
 
+namespace {
+
+// The binding's string with the box's text, as leaving the box stores it.
+CExoLocString EditedString(TKRTLocEdit& binding) {
+    CExoLocString string = binding.LocString;
+    CExoString shown;
+    string.GetText(binding.Language, shown, 0, true);
+    const CExoString text = binding.GetText();
+    if (text != shown) {
+        string.RemoveString(binding.Language);
+        string.AddString(binding.Language, text, 0);
+    }
+    return string;
+}
+
+}  // namespace
+
+void TdlgCreatureEdit::ShowTexts() {
+    const bool showing = Showing;
+    Showing = true;
+    FirstNameEdit->SetLocString(Form.FirstName);
+    LastNameEdit->SetLocString(Form.LastName);
+    DescriptionEdit->SetLocString(Form.Description);
+    eSubRace->SetText(Wide(Form.SubRace));
+    eDeity->SetText(Wide(Form.Deity));
+    eTag->SetText(Wide(Form.Tag));
+    cbConversation->SetText(Wide(Form.Conversation));
+    for (int i = 0; i < TCreatureForm::kScriptCount; ++i) cbScript[i]->SetText(Wide(Form.Scripts[i]));
+    mComments->SetText(Wide(Form.Comments));
+    eSoundSet->SetText(Wide(Form.SoundSet));
+    eResRef->SetText(Wide(Form.FResRefText));
+    Showing = showing;
+}
+
 // Texts the designer types go into the model before it is read.
 void TdlgCreatureEdit::ReadTexts() {
-    Form.FirstName = FirstNameEdit->LocString;
-    Form.LastName = LastNameEdit->LocString;
-    Form.Description = DescriptionEdit->LocString;
+    Form.FirstName = EditedString(*FirstNameEdit);
+    Form.LastName = EditedString(*LastNameEdit);
+    Form.Description = EditedString(*DescriptionEdit);
     Form.SubRace = Narrow(eSubRace->Text());
     Form.Deity = Narrow(eDeity->Text());
     Form.Tag = Narrow(eTag->Text());
@@ -856,13 +881,13 @@ void TdlgCreatureEdit::eTagChange(TObject* sender) {
 }
 
 void TdlgCreatureEdit::bRandomNameClick(TObject*) {
-    Form.FirstName = FirstNameEdit->LocString;
+    Form.FirstName = EditedString(*FirstNameEdit);
     Form.RandomFirstName();
     FirstNameEdit->SetLocString(Form.FirstName);
 }
 
 void TdlgCreatureEdit::bRandomLastNameClick(TObject*) {
-    Form.LastName = LastNameEdit->LocString;
+    Form.LastName = EditedString(*LastNameEdit);
     Form.RandomLastName();
     LastNameEdit->SetLocString(Form.LastName);
 }

@@ -87,8 +87,11 @@ public:
     void sgSkillsExit(plat::rtl::TObject* sender);
     void CommitSkillCell();
 
-    // Shows every value of the form model in the controls.
+    // Shows the form model's lists, numbers, switches and derived values in the controls.
     void ShowForm();
+    // Shows its free texts (names, tag, resref, scripts, comments): on loading only, so that an
+    // edit elsewhere never replaces what the designer is typing.
+    void ShowTexts();
 
     plat::ui::TPageControl* pcProperties;
     plat::ui::TTabSheet *tsBasic, *tsStatistics, *tsAppearance, *tsClasses, *tsSkills, *tsScripts, *tsAdvanced,
