@@ -478,3 +478,49 @@ TEST_F(CreatureFormTest, ChallengeRatingFollowsTheForm) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CreatureFormTest, RandomNamesReplaceTheEditingLanguageOnly) {
+    auto wayfarer = Blueprint("kr_wayfarer");  // a human
+    wayfarer->FirstName.AddString(2, CExoString("Anselme"), 0);
+    auto form = NewForm(false, false);
+    form->LoadObject(*wayfarer);
+    ASSERT_TRUE(form->RandomNamesEnabled);
+    const auto editing = [](const CExoLocString& string) {
+        CExoString text;
+        string.GetString(EditingLanguage, text, 0);
+        return Text(text);
+    };
+    const auto known = [](const std::string& name, std::initializer_list<const char*> letters) {
+        // A generated name only uses letters of its own table's examples.
+        for (char c : name) {
+            const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            bool found = false;
+            for (const char* set : letters) found = found || std::string(set).find(lower) != std::string::npos;
+            if (!found) return false;
+        }
+        return !name.empty();
+    };
+    for (int round = 0; round < 5; ++round) {
+        form->FGender = 0;
+        form->RandomFirstName();
+        EXPECT_TRUE(known(editing(form->FirstName), {"barowcvelndstimfghjkrpz"})) << editing(form->FirstName);
+        form->RandomLastName();
+        EXPECT_FALSE(editing(form->LastName).empty());
+    }
+    // Other languages keep their texts.
+    CExoString other;
+    ASSERT_TRUE(form->FirstName.GetString(2, other, 0));
+    EXPECT_STREQ(other.Text(), "Anselme");
+    // Gender 1 takes the feminine table: its names all end in a vowel of the examples.
+    form->FGender = 1;
+    for (int round = 0; round < 5; ++round) {
+        form->RandomFirstName();
+        const std::string name = editing(form->FirstName);
+        ASSERT_FALSE(name.empty());
+        EXPECT_NE(std::string("ae").find(name.back()), std::string::npos) << name;
+    }
+}
+
+}  // namespace

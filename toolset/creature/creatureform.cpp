@@ -517,7 +517,8 @@ void TCreatureForm::SaveObject(TKRCreature& data) const {
     data.BodyBag = static_cast<uint8_t>(Treasure.SelectedObject(LoadedBodyBag));
     data.Lootable = Lootable ? 1 : 0;
     data.DecayTime = static_cast<uint32_t>(std::max(0, DecayTime)) * 1000u;
-    data.StartingPackage = static_cast<uint8_t>(Package.SelectedObject(Package.Count() > 0 ? 0 : LoadedPackage));
+    // Nothing selected keeps the stored package rather than reading an item that is not there.
+    data.StartingPackage = static_cast<uint8_t>(Package.SelectedObject(LoadedPackage));
     data.Comment = Comments;
     if (FBodyPartCount != 0 && data.HasBodyParts()) {
         std::copy_n(FBodyParts, std::min(FBodyPartCount, data.BodyPartCount), data.BodyParts.get());

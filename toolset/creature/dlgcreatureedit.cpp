@@ -253,10 +253,10 @@ void TdlgCreatureEdit::BuildControls() {
         eAbilityTotal[i] = edit(gbAbilityScores, ControlName("e", kAbilityShort[i], "Total"), 250, y, 44, true);
         eAbilityBonus[i] = edit(gbAbilityScores, ControlName("e", kAbilityNames[i], "Bonus"), 320, y, 44, true);
     }
-    label(gbAbilityScores, "lAbilityScore", 100, 16, u"Score");
-    label(gbAbilityScores, "lRacialModifier", 180, 16, u"Racial");
-    label(gbAbilityScores, "lTotal", 250, 16, u"Total");
-    label(gbAbilityScores, "lAbilityBonus", 320, 16, u"Bonus");
+    label(gbAbilityScores, "lAbilityScore", 100, 16, u"Score")->SetWidth(70);
+    label(gbAbilityScores, "lRacialModifier", 180, 16, u"Racial")->SetWidth(66);
+    label(gbAbilityScores, "lTotal", 250, 16, u"Total")->SetWidth(66);
+    label(gbAbilityScores, "lAbilityBonus", 320, 16, u"Bonus")->SetWidth(66);
     gbAC = group(tsStatistics, "gbAC", 4, 208, 452, 50, u"Armor Class");
     eNaturalAC = edit(gbAC, "eNaturalAC", 8, 20, 44);
     udNaturalAC = upDown(gbAC, "udNaturalAC", eNaturalAC, TCreatureForm::kNaturalACMin, TCreatureForm::kNaturalACMax);
@@ -345,8 +345,8 @@ void TdlgCreatureEdit::BuildControls() {
     xbImmortal = check(gbInterface, "xbImmortal", 120, 96, u"Immortal");
     xbNoPermanentDeath = check(gbInterface, "xbNoPermanentDeath", 230, 96, u"No Permanent Death");
     gbFaction = group(tsAdvanced, "gbFaction", 4, 168, 224, 50, u"Faction");
-    cbFaction = combo(gbFaction, "cbFaction", 8, 20, 150);
-    sbFactionEditor = button(gbFaction, "sbFactionEditor", 162, 20, 54, u"Edit");
+    cbFaction = combo(gbFaction, "cbFaction", 8, 20, 112);
+    sbFactionEditor = button(gbFaction, "sbFactionEditor", 124, 20, 92, u"Edit");
     sbFactionEditor->SetEnabled(false);  // the faction editor comes with its own issue
     gbPerception = group(tsAdvanced, "gbPerception", 232, 168, 224, 50, u"Perception");
     cbPerceptionRange = combo(gbPerception, "cbPerceptionRange", 8, 20, 150);
