@@ -8,7 +8,9 @@
 
 #include "creature/dlgcreatureedit.h"
 #include "creatureformfixture.h"
+#include "dialogs/dlgsoundsetselect.h"
 #include "dialogs/dlgvartable.h"
+#include "frame/palette/dlgpalettechooser.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "module/scriptvariables.h"
@@ -214,6 +216,60 @@ TEST_F(CreatureEditDialog, HandedInBlueprintVariablesAndUpdatingInstances) {
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     delete dialog;
     EXPECT_EQ(Blueprint("kr_wayfarer")->VarTable->GetList().size(), 1u) << "Cancel writes nothing";
+}
+
+TEST_F(CreatureEditDialog, AdvancedControlsAndChoosers) {
+    auto* dialog = new TdlgCreatureEdit(nullptr, false, true, nullptr, nullptr);
+    ASSERT_TRUE(dialog->CheckResRef(CResRef("kr_twoclass"), true));
+    ModalScript script;
+    script.Form("dlgCreatureEdit", Match::Any(), [&](TForm&, Driver& d) {
+        // The unique tag: the same while no object takes it.
+        d.Click(dialog->bUniqueTag);
+        EXPECT_EQ(dialog->eTag->Text(), u"KR_CREATURE_000");
+        d.Click(dialog->bUniqueTag);
+        EXPECT_EQ(dialog->eTag->Text(), u"KR_CREATURE_000");
+        d.SelectTab(dialog->pcProperties, dialog->tsAdvanced);
+        // The resref keeps 16 resref characters.
+        d.Focus(dialog->eResRef);
+        dialog->eResRef->UserReplaceText(u"A Name-With_More!Than16");
+        EXPECT_EQ(dialog->eResRef->Text(), u"anamewith_moreth");
+        // Lootable corpses have no treasure model; the decay time clamps when left.
+        EXPECT_TRUE(dialog->cbTreasurePile->Enabled());
+        d.Click(dialog->xbLootable);
+        EXPECT_FALSE(dialog->cbTreasurePile->Enabled());
+        d.Focus(dialog->eDecayTime);
+        dialog->eDecayTime->UserReplaceText(u"0");
+        d.Focus(dialog->eCRAdjustment);
+        EXPECT_EQ(dialog->eDecayTime->Text(), u"5");
+        EXPECT_EQ(dialog->Form.DecayTime, 5);
+        // The rating follows the adjustment, also shown on the Basic page after a page change.
+        dialog->eCRAdjustment->UserReplaceText(u"3");
+        d.Focus(dialog->eDecayTime);
+        d.SelectTab(dialog->pcProperties, dialog->tsBasic);
+        EXPECT_EQ(dialog->eCRBasic->Text(), dialog->eChallengeRating->Text());
+        EXPECT_EQ(dialog->Form.CRAdjustment, 3);
+        // The palette category through its chooser; Cancel changes nothing.
+        const uint8_t category = dialog->PaletteCategory();
+        script.Form("TdlgPaletteChooser", Match::Any(), [](TForm& form, Driver& c) {
+            c.Click(static_cast<TdlgPaletteChooser&>(form).bCancel);
+        });
+        d.Click(dialog->bPaletteCategory);
+        EXPECT_EQ(dialog->PaletteCategory(), category);
+        // The sound set through its chooser.
+        d.SelectTab(dialog->pcProperties, dialog->tsAdvanced);
+        script.Form("TdlgSoundSetSelect", Match::Any(), [](TForm& form, Driver& c) {
+            auto& chooser = static_cast<TdlgSoundSetSelect&>(form);
+            const int guard = chooser.lbStrRefs->Items().IndexOf(u"Gruff Guard");
+            ASSERT_GE(guard, 0);
+            c.Select(chooser.lbStrRefs, guard);
+            c.Click(chooser.bOk);
+        });
+        d.Click(dialog->bEditSoundSet);
+        EXPECT_EQ(dialog->eSoundSet->Text(), u"Gruff Guard");
+        d.Click(dialog->bCancel);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    delete dialog;
 }
 
 }  // namespace
