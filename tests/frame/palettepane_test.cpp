@@ -17,6 +17,7 @@
 #include "module/module.h"
 #include "module/tileset.h"
 #include "modulefixture.h"
+#include "plat/rtl/inifiles.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/displaygrab.h"
@@ -221,8 +222,9 @@ TEST_F(PalettePaneTest, FindTextWalksBlueprintsFromTheSelectionAndF3GoesOn) {
     uint16_t f3 = 114;
     pane->tvKeyDown(tree, f3, 0);
     EXPECT_EQ(Text(tree->Selected()), "Travel Cloak");
-    // Enter in the find box starts at the selection itself.
-    pane->ShowFindBox();
+    // Enter in the find box starts at the selection itself; Ctrl+F in a tree opens the box.
+    uint16_t ctrlF = 70;
+    pane->tvKeyDown(tree, ctrlF, ssCtrl);
     EXPECT_TRUE(pane->pFind->Visible());
     pane->eFindText->SetText(u"cloak");
     driver.Key(pane->eFindText, 13);
@@ -234,6 +236,30 @@ TEST_F(PalettePaneTest, FindTextWalksBlueprintsFromTheSelectionAndF3GoesOn) {
         EXPECT_EQ(pane->FindText(CExoString("nothing-like-it"), false, true), nullptr);
     }
     EXPECT_EQ(viewer->EditMode, 7);
+}
+
+TEST_F(PalettePaneTest, TheHiddenPaletteListShowsTheKindsPages) {
+    struct Case {
+        int item;
+        TTabSheet* standard;
+        TTabSheet* custom;
+        bool customEnabled;
+    };
+    const Case cases[] = {
+        {1, pane->StandardPages[1], pane->CustomPages[1], true},  // creatures
+        {2, pane->StandardPages[3], pane->CustomPages[3], true},  // doors
+        {9, pane->StandardPages[6], pane->CustomPages[6], true},  // waypoints
+        {0, pane->tsTerrain, pane->CustomPages[6], false},        // terrain
+        {5, pane->StandardPages[8], pane->CustomPages[8], true},  // stores
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        pane->cbPalettes->SetItemIndex(c.item);
+        pane->cbPalettesChange(pane->cbPalettes);
+        EXPECT_EQ(pane->pcStandard->ActivePage(), c.standard);
+        EXPECT_EQ(pane->pcCustom->ActivePage(), c.custom);
+        EXPECT_EQ(pane->tsCustom->Enabled(), c.customEnabled);
+    }
 }
 
 TEST_F(PalettePaneTest, SelectBlueprintShowsTheCustomNodeFirstAndArmsTheViewer) {
@@ -312,6 +338,28 @@ TEST_F(PalettePaneTest, AModuleSaveWarnsOfUnwrittenPalettesAndGoesOn) {
     frame->SetModified(1);
     EXPECT_TRUE(frame->SaveModule());
     EXPECT_TRUE(std::filesystem::is_regular_file(WorkHost("storepalcus.itp")));
+}
+
+TEST_F(PalettePaneTest, ThePlotPanelKeepsItsHeightAndTheCollapsedOneIsStoredAtClose) {
+    EXPECT_FALSE(pane->xbShowPlot->Checked());
+    EXPECT_EQ(pane->pPlot->ClientHeight(), pane->pPlotCheckbox->Height());
+    // Start-up stored the designed height when it collapsed the panel.
+    driver.Click(pane->xbShowPlot);
+    EXPECT_EQ(pane->pPlot->ClientHeight(), 85);
+    pane->pPlot->SetClientHeight(120);
+    driver.Click(pane->xbShowPlot);
+    EXPECT_EQ(pane->pPlot->ClientHeight(), pane->pPlotCheckbox->Height());
+    const std::string settings = pane->SettingsPath;
+    EXPECT_EQ(plat::rtl::TIniFile(settings).ReadInteger("General", "PlotManagerSize", 0), 120);
+    driver.Click(pane->xbShowPlot);
+    EXPECT_EQ(pane->pPlot->ClientHeight(), 120);
+    driver.Click(pane->xbShowPlot);
+    for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
+    frame->Modified = 0;
+    CloseFrame();
+    const plat::rtl::TIniFile ini(settings);
+    EXPECT_EQ(ini.ReadInteger("General", "PlotManagerSize", 0), 21);
+    EXPECT_FALSE(ini.ReadBool("General", "PlotManager", true));
 }
 
 TEST_F(PalettePaneTest, TheChooserTakesOnlyLeavesAndKeepsTheIdOnCancel) {

@@ -408,6 +408,14 @@ void TfraMainPalette::LoadSettings() {
     xbShowPlotClick(xbShowPlot);
 }
 
+void TfraMainPalette::InstallPlotManager(TPlotManagerPane* manager) {
+    PlotManager = manager;
+    if (TControl* control = manager ? manager->Control() : nullptr) {
+        control->SetParent(pPlot);
+        control->SetAlign(alClient);
+    }
+}
+
 int32_t TfraMainPalette::StoredPlotHeight() const {
     if (SettingsPath.empty()) return 80;
     plat::rtl::TIniFile ini(SettingsPath);

@@ -123,6 +123,8 @@ public:
     uint8_t SuppressSelection = 0;
     std::string SettingsPath;
     TPlotManagerPane* PlotManager = nullptr;  // not owned; none until the plot pane comes
+    // Hosts the plot manager's control in the plot panel, under the check box; before LoadSettings.
+    void InstallPlotManager(TPlotManagerPane* manager);
     // Called with a full load's progress dialog as each task begins; for observers in tests.
     std::function<void(TdlgProgress&)> OnLoadTask;
 
