@@ -12,6 +12,7 @@
 #include "exobase/exobase.h"
 #include "module/scriptvariables.h"
 #include "objects/creatureinstance.h"
+#include "plat/testkit/modalscript.h"
 #include "services/tlkstrings.h"
 
 namespace {
@@ -475,6 +476,16 @@ TEST_F(CreatureFormTest, ChallengeRatingFollowsTheForm) {
     form->CRAdjustment = 5;
     form->RefreshChallengeRating();
     EXPECT_NE(Text(form->ChallengeRating), before);
+    // An equipped item whose blueprint is missing counts nothing and raises no box.
+    TKRContainer& inventory = *form->FContainer;
+    if (!inventory.Equipment)
+        inventory.Equipment = std::make_unique<InventoryEntryList>(TKRContainer::kEquipmentSlots);
+    auto entry = std::make_unique<KRInventoryObjectRef>();
+    entry->ResRef = std::make_unique<CResRef>("kr_no_such_item");
+    (*inventory.Equipment)[4] = std::move(entry);
+    plat::testkit::ModalScript silent;
+    form->RefreshChallengeRating();
+    EXPECT_EQ(silent.Log().size(), 0u);
 }
 
 }  // namespace
