@@ -409,6 +409,17 @@ TEST_F(CreatureFormTest, ResRefChecksAndBlueprintSaving) {
     EXPECT_FALSE(quiet->SaveBlueprint(unwritten));
     EXPECT_EQ(failed, 1);
 
+    // A placed creature saved as a blueprint may not take an existing name either.
+    TCreatureForm asBlueprint(true, false);
+    asBlueprint.Setup();
+    prompts(asBlueprint);
+    asBlueprint.SetFolder(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")));
+    asBlueprint.FSaveAsBlueprint = true;
+    asBlueprint.FResRefText = "wayfarer001";
+    TKRCreatureTemplate overwrite;
+    EXPECT_FALSE(asBlueprint.SaveBlueprint(overwrite));
+    EXPECT_EQ(taken, 2);
+
     // The resref box: emptied it keeps the name; OK needs 1 to 16 characters for blueprints.
     EXPECT_EQ(Text(copy->ResRefExit(CExoString())), Text(copy->FResRefText));
     EXPECT_FALSE(copy->ResRefAcceptable(CExoString()));

@@ -980,7 +980,9 @@ CExoString TCreatureForm::BlueprintPath(const CResRef& name) const {
 
 bool TCreatureForm::SaveBlueprint(TKRCreatureTemplate& blueprint) {
     CResRef name(FResRefText.Text() ? FResRefText.Text() : "");
-    if (FResRefEditable) {
+    // A placed creature saved as a new blueprint is checked too, even when its caller left the
+    // resref fixed: otherwise a typed name could overwrite another blueprint unasked.
+    if (FResRefEditable || (FInstanceMode && FSaveAsBlueprint)) {
         if (!CheckResRef(name, false)) return false;
         name = FResRef;
     }
