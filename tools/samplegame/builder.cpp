@@ -20,6 +20,7 @@
 #include "formats.h"
 #include "gfftext.h"
 #include "inicheck.h"
+#include "ltrtext.h"
 #include "ssftext.h"
 #include "tilesetcheck.h"
 #include "media.h"
@@ -231,6 +232,9 @@ private:
             result.resource.type = static_cast<uint16_t>(type);
             result.resource.bytes = std::move(gff.bytes);
             gffFacts_.push_back({name, std::move(gff.resRefs), std::move(gff.strRefs), fileType, std::move(gff.dwords)});
+        } else if (extension == "ltrt") {
+            if (!CompileLetterTableText(name, text, diagnostics_, result.resource.bytes)) return;
+            result.resource.type = 2036;
         } else if (extension == "ssft") {
             std::vector<std::pair<std::string, int>> waves;
             if (!CompileSsfText(name, text, diagnostics_, result.resource.bytes, waves)) return;

@@ -1,0 +1,186 @@
+// "Creature Editor": the properties dialog of one creature: a blueprint of the palette, a copy
+// of one, a placed creature, a placed creature to be saved as a new blueprint, or a blueprint
+// handed in by its caller. The values live in the form model (creatureform.h); this window shows
+// them and feeds the designer's edits back.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "creature/creatureform.h"
+#include "plat/ui/comctrls.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/forms.h"
+#include "plat/ui/grids.h"
+#include "plat/ui/stdctrls.h"
+
+namespace plat::gl { class Context; }
+class TdlgPaletteChooser;
+class TGITFile;
+class TKRCreatureInstance;
+class TKRCreatureTemplate;
+class TKRTLocEdit;
+class TVeyraPanel;
+
+class TdlgCreatureEdit : public plat::ui::TForm {
+    PLAT_CLASS(TdlgCreatureEdit, plat::ui::TForm)
+public:
+    static constexpr uint32_t kRefusalCaption = 63838;
+    static constexpr uint32_t kSafeNameText = 67085;
+    static constexpr uint32_t kNameTakenText = 67071;
+    static constexpr uint32_t kEmptyClass2Caption = 7561;
+    static constexpr uint32_t kEmptyClass3Caption = 7562;
+
+    // `shareContext`: the GL context of the caller's 3-D view, or null. `instance` stays the
+    // caller's.
+    TdlgCreatureEdit(plat::rtl::TComponent* owner, bool instanceMode, bool resRefEditable,
+                     plat::gl::Context* shareContext, TKRCreatureInstance* instance);
+    ~TdlgCreatureEdit() override;
+
+    // --- the callers' set-up ---
+    void SetInstanceMode(bool instanceMode);
+    bool CheckResRef(const CResRef& resRef, bool existing);
+    void AllowResRefEdit(bool allow);
+    void SetFolder(const CExoString& folder);
+    // The instance file whose creatures "Update instances in current area" changes; null takes
+    // the main window's open area when the button is pressed.
+    void SetArea(TGITFile* area) { FArea = area; }
+    void SetPaletteCategory(uint8_t id);
+    // Null detaches a handed-in blueprint (the caller keeps it); a second one is ignored.
+    void EditObject(TKRCreatureTemplate* blueprint);
+    bool InstancesUpdated() const { return FInstancesUpdated; }
+    // Copies the form into the blueprint and, unless writing is off, writes its file.
+    bool SaveBlueprint(TKRCreatureTemplate* blueprint);
+    void StartIdleAnimation();
+    void SetWriteFile(bool write) { Form.FWriteFile = write; }
+
+    // --- results ---
+    const CResRef& ResRef() const { return Form.FResRef; }
+    uint8_t PaletteCategory() const { return Form.FPaletteCategory; }
+    const CExoLocString& FirstName() const { return Form.FirstName; }
+    TKRCreatureTemplate* SavedTemplate() const { return FSavedTemplate.get(); }
+
+    TCreatureForm Form;
+
+    // --- handlers ---
+    void FormShow(plat::rtl::TObject* sender);
+    void FormPaint(plat::rtl::TObject* sender);
+    void FormClose(plat::rtl::TObject* sender, plat::ui::TCloseAction& action);
+    void bOKClick(plat::rtl::TObject* sender);
+    void bCancelClick(plat::rtl::TObject* sender);
+    void eResRefExit(plat::rtl::TObject* sender);
+    void eResRefChange(plat::rtl::TObject* sender);
+    void eTagChange(plat::rtl::TObject* sender);
+    void bRandomNameClick(plat::rtl::TObject* sender);
+    void bRandomLastNameClick(plat::rtl::TObject* sender);
+    void bUniqueTagClick(plat::rtl::TObject* sender);
+    void bPaletteCategoryClick(plat::rtl::TObject* sender);
+    void bEditSoundSetClick(plat::rtl::TObject* sender);
+    void bVariablesClick(plat::rtl::TObject* sender);
+    void bUpdateInstancesInAreaClick(plat::rtl::TObject* sender);
+    void xbLootableClick(plat::rtl::TObject* sender);
+    void eDecayTimeExit(plat::rtl::TObject* sender);
+    void cbFactionChange(plat::rtl::TObject* sender);
+    void pcPropertiesChange(plat::rtl::TObject* sender);
+    void sgSkillsSelectCell(plat::rtl::TObject* sender, int col, int row, bool& canSelect);
+    void sgSkillsSetEditText(plat::rtl::TObject* sender, int col, int row, const plat::ui::UString& value);
+    void sgSkillsGetEditMask(plat::rtl::TObject* sender, int col, int row, plat::ui::UString& value);
+    void sgSkillsExit(plat::rtl::TObject* sender);
+    void CommitSkillCell();
+
+    // Shows the form model's lists, numbers, switches and derived values in the controls.
+    void ShowForm();
+    // Shows its free texts (names, tag, resref, scripts, comments): on loading only, so that an
+    // edit elsewhere never replaces what the designer is typing.
+    void ShowTexts();
+
+    plat::ui::TPageControl* pcProperties;
+    plat::ui::TTabSheet *tsBasic, *tsStatistics, *tsAppearance, *tsClasses, *tsSkills, *tsScripts, *tsAdvanced,
+        *tsFeats1, *tsSpells2, *tsSpecialAbilities2, *tsTemplate, *tsComments;
+    TVeyraPanel* vpCreature;
+    plat::ui::TPanel* Panel1;
+    plat::ui::TButton *bInventory, *bOK, *bCancel;
+
+    // Basic
+    plat::ui::TGroupBox *gbProfile, *gbPortrait, *gbConversation;
+    plat::ui::TLabel *lFirstName, *lLastName, *lRace, *lAppearance, *lPhenotype, *lGender, *lDescription, *lTag,
+        *lCRBasic, *lPaletteCategory;
+    plat::ui::TEdit *eFirstName, *eLastName, *eTag, *eCRBasic, *ePaletteCategory, *ePortrait;
+    plat::ui::TMemo* eDescription;
+    plat::ui::TButton *bLocFirstName, *bLocLastName, *bLocDescription, *bRandomName, *bRandomLastName, *bUniqueTag,
+        *bPaletteCategory, *bPortrait, *bBrowseConversation, *sbEditConversation;
+    plat::ui::TComboBox *cbRace, *cbAppearance, *cbPhenotype, *cbGenders, *cbConversation;
+    plat::ui::TImage* imgPortrait;
+    plat::ui::TCheckBox* xbNoInterrupt;
+
+    // Statistics
+    plat::ui::TGroupBox *gbAbilityScores, *gbAC, *gbSaves, *gbHP, *gbMovementRate;
+    plat::ui::TEdit* eAbility[TCreatureForm::kAbilityCount];
+    plat::ui::TUpDown* udAbility[TCreatureForm::kAbilityCount];
+    plat::ui::TEdit *eRacialMod[TCreatureForm::kAbilityCount], *eAbilityTotal[TCreatureForm::kAbilityCount],
+        *eAbilityBonus[TCreatureForm::kAbilityCount];
+    plat::ui::TEdit *eNaturalAC, *eACBase, *eACBonus, *eACSize, *eACTotal;
+    plat::ui::TUpDown* udNaturalAC;
+    plat::ui::TEdit *eSaveBase[TCreatureForm::kSaveCount], *eSaveModifier[TCreatureForm::kSaveCount],
+        *eSaveBonus[TCreatureForm::kSaveCount], *eSaveTotal[TCreatureForm::kSaveCount];
+    plat::ui::TUpDown* udSaveBonus[TCreatureForm::kSaveCount];
+    plat::ui::TEdit *eHitPoints, *eHPBonus, *eHPTotal;
+    plat::ui::TUpDown* udHitPoints;
+    plat::ui::TComboBox* cbMovementRate;
+
+    // Classes
+    plat::ui::TGroupBox *gbClasses, *gbAlignment;
+    plat::ui::TComboBox* cbClass[TCreatureForm::kClassSlots];
+    plat::ui::TEdit* eClassLevel[TCreatureForm::kClassSlots];
+    plat::ui::TUpDown* udClassLevel[TCreatureForm::kClassSlots];
+    plat::ui::TComboBox *cbStartingPackage, *cbAlignment;
+    plat::ui::TLabel *lStartingPackage, *lAlignment;
+    plat::ui::TButton* bCreatureLevelupWizard;
+
+    // Skills
+    plat::ui::TStringGrid* sgSkills;
+
+    // Scripts
+    plat::ui::TGroupBox* gbScripts;
+    plat::ui::TComboBox* cbScript[TCreatureForm::kScriptCount];
+
+    // Advanced
+    plat::ui::TLabel *lResRef, *lTreasurePile, *lDecayTime;
+    plat::ui::TEdit *eResRef, *eDecayTime, *eCRAdjustment, *eCRCalculated, *eChallengeRating, *eSubRace, *eDeity,
+        *eSoundSet;
+    plat::ui::TUpDown *udDecayTime, *udCRAdjustment;
+    plat::ui::TGroupBox *gbInterface, *gbFaction, *gbCR, *gbSpecial, *gbSound, *gbPerception;
+    plat::ui::TComboBox *cbTreasurePile, *cbFaction, *cbPerceptionRange;
+    plat::ui::TCheckBox *xbLootable, *cbDisarmable, *xbPlot, *xbNoPermanentDeath, *xbImmortal;
+    plat::ui::TButton *bEditSoundSet, *bUpdateInstancesInArea, *bVariables, *sbFactionEditor, *bChooseTemplates;
+
+    // Comments
+    plat::ui::TMemo* mComments;
+
+    TdlgPaletteChooser* PaletteChooser = nullptr;  // owned as a component of the dialog
+
+private:
+    void Setup(bool instanceMode, bool resRefEditable);
+    void BuildControls();
+    void BindEvents();
+    void LocalizeDialog();
+    void ShowList(plat::ui::TComboBox* box, const CreatureFormList& list);
+    // The number an edit shows after the up-down or the form set it.
+    void ShowNumber(plat::ui::TEdit* edit, plat::ui::TUpDown* upDown, int value);
+    void ReadTexts();
+    void LoadForm(const TKRCreature& data);
+    void ShowPortrait();
+    void SaveInstance();
+    bool SaveNewBlueprint();
+    int Ask(uint32_t text, unsigned flags);
+
+    TKRCreatureInstance* FInstance = nullptr;  // the caller's
+    TGITFile* FArea = nullptr;                 // not owned
+    bool FObjectSupplied = false;
+    bool FInstancesUpdated = false;
+    bool FLoadedTemplateOwned = true;
+    std::unique_ptr<TKRCreatureTemplate> FLoadedTemplate;
+    std::unique_ptr<TKRCreatureTemplate> FSavedTemplate;
+    std::unique_ptr<TKRTLocEdit> FirstNameEdit, LastNameEdit, DescriptionEdit;
+    bool Showing = false;  // ShowForm is writing the controls
+    int EditedSkillRow = 1;
+};
