@@ -280,6 +280,18 @@ TEST_F(FrameExchangeTest, PackagesTravelFromTheSampleModuleIntoTheCrossing) {
     }
     EXPECT_EQ(frame->Modified, 0);
     EXPECT_EQ(frame->ImportedAreaNames, nullptr);
+    // So is a package that holds it, before anything is copied.
+    const int sampleAreas = AreaNodeCount();
+    {
+        ModalScript script;
+        script.File(Match::Any(), Win(Erf("clearing.erf")));
+        script.Box(OpenRefused(), Match::Exact(Tlk(63838)), IDOK);
+        frame->actFileImport->Execute();
+        script.VerifyAllUsed();
+    }
+    EXPECT_EQ(frame->Modified, 0);
+    EXPECT_EQ(AreaNodeCount(), sampleAreas);
+    EXPECT_EQ(frame->ImportedAreaNames, nullptr);
 
     // Into the second module.
     SwitchTo(UserModule("kr_crossing.mod"));
