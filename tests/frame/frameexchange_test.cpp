@@ -14,6 +14,7 @@
 
 #include "build/importexport.h"
 #include "build/resopen.h"
+#include "exobase/exobase.h"
 #include "module/area.h"
 #include "module/erffile.h"
 #include "module/exchange/moduleexchange.h"
@@ -414,6 +415,25 @@ TEST_F(FrameExchangeTest, ThePaletteExportsABlueprintNode) {
     // Chosen on a category node anyway, it exports nothing.
     tree->SetSelected(category);
     palettes->miExport->Click();
+
+    // The hidden Import takes a file of the custom tree's kind; a cancelled one reloads nothing.
+    const std::string unpacked = folder.MakeSubfolder("blueprint");
+    ASSERT_TRUE(TERFFile::ExtractToDirectory(CExoString(package.c_str()), CExoString(unpacked.c_str())));
+    const std::string extension = std::string(ExoExtensionOfType(static_cast<uint16_t>(data.ResourceType)).Text());
+    {
+        ModalScript script;
+        script.File(Match::Any(), std::nullopt);
+        EXPECT_FALSE(palettes->ImportIntoCustomPalette());
+        script.VerifyAllUsed();
+    }
+    {
+        ModalScript script;
+        script.File(Match::Any(), Win(unpacked + "/" + name.Text() + "." + extension));
+        script.Form("TdlgImportExport", Match::Any(), AcceptReview);
+        EXPECT_TRUE(palettes->ImportIntoCustomPalette());
+        script.VerifyAllUsed();
+    }
+    EXPECT_NE(palettes->SelectBlueprint(data.ResourceType, false, data.ResRef), nullptr) << "the palettes reloaded";
 }
 
 class FrameExchangeScreen : public FrameExchangeTest {};
