@@ -129,7 +129,8 @@ TEST_F(FrameExchangeTest, TheChecksGuardEveryOpenArea) {
         Open(tabs);
         // Without a viewer every area passes and is recorded with whether it existed.
         frame->ImportedAreaNames = new TStringList();
-        EXPECT_TRUE(frame->CheckNewAreaName(CExoString("kr_clearing")));
+        // The work folder's file is found whatever the case of the name.
+        EXPECT_TRUE(frame->CheckNewAreaName(CExoString("KR_Clearing")));
         EXPECT_TRUE(frame->CheckNewAreaName(CExoString("kr_brandnew")));
         ASSERT_EQ(frame->ImportedAreaNames->Count(), 2);
         EXPECT_EQ(reinterpret_cast<intptr_t>(frame->ImportedAreaNames->Objects(0)), 1);
