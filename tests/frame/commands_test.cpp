@@ -92,19 +92,20 @@ TEST_F(CommandsTest, ActionsWithoutHandlerStayDisabled) {
     frame->EnableModuleActions();
     frame->EnableBlueprintWizards(true);
     frame->EnablePreviewActions(true);
-    for (TAction* a : {frame->actFileExport, frame->actFileImport, frame->actEditorScript, frame->actWizardCreature,
-                       frame->actAreaRotate, frame->actWindowSpeed, frame->actComputeStaticLighting}) {
+    for (TAction* a : {frame->actEditorScript, frame->actWizardCreature, frame->actAreaRotate, frame->actWindowSpeed,
+                       frame->actComputeStaticLighting}) {
         a->SetEnabled(true);
         EXPECT_FALSE(a->Enabled()) << a->Name();
     }
-    EXPECT_FALSE(frame->miFileExport->Enabled());
     EXPECT_FALSE(frame->miRotateArea->Enabled());
-    // Installing the handler brings the requested state to the action and its clients.
-    frame->actFileExport->SetOnExecute([](plat::rtl::TObject*) {});
-    EXPECT_TRUE(frame->actFileExport->Enabled());
+    // Taking the handler away turns the action and its clients off; installing it brings the
+    // requested state back.
     EXPECT_TRUE(frame->miFileExport->Enabled());
     frame->actFileExport->SetOnExecute(nullptr);
+    EXPECT_FALSE(frame->actFileExport->Enabled());
     EXPECT_FALSE(frame->miFileExport->Enabled());
+    frame->actFileExport->SetOnExecute([this](plat::rtl::TObject* s) { frame->actFileExportExecute(s); });
+    EXPECT_TRUE(frame->miFileExport->Enabled());
 }
 
 TEST_F(CommandsTest, ModifiedMarkAndCaption) {

@@ -85,6 +85,12 @@ public:
     void PreparePopupMenu();
     void ReleasePaintButtons();
     void SelectPlotBlueprint(int32_t resourceType, const CResRef& resRef);
+    // The selected blueprint of the active tree exported with what it needs; category nodes
+    // export nothing.
+    void miExportClick(plat::rtl::TObject* sender);
+    // A blueprint file of the active custom tree's kind (any kind elsewhere) imported, then
+    // every palette reloaded; true when it imported.
+    bool ImportIntoCustomPalette();
 
     // Published handlers.
     void tvChange(plat::rtl::TObject* sender, plat::ui::TTreeNode* node);

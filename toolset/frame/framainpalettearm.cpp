@@ -162,8 +162,9 @@ void TfraMainPalette::PreparePopupMenu() {
         item->SetEnabled(custom);
     }
     miRefreshPalette->SetVisible(custom);
-    // Edit, Edit Copy, New, Delete and Export have no handler yet: they stay off.
-    for (TMenuItem* item : {miEdit, miCopy, miNew, miDelete, miExport}) item->SetEnabled(false);
+    // Edit, Edit Copy, New and Delete have no handler yet: they stay off, and Export without one.
+    for (TMenuItem* item : {miEdit, miCopy, miNew, miDelete}) item->SetEnabled(false);
+    if (!miExport->OnClick) miExport->SetEnabled(false);
 }
 
 void TfraMainPalette::tvKeyDown(TObject* sender, uint16_t& key, TShiftState shift) {

@@ -410,6 +410,30 @@ public:
     // The view filter button of a blueprint type; null for others.
     plat::ui::TToolButton* FilterButtonOfType(uint16_t resourceType) const;
 
+    // Export and import. The area check of the import functions: false, with a warning, for an
+    // area open in any viewer; otherwise the area is recorded in ImportedAreaNames while that
+    // exists, marked 1 when the work folder held it before.
+    bool CheckNewAreaName(const CExoString& name);
+    // After a successful import: the module modified, the palettes and the Conversations and
+    // Scripts branches reloaded, each recorded area refreshed or added; the list freed.
+    void FinishImport();
+    // A new area's node, and every area resource the module information lacks added to its list.
+    bool AddImportedArea(const CResRef& resRef);
+    // Exports the area with what it needs, asking first to save a viewer with unsaved changes
+    // on it; false when stopped, cancelled or failed.
+    bool ExportArea(const CExoString& areaName);
+    // Before the review dialog goes on: each modified viewer whose area the list (names, types
+    // as objects) holds asks to be saved first; false on No, keeping the dialog open.
+    bool CheckImportOverOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TStrings* list);
+    void actFileExportExecute(TObject* sender);
+    void actFileImportExecute(TObject* sender);
+    void actAreaImportExecute(TObject* sender);
+    // The contents pane's Export Area, installed on its action.
+    void actAreaExportExecute(TObject* sender);
+    // Every open viewer, the current one first.
+    std::vector<TfrmViewerArea*> ViewersCurrentFirst();
+    TfrmViewerArea* FindOpenViewerOfArea(const CResRef& resRef);
+
 protected:
     // The window's message dispatch: dropped files go to OpenDroppedFile.
     void WndProc(plat::ui::TMessage& message) override;
@@ -420,6 +444,11 @@ private:
     void BuildActions();
     void BindHandlers();
     void BindViewHandlers();
+    void BindExchangeHandlers();
+    // Runs an import of the type with the list of imported areas alive around it.
+    bool ImportIntoModule(uint16_t type);
+    // Asks whether to save the viewer first; true once it saved.
+    bool SaveViewerBeforeUse(TfrmViewerArea* viewer, plat::ui::TWinControl* owner);
     void StartSoundSystem();
     // Shows the box and ends the process with exit code 1.
     [[noreturn]] static void AbortStartUp(const std::string& text);

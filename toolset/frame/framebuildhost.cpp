@@ -21,5 +21,4 @@ void TfrmFrame::RemoveConversationNode(const CExoString& name) {
 
 TModuleInfoHolder* TfrmFrame::ModuleInfoHolder() { return Module ? Module->ModuleInfo.get() : nullptr; }
 
-// Without an area viewer no area is open, so nothing needs saving before an export.
-bool TfrmFrame::ConfirmExportOfOpenArea(plat::ui::TWinControl*, const plat::rtl::TStrings*) { return true; }
+// ConfirmExportOfOpenArea is the import and export check of frameexchange.cpp.

@@ -119,4 +119,5 @@ void TfrmFrame::BindHandlers() {
     miEditorTabClose->OnClick = [this](TObject* s) { miEditorTabCloseClick(s); };
     miEditorTabClose->SetEnabled(true);
     BindViewHandlers();
+    BindExchangeHandlers();
 }

@@ -14,6 +14,8 @@ namespace exchange {
 inline constexpr uint16_t kTypeErf = 9997;
 inline constexpr uint16_t kTypeExportInfo = 2037;
 inline constexpr uint16_t kTypeArea = 2012;
+inline constexpr uint16_t kTypeAreaInstances = 2023;  // git
+inline constexpr uint16_t kTypeAreaComments = 2046;   // gic
 inline constexpr uint16_t kNoType = 0xFFFF;
 
 inline constexpr uint32_t kStrRefErrorCaption = 63838;

@@ -109,6 +109,23 @@ bool ImportFile(const CExoString& baseName, const CExoString& path, uint16_t typ
         found.InsertObject(0, wideName, TypeObject(fileType));
         flags.insert(flags.begin(), Exists(CExoString(name.c_str()), fileType) ? 1 : 0);
     }
+    // An area travels with its instance and comments files from its folder: without them the
+    // module would hold an area that lost every placed object.
+    if (fileType == kTypeArea) {
+        const CExoString folder(plat::rtl::ExtractFileDir(filePath).c_str());
+        for (const uint16_t companion : {kTypeAreaInstances, kTypeAreaComments}) {
+            bool present = false;
+            for (int i = 0; i < found.Count() && !present; ++i)
+                present = ObjectType(found.Objects(i)) == companion && plat::rtl::SameText(found.Get(i), wideName);
+            CExoString companionFile;
+            if (present || !ResourceFilePath(folder, CExoString(name.c_str()),
+                                             CExoString(("." + ExtensionOf(companion)).c_str()), companionFile) ||
+                !plat::sys::FileExists(TextOf(companionFile)))
+                continue;
+            found.InsertObject(1, wideName, TypeObject(companion));
+            flags.insert(flags.begin() + 1, Exists(CExoString(name.c_str()), companion) ? 1 : 0);
+        }
+    }
     if (!ImportExportResources(&names, &found, &flags, nullptr, false, nullptr)) return false;
     return ImportFilesIntoModule(path, found);
 }
