@@ -100,3 +100,188 @@ CExoString CastMemberName(const TPlotCastMember* member);
 bool MemberListed(const TPlotCastMember* member, const TPlotNode* node);
 
 }  // namespace plotnode
+
+#include "dialogs/dlgwizard.h"
+
+class TKRTLocEdit;
+class TfraProgress;
+class TfraSituatedLock;
+namespace plat::ui { class TCustomEdit; class TPopupMenu; class TMenuItem; }
+
+// Opens the script editor modally on a script and returns the name it was saved under; the
+// wizard calls the editor through this so that tests can stand in for it.
+using TNodeScriptEditor = std::function<CExoString(plat::rtl::TComponent* owner, const CExoString& name,
+                                                   bool conditionScript)>;
+
+class TdlgPlotNodeWizard : public TdlgWizard {
+    PLAT_CLASS(TdlgPlotNodeWizard, TdlgWizard)
+public:
+    // `position`: the nodes before it may be the prerequisite; a new node passes the node count.
+    // A null node makes a new one, which the dialog owns until it closed with OK.
+    TdlgPlotNodeWizard(plat::rtl::TComponent* owner, int32_t position, TPlotNode* node, TPlotSummary* plot);
+    ~TdlgPlotNodeWizard() override;
+
+    void Localize() override;
+    // The node being edited. After OK on a new node the caller takes it over.
+    TPlotNode* GetNode();
+    bool IsNewNode() const { return newNode_; }
+    void SetStartNode(bool start);
+    void EditCastGreetings(TPlotCastMember* member);
+    // An empty editor restores the script editor window.
+    static void SetScriptEditor(TNodeScriptEditor editor);
+    static const TNodeScriptEditor& GetScriptEditor();
+
+    // Reading and writing the node.
+    void LoadNode();
+    void SaveNode();
+    TPlotNodeControls ReadControls() const;
+    bool UpdateSteps(bool rebuild);
+    int32_t GetPageStepState(int32_t page) const;
+    void ResetPageMarks();
+    bool CheckCastFaction();
+    void SetDefaultText(plat::ui::TCustomEdit* control, TKRTLocEdit* binding, const CExoString& text);
+    void SetConversationTexts();
+    void SetCompletionText();
+    // Edits one custom section pair through a temporary script; false when it could not be
+    // written (the working copies stay as they are).
+    bool EditNodeScript(bool conditional, CExoString& header, CExoString& body);
+    // The selections.
+    TPlotCastMember* SelectedMember() const;
+    TPlotCastMember* SelectedUnlocker() const;
+    TPlotProp* SelectedProp(plat::ui::TComboBox* list) const;
+    TPlotNode* SelectedPrerequisite() const;
+    int32_t SelectedCastKind() const;
+    bool IsForcedEnd() const { return forcedEnd_; }
+    bool HasConversation() const { return hasConv_; }
+    // The eight custom script sections' working copies, in the conversation's order.
+    CExoString ScriptTexts[8];
+
+    // Handlers of the first three pages.
+    void cbCastTypeChange(plat::rtl::TObject* sender);
+    void cbCastMemberChange(plat::rtl::TObject* sender);
+    void ePlotNodeNameChange(plat::rtl::TObject* sender);
+    void rbPlotTypeClick(plat::rtl::TObject* sender);
+    void rbPlotTypeDoubleClick(plat::rtl::TObject* sender);
+    void xbVillainTalksClick(plat::rtl::TObject* sender);
+    void xbContainerClick(plat::rtl::TObject* sender);
+    void xbVillainHasInventoryClick(plat::rtl::TObject* sender);
+    void rbConvTypeClick(plat::rtl::TObject* sender);
+    void rbConvTypeDblClick(plat::rtl::TObject* sender);
+    // Handlers of the content pages.
+    void cbPlaceableUnlockerChange(plat::rtl::TObject* sender);
+    void xbTakeItemFromPlayerClick(plat::rtl::TObject* sender);
+    void xbGiveItemToPlayerClick(plat::rtl::TObject* sender);
+    void cbItemChange(plat::rtl::TObject* sender);
+    void eGoldAmountEdit(plat::rtl::TObject* sender);
+    void eGoldAmountEnter(plat::rtl::TObject* sender);
+    void eGoldAmountExit(plat::rtl::TObject* sender);
+    void eExperienceExit(plat::rtl::TObject* sender);
+    void eConversationNodeChange(plat::rtl::TObject* sender);
+    void bConvGreetingScriptClick(plat::rtl::TObject* sender);
+    void bConvActionScriptClick(plat::rtl::TObject* sender);
+    void miInsertTokenClick(plat::rtl::TObject* sender);
+    void rbPrerequisiteClick(plat::rtl::TObject* sender);
+    void rbPrerequisiteDblClick(plat::rtl::TObject* sender);
+    void cbCompletionPlotNodeChange(plat::rtl::TObject* sender);
+    void mConvOtherChange(plat::rtl::TObject* sender);
+    void xbJournalClick(plat::rtl::TObject* sender);
+    void bConvOtherOKClick(plat::rtl::TObject* sender);
+
+    TfraProgress* fraProgress;
+    plat::ui::TTabSheet *tsBasic, *tsPlotType, *tsConvType, *tsLock, *tsItems, *tsConv, *tsConvCondition,
+        *tsConvOther, *tsJournal;
+    // Basic.
+    plat::ui::TEdit *ePlotNodeName, *ePlotNodeTag;
+    plat::ui::TButton* bPlotNodeName;
+    plat::ui::TMemo* mComments;
+    plat::ui::TComboBox *cbCastType, *cbCreatures, *cbDoors, *cbPlaceables;
+    // Plot type.
+    plat::ui::TRadioButton *rbPlotTypeConversation, *rbPlotTypeVillain, *rbPlotTypeOpenObject, *rbActivateObject;
+    plat::ui::TLabel *lDescVillain, *lDescOpenObject;
+    plat::ui::TCheckBox *xbVillainTalks, *xbVillainHasInventory, *xbVillainSurrenders, *xbContainer;
+    // Conversation type.
+    plat::ui::TRadioButton *rbConvTypeQuest, *rbConvTypeSingle, *rbConvTypeExchangeItems, *rbConvTypeFreeForm;
+    // Lock.
+    TfraSituatedLock* fraLock;
+    plat::ui::TLabel *lItemKeyTags, *lPlaceableUnlocker;
+    plat::ui::TComboBox *cbItemKeyTags, *cbPlaceableUnlocker;
+    plat::ui::TCheckBox* xbUnlockerConversation;
+    // Items.
+    plat::ui::TCheckBox *xbTakeItemFromPlayer, *xbGiveItemToPlayer, *xbItemToGivePickpocketable,
+        *xbItemToLootPickpocketable;
+    plat::ui::TLabel *lDescTake, *lGoldTake, *lDescGive, *lGoldGive, *lLootTitle, *lDescLoot;
+    plat::ui::TComboBox *cbTakeItemFromPlayer, *cbGiveItemToPlayer, *cbLootItem;
+    plat::ui::TEdit *eGoldToTakeFromPlayer, *eGoldToGiveToPlayer;
+    // Conversation.
+    plat::ui::TLabel *lDescConv, *lDescGreeting, *lDescAccept, *lDescAction, *lDescReject;
+    plat::ui::TMemo *mGreeting, *mAction;
+    plat::ui::TEdit *eAccept, *eReject;
+    plat::ui::TButton *bGreeting, *bAccept, *bAction, *bReject, *bConvGreetingScript, *bConvActionScript;
+    plat::ui::TPanel* pConvSubNodes;
+    plat::ui::TPopupMenu* pmConversation;
+    plat::ui::TMenuItem* miInsertToken;
+    // Conversation condition.
+    plat::ui::TRadioButton *rbPrerequisiteNone, *rbPrerequisiteIsPlotState, *rbPrerequisiteIsConversation;
+    plat::ui::TLabel *lDescPlotState, *lDescConversation, *lCompletionPlotNode;
+    plat::ui::TComboBox* cbCompletionPlotNode;
+    // Other conversation.
+    plat::ui::TMemo *mDescConvOther, *mPlotlessGreeting, *mUndefinedGreeting;
+    plat::ui::TLabel *lPlotlessGreeting, *lUndefinedGreeting;
+    plat::ui::TButton *bPlotlessGreeting, *bUndefinedGreeting, *bConvOtherOK;
+    // Journal.
+    plat::ui::TLabel* lJournalCompletionCondition;
+    plat::ui::TCheckBox *xbJournal, *xbEnd;
+    plat::ui::TMemo* mJournalEntry;
+    plat::ui::TButton* bEditJournalEntry;
+    plat::ui::TEdit* eExperience;
+
+    // The localized-string bindings: name, journal, greeting, accept, action, reject, plotless,
+    // undefined.
+    std::unique_ptr<TKRTLocEdit> NameText, JournalText, GreetingText, AcceptText, ActionText, RejectText,
+        PlotlessText, UndefinedText;
+
+protected:
+    void SetupPages() override;
+
+private:
+    void BuildBasicPages();
+    void BuildContentPages();
+    void SetupControlsAndLists();
+    void AddCastMember(TPlotCastMember* member);
+    plat::ui::TComboBox* MemberList(int32_t kind) const;
+    void ShowMemberList(int32_t kind);
+    void EnableTypesByCastKind();
+    void SetLockControlsEnabled(bool enabled);
+    void UpdateItemExchange();
+    void UpdateTakeControls();
+    void UpdateGiveControls();
+    void SetLootControlsEnabled(bool enabled);
+    void UpdateLootPickpocket();
+    void UpdateUnlockerBox();
+    void UpdateJournalControls();
+    void SetPrerequisiteListEnabled(bool enabled);
+    void ForceJournalEnd();
+    void LockPageEnter();
+    void ConditionPageEnter();
+    void PreselectVillain();
+    void FillItemList(plat::ui::TComboBox* list, bool tags);
+    plat::ui::TTabSheet* NewSheet(const char* name);
+    bool Finish();
+
+    TPlotSummary* plot_;
+    TPlotNode* node_;
+    std::unique_ptr<TPlotNode> ownedNode_;  // a node the dialog made, until OK hands it over
+    int32_t position_;
+    bool newNode_ = false;
+    bool hasConv_ = false;
+    bool forcedEnd_ = false;
+    bool loading_ = false;
+    bool greetingsMode_ = false;
+    TPlotCastMember* greetingsMember_ = nullptr;
+    int32_t goldOnEnter_ = 0;
+    plat::ui::TCustomEdit* tokenTarget_ = nullptr;
+    std::vector<LocalizationEntry> loc_;  // the form's Tag table
+public:
+    // A row of the Tag table for a caption (and hints); its Tag.
+    int LocTag(int32_t caption, int32_t hint = -1, int32_t longHint = -1);
+};
