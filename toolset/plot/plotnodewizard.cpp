@@ -725,14 +725,14 @@ void TdlgPlotNodeWizard::LoadNode() {
                 e->SetModified(true);
         }
     }
-    // 9. The member's other greetings.
-    if (n->CastMember) {
+    // 9. The member's other greetings. A member without a plotless greeting keeps the default
+    // texts: its empty strings would fail the Other Greetings test, which Finish also needs
+    // while that page is skipped, so a silent node could never be finished.
+    if (plotnode::HasPlotlessGreeting(n->CastMember)) {
         PlotlessText->SetLocString(n->CastMember->GreetPlotless);
         UndefinedText->SetLocString(n->CastMember->GreetUndefined);
-        if (plotnode::HasPlotlessGreeting(n->CastMember)) {
-            mPlotlessGreeting->SetModified(true);
-            mUndefinedGreeting->SetModified(true);
-        }
+        mPlotlessGreeting->SetModified(true);
+        mUndefinedGreeting->SetModified(true);
     }
     // 10. Script sections.
     ScriptTexts[0] = conv.ScriptCHGreet;
