@@ -37,11 +37,18 @@ const TKRObject* ObjectOf(const TKRTemplate* t) {
     return nullptr;
 }
 
-CExoString LocText(const CExoLocString& s) {
+}  // namespace
+
+CExoString LocalizedText(const CExoLocString& s) {
     CExoString text;
-    s.GetString(EditingLanguage, text, 0);
+    if (s.GetString(EditingLanguage, text, 0) && !text.IsEmpty()) return text;
+    if (s.StrRef != CExoLocString::kNoStrRef) return GetTlkString(s.StrRef);
     return text;
 }
+
+namespace {
+
+CExoString LocText(const CExoLocString& s) { return LocalizedText(s); }
 
 void Lower(int32_t& count) {
     if (count > 0) --count;

@@ -287,9 +287,7 @@ void TdlgPlotNodeWizard::FillItemList(TComboBox* list, bool tags) {
         if (tags) {
             list->Items().AddObject(U(prop->Template->Tag), prop.get());
         } else {
-            CExoString name;
-            prop->Template->LocName.GetString(EditingLanguage, name, 0);
-            list->Items().AddObject(U(name), prop.get());
+            list->Items().AddObject(U(plotnode::LocalizedText(prop->Template->LocName)), prop.get());
         }
     }
 }

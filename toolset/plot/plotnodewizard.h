@@ -90,6 +90,8 @@ void ApplySaveCounts(TPlotNode* node, const TNodeSaveChoice& choice);
 // it is locked with a required key named, or the node is a conversation; the node is Killable
 // when neither.
 void ApplyLockFlags(TPlotNode* node, bool conversationType);
+// The editing language's text, else the talk-table text of the string's StrRef.
+CExoString LocalizedText(const CExoLocString& text);
 // The member has a text of its own for the editing language as its plotless greeting.
 bool HasPlotlessGreeting(const TPlotCastMember* member);
 // The shown name of a member: a creature's first name, a blank and its last name, else the

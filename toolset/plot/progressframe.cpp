@@ -141,6 +141,7 @@ UString TfraProgress::StepCaption(int32_t row) const {
 
 void TfraProgress::UpdateGrid() {
     dgMain->SetRowCount(static_cast<int>(Captions.size()));
+    FrameResize(this);
     dgMain->Invalidate();
 }
 
