@@ -4,6 +4,7 @@
 // questions, and the script buttons with a stand-in script editor.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -81,7 +82,8 @@ protected:
                                      {3650, "Quest reject"}, {3638, "Single greeting"}, {3641, "Unlocker greeting"},
                                      {63840, "Faction"}, {3683, "Speaks elsewhere"}, {3685, "Make hostile?"},
                                      {3652, "Make friendly?"}, {3773, "// header hint"}, {3774, "// body hint"},
-                                     {3672, "Quest done"}, {3680, "Opened"}};
+                                     {3672, "Quest done"}, {3680, "Opened"}, {8129, "Could not write %s."},
+                                     {8130, "File problem"}};
         // The other page texts and defaults: "Text <StrRef>".
         for (uint32_t strRef = 3560; strRef <= 3690; ++strRef)
             texts.emplace(strRef, "Text " + std::to_string(strRef));
@@ -112,13 +114,10 @@ protected:
     }
     using Act = std::function<void(TdlgPlotNodeWizard&, Driver&)>;
     // Shows the wizard with the script acting on it; the modal result.
-    int Run(TdlgPlotNodeWizard& dlg, Act act, plat::testkit::ModalScript* more = nullptr) {
-        plat::testkit::ModalScript own;
-        plat::testkit::ModalScript& script = more ? *more : own;
-        (void)script;
-        plat::testkit::ModalScript inner;
-        inner.Form("TdlgPlotNodeWizard", Match::Any(),
-                   [act](TForm& form, Driver& d) { act(static_cast<TdlgPlotNodeWizard&>(form), d); });
+    static int Run(TdlgPlotNodeWizard& dlg, Act act) {
+        plat::testkit::ModalScript script;
+        script.Form("TdlgPlotNodeWizard", Match::Any(),
+                    [act](TForm& form, Driver& d) { act(static_cast<TdlgPlotNodeWizard&>(form), d); });
         return dlg.ShowModal();
     }
     // Types a name and picks a member of the kind (entry index of cbCastType: 0 creature,
@@ -253,7 +252,6 @@ TEST_F(PlotNodeWizardTest, VillainWithInventoryAndExchangeNodes) {
     first->Name = Loc("First");
     first->HasConv = true;
     giver->ConvNodeCount = 1;
-    plat::testkit::ModalScript script;
     // The villain is hostile already (faction 1): no question for a silent villain.
     TdlgPlotNodeWizard dlg(nullptr, 1, nullptr, &b.Plot());
     int result = Run(dlg, [&](TdlgPlotNodeWizard& d, Driver& u) {
@@ -514,6 +512,30 @@ TEST_F(PlotNodeWizardTest, ScriptButtonEditsThroughATemporaryScript) {
             EXPECT_STREQ(dlg.ScriptTexts[4].Text(), e.body);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PlotNodeWizardTest, AStubThatCannotBeWrittenLeavesTheCopiesAndOpensNoEditor) {
+    bool opened = false;
+    TdlgPlotNodeWizard::SetScriptEditor([&](plat::rtl::TComponent*, const CExoString& name, bool) {
+        opened = true;
+        return name;
+    });
+    TdlgPlotNodeWizard dlg(nullptr, 0, nullptr, &b.Plot());
+    dlg.ScriptTexts[2] = "// mine\n";
+    // The work folder is gone: nothing can be written there.
+    const std::string work = temp.HostPathOf("work");
+    ASSERT_EQ(std::rename(work.c_str(), (work + "_away").c_str()), 0);
+    plat::testkit::ModalScript script;
+    script.Box(Match::Contains(u"Could not write"), Match::Exact(u"File problem"), IDOK);
+    EXPECT_FALSE(dlg.EditNodeScript(false, dlg.ScriptTexts[2], dlg.ScriptTexts[6]));
+    script.VerifyAllUsed();
+    ASSERT_EQ(std::rename((work + "_away").c_str(), work.c_str()), 0);
+    EXPECT_FALSE(opened);
+    EXPECT_STREQ(dlg.ScriptTexts[2].Text(), "// mine\n");
 }
 
 }  // namespace

@@ -42,6 +42,16 @@ void DeleteStubFile(const CExoString& name, uint16_t type) {
     plat::sys::DeleteFile(path.Text());
 }
 
+// The temporary script's source is in the work folder (the stub's writer names it even when
+// the write failed).
+bool StubWritten(const CExoString& name) {
+    if (!g_pExoBase || !g_pExoBase->Aliases || !IsSafeResourceName(name)) return false;
+    const CExoString folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
+    CExoString path;
+    const CExoString extension = CExoString(".") + ExoExtensionOfType(2009);
+    return !folder.IsEmpty() && ResourceFilePath(folder, name, extension, path) && plat::sys::FileExists(path.Text());
+}
+
 void RefreshWork() {
     if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
 }
@@ -408,8 +418,12 @@ void TdlgPlotNodeWizard::bConvActionScriptClick(TObject*) { EditNodeScript(false
 bool TdlgPlotNodeWizard::EditNodeScript(bool conditional, CExoString& header, CExoString& body) {
     const CResRef stub = WriteCustomScriptStub(header, body, conditional);
     const CExoString name = ResRefToString(stub);
-    if (stub.IsEmpty() || !IsSafeResourceName(name)) {
-        ShowAppMessageBox(GetTlkString(3775).Text(), GetTlkString(3560).Text(), MB_OK | MB_ICONWARNING, this);
+    if (stub.IsEmpty() || !StubWritten(name)) {
+        const CExoString folder = g_pExoBase && g_pExoBase->Aliases
+                                      ? g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"))
+                                      : CExoString();
+        ShowAppMessageBox(FormatTlkString(8129, std::string(folder.Text() ? folder.Text() : "")).Text(),
+                          GetTlkString(8130).Text(), MB_OK | MB_ICONWARNING, this);
         return false;
     }
     RefreshWork();
