@@ -280,6 +280,25 @@ TEST_F(PlotNodeWizardTest, VillainWithInventoryAndExchangeNodes) {
     EXPECT_EQ(node->CastCreature->Plot, 0);
     EXPECT_EQ(node->PreReq, first);
 
+    // Reopened: the loaded boxes drive the same enabling as clicks; a re-save keeps the count.
+    TdlgPlotNodeWizard reopen(nullptr, 1, node, &b.Plot());
+    result = Run(reopen, [&](TdlgPlotNodeWizard& d, Driver& u) {
+        EXPECT_TRUE(d.rbPlotTypeVillain->Checked());
+        EXPECT_TRUE(d.xbVillainHasInventory->Checked());
+        EXPECT_TRUE(d.xbVillainHasInventory->Enabled());
+        EXPECT_FALSE(d.xbVillainTalks->Checked());
+        EXPECT_TRUE(d.cbLootItem->Enabled());
+        EXPECT_EQ(d.SelectedProp(d.cbLootItem), amulet);
+        EXPECT_TRUE(d.xbItemToLootPickpocketable->Checked());
+        EXPECT_FALSE(d.HasConversation());
+        EXPECT_EQ(d.fraProgress->IndexOfStep(pnConv), -1);
+        EXPECT_EQ(d.fraProgress->GetStepState(pnItems), kStepDone);
+        u.Click(d.bFinish);
+    });
+    ASSERT_EQ(result, mrOk);
+    EXPECT_EQ(villain->IsToBeKilled, 1);
+    EXPECT_EQ(node->ItemLoot, amulet);
+
     // An exchange node with the giver: take the amulet, give 10 gold.
     TdlgPlotNodeWizard exchange(nullptr, 2, nullptr, &b.Plot());
     result = Run(exchange, [&](TdlgPlotNodeWizard& d, Driver& u) {
