@@ -576,6 +576,10 @@ bool TMaskEdit::ValidateEdit() const {
 
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
     lines_ = std::make_unique<TControlItems>([this](TControlItems::Change, int) { LinesChanged(); });
+    // A batch of line changes (Lines().SetText among them) shows once it ends.
+    lines_->SetEndUpdateListener([this] {
+        if (!settingText_) SyncView();
+    });
     auto* edit = new QPlainTextEdit();
     AttachView(this, edit);
     ViewLink v = LinkOf(this);

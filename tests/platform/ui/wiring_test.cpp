@@ -66,6 +66,9 @@ TEST_F(WiringTest, QtClicksAndKeysFireOurEventsAndCodeChangesFireNoQtSignals) {
     EXPECT_EQ(memo->Text(), u"abc\r\n");
     EXPECT_EQ(memoChanges, 1);
     EXPECT_TRUE(memo->Modified());
+    // Lines set as a whole from code show in the widget.
+    memo->Lines().SetText(u"one\r\ntwo\r\n");
+    EXPECT_EQ(text->toPlainText(), QString("one\ntwo"));
     form->Hide();
     form->Free();
 }
