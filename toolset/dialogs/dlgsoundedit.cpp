@@ -95,10 +95,11 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
                              const CResRef& resRef)
     : TForm(owner), VariableTable(std::make_unique<TKRScriptVariableTable>()), LocNameEdit(std::make_unique<TKRTLocEdit>()) {
     SetName("dlgSoundEdit");
-    SetTag(0);
+    SetTag(1);
     SetPosition(poOwnerFormCenter);
     SetClientWidth(520);
     SetClientHeight(560);
+    locTable_.push_back({-1, -1, -1});
     locTable_.push_back({7300, -1, -1});
     auto next = [this](TControl* c) {
         c->SetTag(static_cast<int>(locTable_.size()));
