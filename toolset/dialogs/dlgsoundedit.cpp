@@ -97,7 +97,7 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
     SetName("dlgSoundEdit");
     SetTag(1);
     SetPosition(poOwnerFormCenter);
-    SetClientWidth(520);
+    SetClientWidth(560);
     SetClientHeight(560);
     locTable_.push_back({-1, -1, -1});
     locTable_.push_back({7300, -1, -1});
@@ -192,6 +192,7 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
         TButton* b = New<TButton>(this, pSoundButtons, name);
         next(b);
         b->SetFlowJoin(join);
+        b->SetWidth(70);
         b->OnClick = std::move(click);
         return b;
     };
@@ -303,8 +304,6 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
     rbTimeDay->SetFlowJoin(true);
     rbTimeSpecific = radio(gbTimes, "rbTimeSpecific", timeClick);
     rbTimeSpecific->SetFlowJoin(true);
-    lAM = label(gbTimes, "lAM");
-    lPM = label(gbTimes, "lPM");
     gbPlayStyle = group(tsAdvanced, "gbPlayStyle", true);
     gbPlayStyle->SetHeight(48);
     gbPlayStyle->SetAlign(alNone);
@@ -334,15 +333,15 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
     next(bVariables);
     bVariables->OnClick = [this](TObject* s) { bVariablesClick(s); };
     for (int i = 0; i < 24; ++i) {
+        if (i == 0) lAM = label(gbTimes, "lAM");
+        if (i == 12) lPM = label(gbTimes, "lPM");
         TCheckBox* box = New<TCheckBox>(this, gbTimes, ("xb" + std::to_string(i % 12 == 0 ? 12 : i % 12) +
                                                        (i < 12 ? "AM" : "PM")).c_str());
         untagged(box);
         box->SetCaption(plat::rtl::ToUString(std::to_string(i % 12 == 0 ? 12 : i % 12)));
-        box->SetFlowJoin(i % 12 != 0);
+        box->SetFlowJoin(true);
         HourBoxes[static_cast<size_t>(i)] = box;
     }
-    // Each row of hour boxes follows its label.
-    lPM->SetFlowJoin(false);
 
     // Number boxes: Enter commits, leaving clamps.
     for (TEdit* e : {eDistanceMax, eRandomRangeX, eRandomRangeY, eElevation, eInterval, eIntervalVariation, ePitchVariation})
