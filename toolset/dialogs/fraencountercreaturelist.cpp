@@ -134,6 +134,7 @@ TfraEncounterCreatureList::TfraEncounterCreatureList(plat::rtl::TComponent* owne
     miEditCreature = item("miEditCreature", 9, actEditCreature);
     miEditCopy = item("miEditCopy", 10, actEditCopy);
     miEditCreature->SetVisible(false);
+    sgCreatureList->SetRowCount(2);
     SetHeader();
 }
 
