@@ -136,6 +136,8 @@ TfraEncounterCreatureList::TfraEncounterCreatureList(plat::rtl::TComponent* owne
     miEditCreature->SetVisible(false);
     sgCreatureList->SetRowCount(2);
     SetHeader();
+    const int widths[kColumns] = {44, 110, 90, 90, 64};
+    for (int c = 0; c < kColumns; ++c) sgCreatureList->SetColWidths(c, widths[c]);
 }
 
 TfraEncounterCreatureList::~TfraEncounterCreatureList() {
