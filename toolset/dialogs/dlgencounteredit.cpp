@@ -342,6 +342,8 @@ TdlgEncounterEdit::TdlgEncounterEdit(plat::rtl::TComponent* owner, DialogHost* m
 
     // 9. A failure while loading leaves what was filled so far.
     TMousePtr wait;
+    // The creature entries are rebuilt from their blueprints without stopping for questions.
+    TQuietMissingBlueprints quiet;
     try {
         if (instance != nullptr) {
             bOK->SetEnabled(true);

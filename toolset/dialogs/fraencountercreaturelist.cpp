@@ -9,6 +9,7 @@
 #include "frame/palette/paletteloader.h"
 #include "plat/ui/graphics.h"
 #include "services/localize.h"
+#include "services/resrefrules.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;
@@ -248,6 +249,8 @@ TTreeView* TfraEncounterCreatureList::ActiveTree() const {
 
 bool TfraEncounterCreatureList::InsertFromResRef(const CResRef& resRef) {
     if (CreatureList == nullptr) return false;
+    // Ratings compute silently: a missing item counts nothing and goes to the message log.
+    TQuietMissingBlueprints quiet;
     auto entry = std::make_unique<TKREncounterCreature>(resRef, true);
     // A refused duplicate stays in `entry` and is freed here.
     return InsertEncounterCreatureSorted(entry, *CreatureList);
@@ -299,6 +302,7 @@ void TfraEncounterCreatureList::actEditCreatureExecute(TObject* sender) {
     bool found = false;
     size_t index = 0;
     if (CreatureList != nullptr) {
+        TQuietMissingBlueprints quiet;
         TKREncounterCreature scratch(data->ResRef, true);
         found = FindEncounterCreatureSlot(scratch, *CreatureList, index);
     }
