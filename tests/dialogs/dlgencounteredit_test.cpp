@@ -255,4 +255,22 @@ TEST_F(SampleEncounterDialog, ACopyProposesAFreeResRef) {
     dlg->Free();
 }
 
+// The sample's mixed company names a creature whose blueprint is missing: it is listed,
+// marked invalid and written back.
+TEST_F(SampleEncounterDialog, AMissingCreatureIsListedAndKept) {
+    auto* dlg = Open("kr_enc_mixed");
+    ASSERT_EQ(dlg->CreatureList.size(), 3u);
+    int invalid = 0;
+    for (const auto& e : dlg->CreatureList) invalid += e->Valid == 0;
+    EXPECT_EQ(invalid, 1);
+    EXPECT_EQ(dlg->CreatureListFrame->sgCreatureList->RowCount(), 4);
+    TKREncounter out;
+    dlg->ControlsToEncounter(out);
+    ASSERT_EQ(out.CreatureList.size(), 3u);
+    bool kept = false;
+    for (const auto& e : out.CreatureList) kept |= e->ResRef == CResRef(CExoString("kr_lost_hermit"));
+    EXPECT_TRUE(kept);
+    dlg->Free();
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -383,6 +384,45 @@ TEST_F(SampleSoundDialog, CopyProposesAFreeResRefAndShowsItsPicture) {
         d.Click(dlg->bCancel);
     });
     EXPECT_EQ(dlg->ShowModal(), mrCancel);
+    dlg->Free();
+}
+
+// The sample's positioned hum names a stereo wave; a damaged wave written here is no mono
+// wave either. The real check offers both, nothing ticked: OK drops them, Cancel keeps all.
+TEST_F(SampleSoundDialog, TheMonoCheckDropsStereoAndDamagedWaves) {
+    {
+        const std::string bytes = "RIFF\x10\0\0\0WAVEfmt ";  // cut off inside its format chunk
+        FILE* file = std::fopen((workHost + "/kr_broken.wav").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        services.ResMan().RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    }
+    auto* dlg = Create<TdlgSoundEdit>(nullptr, false, nullptr, CResRef(CExoString("kr_snd_hum")));
+    EXPECT_TRUE(dlg->rbPositional->Checked());
+    dlg->lbSounds->Items().Add(u"kr_broken");
+    {
+        plat::testkit::ModalScript script;
+        script.Form("dlgMultiSelect", Match::Any(), [](TForm& form, Driver& d) {
+            d.Click(static_cast<TControl*>(form.FindComponent("bCancel")));
+        });
+        EXPECT_FALSE(dlg->Validate());
+        EXPECT_EQ(Entries(dlg->lbSounds), (std::vector<UString>{u"kr_silence", u"kr_tone330", u"kr_broken"}));
+    }
+    {
+        plat::testkit::ModalScript script;
+        script.Form("dlgMultiSelect", Match::Any(), [](TForm& form, Driver& d) {
+            d.Click(static_cast<TControl*>(form.FindComponent("bOK")));
+        });
+        EXPECT_TRUE(dlg->Validate());
+        EXPECT_EQ(Entries(dlg->lbSounds), (std::vector<UString>{u"kr_tone330"}));
+    }
+    // Playing the damaged wave goes to the playback like any other name.
+    StartSoundSystem();
+    dlg->lbSounds->Items().Add(u"kr_broken");
+    dlg->lbSounds->SetItemIndex(1);
+    dlg->bPlayClick(nullptr);
+    EXPECT_EQ(gCalls.back(), "play");
     dlg->Free();
 }
 
