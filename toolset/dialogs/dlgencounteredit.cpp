@@ -21,6 +21,7 @@
 #include "plat/sys/file.h"
 #include "plot/factionsystem.h"
 #include "script/editor/editscript.h"
+#include "services/helpwindow.h"
 #include "services/locedit.h"
 #include "services/messageboxes.h"
 #include "services/numberentry.h"
@@ -303,6 +304,7 @@ TdlgEncounterEdit::TdlgEncounterEdit(plat::rtl::TComponent* owner, DialogHost* m
     mComments->SetTag(-1);
     mComments->SetAlign(alClient);
 
+    OnShow = [](TObject*) { RecreateHelpWindow(); };
     // 1. The creature list frame fills its panel.
     CreatureListFrame = new TfraEncounterCreatureList(this);
     CreatureListFrame->SetParent(pCreatureListFrame);

@@ -18,6 +18,7 @@
 #include "objects/soundtemplate.h"
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
+#include "services/helpwindow.h"
 #include "services/localize.h"
 #include "services/locedit.h"
 #include "services/messageboxes.h"
@@ -799,6 +800,7 @@ void TdlgSoundEdit::eTemplateResRefChange(TObject* sender) {
 // ---- Form.
 
 void TdlgSoundEdit::FormShow(TObject*) {
+    RecreateHelpWindow();
     ApplySelectionRule();
     tbVolume->SetTick(64);
     tbVolumeVariation->SetTick(64);
