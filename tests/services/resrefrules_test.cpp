@@ -10,6 +10,7 @@
 #include "plat/ui/stdctrls.h"
 #include "servicesfixture.h"
 #include "services/krtdlgwarn.h"
+#include "services/messagequeue.h"
 #include "services/resrefrules.h"
 #include "services/toolsetglobals.h"
 
@@ -141,6 +142,33 @@ TEST_F(ResRefBoxesTest, ResourceFileAndMissingBlueprintWarningTexts) {
     }
     ToolsetGlobals.OwnerWindow = nullptr;
     owner->Free();
+}
+
+// Work that must not stop for questions reports each missing blueprint once in the log.
+TEST_F(ResRefBoxesTest, QuietMissingBlueprintsGoToTheLogOnce) {
+    OpenTalkTable({{63838, "Editor"}, {67232, "The blueprint %s is missing."}});
+    TMessageQueue queue;
+    plat::rtl::TStringList log;
+    queue.AddStringList(&log);
+    ToolsetGlobals.MessageQueue = &queue;
+    {
+        ModalScript script;  // no box may show
+        TQuietMissingBlueprints quiet;
+        {
+            TQuietMissingBlueprints nested;
+            ShowMissingBlueprintWarning(CExoString("sword"), 2025);
+        }
+        ShowMissingBlueprintWarning(CExoString("SWORD"), 2025);
+        ShowMissingBlueprintWarning(CExoString("shield"), 2025);
+    }
+    ToolsetGlobals.MessageQueue = nullptr;
+    ASSERT_EQ(log.Count(), 2);
+    EXPECT_EQ(log[0], u"The blueprint sword.uti is missing.");
+    EXPECT_EQ(log[1], u"The blueprint shield.uti is missing.");
+    // Outside the scope the box shows again.
+    ModalScript script;
+    script.Box(Match::Exact(u"The blueprint sword.uti is missing."), Match::Any(), IDOK);
+    ShowMissingBlueprintWarning(CExoString("sword"), 2025);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "build/buildhost.h"
 #include "conversation/conversationhost.h"
+#include "dialogs/dialoghost.h"
 #include "exobase/exostring.h"
 #include "frame/contentsframelink.h"
 #include "frame/framaininventory.h"
@@ -67,7 +68,7 @@ inline constexpr const char* kGameRegistryKey = "SOFTWARE\\Halcyte\\KRV\\Korvess
 inline constexpr int kCategoryListCount = 19;
 
 class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink, public BuildHost, public PlotHost,
-                  public TContentsFrameLink, public ConversationHost {
+                  public TContentsFrameLink, public ConversationHost, public DialogHost {
     PLAT_CLASS(TfrmFrame, plat::ui::TForm)
 public:
     using TObject = plat::rtl::TObject;
@@ -113,6 +114,10 @@ public:
 
     // What the resource browser and its choosers ask (MarkModuleModified above serves both links).
     void CopyPaletteTree(uint16_t type, bool custom, plat::ui::TTreeView& tree) override;
+    // What the object dialogs ask: the palette pane's creature trees; the blueprint editor
+    // opens nothing yet and returns mrNone.
+    plat::ui::TTreeView* CreaturePaletteTree(bool custom) override;
+    int EditBlueprint(plat::ui::TTreeNode* node, bool copy) override;
     bool DeleteScript(plat::ui::TWinControl* owner, const CExoString& name) override;
     bool DeleteConversation(plat::ui::TWinControl* owner, const CExoString& name) override;
     void RemoveScriptNode(const CExoString& name) override;

@@ -129,3 +129,10 @@ void TfrmFrame::CopyPaletteTree(uint16_t type, bool custom, TTreeView& tree) {
     else
         tree.Items().Clear();
 }
+
+TTreeView* TfrmFrame::CreaturePaletteTree(bool custom) {
+    constexpr uint16_t kCreatureBlueprintType = 2027;
+    return fraPalettes ? fraPalettes->PaletteTree(kCreatureBlueprintType, custom) : nullptr;
+}
+
+int TfrmFrame::EditBlueprint(TTreeNode*, bool) { return mrNone; }

@@ -1,5 +1,9 @@
 #include "services/resrefrules.h"
 
+#include <cctype>
+#include <set>
+#include <string>
+
 #include <string>
 
 #include "exobase/exoaliaslist.h"
@@ -10,6 +14,7 @@
 #include "services/krtoptions.h"
 #include "services/messageboxes.h"
 #include "services/tlkstrings.h"
+#include "services/messagequeue.h"
 #include "services/toolsetglobals.h"
 
 using namespace plat::ui;
@@ -193,9 +198,26 @@ void WarnResourceFileProblem(TWinControl* owner, const CResRef& resRef, uint16_t
     else ShowMessageBoxHidePreview(owner, text.Text(), caption.Text(), flags);
 }
 
+namespace {
+int g_quietMissingBlueprints = 0;
+std::set<std::string> g_reportedMissingBlueprints;  // lower-cased file names, while quiet
+}  // namespace
+
+TQuietMissingBlueprints::TQuietMissingBlueprints() { ++g_quietMissingBlueprints; }
+TQuietMissingBlueprints::~TQuietMissingBlueprints() {
+    if (--g_quietMissingBlueprints == 0) g_reportedMissingBlueprints.clear();
+}
+
 void ShowMissingBlueprintWarning(const CExoString& resRef, uint16_t type) {
     CExoString name = resRef + CExoString(".") + CExoString(MissingBlueprintExtension(type));
     CExoString text = FormatTlkString(67232, name);
+    if (g_quietMissingBlueprints > 0) {
+        std::string key = name.Text() ? name.Text() : "";
+        for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (g_reportedMissingBlueprints.insert(key).second && ToolsetGlobals.MessageQueue != nullptr)
+            ToolsetGlobals.MessageQueue->Post(text, false);
+        return;
+    }
     CExoString caption = GetTlkString(63838);
     ShowMessageBoxHidePreview(ToolsetGlobals.OwnerWindow, text.Text(), caption.Text(), MB_OK | MB_ICONWARNING);
 }

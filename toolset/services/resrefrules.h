@@ -50,3 +50,13 @@ void WarnResourceFileProblem(plat::ui::TWinControl* owner, const CResRef& resRef
 // The warning that an inventory item's blueprint is missing, owned by
 // ToolsetGlobals.OwnerWindow.
 void ShowMissingBlueprintWarning(const CExoString& resRef, uint16_t type);
+// While one lives, ShowMissingBlueprintWarning shows no box: each missing file is reported
+// once in the message log instead (work that computes values, such as ratings, and must not
+// stop for questions).
+class TQuietMissingBlueprints {
+public:
+    TQuietMissingBlueprints();
+    ~TQuietMissingBlueprints();
+    TQuietMissingBlueprints(const TQuietMissingBlueprints&) = delete;
+    TQuietMissingBlueprints& operator=(const TQuietMissingBlueprints&) = delete;
+};
