@@ -10,6 +10,7 @@
 
 #include "module/areaviewerlink.h"
 #include "objects/gitfile.h"
+#include "module/tileset.h"
 #include "objects/instancelinks.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/glhost.h"
@@ -34,6 +35,7 @@ class TTileSetTile;
 class TKRTOptions;
 class TfrmObjectList;
 class TdlgAreaProperties;
+class TTilePainter;
 struct TAreaAudio;
 struct CHitInfo;
 struct Camera;
@@ -371,6 +373,35 @@ public:
     TKRPolygon* RedrawnPolygon = nullptr;            // not owned
     TKRTemplate* PlacementBlueprint = nullptr;       // not owned
     std::vector<int32_t> QueuedCells;
+
+    // ---- Tile painting, tile doors and sounds, the eraser and tile selection.
+    static constexpr uint32_t kHeightLimitStrRef = 67388;
+    static constexpr uint32_t kTileObjectsChangedStrRef = 67337;
+    static constexpr uint32_t kTileDoorsChangedStrRef = 67339;
+    static constexpr uint32_t kTileSoundsChangedStrRef = 67341;
+    static constexpr uint32_t kTileQuestionCaptionStrRef = 63391;
+    // The painter of the open area, given the viewer's paint index, tile and group turn.
+    TTilePainter& Painter();
+    void TakePainterResults();
+    // Kinds 0 and 1 at the ground point; crossers at a snapped edge; mode 3 at the ground point.
+    bool PaintAt(const Vector& point, bool left, bool shift, bool ctrl, bool test);
+    bool PaintCrosserAt(const Vector& edge, bool test);
+    bool RaiseLowerAt(const Vector& point, bool left, bool shift, bool ctrl, bool test);
+    void DragTerrainAt(const Vector& corner);
+    void TestPaintAt(bool force, const Vector& point);
+    void EndPaintStroke();
+    void PlaceTileGroup(int32_t row, int32_t column, int32_t orientation, const Vector& position);
+    void ReconcileTileDoors(std::vector<TTileDoor>& before, std::vector<TTileDoor>& after);
+    void ReconcileTileSounds(std::vector<TTileSound>& before, std::vector<TTileSound>& after);
+    // Asks before modified door or sound instances go; false when the designer refused.
+    bool CommitTileObjects();
+    std::unique_ptr<TTilePainter> PainterState;
+    TArea* PainterArea = nullptr;  // the area the painter was made for
+    std::vector<TTileDoor> PendingTileDoors;
+    std::vector<TTileSound> PendingTileSounds;
+    std::vector<TKRBase*> InstancesToDelete;  // not owned
+    bool ModifiedDoor = false, ModifiedSound = false;
+    bool TileQuestions = true;
 
 private:
     void BuildCameraStrip();

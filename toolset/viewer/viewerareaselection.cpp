@@ -142,9 +142,7 @@ void TfrmViewerArea::CenterCameraOn(const Vector& position) {
     CameraLookAt = IntersectLinePlane(Vector(0.0f, 0.0f, 1.0f), 0.0f, camera, camera - axis);
 }
 
-// Tile painting, erasing and resizing come with the tile editing of the view; until then
-// nothing in the window changes tiles, so nothing calls these.
-void TfrmViewerArea::ApplyTileChanges(int32_t) {}
+// Erasing the groups of a shrinking edge comes with the tile eraser.
 void TfrmViewerArea::DissolveGroupsInTopRow(int32_t) {}
 void TfrmViewerArea::DissolveGroupsInRightColumn(int32_t) {}
 
