@@ -14,6 +14,7 @@
 #include "module/tileset.h"
 #include "module/undomanager.h"
 #include "objects/doorinstance.h"
+#include "objects/doortemplate.h"
 #include "objects/soundinstance.h"
 #include "plat/testkit/modalscript.h"
 #include "viewer/tilepainter.h"
@@ -311,10 +312,16 @@ TEST_F(TilePaintTest, AVanishingTileDoorRemovesItsInstanceAfterTheQuestion) {
         ClearPond();
         TKRDoorInstance* door = OnlyDoor();
         ASSERT_NE(door, nullptr);
-        // The door of tile (0, 0) in orientation 0 stands at (15, 5).
-        door->SetPosition(15.0f, 5.0f, 0.0f);
-        const bool equal = door->EqualsBlueprint();
-        if (a.modified == equal) door->LoadScreenID = static_cast<uint16_t>(door->LoadScreenID + 1);
+        // The door of tile (0, 0) in orientation 0 stands at (10, 5).
+        door->SetPosition(10.0f, 5.0f, 0.0f);
+        if (!a.modified) {
+            TKRDoorTemplate blueprint;
+            blueprint.Load(door->TemplateResRef.CopyToString().Text(), -1);
+            door->CopyFromTemplate(&blueprint);
+            door->SetPosition(10.0f, 5.0f, 0.0f);
+        } else if (door->EqualsBlueprint()) {
+            door->LoadScreenID = static_cast<uint16_t>(door->LoadScreenID + 1);
+        }
         if (!a.modified && !door->EqualsBlueprint()) GTEST_SKIP() << "the sample door differs from its blueprint";
         const std::vector<TAreaTile*> before = Tiles();
         viewer->SetObjectKind(TfrmViewerArea::kKindTerrain);
