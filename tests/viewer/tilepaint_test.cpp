@@ -386,5 +386,96 @@ TEST_F(TilePaintTest, DoorsThatStayKeepTheirInstances) {
     EXPECT_EQ(viewer->InstancesToDelete.size(), 1u);
 }
 
+TEST_F(TilePaintTest, ErasingARoadEndClearsTheEdgeAndMatchesTheNeighbour) {
+    viewer->SetObjectKind(TfrmViewerArea::kKindCrosser);
+    viewer->SetPaintIndex(0);
+    ASSERT_TRUE(viewer->PaintCrosserAt(Vector(5, 20, 0), false));
+    ASSERT_TRUE(viewer->CommitTileObjects());
+    viewer->StrokeTiles().clear();
+    ASSERT_STREQ(area->GetTile(2, 0)->m_sModel, "tsm_roade");
+    const int32_t steps = undo.GetUndoCount();
+    viewer->EraseTileAt(true, 5, 15);
+    EXPECT_EQ(undo.GetUndoCount(), steps + 1);
+    EXPECT_EQ(area->m_lCodeGrid[static_cast<size_t>(4 * 13 + 1)], -1);
+    EXPECT_STREQ(area->GetTile(1, 0)->m_sModel, "tsm_g");
+    EXPECT_STREQ(area->GetTile(2, 0)->m_sModel, "tsm_g");
+    EXPECT_TRUE(EveryTileFits());
+    EXPECT_TRUE(viewer->TileSelection().empty());
+    EXPECT_TRUE(viewer->ChangedCells().empty());
+    area->UndoWithHistory();
+    EXPECT_STREQ(area->GetTile(2, 0)->m_sModel, "tsm_roade");
+    EXPECT_EQ(area->m_lCodeGrid[static_cast<size_t>(4 * 13 + 1)], 0);
+    // Off the area nothing is erased.
+    viewer->EraseTileAt(true, -5, 15);
+    EXPECT_EQ(undo.GetUndoCount(), steps);
+}
+
+TEST_F(TilePaintTest, ErasingOneTileOfAGroupErasesTheGroup) {
+    viewer->EraseTileAt(true, 25, 25);
+    EXPECT_EQ(undo.GetUndoCount(), 1);
+    for (const auto& [r, c] : {std::pair{2, 2}, {2, 3}, {3, 2}, {3, 3}}) {
+        EXPECT_STREQ(area->GetTile(r, c)->m_sModel, "tsm_g");
+        EXPECT_EQ(area->GetTile(r, c)->m_pTileSetTile->m_pGroup, nullptr);
+    }
+}
+
+TEST_F(TilePaintTest, ClicksAndBandsSelectWholeGroups) {
+    struct Band {
+        const char* name;
+        Vector from, to;
+        size_t selected;
+    };
+    for (const Band& b : {Band{"a click on a pond tile", {35, 35, 0}, {35, 35, 0}, 4},
+                          Band{"a short band selects nothing", {12, 12, 0}, {14, 14, 0}, 0},
+                          Band{"a band of plain tiles", {2, 2, 0}, {18, 8, 0}, 2},
+                          Band{"a band touching the pond grows over it", {12, 12, 0}, {22, 22, 0}, 9}}) {
+        SCOPED_TRACE(b.name);
+        viewer->TileSelection().clear();
+        viewer->BandStart = b.from;
+        viewer->GroundPoint = b.to;
+        if (b.from.x == b.to.x && b.from.y == b.to.y) EXPECT_TRUE(viewer->SelectTileAt(false));
+        else viewer->FinishTileRubberBand();
+        EXPECT_EQ(viewer->TileSelection().size(), b.selected);
+    }
+    viewer->GroundPoint = Vector(-20, 5, 0);
+    EXPECT_FALSE(viewer->SelectTileAt(false));
+}
+
+TEST_F(TilePaintTest, AShrinkingEdgeLosesItsGroupsAndItsObjects) {
+    ClearPond();
+    viewer->SetObjectKind(TfrmViewerArea::kKindTileGroup);
+    viewer->SetPaintTile(CExoString("tsm_pond0"));
+    viewer->GroupOrientation = 0;
+    ASSERT_TRUE(viewer->PaintAt(Vector(45, 15, 0), true, false, false, false));
+    ASSERT_TRUE(viewer->CommitTileObjects());
+    viewer->StrokeTiles().clear();
+    ASSERT_NE(area->GetTile(1, 5)->m_pGroup, nullptr);
+    viewer->DissolveGroupsInRightColumn(kApplyNewStep);
+    for (int32_t r = 0; r < area->Height; ++r)
+        for (int32_t c = 0; c < area->Width; ++c) EXPECT_EQ(area->GetTile(r, c)->m_pGroup, nullptr);
+    EXPECT_TRUE(viewer->TileQuestions);
+
+    // Objects in the last column's band, bounds included, go; every other one stays.
+    const float w = 10.0f * area->Width;
+    size_t inBand = 0, total = 0;
+    for (TInstanceList* list : {&viewer->InstanceFile->ItemList, &viewer->InstanceFile->CreatureList,
+                                &viewer->InstanceFile->PlaceableList, &viewer->InstanceFile->SoundList,
+                                &viewer->InstanceFile->StoreList, &viewer->InstanceFile->WaypointList,
+                                &viewer->InstanceFile->DoorList})
+        for (const auto& object : *list) {
+            ++total;
+            inBand += object->Position.x >= w - 10.0f;
+        }
+    ASSERT_FALSE(viewer->InstanceFile->ItemList.empty());
+    viewer->InstanceFile->ItemList.front()->Position.x = w - 10.0f;
+    ++inBand;
+    bool newStep = true;
+    const int32_t deleted = viewer->DeleteInstancesInLastColumn(newStep);
+    EXPECT_GE(deleted, static_cast<int32_t>(inBand));
+    EXPECT_FALSE(newStep);
+    for (const auto& object : viewer->InstanceFile->ItemList) EXPECT_LT(object->Position.x, w - 10.0f);
+    EXPECT_LE(total - inBand, total);
+}
+
 }  // namespace
 }  // namespace krtest

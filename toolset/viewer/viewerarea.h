@@ -402,6 +402,29 @@ public:
     std::vector<TKRBase*> InstancesToDelete;  // not owned
     bool ModifiedDoor = false, ModifiedSound = false;
     bool TileQuestions = true;
+    // The eraser: erases the tile at the point and what follows from it.
+    void EraseTileAt(bool newStep, float x, float y);
+    void QueueTileForErase(TAreaTile* tile);
+    // The working code grid with the erased tiles' crossers cleared.
+    std::vector<int16_t> EraseQueuedTiles();
+    void RecheckTileGroup(std::vector<int16_t>& grid, int32_t row, int32_t column);
+    // The tile part of Delete; false when a locked or misfitting neighbour refused, or the
+    // designer refused the door and sound question.
+    bool EraseSelectedTiles(bool copyGrid, bool newStep, bool undoOnRefusal);
+    void TileCellOf(const TAreaTile* tile, int32_t& row, int32_t& column) const;
+    TTileDescriptor EraseConfiguration(const std::vector<int16_t>& grid, int32_t row, int32_t column) const;
+    // Selection by a click (false off the area) and by the band of mode 6.
+    bool SelectTileAt(bool keep);
+    void FinishTileRubberBand();
+    void SelectTilesInRect(int32_t firstRow, int32_t lastRow, int32_t lastColumn, int32_t firstColumn);
+    // Before a shrink: the groups reaching into the last column or row erased without questions,
+    // and the objects standing there deleted (the count; the flag is cleared once used).
+    void EraseGroupedTilesOfLastColumn(bool newStep);
+    void EraseGroupedTilesOfLastRow(bool newStep);
+    int32_t DeleteInstancesInLastRow(bool& newStep);
+    int32_t DeleteInstancesInLastColumn(bool& newStep);
+    int32_t DeleteInstancesInBand(bool& newStep, float minX, float maxX, float minY, float maxY);
+    std::vector<TAreaTile*> EraseQueue;  // not owned
 
 private:
     void BuildCameraStrip();

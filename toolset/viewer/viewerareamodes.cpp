@@ -216,6 +216,12 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
         case 3:
             RaiseLowerAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false);
             break;
+        case 4:
+            if (button == mbLeft) {
+                const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
+                EraseTileAt(true, centre.x, centre.y);
+            }
+            break;
         case 7:
             if (button == mbLeft && (shift & ssAlt) != 0) {
                 SetEditMode(9);
@@ -385,7 +391,23 @@ void TfrmViewerArea::GLPanelMouseUp(TObject*, TMouseButton button, TShiftState s
             TestPaintAt(false, SnapToTileCentre(GroundPoint.x, GroundPoint.y));
             FailureMarkerSet = false;
             break;
+        case 1: {
+            const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
+            if (!InsideArea(centre.x, centre.y)) break;
+            if (button == mbRight && withShift) {
+                const int32_t row = static_cast<int32_t>(centre.y / TArea::kTileSize);
+                const int32_t column = static_cast<int32_t>(centre.x / TArea::kTileSize);
+                if (row < Area->Height && column < Area->Width && Area->GetTile(row, column) != nullptr) {
+                    Area->MatchTile(row, column, Area->GetTile(row, column));
+                    SetModified(true);
+                }
+            } else if (button == mbLeft) {
+                SelectTileAt(false);
+            }
+            break;
+        }
         case 6:
+            FinishTileRubberBand();
             SetEditMode(1);
             break;
         case 8:

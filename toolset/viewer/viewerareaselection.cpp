@@ -142,9 +142,6 @@ void TfrmViewerArea::CenterCameraOn(const Vector& position) {
     CameraLookAt = IntersectLinePlane(Vector(0.0f, 0.0f, 1.0f), 0.0f, camera, camera - axis);
 }
 
-// Erasing the groups of a shrinking edge comes with the tile eraser.
-void TfrmViewerArea::DissolveGroupsInTopRow(int32_t) {}
-void TfrmViewerArea::DissolveGroupsInRightColumn(int32_t) {}
 
 void TfrmViewerArea::DeletePendingInstances() {
     if (InstanceFile) InstanceFile->DeletePendingInstances();
