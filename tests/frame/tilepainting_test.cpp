@@ -139,7 +139,7 @@ TEST_F(TilePaintingFrameTest, SavesTheWindowAfterAPaint) {
     int px = 0, py = 0;
     ASSERT_TRUE(PixelOver(30.0f, 10.0f, px, py));
     ClickView(px, py);
-    ASSERT_TRUE(PixelOver(20.0f, 40.0f, px, py));
+    ASSERT_TRUE(PixelOver(50.0f, 50.0f, px, py));
     ClickView(px, py);
     for (int i = 0; i < 5; ++i) {
         bool done = false;
