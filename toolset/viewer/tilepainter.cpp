@@ -405,6 +405,31 @@ bool TTilePainter::RaiseLower(const Vector& corner, bool left, bool shift, bool 
     return result;
 }
 
+// ---- The corner height of the tile cut.
+
+bool TTilePainter::SetCornerHeight(int16_t height, bool newStep, const Vector& corner) {
+    if (!CornerInsideArea(corner)) return false;
+    CopyGrids();
+    const int32_t e = CornerIndex(corner);
+    bool changed = false;
+    const bool free = CornerFree(e);
+    if (free) {
+        int16_t& at = HeightAt(e);
+        changed = at != height;
+        at = height;
+    }
+    if (free && changed && AroundCornerCheck(e, false)) MarkTilesAround(e);
+    else Work.push_back(e);
+    Settle(e);
+    const bool result = Spread(1, e, false, false);
+    if (result) {
+        StrokeOpen = true;
+        Apply(kApplyRecorded | (newStep ? kApplyNewStep : 0));
+    }
+    EndOperation(true);
+    return result;
+}
+
 // ---- E. Crossers.
 
 void TTilePainter::TilesBesideEdge(const Vector& edge, Vector& first, Vector& second) const {

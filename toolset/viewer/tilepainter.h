@@ -42,6 +42,8 @@ public:
     bool RaiseLower(const Vector& corner, bool left, bool shift, bool ctrl, bool test);
     bool PaintCrosser(const Vector& edge, bool leftHeld, bool test);
     bool PaintGroup(const Vector& centre, bool left, bool ctrl, bool test);
+    // The corner to an absolute height (the tile cut): applied with or without a new step.
+    bool SetCornerHeight(int16_t height, bool newStep, const Vector& corner);
 
     // ---- Grid helpers on the working copies.
     void CopyGrids();

@@ -156,7 +156,10 @@ bool TfrmViewerArea::EraseSelectedTiles(bool copyGrid, bool newStep, bool undoOn
         painter.CollectTileObjects(r, c, oldDoors, oldSounds);
         places.emplace_back(r, c);
     }
-    if (copyGrid) CodeGrid = Area->m_lCodeGrid;
+    if (copyGrid) {
+        CodeGrid = Area->m_lCodeGrid;
+        HeightGrid = Area->m_lHeightGrid;
+    }
     if (HeightGrid.size() != Area->m_lHeightGrid.size()) HeightGrid = Area->m_lHeightGrid;
     std::vector<int32_t> rematch;
     bool ok = true;
@@ -195,11 +198,19 @@ bool TfrmViewerArea::EraseSelectedTiles(bool copyGrid, bool newStep, bool undoOn
     }
     if (!ok) return false;
     // The area matches the selected tiles and the listed neighbours against the cleared edges.
+    std::vector<TAreaTile*> placed;
+    for (const auto& [r, c] : places) placed.push_back(Area->GetTile(r, c));
     Area->m_lCodeGrid = CodeGrid;
     const bool rematchWas = Rematch;
     Rematch = true;
     Area->RematchTiles(&rematch, newStep);
     Rematch = rematchWas;
+    // A tile the tileset had no match for stays: its cell keeps the codes the tile gives.
+    for (size_t i = 0; i < places.size(); ++i) {
+        const auto& [r, c] = places[i];
+        TAreaTile* now = Area->GetTile(r, c);
+        if (now != nullptr && now == placed[i]) Area->StampTileCodes(r * w + c, now);
+    }
     for (const auto& [r, c] : places) painter.CollectTileObjects(r, c, newDoors, newSounds);
     ReconcileTileDoors(oldDoors, newDoors);
     ReconcileTileSounds(oldSounds, newSounds);
