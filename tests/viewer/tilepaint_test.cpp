@@ -166,12 +166,15 @@ TEST_F(TilePaintTest, PaintCasesChangeTheGridsOnlyWhenNotTesting) {
              EXPECT_TRUE(t.EveryTileFits());
          }},
         {"rock at a corner of the pond fails", Op::Terrain, {20, 20, 0}, true, 1, 0, true, false, 0, true, nullptr},
-        {"raising lifts the clearing a level, tiles kept", Op::Raise, {30, 30, 0}, true, 0, 0, false, true, 1, false,
+        {"raising a corner slopes its four tiles", Op::Raise, {30, 30, 0}, true, 0, 0, false, true, 1, false,
          [](TilePaintTest& t) {
-             for (int16_t h : t.area->m_lHeightGrid) EXPECT_EQ(h, 1);
-             EXPECT_TRUE(t.HeightsSmooth());
-             EXPECT_EQ(t.area->GetTile(0, 0)->m_nHeightLevel, 1);
-             EXPECT_STREQ(t.area->GetTile(0, 0)->m_sModel, "tsm_g");
+             EXPECT_EQ(t.area->m_lHeightGrid[3 * 7 + 3], 1);
+             int raised = 0;
+             for (int16_t h : t.area->m_lHeightGrid) raised += h;
+             EXPECT_EQ(raised, 1);
+             for (const auto& [r, c] : {std::pair{2, 2}, {2, 3}, {3, 2}, {3, 3}})
+                 EXPECT_STREQ(t.area->GetTile(r, c)->m_sModel, "tsm_up1");
+             EXPECT_TRUE(t.EveryTileFits());
          }},
         {"lowering at level 0 keeps 0", Op::Raise, {30, 30, 0}, false, 0, 0, false, true, 1, false,
          [](TilePaintTest& t) {
@@ -267,6 +270,23 @@ TEST_F(TilePaintTest, RaisingStepByStepKeepsNeighboursWithinOneLevel) {
         EXPECT_EQ(undo.GetUndoCount(), i);
         EXPECT_TRUE(EveryTileFits());
     }
+}
+
+TEST_F(TilePaintTest, AHeightOnlyChangeRaisesTheSameTiles) {
+    ClearPond();
+    const std::vector<TAreaTile*> before = Tiles();
+    viewer->WorkingCodeGrid() = area->m_lCodeGrid;
+    viewer->WorkingHeightGrid() = area->m_lHeightGrid;
+    for (int16_t& h : viewer->WorkingHeightGrid()) h = 1;
+    const int32_t L = 2 * area->Width + 1;
+    for (int32_t r = 0; r < area->Height; ++r)
+        for (int32_t c = 0; c < area->Width; ++c) viewer->ChangedCells().push_back((2 * r + 1) * L + 2 * c + 1);
+    viewer->ApplyTileChanges(kApplyRecorded | kApplyNewStep);
+    EXPECT_EQ(Tiles(), before);
+    EXPECT_EQ(undo.GetUndoCount(), 1);
+    for (TAreaTile* tile : Tiles()) EXPECT_EQ(tile->m_nHeightLevel, 1);
+    area->UndoWithHistory();
+    for (TAreaTile* tile : Tiles()) EXPECT_EQ(tile->m_nHeightLevel, 0);
 }
 
 TEST_F(TilePaintTest, ADragReplacesItsTilesWithinOneUndoStep) {
