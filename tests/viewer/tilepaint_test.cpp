@@ -272,6 +272,35 @@ TEST_F(TilePaintTest, RaisingStepByStepKeepsNeighboursWithinOneLevel) {
     }
 }
 
+TEST_F(TilePaintTest, GroupsOfEveryShapeStayInsideTheAreaWhenTurned) {
+    ClearPond();
+    struct Drop {
+        const char* tile;
+        Vector centre;
+        int32_t orientation;
+        bool ok;
+        int32_t row, column;  // a cell the placed group covers
+    };
+    for (const Drop& d : {Drop{"tsm_ruin0", {45, 45, 0}, 0, false, 0, 0}, Drop{"tsm_ruin0", {45, 45, 0}, 2, true, 2, 3},
+                          Drop{"tsm_brg0", {55, 5, 0}, 0, false, 0, 0}, Drop{"tsm_brg0", {55, 5, 0}, 1, true, 1, 5},
+                          // Over the ruin just placed.
+                          Drop{"tsm_brg0", {45, 35, 0}, 3, false, 0, 0}}) {
+        SCOPED_TRACE(std::string(d.tile) + " turned " + std::to_string(d.orientation));
+        viewer->SetObjectKind(TfrmViewerArea::kKindTileGroup);
+        viewer->SetPaintTile(CExoString(d.tile));
+        viewer->GroupOrientation = d.orientation;
+        const int32_t steps = undo.GetUndoCount();
+        EXPECT_EQ(viewer->PaintAt(d.centre, true, false, false, false), d.ok);
+        EXPECT_TRUE(viewer->CommitTileObjects());
+        viewer->StrokeTiles().clear();
+        EXPECT_EQ(undo.GetUndoCount(), steps + (d.ok ? 1 : 0));
+        if (d.ok) {
+            EXPECT_NE(area->GetTile(d.row, d.column)->m_pGroup, nullptr);
+        }
+        EXPECT_TRUE(viewer->ChangedCells().empty());
+    }
+}
+
 TEST_F(TilePaintTest, AHeightOnlyChangeRaisesTheSameTiles) {
     ClearPond();
     const std::vector<TAreaTile*> before = Tiles();
