@@ -381,7 +381,8 @@ TEST_F(TilePaintTest, AVanishingTileDoorRemovesItsInstanceAfterTheQuestion) {
             ModalScript script;
             if (a.answer != 0)
                 script.Box(Match::Exact(plat::ui::UString(u"Some doors on these tiles were changed from their "
-                                                          u"blueprints and will be removed with the tiles. Remove them?")),
+                                                          u"blueprints and will be removed with the tiles. "
+                                                          u"Remove them?")),
                            Match::Any(), a.answer);
             accepted = viewer->CommitTileObjects();
         }

@@ -34,8 +34,8 @@ void InsertSorted(std::vector<int32_t>& list, int32_t value) {
 }
 
 bool Grouped(const TAreaTile* tile) {
-    return tile != nullptr &&
-           (tile->m_pGroup != nullptr || (tile->m_pTileSetTile != nullptr && tile->m_pTileSetTile->m_pGroup != nullptr));
+    if (tile == nullptr) return false;
+    return tile->m_pGroup != nullptr || (tile->m_pTileSetTile != nullptr && tile->m_pTileSetTile->m_pGroup != nullptr);
 }
 
 }  // namespace
@@ -46,7 +46,8 @@ void TfrmViewerArea::TileCellOf(const TAreaTile* tile, int32_t& row, int32_t& co
     row = Trunc(at.y / 10.0f);
 }
 
-TTileDescriptor TfrmViewerArea::EraseConfiguration(const std::vector<int16_t>& grid, int32_t row, int32_t column) const {
+TTileDescriptor TfrmViewerArea::EraseConfiguration(const std::vector<int16_t>& grid, int32_t row,
+                                                   int32_t column) const {
     const int32_t L = 2 * Area->Width + 1, H = Area->Width + 1;
     const int32_t z = (2 * row + 1) * L + 2 * column + 1;
     const TAreaTile* tile = Area->GetTile(row, column);

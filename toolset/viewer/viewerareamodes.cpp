@@ -1,6 +1,7 @@
 // The viewer's edit modes and the mouse on its 3-D panel: the mode and kind setters, the
 // half-drawn outline, the press, move, release and double-click of every mode, the camera drag,
 // the ground point under the pointer and the search for the ground under a dropped object.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -207,12 +208,24 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
             }
             break;
         }
-        case 1:
+        case 1: {
             if (button == mbLeft) {
                 TileSelectionList.clear();
                 BandStart = GroundPoint;
             }
+            const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
+            const int32_t row = static_cast<int32_t>(centre.y / TArea::kTileSize);
+            const int32_t column = static_cast<int32_t>(centre.x / TArea::kTileSize);
+            if (!InsideArea(centre.x, centre.y) || centre.x < 0.0f || centre.y < 0.0f || row >= Area->Height ||
+                column >= Area->Width) {
+                TileSelectionList.clear();
+            } else if (TAreaTile* tile = Area->GetTile(row, column);
+                       tile != nullptr && std::find(TileSelectionList.begin(), TileSelectionList.end(), tile) ==
+                                              TileSelectionList.end()) {
+                TileSelectionList.assign(1, tile);
+            }
             break;
+        }
         case 3:
             RaiseLowerAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false);
             break;

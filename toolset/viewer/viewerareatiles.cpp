@@ -48,7 +48,8 @@ void DropPairs(std::vector<Record>& before, std::vector<Record>& after) {
     DropLaterDuplicates(before);
     DropLaterDuplicates(after);
     for (size_t i = before.size(); i-- > 0;) {
-        const auto same = std::find_if(after.begin(), after.end(), [&](const Record& r) { return r.Equals(before[i]); });
+        const auto same =
+            std::find_if(after.begin(), after.end(), [&](const Record& r) { return r.Equals(before[i]); });
         if (same == after.end()) continue;
         after.erase(same);
         before.erase(before.begin() + static_cast<std::ptrdiff_t>(i));
@@ -184,7 +185,8 @@ void TfrmViewerArea::ReconcileTileDoors(std::vector<TWorldTileDoor>& before, std
                 if (instance == nullptr ||
                     Distance(instance->Position, door.m_fX, door.m_fY, door.m_fZ) >= kTileObjectRadius)
                     continue;
-                if (std::find(InstancesToDelete.begin(), InstancesToDelete.end(), instance) == InstancesToDelete.end()) {
+                if (std::find(InstancesToDelete.begin(), InstancesToDelete.end(), instance) ==
+                    InstancesToDelete.end()) {
                     InstancesToDelete.push_back(instance);
                     if (!instance->EqualsBlueprint()) ModifiedDoor = true;
                 }
@@ -206,7 +208,8 @@ void TfrmViewerArea::ReconcileTileSounds(std::vector<TWorldTileSound>& before, s
                 if (instance == nullptr ||
                     Distance(instance->Position, sound.m_fX, sound.m_fY, sound.m_fZ) >= kTileObjectRadius)
                     continue;
-                if (std::find(InstancesToDelete.begin(), InstancesToDelete.end(), instance) == InstancesToDelete.end()) {
+                if (std::find(InstancesToDelete.begin(), InstancesToDelete.end(), instance) ==
+                    InstancesToDelete.end()) {
                     InstancesToDelete.push_back(instance);
                     if (!SoundEqualsBlueprint(*instance)) ModifiedSound = true;
                 }
@@ -225,8 +228,9 @@ bool TfrmViewerArea::CommitTileObjects() {
             const uint32_t text = ModifiedDoor && ModifiedSound ? kTileObjectsChangedStrRef
                                   : ModifiedDoor                ? kTileDoorsChangedStrRef
                                                                 : kTileSoundsChangedStrRef;
-            const int answer = ShowMessageBox(this, GetTlkString(text).Text(), GetTlkString(kTileQuestionCaptionStrRef).Text(),
-                                              MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, nullptr);
+            const int answer =
+                ShowMessageBox(this, GetTlkString(text).Text(), GetTlkString(kTileQuestionCaptionStrRef).Text(),
+                               MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, nullptr);
             refused = answer == IDNO;
         }
         ModifiedDoor = ModifiedSound = false;
