@@ -11,6 +11,7 @@
 
 #include "module/area.h"
 #include "module/areatile.h"
+#include "module/areaviewerlink.h"
 #include "module/tileset.h"
 #include "module/undomanager.h"
 #include "objects/doorinstance.h"
@@ -525,6 +526,83 @@ TEST_F(TilePaintTest, AShrinkingEdgeLosesItsGroupsAndItsObjects) {
     EXPECT_FALSE(newStep);
     for (const auto& object : viewer->InstanceFile->ItemList) EXPECT_LT(object->Position.x, w - 10.0f);
     EXPECT_LE(total - inBand, total);
+}
+
+// The grids and lists a viewer keeps for the painter, and nothing else.
+class GridLink : public TAreaViewerLink {
+public:
+    void UpdateUndoRedo(int32_t, int32_t) override {}
+    int32_t GetUndoPosition() override { return 0; }
+    void SetUndoPosition(int32_t) override {}
+    std::vector<TAreaTile*>& TileSelection() override { return selection; }
+    bool GetRematch() override { return false; }
+    void SetRematch(bool) override {}
+    std::vector<int32_t>& ChangedCells() override { return changed; }
+    std::vector<TAreaTile*>& StrokeTiles() override { return stroke; }
+    std::vector<int16_t>& WorkingCodeGrid() override { return codes; }
+    std::vector<int16_t>& WorkingHeightGrid() override { return heights; }
+    void ApplyTileChanges(int32_t) override {}
+    void DissolveGroupsInTopRow(int32_t) override {}
+    void DissolveGroupsInRightColumn(int32_t) override {}
+    void CenterCameraOn(const Vector&) override {}
+    void DeletePendingInstances() override {}
+    void TrimHistory() override {}
+    void RewindHistory() override {}
+    void RotateInstances(int32_t, float, float, float, float, TdlgProgress*) override {}
+    bool GetStartLocation(Vector&, Quaternion&) override { return false; }
+    void SetStartLocation(const Vector&, const Quaternion&) override {}
+    plat::rtl::TComponent* OwnerWindow() override { return nullptr; }
+
+    std::vector<TAreaTile*> selection, stroke;
+    std::vector<int32_t> changed;
+    std::vector<int16_t> codes, heights;
+};
+
+// A road kit without road ends on a one-tile area: a road painted on one edge alone cannot
+// stand, and only the retry of the last edge with the current one, while the button is held,
+// lays the straight road through the tile.
+TEST_F(TilePaintTest, ACrosserDragRetriesThePairOfEdges) {
+    TArea single(nullptr, 1, 1, nullptr);
+    auto* set = new TTileSet;
+    single.m_pTileSet = set;
+    auto* grass = new TTileSetTerrainType;
+    grass->SetName("Grass");
+    set->m_lTerrainTypes.push_back(grass);
+    auto* road = new TTileSetTerrainType;
+    road->SetName("Road");
+    set->m_lCrosserTypes.push_back(road);
+    set->AddTileConfiguration({0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1});
+    set->AddTileConfiguration({0, 0, 0, 0, 0, 0, 0, 0, 0, -1, 0, -1});
+    single.m_lCodeGrid = {0, -1, 0, -1, 0, -1, 0, -1, 0};
+    single.m_lHeightGrid = {0, 0, 0, 0};
+    GridLink link;
+    TTilePainter painter(single, link);
+    std::vector<std::vector<int32_t>> applied;
+    painter.Apply = [&](int32_t) {
+        applied.push_back(link.changed);
+        single.m_lCodeGrid = link.codes;
+    };
+    painter.PaintIndex = 0;
+    EXPECT_FALSE(painter.PaintCrosser(Vector(5, 0, 0), true, false));
+    EXPECT_TRUE(painter.MarkerSet);
+    EXPECT_EQ(single.m_lCodeGrid[1], -1);
+    // Without the button held there is no retry.
+    EXPECT_FALSE(painter.PaintCrosser(Vector(5, 10, 0), false, true));
+    painter.LastEdge = 1;
+    painter.LastEdgePoint = Vector(5, 0, 0);
+    // Testing changes nothing.
+    EXPECT_TRUE(painter.PaintCrosser(Vector(5, 10, 0), true, true));
+    EXPECT_TRUE(applied.empty());
+    painter.LastEdge = 1;
+    painter.LastEdgePoint = Vector(5, 0, 0);
+    EXPECT_TRUE(painter.PaintCrosser(Vector(5, 10, 0), true, false));
+    ASSERT_EQ(applied.size(), 1u);
+    EXPECT_EQ(applied[0], std::vector<int32_t>{4});
+    EXPECT_EQ(single.m_lCodeGrid[1], 0);
+    EXPECT_EQ(single.m_lCodeGrid[7], 0);
+    EXPECT_EQ(painter.PaintTestResult, 1);
+    EXPECT_FALSE(painter.MarkerSet);
+    EXPECT_TRUE(link.changed.empty());
 }
 
 }  // namespace
