@@ -92,7 +92,7 @@ TEST_F(SampleAreaTest, TheSampleTilesetIsPlacedAndLit) {
 
 TEST_F(SampleAreaTest, EveryTileModelTheFlameAndTheSunLoad) {
     for (const char* name : {"tsm_g", "tsm_r1", "tsm_r2", "tsm_rd", "tsm_r3", "tsm_r", "tsm_road", "tsm_roadc",
-                             "tsm_up", "tsm_pond0", "tsm_pond1", "tsm_pond2", "tsm_pond3", "told_g", "told_r1",
+                             "tsm_roade", "tsm_up", "tsm_pond0", "tsm_pond1", "tsm_pond2", "tsm_pond3", "told_g", "told_r1",
                              "told_r2", "told_r"}) {
         SCOPED_TRACE(name);
         Gob* tile = VeyObjectCreate(name, nullptr, nullptr);

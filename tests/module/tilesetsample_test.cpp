@@ -43,8 +43,8 @@ TEST_F(SampleTileSetTest, TheCurrentLayoutSampleHasEveryCornerShapeAndItsPieces)
     EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lTerrainTypes[1]->m_nStrRef)).Text()), "Rock");
     ASSERT_EQ(set->m_lCrosserTypes.size(), 1u);
     EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lCrosserTypes[0]->m_nStrRef)).Text()), "Road");
-    ASSERT_EQ(set->m_lTiles.size(), 13u);
-    ASSERT_EQ(set->m_lGroups.size(), 1u);
+    ASSERT_EQ(set->m_lTiles.size(), 24u);
+    ASSERT_EQ(set->m_lGroups.size(), 3u);
     EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lGroups[0]->m_nStrRef)).Text()), "Pond");
     EXPECT_EQ(set->m_lGroups[0]->m_lMembers.size(), 4u);
     EXPECT_EQ(set->m_lTiles[0]->m_lDoors.size(), 1u);
@@ -60,7 +60,7 @@ TEST_F(SampleTileSetTest, TheCurrentLayoutSampleHasEveryCornerShapeAndItsPieces)
         set->FindCandidates(wanted);
         EXPECT_GE(set->GetCandidateCount(), 1u) << corners;
     }
-    EXPECT_EQ(set->m_lTileConfigurations.size(), 9u) << "six corner shapes, two roads, one raised tile";
+    EXPECT_EQ(set->m_lTileConfigurations.size(), 12u) << "six corner shapes, three roads, three raised tiles";
     EXPECT_EQ(set->m_pPrimaryRules->GetChangedTerrain(set->GetRuleIndex(1, 0, 0, 0)), 1);
 }
 

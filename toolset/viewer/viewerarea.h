@@ -10,6 +10,7 @@
 
 #include "module/areaviewerlink.h"
 #include "objects/gitfile.h"
+#include "module/tileset.h"
 #include "objects/instancelinks.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/glhost.h"
@@ -34,6 +35,7 @@ class TTileSetTile;
 class TKRTOptions;
 class TfrmObjectList;
 class TdlgAreaProperties;
+class TTilePainter;
 struct TAreaAudio;
 struct CHitInfo;
 struct Camera;
@@ -371,6 +373,58 @@ public:
     TKRPolygon* RedrawnPolygon = nullptr;            // not owned
     TKRTemplate* PlacementBlueprint = nullptr;       // not owned
     std::vector<int32_t> QueuedCells;
+
+    // ---- Tile painting, tile doors and sounds, the eraser and tile selection.
+    static constexpr uint32_t kHeightLimitStrRef = 67388;
+    static constexpr uint32_t kTileObjectsChangedStrRef = 67337;
+    static constexpr uint32_t kTileDoorsChangedStrRef = 67339;
+    static constexpr uint32_t kTileSoundsChangedStrRef = 67341;
+    static constexpr uint32_t kTileQuestionCaptionStrRef = 63391;
+    // The painter of the open area, given the viewer's paint index, tile and group turn.
+    TTilePainter& Painter();
+    void TakePainterResults();
+    // Kinds 0 and 1 at the ground point; crossers at a snapped edge; mode 3 at the ground point.
+    bool PaintAt(const Vector& point, bool left, bool shift, bool ctrl, bool test);
+    bool PaintCrosserAt(const Vector& edge, bool test);
+    bool RaiseLowerAt(const Vector& point, bool left, bool shift, bool ctrl, bool test);
+    void DragTerrainAt(const Vector& corner);
+    void TestPaintAt(bool force, const Vector& point);
+    void EndPaintStroke();
+    void PlaceTileGroup(int32_t row, int32_t column, int32_t orientation, const Vector& position);
+    void ReconcileTileDoors(std::vector<TTileDoor>& before, std::vector<TTileDoor>& after);
+    void ReconcileTileSounds(std::vector<TTileSound>& before, std::vector<TTileSound>& after);
+    // Asks before modified door or sound instances go; false when the designer refused.
+    bool CommitTileObjects();
+    std::unique_ptr<TTilePainter> PainterState;
+    TArea* PainterArea = nullptr;  // the area the painter was made for
+    std::vector<TTileDoor> PendingTileDoors;
+    std::vector<TTileSound> PendingTileSounds;
+    std::vector<TKRBase*> InstancesToDelete;  // not owned
+    bool ModifiedDoor = false, ModifiedSound = false;
+    bool TileQuestions = true;
+    // The eraser: erases the tile at the point and what follows from it.
+    void EraseTileAt(bool newStep, float x, float y);
+    void QueueTileForErase(TAreaTile* tile);
+    // The working code grid with the erased tiles' crossers cleared.
+    std::vector<int16_t> EraseQueuedTiles();
+    void RecheckTileGroup(std::vector<int16_t>& grid, int32_t row, int32_t column);
+    // The tile part of Delete; false when a locked or misfitting neighbour refused, or the
+    // designer refused the door and sound question.
+    bool EraseSelectedTiles(bool copyGrid, bool newStep, bool undoOnRefusal);
+    void TileCellOf(const TAreaTile* tile, int32_t& row, int32_t& column) const;
+    TTileDescriptor EraseConfiguration(const std::vector<int16_t>& grid, int32_t row, int32_t column) const;
+    // Selection by a click (false off the area) and by the band of mode 6.
+    bool SelectTileAt(bool keep);
+    void FinishTileRubberBand();
+    void SelectTilesInRect(int32_t firstRow, int32_t lastRow, int32_t lastColumn, int32_t firstColumn);
+    // Before a shrink: the groups reaching into the last column or row erased without questions,
+    // and the objects standing there deleted (the count; the flag is cleared once used).
+    void EraseGroupedTilesOfLastColumn(bool newStep);
+    void EraseGroupedTilesOfLastRow(bool newStep);
+    int32_t DeleteInstancesInLastRow(bool& newStep);
+    int32_t DeleteInstancesInLastColumn(bool& newStep);
+    int32_t DeleteInstancesInBand(bool& newStep, float minX, float maxX, float minY, float maxY);
+    std::vector<TAreaTile*> EraseQueue;  // not owned
 
 private:
     void BuildCameraStrip();

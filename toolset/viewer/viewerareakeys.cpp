@@ -177,9 +177,8 @@ bool TfrmViewerArea::ScaleSelection(bool up) {
     return changed;
 }
 
-bool TfrmViewerArea::DeleteSelection(bool, bool newStep, bool) {
-    // Tiles (modes 1 and 4) are erased by the tile editing of the view.
-    if (EditMode == 1 || EditMode == 4) return true;
+bool TfrmViewerArea::DeleteSelection(bool copyGrid, bool newStep, bool undoOnRefusal) {
+    if (EditMode == 1 || EditMode == 4) return EraseSelectedTiles(copyGrid, newStep, undoOnRefusal);
     if (InstancesBusy()) return true;
     if (EditMode == 7) {
         TKRStartPositionInstance* marker = FrameLink != nullptr ? FrameLink->StartLocationMarker() : nullptr;

@@ -35,6 +35,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/hitinfo.h"
 #include "veyra/scene/scene.h"
+#include "viewer/tilepainter.h"
 #include "viewer/viewerarea.h"
 #include "viewerarea_internal.h"
 

@@ -1,6 +1,7 @@
 // The viewer's edit modes and the mouse on its 3-D panel: the mode and kind setters, the
 // half-drawn outline, the press, move, release and double-click of every mode, the camera drag,
 // the ground point under the pointer and the search for the ground under a dropped object.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -193,10 +194,45 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
         return;
     }
     switch (EditMode) {
-        case 1:
+        case 0: {
+            const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
+            if (ObjectKind == kKindCrosser) {
+                PaintCrosserAt(SnapPointToTileEdge(GroundPoint, LastSnapped, centre), false);
+            } else if (PaintAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false)) {
+                TestPaintAt(true, SnapPointToTile(GroundPoint, centre));
+                if (ObjectKind == kKindTileGroup && (shift & ssShift) == 0) {
+                    FailureMarkerSet = false;
+                    PaintTestResult = 1;
+                    if (FrameLink != nullptr) FrameLink->SetStatusMode(1);
+                }
+            }
+            break;
+        }
+        case 1: {
             if (button == mbLeft) {
                 TileSelectionList.clear();
                 BandStart = GroundPoint;
+            }
+            const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
+            const int32_t row = static_cast<int32_t>(centre.y / TArea::kTileSize);
+            const int32_t column = static_cast<int32_t>(centre.x / TArea::kTileSize);
+            if (!InsideArea(centre.x, centre.y) || centre.x < 0.0f || centre.y < 0.0f || row >= Area->Height ||
+                column >= Area->Width) {
+                TileSelectionList.clear();
+            } else if (TAreaTile* tile = Area->GetTile(row, column);
+                       tile != nullptr && std::find(TileSelectionList.begin(), TileSelectionList.end(), tile) ==
+                                              TileSelectionList.end()) {
+                TileSelectionList.assign(1, tile);
+            }
+            break;
+        }
+        case 3:
+            RaiseLowerAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false);
+            break;
+        case 4:
+            if (button == mbLeft) {
+                const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
+                EraseTileAt(true, centre.x, centre.y);
             }
             break;
         case 7:
@@ -271,6 +307,21 @@ void TfrmViewerArea::GLPanelMouseMove(TObject*, TShiftState shift, int x, int y)
     }
 
     switch (EditMode) {
+        case 0:
+            if (LeftDown && (shift & (ssShift | ssCtrl)) == 0) {
+                if (ObjectKind == kKindTerrain && InsideArea(paint.x, paint.y) && !Same(paint, LastSnapped)) {
+                    DragTerrainAt(paint);
+                } else if (ObjectKind == kKindCrosser && !Same(paint, LastSnapped)) {
+                    CrosserDrag = true;
+                    PaintCrosserAt(paint, false);
+                }
+            } else if (!LeftDown) {
+                TestPaintAt(false, paint);
+            }
+            break;
+        case 3:
+            TestPaintAt(false, paint);
+            break;
         case 1:
             if (LeftDown && !(BandStart.x == -1.0f && BandStart.y == -1.0f && BandStart.z == -1.0f) &&
                 !Same(BandStart, GroundPoint))
@@ -329,23 +380,47 @@ void TfrmViewerArea::GLPanelMouseUp(TObject*, TMouseButton button, TShiftState s
     if (EditMode == 7 || EditMode == 9) UpdateStartLocationFromSelection();
     const bool withShift = (shift & ssShift) != 0;
     switch (EditMode) {
-        case 0:
+        case 0: {
             PolygonBeingDrawn = 0;
-            FailureMarkerSet = false;
+            EndPaintStroke();
+            const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
             if (button == mbRight && PaintTile != nullptr && PaintTile->m_pGroup != nullptr) {
                 GroupOrientation = withShift ? (GroupOrientation + 3) % 4 : (GroupOrientation + 1) % 4;
                 const Quaternion turn = EulerDegreesToQuaternion(withShift ? -90.0f : 90.0f, 0.0f, 0.0f);
                 for (Gob* ghost : Ghosts)
                     if (ghost != nullptr)
                         ghost->SetOrientation(Quaternion::Multiply(turn, ghost->GetOrientation()));
+                TestPaintAt(true, centre);
             } else if (button == mbLeft && !withShift && ObjectKind == kKindTileGroup && PaintTestResult == 1) {
                 SetEditMode(1);
             }
+            if (!CommitTileObjects() && Area) {
+                TileSelectionList.clear();
+                Area->UndoWithHistory();
+            }
             break;
+        }
         case 3:
+            TestPaintAt(false, SnapToTileCentre(GroundPoint.x, GroundPoint.y));
             FailureMarkerSet = false;
             break;
+        case 1: {
+            const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
+            if (!InsideArea(centre.x, centre.y)) break;
+            if (button == mbRight && withShift) {
+                const int32_t row = static_cast<int32_t>(centre.y / TArea::kTileSize);
+                const int32_t column = static_cast<int32_t>(centre.x / TArea::kTileSize);
+                if (row < Area->Height && column < Area->Width && Area->GetTile(row, column) != nullptr) {
+                    Area->MatchTile(row, column, Area->GetTile(row, column));
+                    SetModified(true);
+                }
+            } else if (button == mbLeft) {
+                SelectTileAt(false);
+            }
+            break;
+        }
         case 6:
+            FinishTileRubberBand();
             SetEditMode(1);
             break;
         case 8:

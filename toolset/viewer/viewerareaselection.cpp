@@ -142,11 +142,6 @@ void TfrmViewerArea::CenterCameraOn(const Vector& position) {
     CameraLookAt = IntersectLinePlane(Vector(0.0f, 0.0f, 1.0f), 0.0f, camera, camera - axis);
 }
 
-// Tile painting, erasing and resizing come with the tile editing of the view; until then
-// nothing in the window changes tiles, so nothing calls these.
-void TfrmViewerArea::ApplyTileChanges(int32_t) {}
-void TfrmViewerArea::DissolveGroupsInTopRow(int32_t) {}
-void TfrmViewerArea::DissolveGroupsInRightColumn(int32_t) {}
 
 void TfrmViewerArea::DeletePendingInstances() {
     if (InstanceFile) InstanceFile->DeletePendingInstances();

@@ -1,0 +1,154 @@
+// Tile painting in the running main window on the sample module with kr_clearing open: a terrain
+// leaf of the palette arms painting, a click on the view paints a corner as one undo step that the
+// main window's Undo and Redo take back and bring again, and a door on a changed tile is kept when
+// the question is answered No; and the window after a paint under Xvfb.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "frame/framainpalette.h"
+#include "module/area.h"
+#include "module/areatile.h"
+#include "module/undomanager.h"
+#include "modulefixture.h"
+#include "objects/doorinstance.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/testkit/displaygrab.h"
+#include "plat/testkit/modalscript.h"
+#include "viewer/viewerarea.h"
+
+namespace {
+
+using namespace plat::ui;
+using plat::testkit::Match;
+using plat::testkit::ModalScript;
+
+TTreeNode* Find(TTreeView* tree, const std::string& caption) {
+    for (int i = 0; i < tree->Items().Count(); ++i)
+        if (plat::rtl::ToAnsi(tree->Items().Item(i)->Text()) == caption) return tree->Items().Item(i);
+    return nullptr;
+}
+
+class TilePaintingFrameTest : public krtest::ModuleFrameTest {
+protected:
+    void SetUp() override {
+        ModuleFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        StartFrame();
+        frame->SetClientWidth(1100);
+        frame->SetClientHeight(760);
+        frame->Show();
+        driver.ProcessMessages();
+        OpenSampleModule(UserModule("kr_sample.mod"));
+        ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+        viewer = frame->AreaViewer;
+        ASSERT_NE(viewer, nullptr);
+        driver.ProcessMessages();
+    }
+    void TearDown() override {
+        if (frame != nullptr) {
+            for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
+            frame->Modified = 0;
+        }
+        ModuleFrameTest::TearDown();
+    }
+    // Terrain mode with the leaf of the terrain tree chosen.
+    void ChooseTerrain(const std::string& leaf) {
+        TfraMainPalette* pane = frame->fraPalettes;
+        driver.Click(pane->sbTerrain);
+        pane->pcMain->SetActivePage(pane->tsStandard);
+        TTreeNode* node = Find(pane->tvTerrain, leaf);
+        ASSERT_NE(node, nullptr);
+        node->MakeVisible();
+        driver.ProcessMessages();
+        ASSERT_TRUE(driver.SelectNode(node));
+    }
+    // A pixel of the view whose ground point lies within a unit of the world point.
+    bool PixelOver(float x, float y, int& px, int& py) {
+        const int width = viewer->GLPanel->ClientWidth(), height = viewer->GLPanel->ClientHeight();
+        float best = 1.0f;
+        bool found = false;
+        for (int j = 0; j < height; j += 2)
+            for (int i = 0; i < width; i += 2) {
+                viewer->UpdateGroundPoint(i, j);
+                const float d = std::hypot(viewer->GroundPoint.x - x, viewer->GroundPoint.y - y);
+                if (d < best) best = d, px = i, py = j, found = true;
+            }
+        return found;
+    }
+    void ClickView(int px, int py) {
+        driver.MouseMove(viewer->GLPanel, 0, px, py);
+        driver.MouseDown(viewer->GLPanel, mbLeft, 0, px, py);
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, px, py);
+        driver.ProcessMessages();
+    }
+
+    TfrmViewerArea* viewer = nullptr;
+};
+
+TEST_F(TilePaintingFrameTest, PaintsACornerThatUndoAndRedoTakeBackAndBringAgain) {
+    ChooseTerrain("Rock");
+    ASSERT_EQ(viewer->EditMode, 0);
+    ASSERT_EQ(viewer->ObjectKind, TfrmViewerArea::kKindTerrain);
+    int px = 0, py = 0;
+    ASSERT_TRUE(PixelOver(10.0f, 10.0f, px, py));
+    TArea* area = viewer->GetArea();
+    const int32_t steps = g_pUndoManager->GetUndoCount();
+    ClickView(px, py);
+    EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps + 1);
+    for (const auto& [r, c] : {std::pair{0, 0}, {0, 1}, {1, 0}, {1, 1}})
+        EXPECT_STREQ(area->GetTile(r, c)->m_sModel, "tsm_r1");
+    EXPECT_TRUE(viewer->IsModified());
+
+    ASSERT_TRUE(frame->miUndo->Enabled());
+    driver.Choose(frame->miUndo);
+    EXPECT_STREQ(area->GetTile(0, 0)->m_sModel, "tsm_g");
+    EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps);
+    ASSERT_TRUE(frame->miRedo->Enabled());
+    driver.Choose(frame->miRedo);
+    EXPECT_STREQ(area->GetTile(0, 0)->m_sModel, "tsm_r1");
+    EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps + 1);
+}
+
+TEST_F(TilePaintingFrameTest, AChangedTileDoorAnsweredNoKeepsTheTiles) {
+    ASSERT_FALSE(viewer->InstanceFile->DoorList.empty());
+    TKRDoorInstance* door = viewer->InstanceFile->DoorList.front()->AsDoor();
+    // On the door of tile (0, 0), changed from its blueprint.
+    door->SetPosition(10.0f, 5.0f, 0.0f);
+    if (door->EqualsBlueprint()) door->LoadScreenID = static_cast<uint16_t>(door->LoadScreenID + 1);
+    ChooseTerrain("Rock");
+    int px = 0, py = 0;
+    ASSERT_TRUE(PixelOver(10.0f, 10.0f, px, py));
+    TArea* area = viewer->GetArea();
+    const int32_t steps = g_pUndoManager->GetUndoCount();
+    {
+        ModalScript script;
+        script.Box(Match::Contains(u"doors on these tiles were changed"), Match::Exact(u"Question"), IDNO);
+        ClickView(px, py);
+    }
+    EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps);
+    EXPECT_STREQ(area->GetTile(0, 0)->m_sModel, "tsm_g");
+    EXPECT_EQ(viewer->InstanceFile->DoorList.size(), 1u);
+}
+
+TEST_F(TilePaintingFrameTest, SavesTheWindowAfterAPaint) {
+    if (!std::getenv("KRT_TILEPAINT_XVFB")) GTEST_SKIP() << "runs under Xvfb only";
+    ChooseTerrain("Rock");
+    int px = 0, py = 0;
+    ASSERT_TRUE(PixelOver(30.0f, 10.0f, px, py));
+    ClickView(px, py);
+    ASSERT_TRUE(PixelOver(50.0f, 50.0f, px, py));
+    ClickView(px, py);
+    for (int i = 0; i < 5; ++i) {
+        bool done = false;
+        frame->RenderOnIdle(nullptr, done);
+        driver.ProcessMessages();
+    }
+    const plat::testkit::Image image = plat::testkit::GrabFromDisplay(frame);
+    ASSERT_GT(image.width, 0);
+    EXPECT_TRUE(plat::testkit::SaveImage(image, KR_TILEPAINT_SCREENSHOT));
+}
+
+}  // namespace
