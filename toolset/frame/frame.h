@@ -357,6 +357,8 @@ public:
     void EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) override;
     void EditConversation(plat::ui::TWinControl* owner, const CExoString& name) override;
     void EditJournal() override;
+    void ShowModuleProperties() override;
+    void miViewPropertiesClick(TObject* sender);
 
     // Design.
     plat::ui::TControlBar* ctlbFrame;

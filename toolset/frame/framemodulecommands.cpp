@@ -8,6 +8,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "frame/frame.h"
+#include "frame/frmifoprop.h"
 #include "module/module.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/process.h"
@@ -43,6 +44,7 @@ void TfrmFrame::BindModuleCommands() {
     actJournalEdit->SetOnExecute([this](TObject* s) { actJournalEditExecute(s); });
     miHelpWebsite->OnClick = [this](TObject* s) { miHelpWebsiteClick(s); };
     miHelpWebsite->SetEnabled(true);
+    miViewProperties->OnClick = [this](TObject* s) { miViewPropertiesClick(s); };
     actOptions->SetEnabled(true);
 }
 
@@ -136,3 +138,14 @@ void TfrmFrame::ShowWelcome() {
         else OpenModule(file);
     }
 }
+
+// Module Properties: the dialog edits the open module's information; OK marks the module modified.
+void TfrmFrame::miViewPropertiesClick(TObject*) {
+    if (!Module || !Module->ModuleInfo) return;
+    OwnedForm<TfrmIFOProp> dialog(new TfrmIFOProp(Application));
+    dialog->SetModuleInfo(Module->ModuleInfo.get());
+    dialog->LoadFromModuleInfo();
+    if (dialog->ShowModal() == mrOk) SetModified(1);
+}
+
+void TfrmFrame::ShowModuleProperties() { miViewPropertiesClick(nullptr); }
