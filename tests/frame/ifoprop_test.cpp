@@ -372,10 +372,13 @@ TEST_F(ModuleProperties, ModulePropertiesScreen) {
     ModalScript script;
     script.Form("TfrmIFOProp", Match::Any(), [&](TForm& form, Driver& d) {
         auto& dialog = static_cast<TfrmIFOProp&>(form);
-        dialog.pcMain->SetActivePage(dialog.tsAdvanced);
+        dialog.pcMain->SetActivePage(dialog.tsEvents);
         d.ProcessMessages();
         const plat::testkit::Image image = plat::testkit::GrabFromDisplay(frame);
         EXPECT_TRUE(plat::testkit::SaveImage(image, KR_MODULEPROPERTIES_SCREENSHOT));
+        dialog.pcMain->SetActivePage(dialog.tsHak);
+        d.ProcessMessages();
+        d.Screenshot(&dialog, "module properties custom content");
         d.Click(dialog.m_bCancel);
     });
     frame->miViewProperties->Click();

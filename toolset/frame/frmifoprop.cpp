@@ -206,11 +206,11 @@ void TfrmIFOProp::BuildForm() {
     SetName("frmIFOProp");
     SetCaption(u"Module Properties");
     SetClientWidth(560);
-    SetClientHeight(520);
+    SetClientHeight(440);
     tag(this, 7264);
     m_bOK->SetModalResult(mrNone);
-    m_bOK->SetBounds(392, 487, 75, 25);
-    m_bCancel->SetBounds(477, 487, 75, 25);
+    m_bOK->SetBounds(392, 407, 75, 25);
+    m_bCancel->SetBounds(477, 407, 75, 25);
     tag(m_bOK, 5197, 7205, 7206);
     tag(m_bCancel, 67, 7207, 7208);
     m_bOK->OnClick = [this](TObject* s) { m_bOKClick(s); };
@@ -219,7 +219,7 @@ void TfrmIFOProp::BuildForm() {
     OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
 
     pcMain = New<TPageControl>(this, this, "pcMain");
-    pcMain->SetBounds(8, 8, 544, 472);
+    pcMain->SetBounds(8, 8, 544, 392);
     pcMain->SetTag(-1);
     auto page = [&](const char* name, int32_t caption) {
         TTabSheet* sheet = New<TTabSheet>(this, pcMain, name);
@@ -324,7 +324,7 @@ void TfrmIFOProp::BuildForm() {
         const bool hidden = std::string(kEventRowsShown[row].combo) == "cbOnModuleStart";
         for (TControl* c : std::initializer_list<TControl*>{lEvent[row], box, bBrowseEvent[row], bEditEvent[row]})
             c->SetVisible(!hidden);
-        if (!hidden) y += 24;
+        if (!hidden) y += 21;
     }
 
     // Advanced.
@@ -383,24 +383,24 @@ void TfrmIFOProp::BuildForm() {
 
     // Description.
     mDescription = New<TMemo>(this, tsDescription, "mDescription");
-    mDescription->SetBounds(8, 8, 490, 420);
+    mDescription->SetBounds(8, 8, 490, 340);
     tag(mDescription, -1, 7122, 7122);
     bDescription = button(tsDescription, "bDescription", 7304, 7118, 7117, 504, 8, 30);
 
     // Custom content.
     lHaks = label(tsHak, "lHaks", 8957, 8, 8, 300);
     lbHakFiles = New<TListBox>(this, tsHak, "lbHakFiles");
-    lbHakFiles->SetBounds(8, 30, 300, 250);
+    lbHakFiles->SetBounds(8, 30, 300, 200);
     tag(lbHakFiles, -1);
     lbHakFiles->OnClick = [this](TObject*) { UpdateHakButtons(); };
     lbHakFiles->OnKeyDown = [this](TObject*, uint16_t&, TShiftState) { UpdateHakButtons(); };
     cbHakFile = New<TComboBox>(this, tsHak, "cbHakFile");
-    cbHakFile->SetBounds(8, 290, 300, 21);
+    cbHakFile->SetBounds(8, 240, 300, 21);
     cbHakFile->SetStyle(csDropDownList);
     cbHakFile->SetSorted(true);
     tag(cbHakFile, -1, 8103, 8103);
     cbHakFile->OnChange = [this](TObject*) { UpdateHakButtons(); };
-    bHakAdd = button(tsHak, "bHakAdd", 62476, -1, -1, 320, 289, 120);
+    bHakAdd = button(tsHak, "bHakAdd", 62476, -1, -1, 320, 239, 120);
     bHakAdd->OnClick = [this](TObject* s) { bHakAddClick(s); };
     bHakRemove = button(tsHak, "bHakRemove", 7654, -1, -1, 320, 30, 120);
     bHakRemove->OnClick = [this](TObject* s) { bHakRemoveClick(s); };
@@ -410,37 +410,37 @@ void TfrmIFOProp::BuildForm() {
     bHakMoveDown->OnClick = [this](TObject* s) { bHakMoveDownClick(s); };
     bHakConflicts = button(tsHak, "bHakConflicts", 83381, -1, -1, 320, 130, 160);
     bHakConflicts->OnClick = [this](TObject* s) { bHakConflictsClick(s); };
-    lCustomTlkFile = label(tsHak, "lCustomTlkFile", 84359, 8, 330, 300);
+    lCustomTlkFile = label(tsHak, "lCustomTlkFile", 84359, 8, 280, 300);
     cbCustomTlkFile = New<TComboBox>(this, tsHak, "cbCustomTlkFile");
-    cbCustomTlkFile->SetBounds(8, 352, 300, 21);
+    cbCustomTlkFile->SetBounds(8, 302, 300, 21);
     cbCustomTlkFile->SetStyle(csDropDownList);
     tag(cbCustomTlkFile, -1);
 
     // Cached scripts.
     lCachedScripts = label(tsCachedScripts, "lCachedScripts", 40038, 8, 8, 300);
     lbCachedScripts = New<TListBox>(this, tsCachedScripts, "lbCachedScripts");
-    lbCachedScripts->SetBounds(8, 30, 300, 250);
+    lbCachedScripts->SetBounds(8, 30, 300, 200);
     lbCachedScripts->SetSorted(true);
     lbCachedScripts->SetMultiSelect(true);
     tag(lbCachedScripts, -1);
     lbCachedScripts->OnClick = [this](TObject*) { UpdateCachedButtons(); };
     lbCachedScripts->OnKeyDown = [this](TObject*, uint16_t&, TShiftState) { UpdateCachedButtons(); };
     cbCachedScripts = New<TComboBox>(this, tsCachedScripts, "cbCachedScripts");
-    cbCachedScripts->SetBounds(8, 290, 300, 21);
+    cbCachedScripts->SetBounds(8, 240, 300, 21);
     cbCachedScripts->SetStyle(csDropDownList);
     cbCachedScripts->SetSorted(true);
     tag(cbCachedScripts, -1);
     cbCachedScripts->OnChange = [this](TObject*) { UpdateCachedButtons(); };
-    bCachedScriptsAdd = button(tsCachedScripts, "bCachedScriptsAdd", 62476, -1, -1, 320, 289, 120);
+    bCachedScriptsAdd = button(tsCachedScripts, "bCachedScriptsAdd", 62476, -1, -1, 320, 239, 120);
     bCachedScriptsAdd->OnClick = [this](TObject* s) { bCachedScriptsAddClick(s); };
     bCachedScriptsRemove = button(tsCachedScripts, "bCachedScriptsRemove", 7654, -1, -1, 320, 30, 120);
     bCachedScriptsRemove->OnClick = [this](TObject* s) { bCachedScriptsRemoveClick(s); };
-    lCachedSizeLabel = label(tsCachedScripts, "lCachedSizeLabel", 40039, 8, 324, 200);
+    lCachedSizeLabel = label(tsCachedScripts, "lCachedSizeLabel", 40039, 8, 274, 200);
     eCachedSizeKilobytes = New<TEdit>(this, tsCachedScripts, "eCachedSizeKilobytes");
-    eCachedSizeKilobytes->SetBounds(220, 324, 88, 21);
+    eCachedSizeKilobytes->SetBounds(220, 274, 88, 21);
     eCachedSizeKilobytes->SetReadOnly(true);
     tag(eCachedSizeKilobytes, -1);
-    lCachedScriptsWarning = label(tsCachedScripts, "lCachedScriptsWarning", 40040, 8, 356, 500);
+    lCachedScriptsWarning = label(tsCachedScripts, "lCachedScriptsWarning", 40040, 8, 306, 500);
     table.push_back({-1, -1, -1});
 }
 
