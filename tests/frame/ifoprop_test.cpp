@@ -56,6 +56,7 @@ protected:
         info.Tag = CExoString("FIXTURE_TAG");
         info.Description.AddString(0, CExoString("A fixture description."));
         info.Haks = {CExoString("KR_Sample")};
+        info.StartMovie = CResRef("KR_INTRO");
         info.Areas.push_back(std::make_unique<CResRef>("kr_clearing"));
         info.Areas.push_back(std::make_unique<CResRef>("kr_ridge"));
         info.EntryArea = CResRef("kr_ridge");
@@ -91,6 +92,7 @@ TEST_F(ModuleProperties, LoadsAndCommitsEveryField) {
     EXPECT_EQ(ToAnsi(dialog->mDescription->Text()).rfind("A fixture description.", 0), 0u);
     EXPECT_EQ(Entries(dialog->lbHakFiles->Items()), std::vector<std::string>{"KR_Sample"});
     EXPECT_EQ(ToAnsi(dialog->cbStartArea->Text()), "kr_ridge");
+    EXPECT_EQ(ToAnsi(dialog->cbMovieStart->Text()), "kr_intro");
     EXPECT_FALSE(dialog->cbStartArea->Enabled());
     // Positions are truncated toward zero.
     EXPECT_EQ(ToAnsi(dialog->eStartPosX->Text()), "-12");
@@ -166,8 +168,8 @@ TEST_F(ModuleProperties, ListFillersReadTheFoldersAsTheyStand) {
     // The movie list: "MOVIES:" is a resource directory only while the list is filled.
     const std::string movies = AliasFolder("MOVIES");
     ASSERT_FALSE(movies.empty());
-    fs::create_directories(movies);
-    WriteFile(movies + "/kr_intro.wbm", "movie");
+    // The user template's stand-in movie.
+    ASSERT_TRUE(fs::exists(movies + "/kr_intro.wbm"));
     TfrmIFOProp::FillMovies(list);
     const std::vector<std::string> found = Entries(list);
     EXPECT_EQ(found.front(), "");

@@ -16,6 +16,8 @@
 #include "conversation/dlgconversationeditor.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
+#include "frame/frmifoprop.h"
+#include "services/dlgprogress.h"
 #include "modulefixture.h"
 #include "module/module.h"
 #include "objects/creatureinstance.h"
@@ -370,6 +372,105 @@ TEST_F(ModuleCommands, BuildHostCallsReachTheirTargets) {
     }
     // The palette page of a blueprint comes up with its node selected.
     buildhost::SelectBlueprint(2027, CExoString("kr_dep_guard"));
+}
+
+// A designer's session in the running main window: the welcome dialog opens the sample module,
+// then Options, Module Properties with a changed hak list (the reload and the Build check
+// follow), Build Module with a double-click on a result, and each editor from the Tools menu.
+TEST_F(ModuleCommands, DesignerSession) {
+    std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=1\r\n";
+    {
+        ModalScript script;
+        script.Form("TdlgWelcome", Match::Any(), [](TForm& form, Driver& d) {
+            auto& w = static_cast<TdlgWelcome&>(form);
+            d.Click(w.rbOpenExisting);
+            for (int i = 0; i < w.lbModuleFiles->Items().Count(); ++i)
+                if (ToAnsi(w.lbModuleFiles->Items()[i]).find("kr_sample") != std::string::npos)
+                    w.lbModuleFiles->SetItemIndex(i);
+            w.lbModuleFilesClick(w.lbModuleFiles);
+            d.Click(w.bOK);
+        });
+        script.Box(Match::Contains(u"hak files"), Match::Any(), IDYES);
+        StartFrame();
+        frame->Show();
+        driver.ProcessMessages();
+    }
+    ASSERT_NE(frame->Module, nullptr);
+    KRTOptions->ShowWelcome = false;
+
+    {
+        ModalScript script;
+        script.Form("TdlgOptions", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrOk); });
+        driver.Choose(frame->actOptions1);
+    }
+
+    // Module Properties: kr_extra added above kr_sample; Yes to the question, then the Build
+    // check shows modally with its progress dialog while it runs.
+    bool progressShown = false;
+    {
+        ModalScript script;
+        script.Form("TfrmIFOProp", Match::Any(), [](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TfrmIFOProp&>(form);
+            dialog.pcMain->SetActivePage(dialog.tsHak);
+            dialog.lbHakFiles->SetItemIndex(-1);
+            d.Pick(dialog.cbHakFile, dialog.cbHakFile->Items().IndexOf(u"kr_extra"));
+            d.Click(dialog.bHakAdd);
+            d.Click(dialog.m_bOK);
+            EXPECT_FALSE(dialog.m_bCancel->Enabled());
+        });
+        script.Box(Match::Exact(Tlk(67258)), Match::Any(), IDYES);
+        // The check has run as the dialog showed.
+        script.Form("TdlgVerifyModule", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgVerifyModule&>(form);
+            EXPECT_GT(dialog.lbResults->Items().Count(), 0);
+            d.Click(dialog.bDone);
+        });
+        driver.Choose(frame->miViewProperties);
+    }
+    EXPECT_EQ(frame->Modified, 1);
+    ASSERT_EQ(frame->Module->ModuleInfo->Haks.size(), 2u);
+    EXPECT_EQ(frame->Module->ModuleInfo->Haks[0], CExoString("kr_extra"));
+    EXPECT_NE(frame->BuildDialog, nullptr);
+
+    // Build Module; a double-click on an unused script opens it in the
+    // script editor.
+    {
+        ModalScript script;
+        bool areaLine = false;
+        script.Form("TdlgVerifyModule", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgVerifyModule&>(form);
+            for (int i = 0; i < kVerifyBoxCount; ++i) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(true);
+            dialog.xbSpellCheck->SetChecked(false);
+            dialog.OnPump = [&](TdlgVerifyModule& running) {
+                if (running.Progress() && running.Progress()->Visible()) progressShown = true;
+            };
+            d.Click(dialog.bVerify);
+            for (int i = 0; i < dialog.lbResults->Items().Count() && !areaLine; ++i) {
+                const VerifyReport* report = dialog.Report(i);
+                if (!report || report->Type != 2009 || report->Kind != 0) continue;
+                areaLine = true;
+                dialog.lbResults->SetItemIndex(i);
+                d.DoubleClick(dialog.lbResults);
+            }
+            d.Click(dialog.bDone);
+        });
+        CloseScriptEditor(script);
+        driver.Choose(frame->miVerifyModule);
+        EXPECT_TRUE(areaLine);
+    }
+    EXPECT_TRUE(progressShown);
+
+    // The four editors of the Tools menu.
+    {
+        ModalScript script;
+        script.Form("TdlgConversationEditor", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrCancel); });
+        script.Form("TdlgFactionEditor", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrCancel); });
+        CloseScriptEditor(script);
+        script.Form("TdlgJournalEditor", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrCancel); });
+        for (TMenuItem* item : {frame->miConvEditor, frame->miFactionEditor, frame->miScriptEditor, frame->JournalEditor1})
+            driver.Choose(item);
+    }
+    frame->SetModified(0);
 }
 
 }  // namespace
