@@ -92,7 +92,7 @@ TEST_F(CommandsTest, ActionsWithoutHandlerStayDisabled) {
     frame->EnableModuleActions();
     frame->EnableBlueprintWizards(true);
     frame->EnablePreviewActions(true);
-    for (TAction* a : {frame->actFileExport, frame->actFileImport, frame->actEditorScript, frame->actWizardCreature,
+    for (TAction* a : {frame->actFileExport, frame->actFileImport, frame->actWizardCreature,
                        frame->actAreaRotate, frame->actWindowSpeed, frame->actComputeStaticLighting}) {
         a->SetEnabled(true);
         EXPECT_FALSE(a->Enabled()) << a->Name();
