@@ -283,6 +283,27 @@ TEST_F(ModuleProperties, NumberBoxesClampAndTheExperienceScaleWarns) {
     dialog->Free();
 }
 
+// Shown: Enter in a number box clamps it and does not press OK; Escape cancels.
+TEST_F(ModuleProperties, EnterInANumberBoxClampsItAndEscapeCancels) {
+    StartShownWithSampleModule();
+    TIFO info;
+    Fill(info);
+    TfrmIFOProp* dialog = MakeDialog(info);
+    ModalScript script;
+    script.Form("TfrmIFOProp", Match::Any(), [&](TForm&, Driver& d) {
+        d.SelectTab(dialog->pcMain, dialog->tsAdvanced);
+        d.Focus(dialog->eStartMonth);
+        dialog->eStartMonth->SetText(u"15");
+        d.Key(dialog->eStartMonth, VK_RETURN);
+        EXPECT_EQ(ToAnsi(dialog->eStartMonth->Text()), "12");
+        EXPECT_FALSE(dialog->Committed());
+        d.Key(dialog->eStartMonth, VK_ESCAPE);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    EXPECT_EQ(info.StartMonth, 3);
+    dialog->Free();
+}
+
 // The OK decision: the hak list unchanged or changed, the answer, Shift, an empty name and a
 // hak that cannot be attached.
 TEST_F(ModuleProperties, OkDecision) {

@@ -151,6 +151,8 @@ TfrmIFOProp::TfrmIFOProp(plat::rtl::TComponent* owner)
     for (TEdit* box : {eMinPerHour, eDawnHour, eDuskHour, eStartHour, eStartDay, eStartMonth, eStartYear, eXPScale}) {
         box->OnChange = [](TObject* sender) { FilterEditIntegerText(sender); };
         box->OnKeyDown = [](TObject* sender, uint16_t& key, TShiftState shift) { EditEnterKeyDown(sender, key, shift); };
+        // Enter belongs to the box (its exit handler), not to the default OK button.
+        box->SetWantReturn(true);
     }
     for (TEdit* box : {eMinPerHour, eDawnHour, eDuskHour, eStartHour, eStartDay, eStartMonth, eStartYear}) {
         box->OnEnter = [this](TObject* sender) { OnEditUpDownEnter(sender); };
