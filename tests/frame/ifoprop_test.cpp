@@ -14,6 +14,7 @@
 #include "build/verifymodule.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
+#include "exobase/exoresman.h"
 #include "frame/frmifoprop.h"
 #include "modulefixture.h"
 #include "module/ifo.h"
@@ -301,6 +302,33 @@ TEST_F(ModuleProperties, EnterInANumberBoxClampsItAndEscapeCancels) {
     });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     EXPECT_EQ(info.StartMonth, 3);
+    dialog->Free();
+}
+
+// Check for Conflicts closes the area viewer first; the variables and the movie browser open
+// on the dialog's own copies, and the movie directory is gone again afterwards.
+TEST_F(ModuleProperties, ConflictsVariablesAndMovieBrowse) {
+    StartShownWithSampleModule();
+    ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+    TIFO info;
+    Fill(info);
+    TfrmIFOProp* dialog = MakeDialog(info);
+    {
+        ModalScript script;
+        script.Form("TdlgHakPak", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrCancel); });
+        dialog->bHakConflicts->Click();
+    }
+    EXPECT_EQ(frame->AreaViewer, nullptr);
+    EXPECT_FALSE(frame->fraPalettes->Visible());
+    EXPECT_EQ(Entries(dialog->lbHakFiles->Items()), std::vector<std::string>{"KR_Sample"});
+    {
+        ModalScript script;
+        script.Form("TdlgVarTable", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrCancel); });
+        script.Form("TdlgResOpen", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrCancel); });
+        dialog->bVariablesEdit->Click();
+        dialog->bBrowseMovieStart->Click();
+    }
+    EXPECT_FALSE(g_pExoResMan->Exists(CResRef("kr_intro"), 2071));
     dialog->Free();
 }
 
