@@ -92,7 +92,7 @@ TEST_F(CommandsTest, ActionsWithoutHandlerStayDisabled) {
     frame->EnableModuleActions();
     frame->EnableBlueprintWizards(true);
     frame->EnablePreviewActions(true);
-    for (TAction* a : {frame->actEditorScript, frame->actWizardCreature, frame->actAreaRotate, frame->actWindowSpeed,
+    for (TAction* a : {frame->actWizardCreature, frame->actAreaRotate, frame->actWindowSpeed,
                        frame->actComputeStaticLighting}) {
         a->SetEnabled(true);
         EXPECT_FALSE(a->Enabled()) << a->Name();

@@ -1,7 +1,10 @@
 #include "framefixture.h"
 
 #include <filesystem>
+#include <fstream>
 
+#include "plat/rtl/sysutils.h"
+#include "plat/sys/directory.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/uitest.h"
 
@@ -20,6 +23,8 @@ void FrameTest::SetUp() {
     }
     fs::create_directories(fs::path(install) / "bin" / "linux");
     fs::copy(KR_SAMPLEUSER_DIR, user, fs::copy_options::recursive);
+    // The welcome dialog stays off at start-up unless a test asks for it.
+    std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=0\r\n";
     StartUpArguments.Arguments = {"-userdirectory", user};
     StartUpArguments.ProgramFolder = plat::sys::FromHost(install + "/bin/linux");
 }
@@ -29,6 +34,10 @@ void FrameTest::TearDown() {
     driver.ProcessMessages();
     plat::testkit::CheckNoFormsLeftOpen();
     StartUpArguments = {};
+}
+
+std::string FrameTest::SettingsFile() const {
+    return user + "/" + plat::rtl::ExtractFileName(plat::rtl::ChangeFileExt(plat::sys::ProgramFile(), ".ini"));
 }
 
 TfrmFrame* FrameTest::StartFrame() {

@@ -19,6 +19,8 @@ protected:
     TfrmFrame* StartFrame();
     // Shutdown, then the window's destruction.
     void CloseFrame();
+    // The editor's settings file in the user copy; SetUp writes "Show Welcome" off into it.
+    std::string SettingsFile() const;
 
     ScratchFolder folder;
     std::string install;  // host paths

@@ -139,7 +139,7 @@ TEST_F(FrameTest, NoModuleStateEnablesOnlyWhatHasAHandlerAndNeedsNoModule) {
         {"actShowPanePalette", false},
         // Module actions, and actions whose handlers come later.
         {"actOpen", true},
-        {"actNew", false}, {"actOptions", false}, {"actClose", false}, {"actSave", false},
+        {"actNew", false}, {"actOptions", true}, {"actClose", false}, {"actSave", false},
         {"actSaveAs", false}, {"actCopy", false}, {"actCut", false}, {"actPaste", false}, {"actWizardPlot", false},
         {"actWizardCreature", false}, {"actShowPreviewWindow", false}, {"actPreviewAmbientSound", false},
         // Full screen and the F10 switch need no module; F10 without an area changes nothing.

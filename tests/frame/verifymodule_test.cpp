@@ -131,6 +131,8 @@ TEST_F(BuildFrameTest, ModuleWithoutAreasGivesItsStateLine) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], std::string(GetTlkString(67115).Text()) + " {1 Module 2014 -1}");
     EXPECT_FALSE(dialog.ResultFlag());
+    // The Build wrote into the module, which the main window now marks; nothing is to be saved here.
+    frame->SetModified(0);
 }
 
 TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {

@@ -113,6 +113,8 @@ std::vector<std::string> FirstStartFile() {
         {"PlayerTextColor", 0xFF0000}, {"NPCTextColor", 0xFF}, {"BackgroundColor", 0xFFFFFF},
         {"ConvLinkPasteMode", 1}, {"ConvLinkLinkMode", 0}, {"AutoBackup", 1}, {"AutoBackupInterval", 5}};
     for (auto [key, value] : conversation) lines.push_back(Line(key, value));
+    // The Help menu's website item: no address and no caption until the designer sets them.
+    for (const char* line : {"[Website]", "Address=", "Caption="}) lines.push_back(line);
     for (const char* line : {"[Language]", "UseDefault=1", "LanguageID=0"}) lines.push_back(line);
     return lines;
 }

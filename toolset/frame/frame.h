@@ -35,6 +35,7 @@
 
 class CExoSound;
 class TdlgProgress;
+class TdlgVerifyModule;
 class TdlgFindInstance;
 class CVeyraInterface;
 class TModule;
@@ -319,6 +320,50 @@ public:
     // with this window's link for the viewer's windows; a failure ends the program.
     void CreatePreviewWindow();
     std::unique_ptr<TViewerFrameLink> ViewerLink;
+
+    // Module commands: Options, the Build dialog, the module editors, the welcome dialog and
+    // the Help menu's website item.
+    void BindModuleCommands();
+    void actOptionsExecute(TObject* sender);
+    void actVerifyModuleExecute(TObject* sender);
+    void actEditorConversationExecute(TObject* sender);
+    void actEditorFactionExecute(TObject* sender);
+    void actEditorScriptExecute(TObject* sender);
+    void actJournalEditExecute(TObject* sender);
+    void miHelpWebsiteClick(TObject* sender);
+    // Shows the website item only while an address is set, with its caption when one is set.
+    void UpdateWebsiteItem();
+    // Start-up step 3: the welcome dialog and the designer's choice.
+    void ShowWelcome();
+    // The Build check of the save and the module properties: false without a module. The
+    // kept dialog is replaced; with `runAtOnce` the Build runs at once without modality.
+    bool RunBuildCheck(bool runAtOnce);
+    // Frees the kept Build dialog, clearing the pointer first.
+    void FreeBuildDialog();
+    // Opens the conversation editor on the work folder's conversation (a new one for "") and
+    // answers the name of the conversation it opened first.
+    CExoString OpenConversationEditor(const CExoString& name);
+    // The Build dialog kept from the last check; owned, null until the first check.
+    TdlgVerifyModule* BuildDialog = nullptr;
+
+    // What the Build dialog's results ask of the main window.
+    TModule* CurrentModule() override { return Module; }
+    bool AskCloseAreaViewer() override;
+    void UpdatePalettePane() override;
+    void ReloadCustomPalettes() override;
+    void SaveCustomPalettes(const CExoString& directory) override;
+    void SelectBlueprint(uint16_t type, const CExoString& resRef) override;
+    void ShowAreaProperties(const CExoString& resRef) override;
+    void SetObjectMode() override;
+    TArea* ViewerArea() override;
+    TGITFile* ViewerInstances() override;
+    void SelectInstance(TKRBase* object) override;
+    void CenterCameraOn(TKRBase* object) override;
+    void EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) override;
+    void EditConversation(plat::ui::TWinControl* owner, const CExoString& name) override;
+    void EditJournal() override;
+    void ShowModuleProperties() override;
+    void miViewPropertiesClick(TObject* sender);
 
     // Design.
     plat::ui::TControlBar* ctlbFrame;

@@ -4,10 +4,13 @@
 #include "frame/frame.h"
 
 #include "frame/framaininventory.h"
+#include "frame/framainpalette.h"
 #include "module/ifo.h"
 #include "module/module.h"
+#include "objects/placedbase.h"
 #include "plat/ui/treeview.h"
-
+#include "script/editor/editscript.h"
+#include "viewer/viewerarea.h"
 
 bool TfrmFrame::DeleteScript(plat::ui::TWinControl*, const CExoString&) { return false; }
 
@@ -22,3 +25,58 @@ void TfrmFrame::RemoveConversationNode(const CExoString& name) {
 TModuleInfoHolder* TfrmFrame::ModuleInfoHolder() { return Module ? Module->ModuleInfo.get() : nullptr; }
 
 // ConfirmExportOfOpenArea is the import and export check of frameexchange.cpp.
+
+// ---- What the Build dialog's results ask. Each finds nothing and does nothing when the
+// viewer or the module it needs has gone while the dialog was open.
+
+bool TfrmFrame::AskCloseAreaViewer() { return CloseAreaViewer(true); }
+
+void TfrmFrame::UpdatePalettePane() { HidePaletteWithoutViewer(); }
+
+void TfrmFrame::ReloadCustomPalettes() {
+    if (Module) fraPalettes->ReloadCustomPalettes();
+}
+
+void TfrmFrame::SaveCustomPalettes(const CExoString& directory) {
+    if (Module) fraPalettes->SaveCustomPalettes(directory);
+}
+
+void TfrmFrame::SelectBlueprint(uint16_t type, const CExoString& resRef) {
+    if (Module) fraPalettes->SelectBlueprint(type, true, CResRef(resRef));
+}
+
+// A closed area is opened first, so that its properties are those of the viewer's area.
+void TfrmFrame::ShowAreaProperties(const CExoString& resRef) {
+    if (!Module || !SelectArea(resRef) || AreaViewer == nullptr) return;
+    AreaViewer->AreaPropertiesClick(AreaViewer);
+}
+
+void TfrmFrame::SetObjectMode() {
+    if (AreaViewer == nullptr || ObjectModeDown()) return;
+    SetObjectModeDown();
+    sbModeChange(sbModeObject);
+}
+
+TArea* TfrmFrame::ViewerArea() { return AreaViewer ? AreaViewer->GetArea() : nullptr; }
+
+TGITFile* TfrmFrame::ViewerInstances() { return AreaViewer ? AreaViewer->GetInstanceFile() : nullptr; }
+
+void TfrmFrame::SelectInstance(TKRBase* object) {
+    if (AreaViewer == nullptr || object == nullptr) return;
+    AreaViewer->Selection().assign(1, object);
+    AreaViewer->UpdateObjectPropertiesItem();
+}
+
+void TfrmFrame::CenterCameraOn(TKRBase* object) {
+    if (AreaViewer == nullptr || object == nullptr) return;
+    AreaViewer->CenterCameraOn(object->Position);
+}
+
+void TfrmFrame::EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) {
+    if (!Module) return;
+    ::EditScript(owner ? static_cast<plat::rtl::TComponent*>(owner) : this, name, compile, false, true);
+}
+
+void TfrmFrame::EditConversation(plat::ui::TWinControl*, const CExoString& name) {
+    if (Module) OpenConversationEditor(name);
+}

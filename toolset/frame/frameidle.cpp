@@ -6,6 +6,7 @@
 #include "frame/frame.h"
 #include "plat/sys/codepage.h"
 #include "plat/ui/messages.h"
+#include "services/krtoptions.h"
 #include "veyra/render/frameclock.h"
 #include "viewer/frmpreview.h"
 #include "viewer/viewerarea.h"
@@ -53,7 +54,7 @@ void TfrmFrame::RunStartUpActions() {
     CommandLineModule = moduleFile;
     if (!CheckInterruptedWorkDirectory()) return;
     if (!CommandLineModule.empty() && !Module) OpenModule(CExoString(CommandLineModule.c_str()));
-    // The welcome dialog comes with the module commands.
+    if (KRTOptions && KRTOptions->ShowWelcome && !Module && CommandLineModule.empty()) ShowWelcome();
 }
 
 void TfrmFrame::sbFrameResize(TObject*) {
@@ -120,4 +121,5 @@ void TfrmFrame::BindHandlers() {
     miEditorTabClose->SetEnabled(true);
     BindViewHandlers();
     BindExchangeHandlers();
+    BindModuleCommands();
 }

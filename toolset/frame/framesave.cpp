@@ -87,7 +87,8 @@ bool TfrmFrame::BackupModuleFile(const CExoString& path) {
 
 bool TfrmFrame::SaveModule() {
     if (!Module) return false;
-    // The Build check of "Verify On Save" runs here once the Build dialog exists; it never stops the save.
+    // The Build check of "Verify On Save": whatever it finds, the save goes on.
+    if (KRTOptions && KRTOptions->VerifyOnSave) RunBuildCheck(true);
     const int entryState = Module->GetEntryState();
     std::unique_ptr<TdlgModuleSelect, void (*)(TdlgModuleSelect*)> dialog(new TdlgModuleSelect(this),
                                                                           [](TdlgModuleSelect* d) { d->Free(); });

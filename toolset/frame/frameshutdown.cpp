@@ -48,6 +48,7 @@ void TfrmFrame::Shutdown() {
         PreviewWindow = nullptr;
         preview->Free();
     }
+    FreeBuildDialog();
     CloseModule(true);
     FreeResRefMRULists();
     FreeAndClear(g_pBaseItemArray);

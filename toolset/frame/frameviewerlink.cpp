@@ -63,3 +63,7 @@ void TFrameViewerLink::RenameAreaNode(const CResRef& resRef, const CExoString& t
 void TFrameViewerLink::RefreshAreaNode(const CResRef& resRef) {
     if (frame_.fraInventory != nullptr) frame_.fraInventory->RefreshAreaNode(resRef);
 }
+
+CExoString TFrameViewerLink::OpenConversationEditor(const CExoString& name) {
+    return frame_.OpenConversationEditor(name);
+}

@@ -26,6 +26,7 @@ public:
     bool& RepaintRequested() override { return repaintRequested_; }
     void RenameAreaNode(const CResRef& resRef, const CExoString& text) override;
     void RefreshAreaNode(const CResRef& resRef) override;
+    CExoString OpenConversationEditor(const CExoString& name) override;
 
 private:
     TfrmFrame& frame_;

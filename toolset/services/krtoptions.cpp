@@ -337,6 +337,11 @@ void StartUpSection(SettingsPass& p) {
     p.Bool(s, "Enable Tabs", &O::EnableTabs);
 }
 
+void WebsiteSection(SettingsPass& p) {
+    p.Text("Website", "Address", &O::WebsiteAddress, "");
+    p.Text("Website", "Caption", &O::WebsiteCaption, "");
+}
+
 void LanguageSection(SettingsPass& p) {
     p.Bool("Language", "UseDefault", &O::UseDefault);
     p.Int("Language", "LanguageID", &O::LanguageID);
@@ -383,6 +388,7 @@ void RunSections(SettingsPass& pass, TKRTOptions* loadingGameSound) {
     HelpSection(pass);
     RecentFilesSection(pass);
     StartUpSection(pass);
+    WebsiteSection(pass);
     LanguageSection(pass);
 }
 

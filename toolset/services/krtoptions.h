@@ -82,6 +82,9 @@ public:
     const std::unique_ptr<plat::rtl::TStringList> RecentFiles;
     // Start-up switches.
     bool VerifyOnSave = false, ShowRetail = true, DisplayHakWarning = true, EnableTabs = false;
+    // The Help menu's website item: the address it opens and its caption; the item stays
+    // hidden while the address is empty.
+    std::string WebsiteAddress, WebsiteCaption;
     // Main window panes.
     int32_t ContentsWidth = -1, PaletteWidth = -1, MessagesHeight = -1;
     bool ContentsVisible = true, PaletteVisible = true, MessagesVisible = true, ToolbarVisible = true,

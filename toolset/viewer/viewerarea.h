@@ -158,6 +158,11 @@ public:
     // The live preview: only the environment values into the area, then the light and fog.
     void ApplyAreaProperties(TdlgAreaProperties& dialog);
 
+    // ---- Object commands.
+    // For exactly one selected creature, door or placeable (else false): its conversation in
+    // the main window's conversation editor; a name the editor returns becomes its conversation.
+    bool EditConversation();
+
     // ---- Visibility, overlays and ghosts.
     void SetKindVisible(int32_t bit, bool visible);
     bool IsKindVisible(int32_t bit) const { return (VisibilityBits & bit) != 0; }

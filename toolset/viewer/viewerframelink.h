@@ -85,4 +85,10 @@ public:
         (void)text;
     }
     virtual void RefreshAreaNode(const CResRef& resRef) { (void)resRef; }
+    // The conversation editor on the work folder's conversation (a new one for ""), shown
+    // modally; the name of the conversation it opened first, "" for none.
+    virtual CExoString OpenConversationEditor(const CExoString& name) {
+        (void)name;
+        return CExoString();
+    }
 };

@@ -1,7 +1,10 @@
 #include "plat/ui/comctrls.h"
 
 #include <QProgressBar>
+#include <QPainter>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -317,8 +320,37 @@ void TUpDown::SyncView() { TWinControl::SyncView(); }
 
 // ---- TTrackBar ----
 
+namespace {
+
+// The slider of a track bar: besides the style's ticks every Frequency steps, it draws a
+// tick under each position given one by one.
+class TickSlider : public QSlider {
+public:
+    TickSlider() : QSlider(Qt::Horizontal) {}
+    std::vector<int> ticks;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QSlider::paintEvent(event);
+        if (ticks.empty()) return;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        const int span = std::max(0, width() - handle.width());
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        for (const int tick : ticks) {
+            if (tick < minimum() || tick > maximum()) continue;
+            const int x = QStyle::sliderPositionFromValue(minimum(), maximum(), tick, span) + handle.width() / 2;
+            painter.drawLine(x, height() - 5, x, height() - 1);
+        }
+    }
+};
+
+}  // namespace
+
 TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
-    auto* slider = new QSlider(Qt::Horizontal);
+    auto* slider = new TickSlider();
     slider->setTickPosition(QSlider::TicksBelow);
     AttachView(this, slider);
     ViewLink v = LinkOf(this);
@@ -330,6 +362,7 @@ TTrackBar::TTrackBar(TComponent* owner) : TWinControl(owner) {
 void TTrackBar::SetTick(int position) {
     auto at = std::lower_bound(ticks_.begin(), ticks_.end(), position);
     if (at == ticks_.end() || *at != position) ticks_.insert(at, position);
+    SyncView();
 }
 
 void TTrackBar::SetPosition(int position) {
@@ -367,6 +400,10 @@ void TTrackBar::SyncView() {
     slider->setValue(position_);
     slider->setTickInterval(frequency_);
     slider->setPageStep(pageSize_);
+    if (auto* ticked = dynamic_cast<TickSlider*>(slider); ticked && ticked->ticks != ticks_) {
+        ticked->ticks = ticks_;
+        ticked->update();
+    }
 }
 
 // ---- TProgressBar ----

@@ -4,6 +4,7 @@
 #include "plat/testkit/uitest.h"
 #include "plat/ui/actnlist.h"
 #include "plat/ui/bars.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 
 namespace {
@@ -209,6 +210,38 @@ TEST_F(BarsTest, ControlBarRearrangesBandsInRows) {
     panels[2]->Free();  // the first row empties and closes up
     EXPECT_EQ(bar->RowCount(), 1);
     EXPECT_EQ(bar->BandRow(panels[1]), 0);
+    form->Free();
+}
+
+}  // namespace
+
+namespace {
+
+// A tick set by position is drawn under the bar, beside none from Frequency.
+TEST_F(BarsTest, TrackBarTicksSetOneByOneAreDrawn) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(240);
+    form->SetClientHeight(60);
+    auto* bar = New<TTrackBar>(form, form, "tbTicks");
+    bar->SetBounds(10, 10, 200, 33);
+    bar->SetMax(100);
+    bar->SetFrequency(1000);  // no interval ticks inside the range
+    form->Show();
+    auto darkPixels = [&] {
+        const auto image = driver.Grab(bar);
+        int dark = 0;
+        for (int y = image.height - 5; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const TColor c = image.Pixel(x, y);
+                dark += (c & 0xFF) < 0x60 && ((c >> 8) & 0xFF) < 0x60 && ((c >> 16) & 0xFF) < 0x60;
+            }
+        return dark;
+    };
+    const int before = darkPixels();
+    bar->SetTick(25);
+    bar->SetTick(75);
+    EXPECT_EQ(bar->Ticks(), (std::vector<int>{25, 75}));
+    EXPECT_GE(darkPixels(), before + 6);
     form->Free();
 }
 

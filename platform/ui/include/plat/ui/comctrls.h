@@ -143,7 +143,10 @@ public:
     int Max() const { return max_; }
     void SetMax(int m);
     int Frequency() const { return frequency_; }
-    void SetFrequency(int f) { frequency_ = f; }
+    void SetFrequency(int f) {
+        frequency_ = f;
+        SyncView();
+    }
     int PageSize() const { return pageSize_; }
     void SetPageSize(int p) { pageSize_ = p; }
     // A tick mark at a position of its own, beside those of Frequency.
