@@ -150,7 +150,8 @@ TEST_F(PropertySetTest, AddingAndErasingSpells) {
 }
 
 TEST_F(PropertySetTest, MissingEmptyAndBinaryFilesReadAsEmpty) {
-    const std::string binary(std::string("\0\xff[Res\x01\n=\n[ResRefs\n\0OnOpen", 33) + std::string(3000, '\x80'));
+    static const char kBinaryHead[] = "\0\xff[Res\x01\n=\n[ResRefs\n\0OnOpen";
+    const std::string binary(std::string(kBinaryHead, sizeof kBinaryHead - 1) + std::string(3000, '\x80'));
     for (const std::string& path : {sets + "/missing.ini", Write("empty.ini", ""), Write("binary.ini", binary)}) {
         TPropertySet set(Windows(path));
         CExoString value("kept");

@@ -114,6 +114,8 @@ void TfrmFrame::CreateCategoryLists() {
 }
 
 void TfrmFrame::FreeCategoryLists() {
+    // The pane's trees hold entries of the lists: it lets them go first.
+    if (fraPalettes) fraPalettes->ReleaseLists();
     for (auto*& list : CategoryLists) FreeAndClear(list);
 }
 

@@ -317,7 +317,18 @@ TdlgFactionEditor::TdlgFactionEditor(plat::rtl::TComponent* owner)
     for (int i = 0; i < lbAdvanced->Count() && i < 5; ++i) lbAdvanced->SetSelected(i, true);
 }
 
-TdlgFactionEditor::~TdlgFactionEditor() = default;
+TdlgFactionEditor::~TdlgFactionEditor() {
+    // The panel is freed with the form's components, after this object is gone: it must not
+    // call back into the chart while the form is taken apart.
+    if (OpenGLPanel1 != nullptr) {
+        OpenGLPanel1->OnInit = nullptr;
+        OpenGLPanel1->OnResize = nullptr;
+        OpenGLPanel1->OnPaint = nullptr;
+        OpenGLPanel1->OnMouseDown = nullptr;
+        OpenGLPanel1->OnMouseMove = nullptr;
+        OpenGLPanel1->OnMouseUp = nullptr;
+    }
+}
 
 void TdlgFactionEditor::FormShow(TObject*) {
     RecreateHelpWindow();

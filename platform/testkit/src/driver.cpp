@@ -415,17 +415,43 @@ static uint16_t KeyOfChar(char16_t c, TShiftState& shift) {
     return 0xE5;  // a character with no key of its own
 }
 
+namespace {
+// Learns when a component is freed while a handler runs.
+class FreeWatch : public plat::rtl::TComponent {
+public:
+    explicit FreeWatch(plat::rtl::TComponent* watched) : TComponent(nullptr), watched_(watched) {
+        watched_->FreeNotification(this);
+    }
+    ~FreeWatch() override {
+        if (watched_ != nullptr) watched_->RemoveFreeNotification(this);
+    }
+    bool Gone() const { return watched_ == nullptr; }
+
+protected:
+    void Notification(plat::rtl::TComponent* component, plat::rtl::TOperation operation) override {
+        if (operation == plat::rtl::opRemove && component == watched_) watched_ = nullptr;
+        TComponent::Notification(component, operation);
+    }
+
+private:
+    plat::rtl::TComponent* watched_;
+};
+}  // namespace
+
 void Driver::Key(TWinControl* control, uint16_t key, TShiftState shift) {
     if (!CanAct(control, "Key")) return;
     SafeCall([&] {
+        // A handler may free the control: the rest of the key is then not sent.
+        FreeWatch watch(control);
         uint16_t k = key;
         bool taken = control->UserKeyDown(k, shift);
+        if (watch.Gone()) return;
         if (!taken) {
             char16_t ch = CharOfKey(key, shift);
             if (ch && !(shift & (ssCtrl | ssAlt))) control->UserKeyPress(ch);
         }
         uint16_t up = key;
-        if (WidgetOf(control)) control->UserKeyUp(up, shift);
+        if (!watch.Gone() && WidgetOf(control)) control->UserKeyUp(up, shift);
     });
     ProcessMessages();
 }
