@@ -9,42 +9,15 @@
 #include "module/area.h"
 #include "module/areaviewerlink.h"
 #include "module/tileset.h"
+#include "support/gridlink.h"
 #include "support/scratchfolder.h"
 #include "viewer/tilepainter.h"
 
 namespace {
 
+using krtest::GridLink;
+
 constexpr int kSide = 32;
-
-// The grids and lists a viewer keeps for the painter, and nothing else.
-class GridLink : public TAreaViewerLink {
-public:
-    void UpdateUndoRedo(int32_t, int32_t) override {}
-    int32_t GetUndoPosition() override { return 0; }
-    void SetUndoPosition(int32_t) override {}
-    std::vector<TAreaTile*>& TileSelection() override { return selection; }
-    bool GetRematch() override { return false; }
-    void SetRematch(bool) override {}
-    std::vector<int32_t>& ChangedCells() override { return changed; }
-    std::vector<TAreaTile*>& StrokeTiles() override { return stroke; }
-    std::vector<int16_t>& WorkingCodeGrid() override { return codes; }
-    std::vector<int16_t>& WorkingHeightGrid() override { return heights; }
-    void ApplyTileChanges(int32_t) override {}
-    void DissolveGroupsInTopRow(int32_t) override {}
-    void DissolveGroupsInRightColumn(int32_t) override {}
-    void CenterCameraOn(const Vector&) override {}
-    void DeletePendingInstances() override {}
-    void TrimHistory() override {}
-    void RewindHistory() override {}
-    void RotateInstances(int32_t, float, float, float, float, TdlgProgress*) override {}
-    bool GetStartLocation(Vector&, Quaternion&) override { return false; }
-    void SetStartLocation(const Vector&, const Quaternion&) override {}
-    plat::rtl::TComponent* OwnerWindow() override { return nullptr; }
-
-    std::vector<TAreaTile*> selection, stroke;
-    std::vector<int32_t> changed;
-    std::vector<int16_t> codes, heights;
-};
 
 // A grass tileset whose rule lifts every lower grass neighbour of a raised corner, with the
 // level and the two slopes a one-level step leaves.

@@ -17,9 +17,13 @@
 #include "plot/journaleditor.h"
 #include "plot/plothost.h"
 #include "services/tlkstrings.h"
+#include "support/locstrings.h"
 #include "support/modulefixture.h"
 
 namespace {
+
+using krtest::Loc;
+using krtest::TextOf;
 
 using namespace plat::ui;
 using plat::testkit::Driver;
@@ -30,18 +34,6 @@ struct RecordingHost : PlotHost {
     int marked = 0;
     void SetModified() override { ++marked; }
 };
-
-CExoLocString Loc(const std::string& text) {
-    CExoLocString result;
-    result.AddString(0, CExoString(text.c_str()), 0);
-    return result;
-}
-
-std::string TextOf(const CExoLocString& text) {
-    CExoString value;
-    text.GetString(0, value, 0);
-    return value.Text() ? value.Text() : "";
-}
 
 std::string Label(const Node* node) { return plat::rtl::ToAnsi(node->Text()); }
 
@@ -78,7 +70,7 @@ protected:
         ferry->AddEntry()->Text = Loc("Asked the ferryman");
         TJournalEntry* five = ferry->AddEntry();
         five->SetID(5);
-        five->Text = Loc(std::string(200, 'w'));
+        five->Text = Loc(std::string(200, 'w').c_str());
         TJournalCategory* amulet = journal.AddCategory();
         amulet->Name = Loc("Amulet");
         amulet->Tag = "AMULET";

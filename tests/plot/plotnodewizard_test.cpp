@@ -25,6 +25,7 @@
 #include "dialogs/frasituatedlock.h"
 #include "services/locedit.h"
 #include "services/tlkstrings.h"
+#include "support/locstrings.h"
 #include "support/modulefixture.h"
 #include "support/plot/plotbuilder.h"
 
@@ -34,18 +35,6 @@ using namespace plat::ui;
 using plat::testkit::Driver;
 using plat::testkit::Match;
 using namespace krtest;
-
-CExoLocString Loc(const std::string& text) {
-    CExoLocString result;
-    result.AddString(0, CExoString(text.c_str()), 0);
-    return result;
-}
-
-std::string TextOf(const CExoLocString& text) {
-    CExoString value;
-    text.GetString(0, value, 0);
-    return value.Text() ? value.Text() : "";
-}
 
 // A memo's text without its last line end.
 std::string Str(const UString& text) {

@@ -19,21 +19,18 @@
 #include "services/messagequeue.h"
 #include "services/tlkstrings.h"
 #include "services/toolsetglobals.h"
+#include "support/locstrings.h"
 #include "support/modulefixture.h"
 
 namespace {
+
+using krtest::TextOf;
 
 std::string ReadHost(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
-}
-
-std::string TextOf(const CExoLocString& text) {
-    CExoString value;
-    text.GetString(0, value, 0);
-    return value.Text();
 }
 
 class SamplePlotTest : public krtest::ModuleTest {

@@ -17,7 +17,7 @@ inline CExoLocString Loc(const char* text) {
 inline std::string TextOf(const CExoLocString& text, int32_t language = 0) {
     CExoString value;
     text.GetString(language, value, 0);
-    return value.Text();
+    return value.Text() ? value.Text() : "";
 }
 
 }  // namespace krtest

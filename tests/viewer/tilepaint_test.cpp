@@ -18,6 +18,7 @@
 #include "objects/doortemplate.h"
 #include "objects/soundinstance.h"
 #include "plat/testkit/modalscript.h"
+#include "support/gridlink.h"
 #include "viewer/tilepainter.h"
 #include "viewerfixture.h"
 
@@ -527,36 +528,6 @@ TEST_F(TilePaintTest, AShrinkingEdgeLosesItsGroupsAndItsObjects) {
     for (const auto& object : viewer->InstanceFile->ItemList) EXPECT_LT(object->Position.x, w - 10.0f);
     EXPECT_LE(total - inBand, total);
 }
-
-// The grids and lists a viewer keeps for the painter, and nothing else.
-class GridLink : public TAreaViewerLink {
-public:
-    void UpdateUndoRedo(int32_t, int32_t) override {}
-    int32_t GetUndoPosition() override { return 0; }
-    void SetUndoPosition(int32_t) override {}
-    std::vector<TAreaTile*>& TileSelection() override { return selection; }
-    bool GetRematch() override { return false; }
-    void SetRematch(bool) override {}
-    std::vector<int32_t>& ChangedCells() override { return changed; }
-    std::vector<TAreaTile*>& StrokeTiles() override { return stroke; }
-    std::vector<int16_t>& WorkingCodeGrid() override { return codes; }
-    std::vector<int16_t>& WorkingHeightGrid() override { return heights; }
-    void ApplyTileChanges(int32_t) override {}
-    void DissolveGroupsInTopRow(int32_t) override {}
-    void DissolveGroupsInRightColumn(int32_t) override {}
-    void CenterCameraOn(const Vector&) override {}
-    void DeletePendingInstances() override {}
-    void TrimHistory() override {}
-    void RewindHistory() override {}
-    void RotateInstances(int32_t, float, float, float, float, TdlgProgress*) override {}
-    bool GetStartLocation(Vector&, Quaternion&) override { return false; }
-    void SetStartLocation(const Vector&, const Quaternion&) override {}
-    plat::rtl::TComponent* OwnerWindow() override { return nullptr; }
-
-    std::vector<TAreaTile*> selection, stroke;
-    std::vector<int32_t> changed;
-    std::vector<int16_t> codes, heights;
-};
 
 // A road kit without road ends on a one-tile area: a road painted on one edge alone cannot
 // stand, and only the retry of the last edge with the current one, while the button is held,

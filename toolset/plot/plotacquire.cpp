@@ -8,14 +8,12 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
-#include "exobase/tlktable.h"
 #include "module/resourcefilename.h"
 #include "plat/sys/file.h"
 #include "plot/journal.h"
 #include "plot/plotscripts.h"
 #include "plot/plotsummary.h"
 #include "script/scriptcreator.h"
-#include "services/krtoptions.h"
 #include "services/tlkstrings.h"
 
 namespace {
@@ -213,10 +211,7 @@ bool TPlotSummary::DeletePlot() {
             if (SaveScriptLines(AcquireScript, lines)) {
                 if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
                 CScriptCompiler compiler;
-                compiler.SetIdentifierSpecification(CExoString("krscript"));
-                compiler.SetGenerateDebugInfo(KRTOptions && KRTOptions->GenerateDebugInfo ? 1 : 0);
-                compiler.SetOutputAlias(CExoString("WORKTEMP"));
-                compiler.SetTalkTable(g_pTlkTable);
+                SetUpPlotCompiler(compiler);
                 compiler.SetCompileConditional(0);
                 compiler.CompileFile(AcquireScript.CopyToString());
             }

@@ -19,7 +19,6 @@
 #include "plot/plotacquire.h"
 #include "plot/plotscripts.h"
 #include "script/scriptcreator.h"
-#include "services/krtoptions.h"
 #include "services/messagequeue.h"
 #include "services/tlkstrings.h"
 #include "services/toolsetglobals.h"
@@ -227,20 +226,30 @@ void AddNodeJournalEntry(TPlotNode* node) {
     entry->Text = node->JournalEntry;
 }
 
+namespace {
+
+// Writes one of a step's or cast member's script texts and lists it with the plot; false when
+// it has none or the write failed (a failed write also clears allWritten).
+bool WritePlotScript(TPlotSummary* plot, const TPlotProgress& progress, bool& allWritten, const CResRef& name,
+                     const std::string& text, bool conditional) {
+    if (text.empty()) return false;
+    if (!WriteScriptSource(name, text)) {
+        allWritten = false;
+        return false;
+    }
+    if (plot) plot->AddScript(name, conditional);
+    Report(progress, TPlotWriteStep::FileWritten, FileName(name, kPlotTypeScriptSource));
+    return true;
+}
+
+}  // namespace
+
 bool GenerateNode(TPlotNode* node, bool writeMode, const TPlotProgress& progress) {
     if (!node || !node->PrewriteData) return true;
     TPlotSummary* plot = node->Summary;
     bool allWritten = true;
-    // Writes one of the step's or cast's texts; false when it has none or the write failed.
     auto writeScript = [&](const CResRef& name, const std::string& text, bool conditional) {
-        if (text.empty()) return false;
-        if (!WriteScriptSource(name, text)) {
-            allWritten = false;
-            return false;
-        }
-        if (plot) plot->AddScript(name, conditional);
-        Report(progress, TPlotWriteStep::FileWritten, FileName(name, kPlotTypeScriptSource));
-        return true;
+        return WritePlotScript(plot, progress, allWritten, name, text, conditional);
     };
 
     if (writeMode && (node->HasConv || node->UnlockerConv)) {
@@ -315,14 +324,7 @@ bool GenerateCastMember(TPlotCastMember* member, bool writeMode, const TPlotProg
     TPlotCastPrewriteData* data = member->PrewriteData.get();
     bool allWritten = true;
     auto writeScript = [&](const CResRef& name, const std::string& text, bool conditional) {
-        if (text.empty()) return false;
-        if (!WriteScriptSource(name, text)) {
-            allWritten = false;
-            return false;
-        }
-        if (plot) plot->AddScript(name, conditional);
-        Report(progress, TPlotWriteStep::FileWritten, FileName(name, kPlotTypeScriptSource));
-        return true;
+        return WritePlotScript(plot, progress, allWritten, name, text, conditional);
     };
 
     CResRef conversation;
@@ -507,10 +509,7 @@ void TPlotSummary::CompileScripts(const TPlotProgress& progress) {
     // The compiler reads its sources through the resource manager and writes through the alias,
     // so the current directory plays no part.
     CScriptCompiler compiler;
-    compiler.SetIdentifierSpecification(CExoString("krscript"));
-    compiler.SetGenerateDebugInfo(KRTOptions && KRTOptions->GenerateDebugInfo ? 1 : 0);
-    compiler.SetOutputAlias(CExoString("WORKTEMP"));
-    compiler.SetTalkTable(g_pTlkTable);
+    SetUpPlotCompiler(compiler);
     compiler.SetPerFileCleanup(0);
     for (const TPlotNamedValue& script : ScriptList) {
         compiler.SetCompileConditional(script.Value != 0 ? 1 : 0);

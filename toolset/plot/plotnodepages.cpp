@@ -106,6 +106,12 @@ void TdlgPlotNodeWizard::BuildContentPages() {
         p->SetBevelOuter(bvNone);
         return p;
     };
+    auto group = [this](TWinControl* parent, const char* name) {
+        TGroupBox* g = New<TGroupBox>(this, parent, name);
+        g->SetTag(-1);
+        g->SetCaption(u"");
+        return g;
+    };
 
     pmConversation = new TPopupMenu(this);
     miInsertToken = new TMenuItem(this);
@@ -135,18 +141,14 @@ void TdlgPlotNodeWizard::BuildContentPages() {
     tsItems = NewSheet("tsItems");
     title(tsItems, "lTitleItems", 7368);
     label(tsItems, "lDescItems", 3588);
-    TGroupBox* gTake = New<TGroupBox>(this, tsItems, "gbTake");
-    gTake->SetTag(-1);
-    gTake->SetCaption(u"");
+    TGroupBox* gTake = group(tsItems, "gbTake");
     xbTakeItemFromPlayer = box(gTake, "xbTakeItemFromPlayer", 3600);
     xbTakeItemFromPlayer->OnClick = [this](TObject* s) { xbTakeItemFromPlayerClick(s); };
     lDescTake = label(gTake, "lDescTake", 3589);
     cbTakeItemFromPlayer = list(gTake, "cbTakeItemFromPlayer", 16);
     lGoldTake = label(gTake, "lGoldTake", 3847);
     eGoldToTakeFromPlayer = edit(gTake, "eGoldToTakeFromPlayer");
-    TGroupBox* gGive = New<TGroupBox>(this, tsItems, "gbGive");
-    gGive->SetTag(-1);
-    gGive->SetCaption(u"");
+    TGroupBox* gGive = group(tsItems, "gbGive");
     xbGiveItemToPlayer = box(gGive, "xbGiveItemToPlayer", 3590);
     xbGiveItemToPlayer->OnClick = [this](TObject* s) { xbGiveItemToPlayerClick(s); };
     lDescGive = label(gGive, "lDescGive", 3591);
@@ -154,9 +156,7 @@ void TdlgPlotNodeWizard::BuildContentPages() {
     xbItemToGivePickpocketable = box(gGive, "xbItemToGivePickpocketable", 3592);
     lGoldGive = label(gGive, "lGoldGive", 3593);
     eGoldToGiveToPlayer = edit(gGive, "eGoldToGiveToPlayer");
-    TGroupBox* gLoot = New<TGroupBox>(this, tsItems, "gbLoot");
-    gLoot->SetTag(-1);
-    gLoot->SetCaption(u"");
+    TGroupBox* gLoot = group(tsItems, "gbLoot");
     lLootTitle = title(gLoot, "lLootTitle", 3594);
     lDescLoot = label(gLoot, "lDescLoot", 3595);
     cbLootItem = list(gLoot, "cbLootItem", 16);

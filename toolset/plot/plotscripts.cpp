@@ -5,14 +5,17 @@
 #include <memory>
 
 #include "build/reshelperini.h"
+#include "compiler/scriptcompiler.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
+#include "exobase/tlktable.h"
 #include "module/resourcefilename.h"
 #include "objects/itemtemplate.h"
 #include "plat/sys/file.h"
 #include "plot/plotsummary.h"
 #include "script/scriptcreator.h"
+#include "services/krtoptions.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
 
@@ -344,6 +347,13 @@ bool WriteScriptSource(const CResRef& resRef, const std::string& text) {
     if (!file) return false;
     const bool written = file->Write(text.data(), 1, text.size()) == text.size();
     return file->Close() == 0 && written;
+}
+
+void SetUpPlotCompiler(CScriptCompiler& compiler) {
+    compiler.SetIdentifierSpecification(CExoString("krscript"));
+    compiler.SetGenerateDebugInfo(KRTOptions && KRTOptions->GenerateDebugInfo ? 1 : 0);
+    compiler.SetOutputAlias(CExoString("WORKTEMP"));
+    compiler.SetTalkTable(g_pTlkTable);
 }
 
 CResRef WriteCustomScriptStub(const CExoString& header, const CExoString& body, bool conditional) {

@@ -9,6 +9,7 @@
 
 #include "exobase/exostring.h"
 
+class CScriptCompiler;
 class TPlotCastMember;
 class TPlotNode;
 
@@ -49,6 +50,9 @@ CResRef BuildPlotlessScript(TPlotCastMember* member);
 // Writes the text as "<name>.kss" into the work folder in text mode, replacing the file. False
 // for an empty or unsafe name, an empty text or a file that cannot be written.
 bool WriteScriptSource(const CResRef& resRef, const std::string& text);
+// Sets the compiler up for the plot's scripts: the game's identifiers and talk table, output
+// into the work folder, debug information as the options say.
+void SetUpPlotCompiler(CScriptCompiler& compiler);
 
 // Writes a new temporary script holding the custom header and body between their markers,
 // wrapped as a condition or an action; its name.

@@ -5,6 +5,7 @@
 #include "exobase/exobase.h"
 #include "plat/sys/file.h"
 #include "services/tlkstrings.h"
+#include "viewer/dlgarea_internal.h"
 #include "viewer/dlgareaproperties.h"
 
 namespace {
@@ -119,13 +120,7 @@ void ListEnvironmentalAudio(TAreaSoundLists& lists) {
     C2DA table(CResRef("soundeax"));
     table.Load();
     for (int32_t row = 0; row < table.m_nNumRows; ++row) {
-        CExoString text;
-        int32_t strRef = 0;
-        if (table.GetInteger(row, CExoString("Description"), strRef))
-            text = GetTlkString(static_cast<uint32_t>(strRef));
-        else
-            table.GetString(row, CExoString("Label"), text);
-        lists.EnvironmentalAudio.push_back({text, row});
+        lists.EnvironmentalAudio.push_back({areadialog::StrRefOrLabel(table, row, "Description", "Label"), row});
     }
     table.Unload();
 }

@@ -11,6 +11,7 @@
 #include "services/krtoptions.h"
 #include "services/numberentry.h"
 #include "services/tlkstrings.h"
+#include "viewer/dlgarea_internal.h"
 #include "viewer/dlgareaproperties.h"
 #include "viewer/viewerarea.h"
 
@@ -85,12 +86,7 @@ std::vector<TListChoice> ListSkyBoxes() {
     C2DA table(CResRef("skyboxes"));
     table.Load();
     for (int32_t row = 0; row < table.m_nNumRows; ++row) {
-        CExoString text;
-        int32_t strRef = 0;
-        if (table.GetInteger(row, CExoString("STRING_REF"), strRef))
-            text = GetTlkString(static_cast<uint32_t>(strRef));
-        else
-            table.GetString(row, CExoString("LABEL"), text);
+        const CExoString text = areadialog::StrRefOrLabel(table, row, "STRING_REF", "LABEL");
         if (!text.IsEmpty()) choices.push_back({text, row});
     }
     table.Unload();
@@ -116,26 +112,12 @@ std::vector<TListChoice> ListPlayerVsPlayer() {
 
 template <class T>
 T* TdlgEnvironment::Add(TWinControl* parent, const char* name, int32_t caption, int32_t shortHint, int32_t longHint) {
-    T* control = New<T>(this, parent, name);
-    if (caption < 0 && shortHint < 0 && longHint < 0) {
-        control->SetTag(-1);
-    } else {
-        control->SetTag(static_cast<int>(table_.size()));
-        table_.push_back({caption, shortHint, longHint});
-    }
-    return control;
+    return areadialog::AddLocalized<T>(this, table_, parent, name, caption, shortHint, longHint);
 }
 
 TEdit* TdlgEnvironment::AddNumber(TWinControl* parent, const char* edit, const char* upDown, TUpDown*& upDownOut,
                                   int min, int max, int position) {
-    TEdit* box = Add<TEdit>(parent, edit);
-    upDownOut = Add<TUpDown>(parent, upDown);
-    upDownOut->SetMin(static_cast<int16_t>(min));
-    upDownOut->SetMax(static_cast<int16_t>(max));
-    upDownOut->SetAssociate(box);
-    upDownOut->SetPosition(static_cast<int16_t>(position));
-    box->OnEnter = [this](TObject* sender) { OnEditUpDownEnter(sender); };
-    return box;
+    return areadialog::AddNumberBox(this, table_, parent, edit, upDown, upDownOut, min, max, position);
 }
 
 TPanel* TdlgEnvironment::AddColour(TWinControl* parent, const char* label, const char* panel, TLabel*& labelOut,

@@ -24,6 +24,7 @@
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
 #include "viewer/dialogs/dlgloadscreen.h"
+#include "viewer/dlgarea_internal.h"
 #include "viewer/viewerarea.h"
 
 using namespace plat::ui;
@@ -63,26 +64,12 @@ CExoString ResRefText(const CResRef& resRef) { return ResRefToString(resRef); }
 template <class T>
 T* TdlgAreaProperties::Add(TWinControl* parent, const char* name, int32_t caption, int32_t shortHint,
                            int32_t longHint) {
-    T* control = New<T>(this, parent, name);
-    if (caption < 0 && shortHint < 0 && longHint < 0) {
-        control->SetTag(-1);
-    } else {
-        control->SetTag(static_cast<int>(table_.size()));
-        table_.push_back({caption, shortHint, longHint});
-    }
-    return control;
+    return areadialog::AddLocalized<T>(this, table_, parent, name, caption, shortHint, longHint);
 }
 
 TEdit* TdlgAreaProperties::AddNumber(TWinControl* parent, const char* edit, const char* upDown, TUpDown*& upDownOut,
                                      int min, int max, int position) {
-    TEdit* box = Add<TEdit>(parent, edit);
-    upDownOut = Add<TUpDown>(parent, upDown);
-    upDownOut->SetMin(static_cast<int16_t>(min));
-    upDownOut->SetMax(static_cast<int16_t>(max));
-    upDownOut->SetAssociate(box);
-    upDownOut->SetPosition(static_cast<int16_t>(position));
-    box->OnEnter = [this](TObject* sender) { OnEditUpDownEnter(sender); };
-    return box;
+    return areadialog::AddNumberBox(this, table_, parent, edit, upDown, upDownOut, min, max, position);
 }
 
 TRadioButton* TdlgAreaProperties::AddRadioPair(TPanel*& panel, const char* panelName, const char* yesName,

@@ -32,6 +32,35 @@ void AppendOnce(std::vector<int32_t>& list, int32_t value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
+// True when the code cell lies within the area's tiles: its row and column from 1 up to twice
+// the tile count less one.
+bool CellInside(const TArea& area, int32_t cell) {
+    const int32_t L = 2 * area.Width + 1;
+    const int32_t R = cell / L, C = cell % L;
+    return R >= 1 && C >= 1 && R <= 2 * area.Height - 1 && C <= 2 * area.Width - 1;
+}
+
+// The tile centres around a corner that lie within the area (at most four), top row first.
+struct TCentresAround {
+    std::array<int32_t, 4> Cells{};
+    int32_t Count = 0;
+    const int32_t* begin() const { return Cells.data(); }
+    const int32_t* end() const { return Cells.data() + Count; }
+};
+
+TCentresAround CentresAround(const TArea& area, int32_t corner) {
+    const int32_t L = 2 * area.Width + 1;
+    const int32_t R = corner / L, C = corner % L;
+    TCentresAround around;
+    for (int dr : {-1, 1})
+        for (int dc : {-1, 1}) {
+            const int32_t r = R + dr, c = C + dc;
+            if (r < 1 || c < 1 || r > 2 * area.Height - 1 || c > 2 * area.Width - 1) continue;
+            around.Cells[static_cast<size_t>(around.Count++)] = r * L + c;
+        }
+    return around;
+}
+
 // Descriptor positions (the order above) of the tileset tile's codes.
 std::array<int16_t, 8> RingOf(const TTileSet& set, const TTileSetTile& tile) {
     return {set.IndexOfTerrain(tile.m_sTopLeft),     set.IndexOfCrosser(tile.m_sTop),
@@ -90,14 +119,8 @@ bool TTilePainter::TileGroupedAt(int32_t centre) const {
 }
 
 bool TTilePainter::CornerFree(int32_t corner) const {
-    const int32_t L = CodeRowLength();
-    const int32_t R = corner / L, C = corner % L;
-    for (int dr : {-1, 1})
-        for (int dc : {-1, 1}) {
-            const int32_t r = R + dr, c = C + dc;
-            if (r < 1 || c < 1 || r > 2 * area_.Height - 1 || c > 2 * area_.Width - 1) continue;
-            if (TileGroupedAt(r * L + c)) return false;
-        }
+    for (int32_t centre : CentresAround(area_, corner))
+        if (TileGroupedAt(centre)) return false;
     return true;
 }
 
@@ -148,21 +171,11 @@ bool TTilePainter::CanMatchTileAt(int32_t centre, const Vector& point) const {
 }
 
 void TTilePainter::MarkChanged(int32_t centre) {
-    const int32_t L = CodeRowLength();
-    const int32_t R = centre / L, C = centre % L;
-    if (R < 1 || C < 1 || R > 2 * area_.Height - 1 || C > 2 * area_.Width - 1) return;
-    InsertSorted(link_.ChangedCells(), centre);
+    if (CellInside(area_, centre)) InsertSorted(link_.ChangedCells(), centre);
 }
 
 void TTilePainter::MarkTilesAround(int32_t corner) {
-    const int32_t L = CodeRowLength();
-    const int32_t R = corner / L, C = corner % L;
-    for (int dr : {-1, 1})
-        for (int dc : {-1, 1}) {
-            const int32_t r = R + dr, c = C + dc;
-            if (r < 1 || c < 1 || r > 2 * area_.Height - 1 || c > 2 * area_.Width - 1) continue;
-            MarkChanged(r * L + c);
-        }
+    for (int32_t centre : CentresAround(area_, corner)) MarkChanged(centre);
 }
 
 void TTilePainter::Settle(int32_t cell) { InsertSorted(Settle_, cell); }
@@ -176,17 +189,11 @@ void TTilePainter::SetMarkerAt(int32_t cell) {
 }
 
 bool TTilePainter::AroundCornerCheck(int32_t corner, bool mark) {
-    const int32_t L = CodeRowLength();
-    const int32_t R = corner / L, C = corner % L;
-    for (int dr : {-1, 1})
-        for (int dc : {-1, 1}) {
-            const int32_t r = R + dr, c = C + dc;
-            if (r < 1 || c < 1 || r > 2 * area_.Height - 1 || c > 2 * area_.Width - 1) continue;
-            const int32_t centre = r * L + c;
-            if (TileFits(centre) || Settled(centre)) continue;
-            if (mark) SetMarkerAt(centre);
-            return false;
-        }
+    for (int32_t centre : CentresAround(area_, corner)) {
+        if (TileFits(centre) || Settled(centre)) continue;
+        if (mark) SetMarkerAt(centre);
+        return false;
+    }
     return true;
 }
 
@@ -603,7 +610,7 @@ bool TTilePainter::PaintGroup(const Vector& centre, bool left, bool ctrl, bool t
             for (const auto& [edge, old] : changedEdges) {
                 const int32_t beyond = cell + 2 * (edge - cell);
                 const int32_t R = beyond / L, C = beyond % L;
-                const bool beyondInside = R >= 1 && C >= 1 && R <= 2 * area_.Height - 1 && C <= 2 * area_.Width - 1;
+                const bool beyondInside = CellInside(area_, beyond);
                 if (beyondInside && inFootprint(beyond)) continue;
                 if (beyondInside && TileGroupedAt(beyond)) {
                     ok = false;
