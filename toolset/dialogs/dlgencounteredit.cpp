@@ -40,8 +40,6 @@ constexpr uint32_t kNoCreaturesText = 67135;
 constexpr uint32_t kNoResRefText = 67127;
 constexpr uint32_t kNoNameText = 67126;
 constexpr uint32_t kNoCategoryText = 67083;
-constexpr uint32_t kResRefTakenText = 57960;
-constexpr uint32_t kResRefTakenCaption = 57961;
 
 struct ScriptRow {
     const char* suffix;
@@ -80,8 +78,6 @@ LocalizationEntry TextsOf(const std::string& name) {
         if (name == e.name) return e.entry;
     return {-1, -1, -1};
 }
-
-std::string Ansi(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 
 }  // namespace
 
@@ -620,21 +616,14 @@ bool TdlgEncounterEdit::SaveBlueprint(TKREncounterTemplate& blueprint, bool& can
         cancelled = true;
         return false;
     }
-    std::string folder;
-    if (g_pExoBase && g_pExoBase->Aliases) folder = Ansi(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")));
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    const std::string path = folder + "\\" + Ansi(ResRefToString(blueprint.TemplateResRef)) + ".UTE";
+    CExoString folder;
+    if (g_pExoBase && g_pExoBase->Aliases) folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
+    const std::string path = blueprint_resref::WorkFilePath(folder, blueprint.TemplateResRef, ".UTE");
     blueprint.SetResourceType(kEncounterType);
     if (CopyMode && plat::sys::FileExists(path)) plat::sys::DeleteFile(path);
     blueprint.PaletteID = PaletteCategory;
     const bool written = blueprint.SaveToFile(path.c_str());
-    if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
-    if (plat::sys::FileExists(path)) {
-        ResultResRef = blueprint.TemplateResRef;
-        return written;
-    }
-    ResultResRef = CResRef();
-    return false;
+    return blueprint_resref::TakeSaved(written, path, blueprint.TemplateResRef, ResultResRef);
 }
 
 void TdlgEncounterEdit::bOKClick(TObject*) {
@@ -655,11 +644,7 @@ void TdlgEncounterEdit::bOKClick(TObject*) {
     // A new blueprint and a copy both refuse a resref that already exists; only an existing
     // blueprint saves over its own.
     const bool mayOverwrite = !CopyMode && !ResultResRef.CopyToString().IsEmpty() && ResultResRef == blueprint.TemplateResRef;
-    if (!mayOverwrite && g_pExoResMan && g_pExoResMan->Exists(blueprint.TemplateResRef, kEncounterType)) {
-        ShowMessageBox(this, GetTlkString(kResRefTakenText).Text(), GetTlkString(kResRefTakenCaption).Text(),
-                       MB_ICONWARNING, this);
-        return;
-    }
+    if (!mayOverwrite && blueprint_resref::RefuseTaken(this, blueprint.TemplateResRef, kEncounterType)) return;
     bool cancelled = false;
     if (SaveBlueprint(blueprint, cancelled)) {
         SetModalResult(mrOk);

@@ -36,8 +36,6 @@ namespace {
 constexpr uint32_t kNoSoundsText = 67143;
 constexpr uint32_t kNoCategoryText = 67083;
 constexpr uint32_t kRefusalCaption = 63838;
-constexpr uint32_t kResRefTakenText = 57960;
-constexpr uint32_t kResRefTakenCaption = 57961;
 
 constexpr float kMinOuterRadius = 0.2f;
 constexpr float kMaxOuterRadius = 320.0f;
@@ -87,8 +85,6 @@ float NumberIn(const TControl* edit) {
     const float v = ParseFloat(TextOf(edit), NAN);
     return std::isfinite(v) ? v : NAN;
 }
-
-std::string Ansi(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 
 }  // namespace
 
@@ -840,21 +836,13 @@ bool TdlgSoundEdit::SaveBlueprint(TKRSoundTemplate& blueprint, bool& cancelled) 
         cancelled = true;
         return false;
     }
-    std::string folder = Ansi(WorkDirectory);
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    const std::string path = folder + "\\" + Ansi(ResRefToString(blueprint.TemplateResRef)) + ".UTS";
+    const std::string path = blueprint_resref::WorkFilePath(WorkDirectory, blueprint.TemplateResRef, ".UTS");
     blueprint.SetResourceType(kSoundType);
     if (CopyMode && plat::sys::FileExists(path) && g_pExoResMan && g_pExoResMan->Exists(blueprint.TemplateResRef, kSoundType))
         plat::sys::DeleteFile(path);
     blueprint.PaletteID = PaletteCategory;
     const bool written = blueprint.SaveToFile(path.c_str());
-    if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
-    if (plat::sys::FileExists(path)) {
-        ResultResRef = blueprint.TemplateResRef;
-        return written;
-    }
-    ResultResRef = CResRef();
-    return false;
+    return blueprint_resref::TakeSaved(written, path, blueprint.TemplateResRef, ResultResRef);
 }
 
 void TdlgSoundEdit::bOKClick(TObject*) {
@@ -876,11 +864,7 @@ void TdlgSoundEdit::bOKClick(TObject*) {
     // A new blueprint and a copy both refuse a resref that already exists; only an existing
     // blueprint saves over its own.
     const bool mayOverwrite = !CopyMode && !ResultResRef.CopyToString().IsEmpty() && ResultResRef == blueprint.TemplateResRef;
-    if (!mayOverwrite && g_pExoResMan && g_pExoResMan->Exists(blueprint.TemplateResRef, kSoundType)) {
-        ShowMessageBox(this, GetTlkString(kResRefTakenText).Text(), GetTlkString(kResRefTakenCaption).Text(),
-                       MB_ICONWARNING, this);
-        return;
-    }
+    if (!mayOverwrite && blueprint_resref::RefuseTaken(this, blueprint.TemplateResRef, kSoundType)) return;
     bool cancelled = false;
     if (SaveBlueprint(blueprint, cancelled)) {
         SetModalResult(mrOk);
