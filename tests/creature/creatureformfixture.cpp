@@ -19,22 +19,11 @@ void CreatureFormTest::SetUp() {
     ASSERT_TRUE(resman.AddKeyTable(CExoString("HD0INSTALL:data\\krv_base")));
     ASSERT_TRUE(resman.AddResourceDirectory(CExoString("OVERRIDEINSTALL:")));
     bridge = std::make_unique<CVeyraInterface>();
-    ASSERT_TRUE(tlk.OpenFile(CExoString("HD0INSTALL:data\\dialog")));
-    g_pTlkTable = &tlk;
-    ASSERT_TRUE(cache.LoadAll());
-    g_pTwoDimArrays = &cache;
-    savedSkillCount = SkillCount;
-    SkillCount = TableRowCount(cache.SkillsTable);
-    baseItems.Load();
-    g_pBaseItemArray = &baseItems;
+    ASSERT_NO_FATAL_FAILURE(rules.Install());
 }
 
 void CreatureFormTest::TearDown() {
-    g_pBaseItemArray = nullptr;
-    g_pTwoDimArrays = nullptr;
-    SkillCount = savedSkillCount;
-    cache.Clear();
-    g_pTlkTable = nullptr;
+    rules.Remove();
     FreeAllCachedModels();
     bridge.reset();
 }

@@ -9,6 +9,7 @@
 #include "objects/baseitems.h"
 #include "objects/creaturetemplate.h"
 #include "objects/ruletables.h"
+#include "samplerules.h"
 #include "support/samplegamefixture.h"
 #include "veyra/render/veyrainterface.h"
 
@@ -27,10 +28,7 @@ protected:
     bool WorkFileExists(const std::string& name) const;
 
     std::string work;  // host path
-    CTlkTable tlk;
-    TTwoDimArrays cache;
-    CKRBaseItemArray baseItems;
-    int savedSkillCount = 0;
+    SampleRules rules;
     // The engine reads its shaders and models from the sample through the bridge.
     std::unique_ptr<CVeyraInterface> bridge;
 };

@@ -12,6 +12,7 @@
 #include "objects/ruletables.h"
 #include "exobase/tlktable.h"
 #include "services/tlkstrings.h"
+#include "samplerules.h"
 #include "support/samplegamefixture.h"
 
 namespace {
@@ -44,31 +45,17 @@ protected:
         CExoResMan& resman = services.ResMan();
         ASSERT_TRUE(resman.AddKeyTable(CExoString("HD0INSTALL:data\\krv_base")));
         ASSERT_TRUE(resman.AddResourceDirectory(CExoString("OVERRIDEINSTALL:")));
-        ASSERT_TRUE(tlk.OpenFile(CExoString("HD0INSTALL:data\\dialog")));
-        g_pTlkTable = &tlk;
-        ASSERT_TRUE(cache.LoadAll());
-        g_pTwoDimArrays = &cache;
-        savedSkillCount = SkillCount;
-        SkillCount = TableRowCount(cache.SkillsTable);
-        baseItems.Load();
-        g_pBaseItemArray = &baseItems;
+        ASSERT_NO_FATAL_FAILURE(rules.Install());
     }
     void TearDown() override {
-        g_pBaseItemArray = nullptr;
-        g_pTwoDimArrays = nullptr;
-        SkillCount = savedSkillCount;
-        cache.Clear();
-        g_pTlkTable = nullptr;
+        rules.Remove();
     }
     std::unique_ptr<TKRCreatureTemplate> Wayfarer() {
         auto blueprint = std::make_unique<TKRCreatureTemplate>();
         EXPECT_TRUE(blueprint->Load("kr_wayfarer", TKRCreatureTemplate::kTypeUt));
         return blueprint;
     }
-    CTlkTable tlk;
-    TTwoDimArrays cache;
-    CKRBaseItemArray baseItems;
-    int savedSkillCount = 0;
+    krtest::SampleRules rules;
 };
 
 TEST_F(SampleCreatureRules, WayfarerToFifthLevelFighterThenSorcerer) {

@@ -21,6 +21,7 @@
 #include "services/locedit.h"
 #include "services/tlkstrings.h"
 #include "support/scratchfolder.h"
+#include "sampledialogfixture.h"
 
 namespace {
 
@@ -40,15 +41,10 @@ protected:
     }
 };
 
-class SampleEncounterDialog : public ::testing::Test {
+class SampleEncounterDialog : public SampleDialogFixture {
 protected:
     void SetUp() override {
-        services.AddFolderAlias("HD0INSTALL", KR_SAMPLEGAME_DIR);
-        ASSERT_TRUE(services.ResMan().AddKeyTable(CExoString("HD0INSTALL:data\\krv_base")));
-        workHost = folder.MakeSubfolder("work");
-        ASSERT_TRUE(services.AddResourceFolder("WORKTEMP", workHost));
-        ASSERT_TRUE(tlk.OpenFile(CExoString("HD0INSTALL:data\\dialog")));
-        g_pTlkTable = &tlk;
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame(true));
     }
     void TearDown() override {
         driver.ProcessMessages();
@@ -66,11 +62,7 @@ protected:
     std::string Text(TControl* control) { return plat::rtl::ToAnsi(control->Text()); }
     std::string Tlk(uint32_t strRef) { return GetTlkString(strRef).Text() ? GetTlkString(strRef).Text() : ""; }
 
-    krtest::ScratchFolder folder;
-    krtest::BaseServices services{folder};
-    CTlkTable tlk;
     Driver driver;
-    std::string workHost;
 };
 
 TEST_F(SampleEncounterDialog, CountsStayOrdered) {

@@ -24,6 +24,7 @@
 #include "sound/exosound.h"
 #include "sound/exosound_internal.h"
 #include "support/scratchfolder.h"
+#include "sampledialogfixture.h"
 
 namespace {
 
@@ -92,15 +93,10 @@ std::vector<UString> Entries(TListBox* list) {
     return out;
 }
 
-class SampleSoundDialog : public ::testing::Test {
+class SampleSoundDialog : public SampleDialogFixture {
 protected:
     void SetUp() override {
-        services.AddFolderAlias("HD0INSTALL", KR_SAMPLEGAME_DIR);
-        ASSERT_TRUE(services.ResMan().AddKeyTable(CExoString("HD0INSTALL:data\\krv_base")));
-        workHost = folder.MakeSubfolder("work");
-        ASSERT_TRUE(services.AddResourceFolder("WORKTEMP", workHost));
-        ASSERT_TRUE(tlk.OpenFile(CExoString("HD0INSTALL:data\\dialog")));
-        g_pTlkTable = &tlk;
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame(true));
         gCalls.clear();
         SetSoundPlaybackMaker(MakeRecording);
     }
@@ -131,11 +127,7 @@ protected:
     }
     std::string Text(TControl* control) { return plat::rtl::ToAnsi(control->Text()); }
 
-    krtest::ScratchFolder folder;
-    krtest::BaseServices services{folder};
-    CTlkTable tlk;
     Driver driver;
-    std::string workHost;
     std::unique_ptr<CExoSound> system;
 };
 

@@ -15,6 +15,7 @@
 #include "plat/testkit/uitest.h"
 #include "services/tlkstrings.h"
 #include "support/scratchfolder.h"
+#include "sampledialogfixture.h"
 
 namespace {
 
@@ -46,15 +47,10 @@ public:
     std::vector<std::unique_ptr<PaletteData>> owned;
 };
 
-class EncounterCreatureListTest : public ::testing::Test {
+class EncounterCreatureListTest : public SampleDialogFixture {
 protected:
     void SetUp() override {
-        services.AddFolderAlias("HD0INSTALL", KR_SAMPLEGAME_DIR);
-        ASSERT_TRUE(services.ResMan().AddKeyTable(CExoString("HD0INSTALL:data\\krv_base")));
-        workHost = folder.MakeSubfolder("work");
-        ASSERT_TRUE(services.AddResourceFolder("WORKTEMP", workHost));
-        ASSERT_TRUE(tlk.OpenFile(CExoString("HD0INSTALL:data\\dialog")));
-        g_pTlkTable = &tlk;
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame(true));
         form = Create<TForm>(nullptr);
         frame = new TfraEncounterCreatureList(form);
         frame->SetParent(form);
@@ -92,10 +88,6 @@ protected:
         services.ResMan().RefreshResourceDirectory(CExoString("WORKTEMP:"));
     }
 
-    krtest::ScratchFolder folder;
-    krtest::BaseServices services{folder};
-    CTlkTable tlk;
-    std::string workHost;
     TForm* form = nullptr;
     TfraEncounterCreatureList* frame = nullptr;
     std::unique_ptr<RecordingHost> host;

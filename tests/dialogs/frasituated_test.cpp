@@ -77,6 +77,28 @@ void ExpectUnchanged(Objects& objects, const std::vector<std::unique_ptr<TKRSitu
     for (size_t i = 0; i < all.size(); ++i) EXPECT_TRUE(all[i]->Compare(*before[i])) << "object " << i;
 }
 
+// The six frames of the placeable dialog on `host`, set up the way the dialog sets them up.
+struct PlaceableFrames {
+    explicit PlaceableFrames(TForm* host)
+        : basic(New<TfraSituatedBasic>(host, host, "fraBasic")),
+          desc(New<TfraSituatedDesc>(host, host, "fraDesc")),
+          comments(New<TfraSituatedComments>(host, host, "fraComments")),
+          lock(New<TfraSituatedLock>(host, host, "fraLock")),
+          scripts(New<TfraSituatedScripts>(host, host, "fraScripts")),
+          advanced(New<TfraSituatedAdvanced>(host, host, "fraAdvanced")) {
+        basic->Initialize();
+        lock->Initialize();
+        advanced->Initialize();
+        scripts->SetObjectKind(1);
+    }
+    TfraSituatedBasic* basic;
+    TfraSituatedDesc* desc;
+    TfraSituatedComments* comments;
+    TfraSituatedLock* lock;
+    TfraSituatedScripts* scripts;
+    TfraSituatedAdvanced* advanced;
+};
+
 class SituatedFrames : public SituatedFramesTest {};
 
 TEST_F(SituatedFrames, BasicFrameShowsCommonValuesAndWritesOnlyChanges) {
@@ -310,16 +332,7 @@ TEST_F(SituatedFrames, EveryFrameLoadsAndSavesOneObjectWhole) {
     source.OnInvDisturbed = CResRef("s_dist");
     source.VarTable->GetList().push_back(new TKRScriptVariable("nCount", 3));
 
-    auto* basic = New<TfraSituatedBasic>(Host(), Host(), "fraBasic");
-    auto* desc = New<TfraSituatedDesc>(Host(), Host(), "fraDesc");
-    auto* comments = New<TfraSituatedComments>(Host(), Host(), "fraComments");
-    auto* lock = New<TfraSituatedLock>(Host(), Host(), "fraLock");
-    auto* scripts = New<TfraSituatedScripts>(Host(), Host(), "fraScripts");
-    auto* advanced = New<TfraSituatedAdvanced>(Host(), Host(), "fraAdvanced");
-    basic->Initialize();
-    lock->Initialize();
-    advanced->Initialize();
-    scripts->SetObjectKind(1);
+    auto [basic, desc, comments, lock, scripts, advanced] = PlaceableFrames(Host());
     advanced->AddObject(&source);  // the open states of the chest's model
     advanced->LoadFromObject(&source);
     basic->LoadFromObject(&source);
@@ -362,16 +375,7 @@ TEST_F(SituatedFrames, OKWithNothingTouchedKeepsEveryObjectsOwnValues) {
     objects.doorA.OnFailToOpen = CResRef("s_fail");
     objects.chest.OnUsed = CResRef("s_used");
     objects.doorB.VarTable->GetList().push_back(new TKRScriptVariable("nB", 2));
-    auto* basic = New<TfraSituatedBasic>(Host(), Host(), "fraBasic");
-    auto* desc = New<TfraSituatedDesc>(Host(), Host(), "fraDesc");
-    auto* comments = New<TfraSituatedComments>(Host(), Host(), "fraComments");
-    auto* lock = New<TfraSituatedLock>(Host(), Host(), "fraLock");
-    auto* scripts = New<TfraSituatedScripts>(Host(), Host(), "fraScripts");
-    auto* advanced = New<TfraSituatedAdvanced>(Host(), Host(), "fraAdvanced");
-    basic->Initialize();
-    lock->Initialize();
-    advanced->Initialize();
-    scripts->SetObjectKind(1);
+    auto [basic, desc, comments, lock, scripts, advanced] = PlaceableFrames(Host());
     for (TKRSituated* o : objects.All()) {
         basic->AddObject(o);
         advanced->AddObject(o);

@@ -22,6 +22,7 @@
 #include "sound/exosoundsource.h"
 #include "sound/exosoundsource_internal.h"
 #include "support/scratchfolder.h"
+#include "sampledialogfixture.h"
 
 namespace {
 
@@ -35,13 +36,10 @@ std::vector<UString> Entries(TListBox* list) {
     return out;
 }
 
-class SampleGameDialogs : public ::testing::Test {
+class SampleGameDialogs : public SampleDialogFixture {
 protected:
     void SetUp() override {
-        services.AddFolderAlias("HD0INSTALL", KR_SAMPLEGAME_DIR);
-        ASSERT_TRUE(services.ResMan().AddKeyTable(CExoString("HD0INSTALL:data\\krv_base")));
-        ASSERT_TRUE(tlk.OpenFile(CExoString("HD0INSTALL:data\\dialog")));
-        g_pTlkTable = &tlk;
+        ASSERT_NO_FATAL_FAILURE(OpenSampleGame(false));
     }
     void TearDown() override {
         driver.ProcessMessages();
@@ -49,9 +47,6 @@ protected:
         g_pTlkTable = nullptr;
     }
 
-    krtest::ScratchFolder folder;
-    krtest::BaseServices services{folder};
-    CTlkTable tlk;
     Driver driver;
 };
 

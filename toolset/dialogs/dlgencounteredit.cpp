@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "build/reseditor.h"
+#include "dialogs/blueprintresref.h"
 #include "dialogs/dialoghost.h"
 #include "dialogs/dlgvartable.h"
 #include "dialogs/fraencountercreaturelist.h"
@@ -39,9 +40,6 @@ constexpr uint32_t kNoCreaturesText = 67135;
 constexpr uint32_t kNoResRefText = 67127;
 constexpr uint32_t kNoNameText = 67126;
 constexpr uint32_t kNoCategoryText = 67083;
-constexpr uint32_t kResRefTakenText = 57960;
-constexpr uint32_t kResRefTakenCaption = 57961;
-constexpr uint32_t kMadeSafeText = 67085;
 
 struct ScriptRow {
     const char* suffix;
@@ -80,8 +78,6 @@ LocalizationEntry TextsOf(const std::string& name) {
         if (name == e.name) return e.entry;
     return {-1, -1, -1};
 }
-
-std::string Ansi(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 
 }  // namespace
 
@@ -362,13 +358,8 @@ TdlgEncounterEdit::TdlgEncounterEdit(plat::rtl::TComponent* owner, DialogHost* m
             SetPaletteCategory(EditedBlueprint->PaletteID);
             EncounterToControls(*EditedBlueprint);
             if (CopyMode) {
-                CResRef unique;
-                const CResRef stripped(StripReservedPrefix(name));
-                if (!g_pExoResMan || !g_pExoResMan->MakeUniqueResRef(stripped, kEncounterType, unique)) unique = stripped;
-                EditedBlueprint->TemplateResRef = unique;
-                eTemplate->SetText(Wide(unique));
-                eTemplate->SetReadOnly(false);
-                eTemplate->SetColor(clWindow);
+                EditedBlueprint->TemplateResRef = blueprint_resref::CopyProposal(name, kEncounterType);
+                blueprint_resref::OfferForEdit(eTemplate, EditedBlueprint->TemplateResRef);
             } else {
                 bUpdateInstancesInArea->SetVisible(true);
             }
@@ -378,13 +369,10 @@ TdlgEncounterEdit::TdlgEncounterEdit(plat::rtl::TComponent* owner, DialogHost* m
         EditedBlueprint->DifficultyIndex = 1;
         EditedBlueprint->Difficulty = DifficultyValues.size() > 1 ? DifficultyValues[1] : 0;
         EncounterToControls(*EditedBlueprint);
-        CResRef unique(CExoString("ENCOUNTER"));
-        if (g_pExoResMan) g_pExoResMan->MakeUniqueResRef(CResRef(CExoString("ENCOUNTER")), kEncounterType, unique);
+        const CResRef unique = blueprint_resref::NewProposal("ENCOUNTER", kEncounterType);
         EditedBlueprint->TemplateResRef = unique;
         SetPaletteCategory(255);
-        eTemplate->SetText(Wide(unique));
-        eTemplate->SetReadOnly(false);
-        eTemplate->SetColor(clWindow);
+        blueprint_resref::OfferForEdit(eTemplate, unique);
         LocNameEdit->SetText(unique.CopyToString());
     } catch (...) {
         // Kept: the dialog opens with what was filled so far.
@@ -589,19 +577,12 @@ void TdlgEncounterEdit::SaveScriptSet(const std::string& fileName) {
 }
 
 void TdlgEncounterEdit::bLoadScriptSetClick(TObject*) {
-    dlgOpen->SetInitialDir(ScriptTemplatesFolder());
-    dlgOpen->SetFilter(u"(*.ini)|*.ini");
-    dlgOpen->SetOptions(ofHideReadOnly | ofFileMustExist | ofNoChangeDir);
-    if (!dlgOpen->Execute()) return;
+    if (!ChooseScriptSetToLoad(*dlgOpen)) return;
     LoadScriptSet(dlgOpen->FileName());
 }
 
 void TdlgEncounterEdit::bSaveScriptSetClick(TObject*) {
-    dlgSave->SetInitialDir(ScriptTemplatesFolder());
-    dlgSave->SetFilter(u"(*.ini)|*.ini");
-    dlgSave->SetDefaultExt(u"ini");
-    dlgSave->SetOptions(ofHideReadOnly | ofOverwritePrompt | ofNoChangeDir);
-    if (!dlgSave->Execute()) return;
+    if (!ChooseScriptSetToSave(*dlgSave)) return;
     SaveScriptSet(dlgSave->FileName());
 }
 
@@ -631,40 +612,18 @@ bool TdlgEncounterEdit::Validate() {
 
 bool TdlgEncounterEdit::SaveBlueprint(TKREncounterTemplate& blueprint, bool& cancelled) {
     cancelled = false;
-    CResRef safe = MakeResRefFromName(blueprint.TemplateResRef.CopyToString(), 0, CExoString("encounter"));
-    if (!(safe.CopyToString() == blueprint.TemplateResRef.CopyToString())) {
-        if (ShowMessageBox(this, GetTlkString(kMadeSafeText).Text(), GetTlkString(kRefusalCaption).Text(),
-                           MB_YESNO | MB_ICONQUESTION, this) != IDYES) {
-            cancelled = true;
-            return false;
-        }
-        if (g_pExoResMan && g_pExoResMan->Exists(safe, kEncounterType)) {
-            CResRef unique;
-            if (g_pExoResMan->MakeUniqueResRef(safe, kEncounterType, unique)) safe = unique;
-        }
-        blueprint.TemplateResRef = safe;
-        eTemplate->SetText(Wide(safe));
-    }
-    bool isFree = true;
-    if (!CheckReservedResRef(blueprint.TemplateResRef, isFree, false)) {
+    if (!blueprint_resref::MakeSafe(this, blueprint.TemplateResRef, "encounter", kEncounterType, eTemplate)) {
         cancelled = true;
         return false;
     }
-    std::string folder;
-    if (g_pExoBase && g_pExoBase->Aliases) folder = Ansi(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")));
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    const std::string path = folder + "\\" + Ansi(ResRefToString(blueprint.TemplateResRef)) + ".UTE";
+    CExoString folder;
+    if (g_pExoBase && g_pExoBase->Aliases) folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
+    const std::string path = blueprint_resref::WorkFilePath(folder, blueprint.TemplateResRef, ".UTE");
     blueprint.SetResourceType(kEncounterType);
     if (CopyMode && plat::sys::FileExists(path)) plat::sys::DeleteFile(path);
     blueprint.PaletteID = PaletteCategory;
     const bool written = blueprint.SaveToFile(path.c_str());
-    if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
-    if (plat::sys::FileExists(path)) {
-        ResultResRef = blueprint.TemplateResRef;
-        return written;
-    }
-    ResultResRef = CResRef();
-    return false;
+    return blueprint_resref::TakeSaved(written, path, blueprint.TemplateResRef, ResultResRef);
 }
 
 void TdlgEncounterEdit::bOKClick(TObject*) {
@@ -685,11 +644,7 @@ void TdlgEncounterEdit::bOKClick(TObject*) {
     // A new blueprint and a copy both refuse a resref that already exists; only an existing
     // blueprint saves over its own.
     const bool mayOverwrite = !CopyMode && !ResultResRef.CopyToString().IsEmpty() && ResultResRef == blueprint.TemplateResRef;
-    if (!mayOverwrite && g_pExoResMan && g_pExoResMan->Exists(blueprint.TemplateResRef, kEncounterType)) {
-        ShowMessageBox(this, GetTlkString(kResRefTakenText).Text(), GetTlkString(kResRefTakenCaption).Text(),
-                       MB_ICONWARNING, this);
-        return;
-    }
+    if (!mayOverwrite && blueprint_resref::RefuseTaken(this, blueprint.TemplateResRef, kEncounterType)) return;
     bool cancelled = false;
     if (SaveBlueprint(blueprint, cancelled)) {
         SetModalResult(mrOk);

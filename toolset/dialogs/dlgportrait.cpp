@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "dialogs/buttonstrip.h"
 #include "dialogs/situatedframes_internal.h"
 #include "exobase/c2da.h"
 #include "exobase/exoresman.h"
@@ -59,12 +60,7 @@ TdlgPortrait::TdlgPortrait(plat::rtl::TComponent* owner) : TForm(owner), Portrai
     SetClientWidth(640);
     SetClientHeight(460);
 
-    pButtons = New<TPanel>(this, this, "pButtons");
-    pButtons->SetTag(-1);
-    pButtons->SetCaption(u"");
-    pButtons->SetAlign(alBottom);
-    pButtons->SetHeight(41);
-    pButtons->SetBevelOuter(bvNone);
+    pButtons = NewButtonStrip(this, "pButtons");
     bOK = New<TButton>(this, pButtons, "bOK");
     bOK->SetTag(2);
     bOK->SetDefault(true);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "build/resopensound.h"
+#include "dialogs/blueprintresref.h"
 #include "dialogs/dlgvartable.h"
 #include "dialogs/situatedframes_internal.h"
 #include "exobase/c2da.h"
@@ -35,9 +36,6 @@ namespace {
 constexpr uint32_t kNoSoundsText = 67143;
 constexpr uint32_t kNoCategoryText = 67083;
 constexpr uint32_t kRefusalCaption = 63838;
-constexpr uint32_t kResRefTakenText = 57960;
-constexpr uint32_t kResRefTakenCaption = 57961;
-constexpr uint32_t kMadeSafeText = 67085;
 
 constexpr float kMinOuterRadius = 0.2f;
 constexpr float kMaxOuterRadius = 320.0f;
@@ -87,8 +85,6 @@ float NumberIn(const TControl* edit) {
     const float v = ParseFloat(TextOf(edit), NAN);
     return std::isfinite(v) ? v : NAN;
 }
-
-std::string Ansi(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 
 }  // namespace
 
@@ -393,13 +389,8 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
         SetPaletteCategory(EditedBlueprint->PaletteID);
         LoadFromObject(*EditedBlueprint);
         if (CopyMode) {
-            CResRef unique;
-            const CResRef stripped(StripReservedPrefix(name));
-            if (!g_pExoResMan || !g_pExoResMan->MakeUniqueResRef(stripped, kSoundType, unique)) unique = stripped;
-            EditedBlueprint->TemplateResRef = unique;
-            eTemplateResRef->SetText(Wide(unique));
-            eTemplateResRef->SetReadOnly(false);
-            eTemplateResRef->SetColor(clWindow);
+            EditedBlueprint->TemplateResRef = blueprint_resref::CopyProposal(name, kSoundType);
+            blueprint_resref::OfferForEdit(eTemplateResRef, EditedBlueprint->TemplateResRef);
         } else {
             bUpdateInstancesInArea->SetVisible(true);
         }
@@ -407,13 +398,10 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
     }
     EditedBlueprint->SetDefaults();
     LoadFromObject(*EditedBlueprint);
-    CResRef unique(CExoString("SOUND"));
-    if (g_pExoResMan) g_pExoResMan->MakeUniqueResRef(CResRef(CExoString("SOUND")), kSoundType, unique);
+    const CResRef unique = blueprint_resref::NewProposal("SOUND", kSoundType);
     EditedBlueprint->TemplateResRef = unique;
     SetPaletteCategory(255);
-    eTemplateResRef->SetText(Wide(unique));
-    eTemplateResRef->SetReadOnly(false);
-    eTemplateResRef->SetColor(clWindow);
+    blueprint_resref::OfferForEdit(eTemplateResRef, unique);
     LocNameEdit->SetText(unique.CopyToString());
 }
 
@@ -844,40 +832,17 @@ void TdlgSoundEdit::UpdateInstancesInArea() {
 
 bool TdlgSoundEdit::SaveBlueprint(TKRSoundTemplate& blueprint, bool& cancelled) {
     cancelled = false;
-    CResRef safe = MakeResRefFromName(blueprint.TemplateResRef.CopyToString(), 0, CExoString("sound"));
-    if (!(safe.CopyToString() == blueprint.TemplateResRef.CopyToString())) {
-        if (ShowMessageBox(this, GetTlkString(kMadeSafeText).Text(), GetTlkString(kRefusalCaption).Text(),
-                           MB_YESNO | MB_ICONQUESTION, this) != IDYES) {
-            cancelled = true;
-            return false;
-        }
-        if (g_pExoResMan && g_pExoResMan->Exists(safe, kSoundType)) {
-            CResRef unique;
-            if (g_pExoResMan->MakeUniqueResRef(safe, kSoundType, unique)) safe = unique;
-        }
-        blueprint.TemplateResRef = safe;
-        eTemplateResRef->SetText(Wide(safe));
-    }
-    bool isFree = true;
-    if (!CheckReservedResRef(blueprint.TemplateResRef, isFree, false)) {
+    if (!blueprint_resref::MakeSafe(this, blueprint.TemplateResRef, "sound", kSoundType, eTemplateResRef)) {
         cancelled = true;
         return false;
     }
-    std::string folder = Ansi(WorkDirectory);
-    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-    const std::string path = folder + "\\" + Ansi(ResRefToString(blueprint.TemplateResRef)) + ".UTS";
+    const std::string path = blueprint_resref::WorkFilePath(WorkDirectory, blueprint.TemplateResRef, ".UTS");
     blueprint.SetResourceType(kSoundType);
     if (CopyMode && plat::sys::FileExists(path) && g_pExoResMan && g_pExoResMan->Exists(blueprint.TemplateResRef, kSoundType))
         plat::sys::DeleteFile(path);
     blueprint.PaletteID = PaletteCategory;
     const bool written = blueprint.SaveToFile(path.c_str());
-    if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
-    if (plat::sys::FileExists(path)) {
-        ResultResRef = blueprint.TemplateResRef;
-        return written;
-    }
-    ResultResRef = CResRef();
-    return false;
+    return blueprint_resref::TakeSaved(written, path, blueprint.TemplateResRef, ResultResRef);
 }
 
 void TdlgSoundEdit::bOKClick(TObject*) {
@@ -899,11 +864,7 @@ void TdlgSoundEdit::bOKClick(TObject*) {
     // A new blueprint and a copy both refuse a resref that already exists; only an existing
     // blueprint saves over its own.
     const bool mayOverwrite = !CopyMode && !ResultResRef.CopyToString().IsEmpty() && ResultResRef == blueprint.TemplateResRef;
-    if (!mayOverwrite && g_pExoResMan && g_pExoResMan->Exists(blueprint.TemplateResRef, kSoundType)) {
-        ShowMessageBox(this, GetTlkString(kResRefTakenText).Text(), GetTlkString(kResRefTakenCaption).Text(),
-                       MB_ICONWARNING, this);
-        return;
-    }
+    if (!mayOverwrite && blueprint_resref::RefuseTaken(this, blueprint.TemplateResRef, kSoundType)) return;
     bool cancelled = false;
     if (SaveBlueprint(blueprint, cancelled)) {
         SetModalResult(mrOk);

@@ -1,5 +1,6 @@
 #include "dialogs/dlgsoundsetselect.h"
 
+#include "dialogs/buttonstrip.h"
 #include "dialogs/soundsetfile.h"
 #include "dialogs/voiceset.h"
 #include "exobase/c2da.h"
@@ -59,12 +60,7 @@ TdlgSoundSetSelect::TdlgSoundSetSelect(plat::rtl::TComponent* owner)
     cbTypes->SetTag(-1);
     cbTypes->SetStyle(csDropDownList);
 
-    pBottom = New<TPanel>(this, this, "pBottom");
-    pBottom->SetTag(-1);
-    pBottom->SetCaption(u"");
-    pBottom->SetAlign(alBottom);
-    pBottom->SetHeight(41);
-    pBottom->SetBevelOuter(bvNone);
+    pBottom = NewButtonStrip(this, "pBottom");
     bOk = New<TButton>(this, pBottom, "bOk");
     bOk->SetTag(6);
     bOk->SetDefault(true);

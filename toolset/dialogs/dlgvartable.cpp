@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dialogs/buttonstrip.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/format.h"
 #include "plat/ui/dialogs.h"
@@ -71,12 +72,7 @@ TdlgVarTable::TdlgVarTable(plat::rtl::TComponent* owner, TKRScriptVariableTable*
     SetClientWidth(520);
     SetClientHeight(400);
 
-    pButtons = New<TPanel>(this, this, "pButtons");
-    pButtons->SetTag(-1);
-    pButtons->SetCaption(u"");
-    pButtons->SetAlign(alBottom);
-    pButtons->SetHeight(41);
-    pButtons->SetBevelOuter(bvNone);
+    pButtons = NewButtonStrip(this, "pButtons");
     bOK = New<TButton>(this, pButtons, "bOK");
     bOK->SetTag(2);
     bOK->SetDefault(true);

@@ -1,5 +1,6 @@
 #include "dialogs/dlgwizard.h"
 
+#include "dialogs/buttonstrip.h"
 #include "services/helpwindow.h"
 
 using namespace plat::ui;
@@ -25,12 +26,7 @@ TdlgWizard::TdlgWizard(plat::rtl::TComponent* owner) : TForm(owner) {
     SetClientWidth(520);
     SetClientHeight(380);
 
-    pButtons = New<TPanel>(this, this, "pButtons");
-    pButtons->SetTag(-1);
-    pButtons->SetCaption(u"");
-    pButtons->SetAlign(alBottom);
-    pButtons->SetHeight(41);
-    pButtons->SetBevelOuter(bvNone);
+    pButtons = NewButtonStrip(this, "pButtons");
     bvDivider = New<TBevel>(this, pButtons, "bvDivider");
     bvDivider->SetTag(-1);
     bvDivider->SetShape(bsTopLine);

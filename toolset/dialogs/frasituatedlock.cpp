@@ -17,8 +17,6 @@ const LocalizationEntry kLockTable[] = {
     {7576, -1, -1}, {7577, -1, -1}, {7441, -1, -1},
 };
 
-constexpr int16_t kMaxDC = 250;
-
 bool IsChecked(const TCheckBox* box) { return box->State() == cbChecked; }
 
 template <class Get> bool AllEqual(const std::vector<TKRSituated*>& objects, Get get) {
@@ -46,17 +44,10 @@ TfraSituatedLock::TfraSituatedLock(plat::rtl::TComponent* owner) : TFrame(owner)
                      TUpDown*& ud) {
         l = New<TLabel>(this, this, label);
         l->SetTag(tag);
-        e = New<TEdit>(this, this, edit);
-        e->SetTag(-1);
-        e->SetText(u"0");
-        ud = New<TUpDown>(this, this, upDown);
-        ud->SetTag(-1);
-        ud->SetMax(kMaxDC);
-        ud->SetAssociate(e);
+        NewDCBox(this, edit, upDown, e, ud);
         e->OnChange = [this](TObject* s) { eChange(s); };
         e->OnEnter = [this](TObject* s) { eEnter(s); };
         e->OnExit = [this](TObject* s) { eExit(s); };
-        e->OnKeyDown = [](TObject* s, uint16_t& key, TShiftState shift) { EditEnterKeyDown(s, key, shift); };
     };
     xbLocked = box("xbLocked", 1);
     xbLockable = box("xbLockable", 2);

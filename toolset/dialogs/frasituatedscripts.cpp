@@ -304,18 +304,11 @@ void TfraSituatedScripts::SaveScriptSet(const std::string& fileName) {
 }
 
 void TfraSituatedScripts::bLoadScriptSetClick(TObject*) {
-    dlgOpen->SetInitialDir(ScriptTemplatesFolder());
-    dlgOpen->SetFilter(u"(*.ini)|*.ini");
-    dlgOpen->SetOptions(ofHideReadOnly | ofFileMustExist | ofNoChangeDir);
-    if (!dlgOpen->Execute()) return;
+    if (!ChooseScriptSetToLoad(*dlgOpen)) return;
     LoadScriptSet(dlgOpen->FileName());
 }
 
 void TfraSituatedScripts::bSaveScriptSetClick(TObject*) {
-    dlgSave->SetInitialDir(ScriptTemplatesFolder());
-    dlgSave->SetFilter(u"(*.ini)|*.ini");
-    dlgSave->SetDefaultExt(u"ini");
-    dlgSave->SetOptions(ofHideReadOnly | ofOverwritePrompt | ofNoChangeDir);
-    if (!dlgSave->Execute()) return;
+    if (!ChooseScriptSetToSave(*dlgSave)) return;
     SaveScriptSet(dlgSave->FileName());
 }

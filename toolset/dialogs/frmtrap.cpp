@@ -25,7 +25,6 @@ const LocalizationEntry kTrapTable[] = {
 };
 
 constexpr uint16_t kScriptType = 2009;
-constexpr int16_t kMaxDC = 250;
 
 }  // namespace
 
@@ -39,17 +38,10 @@ TfrmTrap::TfrmTrap(plat::rtl::TComponent* owner, TResRefListCallback ownerRefres
         return l;
     };
     auto dc = [this](const char* edit, const char* upDown, TEdit*& e, TUpDown*& ud) {
-        e = New<TEdit>(this, this, edit);
-        e->SetTag(-1);
-        e->SetText(u"0");
-        ud = New<TUpDown>(this, this, upDown);
-        ud->SetTag(-1);
-        ud->SetMax(kMaxDC);
-        ud->SetAssociate(e);
+        NewDCBox(this, edit, upDown, e, ud);
         e->OnChange = [](TObject* s) { FilterEditIntegerText(s); };
         e->OnEnter = [this](TObject* s) { eDCEnter(s); };
         e->OnExit = [this](TObject* s) { eDCExit(s); };
-        e->OnKeyDown = [](TObject* s, uint16_t& key, TShiftState shift) { EditEnterKeyDown(s, key, shift); };
     };
     auto script = [this](const char* box, const char* browse, const char* edit, TComboBox*& cb, TButton*& b,
                          TButton*& e) {

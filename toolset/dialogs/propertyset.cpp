@@ -11,6 +11,7 @@
 #include "plat/sys/codepage.h"
 #include "plat/sys/format.h"
 #include "plat/sys/profile.h"
+#include "plat/ui/dialogs.h"
 #include "services/tlkstrings.h"
 
 namespace {
@@ -52,6 +53,21 @@ bool ParseThreeIntegers(const std::string& text, int32_t (&values)[3]) {
 std::string ScriptTemplatesFolder() {
     const std::string folder = plat::rtl::ExtractFilePath(plat::sys::ProgramFile());
     return plat::rtl::IncludeTrailingPathDelimiter(folder) + "scripttemplates";
+}
+
+bool ChooseScriptSetToLoad(plat::ui::TOpenDialog& dialog) {
+    dialog.SetInitialDir(ScriptTemplatesFolder());
+    dialog.SetFilter(u"(*.ini)|*.ini");
+    dialog.SetOptions(plat::ui::ofHideReadOnly | plat::ui::ofFileMustExist | plat::ui::ofNoChangeDir);
+    return dialog.Execute();
+}
+
+bool ChooseScriptSetToSave(plat::ui::TSaveDialog& dialog) {
+    dialog.SetInitialDir(ScriptTemplatesFolder());
+    dialog.SetFilter(u"(*.ini)|*.ini");
+    dialog.SetDefaultExt(u"ini");
+    dialog.SetOptions(plat::ui::ofHideReadOnly | plat::ui::ofOverwritePrompt | plat::ui::ofNoChangeDir);
+    return dialog.Execute();
 }
 
 TPropertySet::TPropertySet(const std::string& fileName)

@@ -8,10 +8,18 @@
 #include "exobase/exostring.h"
 
 namespace plat::rtl { class TIniFile; }
+namespace plat::ui {
+class TOpenDialog;
+class TSaveDialog;
+}  // namespace plat::ui
 
 // The folder of script and spell sets: "scripttemplates" in the program's folder (the folder
 // of the program file, never the current directory, which compiles and file dialogs move).
 std::string ScriptTemplatesFolder();
+// Ask for a script set in that folder, to read (an existing file) or to write (asking before
+// an existing file is replaced); false when the designer cancels. The name is the dialog's FileName().
+bool ChooseScriptSetToLoad(plat::ui::TOpenDialog& dialog);
+bool ChooseScriptSetToSave(plat::ui::TSaveDialog& dialog);
 
 class TPropertySet {
 public:

@@ -1,4 +1,4 @@
-// Helpers shared by the door and placeable frames: text conversions, item data and the
+// Helpers shared by the door and placeable frames and the trap frame: text conversions, item data and the
 // transfer of names between boxes and resrefs.
 #pragma once
 #include <cstdint>
@@ -6,7 +6,10 @@
 
 #include "exobase/exostring.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/controls.h"
+#include "plat/ui/stdctrls.h"
+#include "services/numberentry.h"
 #include "services/tlkstrings.h"
 
 namespace situated_frames {
@@ -25,5 +28,23 @@ inline CResRef ResRefOf(const plat::ui::TControl* control) { return CResRef(Text
 
 inline void* DataOf(intptr_t value) { return reinterpret_cast<void*>(value); }
 inline intptr_t ValueOf(void* data) { return reinterpret_cast<intptr_t>(data); }
+
+// The highest difficulty class of the lock and trap boxes.
+constexpr int16_t kMaxDC = 250;
+// A difficulty class box on `frame` with its up-down (0 to kMaxDC), showing 0; Enter in the box
+// moves on. The caller gives the box its change, enter and exit rules.
+inline void NewDCBox(plat::ui::TWinControl* frame, const char* edit, const char* upDown, plat::ui::TEdit*& e,
+                     plat::ui::TUpDown*& ud) {
+    e = plat::ui::New<plat::ui::TEdit>(frame, frame, edit);
+    e->SetTag(-1);
+    e->SetText(u"0");
+    ud = plat::ui::New<plat::ui::TUpDown>(frame, frame, upDown);
+    ud->SetTag(-1);
+    ud->SetMax(kMaxDC);
+    ud->SetAssociate(e);
+    e->OnKeyDown = [](plat::rtl::TObject* s, uint16_t& key, plat::ui::TShiftState shift) {
+        EditEnterKeyDown(s, key, shift);
+    };
+}
 
 }  // namespace situated_frames
