@@ -37,8 +37,10 @@ void PutTag(Bytes& bytes, const char* tag) {
 }
 
 // RIFF WAVE of 16-bit PCM at 22050 Hz: a "fmt " chunk declaring `fmtSize` bytes of which
-// `fmtPresent` are written, then a "data" chunk declaring `dataSize` with 4 bytes written.
-Bytes Wave(uint16_t channels, uint32_t fmtSize = 16, uint32_t fmtPresent = 16, uint32_t dataSize = 4) {
+// `fmtPresent` are written, then a "data" chunk declaring `dataSize` with `dataPresent` bytes
+// of silence written.
+Bytes Wave(uint16_t channels, uint32_t fmtSize = 16, uint32_t fmtPresent = 16, uint32_t dataSize = 4,
+           uint32_t dataPresent = 4) {
     Bytes fmt;
     PutU16(fmt, 1);
     PutU16(fmt, channels);
@@ -57,7 +59,7 @@ Bytes Wave(uint16_t channels, uint32_t fmtSize = 16, uint32_t fmtPresent = 16, u
     if (fmtPresent == fmtSize) {
         PutTag(bytes, "data");
         PutU32(bytes, dataSize);
-        PutU32(bytes, 0);
+        bytes.resize(bytes.size() + dataPresent, 0);
     }
     const uint32_t riff = static_cast<uint32_t>(bytes.size() - 8);
     std::memcpy(bytes.data() + 4, &riff, 4);
@@ -71,8 +73,9 @@ protected:
         OpenTalkTable({{5197, "OK"}, {67, "Cancel"}, {7636, "Play"}, {66934, "Stop"}, {67204, "Sound"},
                        {67084, "Wave List"}, {68698, "Not mono"}, {58003, "Delete it?"}, {58002, "Confirm"}});
         AddWave("kr_mono1", Wave(1));
-        AddWave("kr_mono2", Wave(1));
-        AddWave("kr_stereo", Wave(2));
+        // The two that are played last a few seconds, so they are still playing when looked at.
+        AddWave("kr_mono2", Wave(1, 16, 16, 4 * 22050 * 2, 4 * 22050 * 2));
+        AddWave("kr_stereo", Wave(2, 16, 16, 4 * 22050 * 4, 4 * 22050 * 4));
         AddWave("kr_bad", BytesOf("RIFX not a wave at all"));
         sound = std::make_unique<CExoSound>(8, 8, CExoString("provider"));
         g_pExoSound = sound.get();
