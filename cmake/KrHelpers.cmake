@@ -94,3 +94,17 @@ function(kr_add_subdirectories)
     endif()
   endforeach()
 endfunction()
+
+# A test that runs `filter`'s cases of the test executable `target` in real X11 windows under
+# Xvfb, with the software renderer and no sound device, `environment` (NAME=value) added; none
+# where xvfb-run is not installed.
+function(kr_add_xvfb_test name target filter label environment)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES LABELS ${label}
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null;${environment}")
+endfunction()
