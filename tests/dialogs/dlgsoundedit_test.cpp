@@ -205,7 +205,14 @@ TEST_F(SampleSoundDialog, LoadingAppliesThePlayAndPositionRules) {
     looping.Positional = 1;
     looping.RandomPosition = 1;
     looping.Random = 1;
+    EXPECT_TRUE(dlg->PitchVariationScale.Labels[1]->Enabled());
     dlg->LoadFromObject(looping);
+    // The variation bars go off with their scales; the volume bar's scale stays.
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(dlg->PitchVariationScale.Labels[i]->Enabled()) << i;
+        EXPECT_FALSE(dlg->VolumeVariationScale.Labels[i]->Enabled()) << i;
+        EXPECT_TRUE(dlg->VolumeScale.Labels[i]->Enabled()) << i;
+    }
     EXPECT_TRUE(dlg->rbOmnipresent->Checked());
     EXPECT_FALSE(dlg->rbPositionalRandom->Enabled());
     EXPECT_FALSE(dlg->rbRandom->Enabled());
@@ -373,6 +380,20 @@ TEST_F(SampleSoundDialog, CopyProposesAFreeResRefAndShowsItsPicture) {
         d.Screenshot(dlg, "sound_properties_positioning");
         d.SelectTab(dlg->pcSound, dlg->tsAdvanced);
         d.Screenshot(dlg, "sound_properties_advanced");
+        // The scales read 0, 5, 10 and 0.0, 0.5, 1.0 under the bars' ends and middles.
+        using Scale = decltype(dlg->VolumeScale);
+        for (const auto& [scale, texts] : std::initializer_list<std::pair<const Scale*, std::array<const char16_t*, 3>>>{
+                 {&dlg->VolumeScale, {u"0", u"5", u"10"}},
+                 {&dlg->VolumeVariationScale, {u"0", u"5", u"10"}},
+                 {&dlg->PitchVariationScale, {u"0.0", u"0.5", u"1.0"}}}) {
+            const int barLeft = scale->Bar->Left() - scale->Row->Left();
+            for (size_t i = 0; i < 3; ++i) EXPECT_EQ(scale->Labels[i]->Caption(), texts[i]);
+            TLabel* middle = scale->Labels[1];
+            EXPECT_NEAR(middle->Left() + middle->Width() / 2, barLeft + scale->Bar->Width() / 2, 1) << scale->Bar->Name();
+            EXPECT_EQ(scale->Labels[0]->Left(), barLeft) << scale->Bar->Name();
+            EXPECT_EQ(scale->Labels[2]->Left() + scale->Labels[2]->Width(), barLeft + scale->Bar->Width())
+                << scale->Bar->Name();
+        }
         d.Click(dlg->bCancel);
     });
     EXPECT_EQ(dlg->ShowModal(), mrCancel);

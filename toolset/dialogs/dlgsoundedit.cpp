@@ -95,7 +95,7 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
     SetTag(1);
     SetPosition(poOwnerFormCenter);
     SetClientWidth(560);
-    SetClientHeight(560);
+    SetClientHeight(590);
     locTable_.push_back({-1, -1, -1});
     locTable_.push_back({7300, -1, -1});
     auto next = [this](TControl* c) {
@@ -175,6 +175,7 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
     tbVolume = New<TTrackBar>(this, tsBasic, "tbVolume");
     untagged(tbVolume);
     tbVolume->SetFlowJoin(true);
+    VolumeScale = AddScale(tsBasic, tbVolume, "Volume");
     lComments = New<TLabel>(this, tsBasic, "lComments");
     next(lComments);
     mComments = New<TMemo>(this, tsBasic, "mComments");
@@ -280,16 +281,18 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
     tbPitchVariation = New<TTrackBar>(this, tsAdvanced, "tbPitchVariation");
     untagged(tbPitchVariation);
     tbPitchVariation->SetFlowJoin(true);
+    PitchVariationScale = AddScale(tsAdvanced, tbPitchVariation, "PitchVariation");
     lVolumeVariation = label(tsAdvanced, "lVolumeVariation");
     tbVolumeVariation = New<TTrackBar>(this, tsAdvanced, "tbVolumeVariation");
     untagged(tbVolumeVariation);
     tbVolumeVariation->SetFlowJoin(true);
+    VolumeVariationScale = AddScale(tsAdvanced, tbVolumeVariation, "VolumeVariation");
     bUpdateInstancesInArea = New<TButton>(this, tsAdvanced, "bUpdateInstancesInArea");
     next(bUpdateInstancesInArea);
     bUpdateInstancesInArea->OnClick = [this](TObject*) { UpdateInstancesInArea(); };
+    // On a row of its own: with the update button hidden it would join the scale row above.
     xbActive = New<TCheckBox>(this, tsAdvanced, "xbActive");
     next(xbActive);
-    xbActive->SetFlowJoin(true);
     gbTimes = group(tsAdvanced, "gbTimes", true);
     gbTimes->SetHeight(150);
     gbTimes->SetAlign(alBottom);
@@ -356,6 +359,7 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
     };
     tbPitchVariation->OnChange = [this](TObject* s) { tbPitchVariationChange(s); };
     OnShow = [this](TObject* s) { FormShow(s); };
+    OnResize = [this](TObject* s) { FormResize(s); };
 
     // 1. and 2.
     Localize();
@@ -416,6 +420,13 @@ void TdlgSoundEdit::Localize() {
 }
 
 void TdlgSoundEdit::SetUpControls() {
+    const char* const volume[] = {"0", "5", "10"};
+    const char* const pitch[] = {"0.0", "0.5", "1.0"};
+    for (int i = 0; i < 3; ++i) {
+        VolumeScale.Labels[i]->SetCaption(plat::rtl::ToUString(volume[i]));
+        VolumeVariationScale.Labels[i]->SetCaption(plat::rtl::ToUString(volume[i]));
+        PitchVariationScale.Labels[i]->SetCaption(plat::rtl::ToUString(pitch[i]));
+    }
     tbVolume->SetMax(127);
     tbVolumeVariation->SetMax(127);
     tbPitchVariation->SetMax(100);
@@ -596,6 +607,8 @@ void TdlgSoundEdit::ApplyTypeRule() {
     for (TControl* c : std::initializer_list<TControl*>{gbPlayOrder, rbSequential, rbRandom, lPitchVariation, ePitchVariation,
                                                         tbPitchVariation, lVolumeVariation, tbVolumeVariation})
         c->SetEnabled(!looping);
+    for (const TScale* scale : {&PitchVariationScale, &VolumeVariationScale})
+        for (TLabel* l : scale->Labels) l->SetEnabled(!looping);
     ApplyIntervalRule(!(looping || (rbOnce->Checked() && SoundCount() <= 1)));
     ApplyCountRule();
 }
@@ -786,6 +799,45 @@ void TdlgSoundEdit::eTemplateResRefChange(TObject* sender) {
 }
 
 // ---- Form.
+
+// A row under the bar whose three labels stand under its left end, middle and right end.
+TdlgSoundEdit::TScale TdlgSoundEdit::AddScale(TWinControl* page, TTrackBar* bar, const char* name) {
+    TScale scale;
+    scale.Bar = bar;
+    scale.Row = New<TPanel>(this, page, ("p" + std::string(name) + "Scale").c_str());
+    scale.Row->SetTag(-1);
+    scale.Row->SetCaption(u"");
+    scale.Row->SetBevelOuter(bvNone);
+    scale.Row->SetHeight(14);
+    const char* const ends[] = {"Min", "Mid", "Max"};
+    for (int i = 0; i < 3; ++i) {
+        TLabel* l = New<TLabel>(this, scale.Row, ("l" + std::string(name) + ends[i]).c_str());
+        l->SetTag(-1);
+        l->SetLeft(0);
+        scale.Labels[static_cast<size_t>(i)] = l;
+    }
+    scale.Row->OnResize = [this, row = scale.Row](TObject*) {
+        for (const TScale* each : {&VolumeScale, &VolumeVariationScale, &PitchVariationScale})
+            if (each->Row == row) PlaceScale(*each);
+    };
+    return scale;
+}
+
+void TdlgSoundEdit::PlaceScale(const TScale& scale) {
+    const int left = scale.Bar->Left() - scale.Row->Left();
+    const int width = scale.Bar->Width();
+    const int at[] = {left, left + width / 2, left + width};
+    for (size_t i = 0; i < scale.Labels.size(); ++i) {
+        TLabel* l = scale.Labels[i];
+        const int w = l->Width();
+        l->SetLeft(i == 0 ? at[i] : i == 1 ? at[i] - w / 2 : at[i] - w);
+        l->SetTop(0);
+    }
+}
+
+void TdlgSoundEdit::FormResize(TObject*) {
+    for (const TScale* scale : {&VolumeScale, &VolumeVariationScale, &PitchVariationScale}) PlaceScale(*scale);
+}
 
 void TdlgSoundEdit::FormShow(TObject*) {
     RecreateHelpWindow();

@@ -102,6 +102,13 @@ public:
     plat::ui::TEdit *eInterval, *eIntervalVariation, *ePitchVariation;
     plat::ui::TUpDown *udInterval, *udIntervalVariation;
     plat::ui::TTrackBar *tbVolumeVariation, *tbPitchVariation;
+    // The labels under each bar's left end, middle and right end.
+    struct TScale {
+        plat::ui::TTrackBar* Bar = nullptr;
+        plat::ui::TPanel* Row = nullptr;
+        std::array<plat::ui::TLabel*, 3> Labels{};
+    };
+    TScale VolumeScale, VolumeVariationScale, PitchVariationScale;
     plat::ui::TRadioButton *rbTimeAlways, *rbTimeDay, *rbTimeNight, *rbTimeSpecific;
     // Box i stands for bit i of the hours mask: 12 AM, 1 AM .. 11 AM, 12 PM .. 11 PM.
     std::array<plat::ui::TCheckBox*, 24> HourBoxes{};
@@ -133,6 +140,9 @@ protected:
 
 private:
     void SetUpControls();
+    TScale AddScale(plat::ui::TWinControl* page, plat::ui::TTrackBar* bar, const char* name);
+    static void PlaceScale(const TScale& scale);
+    void FormResize(plat::rtl::TObject* sender);
     void Localize();
     void UpdateInnerRadius();
     void CheckRadio(plat::ui::TRadioButton* button);
