@@ -171,9 +171,14 @@ TdlgItemEdit::TdlgItemEdit(TComponent* owner, TKRItemInstance* item, void* rende
         vpItem->VeyraAnimate(0.1f);
     }
     OnShow = [this](TObject* s) { FormShow(s); };
+    OnClose = [this](TObject* s, TCloseAction& action) { FormClose(s, action); };
+    OnMouseWheelDown = [this](TObject* s, TShiftState sh, TPoint p, bool& h) { FormMouseWheelDown(s, sh, p, h); };
+    OnMouseWheelUp = [this](TObject* s, TShiftState sh, TPoint p, bool& h) { FormMouseWheelUp(s, sh, p, h); };
 }
 
 TdlgItemEdit::~TdlgItemEdit() {
+    DeletePreview();
+    ClearIconList();
     ClearAssigned();
     for (TTreeNode* n = tvMaster->Items().GetFirstNode(); n; n = n->GetNext())
         delete static_cast<ItemPropertyChoice*>(n->Data());
@@ -215,6 +220,17 @@ void TdlgItemEdit::MakeControls() {
     vpItem->SetParent(this);
     vpItem->SetTag(kTagPreview);
     vpItem->SetBounds(516, 30, 236, 446);
+    vpItem->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        vpItemMouseDown(s, b, sh, x, y);
+    };
+    vpItem->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { vpItemMouseMove(s, sh, x, y); };
+    vpItem->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
+        vpItemMouseUp(s, b, sh, x, y);
+    };
+    vpItem->OnMouseWheelDown = [this](TObject* s, TShiftState sh, TPoint p, bool& h) {
+        vpItemMouseWheelDown(s, sh, p, h);
+    };
+    vpItem->OnMouseWheelUp = [this](TObject* s, TShiftState sh, TPoint p, bool& h) { vpItemMouseWheelUp(s, sh, p, h); };
     bUpdateInstancesInArea = Put<TButton>(this, this, "bUpdateInstancesInArea", kTagUpdate, 8, 486, 220, 25);
     bUpdateInstancesInArea->SetCaption(u"Update instances in current area");
     bUpdateInstancesInArea->OnClick = [this](TObject* s) { bUpdateInstancesInAreaClick(s); };
@@ -321,6 +337,7 @@ void TdlgItemEdit::MakeControls() {
     // Appearance: the armour class of armour; the part choices come with the appearance page.
     lArmorClass2 = PutLabel(tsAppearance, this, "lArmorClass2", kTagArmor, u"Armor Class", 8, 10);
     meArmor2 = PutBox(tsAppearance, this, "meArmor2", 120, 8);
+    MakeAppearanceControls();
 
     // Properties.
     TWinControl* p = tsProperties;
@@ -472,6 +489,7 @@ bool TdlgItemEdit::CheckResRef(CResRef& resRef, bool loading) {
 }
 
 void TdlgItemEdit::FormShow(TObject*) {
+    StartIdleAnimation();
     if (!FNewFromBase) {
         if (FObjectMode && FItemObject) {
             if (!FSaveAsBlueprint) {
@@ -501,6 +519,7 @@ void TdlgItemEdit::FormShow(TObject*) {
         }
     }
     FillMasterTree();
+    ShowAppearanceLists();
     if (vpItem) vpItem->VeyraAnimate(0.1f);
 }
 
@@ -556,6 +575,8 @@ void TdlgItemEdit::ItemToForm(TKRItem& item) {
     FPreviewRequested = true;
     ShowArmorStatistics();
     FVarTable->Assign(*item.VarTable);
+    CreateModel();
+    BuildIcon();
 }
 
 void TdlgItemEdit::InitNewItem(int32_t baseItem) {
@@ -634,6 +655,7 @@ void TdlgItemEdit::InitNewItem(int32_t baseItem) {
     FPreviewRequested = true;
     ShowArmorStatistics();
     FVarTable->Assign(*FBlueprint->VarTable);
+    RefreshAppearance();
 }
 
 void TdlgItemEdit::FormToItem(TKRItem& item) {

@@ -13,16 +13,23 @@
 
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
+#include "item/colorpicker.h"
 #include "objects/item.h"
 #include "objects/objectdata.h"
+#include "plat/rtl/streams.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/treeview.h"
+#include "veymath/vector.h"
 
+class C2DA;
 class CKRBaseItem;
 class ItemPropertiesArray;
+struct Gob;
+namespace plat::rtl { class TMemoryStream; }
+namespace plat::ui { class TImageList; class TListView; }
 class TdlgPaletteChooser;
 class TGITFile;
 class TKRContainer;
@@ -39,7 +46,7 @@ struct ItemPropertyChoice {
     uint8_t CostTable = 0;
 };
 
-class TdlgItemEdit : public plat::ui::TForm {
+class TdlgItemEdit : public plat::ui::TForm, public TColorPickerOwner {
     PLAT_CLASS(TdlgItemEdit, plat::ui::TForm)
 public:
     static constexpr int32_t kResTypeUti = 2025;
@@ -130,6 +137,53 @@ public:
     void LoadAppearance(const TKRItem& item);
     void SetUpArmorParts();
 
+    // The Appearance page (lists, part changes, the preview model, the icon and the colours).
+    void FillIconList();
+    void FillSimpleList(plat::rtl::TStrings* list);
+    void FillWeaponPartLists(uint8_t part, plat::rtl::TStrings* models, plat::rtl::TStrings* colours);
+    void FillArmorPartCombos();
+    void ShowAppearanceLists();
+    void CreateModel();
+    void BuildIcon();
+    void RefreshAppearance();
+    void SetSimplePart(uint8_t n);
+    void SetWeaponPartModel(int part, uint8_t tens);
+    void SetWeaponPartColor(int part, uint8_t digit);
+    void SetArmorPart(int part, int position);
+    void OnColorPicked(int slot, uint8_t color) override;
+    void MakeColorBlock(uint16_t (&block)[10]) const;
+    // The row of the armour part list entry at a position; 0 outside the list.
+    uint8_t ArmorRow(int part, int position) const;
+    void cbSimpleChange(plat::rtl::TObject* sender);
+    void lvSimpleChange(plat::rtl::TObject* sender);
+    void lvSimpleClick(plat::rtl::TObject* sender);
+    void cbWeaponChange(int part);
+    void cbWeaponColorChange(int part);
+    void cbArmorChange(plat::ui::TComboBox* combo);
+    void rbGenderClick(plat::rtl::TObject* sender);
+    void bColorChooserClick(plat::rtl::TObject* sender);
+
+    // The preview: idle rendering and the mouse.
+    enum class DragMode { None, Move, Turn };
+    void StartIdleAnimation();
+    void PreviewIdle(bool& done);
+    void FormPaint(plat::rtl::TObject* sender);
+    void FormClose(plat::rtl::TObject* sender, plat::ui::TCloseAction& action);
+    Vector MousePointOnGround(int x, int y) const;
+    void vpItemMouseDown(plat::rtl::TObject* sender, plat::ui::TMouseButton button, plat::ui::TShiftState shift,
+                         int x, int y);
+    void vpItemMouseMove(plat::rtl::TObject* sender, plat::ui::TShiftState shift, int x, int y);
+    void vpItemMouseUp(plat::rtl::TObject* sender, plat::ui::TMouseButton button, plat::ui::TShiftState shift,
+                       int x, int y);
+    void vpItemMouseWheelDown(plat::rtl::TObject* sender, plat::ui::TShiftState shift, plat::ui::TPoint mousePos,
+                              bool& handled);
+    void vpItemMouseWheelUp(plat::rtl::TObject* sender, plat::ui::TShiftState shift, plat::ui::TPoint mousePos,
+                            bool& handled);
+    void FormMouseWheelDown(plat::rtl::TObject* sender, plat::ui::TShiftState shift, plat::ui::TPoint mousePos,
+                            bool& handled);
+    void FormMouseWheelUp(plat::rtl::TObject* sender, plat::ui::TShiftState shift, plat::ui::TPoint mousePos,
+                          bool& handled);
+
     // Events.
     void FormShow(plat::rtl::TObject* sender);
     void bOKClick(plat::rtl::TObject* sender);
@@ -163,6 +217,18 @@ public:
     // Appearance.
     plat::ui::TLabel* lArmorClass2;
     plat::ui::TEdit* meArmor2;
+    plat::ui::TImage* icItem;
+    plat::ui::TPanel *pSimpleIcon, *pSimple, *pWeapon, *pArmorControls, *pArmorIconControls, *pAppearance, *pView;
+    plat::ui::TListView* lvSimple;
+    plat::ui::TImageList* ilSimple;
+    plat::ui::TComboBox* cbSimple;
+    plat::ui::TComboBox *cbWeaponBottom, *cbWeaponMiddle, *cbWeaponTop, *cbWeaponBottomColor, *cbWeaponMiddleColor,
+        *cbWeaponTopColor;
+    plat::ui::TComboBox *cbNeck, *cbTorso, *cbBelt, *cbPelvis, *cbShoulderRight, *cbShoulderLeft, *cbBicepRight,
+        *cbBicepLeft, *cbForearmRight, *cbForearmLeft, *cbHandRight, *cbHandLeft, *cbThighs, *cbShins, *cbFeet,
+        *cbRobe;
+    plat::ui::TRadioButton *rbMale, *rbFemale, *rbModel, *rbColor, *rb2D, *rb3D;
+    plat::ui::TButton* bColorChooser;
     // Properties.
     plat::ui::TLabel *lAvailable, *lAssigned, *lCost2, *lMin, *lMax;
     plat::ui::TTreeView *tvMaster, *tvAssigned;
@@ -210,10 +276,27 @@ public:
     std::vector<uint8_t> FColors;
     uint8_t FPartTable[TKRItem::kArmorParts] = {};
     ArmorPartTables FArmorPartLists;
+    uint8_t FRobeHidden[TKRItem::kArmorParts] = {};
+    std::unique_ptr<C2DA> FPartNames;  // "CAPART", loaded on first need
+    char FGender = 'm';
+    std::unique_ptr<plat::rtl::TMemoryStream> FIconStream;
+    Gob* FPreview = nullptr;      // in the panel's scene
+    Gob* FRobePreview = nullptr;  // dies with FPreview
+    DragMode FDragMode = DragMode::None;
+    float FDragAnchor[2] = {0.0f, 0.0f};
 
 private:
     const CKRBaseItem* BaseItemRow() const;
     void MakeControls();
+    void MakeAppearanceControls();
+    void ShowAppearanceControls();
+    void ClearIconList();
+    void LoadPartNames();
+    CExoString PartNameCell(int part, int column) const;
+    void ComputeRobeHidden();
+    void DeletePreview();
+    void ApplyColorsToPreview();
+    plat::ui::TComboBox* ArmorCombo(int part) const;
     void ShowMessage(const CExoString& text);
     void ClearAssigned();
     plat::ui::TTreeNode* AddAssigned(const KRItemPropertyDef& property);

@@ -241,7 +241,13 @@ int TdlgItemEdit::AssignedCountOfType(uint16_t type) const {
 
 void TdlgItemEdit::AfterPropertyChange(uint16_t type, bool spellRule) {
     RefreshCost();
-    if (RefreshesPreview(type)) FPreviewRequested = true;
+    if (RefreshesPreview(type)) {
+        FPreviewRequested = true;
+        RefreshAppearance();
+    } else if (type == kCastSpellProperty && FModelType == 0 &&
+               (FBaseItem == kSpellBookBaseItem || FBaseItem == kScrollBaseItem)) {
+        BuildIcon();  // spell items show the spell's icon
+    }
     if (spellRule && type == kCastSpellProperty && (FBaseItem == kSpellBookBaseItem || FBaseItem == kScrollBaseItem))
         UpdateSpellDescription();
 }

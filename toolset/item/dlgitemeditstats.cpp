@@ -97,6 +97,7 @@ void TdlgItemEdit::LoadAppearance(const TKRItem& item) {
         FParts[static_cast<size_t>(i)] = FModelType == 3 ? FindPartPosition(item, i) : item.Part(i);
     if (item.HasColors())
         for (int i = 0; i < TKRItem::kColorCount; ++i) FColors[static_cast<size_t>(i)] = item.Colors[i];
+    ShowAppearanceControls();
 }
 
 int32_t TdlgItemEdit::StackSize() const { return udStackSize->Position() + kStackOffset; }
