@@ -29,6 +29,7 @@
 #include "services/toolsetglobals.h"
 #include "support/samplefolders.h"
 #include "support/samplegamefixture.h"
+#include "itemsamplefixture.h"
 
 namespace {
 
@@ -44,50 +45,6 @@ TTreeNode* FindNode(TTreeView* tree, const std::string& label) {
     return nullptr;
 }
 
-class SampleItemEditor : public krtest::SampleGameTest {
-protected:
-    void SetUp() override {
-        SampleGameTest::SetUp();
-        if (HasFatalFailure()) return;
-        ASSERT_TRUE(services.ResMan().AddKeyTable(CExoString("HD0INSTALL:data\\krv_base")));
-        services.AddFolderAlias("MODULES", user + "/modules");
-        services.AddFolderAlias("HAK", user + "/hak");
-        InstalledExpansions = 3;
-        ASSERT_TRUE(tlk.OpenFile(CExoString("HD0INSTALL:data\\dialog")));
-        g_pTlkTable = &tlk;
-        queue.AddStringList(&messages);
-        ToolsetGlobals.MessageQueue = &queue;
-        baseItems.Load();
-        g_pBaseItemArray = &baseItems;
-        served = std::make_unique<krtest::ServeSampleFolders>(KR_SAMPLE_SHADER_DIR, KR_SAMPLE_MODEL_DIR);
-        file = user + "/modules/kr_sample.mod";
-        stream = std::make_unique<plat::rtl::TFileStream>(file, plat::rtl::fmOpenRead | plat::rtl::fmShareDenyWrite);
-        ASSERT_EQ(module.Open(CExoString(file.c_str()), stream.get()), kModuleOk);
-        workHost = plat::sys::ToHost(Str(module.WorkDirectory));
-    }
-    void TearDown() override {
-        driver.ProcessMessages();
-        plat::testkit::CheckNoFormsLeftOpen();
-        module.Close();
-        stream.reset();
-        served.reset();
-        g_pBaseItemArray = nullptr;
-        ToolsetGlobals.MessageQueue = nullptr;
-        g_pTlkTable = nullptr;
-        InstalledExpansions = 0;
-    }
-
-    CTlkTable tlk;
-    plat::rtl::TStringList messages;
-    TMessageQueue queue;
-    CKRBaseItemArray baseItems;
-    std::unique_ptr<krtest::ServeSampleFolders> served;
-    std::string file;
-    std::unique_ptr<plat::rtl::TFileStream> stream;
-    TModule module;
-    std::string workHost;
-    Driver driver;
-};
 
 TEST_F(SampleItemEditor, EditTheSampleBladeAndSaveItIntoTheWorkFolder) {
     auto* dlg = new TdlgItemEdit(nullptr, nullptr, nullptr, false);

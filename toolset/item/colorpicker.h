@@ -76,6 +76,11 @@ public:
     void ImageMouseUp(plat::rtl::TObject* sender, plat::ui::TMouseButton button, plat::ui::TShiftState shift, int x,
                       int y);
     void TexLayerListChange(plat::rtl::TObject* sender);
+    // Shows the image FPalette holds at twice its size with its grid; an image that cannot be
+    // read, or has no whole cell across or down, leaves image and grid as they were.
+    void ShowPalette();
+    // Puts the highlight on the cell of that colour.
+    void MarkCell(int color);
 
     plat::ui::TImage* Image;
     plat::ui::TShape* HighLight;
@@ -93,8 +98,6 @@ public:
     int FExtraWidth = 0, FExtraHeight = 0;
 
 private:
-    void ShowPalette();
-    void MarkCell(int color);
     void PlaceHighlight(int column, int row);
 
     TColorPickerOwner& FCallback;

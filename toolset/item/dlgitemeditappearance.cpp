@@ -392,7 +392,8 @@ void TdlgItemEdit::FillIconList() {
     for (int n = base->MinRange; n <= base->MaxRange && n <= 0xFF; ++n) {
         const CExoString name = ResName(base->GetIconResRef(0, static_cast<uint16_t>(n), 'm'));
         if (!Exists(name, kTgaType)) continue;
-        std::unique_ptr<TBitmap> bitmap = LoadTGAToBitmap(width, height, name);
+        // The icon at its own size: a smaller or larger one is not listed.
+        std::unique_ptr<TBitmap> bitmap = LoadTGAToBitmap(0, 0, name);
         if (!bitmap || bitmap->Width() != width || bitmap->Height() != height) continue;
         const int image = ilSimple->Add(*bitmap);
         TListItem* item = lvSimple->Items().Add();
