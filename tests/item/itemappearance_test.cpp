@@ -1,7 +1,9 @@
 // The item editor's Appearance page and preview on the built sample game: the part lists, the
 // colour block, the preview model's engine calls (recorded through the page's object maker),
 // the icon layers (recorded through its layer composer), the mouse arithmetic, and one frame of
-// the mannequin with a robe and of the three-part blade on the real engine.
+// the mannequin with a robe and of the three-part blade on the real engine, with an
+// environment cube map.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -23,6 +25,8 @@
 #include "support/objects/previewengine.h"
 #include "support/recordinggob.h"
 #include "veyra/model/modeldata.h"
+#include "veyra/render/glrender.h"
+#include "veyra/render/texture.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
@@ -481,7 +485,16 @@ TEST_F(ItemAppearance, TheMannequinWithARobeAndTheBladeRenderOnTheEngine) {
     Open("kr_blade001");
     ASSERT_NE(dlg->FPreview, nullptr);
     EXPECT_EQ(std::string(dlg->FPreview->GetModelName()), "w_sblade_b_011");
+    ASSERT_TRUE(dlg->FPreview->environmentTexture);  // "Chrome1", as the setting asks
+    // The environment pass of a cube map is drawn too.
+    EXPECT_TRUE(dlg->FPreview->SetEnvironmentTexture("kr_envcube"));
+    ASSERT_TRUE(dlg->FPreview->environmentTexture);
+    EXPECT_TRUE(dlg->FPreview->environmentTexture->IsCubeMap());
+    dlg->FormPaint(dlg);  // the panel's context current
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     dlg->FormPaint(dlg);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_GT(dlg->FIconStream->Size(), 0);
 }
 

@@ -144,6 +144,8 @@ void VeyUploadCubeMapFrame(CVeyTexture* texture, bool replace, int frame) {
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    // The faces are filtered without mip levels, so none are generated: generating them face by
+    // face, while the cube's other faces are still undefined, crashes Mesa's software rasteriser.
     static constexpr GLenum kFaces[6] = {GL_TEXTURE_CUBE_MAP_NEGATIVE_X, GL_TEXTURE_CUBE_MAP_POSITIVE_X,
                                          GL_TEXTURE_CUBE_MAP_POSITIVE_Y, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y,
                                          GL_TEXTURE_CUBE_MAP_POSITIVE_Z, GL_TEXTURE_CUBE_MAP_NEGATIVE_Z};
@@ -170,7 +172,6 @@ void VeyUploadCubeMapFrame(CVeyTexture* texture, bool replace, int frame) {
         // A face that is not square cannot turn and is left out.
         uint8_t* turned = VeyRotateImage(data, rect.width, rect.height, bytes, kRotations[face]);
         if (turned != nullptr) {
-            if (texture->IsMipMapped()) glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_GENERATE_MIPMAP, GL_TRUE);
             if (replace)
                 glTexSubImage2D(kFaces[face], 0, 0, 0, rect.width, rect.height, format, GL_UNSIGNED_BYTE, turned);
             else
