@@ -267,6 +267,27 @@ TEST_F(ItemAppearance, SimpleListsFollowModelsOrIconsAndTheIconSize) {
     EXPECT_EQ(dlg->ilSimple->Height(), 96);
 }
 
+TEST_F(ItemAppearance, ScrollsShowTheIconOfTheirSpell) {
+    struct Case {
+        int spell;  // -1: no spell
+        std::string icon;
+    };
+    // "Mend" has an icon of its own; "Spark" has none, so the scroll's own icon is drawn.
+    const Case cases[] = {{-1, "TGA ii_sscroll_011 32x32"}, {0, "TGA is_mend 32x32"}, {1, "TGA ii_sscroll_011 32x32"}};
+    for (const Case& c : cases) {
+        TKRItemTemplate scroll;
+        scroll.BaseItem = TdlgItemEdit::kScrollBaseItem;
+        scroll.SetModelType(0);
+        scroll.Parts[0] = 11;
+        if (c.spell >= 0) scroll.AppendProperty(KRItemPropertyDef{15, static_cast<uint16_t>(c.spell), 3, 1, 0, 0, 100});
+        auto* dialog = new TdlgItemEdit(nullptr, nullptr, nullptr, false);
+        Layers().clear();
+        dialog->SetTemplate(&scroll);
+        EXPECT_EQ(Layers(), (std::vector<std::string>{c.icon})) << c.spell;
+        dialog->Free();
+    }
+}
+
 TEST_F(ItemAppearance, CloaksWithAndWithoutAModelCell) {
     Open("kr_cloak001");
     EXPECT_EQ(Captions(dlg->cbSimple),
