@@ -249,6 +249,27 @@ TEST_F(ItemAppearance, WeaponListsAndTheBladeWithAFireEffect) {
     EXPECT_EQ(Containing("fxfire"), Lowered(Calls{"w_sblade_b_011: AttachModel w_sblade_fxfire w_sblade_b_011"}));
 }
 
+TEST_F(ItemAppearance, ANewItemIsBuiltFromItsDefaultParts) {
+    struct Case {
+        int32_t baseItem;
+        const char* model;
+        size_t layers;
+    };
+    const Case cases[] = {{0, "w_sblade_b_011: created", 3}, {16, "pmh0: created", 0}, {17, "helm_011: created", 1}};
+    for (const Case& c : cases) {
+        RecordedCalls().clear();
+        Layers().clear();
+        auto* dialog = new TdlgItemEdit(nullptr, nullptr, nullptr, false);
+        dialog->InitNewItem(c.baseItem);
+        const Calls created = Containing("created");
+        ASSERT_FALSE(created.empty()) << c.baseItem;
+        EXPECT_EQ(created[0], Lower(c.model)) << c.baseItem;
+        EXPECT_EQ(Layers().size(), c.layers) << c.baseItem;
+        EXPECT_NE(dialog->FPreview, nullptr) << c.baseItem;
+        dialog->Free();
+    }
+}
+
 TEST_F(ItemAppearance, SimpleListsFollowModelsOrIconsAndTheIconSize) {
     Open("kr_helm001");
     // Base item 17 lists its models.
