@@ -157,7 +157,7 @@ TEST_F(SampleInstallation, EveryRuleTableParsesWithTheRowsTheEditorNeeds) {
         {"FractionalCR", 5},   {"Feat", 25},        {"skills", 23},           {"placeables", 5},
         {"BASEITEMS", 81},     {"portraits", 6},    {"doortypes", 4},         {"genericdoors", 3},
         {"waypoint", 3},       {"EncDifficulty", 4}, {"AmbientSound", 8},     {"PHENOTYPE", 3},
-        {"CLOAKMODEL", 3},     {"WINGMODEL", 2},    {"TAILMODEL", 2},
+        {"CLOAKMODEL", 4},     {"WINGMODEL", 2},    {"TAILMODEL", 2},
     };
     for (const Table& entry : required) {
         C2DA table{CResRef(entry.name)};
