@@ -221,12 +221,12 @@ void TdlgItemWizard::BuildPages() {
 
     tsFinish = sheet("tsFinish");
     lTitleFinish = label(tsFinish, "lTitleFinish", kTagTitleFinish, {12, 10, 500, 18}, true);
-    lDescriptionFinish = label(tsFinish, "lDescriptionFinish", kTagDescriptionFinish, {12, 34, 500, 60}, false);
-    lDescriptionTuning = label(tsFinish, "lDescriptionTuning", kTagDescriptionTuning, {12, 100, 500, 60}, false);
+    lDescriptionFinish = label(tsFinish, "lDescriptionFinish", kTagDescriptionFinish, {12, 34, 500, 36}, false);
+    lDescriptionTuning = label(tsFinish, "lDescriptionTuning", kTagDescriptionTuning, {12, 76, 500, 36}, false);
     cbLaunch = New<TCheckBox>(this, tsFinish, "cbLaunch");
     cbLaunch->SetTag(kTagLaunch);
     cbLaunch->SetCaption(u"Launch Item Editor");
-    cbLaunch->SetBounds(12, 172, 400, 22);
+    cbLaunch->SetBounds(12, 124, 400, 22);
 }
 
 void TdlgItemWizard::SetupPages() {
