@@ -21,6 +21,7 @@ constexpr int kLastPartNumber = 255;
 constexpr int kArmorStartNumber = 4;
 constexpr int kRobePart = 18;
 constexpr int32_t kCloakRow = 80;
+// The base item row that always carries property 12 of subtype 37.
 constexpr int32_t kFixedPropertyRow = 111;
 constexpr uint8_t kWizardCharges = 50;
 constexpr int kReservedPrefixLength = 3;
@@ -186,17 +187,7 @@ ItemWizardResult BuildWizardItem(TKRItemTemplate& blueprint, const ItemWizardCho
         blueprint.Identified = 1;
     }
     if (blueprint.FindProperty15() >= 0 && !KeepsNoCharges(choices.BaseItem)) blueprint.Charges = kWizardCharges;
-    if (choices.BaseItem == kFixedPropertyRow) {
-        KRItemPropertyDef trap;
-        trap.PropertyName = 12;
-        trap.Subtype = 37;
-        trap.CostTable = 0;
-        trap.CostValue = 0;
-        trap.Param1 = 255;
-        trap.Param1Value = 0;
-        trap.ChanceAppear = 100;
-        blueprint.AppendProperty(trap);
-    }
+    if (choices.BaseItem == kFixedPropertyRow) blueprint.AppendProperty(ItemWizardFixedProperty(12, 37));
     blueprint.CalculateCost();
 
     if (save && !resources.Save(blueprint, resRef)) return ItemWizardResult::NotWritten;

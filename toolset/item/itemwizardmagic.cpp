@@ -168,15 +168,17 @@ void AddItemWizardMagic(TKRItem& item, int32_t propColumn, int level, int qualit
     case MagicMethod::Staff: AddStaffProperties(item, kind.Table, level, quality, random); break;
     case MagicMethod::None: return;
     }
-    for (uint16_t subtype : kind.FixedSubtypes) {
-        KRItemPropertyDef fixed;
-        fixed.PropertyName = kFixedProperty;
-        fixed.Subtype = subtype;
-        fixed.CostTable = 0;
-        fixed.CostValue = 0;
-        fixed.Param1 = 255;
-        fixed.Param1Value = 0;
-        fixed.ChanceAppear = 100;
-        item.AppendProperty(fixed);
-    }
+    for (uint16_t subtype : kind.FixedSubtypes) item.AppendProperty(ItemWizardFixedProperty(kFixedProperty, subtype));
+}
+
+KRItemPropertyDef ItemWizardFixedProperty(uint16_t property, uint16_t subtype) {
+    KRItemPropertyDef fixed;
+    fixed.PropertyName = property;
+    fixed.Subtype = subtype;
+    fixed.CostTable = 0;
+    fixed.CostValue = 0;
+    fixed.Param1 = 255;
+    fixed.Param1Value = 0;
+    fixed.ChanceAppear = 100;
+    return fixed;
 }

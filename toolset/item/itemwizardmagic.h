@@ -46,6 +46,10 @@ void AddSingleProperty(TKRItem& item, const char* table, int level, int quality,
 // third of the same tier when the tier below has none); as many as there are rows.
 void AddStaffProperties(TKRItem& item, const char* table, int level, int quality, TItemRandomSource& random);
 
+// A property of no cost table and no parameter (cost value 0, param1 255, chance 100), as the
+// wizard appends its fixed properties.
+KRItemPropertyDef ItemWizardFixedProperty(uint16_t property, uint16_t subtype);
+
 // The whole step for an item of that property column: the column's table and method, then its
 // fixed properties. A column with no table adds nothing.
 void AddItemWizardMagic(TKRItem& item, int32_t propColumn, int level, int quality, TItemRandomSource& random);
