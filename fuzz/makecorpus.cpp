@@ -145,6 +145,9 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     if ((res.type == 2066 || (res.type == 2009 && res.name == "kr_mod_acquire")) &&
         res.bytes.size() <= kLargestSampleSeed)
       Seed("plotgenerate", "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
+    // The item wizard's tables feed its target.
+    if (res.type == 2017 && (res.name.rfind("itmwiz", 0) == 0 || res.name == "itemvalue"))
+      Seed("itemwizard", "sample_" + res.name + ".2da", res.bytes);
     // Every GFF of the sample also feeds the Build's spell walk.
     if (IsGffType(res.type) && res.bytes.size() <= kLargestSampleSeed && counts["spellwalk"]++ < kSamplesPerTarget)
       Seed("spellwalk", "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
