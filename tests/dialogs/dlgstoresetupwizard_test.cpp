@@ -556,6 +556,22 @@ TEST_F(StoreSetupWizardTest, TheStoreTagIsWrittenAsAScriptLiteral) {
     wizard->Free();
 }
 
+TEST_F(StoreSetupWizardTest, WithoutAnExpansionTheStoreOpensWithoutTheAppraiseCheck) {
+    services.Base().InstalledExpansions = 0;
+    TdlgStoreSetupWizard* wizard = ShownWizard(Start::Door);
+    EXPECT_FALSE(wizard->xbUseAppraiseCheck->Visible());
+    EXPECT_FALSE(wizard->xbUseAppraiseCheck->Checked());
+    wizard->NextPage();
+    ASSERT_TRUE(driver.SelectNode(BlueprintNode(wizard->StoreSelect, "kr_store001")));
+    wizard->NextPage();
+    EXPECT_TRUE(wizard->CreateStore());
+    const std::string source = ReadFile(WorkFile("openstore001.kss"));
+    EXPECT_EQ(source.find("kr_i0_plot"), std::string::npos);
+    EXPECT_NE(source.find("        OpenStore(oStore, GetPCSpeaker());"), std::string::npos);
+    wizard->Free();
+    services.Base().InstalledExpansions = 3;
+}
+
 TEST_F(StoreSetupWizardTest, AHostileShopkeeperIsOfferedTheMerchantFaction) {
     struct Case {
         Start start;
