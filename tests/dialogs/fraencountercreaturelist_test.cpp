@@ -32,6 +32,8 @@ public:
         if (onEdit) onEdit(node, copy);
         return mrOk;
     }
+    void RefreshContentsConversations() override {}
+    void RefreshContentsScripts() override {}
     TTreeNode* Add(bool isCustom, TTreeNode* parent, const char* text, const char* resRef) {
         TTreeView* tree = isCustom ? custom : standard;
         auto data = std::make_unique<PaletteData>();

@@ -178,7 +178,7 @@ TEST_F(ContentsPaneTest, ExpandingBuildsTheGroupsAndRebuildsKeepTheirStates) {
     file.Load(CExoString("kr_clearing"));
     ExpectLeavesMatch(pane->FindGroupNode(clearing, kInstanceWaypoint), file.WaypointList, "waypoints");
     ExpectLeavesMatch(pane->FindGroupNode(clearing, kInstanceCreature), file.CreatureList, "creatures");
-    EXPECT_EQ(Texts(pane->FindGroupNode(clearing, kInstanceCreature)), std::vector<UString>{u"Ansel"});
+    EXPECT_EQ(Texts(pane->FindGroupNode(clearing, kInstanceCreature)), (std::vector<UString>{u"Ansel", u"Hesper"}));
     EXPECT_EQ(Texts(pane->FindGroupNode(clearing, kInstanceWaypoint)),
               (std::vector<UString>{u"KR_WP_NOTE", u"WP_KR_WAYFARER_01", u"WP_KR_WAYFARER_02", u"WP_KR_WAYFARER_03",
                                     u"WP_KR_WAYFARER_05"}));
@@ -340,7 +340,7 @@ TEST_F(ContentsPaneTest, LeavesFollowTheLiveInstanceFileThroughAddsRemovesUndoAn
         ExpectLeavesMatch(waypoints, live->WaypointList, step.what);
         ExpectLeavesMatch(creatures, live->CreatureList, step.what);
     }
-    EXPECT_EQ(Texts(creatures), std::vector<UString>{u"Ansel"}) << "given back through its localized name";
+    EXPECT_EQ(Texts(creatures), (std::vector<UString>{u"Ansel", u"Hesper"})) << "given back through its localized name";
 
     pane->SelectInstanceNode(kInstanceWaypoint, 1);
     ASSERT_NE(pane->tvMain->Selected(), nullptr);

@@ -68,7 +68,7 @@ TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
     EXPECT_EQ(audio.MusicDelay, 5000);
 
     const KindCase cases[] = {
-        {1, "kr_wayfarer", "Waits by the road.", false},
+        {1, "kr_wayfarer", "Waits by the road.", false, 2},  // and the merchant by the store
         {2, "kr_blade001", "Dropped by a traveller.", false},
         {4, "kr_enc_beasts", "Beasts come out at night.", false},
         {5, "kr_trg_generic", "Greets whoever enters.", false},

@@ -32,7 +32,7 @@ TEST_F(ViewerLifeTest, OpensTheAreaAndGivesEveryEngineObjectBack) {
         EXPECT_STREQ(CExoString(viewer->Area->ResRef).Text(), "kr_clearing");
         EXPECT_EQ(viewer->CodeGrid.size(), 13u * 13u);
         EXPECT_EQ(viewer->HeightGrid.size(), 7u * 7u);
-        EXPECT_EQ(viewer->InstanceFile->CreatureList.size(), 1u);
+        EXPECT_EQ(viewer->InstanceFile->CreatureList.size(), 2u);  // the wayfarer and the merchant
         ASSERT_NE(frame.marker, nullptr);
         EXPECT_EQ(frame.marker->OwnerScene, viewer->ViewScene);
         EXPECT_GT(krtest::LiveEngineObjects(), before);
@@ -185,7 +185,7 @@ TEST_F(ViewerLifeTest, ReloadingForgetsPointersIntoTheOldObjects) {
     EXPECT_TRUE(viewer->SelectionList.empty());
     EXPECT_EQ(viewer->GetCurrentPolygon(), nullptr);
     EXPECT_TRUE(file.MoveObjects == nullptr || file.MoveObjects->empty());
-    EXPECT_EQ(file.CreatureList.size(), 1u);
+    EXPECT_EQ(file.CreatureList.size(), 2u);
 }
 
 TEST_F(ViewerLifeTest, ModelsTheEngineRefusesAreNamedOnceInTheMessageLog) {

@@ -1,5 +1,6 @@
 // What the object dialogs ask of the main window, which lies above them: the creature
-// palette trees of its palette pane and its blueprint editor. The main window implements it
+// palette trees of its palette pane, its blueprint editor and the refreshes of its module
+// contents pane. The main window implements it
 // and hands itself to the dialogs that need it.
 #pragma once
 
@@ -18,4 +19,8 @@ public:
     // palette trees, as a copy or not, and returns the editor's modal result; mrNone while no
     // editor can be opened.
     virtual int EditBlueprint(plat::ui::TTreeNode* node, bool copy) = 0;
+    // The module contents pane reads its conversations, or its scripts, from the work folder
+    // again; nothing without a pane.
+    virtual void RefreshContentsConversations() = 0;
+    virtual void RefreshContentsScripts() = 0;
 };

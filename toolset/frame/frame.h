@@ -119,6 +119,8 @@ public:
     // opens nothing yet and returns mrNone.
     plat::ui::TTreeView* CreaturePaletteTree(bool custom) override;
     int EditBlueprint(plat::ui::TTreeNode* node, bool copy) override;
+    void RefreshContentsConversations() override;
+    void RefreshContentsScripts() override;
     bool DeleteScript(plat::ui::TWinControl* owner, const CExoString& name) override;
     bool DeleteConversation(plat::ui::TWinControl* owner, const CExoString& name) override;
     void RemoveScriptNode(const CExoString& name) override;

@@ -136,3 +136,11 @@ TTreeView* TfrmFrame::CreaturePaletteTree(bool custom) {
 }
 
 int TfrmFrame::EditBlueprint(TTreeNode*, bool) { return mrNone; }
+
+void TfrmFrame::RefreshContentsConversations() {
+    if (fraInventory != nullptr) fraInventory->RefreshConversations();
+}
+
+void TfrmFrame::RefreshContentsScripts() {
+    if (fraInventory != nullptr) fraInventory->RefreshScripts();
+}

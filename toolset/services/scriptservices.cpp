@@ -33,8 +33,8 @@ bool EnsureLogDir(plat::ui::TWinControl* owner) {
     return false;
 }
 
-void CompileScript(const CExoString& resRef, plat::ui::TWinControl* owner) {
-    if (!EnsureLogDir(owner)) return;
+bool CompileScript(const CExoString& resRef, plat::ui::TWinControl* owner, CExoString* error) {
+    if (!EnsureLogDir(owner)) return false;
     CScriptCompiler compiler;
     compiler.SetIdentifierSpecification(CExoString("krscript"));
     compiler.SetOutputAlias(CExoString("WORKTEMP"));
@@ -42,8 +42,11 @@ void CompileScript(const CExoString& resRef, plat::ui::TWinControl* owner) {
     compiler.SetTalkTable(g_pTlkTable);
     plat::sys::ScopedCurrentDirectory inHD0(HD0Folder());
     compiler.SetCompileConditional(0);
-    if (compiler.CompileFile(resRef) == kNoActionEntryPoint) {
+    int32_t result = compiler.CompileFile(resRef);
+    if (result == kNoActionEntryPoint) {
         compiler.SetCompileConditional(1);
-        compiler.CompileFile(resRef);
+        result = compiler.CompileFile(resRef);
     }
+    if (result < 0 && error != nullptr) *error = compiler.GetLastErrorText();
+    return result >= 0;
 }

@@ -10,5 +10,6 @@ namespace plat::ui { class TWinControl; }
 bool EnsureLogDir(plat::ui::TWinControl* owner);
 // Compiles the script into "WORKTEMP" with "HD0" as the current folder, as an
 // action script and, when it has no action entry point, as a condition
-// script. Nothing is reported; a log folder that cannot be made skips it.
-void CompileScript(const CExoString& resRef, plat::ui::TWinControl* owner);
+// script. Nothing is shown; a log folder that cannot be made skips it. True when the script
+// compiled; otherwise `error`, when given, receives the compiler's last error text.
+bool CompileScript(const CExoString& resRef, plat::ui::TWinControl* owner, CExoString* error = nullptr);
