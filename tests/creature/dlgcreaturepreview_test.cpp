@@ -238,6 +238,44 @@ TEST_F(CreaturePreview, PartBasedBodyWithoutArmour) {
     delete dialog;
 }
 
+TEST_F(CreaturePreview, PhenotypeFallbacksAndBadRows) {
+    // Phenotype 1 has no body of its own: the phenotype-0 body, and parts under its default 0.
+    auto blueprint = Dressed("kr_wayfarer", {});
+    blueprint->Phenotype = 1;
+    TdlgCreatureEdit* dialog = Open(std::move(blueprint));
+    ASSERT_NE(dialog->FCreatureObject, nullptr);
+    EXPECT_STREQ(dialog->FCreatureObject->GetModelName(), "pmh0");
+    EXPECT_TRUE(Has(CallsOf("pmh0"), "AttachModel pmh0_chest002 torso_g"));
+    EXPECT_TRUE(Has(CallsOf("pmh0"), "AttachModel pmh0_HEAD001 head_g"));
+    delete dialog;
+
+    // Rows past the tables and numbers without models build what they can and nothing else.
+    RecordedCalls().clear();
+    blueprint = Dressed("kr_skywyrm", {});
+    blueprint->Wings = 0xFFFFFFFFu;
+    blueprint->Tail = 0x80000000u;
+    dialog = Open(std::move(blueprint));
+    ASSERT_NE(dialog->FCreatureObject, nullptr);
+    EXPECT_EQ(dialog->FWingsObject, nullptr);
+    EXPECT_EQ(dialog->FTailObject, nullptr);
+    EXPECT_EQ(dialog->cbWings->ItemIndex(), -1);
+    delete dialog;
+    blueprint = Dressed("kr_wayfarer", {});
+    blueprint->SetAppearance(999);
+    dialog = Open(std::move(blueprint));
+    EXPECT_EQ(dialog->FCreatureObject, nullptr);
+    EXPECT_EQ(dialog->cbHead->Items().Count(), 0);
+    delete dialog;
+    blueprint = Dressed("kr_wayfarer", {});
+    blueprint->BodyParts[9] = 255;
+    blueprint->AppearanceHead = 255;
+    dialog = Open(std::move(blueprint));
+    ASSERT_NE(dialog->FCreatureObject, nullptr);
+    EXPECT_TRUE(Has(CallsOf("pmh0"), "AttachModel pmh0_neck255 neck_g failed"));
+    EXPECT_TRUE(Only(CallsOf("pmh0"), "AttachModel pmh0_HEAD255").empty()) << "a missing head is not attached";
+    delete dialog;
+}
+
 TEST_F(CreaturePreview, ChestArmourOverridesTheTorsoOnlyAboveTwo) {
     struct Case {
         const char* armour;
