@@ -68,15 +68,14 @@ TEST(CreaturePreviewNames, TextureRules) {
         {"then the human letter", "pme2_chest001", 569, 2, {"pmh2_chest001"}, "pmh2_chest001"},
         {"then phenotype 0", "pme2_chest001", 569, 2, {}, "pmh0_chest001"},
         {"phenotype 9 still tries the human letter", "pme9_chest001", 569, 9, {"pmh9_chest001"}, "pmh9_chest001"},
-        {"phenotype 10 goes to the human phenotype 0", "pme10_chest001", 569, 10, {"pmh10_chest001"},
-         "pmh0_chest001"},
+        {"phenotype 10 goes to the human phenotype 0", "pme10_chest001", 569, 10, {"pmh10_chest001"}, "pmh0_chest001"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FakeResources resources({}, c.textures);
-        EXPECT_EQ(S(cp::BuildPartTextureName(CExoString(c.model), c.appearance, c.phenotype, 'm', CExoString("chest"),
-                                             1)),
-                  c.expected);
+        EXPECT_EQ(
+            S(cp::BuildPartTextureName(CExoString(c.model), c.appearance, c.phenotype, 'm', CExoString("chest"), 1)),
+            c.expected);
     }
     {
         FakeResources resources({}, {"pmh2_chest001", "pme2_HEAD001"});
@@ -114,10 +113,10 @@ TEST(CreaturePreviewNames, ColourBlockAndArmourOverride) {
 }
 
 TEST(CreaturePreviewNames, ListedNumbers) {
-    FakeResources resources({"pmh0_HEAD001", "pmh0_HEAD049", "pmh0_HEAD050", "pmh0_HEAD099", "pmh0_HEAD100",
-                             "pmh0_HEAD199", "pmh0_HEAD200", "pmh0_chest002", "pmh0_chest003", "pmh0_chest199",
-                             "pmh0_chest200", "pmh0_chest255"},
-                            {});
+    FakeResources resources(
+        {"pmh0_HEAD001", "pmh0_HEAD049", "pmh0_HEAD050", "pmh0_HEAD099", "pmh0_HEAD100", "pmh0_HEAD199", "pmh0_HEAD200",
+         "pmh0_chest002", "pmh0_chest003", "pmh0_chest199", "pmh0_chest200", "pmh0_chest255"},
+        {});
     const auto numbers = [](const std::vector<cp::ListEntry>& entries) {
         std::vector<int> found;
         for (const cp::ListEntry& entry : entries) found.push_back(entry.Number);

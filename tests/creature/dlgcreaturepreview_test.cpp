@@ -64,7 +64,9 @@ Calls Only(const Calls& calls, const std::string& prefix) {
         if (call.compare(0, prefix.size(), prefix) == 0) found.push_back(call);
     return found;
 }
-bool Has(const Calls& calls, const std::string& call) { return std::find(calls.begin(), calls.end(), call) != calls.end(); }
+bool Has(const Calls& calls, const std::string& call) {
+    return std::find(calls.begin(), calls.end(), call) != calls.end();
+}
 
 // The node the object hangs from, "" when it hangs nowhere, with "*" when it dies with its parent.
 std::string Hanging(Gob* object) {
@@ -106,21 +108,22 @@ protected:
         // Robe row 3 hides the shins, thighs, pelvis and belt.
         std::ofstream robes(ovr + "parts_robe.2da");
         robes << "2DA V2.0\n\n  COSTMODIFIER ACBONUS";
-        const char* const names[19] = {"footr", "footl", "shinr",  "shinl",  "legl", "legr", "pelvis",
-                                       "chest", "belt",  "neck",   "forer",  "forel", "bicepr", "bicepl",
-                                       "shor",  "shol",  "handr",  "handl",  "robe"};
+        const char* const names[19] = {"footr", "footl", "shinr", "shinl", "legl",  "legr",   "pelvis",
+                                       "chest", "belt",  "neck",  "forer", "forel", "bicepr", "bicepl",
+                                       "shor",  "shol",  "handr", "handl", "robe"};
         for (const char* name : names) robes << " HIDE" << name;
         robes << "\n";
         for (int row = 0; row < 4; ++row) {
             robes << row << " 0 0";
-            for (int part = 0; part < 19; ++part) robes << ((row == 3 && ((part >= 2 && part <= 6) || part == 8)) ? " 1" : " 0");
+            for (int part = 0; part < 19; ++part)
+                robes << ((row == 3 && ((part >= 2 && part <= 6) || part == 8)) ? " 1" : " 0");
             robes << "\n";
         }
     }
     static void WriteModel(const std::string& folder, const std::string& name) {
-        std::ofstream(folder + name + ".mdl") << "newmodel " << name << "\nbeginmodelgeom " << name << "\nnode dummy "
-                                              << name << "\n  parent NULL\nendnode\nendmodelgeom " << name
-                                              << "\ndonemodel " << name << "\n";
+        std::ofstream(folder + name + ".mdl")
+            << "newmodel " << name << "\nbeginmodelgeom " << name << "\nnode dummy " << name
+            << "\n  parent NULL\nendnode\nendmodelgeom " << name << "\ndonemodel " << name << "\n";
     }
     void SetUp() override {
         CreatureFormTest::SetUp();
@@ -187,8 +190,8 @@ protected:
 TEST_F(CreaturePreview, WholeModelWithWeaponWingsAndTail) {
     TdlgCreatureEdit* dialog = Open(Dressed("kr_skywyrm", {{kRight, "kr_blade002"}, {kLeft, "kr_bow001"}}));
     ASSERT_NE(dialog->FCreatureObject, nullptr);
-    EXPECT_EQ(CallsOf("c_skywyrm"), (Calls{"created", "AddToScene scene", "PlayAnimation pause1 1 0 0",
-                                           "PlayAnimation cpause1 1 0 0"}))
+    EXPECT_EQ(CallsOf("c_skywyrm"),
+              (Calls{"created", "AddToScene scene", "PlayAnimation pause1 1 0 0", "PlayAnimation cpause1 1 0 0"}))
         << "no environment map without an ENVMAP cell";
     EXPECT_TRUE(Has(RecordedCalls(), "c_skywyrm: Update 0.1")) << "one frame of the first tick";
     EXPECT_EQ(CallsOf("c_wing_feather"),
@@ -218,15 +221,15 @@ TEST_F(CreaturePreview, PartBasedBodyWithoutArmour) {
     ASSERT_NE(dialog->FCreatureObject, nullptr);
     const Calls body = CallsOf("pmh0");
     EXPECT_EQ(Only(body, "AttachModel"),
-              (Calls{"AttachModel pmh0_footr001 rfoot_g",  "AttachModel pmh0_footl001 lfoot_g",
-                     "AttachModel pmh0_shinr001 rshin_g",  "AttachModel pmh0_shinl001 lshin_g",
-                     "AttachModel pmh0_legl001 lthigh_g",  "AttachModel pmh0_legr001 rthigh_g",
+              (Calls{"AttachModel pmh0_footr001 rfoot_g", "AttachModel pmh0_footl001 lfoot_g",
+                     "AttachModel pmh0_shinr001 rshin_g", "AttachModel pmh0_shinl001 lshin_g",
+                     "AttachModel pmh0_legl001 lthigh_g", "AttachModel pmh0_legr001 rthigh_g",
                      "AttachModel pmh0_pelvis001 pelvis_g", "AttachModel pmh0_chest002 torso_g",
-                     "AttachModel pmh0_belt001 belt_g",    "AttachModel pmh0_neck001 neck_g",
-                     "AttachModel pmh0_forer001 rfarm_g",  "AttachModel pmh0_forel001 lfarm_g",
+                     "AttachModel pmh0_belt001 belt_g", "AttachModel pmh0_neck001 neck_g",
+                     "AttachModel pmh0_forer001 rfarm_g", "AttachModel pmh0_forel001 lfarm_g",
                      "AttachModel pmh0_bicepr001 rbicep_g", "AttachModel pmh0_bicepl001 lbicep_g",
-                     "AttachModel pmh0_shor001 rshoul_g",  "AttachModel pmh0_shol001 lshoul_g",
-                     "AttachModel pmh0_handr001 rhand_g",  "AttachModel pmh0_handl001 lhand_g",
+                     "AttachModel pmh0_shor001 rshoul_g", "AttachModel pmh0_shol001 lshoul_g",
+                     "AttachModel pmh0_handr001 rhand_g", "AttachModel pmh0_handl001 lhand_g",
                      "AttachModel pmh0_HEAD001 head_g"}));
     // The wayfarer's skin 2 and hair 5; no item colours.
     EXPECT_TRUE(Has(body, "ReplacePartTexture pmh0_chest002 pmh0_chest002 10 002 105 000 000 000 000 000 000 600 600"));
@@ -290,7 +293,8 @@ TEST_F(CreaturePreview, ChestArmourOverridesTheTorsoOnlyAboveTwo) {
         const Calls body = CallsOf("pmh0");
         EXPECT_TRUE(Has(body, c.torso));
         // The armour's colours: cloth 3 and 4, leather 5 and 6, metal 7 and 8 (both in the 512 band).
-        EXPECT_TRUE(Has(body, "ReplacePartTexture pmh0_neck001 pmh0_neck001 10 002 105 207 208 403 404 505 506 600 600"));
+        EXPECT_TRUE(
+            Has(body, "ReplacePartTexture pmh0_neck001 pmh0_neck001 10 002 105 207 208 403 404 505 506 600 600"));
         delete dialog;
     }
 }
@@ -325,8 +329,8 @@ TEST_F(CreaturePreview, HelmetScaledByGenderOrTheHeadWhenItCannotBeMade) {
                          "SetEnvironmentTexture Chrome1"}));
         EXPECT_EQ(Hanging(dialog->FHelmetObject), "head_g*");
         EXPECT_FALSE(dialog->cbHead->Enabled());
-        EXPECT_TRUE(Only(CallsOf(gender == 1 ? "pfh0" : "pmh0"), "AttachModel p" + std::string(gender == 1 ? "f" : "m") +
-                                                                     "h0_HEAD")
+        EXPECT_TRUE(Only(CallsOf(gender == 1 ? "pfh0" : "pmh0"),
+                         "AttachModel p" + std::string(gender == 1 ? "f" : "m") + "h0_HEAD")
                         .empty());
         // Under a helmet the head does not change.
         RecordedCalls().clear();
@@ -462,7 +466,8 @@ TEST_F(CreaturePreview, AppearancePageListsAndEnabling) {
     EXPECT_EQ(Items(dialog->cbHead), (std::vector<std::string>{"pmh0_HEAD000", "pmh0_HEAD001", "pmh0_HEAD002"}));
     EXPECT_EQ(dialog->cbHead->ItemIndex(), 1);
     EXPECT_EQ(Items(dialog->cbNeck), (std::vector<std::string>{"pmh0_neck000", "pmh0_neck001", "pmh0_neck002"}));
-    EXPECT_EQ(Items(dialog->cbHandRight), (std::vector<std::string>{"pmh0_handr000", "pmh0_handr001", "pmh0_handr200"}));
+    EXPECT_EQ(Items(dialog->cbHandRight),
+              (std::vector<std::string>{"pmh0_handr000", "pmh0_handr001", "pmh0_handr200"}));
     EXPECT_EQ(Items(dialog->cbTorso), (std::vector<std::string>{"pmh0_chest000", "pmh0_chest001", "pmh0_chest002"}));
     EXPECT_EQ(dialog->cbTorso->ItemIndex(), 2);
     EXPECT_EQ(Items(dialog->cbTail), (std::vector<std::string>{"None", "Scaled"}));
@@ -534,6 +539,17 @@ TEST_F(CreaturePreview, AppearanceChangeRebuildsOrRevertsAMissingModel) {
     });
     script.Box(Match::Exact(Tlk(67075)), Match::Exact(Tlk(63838)), IDOK);
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    delete dialog;
+}
+
+TEST_F(CreaturePreview, ALoadedCreatureWithAMissingModelKeepsItsAppearance) {
+    auto blueprint = Dressed("kr_boulder", {});
+    blueprint->SetAppearance(kVanished);
+    ModalScript script;
+    script.Box(Match::Exact(Tlk(67075)), Match::Exact(Tlk(63838)), IDOK);
+    TdlgCreatureEdit* dialog = Open(std::move(blueprint));
+    EXPECT_EQ(dialog->Form.FAppearance, kVanished);
+    EXPECT_EQ(dialog->FCreatureObject, nullptr);
     delete dialog;
 }
 

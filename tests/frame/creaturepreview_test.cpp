@@ -53,13 +53,6 @@ protected:
         ASSERT_TRUE(frame->SelectArea(CExoString("kr_hollow")));
         ASSERT_NE(frame->AreaViewer, nullptr);
     }
-    void TearDown() override {
-        if (frame) {
-            for (TfrmViewerArea* viewer : frame->OpenViewers()) viewer->AreaModified = false;
-            frame->SetModified(0);
-        }
-        ModuleFrameTest::TearDown();
-    }
     TKRCreatureInstance* Placed(const char* tag) {
         for (const auto& placed : frame->AreaViewer->GetInstanceFile()->CreatureList)
             if (TKRCreatureInstance* creature = placed->AsCreature(); creature && creature->Tag == CExoString(tag))
@@ -162,12 +155,14 @@ TEST_F(CreaturePreviewInFrame, TheDressedWayfarerOfTheHollow) {
         ASSERT_NE(dialog->FHelmetObject, nullptr);
         EXPECT_STREQ(dialog->FHelmetObject->GetModelName(), "helm_011");
         EXPECT_EQ(Hanging(dialog->FHelmetObject), "head_g");
-        const auto cloak = std::find_if(dialog->FPreviewObjects.begin(), dialog->FPreviewObjects.end(),
-                                        [](Gob* object) { return std::string(object->GetModelName()) == "pmh0_cloak_001"; });
+        const auto cloak =
+            std::find_if(dialog->FPreviewObjects.begin(), dialog->FPreviewObjects.end(),
+                         [](Gob* object) { return std::string(object->GetModelName()) == "pmh0_cloak_001"; });
         ASSERT_NE(cloak, dialog->FPreviewObjects.end());
         EXPECT_EQ(Hanging(*cloak), "pmh0") << "the body's root";
         ASSERT_NE(dialog->FRightHandObject, nullptr);
-        TKRItemInstance* blade = (*dialog->Form.FContainer->Equipment)[TKRCreatureInstance::kRightHandSlot]->Instance.get();
+        TKRItemInstance* blade =
+            (*dialog->Form.FContainer->Equipment)[TKRCreatureInstance::kRightHandSlot]->Instance.get();
         EXPECT_EQ(static_cast<CVeyObject*>(dialog->FRightHandObject), blade->SceneObject) << "the item's own object";
         EXPECT_EQ(Hanging(dialog->FRightHandObject), "rhand");
         d.SelectTab(dialog->pcProperties, dialog->tsAppearance);

@@ -8,6 +8,7 @@
 
 #include "exobase/c2da.h"
 #include "exobase/exoresman.h"
+#include "objects/creatureinstancemodel_internal.h"
 #include "objects/item.h"
 #include "objects/ruletables.h"
 #include "veyra/scene/gob.h"
@@ -123,16 +124,8 @@ CExoString HeadTextureName(const CExoString& modelName) {
 }
 
 void SetItemColors(const TKRItem* item, uint16_t (&block)[kColorBlockSize]) {
-    if (!item || !item->Colors) return;
-    // The item's colours: leather 1, leather 2, cloth 1, cloth 2, metal 1, metal 2. Both metals
-    // take the first metal band.
-    const uint8_t* c = item->Colors.get();
-    block[2] = static_cast<uint16_t>(512 + c[4]);
-    block[3] = static_cast<uint16_t>(512 + c[5]);
-    block[4] = static_cast<uint16_t>(1024 + c[2]);
-    block[5] = static_cast<uint16_t>(1024 + c[3]);
-    block[6] = static_cast<uint16_t>(1280 + c[0]);
-    block[7] = static_cast<uint16_t>(1280 + c[1]);
+    // The placed creature's model fills the six item positions by the same table.
+    if (item) creature_model_internal::FillItemLayers(*item, block);
 }
 
 void FillColorBlock(const uint8_t* creatureColors, const TKRItem* item, uint16_t (&block)[kColorBlockSize]) {

@@ -48,8 +48,8 @@ bool ListPrefix(const TCreatureForm& form, CExoString& prefix) {
     CExoString race;
     CExoString gender;
     if (!AppearanceText(form.FAppearance, "RACE", race) || race.IsEmpty()) return false;
-    if (!ReadTableString(g_pTwoDimArrays, &TTwoDimArrays::GenderTable, form.FGender == 1 ? 1 : 0,
-                         CExoString("GENDER"), gender) ||
+    if (!ReadTableString(g_pTwoDimArrays, &TTwoDimArrays::GenderTable, form.FGender == 1 ? 1 : 0, CExoString("GENDER"),
+                         gender) ||
         gender.IsEmpty())
         return false;
     const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
@@ -115,9 +115,9 @@ void TdlgCreatureEdit::BuildAppearancePage() {
 }
 
 std::vector<std::pair<int, TComboBox*>> TdlgCreatureEdit::BodyPartBoxes() const {
-    return {{9, cbNeck},        {7, cbTorso},         {6, cbPelvis},      {13, cbBicepLeft}, {12, cbBicepRight},
-            {11, cbForearmLeft}, {10, cbForearmRight}, {17, cbHandLeft},   {16, cbHandRight}, {4, cbThighLeft},
-            {5, cbThighRight},  {3, cbShinLeft},      {2, cbShinRight},   {1, cbFootLeft},   {0, cbFootRight}};
+    return {{9, cbNeck},         {7, cbTorso},         {6, cbPelvis},    {13, cbBicepLeft}, {12, cbBicepRight},
+            {11, cbForearmLeft}, {10, cbForearmRight}, {17, cbHandLeft}, {16, cbHandRight}, {4, cbThighLeft},
+            {5, cbThighRight},   {3, cbShinLeft},      {2, cbShinRight}, {1, cbFootLeft},   {0, cbFootRight}};
 }
 
 void TdlgCreatureEdit::BindPreviewEvents() {
@@ -149,6 +149,7 @@ void TdlgCreatureEdit::BindPreviewEvents() {
 void TdlgCreatureEdit::ShowAppearancePage() {
     const bool showing = Showing;
     Showing = true;
+    FPreviousAppearance = Form.FAppearance;
     EnableAppearanceControls(Form.PartBased());
     FillBodyPartLists();
     Showing = showing;
@@ -187,10 +188,14 @@ void TdlgCreatureEdit::FillBodyPartLists() {
         Empty(cbHead);
         for (const auto& [index, combo] : BodyPartBoxes()) Empty(combo);
     }
-    if (Contains(type, 'P') || Contains(type, 'T')) FillTailList();
-    else Empty(cbTail);
-    if (Contains(type, 'P') || Contains(type, 'W')) FillWingList();
-    else Empty(cbWings);
+    if (Contains(type, 'P') || Contains(type, 'T'))
+        FillTailList();
+    else
+        Empty(cbTail);
+    if (Contains(type, 'P') || Contains(type, 'W'))
+        FillWingList();
+    else
+        Empty(cbWings);
     Showing = showing;
 }
 

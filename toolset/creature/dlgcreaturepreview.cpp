@@ -221,7 +221,8 @@ void TdlgCreatureEdit::BuildPreviewModel(bool resetCamera) {
                         const CExoString first = cp::CutToResRef(cp::BodyPartModelName(prefix, stem, number));
                         const CExoString texture = cp::CutToResRef(
                             cp::BuildPartTextureName(first, appearance, Form.FPhenotype, genderLetter, stem, number));
-                        const CExoString model = cp::CutToResRef(cp::PartModelWithFallback(prefix, fallback, stem, number));
+                        const CExoString model =
+                            cp::CutToResRef(cp::PartModelWithFallback(prefix, fallback, stem, number));
                         if (i == cp::kRobePart) {
                             Gob* robe = HangOn(MakePreviewObject(model), FCreatureObject, node.Text(), true);
                             if (robe) {
@@ -232,7 +233,8 @@ void TdlgCreatureEdit::BuildPreviewModel(bool resetCamera) {
                             FRobeObject = robe;
                         } else {
                             FCreatureObject->AttachModel(model.Text(), node.Text());
-                            FCreatureObject->ReplacePartTexture(model.Text(), texture.Text(), cp::kColorBlockSize, block);
+                            FCreatureObject->ReplacePartTexture(model.Text(), texture.Text(), cp::kColorBlockSize,
+                                                                block);
                         }
                     }
                 }
@@ -270,7 +272,8 @@ void TdlgCreatureEdit::BuildPreviewModel(bool resetCamera) {
                     const CExoString model = cp::CutToResRef(cp::HeadModelWithFallback(prefix, fallback, Form.FHead));
                     if (cp::ResourceExists(model, cp::kModelType)) {
                         FCreatureObject->AttachModel(model.Text(), "head_g");
-                        FCreatureObject->ReplacePartTexture(model.Text(), cp::CutToResRef(cp::HeadTextureName(model)).Text(),
+                        FCreatureObject->ReplacePartTexture(model.Text(),
+                                                            cp::CutToResRef(cp::HeadTextureName(model)).Text(),
                                                             cp::kColorBlockSize, block);
                     }
                     cbHead->SetEnabled(true);
@@ -328,13 +331,17 @@ void TdlgCreatureEdit::BuildPreviewModel(bool resetCamera) {
             // --- whole-model assembly ---
             const CExoString model = cp::CutToResRef(race);
             if (!cp::ResourceExists(model, cp::kModelType)) {
+                // Back to the appearance before the change; a creature loaded with a missing model
+                // keeps its own (there is nothing before it to go back to).
                 const uint16_t previous = FPreviousAppearance;
-                Form.SetAppearanceBodyParts(previous);
-                Form.Appearance.SelectObject(previous);
-                Form.PhenotypeEnabled = Form.PartBased();
-                EnableAppearanceControls(Form.PartBased());
-                FillBodyPartLists();
-                ShowForm();
+                if (previous != Form.FAppearance) {
+                    Form.SetAppearanceBodyParts(previous);
+                    Form.Appearance.SelectObject(previous);
+                    Form.PhenotypeEnabled = Form.PartBased();
+                    EnableAppearanceControls(Form.PartBased());
+                    FillBodyPartLists();
+                    ShowForm();
+                }
                 ShowMessageBox(this, GetTlkString(kMissingModelText).Text(), GetTlkString(kRefusalCaption).Text(),
                                MB_OK, nullptr);
             } else {
@@ -409,8 +416,7 @@ namespace {
 
 // The wings or tail of a table row: made, mapped, scaled and hung at the node; null when the row
 // names no model or it cannot be made or hung.
-Gob* MakeAppendage(const C2DA& table, int row, float scale, Gob* creature, const char* node,
-                   const CExoString& model) {
+Gob* MakeAppendage(const C2DA& table, int row, float scale, Gob* creature, const char* node, const CExoString& model) {
     Gob* object = model.IsEmpty() ? nullptr : cp::MakeObject(model.Text());
     if (!object) return nullptr;
     CExoString environment;
@@ -428,8 +434,8 @@ namespace {
 
 // AttachTail and AttachWings: the model of the row replaces the old object; a row without a
 // model keeps it.
-void AttachAppendage(TdlgCreatureEdit& dialog, const char* tableName, uint32_t tableRow, Gob*& object,
-                     const char* node, std::vector<Gob*>& idling) {
+void AttachAppendage(TdlgCreatureEdit& dialog, const char* tableName, uint32_t tableRow, Gob*& object, const char* node,
+                     std::vector<Gob*>& idling) {
     Gob* creature = dialog.FCreatureObject;
     if (!creature) return;
     const float scale = AppearanceFloat(dialog.Form.FAppearance, "WING_TAIL_SCALE", 1.0f);
@@ -444,8 +450,8 @@ void AttachAppendage(TdlgCreatureEdit& dialog, const char* tableName, uint32_t t
 }
 
 // ChangeTail and ChangeWings: a new row replaces the object, row 0 leaves none.
-void ChangeAppendage(TdlgCreatureEdit& dialog, const char* tableName, uint32_t& current, uint32_t newRow,
-                     Gob*& object, const char* node) {
+void ChangeAppendage(TdlgCreatureEdit& dialog, const char* tableName, uint32_t& current, uint32_t newRow, Gob*& object,
+                     const char* node) {
     C2DA table{CResRef(tableName)};
     table.Load();
     const uint32_t old = current;
@@ -475,7 +481,9 @@ void TdlgCreatureEdit::AttachWings() {
     AttachAppendage(*this, "WINGMODEL", Form.FWings, FWingsObject, "wings", FPreviewObjects);
 }
 
-void TdlgCreatureEdit::ChangeTail(uint32_t row) { ChangeAppendage(*this, "TAILMODEL", Form.FTail, row, FTailObject, "tail"); }
+void TdlgCreatureEdit::ChangeTail(uint32_t row) {
+    ChangeAppendage(*this, "TAILMODEL", Form.FTail, row, FTailObject, "tail");
+}
 
 void TdlgCreatureEdit::ChangeWings(uint32_t row) {
     ChangeAppendage(*this, "WINGMODEL", Form.FWings, row, FWingsObject, "wings");
@@ -530,7 +538,8 @@ void TdlgCreatureEdit::ChangeHead(uint8_t head) {
     EquippedItem armour = Equipped(Form.FContainer.get(), TKRCreatureInstance::kArmourSlot);
     uint16_t block[cp::kColorBlockSize];
     cp::FillColorBlock(Form.FHasColors ? Form.FColors : nullptr, armour.Item, block);
-    if (FCreatureObject && named) FCreatureObject->DetachModel(cp::CutToResRef(cp::HeadModelName(prefix, Form.FHead)).Text());
+    if (FCreatureObject && named)
+        FCreatureObject->DetachModel(cp::CutToResRef(cp::HeadModelName(prefix, Form.FHead)).Text());
     Form.FHead = head;
     if (!named || head == 0 || !FCreatureObject) return;
     const CExoString model = cp::CutToResRef(cp::HeadModelName(prefix, head));
