@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "creature/dlgcreatureedit.h"
@@ -19,6 +20,7 @@
 #include "objects/gitfile.h"
 #include "objects/iteminstance.h"
 #include "panels/veyrapanel.h"
+#include "plat/testkit/displaygrab.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/scene/behaviour.h"
 #include "veyra/scene/camera.h"
@@ -37,6 +39,23 @@ using plat::testkit::ModalScript;
 std::string Hanging(Gob* object) {
     CVeyBehaviorAttach* attach = object && object->behaviour ? object->behaviour->AsAttach() : nullptr;
     return attach && attach->attachPart ? attach->attachPart->GetName() : "";
+}
+
+// A picture of the dialog after the idle handler drew the preview. On a real display the GL
+// panel's pixels live in its native window, so the picture is read back from the display there.
+void Picture(Driver& d, TdlgCreatureEdit* dialog, const char* name) {
+    d.Idle();
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* folder = std::getenv("KRT_SCREENSHOT_DIR");
+    if (platform && std::string(platform) == "xcb" && folder && *folder && plat::testkit::WaitForExposed(dialog)) {
+        d.Idle();
+        const plat::testkit::Image image = plat::testkit::GrabFromDisplay(dialog);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string file = std::string(folder) + "/" + info->test_suite_name() + "." + info->name() + "." + name + ".png";
+        EXPECT_TRUE(image.width > 0 && plat::testkit::SaveImage(image, file)) << file;
+        return;
+    }
+    d.Screenshot(dialog, name);
 }
 
 int ItemOf(TdlgCreatureEdit* dialog, uint16_t row) {
@@ -77,9 +96,7 @@ TEST_F(CreaturePreviewInFrame, TheWayfarerIsShownChangedAndDragged) {
         EXPECT_EQ(dialog->FHelmetObject, nullptr);
         ASSERT_NE(dialog->FRightHandObject, nullptr);
         EXPECT_EQ(Hanging(dialog->FRightHandObject), "rhand");
-        // The idle handler draws the framed creature.
-        d.Idle();
-        d.Screenshot(dialog, "preview");
+        Picture(d, dialog, "preview");
 
         // A second head and neck from the Appearance page, on the living model.
         d.SelectTab(dialog->pcProperties, dialog->tsAppearance);
@@ -90,8 +107,7 @@ TEST_F(CreaturePreviewInFrame, TheWayfarerIsShownChangedAndDragged) {
         EXPECT_NE(body->FindPart("pmh0_HEAD002"), nullptr);
         d.Pick(dialog->cbNeck, 2);
         EXPECT_NE(body->FindPart("pmh0_neck002"), nullptr);
-        d.Idle();
-        d.Screenshot(dialog, "appearance");
+        Picture(d, dialog, "appearance");
 
         // The left button moves the creature over the ground, the right button turns it.
         TVeyraPanel* panel = dialog->vpCreature;
@@ -129,8 +145,7 @@ TEST_F(CreaturePreviewInFrame, TheWayfarerIsShownChangedAndDragged) {
         EXPECT_STREQ(dialog->FCreatureObject->GetModelName(), "c_skywyrm");
         EXPECT_EQ(dialog->FCreatureObject->GetPosition(), Vector(0.0f, 0.0f, 0.0f));
         EXPECT_GT(camera->GetPosition().y, 0.5f);
-        d.Idle();
-        d.Screenshot(dialog, "skywyrm");
+        Picture(d, dialog, "skywyrm");
         d.SelectTab(dialog->pcProperties, dialog->tsAppearance);
         EXPECT_FALSE(dialog->cbHead->Enabled());
         EXPECT_TRUE(dialog->cbWings->Enabled());
@@ -167,8 +182,7 @@ TEST_F(CreaturePreviewInFrame, TheDressedWayfarerOfTheHollow) {
         EXPECT_EQ(Hanging(dialog->FRightHandObject), "rhand");
         d.SelectTab(dialog->pcProperties, dialog->tsAppearance);
         EXPECT_FALSE(dialog->cbHead->Enabled());
-        d.Idle();
-        d.Screenshot(dialog, "dressed");
+        Picture(d, dialog, "dressed");
         d.Click(dialog->bCancel);
     });
     ASSERT_EQ(dialog->ShowModal(), mrCancel);
