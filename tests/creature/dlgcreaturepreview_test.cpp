@@ -16,6 +16,7 @@
 #include "creature/creaturepreview.h"
 #include "creature/dlgcreatureedit.h"
 #include "creatureformfixture.h"
+#include "objects/baseitems.h"
 #include "objects/container.h"
 #include "objects/creatureinstance.h"
 #include "objects/iteminstance.h"
@@ -211,6 +212,23 @@ TEST_F(CreaturePreview, WholeModelWithWeaponWingsAndTail) {
     EXPECT_TRUE(HasAttachedModel(dialog->FRightHandObject, "w_sblade_fxholy"));
     EXPECT_FALSE(HasAttachedModel(dialog->FLeftHandObject, "w_sbow_fxholy"));
     EXPECT_EQ(dialog->FRightHandObject->GetOrientation(), Quaternion(1, 0, 0, 0));
+    delete dialog;
+}
+
+TEST_F(CreaturePreview, HandRulesOfTheBaseItem) {
+    // A blade of PropColumn 13 shows no effect in the right hand but does in the left, and a
+    // left-hand weapon of WeaponWield 7 hangs on the forearm.
+    CKRBaseItem* blade = g_pBaseItemArray->GetBaseItem(0);
+    ASSERT_NE(blade, nullptr);
+    blade->PropColumn = 13;
+    blade->WeaponWield = 7;
+    TdlgCreatureEdit* dialog = Open(Dressed("kr_wayfarer", {{kRight, "kr_blade002"}, {kLeft, "kr_blade002"}}));
+    ASSERT_NE(dialog->FRightHandObject, nullptr);
+    ASSERT_NE(dialog->FLeftHandObject, nullptr);
+    EXPECT_FALSE(HasAttachedModel(dialog->FRightHandObject, "w_sblade_fxholy"));
+    EXPECT_TRUE(HasAttachedModel(dialog->FLeftHandObject, "w_sblade_fxholy"));
+    EXPECT_EQ(Hanging(dialog->FRightHandObject), "rhand");
+    EXPECT_EQ(Hanging(dialog->FLeftHandObject), "lforearm");
     delete dialog;
 }
 

@@ -51,7 +51,8 @@ void Picture(Driver& d, TdlgCreatureEdit* dialog, const char* name) {
         d.Idle();
         const plat::testkit::Image image = plat::testkit::GrabFromDisplay(dialog);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::string file = std::string(folder) + "/" + info->test_suite_name() + "." + info->name() + "." + name + ".png";
+        const std::string file =
+            std::string(folder) + "/" + info->test_suite_name() + "." + info->name() + "." + name + ".png";
         EXPECT_TRUE(image.width > 0 && plat::testkit::SaveImage(image, file)) << file;
         return;
     }
