@@ -91,6 +91,7 @@ TdlgCreatureEdit::TdlgCreatureEdit(plat::rtl::TComponent* owner, bool instanceMo
 }
 
 TdlgCreatureEdit::~TdlgCreatureEdit() {
+    DestroyPreview();
     if (!FLoadedTemplateOwned) (void)FLoadedTemplate.release();
 }
 
@@ -374,6 +375,8 @@ void TdlgCreatureEdit::BuildControls() {
     mComments = New<TMemo>(this, tsComments, "mComments");
     mComments->SetAlign(alClient);
 
+    BuildAppearancePage();
+
     for (int i = 0; i < ComponentCount(); ++i) {
         TComponent* component = Components(i);
         component->SetTag(CreatureEditTagOf(component->Name().c_str()));
@@ -519,6 +522,7 @@ void TdlgCreatureEdit::BindEvents() {
     pick(cbAlignment, Form.Alignment, [this] { Form.AlignmentChanged = true; });
     pick(cbTreasurePile, Form.Treasure, nullptr);
     pick(cbPerceptionRange, Form.Perception, nullptr);
+    BindPreviewEvents();
 }
 
 void TdlgCreatureEdit::Setup(bool instanceMode, bool resRefEditable) {
@@ -597,6 +601,7 @@ void TdlgCreatureEdit::EditObject(TKRCreatureTemplate* blueprint) {
     FObjectSupplied = true;
     LoadForm(*blueprint);
     bUpdateInstancesInArea->SetVisible(false);
+    BuildPreviewModel(true);
 }
 
 void TdlgCreatureEdit::LoadForm(const TKRCreature& data) {
@@ -604,6 +609,7 @@ void TdlgCreatureEdit::LoadForm(const TKRCreature& data) {
     ShowTexts();
     ShowForm();
     ShowPortrait();
+    ShowAppearancePage();
 }
 
 // --- showing the form ------------------------------------------------------------------------------
@@ -796,6 +802,7 @@ void TdlgCreatureEdit::FormShow(TObject*) {
             }
         }
         ShowForm();
+        BuildPreviewModel(true);
     }
     StartIdleAnimation();
     vpCreature->AutoSwap = false;

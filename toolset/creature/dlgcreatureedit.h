@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "creature/creatureform.h"
 #include "plat/ui/comctrls.h"
@@ -20,6 +22,7 @@ class TKRCreatureInstance;
 class TKRCreatureTemplate;
 class TKRTLocEdit;
 class TVeyraPanel;
+struct Gob;
 
 class TdlgCreatureEdit : public plat::ui::TForm {
     PLAT_CLASS(TdlgCreatureEdit, plat::ui::TForm)
@@ -157,6 +160,81 @@ public:
     plat::ui::TMemo* mComments;
 
     TdlgPaletteChooser* PaletteChooser = nullptr;  // owned as a component of the dialog
+
+    // --- the 3-D preview (dlgcreaturepreview.cpp) ---
+    // Deletes and rebuilds the creature's objects; resetCamera re-frames the camera, otherwise
+    // the creature keeps the place and turn the designer gave it.
+    void BuildPreviewModel(bool resetCamera);
+    void AttachTail();
+    void AttachWings();
+    void AttachWeapons();
+    // The single changes of the Appearance page, on the living model.
+    void ChangeHead(uint8_t head);
+    void SetBodyPart(int index, uint8_t number);
+    void UpdateBodyPartModel(int index, uint8_t oldNumber);
+    void ChangeTail(uint32_t row);
+    void ChangeWings(uint32_t row);
+
+    // --- the Appearance page and the panel's mouse (dlgcreatureappearance.cpp) ---
+    void EnableAppearanceControls(bool partBased);
+    void FillBodyPartLists();
+    void FillHeadList();
+    void FillBodyPartList(int index, plat::ui::TComboBox* combo);
+    void FillTailList();
+    void FillWingList();
+    void cbAppearanceChange(plat::rtl::TObject* sender);
+    void cbPhenotypeChange(plat::rtl::TObject* sender);
+    void cbGendersChange(plat::rtl::TObject* sender);
+    void cbHeadChange(plat::rtl::TObject* sender);
+    void cbBodyPartChange(plat::ui::TComboBox* combo);
+    void cbWingsChange(plat::rtl::TObject* sender);
+    void cbTailChange(plat::rtl::TObject* sender);
+    void vpCreatureMouseDown(plat::rtl::TObject* sender, plat::ui::TMouseButton button, plat::ui::TShiftState shift,
+                             int x, int y);
+    void vpCreatureMouseMove(plat::rtl::TObject* sender, plat::ui::TShiftState shift, int x, int y);
+    void vpCreatureMouseUp(plat::rtl::TObject* sender, plat::ui::TMouseButton button, plat::ui::TShiftState shift,
+                           int x, int y);
+    void vpCreatureMouseWheelDown(plat::rtl::TObject* sender, plat::ui::TShiftState shift, plat::ui::TPoint at,
+                                  bool& handled);
+    void vpCreatureMouseWheelUp(plat::rtl::TObject* sender, plat::ui::TShiftState shift, plat::ui::TPoint at,
+                                bool& handled);
+
+    // Appearance
+    plat::ui::TComboBox *cbHead, *cbNeck, *cbTorso, *cbPelvis, *cbBicepRight, *cbBicepLeft, *cbForearmRight,
+        *cbForearmLeft, *cbHandRight, *cbHandLeft, *cbThighRight, *cbThighLeft, *cbShinRight, *cbShinLeft,
+        *cbFootRight, *cbFootLeft, *cbWings, *cbTail;
+    plat::ui::TLabel *lHead, *lNeck, *lTorso, *lPelvis, *lRightBicep, *lLeftBicep, *lRightForearm, *lLeftForearm,
+        *lRightHand, *lLeftHand, *lRightThigh, *lLeftThigh, *lRightShin, *lLeftShin, *lRightFoot, *lLeftFoot,
+        *lWings, *lTail;
+    plat::ui::TButton* bColor;
+
+    // The preview's engine objects (see BuildPreviewModel for who owns which).
+    Gob* FCreatureObject = nullptr;
+    Gob* FHelmetObject = nullptr;
+    Gob* FRobeObject = nullptr;
+    Gob* FWingsObject = nullptr;
+    Gob* FTailObject = nullptr;
+    Gob* FRightHandObject = nullptr;
+    Gob* FLeftHandObject = nullptr;
+    std::vector<Gob*> FPreviewObjects;  // not owned: the objects that idle, the creature first
+    uint16_t FPreviousAppearance = 0;
+    static constexpr unsigned kPanBit = 1, kRotateBit = 2;
+    unsigned FDragFlags = 0;
+    float FDragAnchor[2] = {0.0f, 0.0f};  // x and z on the plane y = 0
+
+private:
+    void BuildAppearancePage();
+    void BindPreviewEvents();
+    // The Appearance page after a load: its controls enabled by the appearance, its lists filled.
+    void ShowAppearancePage();
+    void DestroyPreview();
+    // The body-part boxes in the order of their body-part index table.
+    std::vector<std::pair<int, plat::ui::TComboBox*>> BodyPartBoxes() const;
+    // Objects the current full rebuild attached again; the rest of an earlier build goes.
+    unsigned FAttachedThisBuild = 0;
+    static constexpr unsigned kWingsAttached = 1, kTailAttached = 2, kWeaponsAttached = 4;
+    Gob* FCloakObject = nullptr;  // dies with the creature; kept to delete it first
+    Gob* MakePreviewObject(const CExoString& model);
 
 private:
     void Setup(bool instanceMode, bool resRefEditable);
