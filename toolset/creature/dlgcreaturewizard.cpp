@@ -1,10 +1,10 @@
 #include "creature/dlgcreaturewizard.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
+#include "creature/creaturehitpoints.h"
 #include "creature/creaturelistfiles_internal.h"
 #include "creature/creaturesummary.h"
 #include "dialogs/dlgportrait.h"
@@ -14,7 +14,6 @@
 #include "exobase/exoresman.h"
 #include "exobase/krnamegen.h"
 #include "module/resourcefilename.h"
-#include "objects/creaturestats.h"
 #include "objects/creaturetemplate.h"
 #include "objects/portraits.h"
 #include "objects/ruletables.h"
@@ -592,24 +591,7 @@ bool TdlgCreatureWizard::ApplyClassLevels() {
         ApplyRacialType();
         return false;
     }
-    const float whole = std::trunc(hitPoints);
-    b.HitPoints = static_cast<int16_t>(static_cast<int>(whole) + (hitPoints - whole > 0.5f ? 1 : 0));
-    const int levels = b.LevelCount;
-    const int toughness = b.HasFeat(kToughnessFeat) ? levels : 0;
-    TKRClassModifiers modifiers;
-    for (int i = 0; i < kClassSlots; ++i) {
-        modifiers.ClassIds[i] = b.Classes[i].ClassId;
-        modifiers.Levels[i] = static_cast<uint8_t>(b.Classes[i].Level);
-    }
-    modifiers.Race = b.Race;
-    ComputeClassModifiers(modifiers);
-    const int conModifier = AbilityModifier(b.Con + modifiers.AbilityAdjustments[2]);
-    int most = b.HitPoints + levels * conModifier;
-    if (most < levels) {
-        most = levels;
-        b.HitPoints = static_cast<int16_t>(levels - levels * conModifier);
-    }
-    b.MaxHitPoints = static_cast<int16_t>(most + toughness);
+    ApplyLevelledHitPoints(b, RoundAccumulatedHitPoints(hitPoints), b.LevelCount);
     RebuildPreview();
     return true;
 }

@@ -46,7 +46,6 @@ public:
     static constexpr uint32_t kRefusalCaption = 63838;
     static constexpr uint32_t kMissingModelText = 67117;
     static constexpr uint32_t kLevellingFailedText = 40558;
-    static constexpr uint16_t kToughnessFeat = 40;
     static constexpr const char* kInvalidClassName = "--INVALID--";
 
     enum Page : int {

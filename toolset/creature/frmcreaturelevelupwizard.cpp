@@ -1,15 +1,14 @@
 #include "creature/frmcreaturelevelupwizard.h"
 
 #include <algorithm>
-#include <cmath>
 #include <memory>
 #include <string>
 
+#include "creature/creaturehitpoints.h"
 #include "creature/creaturelistfiles.h"
 #include "creature/creaturelistfiles_internal.h"
 #include "module/expansions.h"
 #include "objects/creatureinstance.h"
-#include "objects/creaturestats.h"
 #include "objects/creaturetemplate.h"
 #include "objects/ruletables.h"
 #include "plat/rtl/sysutils.h"
@@ -305,25 +304,8 @@ bool TfrmCreatureLevelupWizard::ApplyLevels() {
     int total = 0;
     for (const TKRClass& slot : target->Classes)
         if (slot.ClassId >= 0) total += slot.Level;
-    const float whole = std::trunc(hitPoints);
-    target->HitPoints = static_cast<int16_t>(target->HitPoints + static_cast<int>(whole) +
-                                             (hitPoints - whole > 0.5f ? 1 : 0));
-    const int toughness = target->HasFeat(kToughnessFeat) ? total : 0;
-    TKRClassModifiers modifiers;
-    for (int i = 0; i < kClassSlots; ++i) {
-        modifiers.ClassIds[i] = target->Classes[i].ClassId;
-        modifiers.Levels[i] = static_cast<uint8_t>(target->Classes[i].Level);
-    }
-    modifiers.Race = target->Race;
-    ComputeClassModifiers(modifiers);
-    const int conModifier = AbilityModifier(target->Con + modifiers.AbilityAdjustments[2]);
-    int most = target->HitPoints + total * conModifier;
-    if (most < total) {
-        most = total;
-        target->HitPoints = static_cast<int16_t>(total - total * conModifier);
-    }
+    ApplyLevelledHitPoints(*target, target->HitPoints + RoundAccumulatedHitPoints(hitPoints), total);
     target->CurrentHitPoints = target->HitPoints;
-    target->MaxHitPoints = static_cast<int16_t>(most + toughness);
     return true;
 }
 

@@ -21,7 +21,6 @@ public:
     static constexpr int kClassSlots = 3;
     static constexpr uint32_t kRefusalCaption = 63838;
     static constexpr uint32_t kLevellingFailedText = 40558;
-    static constexpr uint16_t kToughnessFeat = 40;
     static constexpr const char* kInvalidClassName = "--INVALID--";
 
     // One of `blueprint` and `instance` is given; both stay the caller's.
