@@ -74,7 +74,7 @@ bool TdlgCreatureWizard::CheckAppearanceModel() {
     if (!genderLabel.IsEmpty()) name += genderLabel.Text()[0];
     name += race.Text()[0];
     name += std::to_string(b.Phenotype)[0];
-    PreviewModelName = CExoString(name.c_str());
+    PreviewModelName = CExoString(name.c_str()).LowerCase();
     if (!ModelExists(PreviewModelName)) return refuse();
     if (b.HasBodyParts()) {
         const int count = std::min(b.BodyPartCount, TKRCreature::kBodyParts);

@@ -630,7 +630,8 @@ bool TdlgCreatureWizard::ApplyName() {
     TKRCreatureTemplate& b = *blueprint_;
     const CExoString firstName = Narrow(eCreatureName->Text());
     const CExoString lastName = Narrow(eLastName->Text());
-    CExoString resRef = MakeResRefFromName(firstName, 0, CExoString("creature")).CopyToString();
+    // Resrefs are kept in lower case, as the resref boxes keep them.
+    CExoString resRef = MakeResRefFromName(firstName, 0, CExoString("creature")).CopyToString().LowerCase();
     bool isFree = true;
     CheckReservedResRef(CResRef(resRef), isFree, true);
     if (!isFree) resRef = resRef.Right(std::max(resRef.GetLength() - 3, 0));

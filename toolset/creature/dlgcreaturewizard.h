@@ -113,6 +113,8 @@ public:
     Vector PreviewEye;
     Quaternion PreviewOrientation;
     bool WeaponsFlag = false;
+    Gob* PreviewModel() const { return previewModel_.get(); }
+    TVeyraPanelEventHandlerForObject* PreviewController() const { return preview_.get(); }
     bool HasSavedBodyParts() const { return savedBodyParts_.has_value(); }
     const uint8_t* SavedColours() const { return savedColours_; }
 
