@@ -140,6 +140,7 @@ void TdlgCreatureWizard::BuildControls() {
     pButtons->SetHeight(40);
     pButtons->SetCaption(u"");
     pButtons->SetBevelOuter(bvNone);
+    pButtons->SetTag(-1);
     const auto button = [&](TWinControl* parent, const char* name, int x, int y, int w, const char16_t* caption,
                             int tag) {
         auto* b = New<TButton>(this, parent, name);
@@ -173,6 +174,7 @@ void TdlgCreatureWizard::BuildControls() {
     pSteps->SetAlign(alClient);
     pSteps->SetCaption(u"");
     pSteps->SetBevelOuter(bvNone);
+    pSteps->SetTag(-1);
     const auto page = [&](const char* name) {
         auto* p = New<TPanel>(this, pSteps, name);
         p->SetAlign(alClient);
@@ -245,6 +247,8 @@ void TdlgCreatureWizard::BuildControls() {
         udClassLevel[i]->SetMax(60);
         udClassLevel[i]->SetWrap(false);
         udClassLevel[i]->SetAssociate(eClassLevel[i]);
+        udClassLevel[i]->SetBounds(366, y, 17, 21);
+        udClassLevel[i]->SetPosition(1);
         udClassLevel[i]->SetTag(20);
         bClassDelete[i] = button(pClassLevel, ("bClass" + n + "Delete").c_str(), 386, y, 40, u"X", 21);
         eClassLevel[i]->SetEnabled(false);

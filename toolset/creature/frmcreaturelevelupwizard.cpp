@@ -104,6 +104,8 @@ void TfrmCreatureLevelupWizard::BuildControls() {
         udClassLevel[i]->SetMax(60);
         udClassLevel[i]->SetWrap(false);
         udClassLevel[i]->SetAssociate(eClassLevel[i]);
+        udClassLevel[i]->SetBounds(366, y, 17, 21);
+        udClassLevel[i]->SetPosition(1);
         udClassLevel[i]->SetTag(12);
         bClassDelete[i] = nullptr;
         if (i > 0) {
