@@ -153,15 +153,23 @@ TEST_F(CreatureWizardPreview, TheRebuiltObjectIdlesUnderItsCamera) {
     EXPECT_EQ(wizard->PreviewModel(), nullptr);
 }
 
-TEST_F(CreatureWizardPreview, TheRealEngineBuildsTheSampleBody) {
+TEST_F(CreatureWizardPreview, TheRealEngineBuildsTheSampleModels) {
     NewWizard();
-    ChooseAppearance(0, 0, 0);
-    ASSERT_TRUE(wizard->RebuildPreview());
-    ASSERT_NE(wizard->PreviewModel(), nullptr);
-    wizard->FormPaint(wizard);
-    bool done = true;
+    // The part-based body, and a whole model that has no "creadyl" to play.
+    for (int row : {0, 3}) {
+        ChooseAppearance(row, 0, 0);
+        ASSERT_TRUE(wizard->RebuildPreview()) << row;
+        ASSERT_NE(wizard->PreviewModel(), nullptr) << row;
+        wizard->FormPaint(wizard);
+        bool done = true;
+        wizard->IdleRender(nullptr, done);
+        EXPECT_FALSE(done) << "more idle calls while the application is active";
+    }
+    Application->UserSetActive(false);
+    bool done = false;
     wizard->IdleRender(nullptr, done);
-    EXPECT_FALSE(done) << "more idle calls while the application is active";
+    EXPECT_TRUE(done) << "an inactive application waits";
+    Application->UserSetActive(true);
 }
 
 TEST_F(CreatureWizardPreview, TheIdleEventIsHandedBackWithTheWizard) {

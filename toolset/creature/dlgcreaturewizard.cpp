@@ -80,7 +80,7 @@ TdlgCreatureWizard::TdlgCreatureWizard(plat::rtl::TComponent* owner, plat::gl::C
     SetName("dlgCreatureWizard");
     SetCaption(u"Creature Wizard");
     SetBorderStyle(bsDialog);
-    SetPosition(poOwnerFormCenter);
+    SetPosition(poMainFormCenter);
     SetClientWidth(760);
     SetClientHeight(470);
     BuildControls();
@@ -740,7 +740,7 @@ bool TdlgCreatureWizard::CanLeaveClassLevel() {
         if (i > 0 && eClass[i]->Text().empty()) continue;
         const std::string text = plat::rtl::ToAnsi(eClassLevel[i]->Text());
         int level = -1;
-        if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), ::isdigit))
+        if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
             level = std::stoi(text);
         if (level != udClassLevel[i]->Position()) return false;
     }
