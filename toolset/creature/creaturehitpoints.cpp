@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "objects/creature.h"
-#include "objects/creaturestats.h"
 
 namespace {
 constexpr uint16_t kToughnessFeat = 40;
@@ -14,7 +13,7 @@ int RoundAccumulatedHitPoints(float accumulated) {
     return static_cast<int>(whole) + (accumulated - whole > 0.5f ? 1 : 0);
 }
 
-void ApplyLevelledHitPoints(TKRCreature& creature, int baseHitPoints, int totalLevel) {
+TKRClassModifiers ClassModifiersOf(const TKRCreature& creature) {
     TKRClassModifiers modifiers;
     for (int i = 0; i < TKRCreature::kClassSlots; ++i) {
         modifiers.ClassIds[i] = creature.Classes[i].ClassId;
@@ -22,6 +21,11 @@ void ApplyLevelledHitPoints(TKRCreature& creature, int baseHitPoints, int totalL
     }
     modifiers.Race = creature.Race;
     ComputeClassModifiers(modifiers);
+    return modifiers;
+}
+
+void ApplyLevelledHitPoints(TKRCreature& creature, int baseHitPoints, int totalLevel) {
+    const TKRClassModifiers modifiers = ClassModifiersOf(creature);
     const int conModifier = AbilityModifier(creature.Con + modifiers.AbilityAdjustments[2]);
     const int toughness = creature.HasFeat(kToughnessFeat) ? totalLevel : 0;
     int most = baseHitPoints + totalLevel * conModifier;

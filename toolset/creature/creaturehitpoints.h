@@ -1,8 +1,14 @@
-// The hit points both creature wizards give a levelled creature.
+// The hit points both creature wizards give a levelled creature, and the class and race
+// modifiers they and the review text read.
 #pragma once
 #include <cstdint>
 
+#include "objects/creaturestats.h"
+
 class TKRCreature;
+
+// The class saving throws and racial ability adjustments of the creature's classes and race.
+TKRClassModifiers ClassModifiersOf(const TKRCreature& creature);
 
 // The accumulated hit points of the levels, truncated, plus one when the fraction is above one half.
 int RoundAccumulatedHitPoints(float accumulated);

@@ -3,11 +3,11 @@
 #include <memory>
 
 #include "build/reshelperini.h"
+#include "creature/creaturehitpoints.h"
 #include "creature/creaturelistfiles.h"
 #include "creature/creaturelistfiles_internal.h"
 #include "exobase/c2da.h"
 #include "objects/creature.h"
-#include "objects/creaturestats.h"
 #include "services/tlkstrings.h"
 
 using creaturerules::ReadInteger;
@@ -87,13 +87,7 @@ std::vector<std::string> BuildSummaryLines(const TKRCreature& creature, const TC
     const auto line = [&](const std::string& text) { lines.push_back(text); };
     const auto number = [](int value) { return std::to_string(value); };
 
-    TKRClassModifiers modifiers;
-    for (int slot = 0; slot < TKRCreature::kClassSlots; ++slot) {
-        modifiers.ClassIds[slot] = creature.Classes[slot].ClassId;
-        modifiers.Levels[slot] = static_cast<uint8_t>(creature.Classes[slot].Level);
-    }
-    modifiers.Race = creature.Race;
-    ComputeClassModifiers(modifiers);
+    const TKRClassModifiers modifiers = ClassModifiersOf(creature);
     const int32_t* adjust = modifiers.AbilityAdjustments;
     const int abilities[6] = {creature.Str + adjust[0], creature.Dex + adjust[1], creature.Con + adjust[2],
                               creature.Int + adjust[3], creature.Wis + adjust[4], creature.Cha + adjust[5]};

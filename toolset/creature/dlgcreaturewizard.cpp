@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "creature/classslots.h"
 #include "creature/creaturehitpoints.h"
 #include "creature/creaturelistfiles_internal.h"
 #include "creature/creaturesummary.h"
@@ -49,7 +50,6 @@ bool BeginsWithMOrF(const UString& text) { return !text.empty() && (text[0] == u
 // The part-based player appearances are the first rows of the table.
 constexpr int kFirstNonPlayerAppearance = 7;
 constexpr int kRaceLabelPrefix = 13;
-constexpr int kMaxRemovals = 1000;
 
 // Caption, short hint, long hint by Tag.
 const LocalizationEntry kWizardTexts[59] = {
@@ -254,6 +254,7 @@ void TdlgCreatureWizard::BuildControls() {
         eClassLevel[i]->SetEnabled(false);
         udClassLevel[i]->SetEnabled(false);
         bClassDelete[i]->SetEnabled(false);
+        slots_[i] = ClassSlotControls{eClass[i], eClassLevel[i], udClassLevel[i], bClassDelete[i]};
     }
 
     pAppearancePortrait = page("pAppearancePortrait");
@@ -738,52 +739,28 @@ bool TdlgCreatureWizard::CanLeaveClassLevel() {
     if (eClass[0]->Text().empty()) return false;
     for (int i = 0; i < kClassSlots; ++i) {
         if (i > 0 && eClass[i]->Text().empty()) continue;
-        const std::string text = plat::rtl::ToAnsi(eClassLevel[i]->Text());
-        int level = -1;
-        if (!text.empty() && text.size() <= 9 && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            level = std::stoi(text);
-        if (level != udClassLevel[i]->Position()) return false;
+        if (LevelTextValue(eClassLevel[i]->Text()) != udClassLevel[i]->Position()) return false;
     }
     return true;
 }
 
-void TdlgCreatureWizard::SetClassSlot(int slot, const UString& name, int16_t level) {
-    eClass[slot]->SetText(name);
-    eClassLevel[slot]->SetEnabled(true);
-    udClassLevel[slot]->SetEnabled(true);
-    bClassDelete[slot]->SetEnabled(true);
-    udClassLevel[slot]->SetPosition(level);
-    eClassLevel[slot]->SetText(Wide(CExoString(std::to_string(level).c_str())));
-}
-
-void TdlgCreatureWizard::ClearClassSlot(int slot) {
-    eClass[slot]->SetText(u"");
-    eClassLevel[slot]->SetEnabled(false);
-    udClassLevel[slot]->SetEnabled(false);
-    bClassDelete[slot]->SetEnabled(false);
-    udClassLevel[slot]->SetPosition(1);
-}
-
-void TdlgCreatureWizard::RemoveInvalidClasses() {
-    const UString invalid = plat::rtl::ToUString(kInvalidClassName);
-    for (int removals = 0; removals < kMaxRemovals; ++removals) {
-        const int index = lbClasses->Items().IndexOf(invalid);
-        if (index < 0) break;
-        lbClasses->Items().Delete(index);
-    }
+ClassChoices TdlgCreatureWizard::Choices() const {
+    ClassChoices choices;
+    for (size_t i = 0; i < rules_->ClassNames.size(); ++i)
+        choices.emplace_back(Wide(rules_->ClassNames[i]), rules_->ClassNames.Object(i));
+    return choices;
 }
 
 void TdlgCreatureWizard::AddSelectedClass() {
     const int index = lbClasses->ItemIndex();
     if (index < 0) return;
-    int slot = 0;
-    while (slot < kClassSlots && !eClass[slot]->Text().empty()) ++slot;
+    const int slot = FirstEmptyClassSlot(slots_, kClassSlots);
     if (slot == kClassSlots) return;
-    SetClassSlot(slot, lbClasses->Items()[index], 1);
+    FillClassSlot(slots_[slot], lbClasses->Items()[index], 1);
     lbClasses->Items().Delete(index);
     lbClasses->SetItemIndex(-1);
     bClassAdd->SetEnabled(false);
-    RemoveInvalidClasses();
+    RemoveInvalidClassItems(lbClasses);
     UpdateNextButton();
 }
 
@@ -792,20 +769,8 @@ void TdlgCreatureWizard::lbClassesClick(TObject*) {
 }
 
 void TdlgCreatureWizard::RefreshClassList() {
-    plat::rtl::TStrings& items = lbClasses->Items();
-    items.BeginUpdate();
-    items.Clear();
-    for (size_t i = 0; i < rules_->ClassNames.size(); ++i)
-        items.AddObject(Wide(rules_->ClassNames[i]), AsObject(rules_->ClassNames.Object(i)));
-    items.EndUpdate();
-    lbClasses->SetItemIndex(-1);
+    RefillClassList(lbClasses, Choices(), slots_, kClassSlots);
     bClassAdd->SetEnabled(false);
-    for (int slot = 0; slot < kClassSlots; ++slot) {
-        if (eClass[slot]->Text().empty()) continue;
-        for (int i = items.Count() - 1; i >= 0; --i)
-            if (items[i] == eClass[slot]->Text()) items.Delete(i);
-    }
-    RemoveInvalidClasses();
 }
 
 void TdlgCreatureWizard::DeleteClassSlot(int slot) {
@@ -814,23 +779,16 @@ void TdlgCreatureWizard::DeleteClassSlot(int slot) {
     // Filled slots close up: each takes the next one's class and level.
     int last = k;
     while (last + 1 < kClassSlots && !eClass[last + 1]->Text().empty()) {
-        SetClassSlot(last, eClass[last + 1]->Text(), udClassLevel[last + 1]->Position());
+        FillClassSlot(slots_[last], eClass[last + 1]->Text(), udClassLevel[last + 1]->Position());
         ++last;
     }
-    ClearClassSlot(last);
+    EmptyClassSlot(slots_[last]);
     RefreshClassList();
     if (slot == 1) UpdateNextButton();
 }
 
 void TdlgCreatureWizard::eClassLevelChange(TObject* sender) {
-    auto* edit = dynamic_cast<TEdit*>(sender);
-    if (edit != nullptr) {
-        const UString text = edit->Text();
-        UString digits;
-        for (char16_t c : text)
-            if (c >= u'0' && c <= u'9') digits += c;
-        if (digits != text) edit->SetText(digits);
-    }
+    KeepLevelDigits(sender);
     UpdateNextButton();
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "creature/classslots.h"
 #include "creature/creaturelistfiles.h"
 #include "frame/palette/paletteloader.h"
 #include "plat/ui/comctrls.h"
@@ -46,7 +47,6 @@ public:
     static constexpr uint32_t kRefusalCaption = 63838;
     static constexpr uint32_t kMissingModelText = 67117;
     static constexpr uint32_t kLevellingFailedText = 40558;
-    static constexpr const char* kInvalidClassName = "--INVALID--";
 
     enum Page : int {
         kStartPage, kRacialTypePage, kClassLevelPage, kAppearancePage, kFactionPage, kNamePage, kPalettePage,
@@ -195,9 +195,7 @@ private:
     int SelectedObject(plat::ui::TComboBox* box) const;
     int SelectedRace() const;
     bool RacePlayable() const;
-    void SetClassSlot(int slot, const plat::ui::UString& name, int16_t level);
-    void ClearClassSlot(int slot);
-    void RemoveInvalidClasses();
+    ClassChoices Choices() const;
     void SelectAppearanceItem(int row);
     void SaveColours();
     CExoString GenderLabel(int gender) const;
@@ -206,6 +204,7 @@ private:
     std::unique_ptr<TCreatureListFiles> rules_;
     PageRecord pages_[kPageCount];
     int current_ = 0;
+    ClassSlotControls slots_[kClassSlots];
     std::unique_ptr<TVeyraPanelEventHandlerForObject> preview_;
     std::unique_ptr<Gob> previewModel_;
     std::optional<std::array<uint8_t, 19>> savedBodyParts_;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "creature/classslots.h"
 #include "creature/creaturehitpoints.h"
 #include "creature/creaturelistfiles.h"
 #include "creature/creaturelistfiles_internal.h"
@@ -26,8 +27,6 @@ using plat::rtl::TObject;
 
 namespace {
 
-constexpr int kMaxRemovals = 1000;
-
 const LocalizationEntry kLevelupTexts[15] = {
     {-1, -1, -1},    {40546, -1, -1}, {5197, 7205, 7206}, {67, 7207, 7208}, {7740, -1, -1},
     {7741, -1, -1},  {7742, -1, -1},  {-1, 7747, 7747},   {7743, 7755, 7755}, {144, -1, -1},
@@ -36,7 +35,6 @@ const LocalizationEntry kLevelupTexts[15] = {
 
 UString Wide(const CExoString& text) { return plat::rtl::ToUString(text.Text() ? text.Text() : ""); }
 CExoString Narrow(const UString& text) { return CExoString(plat::sys::Utf16ToAnsi(text).c_str()); }
-UString Number(int value) { return plat::rtl::ToUString(std::to_string(value)); }
 
 }  // namespace
 
@@ -113,6 +111,7 @@ void TfrmCreatureLevelupWizard::BuildControls() {
             bClassDelete[i]->OnClick = [this, i](TObject*) { DeleteClassSlot(i + 1); };
         }
         eClassLevel[i]->OnChange = [this](TObject* s) { eClassLevelChange(s); };
+        slots_[i] = ClassSlotControls{eClass[i], eClassLevel[i], udClassLevel[i], bClassDelete[i]};
     }
     bOK = button("bOK", 280, 296, 80, u"OK", 2);
     bOK->SetDefault(true);
@@ -133,7 +132,7 @@ void TfrmCreatureLevelupWizard::LoadClassNames() {
         int32_t strRef = 0;
         CExoString name;
         if (ReadInteger(classes, row, "Name", strRef) && strRef != 0) name = GetTlkString(static_cast<uint32_t>(strRef));
-        classNames_.push_back({name.IsEmpty() ? plat::rtl::ToUString(kInvalidClassName) : Wide(name), row});
+        classNames_.emplace_back(name.IsEmpty() ? plat::rtl::ToUString(kInvalidClassName) : Wide(name), row);
     }
 }
 
@@ -142,48 +141,9 @@ TKRCreature* TfrmCreatureLevelupWizard::Target() const {
     return blueprint_;
 }
 
-void TfrmCreatureLevelupWizard::FillSlot(int slot, const UString& name, int16_t level) {
-    eClass[slot]->SetText(name);
-    eClassLevel[slot]->SetEnabled(true);
-    udClassLevel[slot]->SetEnabled(true);
-    if (bClassDelete[slot]) bClassDelete[slot]->SetEnabled(true);
-    udClassLevel[slot]->SetPosition(level);
-    eClassLevel[slot]->SetText(Number(level));
-}
-
-void TfrmCreatureLevelupWizard::EmptySlot(int slot) {
-    eClass[slot]->SetText(u"");
-    eClassLevel[slot]->SetEnabled(false);
-    udClassLevel[slot]->SetEnabled(false);
-    if (bClassDelete[slot]) bClassDelete[slot]->SetEnabled(false);
-    udClassLevel[slot]->SetPosition(1);
-    eClassLevel[slot]->SetText(u"1");
-}
-
-void TfrmCreatureLevelupWizard::RemoveInvalidClasses() {
-    const UString invalid = plat::rtl::ToUString(kInvalidClassName);
-    for (int removals = 0; removals < kMaxRemovals; ++removals) {
-        const int index = lbClasses->Items().IndexOf(invalid);
-        if (index < 0) break;
-        lbClasses->Items().Delete(index);
-    }
-}
-
 void TfrmCreatureLevelupWizard::RefreshClassList() {
-    plat::rtl::TStrings& items = lbClasses->Items();
-    items.BeginUpdate();
-    items.Clear();
-    for (const ClassEntry& entry : classNames_)
-        items.AddObject(entry.Name, reinterpret_cast<void*>(static_cast<intptr_t>(entry.Row)));
-    items.EndUpdate();
-    lbClasses->SetItemIndex(-1);
+    RefillClassList(lbClasses, classNames_, slots_, kClassSlots);
     bClassAdd->SetEnabled(false);
-    for (int slot = 0; slot < kClassSlots; ++slot) {
-        if (eClass[slot]->Text().empty()) continue;
-        for (int i = items.Count() - 1; i >= 0; --i)
-            if (items[i] == eClass[slot]->Text()) items.Delete(i);
-    }
-    RemoveInvalidClasses();
 }
 
 void TfrmCreatureLevelupWizard::ShowCreatureClasses() {
@@ -205,9 +165,9 @@ void TfrmCreatureLevelupWizard::ShowCreatureClasses() {
         const int item = lbClasses->Items().IndexOfObject(reinterpret_cast<void*>(
             static_cast<intptr_t>(creatureClass.ClassId)));
         if (item >= 0) {
-            FillSlot(slot, lbClasses->Items()[item], level);
+            FillClassSlot(slots_[slot], lbClasses->Items()[item], level);
             lbClasses->Items().Delete(item);
-            RemoveInvalidClasses();
+            RemoveInvalidClassItems(lbClasses);
         } else {
             // Not offered (unavailable or unnamed): shown as it stands so that the later
             // classes keep their slots, and never levelled.
@@ -217,7 +177,7 @@ void TfrmCreatureLevelupWizard::ShowCreatureClasses() {
                 name = GetTlkString(static_cast<uint32_t>(strRef));
             if (name.IsEmpty()) ReadString(classes, creatureClass.ClassId, "Label", name);
             if (name.IsEmpty()) name = CExoString(kInvalidClassName);
-            FillSlot(slot, Wide(name), level);
+            FillClassSlot(slots_[slot], Wide(name), level);
             eClassLevel[slot]->SetEnabled(false);
             udClassLevel[slot]->SetEnabled(false);
             locked_[slot] = true;
@@ -233,14 +193,13 @@ void TfrmCreatureLevelupWizard::ShowCreatureClasses() {
 void TfrmCreatureLevelupWizard::AddSelectedClass() {
     const int index = lbClasses->ItemIndex();
     if (index < 0) return;
-    int slot = 0;
-    while (slot < kClassSlots && !eClass[slot]->Text().empty()) ++slot;
+    const int slot = FirstEmptyClassSlot(slots_, kClassSlots);
     if (slot == kClassSlots) return;
-    FillSlot(slot, lbClasses->Items()[index], 1);
+    FillClassSlot(slots_[slot], lbClasses->Items()[index], 1);
     lbClasses->Items().Delete(index);
     lbClasses->SetItemIndex(-1);
     bClassAdd->SetEnabled(false);
-    RemoveInvalidClasses();
+    RemoveInvalidClassItems(lbClasses);
 }
 
 void TfrmCreatureLevelupWizard::lbClassesClick(TObject*) {
@@ -253,23 +212,15 @@ void TfrmCreatureLevelupWizard::DeleteClassSlot(int slot) {
     if (k < 1 || k >= kClassSlots || eClass[k]->Text().empty() || !bClassDelete[k]->Visible()) return;
     const int next = k + 1;
     if (next < kClassSlots && !eClass[next]->Text().empty() && bClassDelete[next]->Visible()) {
-        FillSlot(k, eClass[next]->Text(), udClassLevel[next]->Position());
-        EmptySlot(next);
+        FillClassSlot(slots_[k], eClass[next]->Text(), udClassLevel[next]->Position());
+        EmptyClassSlot(slots_[next]);
     } else {
-        EmptySlot(k);
+        EmptyClassSlot(slots_[k]);
     }
     RefreshClassList();
 }
 
-void TfrmCreatureLevelupWizard::eClassLevelChange(TObject* sender) {
-    auto* edit = dynamic_cast<TEdit*>(sender);
-    if (edit == nullptr) return;
-    const UString text = edit->Text();
-    UString digits;
-    for (char16_t c : text)
-        if (c >= u'0' && c <= u'9') digits += c;
-    if (digits != text) edit->SetText(digits);
-}
+void TfrmCreatureLevelupWizard::eClassLevelChange(TObject* sender) { KeepLevelDigits(sender); }
 
 bool TfrmCreatureLevelupWizard::ApplyLevels() {
     TKRCreature* target = Target();

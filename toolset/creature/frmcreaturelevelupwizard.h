@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "creature/classslots.h"
 #include "exobase/exostring.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
@@ -21,7 +22,6 @@ public:
     static constexpr int kClassSlots = 3;
     static constexpr uint32_t kRefusalCaption = 63838;
     static constexpr uint32_t kLevellingFailedText = 40558;
-    static constexpr const char* kInvalidClassName = "--INVALID--";
 
     // One of `blueprint` and `instance` is given; both stay the caller's.
     TfrmCreatureLevelupWizard(plat::rtl::TComponent* owner, TKRCreatureTemplate* blueprint,
@@ -52,19 +52,13 @@ public:
     plat::ui::TButton *bOK, *bCancel;
 
 private:
-    struct ClassEntry {
-        plat::ui::UString Name;
-        int32_t Row;
-    };
     void BuildControls();
     void LoadClassNames();
     TKRCreature* Target() const;
-    void FillSlot(int slot, const plat::ui::UString& name, int16_t level);
-    void EmptySlot(int slot);
-    void RemoveInvalidClasses();
 
     TKRCreatureTemplate* blueprint_;   // the caller's
     TKRCreatureInstance* instance_;    // the caller's
-    std::vector<ClassEntry> classNames_;
+    ClassChoices classNames_;
+    ClassSlotControls slots_[kClassSlots];
     bool locked_[kClassSlots] = {false, false, false};
 };
