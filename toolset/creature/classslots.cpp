@@ -60,6 +60,23 @@ int FirstEmptyClassSlot(const ClassSlotControls* slots, int slotCount) {
     return slot;
 }
 
+bool AddSelectedClassToSlot(TListBox* list, TButton* addButton, const ClassSlotControls* slots, int slotCount) {
+    const int index = list->ItemIndex();
+    if (index < 0) return false;
+    const int slot = FirstEmptyClassSlot(slots, slotCount);
+    if (slot == slotCount) return false;
+    FillClassSlot(slots[slot], list->Items()[index], 1);
+    list->Items().Delete(index);
+    list->SetItemIndex(-1);
+    addButton->SetEnabled(false);
+    RemoveInvalidClassItems(list);
+    return true;
+}
+
+void EnableClassAdd(TListBox* list, TButton* addButton, const ClassSlotControls* slots, int slotCount) {
+    addButton->SetEnabled(list->ItemIndex() >= 0 && slots[slotCount - 1].Name->Text().empty());
+}
+
 void KeepLevelDigits(plat::rtl::TObject* sender) {
     auto* edit = dynamic_cast<TEdit*>(sender);
     if (edit == nullptr) return;

@@ -31,6 +31,13 @@ void RefillClassList(plat::ui::TListBox* list, const ClassChoices& choices, cons
                      int slotCount);
 // The first slot without a class; `slotCount` when all are filled.
 int FirstEmptyClassSlot(const ClassSlotControls* slots, int slotCount);
+// The list's selected class into the first empty slot at level 1; it leaves the list, the add
+// button is disabled. False when nothing is selected or every slot is filled.
+bool AddSelectedClassToSlot(plat::ui::TListBox* list, plat::ui::TButton* addButton, const ClassSlotControls* slots,
+                            int slotCount);
+// The add button works while a class is selected and the last slot is free.
+void EnableClassAdd(plat::ui::TListBox* list, plat::ui::TButton* addButton, const ClassSlotControls* slots,
+                    int slotCount);
 // OnChange of a level edit: every character that is not a decimal digit goes.
 void KeepLevelDigits(plat::rtl::TObject* sender);
 // The level text as a number, -1 when it is not one.

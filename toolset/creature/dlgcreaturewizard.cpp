@@ -752,21 +752,10 @@ ClassChoices TdlgCreatureWizard::Choices() const {
 }
 
 void TdlgCreatureWizard::AddSelectedClass() {
-    const int index = lbClasses->ItemIndex();
-    if (index < 0) return;
-    const int slot = FirstEmptyClassSlot(slots_, kClassSlots);
-    if (slot == kClassSlots) return;
-    FillClassSlot(slots_[slot], lbClasses->Items()[index], 1);
-    lbClasses->Items().Delete(index);
-    lbClasses->SetItemIndex(-1);
-    bClassAdd->SetEnabled(false);
-    RemoveInvalidClassItems(lbClasses);
-    UpdateNextButton();
+    if (AddSelectedClassToSlot(lbClasses, bClassAdd, slots_, kClassSlots)) UpdateNextButton();
 }
 
-void TdlgCreatureWizard::lbClassesClick(TObject*) {
-    bClassAdd->SetEnabled(lbClasses->ItemIndex() >= 0 && eClass[kClassSlots - 1]->Text().empty());
-}
+void TdlgCreatureWizard::lbClassesClick(TObject*) { EnableClassAdd(lbClasses, bClassAdd, slots_, kClassSlots); }
 
 void TdlgCreatureWizard::RefreshClassList() {
     RefillClassList(lbClasses, Choices(), slots_, kClassSlots);

@@ -191,20 +191,10 @@ void TfrmCreatureLevelupWizard::ShowCreatureClasses() {
 }
 
 void TfrmCreatureLevelupWizard::AddSelectedClass() {
-    const int index = lbClasses->ItemIndex();
-    if (index < 0) return;
-    const int slot = FirstEmptyClassSlot(slots_, kClassSlots);
-    if (slot == kClassSlots) return;
-    FillClassSlot(slots_[slot], lbClasses->Items()[index], 1);
-    lbClasses->Items().Delete(index);
-    lbClasses->SetItemIndex(-1);
-    bClassAdd->SetEnabled(false);
-    RemoveInvalidClassItems(lbClasses);
+    AddSelectedClassToSlot(lbClasses, bClassAdd, slots_, kClassSlots);
 }
 
-void TfrmCreatureLevelupWizard::lbClassesClick(TObject*) {
-    bClassAdd->SetEnabled(lbClasses->ItemIndex() >= 0 && eClass[kClassSlots - 1]->Text().empty());
-}
+void TfrmCreatureLevelupWizard::lbClassesClick(TObject*) { EnableClassAdd(lbClasses, bClassAdd, slots_, kClassSlots); }
 
 void TfrmCreatureLevelupWizard::DeleteClassSlot(int slot) {
     const int k = slot - 1;
