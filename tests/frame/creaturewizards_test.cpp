@@ -46,11 +46,11 @@ protected:
     }
     // The form's picture; as a real window (QT_QPA_PLATFORM=xcb under Xvfb) it is read back from
     // the display, so that the 3-D preview is in it, after the idle loop has painted it.
-    static void SaveShown(TForm* form, Driver& d, const char* name) {
+    static plat::testkit::Image SaveShown(TForm* form, Driver& d, const char* name) {
         const std::string path = d.Screenshot(form, name);
         const char* platform = std::getenv("QT_QPA_PLATFORM");
-        if (platform == nullptr || std::string(platform) != "xcb") return;
-        ASSERT_TRUE(plat::testkit::WaitForExposed(form));
+        if (platform == nullptr || std::string(platform) != "xcb") return {};
+        EXPECT_TRUE(plat::testkit::WaitForExposed(form));
         for (int i = 0; i < 3; ++i) {
             Application->UserSetActive(true);
             bool done = false;
@@ -58,8 +58,23 @@ protected:
             d.ProcessMessages();
         }
         const plat::testkit::Image image = plat::testkit::GrabFromDisplay(form);
-        ASSERT_GT(image.width, 0);
+        EXPECT_GT(image.width, 0);
         EXPECT_TRUE(plat::testkit::SaveImage(image, path));
+        return image;
+    }
+    // Pixels of the panel's part of the picture that are neither the panel's grey background
+    // nor black.
+    static int DrawnPixels(const plat::testkit::Image& image, const TControl* panel) {
+        int drawn = 0;
+        for (int y = panel->Top(); y < panel->Top() + panel->Height(); y += 2)
+            for (int x = panel->Left(); x < panel->Left() + panel->Width(); x += 2) {
+                const TColor colour = image.Pixel(x, y);
+                if (colour == clNone || colour == clBlack) continue;
+                const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+                const auto grey = [](int c) { return c >= 100 && c <= 104; };
+                if (!(grey(r) && grey(g) && grey(b))) ++drawn;
+            }
+        return drawn;
     }
     static TTreeNode* FindNode(TTreeView* tree, const UString& text) {
         for (TTreeNode* node = tree->Items().GetFirstNode(); node; node = node->GetNext())
@@ -103,7 +118,10 @@ TEST_F(CreatureWizardsInFrame, TheWizardRunsThroughItsNinePagesAndWritesTheBluep
         d.MouseDown(wizard->vpAppearance, mbRight, ssRight, 150, 150);
         d.MouseMove(wizard->vpAppearance, ssRight, 170, 150);
         d.MouseUp(wizard->vpAppearance, mbRight, 0, 170, 150);
-        SaveShown(wizard, d, "appearance");
+        const plat::testkit::Image shown = SaveShown(wizard, d, "appearance");
+        if (shown.width > 0) {
+            EXPECT_GT(DrawnPixels(shown, wizard->vpAppearance), 2000) << "the body is drawn";
+        }
         const Vector before = wizard->vpAppearance->GetCamera()->GetPosition();
         d.Wheel(wizard->vpAppearance, 120, 0, 150, 150);
         const Vector after = wizard->vpAppearance->GetCamera()->GetPosition();
