@@ -12,6 +12,7 @@
 #include "module/ifo.h"
 #include "module/module.h"
 #include "module/resourcefilename.h"
+#include "module/tileset.h"
 #include "module/view/dlgsystemusage.h"
 #include "objects/gitfile.h"
 #include "objects/startposition.h"
@@ -174,6 +175,9 @@ void TfrmFrame::EditClosedAreaProperties(const CExoString& areaName) {
                  MB_OK | MB_ICONWARNING);
         return;
     }
+    // Without a scene the tileset is not loaded, so its name is the one the area file gives.
+    if (area->m_pTileSet != nullptr && area->m_pTileSet->GetResRef().IsEmpty())
+        area->m_pTileSet->SetName(area->m_pTileSet->CResHelper<CResSET, 2013>::GetResRef().CopyToString());
     OwnedForm<TdlgAreaProperties> dialog(new TdlgAreaProperties(this));
     if (area->ResRef.IsEmpty()) {
         FrameBox(this, GetTlkString(kStrRefNoAreaResRef), kStrRefWarningCaption, MB_OK | MB_ICONWARNING);
