@@ -65,13 +65,21 @@ void TfrmAreaResize::BuildDesign() {
     pResize->SetAlign(alClient);
     pResize->SetBevelOuter(bvNone);
     pResize->SetCaption(u"");
-    lbSize = New<TListBox>(this, pResize, "lbSize");
-    lbSize->SetTag(-1);
-    lbSize->SetAlign(alRight);
-    lbSize->SetWidth(130);
-    lbSize->OnClick = [this](TObject* s) { lbSizeClick(s); };
-    lDefaults = New<TLabel>(this, pResize, "lDefaults");
+    // The presets stand at the right, under their label.
+    TPanel* pDefaults = New<TPanel>(this, pResize, "pDefaults");
+    pDefaults->SetTag(-1);
+    pDefaults->SetAlign(alRight);
+    pDefaults->SetWidth(140);
+    pDefaults->SetBevelOuter(bvNone);
+    pDefaults->SetCaption(u"");
+    lDefaults = New<TLabel>(this, pDefaults, "lDefaults");
     lDefaults->SetTag(11);
+    lDefaults->SetAlign(alTop);
+    lDefaults->SetHeight(22);
+    lbSize = New<TListBox>(this, pDefaults, "lbSize");
+    lbSize->SetTag(-1);
+    lbSize->SetAlign(alClient);
+    lbSize->OnClick = [this](TObject* s) { lbSizeClick(s); };
     lRows = New<TLabel>(this, pResize, "lRows");
     lRows->SetTag(3);
     eRows = New<TEdit>(this, pResize, "eRows");
@@ -121,7 +129,7 @@ void TfrmAreaResize::BuildDesign() {
     for (int i = 0; i < TAreaResizeModel::kRotationCount; ++i) {
         TRadioButton* button = New<TRadioButton>(this, gbRotations, names[i]);
         button->SetTag(13 + i);
-        button->SetBounds(i < 3 ? 16 : 176, 28 + (i % 3) * 36, 150, 17);
+        button->SetBounds(i < 3 ? 16 : 176, 28 + (i % 3) * 36, 145, 17);
         *buttons[i] = button;
     }
     rbCounterClockwise90->SetChecked(true);
