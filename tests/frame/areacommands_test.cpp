@@ -238,6 +238,12 @@ TEST_F(AreaCommandsTest, ModuleWizardFinishFailureAndCancel) {
         d.Click(w.bNext);
         ASSERT_NE(frame->Module, nullptr);
         d.Click(w.bNewArea);
+        // An area file that cannot be read shows as an empty line.
+        std::ofstream(WorkHost("kr_junk.are")) << "not an area";
+        d.Click(w.bNewArea);
+        ASSERT_EQ(w.lbAreas->Items().Count(), 2);
+        EXPECT_EQ(w.lbAreas->Items()[0], u"");
+        std::filesystem::remove(WorkHost("kr_junk.are"));
         d.Click(w.bNext);
         ASSERT_EQ(w.GetCurrentPage(), 3);
         // A folder where the file goes makes the write fail.
@@ -253,11 +259,41 @@ TEST_F(AreaCommandsTest, ModuleWizardFinishFailureAndCancel) {
     });
     script.Box(Match::Exact(Tlk(53173)), Match::Exact(Tlk(63840)), IDNO);
     AnswerAreaWizard(script, "Sample Hills", 9, 2, false, false);
+    script.Form("TdlgAreaWizard", Match::Any(),
+                [](TForm& form, Driver& d) { d.Click(static_cast<TdlgAreaWizard&>(form).bCancel); });
     script.Box(Match::Contains(u"Module.IFO"), Match::Exact(Tlk(63838)), IDOK);
     script.Box(Match::Exact(Tlk(53173)), Match::Any(), IDYES);
     frame->actNew->Execute();
     script.VerifyAllUsed();
     EXPECT_EQ(frame->Module, nullptr) << "Cancel's Yes closes the module";
+    // Yes on the start page, before any module exists, closes the wizard with nothing to close.
+    script.Form("TdlgModuleWizard", Match::Any(), [](TForm& form, Driver& d) {
+        d.Click(static_cast<TdlgModuleWizard&>(form).bCancel);
+    });
+    script.Box(Match::Exact(Tlk(53173)), Match::Any(), IDYES);
+    frame->actNew->Execute();
+    script.VerifyAllUsed();
+    EXPECT_EQ(frame->Module, nullptr);
+}
+
+// File New over a changed module asks to save first; Cancel shows no wizard.
+TEST_F(AreaCommandsTest, FileNewAsksToSaveTheOpenModule) {
+    StartShownWithSampleModule();
+    frame->SetModified(1);
+    ModalScript script;
+    script.Box(Match::Exact(Tlk(67395)), Match::Any(), IDCANCEL);
+    driver.Choose(frame->miFileNew);
+    script.VerifyAllUsed();
+    ASSERT_NE(frame->Module, nullptr);
+    // No closes it without saving, and the wizard comes.
+    script.Box(Match::Exact(Tlk(67395)), Match::Any(), IDNO);
+    script.Form("TdlgModuleWizard", Match::Any(), [this](TForm& form, Driver& d) {
+        EXPECT_EQ(frame->Module, nullptr);
+        d.Click(static_cast<TdlgModuleWizard&>(form).bCancel);
+    });
+    script.Box(Match::Exact(Tlk(53173)), Match::Any(), IDYES);
+    driver.Choose(frame->miFileNew);
+    script.VerifyAllUsed();
 }
 
 // The first area of an empty module takes the start location by the formula; a later one
@@ -376,6 +412,18 @@ TEST_F(AreaCommandsTest, PropertiesOfOpenAndClosedAreas) {
             drips = drips || Lower(Text(sound->TemplateResRef.CopyToString())) == "kr_snd_drips";
     EXPECT_TRUE(drips);
     EXPECT_EQ(frame->Modified, 1);
+
+    // A damaged area file opens no dialog and is not written over.
+    std::ofstream(WorkHost("kr_hollow.are"), std::ios::binary | std::ios::trunc) << "damaged";
+    g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    {
+        ModalScript script;
+        script.Box(Match::Contains(u"kr_hollow"), Match::Exact(Tlk(63840)), IDOK);
+        EXPECT_TRUE(frame->ShowAreaProperties(CExoString("kr_hollow")));
+        script.VerifyAllUsed();
+    }
+    std::ifstream damaged(WorkHost("kr_hollow.are"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damaged), {}), "damaged");
 }
 
 // Shrinking rows and columns deletes the objects on the cut strips in the same single undo step;
