@@ -73,8 +73,9 @@ public:
         if (answerSelectArea && file != areaFiles.end()) viewerInstances = file->second;
         return answerSelectArea;
     }
-    void ShowAreaProperties(const CExoString& resRef) override {
+    bool ShowAreaProperties(const CExoString& resRef) override {
         calls.push_back(std::string("area properties ") + resRef.Text());
+        return true;
     }
     void ShowModuleProperties() override { calls.push_back("module properties"); }
     void SetObjectMode() override { calls.push_back("object mode"); }

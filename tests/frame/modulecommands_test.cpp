@@ -16,6 +16,7 @@
 #include "conversation/dlgconversationeditor.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
+#include "dialogs/dlgwizard.h"
 #include "frame/frmifoprop.h"
 #include "services/dlgprogress.h"
 #include "modulefixture.h"
@@ -287,6 +288,12 @@ TEST_F(ModuleCommands, WelcomeDialogAtStartUp) {
         });
         // The talk table is not open before the window starts, so the hak question is known by its words.
         if (c.opened) script.Box(Match::Contains(u"hak files"), Match::Any(), IDYES);
+        // Creating a new module runs the Module Wizard, cancelled here.
+        if (std::string(c.name) == "new") {
+            script.Form("TdlgModuleWizard", Match::Any(),
+                        [](TForm& form, Driver& d) { d.Click(static_cast<TdlgWizard&>(form).bCancel); });
+            script.Box(Match::Any(), Match::Any(), IDYES);
+        }
         StartFrame();
         frame->Show();
         driver.ProcessMessages();

@@ -139,7 +139,7 @@ TEST_F(FrameTest, NoModuleStateEnablesOnlyWhatHasAHandlerAndNeedsNoModule) {
         {"actShowPanePalette", false},
         // Module actions, and actions whose handlers come later.
         {"actOpen", true},
-        {"actNew", false}, {"actOptions", true}, {"actClose", false}, {"actSave", false},
+        {"actNew", true}, {"actOptions", true}, {"actClose", false}, {"actSave", false},
         {"actSaveAs", false}, {"actCopy", false}, {"actCut", false}, {"actPaste", false}, {"actWizardPlot", false},
         {"actWizardCreature", false}, {"actShowPreviewWindow", false}, {"actPreviewAmbientSound", false},
         // Full screen and the F10 switch need no module; F10 without an area changes nothing.
@@ -152,11 +152,11 @@ TEST_F(FrameTest, NoModuleStateEnablesOnlyWhatHasAHandlerAndNeedsNoModule) {
     }
     for (TControl* control : {static_cast<TControl*>(frame->sbModeTerrain), static_cast<TControl*>(frame->sbModeObject),
                               static_cast<TControl*>(frame->sbDrawCreatures), static_cast<TControl*>(frame->tbDrawAll),
-                              static_cast<TControl*>(frame->sbRecenter), static_cast<TControl*>(frame->sbFileNew),
-                              static_cast<TControl*>(frame->tbPreview)})
+                              static_cast<TControl*>(frame->sbRecenter), static_cast<TControl*>(frame->tbPreview)})
         EXPECT_FALSE(control->Enabled()) << control->Name();
     // Closing to the no-module state turns the start-location button off.
     EXPECT_FALSE(frame->sbFindStart->Enabled());
+    EXPECT_TRUE(frame->sbFileNew->Enabled()) << "File New runs the Module Wizard";
     EXPECT_FALSE(frame->miObjectFilters->Enabled());
     EXPECT_FALSE(frame->miSelectMode->Enabled());
     EXPECT_FALSE(frame->miCreatureWizard->Visible());

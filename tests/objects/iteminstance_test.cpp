@@ -290,4 +290,21 @@ TEST_F(ItemModelTest, PlacedFromABlueprintAndRebuilt) {
     EXPECT_EQ(ring.GetGob(), nullptr);
 }
 
+// Each rebuild names the models of that build only, so the area's statistics count them once.
+TEST_F(ItemModelTest, ARebuildReplacesTheModelNames) {
+    TKRItemInstance blade(scene.get());
+    MakeItem(blade, krtest::kBlade);
+    blade.Parts[0] = 11;
+    blade.Parts[1] = 12;
+    blade.Parts[2] = 13;
+    const std::vector<std::string> expected{"w_blade_B_011", "w_blade_M_012", "w_blade_T_013"};
+    ASSERT_NE(blade.GetGob(), nullptr);
+    EXPECT_EQ(Names(*blade.ModelNames), expected);
+    const int size = blade.GetModelDataSize();
+    EXPECT_GT(size, 0);
+    for (int i = 0; i < 3; ++i) blade.RebuildModel();
+    EXPECT_EQ(Names(*blade.ModelNames), expected);
+    EXPECT_EQ(blade.GetModelDataSize(), size);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 // them: malformed sources, resrefs over 16 characters, a (name, type) twice in one archive and
 // references to missing resources or talk-table texts fail the build with file and line.
 #include <algorithm>
+#include <cstdlib>
 #include <cctype>
 #include <charconv>
 #include <filesystem>
@@ -107,7 +108,7 @@ struct OutputGroup {
 };
 
 struct CheckRule {
-    std::string kind;  // ref, strref, gffref, gffstrref
+    std::string kind;  // ref, strref, gffref, gffstrref, text
     std::string table;
     std::string column;
     std::string extension;  // the target table of a row check
@@ -365,7 +366,7 @@ private:
     }
 
     // Lines "ref <table> <column> <extension> [<pattern>]", "row <table> <column> <target table>",
-    // "strref <table> <column>", "gffref <label> <extension>".
+    // "strref <table> <column>", "gffref <label> <extension>", "text <strref>...".
     void ReadChecks() {
         const std::string name = Display("checks.txt");
         std::string text;
@@ -379,6 +380,8 @@ private:
             else if (t[0] == "gffref" && t.size() == 3) checks_.push_back({t[0], "", t[1], t[2], origin, ""});
             else if (t[0] == "gffref" && t.size() == 4) checks_.push_back({t[0], Lower(t[3]), t[1], t[2], origin, ""});
             else if (t[0] == "gffstrref" && t.size() == 3) checks_.push_back({t[0], Lower(t[2]), t[1], "", origin, ""});
+            else if (t[0] == "text" && t.size() >= 2)
+                for (size_t i = 1; i < t.size(); ++i) checks_.push_back({t[0], "", t[i], "", origin, ""});
             else diagnostics_.Error(name, number, "unknown check");
         });
     }
@@ -420,6 +423,14 @@ private:
 
     void RunChecks() {
         for (const CheckRule& rule : checks_) {
+            if (rule.kind == "text") {
+                // A StrRef the editor's forms show.
+                char* end = nullptr;
+                const unsigned long strRef = std::strtoul(rule.column.c_str(), &end, 10);
+                if (end == rule.column.c_str() || *end != '\0' || !HasText(static_cast<uint32_t>(strRef)))
+                    diagnostics_.Error(rule.origin.file, rule.origin.line, "StrRef " + rule.column + " has no talk-table text");
+                continue;
+            }
             if (rule.kind == "gffstrref") {
                 // Every DWORD field of the label in GFF files of the file type names a StrRef
                 // with a text.

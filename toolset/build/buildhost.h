@@ -67,7 +67,8 @@ public:
     virtual void SelectBlueprint(uint16_t type, const CExoString& resRef) { (void)type, (void)resRef; }
     // Shows the area in the viewer, opening it when needed; true on success.
     virtual bool SelectArea(const CExoString& resRef) { (void)resRef; return false; }
-    virtual void ShowAreaProperties(const CExoString& resRef) { (void)resRef; }
+    // True when the area exists and its properties were shown.
+    virtual bool ShowAreaProperties(const CExoString& resRef) { (void)resRef; return false; }
     virtual void ShowModuleProperties() {}
     // Presses the object-mode button when it is not down, switching the viewer's mode.
     virtual void SetObjectMode() {}

@@ -167,7 +167,8 @@ public:
     void OpenAreaViewer(plat::ui::TWinControl* host);
     bool CloseAreaViewer(bool ask);
     bool CloseViewer(TfrmViewerArea* viewer, bool ask);
-    void CloseEditorTab(plat::ui::TTabSheet* sheet);
+    // With `discard` the tab's viewer goes without a question and without saving.
+    void CloseEditorTab(plat::ui::TTabSheet* sheet, bool discard = false);
     int FindEditorTab(const CExoString& areaName);
     static TfrmViewerArea* GetTabViewer(plat::ui::TTabSheet* sheet);
     TfrmViewerArea* FindViewerByResRef(const CResRef& resRef);
@@ -355,7 +356,9 @@ public:
     void ReloadCustomPalettes() override;
     void SaveCustomPalettes(const CExoString& directory) override;
     void SelectBlueprint(uint16_t type, const CExoString& resRef) override;
-    void ShowAreaProperties(const CExoString& resRef) override;
+    // The viewer's own dialog for the area it shows, else the closed area's; false when no
+    // area resource has that name.
+    bool ShowAreaProperties(const CExoString& resRef) override;
     void SetObjectMode() override;
     TArea* ViewerArea() override;
     TGITFile* ViewerInstances() override;
@@ -485,6 +488,25 @@ public:
     // Every open viewer, the current one first.
     std::vector<TfrmViewerArea*> ViewersCurrentFirst();
     TfrmViewerArea* FindOpenViewerOfArea(const CResRef& resRef);
+
+    // Area commands: the Module Wizard (also File New) and the Area Wizard, deleting an area,
+    // its properties open or closed, adding a new one, and resizing, rotating and the model
+    // statistics of the open area.
+    void BindAreaCommands();
+    void actWizardModuleExecute(TObject* sender);
+    void actWizardAreaExecute(TObject* sender);
+    void actAreaResizeExecute(TObject* sender);
+    void actAreaRotateExecute(TObject* sender);
+    void actShowAreaStatsExecute(TObject* sender);
+    // Asks first (No is the default); the area's files go, and its tab or single viewer closes
+    // without saving. False when the designer did not say Yes.
+    bool DeleteArea(const CExoString& resRef);
+    void RenameAreaNode(const CResRef& resRef, const CExoString& name);
+    // The Area Properties dialog on an area that is not open; OK writes its files back.
+    void EditClosedAreaProperties(const CExoString& areaName);
+    // The new area's files written and listed in the module and the contents pane; false, with
+    // a warning, when the module refused it.
+    bool AddArea(TArea* area, const CExoString& name, const CResRef& tileSet);
 
 protected:
     // The window's message dispatch: dropped files go to OpenDroppedFile.

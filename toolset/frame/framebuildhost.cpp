@@ -45,11 +45,7 @@ void TfrmFrame::SelectBlueprint(uint16_t type, const CExoString& resRef) {
     if (Module) fraPalettes->SelectBlueprint(type, true, CResRef(resRef));
 }
 
-// A closed area is opened first, so that its properties are those of the viewer's area.
-void TfrmFrame::ShowAreaProperties(const CExoString& resRef) {
-    if (!Module || !SelectArea(resRef) || AreaViewer == nullptr) return;
-    AreaViewer->AreaPropertiesClick(AreaViewer);
-}
+// ShowAreaProperties is the area command of frameareacommands.cpp.
 
 void TfrmFrame::SetObjectMode() {
     if (AreaViewer == nullptr || ObjectModeDown()) return;

@@ -122,4 +122,5 @@ void TfrmFrame::BindHandlers() {
     BindViewHandlers();
     BindExchangeHandlers();
     BindModuleCommands();
+    BindAreaCommands();
 }

@@ -71,9 +71,14 @@ void TfrmFrame::pcEditorChange(TObject*) {
     fraPalettes->LoadTerrainPalette();
 }
 
-void TfrmFrame::CloseEditorTab(TTabSheet* sheet) {
+void TfrmFrame::CloseEditorTab(TTabSheet* sheet, bool discard) {
     TfrmViewerArea* viewer = GetTabViewer(sheet);
-    if (viewer != nullptr && CloseViewer(viewer, true)) {
+    if (viewer != nullptr && discard) {
+        viewer->Hide();
+        delete viewer;
+        SetStatusMode(0);
+    }
+    if (viewer != nullptr && (discard || CloseViewer(viewer, true))) {
         if (AreaViewer == viewer) AreaViewer = nullptr;
         sheet->SetPageControl(nullptr);
         sheet->Free();

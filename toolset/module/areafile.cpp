@@ -335,6 +335,13 @@ void ReadAreaName(const CExoString& resref, int32_t language, CExoString& name) 
     if (text.GetText(language, shown, 0) && !shown.IsEmpty()) name = shown;
 }
 
+bool TryReadAreaName(const CExoString& resref, int32_t language, CExoString& name) {
+    name = CExoString();
+    if (!AreaResource(resref.Text()).Readable()) return false;
+    ReadAreaName(resref, language, name);
+    return true;
+}
+
 CExoString ReadAreaTag(const char* resref) {
     const CExoString name = ResRefText(resref);
     AreaResource resource(resref);

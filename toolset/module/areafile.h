@@ -8,5 +8,7 @@
 // resource name itself when the file cannot be read or the text is empty.
 CExoString ReadAreaName(const char* resref, int32_t language);
 void ReadAreaName(const CExoString& resref, int32_t language, CExoString& name);
+// The same, but false, with `name` empty, when the file cannot be read.
+bool TryReadAreaName(const CExoString& resref, int32_t language, CExoString& name);
 // The area's "Tag"; the resource name itself when the file cannot be read or the tag is empty.
 CExoString ReadAreaTag(const char* resref);

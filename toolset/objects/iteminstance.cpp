@@ -230,6 +230,9 @@ CVeyObject* TKRItemInstance::CreateModel(CExoStringList* modelNames, CExoStringL
 
 void TKRItemInstance::RebuildModel() {
     delete SceneObject;
+    SceneObject = nullptr;
+    // The list names the models of this build only, so that a rebuild does not count them twice.
+    ClearNameLists();
     SceneObject = BuildModel(ModelNames.get(), 0);
     UpdateBoundingBox();
 }

@@ -302,7 +302,10 @@ void TfrmViewerArea::UnbindFrame() {
                             items.miFadeGeometry, items.miDisplayGrid, items.miDisplayShadows,
                             items.miUseAreaLighting, items.miResize, items.miRotateArea, items.miVerifyArea,
                             items.miAreaStats}) {
-        if (item != nullptr) item->SetEnabled(false);
+        if (item == nullptr) continue;
+        // An item that shows an action goes off with its action.
+        if (auto* action = dynamic_cast<TAction*>(item->Action())) action->SetEnabled(false);
+        else item->SetEnabled(false);
     }
     for (TToolButton* button :
          {items.sbUndo, items.sbRedo, items.tbFog, items.tbDisplayShadows, items.tbUseAreaLighting}) {
