@@ -28,12 +28,14 @@ constexpr uint32_t kEmptySlotCaptions[TCreatureForm::kClassSlots] = {7560, 7561,
 constexpr uint32_t kNoSpellsInFileText = 3749;
 constexpr int kCheckBoxSize = 13;
 
+// The whole text at once, which the memo shows from its first line.
 void ShowLines(TMemo* memo, const std::vector<CExoString>& lines) {
-    plat::rtl::TStrings& out = memo->Lines();
-    out.BeginUpdate();
-    out.Clear();
-    for (const CExoString& line : lines) out.Add(Wide(line));
-    out.EndUpdate();
+    UString text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) text += u"\r\n";
+        text += Wide(lines[i]);
+    }
+    memo->SetText(text);
 }
 
 void ShowItems(TComboBox* box, const std::vector<CreaturePageItem>& items, int index) {
