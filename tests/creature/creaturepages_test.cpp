@@ -537,3 +537,51 @@ TEST_F(CreatureFormTest, SpecialAbilitiesLoadFilterSummaryAndKeepTheUnoffered) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tables from a hak or an older game: a feat category beyond the known ones, a spell table
+// without "UserType", and a spell level table with more named rows than spell levels.
+class CreaturePagesOnOddTables : public krtest::CreatureFormTest {
+protected:
+    void PrepareOverride() override {
+        std::filesystem::create_directories(install + "/ovr");
+        std::ofstream(install + "/ovr/feat.2da")
+            << "2DA V2.0\n\n  LABEL FEAT  Description ToolsCategories\n"
+               "0 Odd   90147 90177       9\n1 Plain 90148 ****        ****\n2 None  0     90179       2\n"
+               "3 Tough 90146 90176       1\n";
+        std::ofstream(install + "/ovr/spells.2da")
+            << "2DA V2.0\n\n  Label Name  SpellDesc Wiz_Sorc Master\n0 Spark 90100 ****      0        ****\n";
+        std::ofstream table(install + "/ovr/iprp_spelllvcost.2da");
+        table << "2DA V2.0\n\n  Label Name\n";
+        for (int row = 0; row < 12; ++row) table << row << " L" << row << " " << (row % 2 ? "690" : "****") << "\n";
+    }
+};
+
+TEST_F(CreaturePagesOnOddTables, UnknownCategoriesMissingColumnsAndLongLevelTables) {
+    auto form = NewForm(false, false);
+    TCreatureFeatPage& feats = form->FeatPage;
+    ASSERT_EQ(feats.ListedCount(), 3) << "a feat without a name is not offered";
+    for (const auto& feat : feats.FeatList) feat->Selected = 1;
+    feats.FillFeatTable();
+    feats.UpdateFeatSummary();
+    // Power Attack's name on the row of category 9: an empty caption and no group.
+    const auto row = std::find_if(feats.RowList.begin(), feats.RowList.end(),
+                                  [](const TKRFeatStructDef* feat) { return feat->Category == 9; });
+    ASSERT_NE(row, feats.RowList.end());
+    EXPECT_EQ(Text(feats.Cells[static_cast<size_t>(row - feats.RowList.begin())][1]), "");
+    EXPECT_EQ(Texts(feats.Summary), (std::vector<std::string>{Text(GetTlkString(57929)), "     Toughness"}));
+    EXPECT_EQ(form->AbilityPage.ListedCount(), 0) << "no \"UserType\": no abilities";
+    EXPECT_EQ(form->AbilityPage.Cells.size(), 1u);
+    // Six named rows, then all levels.
+    TCreatureSpellPage& spells = form->SpellPage;
+    ASSERT_EQ(spells.LevelItems.size(), 7u);
+    EXPECT_EQ(spells.LevelItems.back().Object, TCreatureSpellPage::kAllLevels);
+    EXPECT_EQ(spells.LevelFilter(), TCreatureSpellPage::kAllLevels);
+    spells.BuildClassSpellList(0, kWizard);
+    EXPECT_EQ(spells.ClassSpells[0].size(), 1u);
+    spells.BuildClassSpellList(1, kCleric);
+    EXPECT_TRUE(spells.ClassSpells[1].empty()) << "no cleric column";
+}
+
+}  // namespace

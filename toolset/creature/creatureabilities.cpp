@@ -69,7 +69,8 @@ void TCreatureAbilityPage::LoadSpecialAbilityDefinitions() {
 }
 
 void TCreatureAbilityPage::FillSpecialAbilityFilter() {
-    FilterItems = {FormatTlkString(kAllCaption), FormatTlkString(kCasterCaption), FormatTlkString(kPlainCaption)};
+    // Texts without arguments: a '%' in them stays as it is.
+    FilterItems = {GetTlkString(kAllCaption), GetTlkString(kCasterCaption), GetTlkString(kPlainCaption)};
     FilterIndex = 0;
 }
 
@@ -77,7 +78,7 @@ void TCreatureAbilityPage::WriteRow(int row) {
     const TKRSpecialAbilityStructDef& ability = *RowList[static_cast<size_t>(row - 1)];
     std::vector<CExoString>& cells = Cells[static_cast<size_t>(row - 1)];
     cells[0] = ability.Name;
-    cells[1] = FormatTlkString(UserTypeCaption(ability.UserType));
+    cells[1] = GetTlkString(UserTypeCaption(ability.UserType));
     cells[kCasterLevelColumn] = ability.UserType == 1 ? Number(ability.CasterLevel) : CExoString();
     cells[kUsesColumn] = Number(ability.Uses);
 }
