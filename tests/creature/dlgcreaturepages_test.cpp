@@ -128,6 +128,12 @@ TEST_F(CreaturePagesDialog, SpellCountsAreEditedSortedSavedAndLoaded) {
         // Escape belongs to the count edit while the list has the focus.
         d.Focus(dialog->lvSpellTable);
         EXPECT_FALSE(dialog->bCancel->Cancel());
+        ASSERT_TRUE(d.SelectItem(ItemNamed(dialog->lvSpellTable, u"Spark")));
+        d.Key(dialog->lvSpellTable, VK_F2);
+        d.Key(dialog->lvSpellTable, VK_ESCAPE);
+        EXPECT_EQ(dialog->ModalResult(), mrNone);
+        d.Key(dialog->lvSpellTable, VK_ESCAPE);
+        EXPECT_EQ(dialog->ModalResult(), mrNone) << "nor after the edit while the list has the focus";
         d.Focus(dialog->cbSpellLevels);
         EXPECT_TRUE(dialog->bCancel->Cancel());
 
