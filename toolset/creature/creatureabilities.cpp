@@ -1,8 +1,8 @@
 #include "creature/creatureabilities.h"
 
 #include <algorithm>
-#include <cstdlib>
 
+#include "creature/creaturepagetext.h"
 #include "exobase/c2da.h"
 #include "module/expansions.h"
 #include "objects/ruletables.h"
@@ -11,25 +11,8 @@
 
 namespace {
 
-CExoString Number(int value) {
-    CExoString text;
-    text.Format("%d", value);
-    return text;
-}
-
-std::string_view View(const CExoString& text) { return text.Text() ? std::string_view(text.Text()) : std::string_view(); }
-
-// A cell's decimal number; false for an empty, blank or other cell.
-bool ParseCell(const CExoString& text, long& value) {
-    const char* begin = text.Text() ? text.Text() : "";
-    while (*begin == ' ') ++begin;
-    if (*begin == 0) return false;
-    char* end = nullptr;
-    value = std::strtol(begin, &end, 10);
-    if (end == begin) return false;
-    while (*end == ' ') ++end;
-    return *end == 0;
-}
+using creaturepages::Number;
+using creaturepages::View;
 
 uint32_t UserTypeCaption(int userType) {
     return userType == 1 ? TCreatureAbilityPage::kCasterCaption : TCreatureAbilityPage::kPlainCaption;
@@ -114,9 +97,9 @@ void TCreatureAbilityPage::CommitSpecialAbilityCell() {
     const int oldUses = ability.Uses;
     const int oldLevel = ability.CasterLevel;
     long uses = 0, level = 0;
-    bool valid = ParseCell(cells[kUsesColumn], uses);
+    bool valid = creaturepages::ParseDecimal(cells[kUsesColumn], uses);
     if (ability.UserType == 1) {
-        valid = ParseCell(cells[kCasterLevelColumn], level) && valid;
+        valid = creaturepages::ParseDecimal(cells[kCasterLevelColumn], level) && valid;
         if (level > kCasterLevelLimit) level = kCasterLevelLimit;
     } else {
         // No caster level to edit: the stored one stays, so committing the row cannot clear its uses.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "creature/creaturepagetext.h"
 #include "exobase/c2da.h"
 #include "module/expansions.h"
 #include "objects/ruletables.h"
@@ -16,7 +17,7 @@ constexpr uint32_t kCategoryCaptions[kKnownCategories] = {57926, 57929, 57927, 5
 // The order of filter items and summary groups: ascending caption StrRefs.
 constexpr int kCategoryOrder[] = {2, 5, 1, 3, 4, 6};
 
-std::string_view View(const CExoString& text) { return text.Text() ? std::string_view(text.Text()) : std::string_view(); }
+using creaturepages::View;
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
+#include "creature/creaturepagetext.h"
 #include "dialogs/propertyset.h"
 #include "exobase/c2da.h"
 #include "module/expansions.h"
@@ -22,13 +22,8 @@ constexpr uint32_t kSpellLevelCaptions[TCreatureSpellPage::kSpellLevels] = {2275
                                                                             1026, 1014, 2214, 2215, 2216};
 constexpr const char* kSummarySeparator = "----------------------------------------------------------";
 
-CExoString Number(int value) {
-    CExoString text;
-    text.Format("%d", value);
-    return text;
-}
-
-std::string_view View(const CExoString& text) { return text.Text() ? std::string_view(text.Text()) : std::string_view(); }
+using creaturepages::Number;
+using creaturepages::View;
 
 // The spells.2da column of a class row; null for a class without spells.
 const char* SpellColumnOfClass(int32_t classRow) {
@@ -42,18 +37,6 @@ const char* SpellColumnOfClass(int32_t classRow) {
         case 10: return "Wiz_Sorc";
         default: return nullptr;
     }
-}
-
-// A decimal integer with blanks around it; false for anything else.
-bool ParseCount(const CExoString& text, long& value) {
-    const char* begin = text.Text() ? text.Text() : "";
-    while (*begin == ' ') ++begin;
-    if (*begin == 0) return false;
-    char* end = nullptr;
-    value = std::strtol(begin, &end, 10);
-    if (end == begin) return false;
-    while (*end == ' ') ++end;
-    return *end == 0;
 }
 
 }  // namespace
@@ -287,7 +270,7 @@ TCreatureSpellPage::CommitResult TCreatureSpellPage::CommitSpellCount(int item, 
     const int row = SelectedMetamagicRow();
     const int castingLevel = spell.Level + LevelAdjustment(row);
     long value = 0;
-    if (!ParseCount(caption, value) || value == -1) {
+    if (!creaturepages::ParseDecimal(caption, value) || value == -1) {
         caption = Number(GetMemorizedCount(spell, row));
         return kRestored;
     }
