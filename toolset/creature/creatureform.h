@@ -8,10 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "exobase/exolocstring.h"
 #include "creature/creatureabilities.h"
 #include "creature/creaturefeats.h"
 #include "creature/creaturespells.h"
+#include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
 #include "objects/classslot.h"
 #include "objects/creature.h"
