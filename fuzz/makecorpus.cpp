@@ -455,6 +455,22 @@ void SeedSoundAndScriptSets(const std::string& buildFolder) {
        "Spell001=4,5\r\n[Spells1]\r\nCount=-1\r\nSpell000=99999999999,1,1\r\n");
 }
 
+// ---- Creature spell lists ----------------------------------------------------------------------
+
+void SeedCreatureSpells() {
+  const std::string spells =
+      "2DA V2.0\n\n  Label Name SpellDesc Cleric Wiz_Sorc Master UserType\n"
+      "0 Spark 1 2 0 0 **** 1\n1 Deep 3 4 **** 9 **** 2\n2 Sub 5 6 1 1 0 1\n3 Far 7 8 **** 40 **** 1\n";
+  const std::string metamagic =
+      "2DA V2.0\n\n  Label Name FeatRequired LevelAdjustment\n0 None 1 ****\n1 Empower 2 0 2\n"
+      "2 Extend 3 **** 1\n3 Maximize 4 2 3\n4 Quicken 5 3 9\n";
+  Seed("creaturespells", "made_tables_and_set",
+       krfuzz::JoinPieces({spells, metamagic,
+                           "[Spells10]\nCount=4\nSpell000=0,1,0\nSpell001=1,0,8\nSpell002=3,0,1\nSpell003=0,1,64\n"
+                           "[Spells9]\nCount=2\nSpell000=0,1,0\nSpell001=70000,1,0\n"}));
+  Seed("creaturespells", "made_no_columns", krfuzz::JoinPieces({"2DA V2.0\n\n  Label\n0 x\n", "", "[Spells10]\n"}));
+}
+
 // ---- Hak key tables ---------------------------------------------------------------------------
 
 void SeedHakPaks(const std::string& buildFolder) {
@@ -727,6 +743,7 @@ int main(int argc, char** argv) {
   SeedIniFiles(buildFolder);
   SeedHakPaks(buildFolder);
   SeedSoundAndScriptSets(buildFolder);
+  SeedCreatureSpells();
   SeedTilesets();
   SeedJournalsAndPlots();
   SeedScripts();

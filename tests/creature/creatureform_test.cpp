@@ -2,6 +2,7 @@
 // derived statistics, the class slots, the skills grid and the resref rules of saving.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +26,20 @@ std::vector<int> SpellsOf(const TKRClass& slot, int list) {
     std::vector<int> spells;
     for (const auto& entry : slot.SpellLists[list]) spells.push_back(entry->Spell);
     return spells;
+}
+
+std::vector<uint16_t> Sorted(std::vector<uint16_t> ids) {
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// (spell, caster level) of each special ability, sorted.
+std::vector<std::pair<uint16_t, uint8_t>> AbilitiesOf(const TKRCreature& creature) {
+    std::vector<std::pair<uint16_t, uint8_t>> abilities;
+    for (const KRSpecialAbility& ability : creature.SpecialAbilities)
+        abilities.emplace_back(ability.Spell, ability.CasterLevel);
+    std::sort(abilities.begin(), abilities.end());
+    return abilities;
 }
 
 int ItemOf(const CreatureFormList& list, const char* text) {
@@ -66,12 +81,9 @@ TEST_F(CreatureFormTest, LoadedAndSavedUnchangedKeepsEveryField) {
         EXPECT_EQ(saved.Lootable, original->Lootable);
         EXPECT_EQ(saved.PerceptionRange, original->PerceptionRange);
         EXPECT_EQ(saved.SoundSetFile, original->SoundSetFile);
-        EXPECT_EQ(saved.Feats, original->Feats);
-        ASSERT_EQ(saved.SpecialAbilities.size(), original->SpecialAbilities.size());
-        for (size_t i = 0; i < saved.SpecialAbilities.size(); ++i) {
-            EXPECT_EQ(saved.SpecialAbilities[i].Spell, original->SpecialAbilities[i].Spell);
-            EXPECT_EQ(saved.SpecialAbilities[i].CasterLevel, original->SpecialAbilities[i].CasterLevel);
-        }
+        // The pages write their own entries in their order, then those they cannot show.
+        EXPECT_EQ(Sorted(saved.Feats), Sorted(original->Feats));
+        EXPECT_EQ(AbilitiesOf(saved), AbilitiesOf(*original));
         for (int slot = 0; slot < TKRCreature::kClassSlots; ++slot) {
             EXPECT_EQ(saved.Classes[slot].ClassId, original->Classes[slot].ClassId) << slot;
             EXPECT_EQ(saved.Classes[slot].Level, original->Classes[slot].Level) << slot;
@@ -208,7 +220,7 @@ TEST_F(CreatureFormTest, AbilitiesSavesHitPointsAndArmourClass) {
     EXPECT_EQ(form->HitPoints, 12);
     EXPECT_EQ(Text(form->HPBonus), "-6");
     EXPECT_EQ(Text(form->HPTotal), "6");
-    form->FFeats.clear();
+    form->FeatPage.KeptFeats.clear();
     form->RefreshHitPoints();
     EXPECT_EQ(Text(form->HPTotal), "3") << "at least one per level";
     // Saves never go below 0.

@@ -183,7 +183,8 @@ TEST_F(CreatureEditDialog, HandedInBlueprintVariablesAndUpdatingInstances) {
         ASSERT_EQ(dialog->ShowModal(), mrOk);
         TKRCreatureTemplate filled;
         EXPECT_TRUE(dialog->SaveBlueprint(&filled));
-        EXPECT_EQ(filled.Feats, supplied->Feats);
+        // The offered feat first, then the one without a definition.
+        EXPECT_EQ(filled.Feats, (std::vector<uint16_t>{7, 40}));
         EXPECT_TRUE(std::filesystem::is_empty(work)) << "writing is off";
         dialog->EditObject(nullptr);
         delete dialog;  // the blueprint stays ours

@@ -101,7 +101,16 @@ TCreatureForm::TCreatureForm(bool instanceMode, bool resRefEditable)
     : FInstanceMode(instanceMode),
       FResRefEditable(resRefEditable),
       FContainer(std::make_unique<TKRContainer>(0, instanceMode ? 1 : 0)),
-      FVariables(std::make_unique<TKRScriptVariableTable>()) {}
+      FVariables(std::make_unique<TKRScriptVariableTable>()) {
+    SpellPage.Feats = &FeatPage;
+    SpellPage.SlotClassName = [this](int slot, CExoString& name) {
+        const int32_t object = Classes[slot].SelectedObject(0);
+        if (!Classes[slot].HasSelection() || (slot > 0 && object == 0)) return false;
+        name = ClassName(slot);
+        return true;
+    };
+    FeatPage.OnMetamagicUnticked = [this](uint16_t feat) { SpellPage.ClearMetamagicOfFeat(feat); };
+}
 
 TCreatureForm::~TCreatureForm() = default;
 
@@ -118,6 +127,7 @@ void TCreatureForm::Setup() {
     FillMovementRates();
     FillPerceptionRanges();
     FillSkills();
+    SetupPages();
     VoiceSets = std::make_unique<VoiceSetFile>();
     VoiceSets->Load();
     for (int slot = 0; slot < kClassSlots; ++slot) {
@@ -218,7 +228,7 @@ void TCreatureForm::ResetClassBoxes() {
         ClassLevelEnabled[slot] = slot == 0;
         ClassBoxEnabled[slot] = slot < 2;
         ClassRadioEnabled[slot] = false;
-        ClassSpells[slot].Clear();
+        SpellPage.ClassChanged(slot, Classes[slot].SelectedObject(0) - 1);
     }
 }
 
@@ -398,14 +408,15 @@ void TCreatureForm::LoadObject(const TKRCreature& data) {
         SkillCells[row] = Number(FSkillRanks[static_cast<size_t>(SkillRowMap[row])]);
     for (int i = 0; i < kScriptCount; ++i) Scripts[i] = data.Scripts[i].CopyToString();
     FContainer->Assign(data);
-    FFeats = data.Feats;
-    FSpecialAbilities = data.SpecialAbilities;
+    FeatPage.LoadFeats(data.Feats);
+    AbilityPage.LoadSpecialAbilities(data.SpecialAbilities);
     // The boxes start from their set-up state, so an earlier choice cannot refuse a loaded class.
     ResetClassBoxes();
     for (int slot = 0; slot < kClassSlots; ++slot) LoadClassSlot(data.Classes[slot], slot);
     LoadedPackage = data.StartingPackage;
     if (!Package.SelectObject(data.StartingPackage) && Package.Count() > 1) Package.Index = 0;
     FTemplateIds = data.Templates;
+    RefillSpellPage();
     FillFactions();
     Comments = data.Comment;
     RefreshAbilities();
@@ -446,7 +457,9 @@ void TCreatureForm::LoadClassSlot(const TKRClass& slot, int index) {
     ClassLevelEnabled[index] = true;
     ClassRadioEnabled[index] = true;
     if (slot.Level > 0) ClassLevels[index] = std::min<int>(slot.Level, kLevelMax);
-    ClassSpells[index].Assign(slot);
+    // Built afresh, so a class already in the box counts from zero too.
+    SpellPage.BuildClassSpellList(index, slot.ClassId);
+    SpellPage.LoadClassSpells(index, slot);
     RefreshHitPoints();
 }
 
@@ -553,8 +566,8 @@ void TCreatureForm::SaveObject(TKRCreature& data) const {
     for (size_t skill = 0; skill < FSkillRanks.size(); ++skill)
         skills[skill] = static_cast<uint8_t>(std::clamp(FSkillRanks[skill], 0, 255));
     data.Skills = skills;
-    data.Feats = FFeats;
-    data.SpecialAbilities = FSpecialAbilities;
+    FeatPage.StoreFeats(data.Feats);
+    AbilityPage.StoreSpecialAbilities(data.SpecialAbilities);
     data.Templates = FTemplateIds;
     for (int i = 0; i < kScriptCount; ++i)
         data.Scripts[i] = CResRef(Scripts[i].Left(16).Text() ? Scripts[i].Left(16).Text() : "");
@@ -592,10 +605,7 @@ void TCreatureForm::SaveClasses(TKRCreature& data, TKRCreature* target) const {
         if (!Classes[slot].HasSelection()) continue;
         out.ClassId = object - 1;
         out.Level = static_cast<uint16_t>(ClassLevels[slot]);
-        if (ClassSpells[slot].ClassId == out.ClassId)
-            for (int list = 0; list < TKRClass::kSpellListCount; ++list)
-                for (const auto& entry : ClassSpells[slot].SpellLists[list])
-                    out.SpellLists[list].push_back(std::make_unique<KRSpellEntry>(*entry));
+        if (SpellPage.ClassRow[slot] == out.ClassId) SpellPage.StoreClassSpells(slot, out);
     }
 }
 
@@ -675,7 +685,7 @@ void TCreatureForm::RefreshHitPoints() {
     int levels = 0;
     for (int slot = 0; slot < kClassSlots; ++slot)
         if (Classes[slot].SelectedObject(0) > 0) levels += ClassLevels[slot];
-    const bool toughness = std::find(FFeats.begin(), FFeats.end(), kToughnessFeat) != FFeats.end();
+    const bool toughness = FeatPage.HasFeat(kToughnessFeat);
     const int featBonus = toughness ? levels : 0;
     int constitution = 0;
     ParseInteger(AbilityBonus[2], constitution);
@@ -756,7 +766,7 @@ bool TCreatureForm::ClassTaken(int slot, int32_t object) const {
     return false;
 }
 
-void TCreatureForm::DropClassSpells(int slot) { ClassSpells[slot].Clear(); }
+void TCreatureForm::DropClassSpells(int slot) { SpellPage.ClassChanged(slot, Classes[slot].SelectedObject(0) - 1); }
 
 CExoString TCreatureForm::ClassName(int slot) const {
     const CreatureFormList& box = Classes[slot];
@@ -773,8 +783,7 @@ void TCreatureForm::ClassChanged(int slot) {
     const int32_t object = box.SelectedObject(0);
     if (slot == 0) {
         // A new class of the slot starts with an empty spell list.
-        if (changed) DropClassSpells(0);
-        ClassSpells[0].ClassId = object - 1;
+        if (changed || SpellPage.ClassRow[0] != object - 1) DropClassSpells(0);
         PreviousClassIndex[0] = box.Index;
         ClassRadioEnabled[0] = true;
         RefreshAbilities();
@@ -786,8 +795,7 @@ void TCreatureForm::ClassChanged(int slot) {
         if (ClassLevels[slot] == 0) ClassLevels[slot] = 1;
         ClassLevelEnabled[slot] = true;
         ClassRadioEnabled[slot] = true;
-        if (changed) DropClassSpells(slot);
-        ClassSpells[slot].ClassId = object - 1;
+        if (changed || SpellPage.ClassRow[slot] != object - 1) DropClassSpells(slot);
         if (slot == 1) ClassBoxEnabled[2] = true;
         if (slot == 2 && Classes[2].Items[static_cast<size_t>(PreviousClassIndex[2])].Object == 0 &&
             Classes[1].Count() > 0 && Classes[1].Items[0].Object == 0) {
@@ -999,4 +1007,27 @@ bool TCreatureForm::SaveBlueprint(TKRCreatureTemplate& blueprint) {
     }
     if (Prompts.WarnWriteFailed) Prompts.WarnWriteFailed(name);
     return false;
+}
+
+// --- the Feats, Spells and Special Abilities pages ----------------------------------------------
+
+void TCreatureForm::SetupPages() {
+    SpellPage.LoadMetamagicTable();
+    for (int slot = 0; slot < kClassSlots; ++slot) SpellPage.ClassChanged(slot, Classes[slot].SelectedObject(0) - 1);
+    SpellPage.FillSpellLevelFilter();
+    SpellPage.FillMetamagicList();
+    AbilityPage.LoadSpecialAbilityDefinitions();
+    AbilityPage.FillSpecialAbilityFilter();
+    AbilityPage.FillSpecialAbilityTable();
+    FeatPage.LoadFeatDefinitions();
+    FeatPage.FillFeatFilter();
+    FeatPage.FillFeatTable();
+}
+
+void TCreatureForm::RefillSpellPage() {
+    SpellPage.FillSpellLevelFilter();
+    SpellPage.FillMetamagicList();
+    SpellPage.FillSpellList();
+    for (int slot = 0; slot < kClassSlots; ++slot) SpellPage.BuildClassSpellSummary(slot);
+    SpellPage.UpdateSpellSummary();
 }

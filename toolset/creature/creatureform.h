@@ -8,6 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "creature/creatureabilities.h"
+#include "creature/creaturefeats.h"
+#include "creature/creaturespells.h"
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
 #include "objects/classslot.h"
@@ -94,6 +97,10 @@ public:
     // The module's factions from the second id on; selects FFactionId.
     void FillFactions();
     void ApplyDefaults();
+    // The feat, spell and ability lists and filters of their pages.
+    void SetupPages();
+    // The Spells page after its lists changed: filter, meta-magic, list and summaries.
+    void RefillSpellPage();
 
     // --- transfer ---
     void LoadObject(const TKRCreature& data);
@@ -226,10 +233,10 @@ public:
     bool FAlive = true;
     std::vector<uint16_t> FTemplateIds;
     TKRClassModifiers ClassModifiers;
-    // Carried through unchanged until their pages exist.
-    std::vector<uint16_t> FFeats;
-    std::vector<KRSpecialAbility> FSpecialAbilities;
-    TKRClass ClassSpells[kClassSlots];  // the spell lists of each slot's class
+    // The Feats, Spells and Special Abilities pages.
+    TCreatureFeatPage FeatPage;
+    TCreatureSpellPage SpellPage;
+    TCreatureAbilityPage AbilityPage;
     // Values kept from the load for fields whose box has nothing to say.
     uint8_t LoadedGoodEvil = 50, LoadedLawfulChaotic = 50, LoadedBodyBag = 0, LoadedPackage = 0,
             LoadedPerception = 11;

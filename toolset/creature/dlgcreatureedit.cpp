@@ -66,6 +66,7 @@ TdlgCreatureEdit::TdlgCreatureEdit(plat::rtl::TComponent* owner, bool instanceMo
     SetClientWidth(860);
     SetClientHeight(560);
     BuildControls();
+    BuildFeatSpellPages();
     FirstNameEdit = std::make_unique<TKRTLocEdit>();
     LastNameEdit = std::make_unique<TKRTLocEdit>();
     DescriptionEdit = std::make_unique<TKRTLocEdit>();
@@ -559,6 +560,7 @@ void TdlgCreatureEdit::Setup(bool instanceMode, bool resRefEditable) {
     pcProperties->SetActivePage(tsBasic);
     ShowTexts();
     ShowForm();
+    ShowFeatSpellPages();
 }
 
 // --- set-up by the callers -------------------------------------------------------------------------
@@ -610,6 +612,7 @@ void TdlgCreatureEdit::LoadForm(const TKRCreature& data) {
     ShowForm();
     ShowPortrait();
     ShowAppearancePage();
+    ShowFeatSpellPages();
 }
 
 // --- showing the form ------------------------------------------------------------------------------
@@ -696,6 +699,7 @@ void TdlgCreatureEdit::ShowForm() {
         sgSkills->SetCells(0, row, Wide(Form.SkillNames[static_cast<size_t>(row - 1)]));
         sgSkills->SetCells(1, row, Wide(Form.SkillCells[static_cast<size_t>(row - 1)]));
     }
+    ShowClassRadios();
     Showing = false;
 }
 
@@ -836,6 +840,11 @@ void TdlgCreatureEdit::bOKClick(TObject*) {
     if (modelTypeMissing)
         ShowMessageBox(this, "ModelType for appearance not found in 2DA.\nThis should not happen!",
                        "Invalid Appearance", MB_OK, nullptr);
+    if ((refusal == 0 || refusal == kCategoryRefusal) &&
+        !(CheckClassSpells(1) && CheckClassSpells(2) && CheckClassSpells(3))) {
+        SetModalResult(mrNone);
+        return;
+    }
     if (refusal != 0) {
         Ask(refusal, MB_OK);
         SetModalResult(mrNone);
@@ -947,6 +956,8 @@ void TdlgCreatureEdit::pcPropertiesChange(TObject*) {
         Form.RefreshChallengeRating();
     } else if (page == tsStatistics) {
         Form.RefreshHitPoints();
+    } else if (page == tsSpells2) {
+        SpellsPageActivated();
     }
     ShowForm();
 }

@@ -13,6 +13,7 @@
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/grids.h"
+#include "plat/ui/listview.h"
 #include "plat/ui/stdctrls.h"
 
 namespace plat::gl { class Context; }
@@ -236,6 +237,61 @@ private:
     Gob* FCloakObject = nullptr;  // dies with the creature; kept to delete it first
     Gob* MakePreviewObject(const CExoString& model);
 
+public:
+    // --- the Feats, Spells and Special Abilities pages (dlgcreaturepages.cpp) ---
+    static constexpr uint32_t kCategoryRefusal = 67083;
+    // Class slot 1 to 3 against its class tables; false keeps the dialog open.
+    bool CheckClassSpells(int slot);
+    // The help window with the StrRef's text, shown when hidden.
+    void ShowContextHelp(int32_t strRef);
+    void ShowFeatSpellPages();
+    void ShowFeatTable();
+    void ShowClassRadios();
+    void ShowSpellsPage();
+    void ShowSpellList();
+    void ShowSpecialAbilityTable();
+    void SpellsPageActivated();
+    void cbFeatsFilterChange(plat::rtl::TObject* sender);
+    void sgFeatsTableSelectCell(plat::rtl::TObject* sender, int col, int row, bool& canSelect);
+    void sgFeatsTableDrawCell(plat::rtl::TObject* sender, int col, int row, plat::ui::TRect rect,
+                              plat::ui::TGridDrawState state);
+    void rbClassClick(plat::rtl::TObject* sender);
+    void cbSpellLevelsChange(plat::rtl::TObject* sender);
+    void cbMetamagicChange(plat::rtl::TObject* sender);
+    void lvSpellTableEdited(plat::rtl::TObject* sender, plat::ui::TListItem* item, plat::ui::UString& text);
+    void bClearSpellListClick(plat::rtl::TObject* sender);
+    void bSaveSpellSetClick(plat::rtl::TObject* sender);
+    void bLoadSpellSetClick(plat::rtl::TObject* sender);
+    void sgSpecialAbilitiesTableSelectCell(plat::rtl::TObject* sender, int col, int row, bool& canSelect);
+    void sgSpecialAbilitiesTableDrawCell(plat::rtl::TObject* sender, int col, int row, plat::ui::TRect rect,
+                                         plat::ui::TGridDrawState state);
+    void CommitSpecialAbilityCell();
+    // The index in the Spells page's items of a list view item; -1 for none.
+    int SpellItemIndex(plat::ui::TListItem* item) const;
+
+    // Feats
+    plat::ui::TLabel* lFeatsFilter;
+    plat::ui::TComboBox* cbFeatsFilter;
+    plat::ui::TStringGrid* sgFeatsTable;
+    plat::ui::TGroupBox* gbFeatSummary;
+    plat::ui::TMemo* meFeatsSummary;
+    plat::ui::TButton* bFeatsHelp;
+    // Spells
+    plat::ui::TGroupBox *gbClass, *gbSummary;
+    plat::ui::TRadioButton* rbClass[TCreatureForm::kClassSlots];
+    plat::ui::TLabel *lSpellLevel, *lMetamagic;
+    plat::ui::TComboBox *cbSpellLevels, *cbMetamagic;
+    plat::ui::TListView* lvSpellTable;
+    plat::ui::TMemo* meSummary;
+    plat::ui::TButton *bClearSpellList, *bSaveSpellSet, *bLoadSpellSet, *bSpellsHelp;
+    // Special abilities
+    plat::ui::TLabel* lFilter;
+    plat::ui::TComboBox* cbSpecialAbilitiesFilter;
+    plat::ui::TStringGrid* sgSpecialAbilitiesTable;
+    plat::ui::TGroupBox* gbSpecialAbilitiesSummary;
+    plat::ui::TMemo* meSpecialAbilitiesSummary;
+    plat::ui::TButton* bSpecialAbilitiesHelp;
+
 private:
     void Setup(bool instanceMode, bool resRefEditable);
     void BuildControls();
@@ -250,6 +306,8 @@ private:
     void SaveInstance();
     bool SaveNewBlueprint();
     int Ask(uint32_t text, unsigned flags);
+    void BuildFeatSpellPages();
+    void BindFeatSpellPageEvents();
 
     TKRCreatureInstance* FInstance = nullptr;  // the caller's
     TGITFile* FArea = nullptr;                 // not owned
