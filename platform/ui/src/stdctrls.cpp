@@ -611,7 +611,9 @@ void TMemo::UserReplaceText(const UString& text) {
     lines_->SetText(text);
     settingText_ = false;
     modified_ = true;
+    userTyping_ = true;
     SyncView();
+    userTyping_ = false;
     Change();
 }
 
@@ -671,8 +673,9 @@ void TMemo::SyncView() {
     if (t.size() >= 2 && t.substr(t.size() - 2) == u"\r\n") t.resize(t.size() - 2);
     QString q = ToQt(rtl::StringReplaceAll(t, u"\r\n", u"\n"));
     if (edit->toPlainText() != q) {
+        // Text set by the program shows from its first line; typing keeps the caret at the end.
         edit->setPlainText(q);
-        edit->moveCursor(QTextCursor::End);
+        edit->moveCursor(userTyping_ ? QTextCursor::End : QTextCursor::Start);
     }
     edit->setReadOnly(readOnly_);
     edit->setLineWrapMode(wordWrap_ ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);

@@ -363,4 +363,23 @@ TEST_F(ScrollingTest, MemoScrollsItsViewByTheWheel) {
     EXPECT_EQ(bar->value(), 10);
 }
 
+TEST_F(ScrollingTest, MemoSetByTheProgramShowsItsFirstLineAndTypingKeepsTheCaretAtTheEnd) {
+    auto* memo = New<TMemo>(form, form, "mSummary");
+    memo->SetBounds(0, 0, 150, 80);
+    Show();
+    auto* edit = static_cast<QPlainTextEdit*>(WidgetOf(memo));
+    plat::ui::UString text;
+    for (int i = 0; i < 40; ++i) text += u"line " + plat::rtl::IntToStr(i) + u"\r\n";
+    memo->SetText(text);
+    EXPECT_EQ(edit->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(edit->textCursor().position(), 0);
+    memo->Lines().Add(u"one more");
+    EXPECT_EQ(edit->verticalScrollBar()->value(), 0);
+
+    memo->SetText(u"");
+    driver.Type(memo, u"abc");
+    EXPECT_EQ(memo->Text(), u"abc\r\n");
+    EXPECT_EQ(edit->textCursor().position(), 3);
+}
+
 }  // namespace

@@ -316,6 +316,7 @@ private:
     void LinesChanged();
     std::unique_ptr<TControlItems> lines_;
     bool settingText_ = false;
+    bool userTyping_ = false;  // the text being set came from the keyboard
     bool wantReturns_ = true;
     bool wantTabs_ = false;
     bool wordWrap_ = true;
