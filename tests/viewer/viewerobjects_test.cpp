@@ -298,9 +298,18 @@ TEST_F(ViewerObjectsTest, RotatingSnapsTheHeadingKeepsTheLyingPoseAndLeavesDoors
         EXPECT_NEAR(std::fmod(heading - c.to + 540.0f, 360.0f) - 180.0f, 0.0f, 1e-3f);
     }
 
-    // An item lying on its side (a base item turned about Y) stays lying while it turns.
-    auto* item = Git().ItemList[0]->AsItem();
-    item->BaseItem = 6;
+    // A crossbow is placed lying on its side (its base item turns it about Y) and stays lying
+    // while it turns.
+    TKRItemTemplate crossbow;
+    ASSERT_TRUE(crossbow.Load("kr_crossbow001", -1));
+    ASSERT_EQ(crossbow.BaseItem, 6);
+    viewer->SetObjectKind(TfrmViewerArea::kKindItem);
+    viewer->SetEditMode(10);
+    viewer->PlacementBlueprint = &crossbow;
+    ClickOver(35.0f, 36.0f);
+    auto* item = Git().ItemList.back()->AsItem();
+    ASSERT_EQ(item->BaseItem, 6);
+    EXPECT_NEAR(std::fabs(Quaternion::Dot(item->Orientation, GroundRotation(6))), 1.0f, 1e-4f);
     const Quaternion lying = Quaternion::Multiply(Heading(10.0f), GroundRotation(6));
     item->SetOrientation(lying.w, lying.x, lying.y, lying.z);
     // A door never turns.
@@ -493,12 +502,15 @@ TEST_F(ViewerObjectsTest, DoorsGoToFreeHooksItemsOfCreaturesAndWaterAreRefused) 
     EXPECT_EQ(std::string(frame.entryArea.Text()), "kr_clearing");
     EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{frame.marker});
     EXPECT_FALSE(viewer->IsModified());
-    const uint32_t walkable = viewer->WalkableMask;
-    viewer->WalkableMask = 0;
+    // The pond's water half (the lower right of the tile at row 2, column 2) is no floor.
+    ASSERT_STREQ(viewer->Area->GetTile(2, 2)->m_sModel, "tsm_pond0");
     viewer->SetEditMode(10);
-    ClickOver(44.0f, 44.0f);
+    ClickOver(28.0f, 22.0f);
     EXPECT_TRUE(krtest::Near(frame.entryPosition, Vector(33.0f, 27.0f, 0.0f), 0.3f));
-    viewer->WalkableMask = walkable;
+    // Its other half is.
+    viewer->SetEditMode(10);
+    ClickOver(22.0f, 28.0f);
+    EXPECT_TRUE(krtest::Near(frame.entryPosition, Vector(22.0f, 28.0f, 0.0f), 0.3f));
 }
 
 TEST_F(ViewerObjectsTest, OutlinesAreDrawnPointByPointClosedValidatedAndRedrawn) {
