@@ -183,6 +183,37 @@ TEST_F(ViewerObjectsTest, HiddenKindsShiftAndSpawnPointsDecideWhatAClickSelects)
     EXPECT_EQ(viewer->CurrentPolygon, static_cast<TKRPolygon*>(encounter));
 }
 
+TEST_F(ViewerObjectsTest, ADragEndsItsMoveRecordOnceWhetherReleasedOrEscaped) {
+    OpenClearing();
+    TKRBase* chest = Git().PlaceableList[0].get();
+    for (const bool escaped : {false, true}) {
+        SCOPED_TRACE(escaped);
+        const Vector start = chest->Position;
+        Over(start.x, start.y);
+        const int32_t steps = UndoCount();
+        driver.MouseMove(viewer->GLPanel, 0, kCentreX, kCentreY);
+        driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, kCentreX, kCentreY);
+        ASSERT_EQ(viewer->EditMode, 9);
+        for (int k = 1; k <= 3; ++k) driver.MouseMove(viewer->GLPanel, ssLeft, kCentreX + 10 * k, kCentreY);
+        EXPECT_GT(chest->Position.x, start.x + 1.0f);
+        if (escaped) {
+            uint16_t escape = 27;
+            viewer->KeyDown(viewer, escape, 0);
+            EXPECT_EQ(viewer->EditMode, 7);
+            EXPECT_EQ(UndoCount(), steps + 1);
+        }
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, kCentreX + 30, kCentreY);
+        EXPECT_EQ(viewer->EditMode, 7);
+        EXPECT_EQ(UndoCount(), steps + 1);
+        // Leaving object selection later records nothing more.
+        viewer->SetEditMode(1);
+        viewer->SetEditMode(7);
+        EXPECT_EQ(UndoCount(), steps + 1);
+        viewer->UndoClick(viewer);
+        EXPECT_TRUE(krtest::Near(chest->Position, start, 1e-3f));
+    }
+}
+
 TEST_F(ViewerObjectsTest, ClicksCycleThroughOverlappingOutlinesAndANewOneComesFirst) {
     OpenClearing();
     TKRBase* generic = Tagged(Git().TriggerList, "KR_TRG_GENERIC");

@@ -488,6 +488,8 @@ public:
     bool ObjectModeDoubleClick();
     // Closes the move record when one is open; a second call does nothing.
     void CloseMoveRecord();
+    // The end of a move in mode 9, by the release (which snaps a moved door) or by Escape.
+    void FinishMove(bool snapDoor);
     Vector PolygonReference;  // the ground point of the last polygon pick
     Vector MoveReference;     // the ground point of the last move step
     bool MultiSelection = false;

@@ -98,7 +98,7 @@ void TfrmViewerArea::KeyDown(TObject*, uint16_t& key, TShiftState) {
                     if (ObjectKind == kKindStartLocation) SetObjectKind(kKindCreature);
                     break;
                 case 11: SetEditMode(7); break;
-                case 9: ObjectModeRelease(mbLeft, 0); break;
+                case 9: FinishMove(false); break;
                 case 5: SetEditMode(1); break;
                 default: break;
             }

@@ -78,16 +78,20 @@ void TfrmViewerArea::ObjectModeRelease(TMouseButton, TShiftState shift) {
         UpdateObjectPropertiesItem();
         SetEditMode(7);
     } else if (EditMode == 9) {
-        SnapMovedDoor();
-        // A door that found no free hook comes back where it stood.
-        if (SelectionList.size() == 1 && SelectionList[0] != nullptr && !Ghosts.empty())
-            if (TKRDoorInstance* door = SelectionList[0]->AsDoor()) {
-                door->SetVisible(true);
-                ClearGhosts();
-            }
-        EditMode = 7;
-        CloseMoveRecord();
+        FinishMove(true);
     }
+}
+
+void TfrmViewerArea::FinishMove(bool snapDoor) {
+    if (snapDoor) SnapMovedDoor();
+    // A door that found no free hook, or whose move was cancelled, comes back where it stood.
+    if (SelectionList.size() == 1 && SelectionList[0] != nullptr && !Ghosts.empty())
+        if (TKRDoorInstance* door = SelectionList[0]->AsDoor()) {
+            door->SetVisible(true);
+            ClearGhosts();
+        }
+    EditMode = 7;
+    CloseMoveRecord();
 }
 
 bool TfrmViewerArea::ObjectModeDoubleClick() {
