@@ -329,6 +329,12 @@ TEST_F(ViewerObjectsTest, RotatingSnapsTheHeadingKeepsTheLyingPoseAndLeavesDoors
         EXPECT_NEAR(std::fmod(heading - c.to + 540.0f, 360.0f) - 180.0f, 0.0f, 1e-3f);
     }
 
+    // A facing that is not a number turns from heading 0.
+    chest->SetOrientation(std::nanf(""), 0.0f, 0.0f, std::nanf(""));
+    viewer->SelectionList = {chest};
+    viewer->RotateSelection(16, 1);
+    EXPECT_NEAR(QuaternionYawDegrees(chest->Orientation), 0.0f, 1e-3f);
+
     // A crossbow is placed lying on its side (its base item turns it about Y) and stays lying
     // while it turns.
     TKRItemTemplate crossbow;

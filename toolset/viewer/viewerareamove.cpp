@@ -58,7 +58,9 @@ void TfrmViewerArea::RotateSelection(int32_t steps, int32_t direction) {
         const Quaternion pose = item != nullptr ? GroundRotation(static_cast<int32_t>(item->BaseItem)) : Quaternion();
         Quaternion q = Quaternion::Multiply(object->Orientation, Quaternion::Inverse(pose));
         q = Quaternion::Normalized(Quaternion::Multiply(AboutZ(step), q));
-        const double k = static_cast<double>(QuaternionYawDegrees(q)) / snap;
+        // A facing a damaged file made not a number starts again from heading 0.
+        const double heading = static_cast<double>(QuaternionYawDegrees(q));
+        const double k = std::isfinite(heading) ? heading / snap : 0.0;
         const double fraction = k - std::floor(k);
         // Only the heading stays; exactly half-way between two steps is left as it is.
         if (fraction > 0.5)
