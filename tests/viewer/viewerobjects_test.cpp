@@ -328,6 +328,15 @@ TEST_F(ViewerObjectsTest, RotatingSnapsTheHeadingKeepsTheLyingPoseAndLeavesDoors
         const float heading = QuaternionYawDegrees(chest->Orientation);
         EXPECT_NEAR(std::fmod(heading - c.to + 540.0f, 360.0f) - 180.0f, 0.0f, 1e-3f);
     }
+    chest->SetOrientation(1.0f, 0.0f, 0.0f, 0.0f);
+
+    // The camera strip's held buttons turn by a 128th of a half turn a frame.
+    for (const auto& [held, to] : {std::pair{12, 1.40625f}, {11, 0.0f}}) {
+        viewer->HeldCameraButton = held;
+        viewer->PerformHeldCameraAction();
+        EXPECT_NEAR(QuaternionYawDegrees(chest->Orientation), to, 1e-3f);
+    }
+    viewer->HeldCameraButton = 0;
 
     // A facing that is not a number turns from heading 0.
     chest->SetOrientation(std::nanf(""), 0.0f, 0.0f, std::nanf(""));
@@ -472,6 +481,25 @@ TEST_F(ViewerObjectsTest, EveryKindPlacesOneInstanceAsOneUndoStepWithItsHitCheck
         viewer->PlacementBlueprint = nullptr;
     }
     VeyConsoleSetHistorySwitch(0);
+}
+
+TEST_F(ViewerObjectsTest, APlaceableLandsOnAnotherPlaceableButNeverOnACreature) {
+    OpenClearing();
+    TKRPlaceableTemplate chest;
+    ASSERT_TRUE(chest.Load("kr_chest001", -1));
+    TKRBase* standing = Git().PlaceableList[0].get();
+    TKRBase* wayfarer = Git().CreatureList[0].get();
+    const auto place = [&](const Vector& at) {
+        viewer->SetObjectKind(TfrmViewerArea::kKindPlaceable);
+        viewer->SetEditMode(10);
+        viewer->PlacementBlueprint = &chest;
+        ClickOver(at.x, at.y);
+        return Git().PlaceableList.back().get();
+    };
+    // On top of the standing chest, whose lid is 0.7 above the ground.
+    EXPECT_NEAR(place(standing->Position)->Position.z, standing->Position.z + standing->BoundsMax.z, 0.05f);
+    // Through the creature to the ground under it.
+    EXPECT_NEAR(place(wayfarer->Position)->Position.z, 0.0f, 0.05f);
 }
 
 TEST_F(ViewerObjectsTest, DoorsGoToFreeHooksItemsOfCreaturesAndWaterAreRefused) {
