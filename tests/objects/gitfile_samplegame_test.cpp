@@ -71,7 +71,7 @@ TEST_F(SampleGitFile, TheFirstAreaHoldsOneObjectOfEveryKindWithItsComment) {
         {1, "kr_wayfarer", "Waits by the road.", false, 2},  // and the merchant by the store
         {2, "kr_blade001", "Dropped by a traveller.", false},
         {4, "kr_enc_beasts", "Beasts come out at night.", false},
-        {5, "kr_trg_generic", "Greets whoever enters.", false},
+        {5, "kr_trg_generic", "Greets whoever enters.", false, 2},  // and a second overlapping it
         {6, "kr_wp_note", "Marks the old well.", true, 5},
         {8, "kr_door_tsample", "The way to the cellar.", true},
         {9, "kr_chest001", "Holds the reward.", false},

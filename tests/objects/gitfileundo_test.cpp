@@ -477,6 +477,24 @@ TEST_F(GitUndoTest, DroppedItemsLieOnTheirSideWithoutAnAction) {
     EXPECT_TRUE(tree.calls.empty());
 }
 
+TEST_F(GitUndoTest, EndMoveClosesTheRecordSoASecondCallRecordsNothing) {
+    TKRWaypointInstance* a = PasteWaypoint("A");
+    const Vector start = a->Position;
+    const std::vector<TKRBase*> moving = {a};
+    file->BeginMove(&moving);
+    a->SetPosition(start.x + 4, start.y + 4, start.z);
+    file->EndMove();
+    const int32_t recorded = undo->GetUndoCount();
+    EXPECT_EQ(NewestStepCount(), 1);
+    // A second end, as a cancelled drag might send, adds no copy of the move.
+    file->EndMove();
+    EXPECT_EQ(undo->GetUndoCount(), recorded);
+    EXPECT_FALSE(file->MoveObjects);
+    Undo();
+    EXPECT_EQ(a->Position, start);
+    EXPECT_EQ(undo->GetUndoCount(), recorded - 1);
+}
+
 TEST_F(GitUndoTest, WithoutAnUndoManagerEditsStillWork) {
     undo->Clear();
     g_pUndoManager = nullptr;

@@ -93,11 +93,11 @@ TEST_F(ViewerModesTest, PressMoveAndReleaseMoveBetweenTheModesAsTabled) {
          1, 3, {{Step::Press, mbLeft, ssLeft, 160, 120}, {Step::Release, mbLeft, 0, 160, 120}}, 1, 7,
          plat::ui::crDefault},
         {"a drag in object selection starts the object band",
-         7, 3, {{Step::Press, mbLeft, ssLeft, 160, 120}, {Step::Move, mbLeft, ssLeft, 200, 150}}, 8, 7,
+         7, 3, {{Step::Press, mbLeft, ssLeft, 200, 150}, {Step::Move, mbLeft, ssLeft, 240, 180}}, 8, 7,
          plat::ui::crDefault},
         {"the object band ends in object selection",
-         7, 3, {{Step::Press, mbLeft, ssLeft, 160, 120}, {Step::Move, mbLeft, ssLeft, 200, 150},
-                {Step::Release, mbLeft, 0, 200, 150}}, 7, 8, plat::ui::crDefault},
+         7, 3, {{Step::Press, mbLeft, ssLeft, 200, 150}, {Step::Move, mbLeft, ssLeft, 240, 180},
+                {Step::Release, mbLeft, 0, 240, 180}}, 7, 8, plat::ui::crDefault},
         {"placing a creature ends with the release",
          10, 3, {{Step::Press, mbLeft, ssLeft, 160, 120}, {Step::Release, mbLeft, 0, 160, 120}}, 7, 10,
          plat::ui::crDefault},
@@ -161,13 +161,15 @@ TEST_F(ViewerModesTest, ThePressSetsTheButtonFlagsAndTheBandEndsWithTheSelection
         SCOPED_TRACE(shift);
         viewer->SetEditMode(7);
         viewer->SelectionList = {placeable};
-        driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, 100, 100);
+        // On the ground between the objects: with Shift the selection stays, else it goes.
+        const plat::ui::TShiftState held = shift ? ssShift : 0;
+        driver.MouseDown(viewer->GLPanel, mbLeft, held | ssLeft, 200, 150);
         EXPECT_TRUE(viewer->LeftDown);
         EXPECT_FALSE(viewer->RightDown);
         EXPECT_TRUE(viewer->GLPanel->MouseCapture());
-        driver.MouseMove(viewer->GLPanel, ssLeft, 140, 130);
+        driver.MouseMove(viewer->GLPanel, held | ssLeft, 202, 152);
         ASSERT_EQ(viewer->EditMode, 8);
-        driver.MouseUp(viewer->GLPanel, mbLeft, shift ? ssShift : 0, 140, 130);
+        driver.MouseUp(viewer->GLPanel, mbLeft, held, 202, 152);
         EXPECT_EQ(viewer->EditMode, 7);
         EXPECT_EQ(viewer->SelectionList.size(), shift ? 1u : 0u);
     }
@@ -176,8 +178,8 @@ TEST_F(ViewerModesTest, ThePressSetsTheButtonFlagsAndTheBandEndsWithTheSelection
 TEST_F(ViewerModesTest, TheDoubleClickGuardSkipsOnePressAndGoesWithTheRelease) {
     OpenClearing();
     viewer->SetEditMode(7);
+    driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, 200, 150);
     viewer->SelectionList = {viewer->InstanceFile->PlaceableList[0].get()};
-    driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, 100, 100);
     viewer->GLPanelDblClick(viewer->GLPanel);
     EXPECT_TRUE(viewer->DoubleClickGuard);
     EXPECT_FALSE(viewer->LeftDown);
@@ -371,11 +373,14 @@ TEST_F(ViewerModesTest, AMovedDoorSnapsToTheTileDoorHookUnderItsGhost) {
     EXPECT_EQ(door->Appearance, static_cast<uint32_t>(hook.Door->m_nType));
     EXPECT_NEAR(std::fabs(Quaternion::Dot(door->Orientation, hook.Orientation)), 1.0f, 1e-4f);
     EXPECT_TRUE(viewer->Ghosts.empty());
-    // A door standing on the hook already keeps it: nothing changes and the ghost stays.
+    // A door standing on the hook already keeps it: nothing changes, and the moved door is
+    // shown where it stood again in place of its ghost.
     door->Appearance = static_cast<uint32_t>(hook.Door->m_nType) + 1;
+    door->SetVisible(false);
     snapOnce();
     EXPECT_EQ(door->Appearance, static_cast<uint32_t>(hook.Door->m_nType) + 1);
-    EXPECT_EQ(viewer->Ghosts.size(), 1u);
+    EXPECT_TRUE(viewer->Ghosts.empty());
+    EXPECT_NE(door->SceneObject->GetScene(), nullptr);
     viewer->ClearGhosts();
     viewer->SelectionList.clear();
 }

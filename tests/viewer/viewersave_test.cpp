@@ -142,12 +142,13 @@ TEST_F(ViewerSaveTest, AFailedStartLocationLeavesTheModuleWithoutOne) {
 TEST_F(ViewerSaveTest, AHalfDrawnOutlineGoesAsOneUndoStepBeforeTheChecks) {
     OpenArea("kr_clearing");
     TKRBase* trigger = viewer->InstanceFile->TriggerList[0].get();
+    const size_t triggers = viewer->InstanceFile->TriggerList.size();
     viewer->SelectionList.push_back(trigger);
     viewer->SetCurrentPolygon(dynamic_cast<TKRPolygon*>(trigger));
     viewer->PolygonBeingDrawn = 1;
     const int32_t undoBefore = undo.GetUndoCount();
     EXPECT_TRUE(viewer->Save());
-    EXPECT_TRUE(viewer->InstanceFile->TriggerList.empty());
+    EXPECT_EQ(viewer->InstanceFile->TriggerList.size(), triggers - 1);
     EXPECT_EQ(undo.GetUndoCount(), undoBefore + 1);
     EXPECT_EQ(viewer->PolygonBeingDrawn, 0);
     EXPECT_EQ(viewer->GetCurrentPolygon(), nullptr);

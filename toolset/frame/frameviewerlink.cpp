@@ -1,6 +1,7 @@
 #include "frame/frameviewerlink.h"
 
 #include "frame/framaininventory.h"
+#include "frame/framainpalette.h"
 #include "frame/frame.h"
 #include "module/ifo.h"
 #include "module/module.h"
@@ -66,4 +67,19 @@ void TFrameViewerLink::RefreshAreaNode(const CResRef& resRef) {
 
 CExoString TFrameViewerLink::OpenConversationEditor(const CExoString& name) {
     return frame_.OpenConversationEditor(name);
+}
+
+void TFrameViewerLink::SelectInstanceNode(int32_t kind, int32_t index) {
+    if (frame_.fraInventory != nullptr) frame_.fraInventory->SelectInstanceNode(kind, index);
+}
+
+void TFrameViewerLink::RenameInstanceNode(const CResRef& area, int32_t kind, const CExoString& text, int32_t index) {
+    if (frame_.fraInventory != nullptr) frame_.fraInventory->RenameInstanceNode(area, kind, text, index);
+}
+
+plat::ui::TTreeView* TFrameViewerLink::ActivePaletteTree() { return frame_.GetActivePaletteTree(); }
+
+void TFrameViewerLink::ReleaseStartLocationButton() {
+    if (frame_.fraPalettes != nullptr && frame_.fraPalettes->sbStartLocation != nullptr)
+        frame_.fraPalettes->sbStartLocation->SetDown(false);
 }

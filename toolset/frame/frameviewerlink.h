@@ -27,6 +27,10 @@ public:
     void RenameAreaNode(const CResRef& resRef, const CExoString& text) override;
     void RefreshAreaNode(const CResRef& resRef) override;
     CExoString OpenConversationEditor(const CExoString& name) override;
+    void SelectInstanceNode(int32_t kind, int32_t index) override;
+    void RenameInstanceNode(const CResRef& area, int32_t kind, const CExoString& text, int32_t index) override;
+    plat::ui::TTreeView* ActivePaletteTree() override;
+    void ReleaseStartLocationButton() override;
 
 private:
     TfrmFrame& frame_;

@@ -304,7 +304,7 @@ public:
     // The snapshot of the objects about to move and their positions.
     void BeginMove(const std::vector<TKRBase*>* list);
     // A new action with one move step per snapshot object whose position changed (exactly);
-    // empty when nothing moved. The snapshot stays until the next BeginMove.
+    // empty when nothing moved. The record closes: without a new BeginMove it does nothing.
     void EndMove();
     // Sets the position; given an action, records the move back and forth.
     void MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action);

@@ -181,14 +181,18 @@ void TGITFile::BeginMove(const std::vector<TKRBase*>* list) {
 
 void TGITFile::EndMove() {
     if (!MoveObjects) return;
+    // The record closes here, so that a second call records nothing.
+    const std::unique_ptr<std::vector<TKRBase*>> objects = std::move(MoveObjects);
+    const std::vector<Vector> positions = std::move(MovePositions);
+    MovePositions.clear();
     auto* action = new TUserAction;
     RecordAction(action);
     // The snapshot outlives the move: objects the file no longer holds are left alone.
     const std::unordered_set<const TKRBase*> held = HeldObjects();
-    for (size_t i = 0; i < MoveObjects->size() && i < MovePositions.size(); ++i) {
-        TKRBase* object = (*MoveObjects)[i];
+    for (size_t i = 0; i < objects->size() && i < positions.size(); ++i) {
+        TKRBase* object = (*objects)[i];
         if (held.count(object) == 0) continue;
-        const Vector from = MovePositions[i];
+        const Vector from = positions[i];
         const Vector to = object->Position;
         if (from.x != to.x || from.y != to.y || from.z != to.z) MoveInstance(object, from, to, action);
     }

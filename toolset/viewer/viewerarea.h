@@ -431,7 +431,78 @@ public:
     int32_t DeleteInstancesInBand(bool& newStep, float minX, float maxX, float minY, float maxY);
     std::vector<TAreaTile*> EraseQueue;  // not owned
 
+    // ---- Object editing: picking and selection, moving and rotating, placing and outlines,
+    // and the object modes' share of the pointer handlers.
+    static constexpr uint32_t kBadOutlineStrRef = 67328;
+    static constexpr uint32_t kNothingToPlaceStrRef = 67342;
+    static constexpr uint32_t kItemNotPlaceableStrRef = 67364;
+    // Object kind 14 places nothing.
+    static constexpr int32_t kKindNotPlaceable = 14;
+    // Picks at the pointer and selects what lies there; the instance picked or null.
+    TKRBase* PickAndSelectObject(int x, int y, TShiftState shift);
+    TKRPolygon* PickPolygon(int x, int y, TInstanceList& list, TShiftState shift);
+    TKRPolygon* PickTrigger(int x, int y, TShiftState shift);
+    TKRPolygon* PickEncounter(int x, int y, TShiftState shift);
+    // Renumbers the pick orders; mode 1 sends the current polygon to the back, any other mode
+    // brings it to the front.
+    void ReorderPolygons(int32_t mode, TInstanceList& list);
+    void ReorderTriggers(int32_t mode);
+    void ReorderEncounters(int32_t mode);
+    // The band between the band start and the ground point, turned by the camera yaw; the
+    // point-object kinds answer how many were added.
+    int32_t BandSelectObjects(const std::vector<TKRBase*>& list);
+    void BandSelectPolygons(TInstanceList& list);
+    int32_t BandSelectCreatures();
+    int32_t BandSelectDoors();
+    int32_t BandSelectItems();
+    int32_t BandSelectPlaceables();
+    int32_t BandSelectSounds();
+    int32_t BandSelectStores();
+    int32_t BandSelectWaypoints();
+    void BandSelectTriggers();
+    void BandSelectEncounters();
+    void FinishObjectRubberBand();
+    // Turns the selection by pi / steps about Z (direction 1 counter-clockwise), snapped.
+    void RotateSelection(int32_t steps, int32_t direction);
+    void MovePolygons(float x, float y, float z);
+    void UpdateSelectedSoundSources();
+    void MoveSelectionStep(int x, int y, bool height, float hitX, float hitY, float hitZ);
+    // The dispatch of a press in mode 10 by the object kind.
+    void PlaceAtCursor(plat::ui::TMouseButton button, TShiftState shift, int y, int x);
+    void PlaceCreature(plat::ui::TMouseButton button, int x, int y);
+    void PlacePlaceable(plat::ui::TMouseButton button, int x, int y);
+    void PlaceDoor(plat::ui::TMouseButton button, int x, int y);
+    void PlaceItem(plat::ui::TMouseButton button, int x, int y);
+    void PlaceStore(plat::ui::TMouseButton button, int x, int y);
+    void PlaceSound(plat::ui::TMouseButton button, int x, int y);
+    void PlaceWaypoint(plat::ui::TMouseButton button, int x, int y);
+    void PlaceStartLocation(plat::ui::TMouseButton button, TShiftState shift, int x, int y);
+    void ReportKindNotPlaceable();
+    void PlacePolygonPoint(int x, int y, bool close);
+    bool ValidatePolygon(TKRPolygon* polygon);
+    // The object modes' share of the press, move, release and double-click.
+    void ObjectModePress(plat::ui::TMouseButton button, TShiftState shift, int x, int y);
+    void ObjectModeMove(TShiftState shift, int x, int y);
+    void ObjectModeRelease(plat::ui::TMouseButton button, TShiftState shift);
+    // True when the double-click closed an outline.
+    bool ObjectModeDoubleClick();
+    // Closes the move record when one is open; a second call does nothing.
+    void CloseMoveRecord();
+    // The end of a move in mode 9, by the release (which snaps a moved door) or by Escape.
+    void FinishMove(bool snapDoor);
+    Vector PolygonReference;  // the ground point of the last polygon pick
+    Vector MoveReference;     // the ground point of the last move step
+    bool MultiSelection = false;
+
 private:
+    // The point objects of the move: every selected instance but doors and outlines.
+    void MovePointObjects(int y, bool height);
+    void FollowWithDoorGhost(int x, int y);
+    // The common steps of placing a point object; `place` creates the instance at the pick.
+    template <class Create>
+    void PlacePointObject(plat::ui::TMouseButton button, int x, int y, int32_t queryMode, bool meshParts,
+                          bool emptyFirst, Create create);
+    int PickAt(int x, int y, Vector& hit);
     void BuildCameraStrip();
     void ReseatList(TInstanceList& list, bool takeOutFirst);
     void ReseatOutlines(TInstanceList& list);

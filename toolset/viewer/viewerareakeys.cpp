@@ -98,6 +98,7 @@ void TfrmViewerArea::KeyDown(TObject*, uint16_t& key, TShiftState) {
                     if (ObjectKind == kKindStartLocation) SetObjectKind(kKindCreature);
                     break;
                 case 11: SetEditMode(7); break;
+                case 9: FinishMove(false); break;
                 case 5: SetEditMode(1); break;
                 default: break;
             }
@@ -296,7 +297,8 @@ void TfrmViewerArea::PerformHeldCameraAction() {
         case 8: CameraOrbit(1, 0); break;
         case 9: CameraZoom(true); break;
         case 10: CameraZoom(false); break;
-        // 11 and 12 turn the selection with the object editing of the view.
+        case 11: RotateSelection(128, 0); break;
+        case 12: RotateSelection(128, 1); break;
         default: break;
     }
 }

@@ -79,12 +79,12 @@ void TfrmViewerArea::SetEditMode(int32_t mode) {
     if (IsObjectMode(mode) && g_pInstanceFrame != nullptr)
         g_pInstanceFrame->SetAreaViewButtonDown(TAreaViewButton::sbModeObject, true);
     if (mode == 9) {
-        // An empty selection opens nothing, so that no earlier snapshot is recorded again.
+        // A record left open by a drag whose release never came is ended first, once.
+        CloseMoveRecord();
         MoveRecordOpen = !SelectionList.empty();
         if (MoveRecordOpen) InstanceFile->BeginMove(&SelectionList);
-    } else if (PreviousMode == 9 && MoveRecordOpen) {
-        MoveRecordOpen = false;
-        InstanceFile->EndMove();
+    } else if (PreviousMode == 9) {
+        CloseMoveRecord();
     }
 }
 
@@ -236,15 +236,8 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
             }
             break;
         case 7:
-            if (button == mbLeft && (shift & ssAlt) != 0) {
-                SetEditMode(9);
-            } else if (button == mbLeft) {
-                ClickedCreature = nullptr;
-                BandStart = GroundPoint;
-            }
-            break;
         case 10:
-            if (button == mbLeft) BandStart = GroundPoint;
+            ObjectModePress(button, shift, x, y);
             break;
         default:
             break;
@@ -328,7 +321,8 @@ void TfrmViewerArea::GLPanelMouseMove(TObject*, TShiftState shift, int x, int y)
                 EditMode = 6;
             break;
         case 7:
-            if (LeftDown && !RightDown && !Same(GroundPoint, BandStart)) SetEditMode(8);
+        case 9:
+            ObjectModeMove(shift, x, y);
             break;
         default:
             break;
@@ -424,16 +418,8 @@ void TfrmViewerArea::GLPanelMouseUp(TObject*, TMouseButton button, TShiftState s
             SetEditMode(1);
             break;
         case 8:
-            if (!withShift) SelectionList.clear();
-            SetEditMode(7);
-            break;
         case 9:
-            SnapMovedDoor();
-            EditMode = 7;
-            if (MoveRecordOpen) {
-                MoveRecordOpen = false;
-                InstanceFile->EndMove();
-            }
+            ObjectModeRelease(button, shift);
             break;
         case 10:
             if ((!ShiftHeld && ObjectKind != kKindTrigger && ObjectKind != kKindEncounter) || DoubleClickGuard) {
@@ -454,7 +440,7 @@ void TfrmViewerArea::GLPanelMouseUp(TObject*, TMouseButton button, TShiftState s
 }
 
 void TfrmViewerArea::GLPanelDblClick(TObject*) {
-    if ((ObjectKind == kKindTrigger || ObjectKind == kKindEncounter) && PolygonBeingDrawn != 0) return;
+    if (ObjectModeDoubleClick()) return;
     if (SelectionList.size() != 1) return;
     DoubleClickGuard = true;
     LeftDown = false;

@@ -226,10 +226,12 @@ void TfrmViewerArea::ReseatList(TInstanceList& list, bool takeOutFirst) {
             scenes.push_back(scene);
         }
     }
-    for (size_t i = 0; i < list.size(); ++i) {
+    for (const auto& object : list) ReseatOne(object.get());
+    // Back into the scene only once all have dropped: a placeable put back at once would be
+    // found by the drops of the ones after it, which would then stand on it.
+    for (size_t i = 0; takeOutFirst && i < list.size(); ++i) {
         TKRBase* object = list[i].get();
-        ReseatOne(object);
-        if (takeOutFirst && object != nullptr && object->SceneObject != nullptr && scenes[i] != nullptr)
+        if (object != nullptr && object->SceneObject != nullptr && scenes[i] != nullptr)
             object->SceneObject->AddToScene(scenes[i]);
     }
     HitWalkMeshes();

@@ -121,7 +121,8 @@ TTileDoorHook TfrmViewerArea::NearestTileDoorHook(const TTileSetTile* tile, cons
 
 TTileDoorHook TfrmViewerArea::TileDoorHookAt(const Vector& world) const {
     TTileDoorHook hook;
-    if (!Area || world.x < 0.0f || world.y < 0.0f) return hook;
+    // Written so that a point that is not a number never becomes a cell.
+    if (!Area || !(world.x >= 0.0f) || !(world.y >= 0.0f)) return hook;
     const int32_t column = static_cast<int32_t>(world.x / TArea::kTileSize);
     const int32_t row = static_cast<int32_t>(world.y / TArea::kTileSize);
     if (column >= Area->Width || row >= Area->Height) return hook;

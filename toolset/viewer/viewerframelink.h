@@ -14,6 +14,7 @@ namespace plat::ui {
 class TAction;
 class TMenuItem;
 class TToolButton;
+class TTreeView;
 }  // namespace plat::ui
 
 class TKRStartPositionInstance;
@@ -91,4 +92,15 @@ public:
         (void)name;
         return CExoString();
     }
+
+    // Object editing. The module contents tree selects the leaf of the open area holding
+    // (kind code, index), or nothing with (-1, -1); a leaf's text becomes the tag.
+    virtual void SelectInstanceNode(int32_t kind, int32_t index) { (void)kind, (void)index; }
+    virtual void RenameInstanceNode(const CResRef& area, int32_t kind, const CExoString& text, int32_t index) {
+        (void)area, (void)kind, (void)text, (void)index;
+    }
+    // The tree of the palette page on show; null for none.
+    virtual plat::ui::TTreeView* ActivePaletteTree() { return nullptr; }
+    // The palette's start-location button released.
+    virtual void ReleaseStartLocationButton() {}
 };

@@ -1,0 +1,203 @@
+// Object editing in the running main window on the sample module with kr_clearing open: a
+// placeable leaf of the palette arms placing, a click places the chest as one undo step, a click
+// selects it and the Object Properties caption follows, a drag moves it as one undo step, Shift
+// and the right button turn it, and a trigger outline is drawn and closed by a double-click;
+// and the window with a selection and the placing ghost under Xvfb.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "frame/framainpalette.h"
+#include "module/undomanager.h"
+#include "modulefixture.h"
+#include "objects/placeableinstance.h"
+#include "objects/polygon.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/testkit/displaygrab.h"
+#include "viewer/viewerarea.h"
+
+namespace {
+
+using namespace plat::ui;
+
+TTreeNode* Find(TTreeView* tree, const std::string& caption) {
+    for (int i = 0; i < tree->Items().Count(); ++i)
+        if (plat::rtl::ToAnsi(tree->Items().Item(i)->Text()) == caption) return tree->Items().Item(i);
+    return nullptr;
+}
+
+class ObjectEditingFrameTest : public krtest::ModuleFrameTest {
+protected:
+    void SetUp() override {
+        ModuleFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        StartFrame();
+        frame->SetClientWidth(1100);
+        frame->SetClientHeight(760);
+        frame->Show();
+        driver.ProcessMessages();
+        OpenSampleModule(UserModule("kr_sample.mod"));
+        ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+        viewer = frame->AreaViewer;
+        ASSERT_NE(viewer, nullptr);
+        driver.ProcessMessages();
+    }
+    void TearDown() override {
+        if (frame != nullptr) {
+            for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
+            frame->Modified = 0;
+        }
+        ModuleFrameTest::TearDown();
+    }
+    void Choose(TToolButton* button, TTreeView* tree, const std::string& leaf) {
+        TfraMainPalette* pane = frame->fraPalettes;
+        driver.Click(button);
+        pane->pcMain->SetActivePage(pane->tsStandard);
+        TTreeNode* node = Find(tree, leaf);
+        ASSERT_NE(node, nullptr) << leaf;
+        node->MakeVisible();
+        driver.ProcessMessages();
+        ASSERT_TRUE(driver.SelectNode(node));
+    }
+    // A pixel of the view whose ground point lies within a unit of the world point.
+    bool PixelOver(float x, float y, int& px, int& py) {
+        const int saved = viewer->EditMode;
+        viewer->EditMode = 10;  // the ground only
+        const int width = viewer->GLPanel->ClientWidth(), height = viewer->GLPanel->ClientHeight();
+        float best = 1.0f;
+        bool found = false;
+        for (int j = 0; j < height; j += 3)
+            for (int i = 0; i < width; i += 3) {
+                viewer->UpdateGroundPoint(i, j);
+                const float d = std::hypot(viewer->GroundPoint.x - x, viewer->GroundPoint.y - y);
+                if (d < best) best = d, px = i, py = j, found = true;
+            }
+        viewer->EditMode = saved;
+        return found;
+    }
+    void Click(int px, int py, TShiftState shift = 0) {
+        driver.MouseMove(viewer->GLPanel, shift, px, py);
+        driver.MouseDown(viewer->GLPanel, mbLeft, shift | ssLeft, px, py);
+        driver.MouseUp(viewer->GLPanel, mbLeft, shift, px, py);
+        driver.ProcessMessages();
+    }
+    std::string Caption() const {
+        return frame->miObjectProperties->Visible() ? plat::rtl::ToAnsi(frame->miObjectProperties->Caption()) : "";
+    }
+    int32_t Steps() const { return g_pUndoManager->GetUndoCount(); }
+
+    TfrmViewerArea* viewer = nullptr;
+};
+
+TEST_F(ObjectEditingFrameTest, PlacesSelectsMovesAndTurnsAChestThenDrawsATrigger) {
+    TfraMainPalette* pane = frame->fraPalettes;
+    Choose(pane->tbPlaceables, pane->tvStandardPlaceables, "Chest");
+    ASSERT_EQ(viewer->EditMode, 10);
+    ASSERT_EQ(viewer->ObjectKind, TfrmViewerArea::kKindPlaceable);
+    int px = 0, py = 0, gx = 0, gy = 0, mx = 0, my = 0;
+    ASSERT_TRUE(PixelOver(40.0f, 20.0f, px, py));
+    ASSERT_TRUE(PixelOver(48.0f, 48.0f, gx, gy));
+    ASSERT_TRUE(PixelOver(44.0f, 24.0f, mx, my));
+
+    // Placed by a click: one undo step, selected, and placing ends with the release.
+    TGITFile& git = *viewer->InstanceFile;
+    const size_t placeables = git.PlaceableList.size();
+    int32_t steps = Steps();
+    Click(px, py);
+    ASSERT_EQ(git.PlaceableList.size(), placeables + 1);
+    TKRBase* chest = git.PlaceableList.back().get();
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_NEAR(chest->Position.x, 40.0f, 1.0f);
+    EXPECT_NEAR(chest->Position.y, 20.0f, 1.0f);
+    EXPECT_EQ(viewer->EditMode, 7);
+    EXPECT_EQ(Caption(), "Placeable Properties...");
+
+    // The ground empties the selection; a click on the chest selects it again.
+    Click(gx, gy);
+    EXPECT_TRUE(viewer->SelectionList.empty());
+    EXPECT_EQ(Caption(), "");
+    Click(px, py);
+    ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{chest});
+    EXPECT_EQ(Caption(), "Placeable Properties...");
+
+    // A drag carries it over the ground: one undo step.
+    steps = Steps();
+    driver.MouseMove(viewer->GLPanel, 0, px, py);
+    driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, px, py);
+    ASSERT_EQ(viewer->EditMode, 9);
+    for (int k = 1; k <= 4; ++k)
+        driver.MouseMove(viewer->GLPanel, ssLeft, px + (mx - px) * k / 4, py + (my - py) * k / 4);
+    driver.MouseUp(viewer->GLPanel, mbLeft, 0, mx, my);
+    driver.ProcessMessages();
+    EXPECT_EQ(viewer->EditMode, 7);
+    EXPECT_NEAR(chest->Position.x, 44.0f, 1.0f);
+    EXPECT_NEAR(chest->Position.y, 24.0f, 1.0f);
+    EXPECT_EQ(Steps(), steps + 1);
+    driver.Choose(frame->miUndo);
+    EXPECT_NEAR(chest->Position.x, 40.0f, 1.0f);
+    driver.Choose(frame->miRedo);
+    EXPECT_NEAR(chest->Position.x, 44.0f, 1.0f);
+
+    // Undo and Redo let go of the selection. Shift and the right button turn the chest a
+    // sixteenth of a half turn per move to the right.
+    Click(mx, my);
+    ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{chest});
+    const float before = QuaternionYawDegrees(chest->Orientation);
+    driver.MouseDown(viewer->GLPanel, mbRight, ssShift | ssRight, mx, my);
+    for (int k = 1; k <= 3; ++k) driver.MouseMove(viewer->GLPanel, ssShift | ssRight, mx + 5 * k, my);
+    driver.MouseUp(viewer->GLPanel, mbRight, ssShift, mx + 15, my);
+    EXPECT_NEAR(QuaternionYawDegrees(chest->Orientation), before + 33.75f, 1e-3f);
+    EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{chest});
+    EXPECT_TRUE(viewer->IsModified());
+
+    // A trigger outline of three clicks, closed by a double-click: one undo step.
+    Choose(pane->tbTriggers, pane->tvStandardTriggers, "Generic Trigger");
+    ASSERT_EQ(viewer->ObjectKind, TfrmViewerArea::kKindTrigger);
+    const size_t triggers = git.TriggerList.size();
+    steps = Steps();
+    int cx = 0, cy = 0;
+    for (const auto& [x, y] : {std::pair{26.0f, 15.0f}, {33.0f, 15.0f}, {33.0f, 19.0f}}) {
+        ASSERT_TRUE(PixelOver(x, y, cx, cy));
+        Click(cx, cy);
+        EXPECT_EQ(viewer->EditMode, 10);
+    }
+    driver.DoubleClick(viewer->GLPanel);
+    driver.MouseUp(viewer->GLPanel, mbLeft, 0, cx, cy);
+    driver.ProcessMessages();
+    ASSERT_EQ(git.TriggerList.size(), triggers + 1);
+    auto* trigger = dynamic_cast<TKRPolygon*>(git.TriggerList.back().get());
+    EXPECT_EQ(trigger->Vertices.count, 3);
+    EXPECT_EQ(Steps(), steps + 1);
+    EXPECT_EQ(viewer->EditMode, 7);
+    EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{trigger});
+    EXPECT_EQ(Caption(), "Trigger Properties...");
+}
+
+TEST_F(ObjectEditingFrameTest, SavesTheWindowWithASelectionAndAGhost) {
+    if (!std::getenv("KRT_OBJECTEDIT_XVFB")) GTEST_SKIP() << "runs under Xvfb only";
+    TfraMainPalette* pane = frame->fraPalettes;
+    Choose(pane->tbPlaceables, pane->tvStandardPlaceables, "Chest");
+    int px = 0, py = 0, gx = 0, gy = 0;
+    ASSERT_TRUE(PixelOver(26.0f, 24.0f, px, py));
+    ASSERT_TRUE(PixelOver(34.0f, 22.0f, gx, gy));
+    // Shift keeps placing: the new chest is selected and the ghost waits for the next one.
+    viewer->ShiftHeld = true;
+    Click(px, py, ssShift);
+    ASSERT_EQ(viewer->EditMode, 10);
+    ASSERT_FALSE(viewer->SelectionList.empty());
+    ASSERT_FALSE(viewer->Ghosts.empty());
+    driver.MouseMove(viewer->GLPanel, ssShift, gx, gy);
+    for (int i = 0; i < 5; ++i) {
+        bool done = false;
+        frame->RenderOnIdle(nullptr, done);
+        driver.ProcessMessages();
+    }
+    const plat::testkit::Image image = plat::testkit::GrabFromDisplay(frame);
+    viewer->ShiftHeld = false;
+    ASSERT_GT(image.width, 0);
+    EXPECT_TRUE(plat::testkit::SaveImage(image, KR_OBJECTEDIT_SCREENSHOT));
+}
+
+}  // namespace
