@@ -100,6 +100,8 @@ void TdlgGeneratorChooser::FillPaletteTree() {
         node->SetData(FRecords.back().get());
     }
     tvGeneratorPalette->AlphaSort(true);
+    for (TTreeNode* node = tvGeneratorPalette->Items().GetFirstNode(); node; node = node->getNextSibling())
+        node->Expand(false);
     tvGeneratorPalette->Items().EndUpdate();
 }
 

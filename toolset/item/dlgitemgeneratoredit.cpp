@@ -255,6 +255,7 @@ void TdlgItemGeneratorEdit::FillItemTree() {
     }
     OwnNodeRecords();
     tvItems->AlphaSort(true);
+    for (TTreeNode* node = tvItems->Items().GetFirstNode(); node; node = node->getNextSibling()) node->Expand(false);
     tvItems->Items().EndUpdate();
 }
 
