@@ -256,6 +256,7 @@ TEST_F(GeneratorEditorTest, TheFormRoundTripsThroughASavedFile) {
         d.Screenshot(dialog, "basic");
 
         d.SelectTab(dialog->pcProperties, dialog->tsAdvanced);
+        d.Screenshot(dialog, "advanced");
         d.Pick(dialog->cbTreasureValue, 4);
         d.Click(dialog->cbScaleByLevel);
         dialog->eTag->SetText(u"WAYSIDE");
@@ -315,9 +316,19 @@ TEST_F(GeneratorEditorTest, NestedItemEditorsGiveTheIdleHandlerBack) {
         host.restores = host.contexts = 0;
         auto owner = std::make_unique<PreviewOwnerForm>();
         TdlgItemGeneratorEdit* dialog = Editor("kr_rig_common", false, c.previewOwner ? owner.get() : nullptr);
-        TTreeNode* blade = FindNode(dialog->tvItems, "Traveller's Blade");
-        ASSERT_NE(blade, nullptr);
         ModalScript script;
+        script.Form("dlgItemGeneratorEdit", Match::Any(), [&](TForm&, Driver& d) {
+            // A right click selects the node under the mouse for the menu, whose Edit opens it.
+            TTreeNode* blade = FindNode(dialog->tvItems, "Traveller's Blade");
+            ASSERT_NE(blade, nullptr);
+            dialog->tvItems->SetSelected(FindNode(dialog->tvItems, "Weapons"));
+            const TRect row = dialog->tvItems->NodeRect(blade);
+            d.MouseDown(dialog->tvItems, mbRight, ssRight, row.Left + 30, (row.Top + row.Bottom) / 2);
+            d.MouseUp(dialog->tvItems, mbRight, 0, row.Left + 30, (row.Top + row.Bottom) / 2);
+            EXPECT_EQ(dialog->tvItems->Selected(), blade);
+            d.Click(dialog->Button2);
+        });
+        script.Popup("pmPalette", "miEdit");
         script.Form("dlgItemEdit", Match::Any(), [&](TForm& form, Driver& d) {
             auto& editor = static_cast<TdlgItemEdit&>(form);
             EXPECT_FALSE(editor.FCopy);
@@ -326,8 +337,7 @@ TEST_F(GeneratorEditorTest, NestedItemEditorsGiveTheIdleHandlerBack) {
             EXPECT_EQ(ItemAnsi(editor.eName->Text()), "Traveller's Blade");
             d.Click(editor.bCancel);
         });
-        dialog->tvItems->SetSelected(blade);
-        dialog->miEditClick(dialog->miEdit);
+        EXPECT_EQ(dialog->ShowModal(), mrCancel);
         EXPECT_EQ(owner->restarts, c.restarts);
         EXPECT_EQ(host.restores, c.restores);
         EXPECT_EQ(host.contexts, 1);
