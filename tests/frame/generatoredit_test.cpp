@@ -1,6 +1,7 @@
 // The random item generator editor over the running main window on the sample module, opened
 // on the sample generator kr_rig_common as the palette's Edit opens it: its item tree holds the
-// main window's standard and custom item palettes, a blade is dragged into the contents, and OK
+// main window's standard and custom item palettes, a blade is dragged into the contents and
+// opened in the nested item editor, which gives the idle handler back to the main window, and OK
 // writes the UTG into the work folder, which reads back with the new entry.
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "frame/palette/palettedata.h"
+#include "item/dlgitemedit.h"
 #include "item/dlgitemgeneratoredit.h"
 #include "item/itemdialoghost.h"
 #include "item/itemtexts.h"
@@ -71,7 +73,19 @@ TEST_F(GeneratorEditInFrame, ABladeDraggedInFromThePaletteIsSavedWithTheGenerato
         d.Drag(dialog->tvItems, {row.Left + 30, (row.Top + row.Bottom) / 2}, grid, {40, grid->ClientHeight() - 4});
         EXPECT_EQ(dialog->Contents().size(), 3u);
         EXPECT_EQ(grid->Row(), 2);
+        // The blade opens in the nested item editor; when it closes, the main window has its
+        // idle handler back.
+        ASSERT_TRUE(d.SelectNode(blade));
+        dialog->miEditClick(dialog->miEdit);
+        EXPECT_TRUE(static_cast<bool>(Application->OnIdle));
         d.Click(dialog->bOk);
+    });
+    script.Form("dlgItemEdit", Match::Any(), [&](TForm& form, Driver& d) {
+        auto& editor = static_cast<TdlgItemEdit&>(form);
+        EXPECT_EQ(ItemAnsi(editor.eName->Text()), "Traveller's Blade");
+        EXPECT_TRUE(static_cast<bool>(Application->OnIdle));  // the editor's own preview
+        d.Click(editor.bCancel);
+        EXPECT_FALSE(static_cast<bool>(Application->OnIdle));
     });
     ASSERT_EQ(dialog->ShowModal(), mrOk);
     dialog->Free();
