@@ -195,4 +195,50 @@ TEST_F(ItemGeneratorTest, WritesEveryFieldInOrderAndReadsBack) {
     EXPECT_TRUE(copy.ResRefList.empty());
 }
 
+// Outside files may carry names past the 16 characters of a resref and lists of any length: the
+// GFF layer reads an over-long resref as missing, so the name takes its default and the element
+// is skipped, and every other element is read in order.
+TEST_F(ItemGeneratorTest, OverlongNamesAreMissingAndLongListsReadWhole) {
+    krtest::GffImage image;
+    image.fileType = "UTG ";
+    const uint32_t lResRef = image.Label("ResRef"), lList = image.Label("ResRefList"),
+                   lElement = image.Label("ResRefElement");
+    image.fields = {
+        {CResGFF::FIELD_RESREF, lResRef, image.Data(ResRefData("kr_generator_of_long_name"))},
+        {CResGFF::FIELD_LIST, lList, krtest::GffImage::Words(image.listIndices, {2, 1, 2})},
+        {CResGFF::FIELD_RESREF, lElement, image.Data(ResRefData("kr_blade_far_too_long_to_keep"))},
+        {CResGFF::FIELD_RESREF, lElement, image.Data(ResRefData("kr_blade001"))},
+    };
+    image.structs = {
+        {0xFFFFFFFF, krtest::GffImage::Words(image.fieldIndices, {0, 1}), 2},
+        {1, 2, 1},
+        {1, 3, 1},
+    };
+    const std::vector<uint8_t> bytes = image.Bytes();
+    WriteOverrideFile("longnames.utg", std::string(bytes.begin(), bytes.end()));
+    Open("longnames");
+    TKRItemGenerator generator;
+    generator.TemplateResRef = CResRef("before");
+    generator.ReadGFF(*gff, top);
+    EXPECT_EQ(NameOf(generator.TemplateResRef), "");
+    EXPECT_EQ(Names(generator), (std::vector<std::string>{"kr_blade001"}));
+
+    constexpr int kCount = 4000;
+    krtest::BlueprintBuilder builder("UTG ");
+    CResList list;
+    ASSERT_TRUE(builder.Gff().AddList(&list, &builder.Top(), "ResRefList"));
+    for (int i = 0; i < kCount; ++i) {
+        CResStruct element;
+        ASSERT_TRUE(builder.Gff().AddListElement(&element, &list, 1));
+        builder.Gff().SetResRef(&element, CResRef(("kr_" + std::to_string(i)).c_str()), "ResRefElement");
+    }
+    gff.reset();
+    WriteBlueprint(builder, "longlist", kUtgType);
+    Open("longlist");
+    generator.ReadGFF(*gff, top);
+    ASSERT_EQ(generator.ResRefList.size(), static_cast<size_t>(kCount));
+    EXPECT_EQ(NameOf(generator.ResRefList.front()), "kr_0");
+    EXPECT_EQ(NameOf(generator.ResRefList.back()), "kr_3999");
+}
+
 }  // namespace

@@ -105,6 +105,8 @@ TEST_F(SampleBuilder, BrokenSourcesFailWithFileAndLine) {
          "2da/wingmodel.2da:5: error: MODEL names missing 'c_wing_gone.mdl'"},
         {"creature template without its ini resource", "2da/crtemplates.2da", "2 Fireblood", "2 Firebrand",
          "2da/crtemplates.2da:6: error: NAME names missing 'tmlt_Firebrand.ini'"},
+        {"blueprint to be absent that exists", "checks.txt", "absent kr_lost_blade uti", "absent kr_blade001 uti",
+         "error: 'kr_blade001.uti' is to be absent"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -108,7 +108,7 @@ struct OutputGroup {
 };
 
 struct CheckRule {
-    std::string kind;  // ref, strref, gffref, gffstrref, text
+    std::string kind;  // ref, strref, gffref, gffstrref, text, absent
     std::string table;
     std::string column;
     std::string extension;  // the target table of a row check
@@ -366,7 +366,8 @@ private:
     }
 
     // Lines "ref <table> <column> <extension> [<pattern>]", "row <table> <column> <target table>",
-    // "strref <table> <column>", "gffref <label> <extension>", "text <strref>...".
+    // "strref <table> <column>", "gffref <label> <extension>", "text <strref>...",
+    // "absent <name> <extension>".
     void ReadChecks() {
         const std::string name = Display("checks.txt");
         std::string text;
@@ -382,6 +383,10 @@ private:
             else if (t[0] == "gffstrref" && t.size() == 3) checks_.push_back({t[0], Lower(t[2]), t[1], "", origin, ""});
             else if (t[0] == "text" && t.size() >= 2)
                 for (size_t i = 1; i < t.size(); ++i) checks_.push_back({t[0], "", t[i], "", origin, ""});
+            else if (t[0] == "absent" && t.size() == 3) {
+                checks_.push_back({t[0], Lower(t[1]), "", t[2], origin, ""});
+                absent_.insert(Lower(t[1]));
+            }
             else diagnostics_.Error(name, number, "unknown check");
         });
     }
@@ -431,6 +436,14 @@ private:
                     diagnostics_.Error(rule.origin.file, rule.origin.line, "StrRef " + rule.column + " has no talk-table text");
                 continue;
             }
+            if (rule.kind == "absent") {
+                // Content names it on purpose as a blueprint that is missing: it must stay so.
+                const int type = TypeOfExtension(rule.extension);
+                if (type < 0 || Present(rule.table, static_cast<uint16_t>(type)))
+                    diagnostics_.Error(rule.origin.file, rule.origin.line,
+                                       "'" + rule.table + "." + rule.extension + "' is to be absent");
+                continue;
+            }
             if (rule.kind == "gffstrref") {
                 // Every DWORD field of the label in GFF files of the file type names a StrRef
                 // with a text.
@@ -452,6 +465,7 @@ private:
                     start = bar + 1;
                 }
                 auto present = [&](const std::string& value) {
+                    if (absent_.count(Lower(value)) > 0) return true;
                     for (int type : types)
                         if (type >= 0 && Present(value, static_cast<uint16_t>(type))) return true;
                     return false;
@@ -614,6 +628,7 @@ private:
     std::map<uint32_t, std::pair<TalkEntry, Origin>> talk_;
     std::vector<std::pair<std::string, Origin>> soundRefs_;
     std::set<std::pair<std::string, uint16_t>> present_;
+    std::set<std::string> absent_;  // names of "absent" checks, lower case
     std::vector<MediaItem> images_, sounds_, boxes_;
     bool imagesRead_ = false, soundsRead_ = false, boxesRead_ = false;
 };

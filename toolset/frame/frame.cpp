@@ -207,6 +207,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     g_pContentsFrame = this;
     g_pBuildHost = this;
     g_pPlotHost = this;
+    g_pItemDialogHost = this;
     UpdateWebsiteItem();
 }
 

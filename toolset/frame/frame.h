@@ -16,6 +16,7 @@
 #include "frame/contentsframelink.h"
 #include "frame/framaininventory.h"
 #include "frame/framainpalette.h"
+#include "item/itemdialoghost.h"
 #include "objects/instancelinks.h"
 #include "objects/template.h"
 #include "plat/rtl/classes.h"
@@ -69,7 +70,8 @@ inline constexpr const char* kGameRegistryKey = "SOFTWARE\\Halcyte\\KRV\\Korvess
 inline constexpr int kCategoryListCount = 19;
 
 class TfrmFrame : public plat::ui::TForm, public TInstanceFrameLink, public BuildHost, public PlotHost,
-                  public TContentsFrameLink, public ConversationHost, public DialogHost {
+                  public TContentsFrameLink, public ConversationHost, public DialogHost,
+                  public ItemDialogHost {
     PLAT_CLASS(TfrmFrame, plat::ui::TForm)
 public:
     using TObject = plat::rtl::TObject;
@@ -130,6 +132,10 @@ public:
     void UpdateCaption(const CExoString& fileName);
     void SetStatusMode(int mode);
 
+    // What the item dialogs ask of the main window.
+    void CopyPaletteTree(uint16_t resourceType, bool custom, plat::ui::TTreeView* target) override;
+    void MakeViewerContextCurrent() override;
+
     // Design, settings and layout.
     void Localize();
     void ApplySettings() override;
@@ -158,7 +164,7 @@ public:
     void ApplicationHint(TObject* sender);
 
     // Idle loop.
-    void RestoreIdleHandler();
+    void RestoreIdleHandler() override;
     void RenderOnIdle(TObject* sender, bool& done);
 
     // Areas and editor tabs. The current viewer is AreaViewer: the single viewer in pArea, or

@@ -107,6 +107,7 @@ TfrmFrame::~TfrmFrame() {
     if (g_pContentsFrame == this) g_pContentsFrame = nullptr;
     if (g_pBuildHost == this) g_pBuildHost = nullptr;
     if (g_pPlotHost == this) g_pPlotHost = nullptr;
+    if (g_pItemDialogHost == this) g_pItemDialogHost = nullptr;
 }
 
 void TfrmFrame::CreateCategoryLists() {

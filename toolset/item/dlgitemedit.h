@@ -14,6 +14,7 @@
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
 #include "item/colorpicker.h"
+#include "item/itemdialoghost.h"
 #include "objects/item.h"
 #include "objects/objectdata.h"
 #include "plat/rtl/streams.h"
@@ -46,7 +47,7 @@ struct ItemPropertyChoice {
     uint8_t CostTable = 0;
 };
 
-class TdlgItemEdit : public plat::ui::TForm, public TColorPickerOwner {
+class TdlgItemEdit : public plat::ui::TForm, public TColorPickerOwner, public PreviewIdleOwner {
     PLAT_CLASS(TdlgItemEdit, plat::ui::TForm)
 public:
     static constexpr int32_t kResTypeUti = 2025;
@@ -166,6 +167,7 @@ public:
     // The preview: idle rendering and the mouse.
     enum class DragMode { None, Move, Turn };
     void StartIdleAnimation();
+    void RestartPreviewIdle() override { StartIdleAnimation(); }
     void PreviewIdle(bool& done);
     void FormPaint(plat::rtl::TObject* sender);
     void FormClose(plat::rtl::TObject* sender, plat::ui::TCloseAction& action);

@@ -1,0 +1,41 @@
+// What the item dialogs ask of the window that opened them and of the main window. A dialog
+// with a 3-D preview of its own implements PreviewIdleOwner, so that a dialog it opens can give
+// the idle handler back to it; the main window implements ItemDialogHost and installs it in
+// g_pItemDialogHost, which stays null while no main window exists. Every caller skips its call
+// when the window it needs is absent.
+#pragma once
+#include <cstdint>
+
+namespace plat::rtl { class TComponent; }
+namespace plat::ui { class TTreeView; }
+
+class PreviewIdleOwner {
+public:
+    virtual ~PreviewIdleOwner() = default;
+    // Puts this window's preview animation back as the application's idle handler.
+    virtual void RestartPreviewIdle() = 0;
+};
+
+class ItemDialogHost {
+public:
+    virtual ~ItemDialogHost() = default;
+
+    // Appends the nodes of the main window's standard or custom palette tree of a blueprint type
+    // to the tree; a top-level category the tree already holds (same text, no data) takes the
+    // children. Node data are the palette's {resource type, resref} records, which stay the
+    // palette's: a caller that keeps the nodes past the palette's next change copies them.
+    virtual void CopyPaletteTree(uint16_t resourceType, bool custom, plat::ui::TTreeView* target) = 0;
+    // Re-installs the main window's idle handler.
+    virtual void RestoreIdleHandler() = 0;
+    // Makes the current area viewer's GL context current again; nothing without a viewer.
+    virtual void MakeViewerContextCurrent() = 0;
+    // The context nested previews share their display lists with; null for none.
+    virtual void* ViewerRenderContext() { return nullptr; }
+};
+
+// The main window; null while it does not exist. Not owned.
+extern ItemDialogHost* g_pItemDialogHost;
+
+// Gives the idle handler back after a nested dialog with its own preview closed: to `owner` when
+// it has a preview of its own, else to the main window.
+void RestoreOwnerIdleHandler(plat::rtl::TComponent* owner);
