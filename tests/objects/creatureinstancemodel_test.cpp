@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/part.h"
+#include "veyra/scene/scene.h"
 
 namespace {
 
@@ -136,10 +138,14 @@ protected:
         items[kTorch] = {"1", "2", "0", "w_torch", "10", "1", "1", "0", "1", "1", "13", "", "Torch"};
         items[kBow] = {"1", "3", "0", "w_bow", "10", "1", "1", "1", "1", "1", "0", "", "Bow"};
         items[kCloak] = {"2", "2", "1", "cloak", "10", "1", "1", "0", "0", "0", "0", "", "Cloak"};
+        // RotateOnGround: the axe lies turned about Y, the dagger about X.
+        for (std::vector<std::string>& row : items) row.emplace_back("");
+        items[kAxe].back() = "1";
+        items[kDagger].back() = "2";
         WriteTable("baseitems", krtest::TwoDaText({"InvSlotWidth", "InvSlotHeight", "ModelType", "ItemClass",
                                                    "BaseCost", "Stacking", "ItemMultiplier", "RangedWeapon",
                                                    "WeaponType", "WeaponWield", "PropColumn", "DefaultModel",
-                                                   "Label"},
+                                                   "Label", "RotateOnGround"},
                                                   items));
         creatureBaseItems.Load();
         g_pBaseItemArray = &creatureBaseItems;
@@ -154,7 +160,7 @@ protected:
         text += "endmodelgeom " + name + "\n";
         if (idles) {
             for (const char* animation : {"pause1", "cpause1"})
-                text += std::string("newanim ") + animation + " " + name + "\n  length 1\n  transtime 0\n  animroot " +
+                text += std::string("newanim ") + animation + " " + name + "\n  length 5\n  transtime 0\n  animroot " +
                         name + "\n  node dummy " + name + "\n    parent NULL\n  endnode\ndoneanim " + animation +
                         " " + name + "\n";
         }
@@ -359,10 +365,8 @@ TEST_F(CreatureModelTest, PartBasedBodyWithArmourRobeAndHead) {
               (Names{"pmh0_robe004: PlayAnimation pause1 1 1 0", "pmh0_robe004: PlayAnimation cpause1 1 1 0"}));
     const Names bodyAnimations = RecordedCallsStartingWith("pmh0: PlayAnimation");
     EXPECT_EQ(bodyAnimations, (Names{"pmh0: PlayAnimation pause1 1 1 0", "pmh0: PlayAnimation cpause1 1 1 0"}));
-    const Names updates = RecordedCallsStartingWith("pmh0: Update");
-    ASSERT_GE(updates.size(), 2u);
-    EXPECT_EQ(updates[0], "pmh0: Update 0.9");
-    EXPECT_EQ(updates.back(), "pmh0: Update 1");
+    // The robe idles with the body without advancing it once more.
+    EXPECT_EQ(RecordedCallsStartingWith("pmh0: Update"), (Names{"pmh0: Update 0.9", "pmh0: Update 1"}));
     // The body plays first.
     const auto first = std::find_if(RecordedCalls().begin(), RecordedCalls().end(),
                                     [](const std::string& call) { return call.find("PlayAnimation") != call.npos; });
@@ -375,6 +379,76 @@ TEST_F(CreatureModelTest, PartBasedBodyWithArmourRobeAndHead) {
     EXPECT_NE(std::find(names.begin(), names.end(), "pmh0_HEAD002"), names.end());
     EXPECT_EQ(std::find(names.begin(), names.end(), "pmh0_chest005"), names.end());
     EXPECT_EQ(names.size(), 1u + 17u + 1u + 1u);
+}
+
+TEST_F(CreatureModelTest, RobeWingsAndTailIdleWithTheBodyEachAdvancingOnce) {
+    WriteModel("pmh0_robe004");
+    for (const bool inScene : {false, true}) {
+        SCOPED_TRACE(inScene ? "in a scene" : "outside a scene");
+        RecordedCalls().clear();
+        Scene* scene = inScene ? Scene::Create("cm_idle") : nullptr;
+        auto creature = PartBased();
+        creature->Wings = 1;
+        creature->Tail = 1;
+        Equip(*creature, TKRCreatureInstance::kArmourSlot, kArmour)->Parts[TKRCreatureInstance::kRobePart] = 4;
+        creature->OwnerScene = scene;
+        Gob* body = Body(*creature);
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->GetScene(), scene);
+        EXPECT_EQ(Children(body), (Names{"c_tail_scaled", "c_wing_feather", "pmh0_robe004"}));
+        for (const std::string model : {"pmh0", "pmh0_robe004", "c_wing_feather", "c_tail_scaled"})
+            EXPECT_EQ(RecordedCallsStartingWith(model + ": Update"),
+                      (Names{model + ": Update 0.9", model + ": Update 1"}));
+        // Both steps count, in a scene as well.
+        float time = 0.0f;
+        float length = 0.0f;
+        ASSERT_NE(body->GetAnimation("cpause1", &time, &length), nullptr);
+        EXPECT_NEAR(time, 1.9f, 1e-4f);
+        creature.reset();
+        delete scene;
+    }
+}
+
+TEST_F(CreatureModelTest, WeaponsInTheHandsTakeTheHandsTurnNotTheirTurnOnTheGround) {
+    ASSERT_FALSE(GroundRotation(kAxe) == Quaternion());
+    ASSERT_FALSE(GroundRotation(kDagger) == Quaternion());
+    auto creature = PartBased();
+    creature->SetOrientation(1, 0, 0, 0);
+    for (const auto& [slot, baseItem] : {std::pair{TKRCreatureInstance::kRightHandSlot, int32_t{kAxe}},
+                                         std::pair{TKRCreatureInstance::kLeftHandSlot, int32_t{kDagger}}}) {
+        // As read from an instance file, the item holds its turn on the ground.
+        const Quaternion ground = GroundRotation(baseItem);
+        Equip(*creature, slot, baseItem)->SetOrientation(ground.w, ground.x, ground.y, ground.z);
+    }
+    Gob* body = Body(*creature);
+    ASSERT_NE(body, nullptr);
+    // q and -q are the same turn.
+    auto expectSameTurn = [](const Quaternion& a, const Quaternion& b) {
+        const float dot = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+        EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << a.w << " " << a.x << " " << a.y << " " << a.z;
+    };
+    auto expectHeld = [&](const char* node) {
+        SCOPED_TRACE(node);
+        Gob* weapon = nullptr;
+        for (int i = 0; i < body->children.count; ++i)
+            if (Hanging(body->children[i]) == std::string(node) + "*") weapon = body->children[i];
+        ASSERT_NE(weapon, nullptr);
+        Vector handPosition;
+        Quaternion handTurn;
+        ASSERT_TRUE(body->GetPartWorldTransform(node, &handPosition, &handTurn));
+        expectSameTurn(weapon->GetOrientation(), handTurn);
+        expectSameTurn(weapon->GetWorldOrientation(), handTurn);
+        EXPECT_EQ(weapon->GetWorldPosition(), handPosition);
+    };
+    expectHeld("rhand");
+    expectHeld("lhand");
+    // Moved and turned with the body, they follow the hands on their next update, as a frame
+    // of the scene updates them.
+    body->SetPosition(Vector(4, 5, 0));
+    body->SetOrientation(EulerDegreesToQuaternion(30.0f, 45.0f, 0.0f));
+    for (int i = 0; i < body->children.count; ++i) body->children[i]->Update(0.0f);
+    expectHeld("rhand");
+    expectHeld("lhand");
 }
 
 TEST_F(CreatureModelTest, HelmetInPlaceOfTheHeadScaledByGender) {

@@ -11,6 +11,7 @@
 
 #include "creaturefixture.h"
 #include "objects/creaturetemplate.h"
+#include "objects/iteminstance.h"
 #include "services/krtoptions.h"
 #include "support/objects/previewengine.h"
 #include "support/mediabuilders.h"
@@ -91,15 +92,16 @@ protected:
                                                     {"1", "0", "1", "0"}}));
         std::vector<std::vector<std::string>> rows(6);
         // ModelType ItemClass DefaultModel RangedWeapon WeaponType WeaponWield PropColumn InvSlotWidth InvSlotHeight
-        rows[kBladeRow] = {"2", "w_blade", "", "", "1", "1", "0", "1", "3"};
-        rows[kBowRow] = {"0", "w_bow", "", "1", "1", "1", "0", "1", "3"};
-        rows[kArmourRow] = {"3", "aa", "", "", "", "", "6", "2", "3"};
-        rows[kHelmRow] = {"1", "helm", "", "", "", "", "7", "2", "2"};
-        rows[kShieldRow] = {"0", "it_shield", "", "", "", "7", "0", "2", "2"};
-        rows[kClawRow] = {"0", "w_claw", "", "", "1", "1", "13", "1", "1"};
+        // RotateOnGround
+        rows[kBladeRow] = {"2", "w_blade", "", "", "1", "1", "0", "1", "3", "1"};
+        rows[kBowRow] = {"0", "w_bow", "", "1", "1", "1", "0", "1", "3", ""};
+        rows[kArmourRow] = {"3", "aa", "", "", "", "", "6", "2", "3", ""};
+        rows[kHelmRow] = {"1", "helm", "", "", "", "", "7", "2", "2", ""};
+        rows[kShieldRow] = {"0", "it_shield", "", "", "", "7", "0", "2", "2", ""};
+        rows[kClawRow] = {"0", "w_claw", "", "", "1", "1", "13", "1", "1", "2"};
         WriteTable("baseitems", krtest::TwoDaText({"ModelType", "ItemClass", "DefaultModel", "RangedWeapon",
                                                    "WeaponType", "WeaponWield", "PropColumn", "InvSlotWidth",
-                                                   "InvSlotHeight"},
+                                                   "InvSlotHeight", "RotateOnGround"},
                                                   rows));
         baseItems.Load();
         ReloadTables();
@@ -308,16 +310,11 @@ TEST_F(CreaturePreviewTest, WholeModelsAttachByTheirModelTypeLetters) {
                 EXPECT_FLOAT_EQ(weapon->factors[0], k.weaponScale);
             }
             // The idle animations play on the body, and every object of the list (the body,
-            // wings and tail, not the weapons) is advanced by 0.9 seconds once; an attached
-            // object's update carries its parent along.
-            int listed = 1;
-            for (const std::string& entry : k.attached) {
-                const std::string node = entry.substr(entry.find('@') + 1);
-                listed += node == "wings" || node == "tail" ? 1 : 0;
-            }
+            // wings and tail, not the weapons) is advanced by 0.9 seconds once: the wings and
+            // the tail do not advance the body again.
             float time = 0.0f, length = 0.0f;
             ASSERT_NE(gob->GetAnimation("cpause1", &time, &length), nullptr);
-            EXPECT_NEAR(time, 0.9f * static_cast<float>(listed), 1e-4f);
+            EXPECT_NEAR(time, 0.9f, 1e-4f);
         }
     }
     EXPECT_EQ(GobRegistry::Objects().count, 0);
@@ -388,6 +385,43 @@ TEST_F(CreaturePreviewTest, WeaponsWingsAndTailFollowTheirRules) {
     EXPECT_EQ(list.count, 0);
     creature.AttachWings(gob.get(), &list);
     EXPECT_EQ(list.count, 1);
+}
+
+TEST_F(CreaturePreviewTest, WeaponsInTheHandsTakeTheHandsTurnNotTheirTurnOnTheGround) {
+    // Both weapons lie turned on the ground: the blade about Y, the claw about X.
+    ASSERT_FALSE(GroundRotation(kBladeRow) == Quaternion());
+    ASSERT_FALSE(GroundRotation(kClawRow) == Quaternion());
+    TKRCreatureTemplate creature;
+    MakeCreature(creature, kWyrm);
+    Equip(creature, 4, "kr_blade");
+    Equip(creature, 5, "kr_claw");
+    std::unique_ptr<Gob> gob(creature.BuildModel());
+    ASSERT_NE(gob, nullptr);
+    // q and -q are the same turn.
+    auto expectSameTurn = [](const Quaternion& a, const Quaternion& b) {
+        const float dot = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+        EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f) << a.w << " " << a.x << " " << a.y << " " << a.z;
+    };
+    auto expectHeld = [&](const char* weaponModel, const char* node) {
+        SCOPED_TRACE(weaponModel);
+        Gob* weapon = Child(gob.get(), weaponModel);
+        ASSERT_NE(weapon, nullptr);
+        Vector handPosition;
+        Quaternion handTurn;
+        ASSERT_TRUE(gob->GetPartWorldTransform(node, &handPosition, &handTurn));
+        expectSameTurn(weapon->GetOrientation(), handTurn);
+        expectSameTurn(weapon->GetWorldOrientation(), handTurn);
+        EXPECT_EQ(weapon->GetWorldPosition(), handPosition);
+    };
+    expectHeld("w_blade_b_011", "rhand");
+    expectHeld("w_claw_011", "lhand");
+    // Moved and turned with the body, they follow the hands on their next update, as a frame
+    // of the scene updates them.
+    gob->SetPosition(Vector(4, 5, 0));
+    gob->SetOrientation(EulerDegreesToQuaternion(90.0f, 30.0f, 0.0f));
+    for (int i = 0; i < gob->children.count; ++i) gob->children[i]->Update(0.0f);
+    expectHeld("w_blade_b_011", "rhand");
+    expectHeld("w_claw_011", "lhand");
 }
 
 TEST_F(CreaturePreviewTest, PartBasedBodiesFollowTheNameRules) {

@@ -1,15 +1,18 @@
 // The placed-object base on the real engine: defaults and casts, placement
 // handed to the engine object, the building rules of GetGob and SetVisible,
-// and the model data size through the resource bridge.
+// the model data size through the resource bridge, and the step of an object
+// list that advances each object once.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "objects/placedbase.h"
 #include "placedtestkind.h"
 #include "support/placedfixture.h"
 #include "support/placedmodels.h"
+#include "veyra/scene/behaviour.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/scene.h"
@@ -17,7 +20,25 @@
 namespace {
 
 using krtest::BoxMeshNode;
+using krtest::DummyNode;
 using krtest::PlacedModelText;
+
+// A box with a "hand" node one unit up, idling five seconds.
+std::string IdlingModelText(const std::string& name) {
+    const std::string body = BoxMeshNode(name + "_mesh", name, {-1, -1, 0}, {1, 1, 2}) +
+                             DummyNode("hand", name, "  position 0 0 1\n");
+    const std::string idle = "newanim idle " + name + "\n  length 5\n  animroot " + name + "\n  node dummy " + name +
+                             "\n    parent NULL\n  endnode\ndoneanim idle " + name + "\n";
+    std::string text = PlacedModelText(name, body);
+    text.insert(text.find("donemodel"), idle);
+    return text;
+}
+
+float IdleTime(Gob* object) {
+    float time = -1.0f;
+    float length = 0.0f;
+    return object->GetAnimation("idle", &time, &length) ? time : -1.0f;
+}
 
 // An engine object that counts the calls the base must or must not make.
 struct CountingGob : Gob {
@@ -210,6 +231,73 @@ TEST_F(PlacedBase, ObjectListHelpersSkipNullEntries) {
     UpdateAllObjects(objects, 0.5f);
     PlayAnimationOnAll(objects, "nothing", 1.0f, 1, 0.0f);
     EXPECT_EQ(a->animRuns.count, 0);  // the model has no such animation
+}
+
+TEST_F(PlacedBase, UpdateAllObjectsAdvancesEveryObjectOnceAndParentsFirst) {
+    WriteModel("pb_idle", IdlingModelText("pb_idle"));
+    struct Case {
+        const char* name;
+        bool inScene;
+        bool childrenFirst;
+    };
+    const Case cases[] = {
+        {"outside a scene", false, false},
+        {"outside a scene, children listed first", false, true},
+        {"in a scene", true, false},
+        {"in a scene, children listed first", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene* scene = c.inScene ? Scene::Create("pb_step") : nullptr;
+        // A body with wings and a tail, a tip on the tail, and a held object that is not listed.
+        Gob* body = VeyObjectCreate("pb_idle", "pb_body", nullptr);
+        ASSERT_NE(body, nullptr);
+        std::vector<Gob*> attached;
+        for (const char* name : {"pb_wings", "pb_tail", "pb_tip", "pb_held"}) {
+            attached.push_back(VeyObjectCreate("pb_idle", name, nullptr));
+            ASSERT_NE(attached.back(), nullptr);
+        }
+        Gob* wings = attached[0];
+        Gob* tail = attached[1];
+        Gob* tip = attached[2];
+        Gob* held = attached[3];
+        ASSERT_TRUE(wings->AttachTo(body, "hand", 0));
+        ASSERT_TRUE(tail->AttachTo(body, "hand", 0));
+        ASSERT_TRUE(tip->AttachTo(tail, "hand", 0));
+        ASSERT_TRUE(held->AttachTo(body, "hand", 0));
+        body->AddToScene(scene);
+        EXPECT_EQ(tip->GetScene(), scene);
+        body->SetPosition({5, 0, 0});
+        List<CVeyObject*> objects;
+        for (Gob* object : {body, wings, tail, tip}) {
+            object->PlayAnimation("idle", 1.0f, 1, 0.0f);
+            if (c.childrenFirst) objects.InsertAt(0, object);
+            else objects.Add(object);
+        }
+        held->PlayAnimation("idle", 1.0f, 1, 0.0f);
+
+        UpdateAllObjects(objects, 0.9f);
+        UpdateAllObjects(objects, 1.0f);
+        for (Gob* object : {body, wings, tail, tip}) EXPECT_NEAR(IdleTime(object), 1.9f, 1e-4f) << object->GetName();
+        EXPECT_LT(IdleTime(held), 0.1f);
+        // Each follows its parent as it stood after its own step.
+        EXPECT_EQ(wings->GetPosition(), (Vector{5, 0, 1}));
+        EXPECT_EQ(tip->GetPosition(), (Vector{5, 0, 2}));
+        // The behaviours keep what they depend on.
+        for (Gob* object : {wings, tail, tip}) {
+            ASSERT_NE(object->behaviour, nullptr);
+            ASSERT_EQ(object->behaviour->dependents.count, 1);
+            EXPECT_EQ(object->behaviour->dependents[0]->Get(), object == tip ? tail : body);
+        }
+        // The scene's own update of the same frame still leaves what was updated in it.
+        if (scene) {
+            scene->Update(0.5f);
+            EXPECT_NEAR(IdleTime(body), 1.9f, 1e-4f);
+        }
+        for (Gob* object : {held, tip, wings, tail}) delete object;
+        delete body;
+        delete scene;
+    }
 }
 
 }  // namespace

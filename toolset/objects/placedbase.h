@@ -129,7 +129,9 @@ public:
     int32_t UndoAge = 0;
 };
 
-// Gob::Update with the time step on every non-null object.
+// Advances every non-null object by the time step once (Gob::Update), whether or not it is in a
+// scene and even when its scene updated it in the current frame already. What an object depends
+// on (the parent of an attached object) advances first and, like every object, at most once.
 void UpdateAllObjects(const List<CVeyObject*>& objects, float seconds);
 // Gob::PlayAnimation with the same arguments on every non-null object.
 void PlayAnimationOnAll(const List<CVeyObject*>& objects, const char* animationName, float speed, int flags,
