@@ -168,6 +168,12 @@ TEST_F(ClipboardFrameTest, CopiesObjectsIntoAnotherAreaThenATileBlockRefusedByAn
     driver.Click(frame->sbModeTerrain);
     driver.Choose(frame->miPaste);
     ASSERT_EQ(viewer->EditMode, 5);
+    ASSERT_EQ(viewer->PasteList.size(), 4u);
+    for (const TPasteItem& item : viewer->PasteList) {
+        ASSERT_NE(item.Tile, nullptr);
+        EXPECT_NE(item.Tile->m_pObject, nullptr);
+        EXPECT_NE(item.Tile->m_pTileSetTile, nullptr);
+    }
     ASSERT_TRUE(PixelOver(5.0f, 5.0f, px, py));
     const int32_t tileSteps = Steps();
     Click(px, py);
@@ -218,18 +224,17 @@ TEST_F(ClipboardFrameTest, CutOfObjectsIsOneUndoStepAndThePasteSurvivesTheSource
 
 TEST_F(ClipboardFrameTest, SavesTheWindowWithThePasteGhosts) {
     if (!std::getenv("KRT_PASTEGHOSTS_XVFB")) GTEST_SKIP() << "runs under Xvfb only";
-    driver.Click(frame->sbModeObject);
-    TGITFile& clearing = *viewer->InstanceFile;
-    viewer->SelectionList.clear();
-    for (const auto& placeable : clearing.PlaceableList) viewer->SelectionList.push_back(placeable.get());
-    for (const auto& creature : clearing.CreatureList) viewer->SelectionList.push_back(creature.get());
+    // A 2 x 2 block of the clearing, held over the ridge as blue ghosts.
+    driver.Click(frame->sbModeTerrain);
+    viewer->SelectTilesInRect(0, 1, 1, 0);
     driver.Choose(frame->miEditCopy);
     Open("kr_ridge");
-    driver.Click(frame->sbModeObject);
+    driver.Click(frame->sbModeTerrain);
     driver.Choose(frame->miPaste);
-    ASSERT_EQ(viewer->EditMode, 11);
+    ASSERT_EQ(viewer->EditMode, 5);
     int px = 0, py = 0;
-    ASSERT_TRUE(PixelOver(15.0f, 10.0f, px, py));
+    // Held at the top right corner, so that the block reaches past the area over the sky.
+    ASSERT_TRUE(PixelOver(25.0f, 15.0f, px, py));
     driver.MouseMove(viewer->GLPanel, 0, px, py);
     for (int i = 0; i < 5; ++i) {
         bool done = false;
