@@ -16,6 +16,8 @@
 #include "objects/placeableinstance.h"
 #include "objects/triggerinstance.h"
 #include "objects/waypointinstance.h"
+#include "plat/testkit/modalscript.h"
+#include "plat/ui/dialogs.h"
 #include "viewer/clipboard.h"
 #include "viewerfixture.h"
 
@@ -207,6 +209,55 @@ TEST_F(ViewerClipboardTest, AnObjectOverAHoleKeepsItsTargetPoint) {
     EXPECT_NEAR(at.y, viewer->GroundPoint.y + 10.0f, 1e-3f);
     EXPECT_NEAR(at.z, viewer->GroundPoint.z + 3.0f, 1e-3f);
     tile->AddToScene();
+}
+
+TEST_F(ViewerClipboardTest, PastingABlockFitsTurnsAndIsRefusedOverAGroupOrAtTheBorder) {
+    SelectBlock(0, 0, 0, 1);  // a 2 x 1 block of the bottom row
+    clipboard.Terrain = 1;
+    viewer->CopyTiles(clipboard);
+    const std::string first = clipboard.Tiles[0].Tile->m_sModel, second = clipboard.Tiles[1].Tile->m_sModel;
+    struct Case {
+        const char* name;
+        float x, y;
+        int turns;
+        bool placed;
+        int32_t row, column;  // where the block's second tile lands
+    };
+    const Case cases[] = {
+        {"flat ground", 45.0f, 5.0f, 0, true, 0, 5},
+        {"one turn", 15.0f, 45.0f, 1, true, 5, 1},
+        {"two turns", 55.0f, 15.0f, 2, true, 1, 4},
+        {"three turns", 5.0f, 55.0f, 3, true, 4, 0},
+        {"four turns", 5.0f, 45.0f, 4, true, 4, 1},
+        {"over the pond", 15.0f, 25.0f, 0, false, 0, 0},
+        {"past the border", 55.0f, 5.0f, 0, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clipboard.PasteRotation = 0;  // as the main window's Paste sets it
+        viewer->BeginTilePaste(clipboard, nullptr);
+        for (int k = 0; k < c.turns; ++k) viewer->RotatePasteBlock();
+        viewer->GroundPoint = Vector(c.x, c.y, 0.0f);
+        const int32_t steps = undo.GetUndoCount();
+        plat::testkit::ModalScript script;
+        if (!c.placed)
+            script.Box(plat::testkit::Match::Contains(u"do not fit"), plat::testkit::Match::Any(), plat::ui::IDOK);
+        EXPECT_EQ(viewer->PasteTiles(), c.placed);
+        script.VerifyAllUsed();
+        if (c.placed) {
+            EXPECT_EQ(undo.GetUndoCount(), steps + 1);
+            EXPECT_TRUE(viewer->PasteList.empty());
+            ASSERT_NE(area->GetTile(c.row, c.column), nullptr);
+            EXPECT_EQ(std::string(area->GetTile(c.row, c.column)->m_sModel), second);
+            area->UndoWithHistory();
+        } else {
+            EXPECT_EQ(undo.GetUndoCount(), steps);
+            EXPECT_EQ(viewer->EditMode, 5);
+            EXPECT_FALSE(viewer->PasteList.empty());
+        }
+        viewer->ClearPasteGhosts();
+    }
+    EXPECT_EQ(std::string(area->GetTile(0, 0)->m_sModel), first);
 }
 
 TEST_F(ViewerClipboardTest, CuttingABlockIsOneUndoStepAndLevelsItsCorners) {

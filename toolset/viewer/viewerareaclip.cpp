@@ -403,7 +403,7 @@ float TfrmViewerArea::FirstPasteTileZ() const {
 
 bool TfrmViewerArea::PasteTiles() {
     if (!Area || Area->m_pTileSet == nullptr || PasteSource == nullptr) return false;
-    UpdateGroundPoint(LastMouse.X, LastMouse.Y);
+    // The press has taken the ground point under the cursor.
     const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
     TTilePainter& painter = Painter();
     const int32_t width = PasteSource->Width, rows = PasteSource->Height;
