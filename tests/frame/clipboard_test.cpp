@@ -18,6 +18,7 @@
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/modalscript.h"
 #include "services/dlgprogress.h"
+#include "veyra/scene/gobregistry.h"
 #include "viewer/clipboard.h"
 #include "viewer/viewerarea.h"
 
@@ -220,6 +221,28 @@ TEST_F(ClipboardFrameTest, CutOfObjectsIsOneUndoStepAndThePasteSurvivesTheSource
     const size_t hollow = Instances();
     Click(px, py);
     EXPECT_EQ(Instances(), hollow + 2);
+}
+
+TEST_F(ClipboardFrameTest, ShutdownWithPasteGhostsGivesEveryEngineObjectBack) {
+    viewer->AreaModified = false;
+    frame->CloseAreaViewer(false);
+    const int before = GobRegistry::Objects().count;
+    Open("kr_clearing");
+    driver.Click(frame->sbModeObject);
+    TGITFile& clearing = *viewer->InstanceFile;
+    for (const auto& placeable : clearing.PlaceableList) viewer->SelectionList.push_back(placeable.get());
+    driver.Choose(frame->miEditCopy);
+    Open("kr_ridge");
+    driver.Click(frame->sbModeObject);
+    driver.Choose(frame->miPaste);
+    ASSERT_EQ(viewer->EditMode, 11);
+    ASSERT_NE(frame->ClipBoard->Objects.front()->SceneObject, nullptr);
+    viewer->AreaModified = false;
+    frame->Modified = 0;
+    frame->Shutdown();
+    EXPECT_EQ(frame->ClipBoard, nullptr);
+    EXPECT_EQ(frame->AreaViewer, nullptr);
+    EXPECT_LE(GobRegistry::Objects().count, before);
 }
 
 TEST_F(ClipboardFrameTest, SavesTheWindowWithThePasteGhosts) {
