@@ -29,6 +29,7 @@
 #include "services/toolsetglobals.h"
 #include "sound/exosound.h"
 #include "veyra/render/veyrainterface.h"
+#include "viewer/clipboard.h"
 
 using namespace plat::ui;
 
@@ -145,6 +146,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     InstallTemplateHitDieLookup();
 
     StartSoundSystem();
+    ClipBoard = new TMainClipBoard();
 
     Module = nullptr;
     AreaViewer = nullptr;

@@ -43,6 +43,7 @@ class TModule;
 class TKRStartPositionInstance;
 class TArea;
 class TfrmViewerArea;
+class TMainClipBoard;
 template <class Data> class TCommand;
 namespace plat::ui {
 class TPageControl;
@@ -249,6 +250,15 @@ public:
     void actSaveAsExecute(TObject* sender);
     void miMRUFileClick(TObject* sender);
     void slMRUListChange(TObject* sender);
+    // The area clipboard's commands on the current viewer.
+    void actCopyExecute(TObject* sender);
+    void actCutExecute(TObject* sender);
+    void actPasteExecute(TObject* sender);
+    void CopySelectedObjects();
+    Vector GetClipboardCenter() const;
+    TMainClipBoard* ClipBoard = nullptr;  // owned; made at start-up, freed at shutdown
+    // Called with the paste's progress dialog once it shows; for observers in tests.
+    std::function<void(TdlgProgress&)> OnPasteProgressShown;
     void miFileExitClick(TObject* sender);
     void FormCloseQuery(TObject* sender, bool& canClose);
     void miTestModuleClick(TObject* sender);

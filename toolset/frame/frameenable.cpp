@@ -139,7 +139,8 @@ void TfrmFrame::sbModeChange(TObject* sender) {
     actSelectTerrain->SetChecked(terrain);
     actSelectObjects->SetChecked(!terrain);
     if (AreaViewer != nullptr) {
-        // Pasted objects not yet placed are dropped by the clipboard's commands when they come.
+        // Pasted objects or tiles not yet placed are dropped.
+        AreaViewer->ClearPasteGhosts();
         AreaViewer->CancelPendingPolygon();
         AreaViewer->SelectionList.clear();
         if (terrain) {

@@ -98,6 +98,9 @@ void TfrmFrame::BindHandlers() {
     actCloseSilent->SetOnExecute([this](TObject* s) { actCloseSilentExecute(s); });
     actOpen->SetOnExecute([this](TObject* s) { actOpenExecute(s); });
     actSave->SetOnExecute([this](TObject* s) { actSaveExecute(s); });
+    actCopy->SetOnExecute([this](TObject* s) { actCopyExecute(s); });
+    actCut->SetOnExecute([this](TObject* s) { actCutExecute(s); });
+    actPaste->SetOnExecute([this](TObject* s) { actPasteExecute(s); });
     actSaveAs->SetOnExecute([this](TObject* s) { actSaveAsExecute(s); });
     actSaveToSavegame->SetOnExecute([this](TObject* s) { actSaveToSavegameExecute(s); });
     sbFrame->OnResize = [this](TObject* s) { sbFrameResize(s); };

@@ -22,6 +22,7 @@
 #include "sound/exosound.h"
 #include "veyra/render/veyrainterface.h"
 #include "veymath/angles.h"
+#include "viewer/clipboard.h"
 #include "viewer/viewerarea.h"
 
 using namespace plat::ui;
@@ -52,6 +53,8 @@ void TfrmFrame::Shutdown() {
     CloseModule(true);
     FreeResRefMRULists();
     FreeAndClear(g_pBaseItemArray);
+    if (ClipBoard) ClipBoard->Clear();
+    FreeAndClear(ClipBoard);
     if (g_pTwoDimArrays) g_pTwoDimArrays->Clear();
     FreeAndClear(g_pTwoDimArrays);
     FreeAndClear(StartLocationMarker);
@@ -80,6 +83,8 @@ TfrmFrame::~TfrmFrame() {
     // The viewers reach this window's link while they go; they go before it does.
     for (TfrmViewerArea* viewer : OpenViewers()) delete viewer;
     AreaViewer = nullptr;
+    // The viewers' paste lists point into the clipboard: it goes after them.
+    FreeAndClear(ClipBoard);
     // Handlers bound to this window go with it.
     if (Application) {
         Application->OnIdle = nullptr;

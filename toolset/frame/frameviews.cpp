@@ -256,7 +256,8 @@ void TfrmFrame::ClickObjectMode() { sbModeObject->Click(); }
 
 void TfrmFrame::EnterObjectSelection() {
     if (AreaViewer == nullptr) return;
-    // Pasting objects (mode 11) drops its unplaced objects once the clipboard's commands come.
+    // Pasting objects (mode 11) drops its unplaced objects.
+    if (AreaViewer->EditMode == 11) AreaViewer->ClearPasteGhosts();
     if (AreaViewer->EditMode < 7 || AreaViewer->EditMode == 11) {
         const bool terrain = AreaViewer->EditMode < 7;
         AreaViewer->SetEditMode(7);

@@ -525,6 +525,25 @@ bool TTilePainter::PaintCrosser(const Vector& point, bool leftHeld, bool test) {
 
 // ---- F. Tile groups.
 
+bool TTilePainter::FootprintFits(int32_t width, int32_t rows, int32_t orientation, int32_t row, int32_t column,
+                                 int32_t& firstRow, int32_t& lastRow, int32_t& firstColumn, int32_t& lastColumn) const {
+    if (width <= 0 || rows <= 0 || column < 0 || row < 0 || column >= area_.Width || row >= area_.Height) return false;
+    firstRow = lastRow = row;
+    firstColumn = lastColumn = column;
+    switch (((orientation % 4) + 4) % 4) {
+        case 0: lastColumn = column + width - 1; lastRow = row + rows - 1; break;
+        case 1: lastRow = row + width - 1; firstColumn = column - rows + 1; break;
+        case 2: firstColumn = column - width + 1; firstRow = row - rows + 1; break;
+        default: firstRow = row - width + 1; lastColumn = column + rows - 1; break;
+    }
+    if (firstRow < 0 || firstColumn < 0 || lastRow >= area_.Height || lastColumn >= area_.Width) return false;
+    const int32_t L = CodeRowLength();
+    for (int32_t r = firstRow; r <= lastRow; ++r)
+        for (int32_t c = firstColumn; c <= lastColumn; ++c)
+            if (TileGroupedAt((2 * r + 1) * L + 2 * c + 1)) return false;
+    return true;
+}
+
 bool TTilePainter::PaintGroup(const Vector& centre, bool left, bool ctrl, bool test) {
     TTileSet* set = area_.m_pTileSet;
     if (ChosenTile == nullptr || ChosenTile->m_pGroup == nullptr || !left || ctrl || set == nullptr ||
@@ -535,20 +554,10 @@ bool TTilePainter::PaintGroup(const Vector& centre, bool left, bool ctrl, bool t
     const int32_t width = kit.m_nColumns, rows = kit.m_nRows;
     if (width <= 0 || rows <= 0 || width > TTileGroup::kMaxSide || rows > TTileGroup::kMaxSide) return false;
     const int32_t ac = Trunc(centre.x / 10.0f), ar = Trunc(centre.y / 10.0f);
-    if (ac < 0 || ar < 0 || ac >= area_.Width || ar >= area_.Height) return false;
     // 1. The turned footprint inside the area, over no grouped tile.
-    int32_t firstRow = ar, lastRow = ar, firstColumn = ac, lastColumn = ac;
-    switch (o) {
-        case 0: lastColumn = ac + width - 1; lastRow = ar + rows - 1; break;
-        case 1: lastRow = ar + width - 1; firstColumn = ac - rows + 1; break;
-        case 2: firstColumn = ac - width + 1; firstRow = ar - rows + 1; break;
-        default: firstRow = ar - width + 1; lastColumn = ac + rows - 1; break;
-    }
-    if (firstRow < 0 || firstColumn < 0 || lastRow >= area_.Height || lastColumn >= area_.Width) return false;
+    int32_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+    if (!FootprintFits(width, rows, o, ar, ac, firstRow, lastRow, firstColumn, lastColumn)) return false;
     const int32_t L = CodeRowLength();
-    for (int32_t r = firstRow; r <= lastRow; ++r)
-        for (int32_t c = firstColumn; c <= lastColumn; ++c)
-            if (TileGroupedAt((2 * r + 1) * L + 2 * c + 1)) return false;
     footRow_ = firstRow;
     footColumn_ = firstColumn;
     footWidth_ = lastColumn - firstColumn + 1;
@@ -634,6 +643,94 @@ bool TTilePainter::PaintGroup(const Vector& centre, bool left, bool ctrl, bool t
         area_.SetCurrentTile(ChosenTile);
         PlaceGroup(ar, ac, o, Vector(10.0f * ac + 5.0f, 10.0f * ar + 5.0f, base));
     }
+    EndOperation(true);
+    return ok;
+}
+
+// ---- A pasted block of tiles.
+
+bool TTilePainter::BlockFits(int32_t width, int32_t rows, int32_t turns, const Vector& centre) const {
+    if (width > 32 || rows > 32) return false;
+    int32_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+    return FootprintFits(width, rows, turns, Trunc(centre.y / 10.0f), Trunc(centre.x / 10.0f), firstRow, lastRow,
+                         firstColumn, lastColumn);
+}
+
+bool TTilePainter::StampBlock(const std::vector<TBlockTile>& tiles, int32_t width, int32_t rows, int32_t turns,
+                              int32_t row, int32_t column, float base, const std::function<void()>& placed) {
+    TTileSet* set = area_.m_pTileSet;
+    const int32_t o = ((turns % 4) + 4) % 4;
+    int32_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
+    if (set == nullptr || !FootprintFits(width, rows, o, row, column, firstRow, lastRow, firstColumn, lastColumn))
+        return false;
+    footRow_ = firstRow;
+    footColumn_ = firstColumn;
+    footWidth_ = lastColumn - firstColumn + 1;
+    footHeight_ = lastRow - firstRow + 1;
+    const float step = set->m_fTransition;
+    CopyGrids();
+    std::vector<int16_t>& code = link_.WorkingCodeGrid();
+    const int32_t L = CodeRowLength();
+    const int32_t anchor = (2 * row + 1) * L + 2 * column + 1;
+    auto inFootprint = [&](int32_t cell) {
+        const int32_t r = (cell / L - 1) / 2, c = (cell % L - 1) / 2;
+        return r >= firstRow && r <= lastRow && c >= firstColumn && c <= lastColumn;
+    };
+    bool ok = true;
+    for (size_t j = 0; j < tiles.size() && ok; ++j) {
+        const TBlockTile& entry = tiles[j];
+        if (entry.Tile == nullptr) continue;
+        const int32_t s = static_cast<int32_t>(j) / width, c = static_cast<int32_t>(j) % width;
+        if (s >= rows) break;
+        int32_t dr = 0, dc = 0;
+        switch (o) {
+            case 0: dr = 2 * s; dc = 2 * c; break;
+            case 1: dr = 2 * c; dc = -2 * s; break;
+            case 2: dr = -2 * s; dc = -2 * c; break;
+            default: dr = -2 * c; dc = 2 * s; break;
+        }
+        const int32_t cell = anchor + dr * L + dc;
+        const int32_t turn = ((entry.Orientation % 4) + 4) % 4;
+        const std::array<int16_t, 8> ring = RingOf(*set, *entry.Tile);
+        const std::array<int16_t, 4> heights = CornerHeightsOf(*entry.Tile);
+        const int32_t levels = step > 0.0f ? Trunc((base + entry.Z) / step) : 0;
+        std::vector<std::pair<int32_t, int16_t>> changedEdges;
+        for (int i = 0; i < 8; ++i) {
+            const int32_t at = cell + kAround[i][0] * L + kAround[i][1];
+            const int16_t value = ring[static_cast<size_t>((i + 2 * turn) % 8)];
+            int16_t& slot = code[static_cast<size_t>(at)];
+            if (i % 2 == 0) {
+                const int32_t sum = heights[static_cast<size_t>((i / 2 + turn) % 4)] + levels;
+                int16_t& height = HeightAt(at);
+                const bool changed = slot != value || height != sum;
+                slot = value;
+                height = static_cast<int16_t>(sum);
+                if (changed) InsertByHeight(at);
+                Settle(at);
+            } else if (slot != value) {
+                changedEdges.emplace_back(at, slot);
+                slot = value;
+            }
+        }
+        for (const auto& [edge, old] : changedEdges) {
+            const int32_t beyond = cell + 2 * (edge - cell);
+            if (!CellInside(area_, beyond) || inFootprint(beyond)) continue;
+            if (TileGroupedAt(beyond)) {
+                ok = false;
+                break;
+            }
+            const Vector point(5.0f * static_cast<float>(beyond % L), 5.0f * static_cast<float>(beyond / L), 0.0f);
+            if (!CanMatchTileAt(beyond, point)) {
+                code[static_cast<size_t>(edge)] = old;
+                SetMarkerAt(beyond);
+                ok = false;
+                break;
+            }
+            MarkChanged(beyond);
+        }
+    }
+    if (ok) ok = Spread(1, 2 * row * L + 2 * column, true, true);
+    if (ok && placed) placed();
     EndOperation(true);
     return ok;
 }

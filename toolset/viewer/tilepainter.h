@@ -42,6 +42,19 @@ public:
     bool RaiseLower(const Vector& corner, bool left, bool shift, bool ctrl, bool test);
     bool PaintCrosser(const Vector& edge, bool leftHeld, bool test);
     bool PaintGroup(const Vector& centre, bool left, bool ctrl, bool test);
+    // A pasted block: its tiles row by row over `width` columns, laid out by the quarter turns
+    // from the anchor cell like a group. Fits when the turned footprint lies inside the area over
+    // no grouped tile.
+    struct TBlockTile {
+        const TTileSetTile* Tile = nullptr;  // not owned
+        int32_t Orientation = 0;
+        float Z = 0.0f;  // the height offset in world units
+    };
+    bool BlockFits(int32_t width, int32_t rows, int32_t turns, const Vector& centre) const;
+    // Stamps the block at the anchor cell and base height and spreads from the anchor's corner;
+    // on success `placed` runs while the changed cells are still listed.
+    bool StampBlock(const std::vector<TBlockTile>& tiles, int32_t width, int32_t rows, int32_t turns, int32_t row,
+                    int32_t column, float base, const std::function<void()>& placed);
     // The corner to an absolute height (the tile cut): applied with or without a new step.
     bool SetCornerHeight(int16_t height, bool newStep, const Vector& corner);
 
@@ -102,6 +115,8 @@ public:
     std::vector<int32_t> Work, Settle_, Neighbours;
 
 private:
+    bool FootprintFits(int32_t width, int32_t rows, int32_t orientation, int32_t row, int32_t column,
+                       int32_t& firstRow, int32_t& lastRow, int32_t& firstColumn, int32_t& lastColumn) const;
     bool EdgeChange(int32_t edge, int16_t oldCode, const Vector& first, const Vector& second, bool apply, bool test);
     void TilesBesideEdge(const Vector& edge, Vector& first, Vector& second) const;
     bool InsideArea(const Vector& point) const;

@@ -18,6 +18,7 @@
 #include "plat/ui/stdctrls.h"
 #include "veymath/quaternion.h"
 #include "veymath/vector.h"
+#include "viewer/clipboard.h"
 #include "viewer/viewer.h"
 #include "viewer/viewerframelink.h"
 
@@ -35,6 +36,7 @@ class TTileSetTile;
 class TKRTOptions;
 class TfrmObjectList;
 class TdlgAreaProperties;
+class TdlgProgress;
 class TTilePainter;
 struct TAreaAudio;
 struct CHitInfo;
@@ -493,6 +495,45 @@ public:
     Vector PolygonReference;  // the ground point of the last polygon pick
     Vector MoveReference;     // the ground point of the last move step
     bool MultiSelection = false;
+
+    // ---- The clipboard: copying and cutting a block of tiles, the paste list with its ghosts,
+    // and placing what is pasted.
+    static constexpr uint32_t kPasteTilesTaskStrRef = 58252;
+    static constexpr uint32_t kPasteObjectsTitleStrRef = 58253;
+    static constexpr uint32_t kPasteTilesTitleStrRef = 58254;
+    static constexpr uint32_t kBlockMisfitStrRef = 58255;
+    static constexpr uint32_t kLightingTaskStrRef = 58256;
+    static constexpr uint32_t kBlockUnmatchedStrRef = 58257;
+    static constexpr uint32_t kCutTilesStrRef = 58265;
+    // What a cut keeps of its copy: the sorted tiles' centres, the block's rows and columns (-1
+    // none) and its base height.
+    struct TTileCutRecord {
+        std::vector<Vector> Centres;
+        int32_t FirstRow = -1, LastRow = -1, FirstColumn = -1, LastColumn = -1;
+        int16_t BaseHeight = 0;
+    };
+    // The selected tiles into the emptied clipboard, sorted row by row, with the doors standing
+    // strictly inside the block.
+    void CopyTiles(TMainClipBoard& clipboard, TTileCutRecord* cut = nullptr);
+    // The base height of the block on the working corner-height grid (loaded by the caller).
+    int16_t ComputeBlockBaseHeight(int32_t firstRow, int32_t firstColumn, int32_t lastRow, int32_t lastColumn) const;
+    // Copies, then erases the block and levels its corners to the base height, one undo step.
+    void CutSelection(TMainClipBoard& clipboard);
+    // The paste list of the clipboard's objects around `centre`, with their ghosts; mode 11.
+    void BeginObjectPaste(TMainClipBoard& clipboard, const Vector& centre, TdlgProgress* progress);
+    // The paste list of the clipboard's tiles and doors with their ghosts; mode 5.
+    void BeginTilePaste(TMainClipBoard& clipboard, TdlgProgress* progress);
+    // Places the block at the cursor; true when it was placed.
+    bool PasteTiles();
+    void RotatePasteBlock();
+    void ClearPasteGhosts();
+    // Places the pasted objects at the ground under the pointer as one undo step.
+    void PasteObjects(int x, int y);
+    void DrawPasteGhosts();
+    float FirstPasteTileZ() const;
+    std::vector<TPasteItem> PasteList;
+    TMainClipBoard* PasteSource = nullptr;  // not owned; outlives the viewer
+    bool TilePasted = false;
 
 private:
     // The point objects of the move: every selected instance but doors and outlines.

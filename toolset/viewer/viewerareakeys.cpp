@@ -97,9 +97,15 @@ void TfrmViewerArea::KeyDown(TObject*, uint16_t& key, TShiftState) {
                     if (FrameLink != nullptr) FrameLink->PlacementResRef() = CExoString();
                     if (ObjectKind == kKindStartLocation) SetObjectKind(kKindCreature);
                     break;
-                case 11: SetEditMode(7); break;
+                case 11:
+                    ClearPasteGhosts();
+                    SetEditMode(7);
+                    break;
                 case 9: FinishMove(false); break;
-                case 5: SetEditMode(1); break;
+                case 5:
+                    ClearPasteGhosts();
+                    SetEditMode(1);
+                    break;
                 default: break;
             }
             PolygonBeingDrawn = 0;

@@ -198,6 +198,7 @@ TfrmViewerArea::~TfrmViewerArea() {
     CodeGrid.clear();
     HeightGrid.clear();
     ClearGhosts();
+    ClearPasteGhosts();
     TileSelectionList.clear();
     StrokeTileList.clear();
     ChangedCellList.clear();

@@ -235,9 +235,15 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
                 EraseTileAt(true, centre.x, centre.y);
             }
             break;
+        case 5:
+            if (button == mbLeft) TilePasted = PasteTiles();
+            break;
         case 7:
         case 10:
             ObjectModePress(button, shift, x, y);
+            break;
+        case 11:
+            if (button == mbLeft) PasteObjects(x, y);
             break;
         default:
             break;
@@ -430,8 +436,20 @@ void TfrmViewerArea::GLPanelMouseUp(TObject*, TMouseButton button, TShiftState s
                 DoubleClickGuard = false;
             }
             break;
+        case 5:
+            if (button == mbLeft && TilePasted) {
+                TilePasted = false;
+                SetEditMode(1);
+            } else if (button == mbRight) {
+                RotatePasteBlock();
+            }
+            break;
         case 11:
-            SetEditMode(7);
+            // A press that missed the ground keeps the ghosts for another try.
+            if (button != mbLeft || PasteList.empty()) {
+                ClearPasteGhosts();
+                SetEditMode(7);
+            }
             break;
         default:
             break;

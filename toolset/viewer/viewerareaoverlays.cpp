@@ -364,7 +364,7 @@ void TfrmViewerArea::UpdateGhosts() {
             Ghosts[k]->Render(true);
         }
     }
-    // Pasted objects and tiles show their ghosts once the clipboard of the area view comes.
+    if (EditMode == 5 || EditMode == 11) DrawPasteGhosts();
 
     if (Settings->UseAreaLighting != 0) VeyDefaultLightOff();
 }
