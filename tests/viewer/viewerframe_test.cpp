@@ -1,5 +1,5 @@
 // Frames of the area view drawn offscreen: the background, the tile grid, an outline colour,
-// the paint cursor, the visibility bits, and the console box.
+// the paint cursor, the visibility bits, the console box, and the lit ground of the sample area.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -171,6 +171,44 @@ TEST_F(ViewerFrameTest, TheConsoleRunsOnEnterOnlyAndEmptiesTheReplyOnEveryKey) {
     viewer->CommandBoxKeyPress(viewer->CommandBox, enter);
     EXPECT_TRUE(viewer->CommandBox->Text().empty());
     viewer->ConsoleToggle();
+}
+
+// The ground of the sample area shows its grass, lit by the area's sun and the tiles' lights
+// that the static lighting puts into the vertex colours; a red sun, once refreshed, turns it redder.
+TEST_F(ViewerFrameTest, TheSampleGroundIsLitByTheArea) {
+    settings.DisplayGrid = 0;
+    OpenArea("kr_clearing");
+    viewer->SetClientWidth(200);
+    viewer->SetClientHeight(200 + viewer->pCameraControls->Height());
+    viewer->FormResize(viewer);
+    viewer->SetEditMode(7);  // objects: no tile cursor
+    for (int32_t kind = TfrmViewerArea::kShowCreatures; kind <= TfrmViewerArea::kShowStartLocation; kind *= 2)
+        viewer->SetKindVisible(kind, false);
+    // Straight down on the four grass tiles of the area's corner.
+    viewer->CenterCameraOn(Vector(10.0f, 10.0f, 0.0f));
+    viewer->ViewCamera->SetOrientation(EulerDegreesToQuaternion(0.0f, 0.0f, 0.0f));
+    viewer->ViewCamera->SetPosition(10.0f, 10.0f, 12.0f);
+    const auto redness = [](const plat::gl::Image& image, int* grass) {
+        long red = 0;
+        *grass = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const Rgb p = PixelAt(image, x, y);
+                if (p.g >= 0x30 && p.g > p.r + 0x10 && p.g > p.b + 0x10) ++*grass;
+                red += p.r - p.g;
+            }
+        return red;
+    };
+    int grass = 0;
+    const plat::gl::Image day = Frame();
+    const long dayRed = redness(day, &grass);
+    EXPECT_GT(grass, day.width * day.height * 3 / 4) << "the ground is dark";
+
+    viewer->Area->SunAmbientColor = 0x000000FF;  // red
+    viewer->Area->SunDiffuseColor = 0x000000FF;
+    viewer->Area->ApplySunLight();
+    frame.items.miRefresh->Click();
+    EXPECT_GT(redness(Frame(), &grass), dayRed + day.width * day.height * 8);
 }
 
 }  // namespace
