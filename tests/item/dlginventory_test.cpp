@@ -189,7 +189,8 @@ TEST_F(InventoryDialogTest, CreatureEditsGoToTheWorkingCopyUntilOk) {
             EXPECT_EQ(Names(dialog->WorkContainer()->Items.get()), std::vector<std::string>{"kr_greatblade001"});
             // The caller's container is untouched meanwhile.
             EXPECT_EQ(Names(wayfarer.Items.get()), backpack);
-            d.Screenshot(dialog, ok ? "creature" : "creature-cancel");
+            d.SelectTab(dialog->pgInventory, dialog->tsStandard);
+            if (ok) d.Screenshot(dialog, "creature");
             d.Click(ok ? static_cast<TButton*>(dialog->mbOk) : dialog->mbCancel);
         });
         script.Box(Match::Contains(u"lacks the feats"), Match::Any(), IDYES);

@@ -31,6 +31,7 @@ namespace {
 constexpr uint32_t kBlueprintEditText = 67312;
 constexpr uint32_t kBlueprintEditCaption = 67130;
 constexpr uint32_t kOwnBlueprintText = 67321;
+constexpr int kScrollBarRoom = 20;
 
 // Tags index this table: {caption, short hint, long hint}.
 enum Tag : int {
@@ -71,7 +72,7 @@ template <class T>
 T* Put(TWinControl* parent, plat::rtl::TComponent* owner, const char* name, int x, int y, int w, int h, int tag) {
     T* control = New<T>(owner, parent, name);
     control->SetBounds(x, y, w, h);
-    control->SetTag(tag);
+    control->SetTag(tag == kTagNone ? -1 : tag);
     return control;
 }
 
@@ -203,8 +204,7 @@ void TdlgInventory::MakeControls() {
     tsRings = sheet(pcContents, "tsRings", u"Rings", kTagRings);
     tsMisc = sheet(pcContents, "tsMisc", u"Miscellaneous", kTagMisc);
     auto grid = [this](TTabSheet* page, const char* name, bool backpack) {
-        TDrawGrid* g = Put<TDrawGrid>(page, this, name, 2, 2, 290, 100, kTagNone);
-        g->SetAlign(alClient);
+        TDrawGrid* g = Put<TDrawGrid>(page, this, name, 0, 0, 292, 104, kTagNone);
         g->SetColCount(2);
         g->SetFixedCols(0);
         g->SetFixedRows(0);
@@ -360,6 +360,7 @@ void TdlgInventory::ApplyLayout() {
             pcContents->SetActivePage(tsArmor);
             // The pages take the room of the equipment.
             pcContents->SetBounds(4, 4, 302, 504);
+            for (TDrawGrid* grid : {dgArmor, dgWeapons, dgPotions, dgRings, dgMisc}) grid->SetHeight(474);
             break;
         default:
             pgInventory->Hide();
@@ -367,13 +368,15 @@ void TdlgInventory::ApplyLayout() {
             for (TTabSheet* tab : storeTabs) tab->SetTabVisible(false);
             pcContents->SetActivePage(tsContents);
             pcContents->SetBounds(4, 4, 302, 504);
+            dgBackpack->SetHeight(474);
             break;
     }
 }
 
 void TdlgInventory::SetupGrid(TDrawGrid* grid, InventoryEntryList* list) {
     grid->SetColWidths(0, kIconColumnWidth);
-    grid->SetColWidths(1, grid->Width() - kIconColumnWidth - 5);
+    // The name column leaves room for the vertical scroll bar, so the icons never scroll away.
+    grid->SetColWidths(1, grid->Width() - kIconColumnWidth - 5 - kScrollBarRoom);
     grid->SetRowCount(static_cast<int>(list ? list->size() : 0) + 1);
     grid->SetRow(0);
 }
