@@ -344,6 +344,41 @@ TEST_F(InventoryDialogTest, PlacedFormRightClickEditCancelDropsWhatWasAppended) 
     EXPECT_EQ(placed.Items->size(), 1u);
 }
 
+TEST_F(InventoryDialogTest, DamagedEntriesStayWhereTheyAreAndHiddenSlotsAreWrittenBack) {
+    TKRContainer placed(TKRContainer::kCreature, TKRContainer::kPlacedForm);
+    auto entry = [](int32_t row, int16_t x, int16_t y) {
+        auto e = std::make_unique<KRInventoryObjectRef>();
+        e->Instance = std::make_unique<TKRItemInstance>(nullptr);
+        e->Instance->BaseItem = row;
+        e->x = x;
+        e->y = y;
+        return e;
+    };
+    placed.Items->push_back(entry(5000, 400, 900));
+    (*placed.Equipment)[4] = entry(-7, -1, -1);
+    (*placed.Equipment)[20] = entry(17, -1, -1);
+    auto* dialog = new TdlgInventory(nullptr, true, TdlgInventory::kCreature, 'f', nullptr, nullptr, &placed);
+    ModalScript script;
+    script.Form("dlgInventory", Match::Any(), [&](TForm&, Driver& d) {
+        EXPECT_EQ(dialog->dgBackpack->RowCount(), 2);
+        // Neither moves: not by a double-click on its slot, not by the automatic equip.
+        d.DoubleClick(dialog->imPrimary);
+        EXPECT_NE(dialog->Rules().SlotEntry(4), nullptr);
+        dialog->dgBackpack->SetRow(0);
+        dialog->dgBackpackDblClick(dialog->dgBackpack);
+        dialog->dgBackpackMouseUp(dialog->dgBackpack, mbLeft, 0, 10, 10);
+        EXPECT_EQ(dialog->WorkContainer()->Items->size(), 1u);
+        d.Click(dialog->mbOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    dialog->Free();
+    ASSERT_EQ(placed.Items->size(), 1u);
+    EXPECT_EQ(placed.Items->front()->Instance->BaseItem, 5000);
+    ASSERT_NE((*placed.Equipment)[4], nullptr);
+    ASSERT_NE((*placed.Equipment)[20], nullptr);
+    EXPECT_EQ((*placed.Equipment)[20]->Instance->BaseItem, 17);
+}
+
 TEST(InventoryDialogNoHostTest, WithoutAHostThePalettesAreEmptyAndEditIsNotOffered) {
     TKRContainer container(TKRContainer::kPlaceable, TKRContainer::kBlueprintForm);
     auto* dialog = new TdlgInventory(nullptr, false, TdlgInventory::kPlaceable, 0, nullptr, nullptr, &container);

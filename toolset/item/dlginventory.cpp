@@ -16,6 +16,7 @@
 #include "objects/store.h"
 #include "plat/rtl/classes.h"
 #include "plat/ui/dialogs.h"
+#include "services/helpwindow.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
 #include "services/model/itemicons.h"
@@ -435,7 +436,7 @@ void TdlgInventory::DrawSlot(int slot) {
     image->Invalidate();
 }
 
-void TdlgInventory::FormShow(TObject*) {}
+void TdlgInventory::FormShow(TObject*) { RecreateHelpWindow(); }
 
 void TdlgInventory::Warn(uint32_t strRef) {
     ShowMessageBox(this, GetTlkString(strRef).Text(), GetTlkString(kCaption).Text(), MB_OK | MB_ICONWARNING, nullptr);

@@ -91,6 +91,12 @@ EquipmentRules::EquipmentRules(TKRContainer& work, InventoryPrompts& prompts) : 
 EquipmentRules::~EquipmentRules() = default;
 
 TKRItem* EquipmentRules::ItemOf(const KRInventoryObjectRef* entry) {
+    TKRItem* item = LoadedItemOf(entry);
+    // An item whose base item row is out of range counts as none.
+    return item && BaseItemRow(item->BaseItem) ? item : nullptr;
+}
+
+TKRItem* EquipmentRules::LoadedItemOf(const KRInventoryObjectRef* entry) {
     if (entry == nullptr) return nullptr;
     if (entry->Instance) return entry->Instance.get();
     if (!entry->ResRef) return nullptr;

@@ -98,7 +98,7 @@ public:
     std::function<void()> BackpackShrank;
 
     // The item of an entry: the placed item, or the blueprint the resref names (loaded once and
-    // kept); null when there is none.
+    // kept); null when there is none or its base item row is out of range.
     TKRItem* ItemOf(const KRInventoryObjectRef* entry);
     const CKRBaseItem* BaseItemOf(const KRInventoryObjectRef* entry);
     static const CKRBaseItem* BaseItemRow(int32_t row);
@@ -126,6 +126,7 @@ public:
     bool Unequip(int slot);
 
 private:
+    TKRItem* LoadedItemOf(const KRInventoryObjectRef* entry);
     // The hands' base item rows, -1 when empty or without an item.
     int32_t HandRow(int slot);
     bool IsLeftHandType(const CKRBaseItem* base) const;
