@@ -86,7 +86,7 @@ public:
 private:
     std::vector<Leaf> leaves_ = {
         {"Traveller's Blade", "kr_blade001", false}, {"Great Blade", "kr_greatblade001", false},
-        {"Kite Shield", "kr_shield001", false},      {"Brass Ring", "kr_ring001", false},
+        {"Kite Shield", "kr_shield001", false},      {"Brass Ring", "kr_band001", false},
         {"Wayfarer Arrows", "kr_arrows001", false},  {"Stone Claw", "kr_claw001", false},
         {"Open Helm", "kr_helm001", false},          {"Copper Amulet", "kr_amulet001", true},
     };
@@ -236,7 +236,7 @@ TEST_F(InventoryDialogTest, StoreDropsFollowTheStorePanelAndPricesFollowTheStore
         EXPECT_EQ(dialog->dgMisc->RowCount(), static_cast<int>(counts[4]) + 2);
         // Its prices: cost 8 by the blueprint; 150 % sells, 50 % buys, 30 % on the black market.
         TKRItemTemplate ring;
-        ASSERT_TRUE(ring.Load("kr_ring001", -1));
+        ASSERT_TRUE(ring.Load("kr_band001", -1));
         const int32_t cost = ring.CalculateCost();
         EXPECT_EQ(ItemAnsi(dialog->lSellValue->Caption()), std::to_string(std::max(1, cost * 150 / 100)));
         EXPECT_EQ(ItemAnsi(dialog->lBuyValue->Caption()), std::to_string(std::max(1, cost * 50 / 100)));
