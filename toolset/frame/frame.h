@@ -136,6 +136,11 @@ public:
     // What the item dialogs ask of the main window.
     void CopyPaletteTree(uint16_t resourceType, bool custom, plat::ui::TTreeView* target) override;
     void MakeViewerContextCurrent() override;
+    // The palette pane files the blueprint (TfraMainPalette::UpdateBlueprintNode).
+    bool UpdatePaletteBlueprint(const CResRef& resRef, uint8_t category, uint16_t resourceType) override;
+    // Selects the node and hands it to EditBlueprint, which opens no editor yet (0).
+    int EditPaletteBlueprint(uint16_t resourceType, int palette, int absoluteIndex, bool copy) override;
+    int SelectedPaletteNode(uint16_t resourceType, bool custom) override;
 
     // Design, settings and layout.
     void Localize();

@@ -2,6 +2,7 @@
 // handler and the area viewer's GL context.
 #include "frame/frame.h"
 #include "frame/framainpalette.h"
+#include "frame/palette/paletteloader.h"
 #include "viewer/viewerarea.h"
 
 using namespace plat::ui;
@@ -44,4 +45,29 @@ void TfrmFrame::CopyPaletteTree(uint16_t resourceType, bool custom, TTreeView* t
 
 void TfrmFrame::MakeViewerContextCurrent() {
     if (AreaViewer != nullptr) AreaViewer->MakeContextCurrent();
+}
+
+bool TfrmFrame::UpdatePaletteBlueprint(const CResRef& resRef, uint8_t category, uint16_t resourceType) {
+    const PaletteKind* kind = PaletteKindOfType(resourceType);
+    if (MainPalettePane == nullptr || kind == nullptr) return false;
+    TKRCustomPaletteDataStruct request;
+    request.ResRef = &resRef;
+    request.CategoryId = category;
+    request.PaletteIndex = kind->CustomIndex;
+    request.ResourceType = resourceType;
+    return MainPalettePane->UpdateBlueprintNode(request) != nullptr;
+}
+
+int TfrmFrame::EditPaletteBlueprint(uint16_t resourceType, int palette, int absoluteIndex, bool copy) {
+    TTreeView* tree = MainPalettePane ? MainPalettePane->PaletteTree(resourceType, palette == 1) : nullptr;
+    TTreeNode* node = tree ? tree->Items().Item(absoluteIndex) : nullptr;
+    if (node == nullptr) return 0;
+    tree->SetSelected(node);
+    return EditBlueprint(node, copy);
+}
+
+int TfrmFrame::SelectedPaletteNode(uint16_t resourceType, bool custom) {
+    TTreeView* tree = MainPalettePane ? MainPalettePane->PaletteTree(resourceType, custom) : nullptr;
+    TTreeNode* node = tree ? tree->Selected() : nullptr;
+    return node ? node->AbsoluteIndex() : -1;
 }

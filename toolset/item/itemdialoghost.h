@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+#include "exobase/exostring.h"
+
 namespace plat::rtl { class TComponent; }
 namespace plat::ui { class TTreeView; }
 
@@ -31,6 +33,20 @@ public:
     virtual void MakeViewerContextCurrent() = 0;
     // The context nested previews share their display lists with; null for none.
     virtual void* ViewerRenderContext() { return nullptr; }
+    // Files a blueprint saved into the work folder under that category of the main window's
+    // custom palette of its type and selects its node there; false when the palette did not
+    // take it.
+    virtual bool UpdatePaletteBlueprint(const CResRef&, uint8_t /*category*/, uint16_t /*resourceType*/) {
+        return false;
+    }
+    // Opens the blueprint editor on the node at that absolute index of the main window's
+    // standard (palette 0) or custom (palette 1) tree of the type, selecting it there first; the
+    // editor's modal result, 0 when none was opened.
+    virtual int EditPaletteBlueprint(uint16_t /*resourceType*/, int /*palette*/, int /*absoluteIndex*/, bool /*copy*/) {
+        return 0;
+    }
+    // The absolute index of the selected node of the main window's palette tree; -1 for none.
+    virtual int SelectedPaletteNode(uint16_t /*resourceType*/, bool /*custom*/) { return -1; }
 };
 
 // The main window; null while it does not exist. Not owned.
