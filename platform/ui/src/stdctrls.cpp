@@ -118,6 +118,11 @@ void TCustomLabel::SetAlignment(TAlignment a) {
     SyncView();
 }
 
+void TCustomLabel::SetLayout(TTextLayout layout) {
+    layout_ = layout;
+    SyncView();
+}
+
 void TCustomLabel::CaptionChanged() {
     SyncView();
     RequestLayout();
@@ -139,7 +144,11 @@ void TCustomLabel::SyncView() {
     label->setText(ToQt(DisplayCaption(caption_)));
     label->setWordWrap(wordWrap_);
     Qt::Alignment a = alignment_ == taCenter ? Qt::AlignHCenter : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
-    label->setAlignment(a | (wordWrap_ ? Qt::AlignTop : Qt::AlignVCenter));
+    const Qt::Alignment vertical = layout_ == tlBottom   ? Qt::AlignBottom
+                                   : layout_ == tlCenter ? Qt::AlignVCenter
+                                   : wordWrap_           ? Qt::AlignTop
+                                                         : Qt::AlignVCenter;
+    label->setAlignment(a | vertical);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, ToQtColor(font_.Color()));
     label->setPalette(pal);

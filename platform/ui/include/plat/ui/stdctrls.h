@@ -45,6 +45,8 @@ private:
     bool sorted_ = false;
 };
 
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
 class TCustomLabel : public TGraphicControl {
     PLAT_CLASS(TCustomLabel, TGraphicControl)
 public:
@@ -53,6 +55,10 @@ public:
     void SetWordWrap(bool wrap);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment a);
+    // Where the text sits in the label's height. tlTop keeps a single line centred on its
+    // line height; wrapped text starts at the top.
+    TTextLayout Layout() const { return layout_; }
+    void SetLayout(TTextLayout layout);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool t) { transparent_ = t; }
     TWinControl* FocusControl() const { return focusControl_; }
@@ -66,6 +72,7 @@ protected:
     bool wordWrap_ = false;
     bool transparent_ = false;
     TAlignment alignment_ = taLeftJustify;
+    TTextLayout layout_ = tlTop;
     TWinControl* focusControl_ = nullptr;  // not owned
 };
 
