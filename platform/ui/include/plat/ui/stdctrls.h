@@ -134,11 +134,16 @@ class TBitBtn : public TButton {
 public:
     explicit TBitBtn(TComponent* owner);
     TBitmap& Glyph() { return glyph_; }
+    // Shows a copy of the glyph beside the caption; its bottom-left colour is left out as
+    // the background.
+    void SetGlyph(const TBitmap& glyph);
     TBitBtnKind Kind() const { return kind_; }
     // Sets the modal result and Default/Cancel as the kind implies.
     void SetKind(TBitBtnKind kind);
     TButtonLayout Layout() const { return layout_; }
     void SetLayout(TButtonLayout l) { layout_ = l; }
+    TSize NaturalSize(int availableWidth) const override;
+    void SyncView() override;
 
 private:
     TBitmap glyph_;
