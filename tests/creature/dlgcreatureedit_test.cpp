@@ -69,6 +69,33 @@ TEST_F(CreatureEditDialog, BlueprintModeWritesItsFileAndIsLocalised) {
         EXPECT_TRUE(dialog->bUpdateInstancesInArea->Visible());
         EXPECT_EQ(dialog->eFirstName->Text(), u"Ansel");
         d.SelectTab(dialog->pcProperties, dialog->tsStatistics);
+        // Each ability header stands over its own column, clear of the next header, with
+        // room for its whole text.
+        struct Column {
+            const char* header;
+            uint32_t strRef;
+            TControl* first;
+            TControl* last;
+        };
+        const Column columns[] = {{"lAbilityScore", 7463, dialog->eAbility[0], dialog->udAbility[0]},
+                                  {"lRacialModifier", 10415, dialog->eRacialMod[0], dialog->eRacialMod[0]},
+                                  {"lTotal", 7405, dialog->eAbilityTotal[0], dialog->eAbilityTotal[0]},
+                                  {"lAbilityBonus", 7404, dialog->eAbilityBonus[0], dialog->eAbilityBonus[0]}};
+        const TLabel* previous = nullptr;
+        for (const Column& column : columns) {
+            auto* header = dynamic_cast<TLabel*>(dialog->FindComponent(column.header));
+            ASSERT_NE(header, nullptr) << column.header;
+            EXPECT_EQ(header->Caption(), Tlk(column.strRef)) << column.header;
+            EXPECT_EQ(header->Parent(), column.first->Parent()) << column.header;
+            EXPECT_LE(header->Left(), column.first->Left()) << column.header;
+            EXPECT_GE(header->Left() + header->Width(), column.last->Left() + column.last->Width()) << column.header;
+            EXPECT_LE(header->Top() + header->Height(), column.first->Top()) << column.header;
+            EXPECT_LE(header->NaturalSize(header->Width()).cy, header->Height()) << column.header;
+            if (previous != nullptr) {
+                EXPECT_LE(previous->Left() + previous->Width(), header->Left()) << column.header;
+            }
+            previous = header;
+        }
         d.Focus(dialog->eAbility[0]);
         dialog->eAbility[0]->UserReplaceText(u"16x");
         EXPECT_EQ(dialog->eAbility[0]->Text(), u"16") << "digits only while typing";

@@ -19,6 +19,7 @@
 #include "objects/startposition.h"
 #include "objects/triggerinstance.h"
 #include "objects/waypointinstance.h"
+#include "plat/rtl/sysutils.h"
 #include "services/tlkstrings.h"
 #include "veyra/scene/camera.h"
 #include "viewerarea_internal.h"
@@ -486,10 +487,32 @@ TEST_F(ViewerAreaKeysTest, HeldStripButtonsActEveryFrameUntilTheirRelease) {
     EXPECT_EQ(viewer->HeldCameraButton, 12);
     driver.MouseUp(viewer->bGobRotateCounter, plat::ui::mbLeft, 0, 4, 4);
     EXPECT_EQ(viewer->HeldCameraButton, 0);
-    // The buttons' hints come from the talk table by their tag.
-    EXPECT_EQ(viewer->bPanLeft->Tag(), 4);
-    EXPECT_EQ(viewer->bGobRotateRandom->Tag(), 46);
-    EXPECT_FALSE(viewer->bPanLeft->Hint().empty());
+    // Every button shows a glyph of its own, and its hint comes from the talk table by its tag.
+    const struct {
+        plat::ui::TBitBtn* button;
+        int tag;
+        uint32_t hint;
+    } strip[] = {{viewer->bPanLeft, 4, 63769},          {viewer->bPanRight, 5, 63770},
+                 {viewer->bPanForward, 6, 63771},       {viewer->bPanBackwards, 7, 63772},
+                 {viewer->bRotateCounterClockwise, 8, 63773}, {viewer->bRotateClockwise, 9, 63774},
+                 {viewer->bPitchUp, 10, 63775},         {viewer->bPitchDown, 11, 63776},
+                 {viewer->bZoomIn, 2, 63780},           {viewer->bZoomOut, 3, 63779},
+                 {viewer->bGobRotateCounter, 12, 63777}, {viewer->bGobRotateClockwise, 13, 63778},
+                 {viewer->bGobRotateRandom, 46, 110727}};
+    std::vector<std::vector<uint32_t>> glyphs;
+    for (const auto& entry : strip) {
+        const std::string name = entry.button->Name();
+        EXPECT_EQ(entry.button->Tag(), entry.tag) << name;
+        const CExoString hint = GetTlkString(entry.hint);
+        ASSERT_NE(hint.Text(), nullptr) << name;
+        EXPECT_FALSE(std::string(hint.Text()).empty()) << name;
+        EXPECT_EQ(entry.button->Hint(), plat::rtl::ToUString(hint.Text())) << name;
+        ASSERT_FALSE(entry.button->Glyph().Empty()) << name;
+        glyphs.push_back(entry.button->Glyph().Pixels());
+    }
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        for (size_t j = i + 1; j < glyphs.size(); ++j)
+            EXPECT_NE(glyphs[i], glyphs[j]) << strip[i].button->Name() << " looks like " << strip[j].button->Name();
 }
 
 }  // namespace

@@ -242,42 +242,65 @@ void TdlgCreatureEdit::BuildControls() {
     sbEditConversation->SetEnabled(false);
     xbNoInterrupt = check(gbConversation, "xbNoInterrupt", 8, 74, u"No Interrupt");
 
-    // Statistics
+    // Statistics: the ability, armour and save boxes share one grid of columns; each ability
+    // column has a header band of its own, centred over it and wrapped rather than run into
+    // the next one.
+    constexpr int kColumn[4] = {100, 192, 276, 360};
+    constexpr int kScoreWidth = 61;  // the score's edit with its up-down
+    constexpr int kBoxWidth = 44;
+    constexpr int kHeaderWidth = 80;
+    constexpr int kHeaderTop = 14;
+    constexpr int kHeaderHeight = 30;
+    constexpr int kRowTop = 46;
+    constexpr int kRowStep = 25;
     gbAbilityScores = group(tsStatistics, "gbAbilityScores", 4, 4, 452, 200, u"Ability Scores");
     for (int i = 0; i < TCreatureForm::kAbilityCount; ++i) {
-        const int y = 36 + i * 26;
+        const int y = kRowTop + i * kRowStep;
         label(gbAbilityScores, ControlName("l", kAbilityNames[i]), 8, y, Wide(CExoString(kAbilityNames[i])).c_str());
-        eAbility[i] = edit(gbAbilityScores, ControlName("e", kAbilityNames[i]), 100, y, 44);
+        eAbility[i] = edit(gbAbilityScores, ControlName("e", kAbilityNames[i]), kColumn[0], y, kBoxWidth);
         udAbility[i] = upDown(gbAbilityScores, ControlName("ud", kAbilityNames[i]), eAbility[i], TCreatureForm::kAbilityMin,
                               TCreatureForm::kAbilityMax);
-        udAbility[i]->SetBounds(144, y, 17, 21);
-        eRacialMod[i] = edit(gbAbilityScores, ControlName("eRacial", kAbilityShort[i], "Mod"), 180, y, 44, true);
-        eAbilityTotal[i] = edit(gbAbilityScores, ControlName("e", kAbilityShort[i], "Total"), 250, y, 44, true);
-        eAbilityBonus[i] = edit(gbAbilityScores, ControlName("e", kAbilityNames[i], "Bonus"), 320, y, 44, true);
+        udAbility[i]->SetBounds(kColumn[0] + kBoxWidth, y, kScoreWidth - kBoxWidth, 21);
+        eRacialMod[i] = edit(gbAbilityScores, ControlName("eRacial", kAbilityShort[i], "Mod"), kColumn[1], y, kBoxWidth,
+                             true);
+        eAbilityTotal[i] = edit(gbAbilityScores, ControlName("e", kAbilityShort[i], "Total"), kColumn[2], y, kBoxWidth,
+                                true);
+        eAbilityBonus[i] = edit(gbAbilityScores, ControlName("e", kAbilityNames[i], "Bonus"), kColumn[3], y, kBoxWidth,
+                                true);
     }
-    label(gbAbilityScores, "lAbilityScore", 100, 16, u"Score")->SetWidth(70);
-    label(gbAbilityScores, "lRacialModifier", 180, 16, u"Racial")->SetWidth(66);
-    label(gbAbilityScores, "lTotal", 250, 16, u"Total")->SetWidth(66);
-    label(gbAbilityScores, "lAbilityBonus", 320, 16, u"Bonus")->SetWidth(66);
+    const auto header = [&](const char* name, int column, int columnWidth, const char16_t* caption) {
+        auto* l = New<TLabel>(this, gbAbilityScores, name);
+        l->SetAutoSize(false);
+        l->SetWordWrap(true);
+        l->SetAlignment(taCenter);
+        l->SetLayout(tlBottom);
+        l->SetBounds(column + columnWidth / 2 - kHeaderWidth / 2, kHeaderTop, kHeaderWidth, kHeaderHeight);
+        l->SetCaption(caption);
+        return l;
+    };
+    header("lAbilityScore", kColumn[0], kScoreWidth, u"Score");
+    header("lRacialModifier", kColumn[1], kBoxWidth, u"Racial");
+    header("lTotal", kColumn[2], kBoxWidth, u"Total");
+    header("lAbilityBonus", kColumn[3], kBoxWidth, u"Bonus");
     gbAC = group(tsStatistics, "gbAC", 4, 208, 452, 50, u"Armor Class");
-    eNaturalAC = edit(gbAC, "eNaturalAC", 8, 20, 44);
+    eNaturalAC = edit(gbAC, "eNaturalAC", 8, 20, kBoxWidth);
     udNaturalAC = upDown(gbAC, "udNaturalAC", eNaturalAC, TCreatureForm::kNaturalACMin, TCreatureForm::kNaturalACMax);
-    udNaturalAC->SetBounds(52, 20, 17, 21);
-    eACBase = edit(gbAC, "eACBase", 100, 20, 44, true);
-    eACBonus = edit(gbAC, "eACBonus", 180, 20, 44, true);
-    eACSize = edit(gbAC, "eACSize", 250, 20, 44, true);
-    eACTotal = edit(gbAC, "eACTotal", 320, 20, 44, true);
+    udNaturalAC->SetBounds(8 + kBoxWidth, 20, kScoreWidth - kBoxWidth, 21);
+    eACBase = edit(gbAC, "eACBase", kColumn[0], 20, kBoxWidth, true);
+    eACBonus = edit(gbAC, "eACBonus", kColumn[1], 20, kBoxWidth, true);
+    eACSize = edit(gbAC, "eACSize", kColumn[2], 20, kBoxWidth, true);
+    eACTotal = edit(gbAC, "eACTotal", kColumn[3], 20, kBoxWidth, true);
     gbSaves = group(tsStatistics, "gbSaves", 4, 262, 452, 106, u"Saves");
     for (int s = 0; s < TCreatureForm::kSaveCount; ++s) {
         const int y = 20 + s * 26;
         label(gbSaves, ControlName("lSave", kSaveNames[s]), 8, y, Wide(CExoString(kSaveNames[s])).c_str());
-        eSaveBase[s] = edit(gbSaves, ControlName("eSave", kSaveNames[s]), 100, y, 44, true);
-        eSaveModifier[s] = edit(gbSaves, kSaveModifierNames[s], 160, y, 44, true);
-        eSaveBonus[s] = edit(gbSaves, ControlName("eSave", kSaveNames[s], "Bonus"), 220, y, 44);
+        eSaveBase[s] = edit(gbSaves, ControlName("eSave", kSaveNames[s]), kColumn[0], y, kBoxWidth, true);
+        eSaveModifier[s] = edit(gbSaves, kSaveModifierNames[s], kColumn[1], y, kBoxWidth, true);
+        eSaveBonus[s] = edit(gbSaves, ControlName("eSave", kSaveNames[s], "Bonus"), kColumn[2], y, kBoxWidth);
         udSaveBonus[s] = upDown(gbSaves, ControlName("udSave", kSaveNames[s], "Bonus"), eSaveBonus[s],
                                 TCreatureForm::kSaveBonusMin, TCreatureForm::kSaveBonusMax);
-        udSaveBonus[s]->SetBounds(264, y, 17, 21);
-        eSaveTotal[s] = edit(gbSaves, ControlName("eSave", kSaveNames[s], "Total"), 320, y, 44, true);
+        udSaveBonus[s]->SetBounds(kColumn[2] + kBoxWidth, y, kScoreWidth - kBoxWidth, 21);
+        eSaveTotal[s] = edit(gbSaves, ControlName("eSave", kSaveNames[s], "Total"), kColumn[3], y, kBoxWidth, true);
     }
     gbHP = group(tsStatistics, "gbHP", 4, 372, 300, 50, u"Hit Points");
     eHitPoints = edit(gbHP, "eHitPoints", 8, 20, 50);

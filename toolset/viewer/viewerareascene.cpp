@@ -3,6 +3,7 @@
 // main window's items, Refresh with every placed object put back on the ground, and turning the
 // whole area.
 #include <cmath>
+#include <vector>
 
 #include "module/area.h"
 #include "objects/encounterinstance.h"
@@ -12,6 +13,7 @@
 #include "plat/sys/random.h"
 #include "plat/ui/actnlist.h"
 #include "plat/ui/bars.h"
+#include "plat/ui/graphics.h"
 #include "module/view/viewsetup.h"
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
@@ -35,30 +37,146 @@ constexpr float kHeadingStep = 180.0f / 16.0f;
 constexpr int kFadeNever = 2;
 constexpr int kFadeObjects = 4;
 
+// What each button of the strip shows.
+enum class StripGlyph { Left, Right, Forward, Back, TurnLeft, TurnRight, PitchUp, PitchDown, ZoomIn, ZoomOut,
+                        TurnObjectLeft, TurnObjectRight, TurnObjectRandom };
+
 struct StripButton {
     plat::ui::TBitBtn* TfrmViewerArea::* member;
     const char* name;
-    const char16_t* caption;
+    StripGlyph glyph;
     int tag;
     uint32_t hint;
     int32_t held;  // 0: a click button
 };
 
 constexpr StripButton kStripButtons[] = {
-    {&TfrmViewerArea::bPanLeft, "bPanLeft", u"<", 4, 63769, 1},
-    {&TfrmViewerArea::bPanRight, "bPanRight", u">", 5, 63770, 2},
-    {&TfrmViewerArea::bPanForward, "bPanForward", u"^", 6, 63771, 3},
-    {&TfrmViewerArea::bPanBackwards, "bPanBackwards", u"v", 7, 63772, 4},
-    {&TfrmViewerArea::bRotateCounterClockwise, "bRotateCounterClockwise", u"(<", 8, 63773, 6},
-    {&TfrmViewerArea::bRotateClockwise, "bRotateClockwise", u">)", 9, 63774, 5},
-    {&TfrmViewerArea::bPitchUp, "bPitchUp", u"/\\", 10, 63775, 7},
-    {&TfrmViewerArea::bPitchDown, "bPitchDown", u"\\/", 11, 63776, 8},
-    {&TfrmViewerArea::bZoomIn, "bZoomIn", u"+", 2, 63780, 9},
-    {&TfrmViewerArea::bZoomOut, "bZoomOut", u"-", 3, 63779, 10},
-    {&TfrmViewerArea::bGobRotateCounter, "bGobRotateCounter", u"o(<", 12, 63777, 12},
-    {&TfrmViewerArea::bGobRotateClockwise, "bGobRotateClockwise", u"o>)", 13, 63778, 11},
-    {&TfrmViewerArea::bGobRotateRandom, "bGobRotateRandom", u"o?", 46, 110727, 0},
+    {&TfrmViewerArea::bPanLeft, "bPanLeft", StripGlyph::Left, 4, 63769, 1},
+    {&TfrmViewerArea::bPanRight, "bPanRight", StripGlyph::Right, 5, 63770, 2},
+    {&TfrmViewerArea::bPanForward, "bPanForward", StripGlyph::Forward, 6, 63771, 3},
+    {&TfrmViewerArea::bPanBackwards, "bPanBackwards", StripGlyph::Back, 7, 63772, 4},
+    {&TfrmViewerArea::bRotateCounterClockwise, "bRotateCounterClockwise", StripGlyph::TurnLeft, 8, 63773, 6},
+    {&TfrmViewerArea::bRotateClockwise, "bRotateClockwise", StripGlyph::TurnRight, 9, 63774, 5},
+    {&TfrmViewerArea::bPitchUp, "bPitchUp", StripGlyph::PitchUp, 10, 63775, 7},
+    {&TfrmViewerArea::bPitchDown, "bPitchDown", StripGlyph::PitchDown, 11, 63776, 8},
+    {&TfrmViewerArea::bZoomIn, "bZoomIn", StripGlyph::ZoomIn, 2, 63780, 9},
+    {&TfrmViewerArea::bZoomOut, "bZoomOut", StripGlyph::ZoomOut, 3, 63779, 10},
+    {&TfrmViewerArea::bGobRotateCounter, "bGobRotateCounter", StripGlyph::TurnObjectLeft, 12, 63777, 12},
+    {&TfrmViewerArea::bGobRotateClockwise, "bGobRotateClockwise", StripGlyph::TurnObjectRight, 13, 63778, 11},
+    {&TfrmViewerArea::bGobRotateRandom, "bGobRotateRandom", StripGlyph::TurnObjectRandom, 46, 110727, 0},
 };
+
+constexpr int kGlyphSize = 16;
+constexpr TColor kGlyphBackground = clFuchsia;  // the bottom-left pixel: left out on the button
+constexpr TColor kGlyphInk = clBlack;
+
+// Quarter turns clockwise about the glyph's centre.
+TPoint Turned(TPoint p, int quarters) {
+    for (int i = 0; i < quarters; ++i) p = TPoint{kGlyphSize - 1 - p.Y, p.X};
+    return p;
+}
+
+void PaintArrow(TCanvas& canvas, int quarters) {
+    std::vector<TPoint> arrow = {{7, 1}, {8, 1}, {14, 7}, {10, 7}, {10, 14}, {5, 14}, {5, 7}, {1, 7}};
+    for (TPoint& p : arrow) p = Turned(p, quarters);
+    canvas.Polygon(arrow);
+}
+
+// Two chevrons pointing up (quarters 0) or down (2).
+void PaintChevrons(TCanvas& canvas, int quarters) {
+    canvas.Pen().Width = 2;
+    for (int top : {3, 9}) {
+        std::vector<TPoint> chevron = {{2, top + 5}, {7, top}, {8, top}, {13, top + 5}};
+        for (TPoint& p : chevron) p = Turned(p, quarters);
+        canvas.Polyline(chevron);
+    }
+    canvas.Pen().Width = 1;
+}
+
+// A circle open at the top with its head at the gap; clockwise on the screen unless mirrored.
+void PaintTurn(TCanvas& canvas, bool clockwise) {
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double cx = 7.5, cy = 8.0, r = 5.5;
+    const auto at = [&](double x, double y) {
+        const int px = static_cast<int>(std::lround(x));
+        return TPoint{clockwise ? px : kGlyphSize - 1 - px, static_cast<int>(std::lround(y))};
+    };
+    std::vector<TPoint> arc;
+    const double first = -60.0 * kPi / 180.0, last = 230.0 * kPi / 180.0;
+    for (int i = 0; i <= 24; ++i) {
+        const double a = first + (last - first) * i / 24.0;
+        arc.push_back(at(cx + r * std::cos(a), cy + r * std::sin(a)));
+    }
+    canvas.Pen().Width = 2;
+    canvas.Polyline(arc);
+    canvas.Pen().Width = 1;
+    // The head points along the circle's direction at its end.
+    const double ex = cx + r * std::cos(last), ey = cy + r * std::sin(last);
+    const double tx = -std::sin(last), ty = std::cos(last), nx = std::cos(last), ny = std::sin(last);
+    canvas.Polygon({at(ex + 4.0 * tx, ey + 4.0 * ty), at(ex + 3.5 * nx, ey + 3.5 * ny),
+                    at(ex - 3.5 * nx, ey - 3.5 * ny)});
+}
+
+void PaintMagnifier(TCanvas& canvas, bool in) {
+    canvas.Pen().Width = 2;
+    canvas.Ellipse(Rect(1, 1, 12, 12));
+    canvas.Pen().Width = 3;
+    canvas.MoveTo(11, 11);
+    canvas.LineTo(14, 14);
+    canvas.Pen().Width = 1;
+    canvas.MoveTo(4, 6);
+    canvas.LineTo(9, 6);
+    if (in) {
+        canvas.MoveTo(6, 4);
+        canvas.LineTo(6, 9);
+    }
+}
+
+// A die: the selection turns by chance.
+void PaintDie(TCanvas& canvas) {
+    canvas.Rectangle(2, 2, 15, 15);
+    canvas.Brush().Color = kGlyphInk;
+    for (const TPoint& pip : {TPoint{4, 4}, TPoint{11, 4}, TPoint{7, 7}, TPoint{4, 11}, TPoint{11, 11}})
+        canvas.FillRect(Rect(pip.X, pip.Y, pip.X + 2, pip.Y + 2));
+}
+
+void PaintStripGlyph(TBitmap& glyph, StripGlyph kind) {
+    glyph.SetSize(kGlyphSize, kGlyphSize);
+    glyph.Fill(kGlyphBackground);
+    TCanvas& canvas = glyph.Canvas();
+    canvas.Pen().Color = kGlyphInk;
+    canvas.Pen().Width = 1;
+    canvas.Brush().Color = kGlyphInk;
+    canvas.Brush().Style = bsSolid;
+    const auto object = [&] { canvas.FillRect(Rect(6, 7, 10, 11)); };
+    switch (kind) {
+        case StripGlyph::Left: PaintArrow(canvas, 3); break;
+        case StripGlyph::Right: PaintArrow(canvas, 1); break;
+        case StripGlyph::Forward: PaintArrow(canvas, 0); break;
+        case StripGlyph::Back: PaintArrow(canvas, 2); break;
+        case StripGlyph::TurnLeft: PaintTurn(canvas, false); break;
+        case StripGlyph::TurnRight: PaintTurn(canvas, true); break;
+        case StripGlyph::PitchUp: PaintChevrons(canvas, 0); break;
+        case StripGlyph::PitchDown: PaintChevrons(canvas, 2); break;
+        case StripGlyph::ZoomIn:
+        case StripGlyph::ZoomOut:
+            canvas.Brush().Color = kGlyphBackground;
+            PaintMagnifier(canvas, kind == StripGlyph::ZoomIn);
+            break;
+        case StripGlyph::TurnObjectLeft:
+            PaintTurn(canvas, false);
+            object();
+            break;
+        case StripGlyph::TurnObjectRight:
+            PaintTurn(canvas, true);
+            object();
+            break;
+        case StripGlyph::TurnObjectRandom:
+            canvas.Brush().Color = kGlyphBackground;
+            PaintDie(canvas);
+            break;
+    }
+}
 
 void Check(TMenuItem* item, bool on) {
     if (item != nullptr) item->SetChecked(on);
@@ -88,7 +206,9 @@ void TfrmViewerArea::BuildCameraStrip() {
         this->*entry.member = button;
         button->SetAlign(alLeft);
         button->SetWidth(kStripButtonWidth);
-        button->SetCaption(entry.caption);
+        TBitmap glyph;
+        PaintStripGlyph(glyph, entry.glyph);
+        button->SetGlyph(glyph);
         button->SetTag(entry.tag);
         button->SetHint(Wide(GetTlkString(entry.hint)));
         button->SetShowHint(true);

@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -118,6 +121,11 @@ void TCustomLabel::SetAlignment(TAlignment a) {
     SyncView();
 }
 
+void TCustomLabel::SetLayout(TTextLayout layout) {
+    layout_ = layout;
+    SyncView();
+}
+
 void TCustomLabel::CaptionChanged() {
     SyncView();
     RequestLayout();
@@ -139,7 +147,11 @@ void TCustomLabel::SyncView() {
     label->setText(ToQt(DisplayCaption(caption_)));
     label->setWordWrap(wordWrap_);
     Qt::Alignment a = alignment_ == taCenter ? Qt::AlignHCenter : alignment_ == taRightJustify ? Qt::AlignRight : Qt::AlignLeft;
-    label->setAlignment(a | (wordWrap_ ? Qt::AlignTop : Qt::AlignVCenter));
+    const Qt::Alignment vertical = layout_ == tlBottom   ? Qt::AlignBottom
+                                   : layout_ == tlCenter ? Qt::AlignVCenter
+                                   : wordWrap_           ? Qt::AlignTop
+                                                         : Qt::AlignVCenter;
+    label->setAlignment(a | vertical);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, ToQtColor(font_.Color()));
     label->setPalette(pal);
@@ -204,6 +216,42 @@ void TButton::SyncView() {
 }
 
 TBitBtn::TBitBtn(TComponent* owner) : TButton(owner) {}
+
+void TBitBtn::SetGlyph(const TBitmap& glyph) {
+    glyph_.Assign(glyph);
+    SyncView();
+    RequestLayout();
+}
+
+TSize TBitBtn::NaturalSize(int availableWidth) const {
+    TSize size = TButton::NaturalSize(availableWidth);
+    if (glyph_.Width() > 0) {
+        size.cx = std::max(size.cx, TextWidth(font_, caption_) + glyph_.Width() + 24);
+        size.cy = std::max(size.cy, glyph_.Height() + 8);
+    }
+    return size;
+}
+
+void TBitBtn::SyncView() {
+    TButton::SyncView();
+    auto* button = WidgetAs<QPushButton>(this);
+    if (!button) return;
+    const int w = glyph_.Width(), h = glyph_.Height();
+    if (w == 0 || h == 0) {
+        button->setIcon(QIcon());
+        return;
+    }
+    const std::vector<uint32_t>& pixels = glyph_.Pixels();
+    QImage image(w, h, QImage::Format_ARGB32);
+    const uint32_t background = pixels[static_cast<size_t>(h - 1) * w];
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * w + x];
+            image.setPixel(x, y, p == background ? 0u : p);
+        }
+    button->setIcon(QIcon(QPixmap::fromImage(image)));
+    button->setIconSize(QSize(w, h));
+}
 
 void TBitBtn::SetKind(TBitBtnKind kind) {
     kind_ = kind;

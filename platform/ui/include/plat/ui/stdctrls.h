@@ -45,6 +45,8 @@ private:
     bool sorted_ = false;
 };
 
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
 class TCustomLabel : public TGraphicControl {
     PLAT_CLASS(TCustomLabel, TGraphicControl)
 public:
@@ -53,6 +55,10 @@ public:
     void SetWordWrap(bool wrap);
     TAlignment Alignment() const { return alignment_; }
     void SetAlignment(TAlignment a);
+    // Where the text sits in the label's height. tlTop keeps a single line centred on its
+    // line height; wrapped text starts at the top.
+    TTextLayout Layout() const { return layout_; }
+    void SetLayout(TTextLayout layout);
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool t) { transparent_ = t; }
     TWinControl* FocusControl() const { return focusControl_; }
@@ -66,6 +72,7 @@ protected:
     bool wordWrap_ = false;
     bool transparent_ = false;
     TAlignment alignment_ = taLeftJustify;
+    TTextLayout layout_ = tlTop;
     TWinControl* focusControl_ = nullptr;  // not owned
 };
 
@@ -127,11 +134,16 @@ class TBitBtn : public TButton {
 public:
     explicit TBitBtn(TComponent* owner);
     TBitmap& Glyph() { return glyph_; }
+    // Shows a copy of the glyph beside the caption; its bottom-left colour is left out as
+    // the background.
+    void SetGlyph(const TBitmap& glyph);
     TBitBtnKind Kind() const { return kind_; }
     // Sets the modal result and Default/Cancel as the kind implies.
     void SetKind(TBitBtnKind kind);
     TButtonLayout Layout() const { return layout_; }
     void SetLayout(TButtonLayout l) { layout_ = l; }
+    TSize NaturalSize(int availableWidth) const override;
+    void SyncView() override;
 
 private:
     TBitmap glyph_;
