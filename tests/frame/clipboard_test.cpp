@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
+#include "areaframefixture.h"
 #include "module/area.h"
 #include "module/areatile.h"
 #include "module/undomanager.h"
-#include "modulefixture.h"
 #include "objects/placedbase.h"
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/modalscript.h"
@@ -28,49 +28,12 @@ using namespace plat::ui;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-class ClipboardFrameTest : public krtest::ModuleFrameTest {
+class ClipboardFrameTest : public krtest::AreaFrameTest {
 protected:
     void SetUp() override {
-        ModuleFrameTest::SetUp();
+        AreaFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        StartFrame();
-        frame->SetClientWidth(1100);
-        frame->SetClientHeight(760);
-        frame->Show();
-        driver.ProcessMessages();
-        OpenSampleModule(UserModule("kr_sample.mod"));
-        Open("kr_clearing");
-    }
-    void TearDown() override {
-        if (frame != nullptr) {
-            for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
-            frame->Modified = 0;
-        }
-        ModuleFrameTest::TearDown();
-    }
-    // Opens the area in place of the current one, whose changes are let go.
-    void Open(const char* area) {
-        for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
-        ASSERT_TRUE(frame->SelectArea(CExoString(area))) << area;
-        viewer = frame->AreaViewer;
-        ASSERT_NE(viewer, nullptr);
-        driver.ProcessMessages();
-    }
-    // A pixel of the view whose ground point lies within a unit of the world point.
-    bool PixelOver(float x, float y, int& px, int& py) {
-        const int saved = viewer->EditMode;
-        viewer->EditMode = 10;  // the ground only
-        const int width = viewer->GLPanel->ClientWidth(), height = viewer->GLPanel->ClientHeight();
-        float best = 1.0f;
-        bool found = false;
-        for (int j = 0; j < height; j += 3)
-            for (int i = 0; i < width; i += 3) {
-                viewer->UpdateGroundPoint(i, j);
-                const float d = std::hypot(viewer->GroundPoint.x - x, viewer->GroundPoint.y - y);
-                if (d < best) best = d, px = i, py = j, found = true;
-            }
-        viewer->EditMode = saved;
-        return found;
+        StartOnSampleArea("kr_clearing");
     }
     void Click(int px, int py) {
         driver.MouseMove(viewer->GLPanel, 0, px, py);
@@ -103,7 +66,6 @@ protected:
         ASSERT_TRUE(frame->AddArea(area.get(), CExoString("Old Field"), CResRef("toldset")));
     }
 
-    TfrmViewerArea* viewer = nullptr;
 };
 
 TEST_F(ClipboardFrameTest, CopiesObjectsIntoAnotherAreaThenATileBlockRefusedByAnOlderTileset) {

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "areaframefixture.h"
 #include "frame/framainpalette.h"
 #include "module/undomanager.h"
-#include "modulefixture.h"
 #include "objects/placeableinstance.h"
 #include "objects/polygon.h"
 #include "plat/rtl/sysutils.h"
@@ -22,60 +22,22 @@ namespace {
 
 using namespace plat::ui;
 
-TTreeNode* Find(TTreeView* tree, const std::string& caption) {
-    for (int i = 0; i < tree->Items().Count(); ++i)
-        if (plat::rtl::ToAnsi(tree->Items().Item(i)->Text()) == caption) return tree->Items().Item(i);
-    return nullptr;
-}
-
-class ObjectEditingFrameTest : public krtest::ModuleFrameTest {
+class ObjectEditingFrameTest : public krtest::AreaFrameTest {
 protected:
     void SetUp() override {
-        ModuleFrameTest::SetUp();
+        AreaFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        StartFrame();
-        frame->SetClientWidth(1100);
-        frame->SetClientHeight(760);
-        frame->Show();
-        driver.ProcessMessages();
-        OpenSampleModule(UserModule("kr_sample.mod"));
-        ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
-        viewer = frame->AreaViewer;
-        ASSERT_NE(viewer, nullptr);
-        driver.ProcessMessages();
-    }
-    void TearDown() override {
-        if (frame != nullptr) {
-            for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
-            frame->Modified = 0;
-        }
-        ModuleFrameTest::TearDown();
+        StartOnSampleArea("kr_clearing");
     }
     void Choose(TToolButton* button, TTreeView* tree, const std::string& leaf) {
         TfraMainPalette* pane = frame->fraPalettes;
         driver.Click(button);
         pane->pcMain->SetActivePage(pane->tsStandard);
-        TTreeNode* node = Find(tree, leaf);
+        TTreeNode* node = FindNode(tree, leaf);
         ASSERT_NE(node, nullptr) << leaf;
         node->MakeVisible();
         driver.ProcessMessages();
         ASSERT_TRUE(driver.SelectNode(node));
-    }
-    // A pixel of the view whose ground point lies within a unit of the world point.
-    bool PixelOver(float x, float y, int& px, int& py) {
-        const int saved = viewer->EditMode;
-        viewer->EditMode = 10;  // the ground only
-        const int width = viewer->GLPanel->ClientWidth(), height = viewer->GLPanel->ClientHeight();
-        float best = 1.0f;
-        bool found = false;
-        for (int j = 0; j < height; j += 3)
-            for (int i = 0; i < width; i += 3) {
-                viewer->UpdateGroundPoint(i, j);
-                const float d = std::hypot(viewer->GroundPoint.x - x, viewer->GroundPoint.y - y);
-                if (d < best) best = d, px = i, py = j, found = true;
-            }
-        viewer->EditMode = saved;
-        return found;
     }
     void Click(int px, int py, TShiftState shift = 0) {
         driver.MouseMove(viewer->GLPanel, shift, px, py);
@@ -88,7 +50,6 @@ protected:
     }
     int32_t Steps() const { return g_pUndoManager->GetUndoCount(); }
 
-    TfrmViewerArea* viewer = nullptr;
 };
 
 TEST_F(ObjectEditingFrameTest, PlacesSelectsMovesAndTurnsAChestThenDrawsATrigger) {

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "areaframefixture.h"
 #include "frame/framainpalette.h"
 #include "module/area.h"
 #include "module/areatile.h"
 #include "module/undomanager.h"
-#include "modulefixture.h"
 #include "objects/doorinstance.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/displaygrab.h"
@@ -25,41 +25,19 @@ using namespace plat::ui;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-TTreeNode* Find(TTreeView* tree, const std::string& caption) {
-    for (int i = 0; i < tree->Items().Count(); ++i)
-        if (plat::rtl::ToAnsi(tree->Items().Item(i)->Text()) == caption) return tree->Items().Item(i);
-    return nullptr;
-}
-
-class TilePaintingFrameTest : public krtest::ModuleFrameTest {
+class TilePaintingFrameTest : public krtest::AreaFrameTest {
 protected:
     void SetUp() override {
-        ModuleFrameTest::SetUp();
+        AreaFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        StartFrame();
-        frame->SetClientWidth(1100);
-        frame->SetClientHeight(760);
-        frame->Show();
-        driver.ProcessMessages();
-        OpenSampleModule(UserModule("kr_sample.mod"));
-        ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
-        viewer = frame->AreaViewer;
-        ASSERT_NE(viewer, nullptr);
-        driver.ProcessMessages();
-    }
-    void TearDown() override {
-        if (frame != nullptr) {
-            for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
-            frame->Modified = 0;
-        }
-        ModuleFrameTest::TearDown();
+        StartOnSampleArea("kr_clearing");
     }
     // Terrain mode with the leaf of the terrain tree chosen.
     void ChooseTerrain(const std::string& leaf) {
         TfraMainPalette* pane = frame->fraPalettes;
         driver.Click(pane->sbTerrain);
         pane->pcMain->SetActivePage(pane->tsStandard);
-        TTreeNode* node = Find(pane->tvTerrain, leaf);
+        TTreeNode* node = FindNode(pane->tvTerrain, leaf);
         ASSERT_NE(node, nullptr);
         node->MakeVisible();
         driver.ProcessMessages();
@@ -85,7 +63,6 @@ protected:
         driver.ProcessMessages();
     }
 
-    TfrmViewerArea* viewer = nullptr;
 };
 
 TEST_F(TilePaintingFrameTest, PaintsACornerThatUndoAndRedoTakeBackAndBringAgain) {
