@@ -66,6 +66,14 @@ TdlgWizard::TdlgWizard(plat::rtl::TComponent* owner) : TForm(owner) {
 
 TdlgWizard::~TdlgWizard() = default;
 
+plat::ui::TTabSheet* TdlgWizard::AddStepSheet(const char* name, int tag) {
+    plat::ui::TTabSheet* sheet = New<plat::ui::TTabSheet>(this, pcSteps, name);
+    sheet->SetPageControl(pcSteps);
+    sheet->SetTag(tag);
+    sheet->SetTabVisible(false);
+    return sheet;
+}
+
 void TdlgWizard::SetPageCount(int count) {
     if (count < 0) count = 0;
     PageCount = count;

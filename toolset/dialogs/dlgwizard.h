@@ -74,6 +74,8 @@ public:
     plat::ui::TBevel* bvDivider;
 
 protected:
+    // A page of pcSteps with its tab hidden, for the pages a concrete wizard builds.
+    plat::ui::TTabSheet* AddStepSheet(const char* name, int tag = -1);
     // Registers the pages with SetPage, and usually the finish callback.
     virtual void SetupPages() = 0;
 

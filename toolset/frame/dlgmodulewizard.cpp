@@ -53,13 +53,7 @@ TdlgModuleWizard::TdlgModuleWizard(plat::rtl::TComponent* owner, TfrmFrame& fram
         control->SetTag(static_cast<int>(table_.size()));
         table_.push_back({caption, shortHint, longHint});
     };
-    auto sheet = [this](const char* name) {
-        TTabSheet* s = New<TTabSheet>(this, pcSteps, name);
-        s->SetPageControl(pcSteps);
-        s->SetTag(-1);
-        s->SetTabVisible(false);
-        return s;
-    };
+    auto sheet = [this](const char* name) { return AddStepSheet(name); };
     auto label = [&](TWinControl* parent, const char* name, int32_t caption, bool title = false) {
         TLabel* l = New<TLabel>(this, parent, name);
         tagged(l, caption);

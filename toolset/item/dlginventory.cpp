@@ -10,6 +10,7 @@
 #include "item/dlgitemwizard.h"
 #include "item/itemdialoghost.h"
 #include "item/itemtexts.h"
+#include "item/trashpicture.h"
 #include "objects/baseitems.h"
 #include "objects/iteminstance.h"
 #include "objects/itemtemplate.h"
@@ -295,7 +296,7 @@ void TdlgInventory::MakeControls() {
     pTrash = Put<TPanel>(pBottom, this, "pTrash", 4, 4, 40, 40, kTagNone);
     pTrash->SetCaption(u"");
     imTrash = Put<TImage>(pTrash, this, "imTrash", 4, 4, 32, 32, kTagTrash);
-    DrawTrash();
+    DrawTrashPicture(imTrash);
     imTrash->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
         imTrashDragOver(s, src, x, y, st, accept);
     };
@@ -325,23 +326,6 @@ void TdlgInventory::MakeControls() {
 }
 
 void TdlgInventory::Localize() { LocalizeControls(this, kTexts); }
-
-void TdlgInventory::DrawTrash() {
-    TBitmap& picture = imTrash->Picture().Bitmap();
-    picture.SetSize(32, 32);
-    picture.Fill(clBtnFace);
-    TCanvas canvas(&picture);
-    canvas.Pen().Color = clBlack;
-    canvas.Brush().Color = clGray;
-    canvas.Rectangle(8, 9, 24, 30);
-    canvas.Rectangle(5, 5, 27, 9);
-    canvas.Rectangle(13, 2, 19, 5);
-    for (int x : {12, 16, 20}) {
-        canvas.MoveTo(x, 11);
-        canvas.LineTo(x, 28);
-    }
-    imTrash->Picture().Changed();
-}
 
 void TdlgInventory::ApplyLayout() {
     TTabSheet* storeTabs[] = {tsArmor, tsWeapon, tsPotions, tsRings, tsMisc};

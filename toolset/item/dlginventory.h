@@ -131,7 +131,6 @@ private:
     void SetupGrid(plat::ui::TDrawGrid* grid, InventoryEntryList* list);
     void SyncRows(plat::ui::TDrawGrid* grid);
     void DrawSlot(int slot);
-    void DrawTrash();
     const PaletteData* SelectedBlueprint(plat::rtl::TObject* source) const;
     int32_t BlueprintBaseItem(const PaletteData* record) const;
     // Adds the blueprint to the backpack or the store page it belongs to.

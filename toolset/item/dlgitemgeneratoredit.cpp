@@ -11,6 +11,7 @@
 #include "item/dlgitemedit.h"
 #include "item/itemdialoghost.h"
 #include "item/itemtexts.h"
+#include "item/trashpicture.h"
 #include "objects/baseitems.h"
 #include "objects/itemtemplate.h"
 #include "services/locedit.h"
@@ -174,7 +175,7 @@ void TdlgItemGeneratorEdit::MakeControls() {
     Panel2 = Put<TPanel>(this, this, "Panel2", 8, 394, 584, 40);
     Panel2->SetCaption(u"");
     imTrash = Put<TImage>(Panel2, this, "imTrash", 6, 4, 32, 32);
-    DrawTrash();
+    DrawTrashPicture(imTrash);
     imTrash->OnDragOver = [this](TObject* s, TObject* src, int x, int y, TDragState st, bool& accept) {
         imTrashDragOver(s, src, x, y, st, accept);
     };
@@ -186,24 +187,6 @@ void TdlgItemGeneratorEdit::MakeControls() {
     bOk = Put<TButton>(Panel2, this, "bOk", 420, 8, 75, 25);
     bOk->SetCaption(u"Ok");
     bOk->OnClick = [this](TObject* s) { bOkClick(s); };
-}
-
-// A bin drawn in grey on the panel's colour: body, rim and lid handle.
-void TdlgItemGeneratorEdit::DrawTrash() {
-    TBitmap& picture = imTrash->Picture().Bitmap();
-    picture.SetSize(32, 32);
-    picture.Fill(clBtnFace);
-    TCanvas canvas(&picture);
-    canvas.Pen().Color = clBlack;
-    canvas.Brush().Color = clGray;
-    canvas.Rectangle(8, 9, 24, 30);
-    canvas.Rectangle(5, 5, 27, 9);
-    canvas.Rectangle(13, 2, 19, 5);
-    for (int x : {12, 16, 20}) {
-        canvas.MoveTo(x, 11);
-        canvas.LineTo(x, 28);
-    }
-    imTrash->Picture().Changed();
 }
 
 bool TdlgItemGeneratorEdit::CheckResRef(CResRef& resRef, bool loading) {

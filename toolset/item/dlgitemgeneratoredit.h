@@ -94,7 +94,6 @@ public:
 
 private:
     void MakeControls();
-    void DrawTrash();
     // Replaces every node's record by one the form owns.
     void OwnNodeRecords();
     PaletteData* NewRecord(int32_t resourceType, const CResRef& resRef);

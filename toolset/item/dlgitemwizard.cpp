@@ -143,13 +143,7 @@ void TdlgItemWizard::Build(uint8_t category) {
 }
 
 void TdlgItemWizard::BuildPages() {
-    auto sheet = [this](const char* name) {
-        TTabSheet* page = New<TTabSheet>(this, pcSteps, name);
-        page->SetPageControl(pcSteps);
-        page->SetTag(kTagSheet);
-        page->SetTabVisible(false);
-        return page;
-    };
+    auto sheet = [this](const char* name) { return AddStepSheet(name, kTagSheet); };
     auto label = [this](TWinControl* parent, const char* name, int tag, Box bounds, bool title) {
         TLabel* l = New<TLabel>(this, parent, name);
         l->SetTag(tag);

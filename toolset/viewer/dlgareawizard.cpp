@@ -32,13 +32,7 @@ TdlgAreaWizard::TdlgAreaWizard(plat::rtl::TComponent* owner)
         control->SetTag(static_cast<int>(table_.size()));
         table_.push_back({caption, shortHint, longHint});
     };
-    auto sheet = [this](const char* name) {
-        TTabSheet* s = New<TTabSheet>(this, pcSteps, name);
-        s->SetPageControl(pcSteps);
-        s->SetTag(-1);
-        s->SetTabVisible(false);
-        return s;
-    };
+    auto sheet = [this](const char* name) { return AddStepSheet(name); };
     auto title = [&](TWinControl* parent, const char* name, int32_t caption) {
         TLabel* l = New<TLabel>(this, parent, name);
         tagged(l, caption);
