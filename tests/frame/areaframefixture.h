@@ -1,5 +1,5 @@
-// The main window shown at a fixed size with the user's copy of the sample module open on one of
-// its areas: the fixture of the tests that edit an area in the running editor.
+// The main window with the user's copy of the sample module open on one of its areas: the
+// fixture of the tests that edit an area, or what stands in it, in the running editor.
 #pragma once
 #include <string>
 

@@ -7,10 +7,10 @@
 
 #include <string>
 
+#include "areaframefixture.h"
 #include "creature/dlgcreatureedit.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
-#include "modulefixture.h"
 #include "objects/creatureinstance.h"
 #include "objects/creaturetemplate.h"
 #include "objects/dialogs/instanceupdater.h"
@@ -25,20 +25,12 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-class CreatureEditInFrame : public krtest::ModuleFrameTest {
+class CreatureEditInFrame : public krtest::AreaFrameTest {
 protected:
     void SetUp() override {
-        ModuleFrameTest::SetUp();
+        AreaFrameTest::SetUp();
         StartShownWithSampleModule();
-        ASSERT_TRUE(frame->SelectArea(CExoString("kr_hollow")));
-        ASSERT_NE(frame->AreaViewer, nullptr);
-    }
-    void TearDown() override {
-        if (frame) {
-            for (TfrmViewerArea* viewer : frame->OpenViewers()) viewer->AreaModified = false;
-            frame->SetModified(0);
-        }
-        ModuleFrameTest::TearDown();
+        Open("kr_hollow");
     }
     static CExoString WorkFolder() { return g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")); }
     std::vector<TKRCreatureInstance*> PlacedWayfarers() {

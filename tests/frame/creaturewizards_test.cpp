@@ -7,13 +7,13 @@
 // (CreatureWizardsUnderXvfb).
 #include <gtest/gtest.h>
 
-#include "exobase/exoresman.h"
+#include "areaframefixture.h"
 #include <string>
 
 #include "creature/dlgcreaturewizard.h"
 #include "creature/frmcreaturelevelupwizard.h"
 #include "dialogs/dlgportrait.h"
-#include "modulefixture.h"
+#include "exobase/exoresman.h"
 #include "objects/creaturetemplate.h"
 #include "panels/veyrapanel.h"
 #include "plat/rtl/sysutils.h"
@@ -29,20 +29,12 @@ using plat::testkit::Match;
 using plat::testkit::ModalScript;
 using Page = TdlgCreatureWizard::Page;
 
-class CreatureWizardsInFrame : public krtest::ModuleFrameTest {
+class CreatureWizardsInFrame : public krtest::AreaFrameTest {
 protected:
     void SetUp() override {
-        ModuleFrameTest::SetUp();
+        AreaFrameTest::SetUp();
         StartShownWithSampleModule();
-        ASSERT_TRUE(frame->SelectArea(CExoString("kr_hollow")));
-        ASSERT_NE(frame->AreaViewer, nullptr);
-    }
-    void TearDown() override {
-        if (frame) {
-            for (TfrmViewerArea* viewer : frame->OpenViewers()) viewer->AreaModified = false;
-            frame->SetModified(0);
-        }
-        ModuleFrameTest::TearDown();
+        Open("kr_hollow");
     }
     // The form's picture; as a real window (QT_QPA_PLATFORM=xcb under Xvfb) it is read back from
     // the display, so that the 3-D preview is in it, after the idle loop has painted it.
