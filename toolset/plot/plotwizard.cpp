@@ -97,7 +97,10 @@ uint32_t PageHelp(int32_t page) { return page >= 0 && page < pwPageCount ? kPage
 
 CResRef ProposedName(const CResRef& plotResRef, const CExoString& plotName) {
     if (plotResRef.IsSet()) return plotResRef;
-    return MakeResRefFromName(plotName, 0, CExoString("plot"));
+    // The default only for a name with nothing left: punctuation is dropped, not a reason to
+    // give up the designer's name.
+    const CResRef made = MakeResRefFromName(plotName, 0, CExoString());
+    return made.IsSet() ? made : CResRef("plot");
 }
 
 TSaveTarget DecideSaveTarget(const TSaveHooks& hooks) {

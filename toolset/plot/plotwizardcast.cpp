@@ -3,6 +3,7 @@
 // editors they open with their file writing off. Nothing here writes a file: the blueprints live
 // in the plot until it is saved.
 #include <memory>
+#include <vector>
 
 #include "build/resourceselection.h"
 #include "build/restypeselector.h"
@@ -55,6 +56,20 @@ const TKRObject* ObjectOf(TKRTemplate* blueprint) {
     if (TKRPlaceableTemplate* placeable = blueprint->AsPlaceable()) return placeable;
     if (TKRItemTemplate* item = blueprint->AsItem()) return item;
     return nullptr;
+}
+
+TKRContainer* InventoryOf(TKRTemplate* blueprint) {
+    if (!blueprint) return nullptr;
+    if (TKRCreatureTemplate* creature = blueprint->AsCreature()) return creature;
+    if (TKRPlaceableTemplate* placeable = blueprint->AsPlaceable()) return placeable;
+    return nullptr;
+}
+
+bool Carries(const TKRContainer& inventory, const CResRef& resRef) {
+    if (!inventory.Items || !resRef.IsSet()) return false;
+    for (const auto& entry : *inventory.Items)
+        if (entry && entry->ResRef && *entry->ResRef == resRef) return true;
+    return false;
 }
 
 TKRTemplate* NewBlueprintOfType(uint16_t type) {
@@ -595,7 +610,19 @@ void TdlgPlotWizard::bCast_EditClick(TObject* sender) {
             Plot->SetExtraTemplate(edited, number);
             ShowBlueprintRow(edited, sgCast_Extras);
         } else if (TKRItemTemplate* item = edited->AsItem()) {
+            // The plot takes the old item out of the cast's inventories; the edited one goes in
+            // its place.
+            const CResRef old = blueprint->AsItem()->TemplateResRef;
+            std::vector<TKRContainer*> carriers;
+            for (int32_t i = 0; i < Plot->GetCastCount(); ++i)
+                if (TKRContainer* inventory = InventoryOf(Plot->GetCastMember(i)->Template))
+                    if (Carries(*inventory, old)) carriers.push_back(inventory);
             Plot->SetPropTemplate(item, number);
+            for (TKRContainer* inventory : carriers) {
+                if (!Carries(*inventory, item->TemplateResRef) && item->TemplateResRef.IsSet())
+                    inventory->AddItemByResRef(std::make_unique<CResRef>(item->TemplateResRef));
+                inventory->RepackItems();
+            }
             ShowBlueprintRow(item, sgProps);
         } else {
             delete edited;
