@@ -634,7 +634,8 @@ TEST_F(PlotWizardInFrame, PlotWizardScreens) {
     w->ShowModal();
     w->Free();
     script.VerifyAllUsed();
-    // The pane, shown and expanded, as part of the palette.
+    // The pane, shown and expanded, as part of the palette, which shows with an area.
+    Open("kr_hollow");
     if (!frame->fraPalettes->xbShowPlot->Checked()) {
         Driver d;
         d.Click(frame->fraPalettes->xbShowPlot);
