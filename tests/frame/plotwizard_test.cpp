@@ -649,3 +649,135 @@ TEST_F(PlotWizardInFrame, PlotWizardScreens) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saving: the template type writes a template and generates nothing; an existing name is asked
+// about, refused, then accepted; saving over the plot being edited replaces its generated files;
+// Close answered Yes but cancelled in the browser keeps the wizard open.
+TEST_F(PlotWizardInFrame, SavingAsTemplateOverAnExistingPlotAndOverTheSource) {
+    StartShownWithSampleModule();
+    TfraPlotManager* pane = Pane();
+    auto applyTemplate = [](TdlgPlotWizard& w, Driver& u) {
+        for (size_t i = 0; i < w.TemplateResRefs.size(); ++i)
+            if (w.TemplateResRefs[i] == CExoString("kr_amulet_tmpl")) u.ClickItem(w.lbBasic_Templates, int(i));
+        u.Click(w.bBasic_ApplyTemplate);
+    };
+    ModalScript script;
+    // The template type chosen in the browser after Save: a PTT, nothing generated.
+    auto* w = new TdlgPlotWizard(frame);
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm&, Driver& u) {
+        applyTemplate(*w, u);
+        SaveAs(script, "p_as_template", TdlgPlotWizard::kPlotTemplate);
+        u.Click(w->bSave);
+        EXPECT_FALSE(w->RefreshNeeded);
+        EXPECT_FALSE(w->Modified);
+        // Saved again as a module plot, then once more: the name is taken, No opens the browser
+        // again, where Cancel keeps everything.
+        SaveAs(script, "p_twice");
+        u.Click(w->bSave);
+        EXPECT_TRUE(w->RefreshNeeded);
+        script.Form("TdlgResOpen", Match::Any(), [](TForm& form, Driver& b) {
+            auto& browser = static_cast<TdlgResOpen&>(form);
+            EXPECT_EQ(browser.GetResRef(), CExoString("p_twice")) << "the plot's own name is proposed";
+            b.Click(browser.bOK);
+        });
+        script.Box(Match::Contains(u"p_twice"), Match::Any(), IDNO);
+        script.Form("TdlgResOpen", Match::Any(), [](TForm& form, Driver& b) {
+            b.Click(static_cast<TdlgResOpen&>(form).bCancel);
+        });
+        EXPECT_FALSE(w->SavePlot(TdlgPlotWizard::kModulePlot));
+        // Close with a change, Yes, and Cancel in the browser: the wizard stays.
+        u.Type(w->ePlotName, u"x");
+        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDYES);
+        script.Form("TdlgResOpen", Match::Any(), [](TForm& form, Driver& b) {
+            b.Click(static_cast<TdlgResOpen&>(form).bCancel);
+        });
+        u.Click(w->bClose);
+        EXPECT_FALSE(w->ModalFinished());
+        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
+        u.Click(w->bClose);
+    });
+    EXPECT_EQ(w->ShowModal(), mrCancel);
+    script.VerifyAllUsed();
+    w->Free();
+    EXPECT_TRUE(InWork("p_as_template.ptt"));
+    EXPECT_FALSE(InWork("p_as_template.ptm"));
+    EXPECT_TRUE(InWork("p_twice.ptm"));
+
+    // Reopened from the pane and saved over its own file: the old generated files go first.
+    frame->fraPalettes->LoadPlotManager();
+    TTreeNode* node = nullptr;
+    for (TTreeNode* n = pane->PlotsRoot->getFirstChild(); n; n = n->getNextSibling())
+        if (static_cast<TPlotSummary*>(n->Data())->PlotResRef == CResRef("p_twice")) node = n;
+    ASSERT_NE(node, nullptr);
+    TPlotSummary before;
+    TPlotFile files;
+    ASSERT_TRUE(files.ReadPTM(&before, CResRef("p_twice")));
+    int refreshes = 0;
+    pane->SetRefreshCallback([&] { ++refreshes; });
+    bool replaced = false;
+    TfraPlotManager::OnWizardCreated = [](TdlgPlotWizard& edited) { EXPECT_FALSE(edited.Modified); };
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm& form, Driver& u) {
+        auto& edited = static_cast<TdlgPlotWizard&>(form);
+        EXPECT_EQ(edited.ePlot_JournalName->Text(), edited.ePlotName->Text());
+        u.Type(edited.ePlotName, u" again");
+        EXPECT_EQ(edited.ePlot_JournalName->Text(), edited.ePlotName->Text()) << "the journal name follows";
+        SaveAs(script, "P_TWICE");
+        script.Box(Match::Contains(u"P_TWICE"), Match::Any(), IDYES);
+        u.Click(edited.bSave);
+        replaced = edited.ReplacedSource;
+        u.Click(edited.bClose);
+    });
+    pane->tvMain->SetSelected(node);
+    pane->actEdit->Execute();
+    script.VerifyAllUsed();
+    EXPECT_TRUE(replaced);
+    EXPECT_EQ(refreshes, 1);
+    TPlotSummary after;
+    ASSERT_TRUE(files.ReadPTM(&after, CResRef("p_twice")));
+    EXPECT_EQ(after.ID, before.ID) << "the replaced plot's ID is free again";
+    // A name typed over the first journal name: the two are independent afterwards.
+    auto* fresh = new TdlgPlotWizard(frame);
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm&, Driver& u) {
+        u.Type(fresh->ePlot_JournalName, u"Journal");
+        u.Type(fresh->ePlotName, u"Plot");
+        EXPECT_EQ(fresh->ePlot_JournalName->Text(), u"Journal");
+        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
+        u.Click(fresh->bClose);
+    });
+    fresh->ShowModal();
+    fresh->Free();
+    script.VerifyAllUsed();
+}
+
+// An item-acquired script without a main function stops the wizard at once.
+TEST_F(PlotWizardInFrame, AnAcquireScriptWithoutMainClosesTheWizard) {
+    StartShownWithSampleModule();
+    {
+        std::FILE* file = std::fopen((fs::path(Work()) / "kr_nomain.kss").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("// no main here\nint StartingConditional() { return 1; }\n", file);
+        std::fclose(file);
+    }
+    g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    const CResRef kept = frame->ModuleAcquireScript();
+    frame->SetModuleAcquireScript(CResRef("kr_nomain"));
+    ModalScript script;
+    script.Box(Match::Exact(Tlk(3614)), Match::Any(), IDOK);
+    auto* w = new TdlgPlotWizard(frame);
+    script.Form("dlgPlotWizard", Match::Any(), nullptr);
+    EXPECT_TRUE(w->Broken());
+    auto* offered = new TPlotSummary();
+    EXPECT_TRUE(w->SetPlot(offered, false, nullptr, false));
+    EXPECT_NE(w->Plot, offered);
+    delete offered;
+    EXPECT_EQ(w->ShowModal(), mrCancel);
+    EXPECT_FALSE(w->RefreshNeeded);
+    w->Free();
+    script.VerifyAllUsed();
+    frame->SetModuleAcquireScript(kept);
+    fs::remove(fs::path(Work()) / "kr_nomain.kss");
+}
+
+}  // namespace
