@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -157,6 +158,9 @@ TEST_F(PlotWizardInFrame, FromWizardsPlotWizardToAGeneratedPlotInThePaneAndDelet
     script.Form("dlgPlotWizard", Match::Any(), [&](TForm& form, Driver& u) {
         auto& w = static_cast<TdlgPlotWizard&>(form);
         EXPECT_FALSE(w.bNext->Enabled()) << "no names yet";
+        EXPECT_FALSE(w.Modified);
+        EXPECT_FALSE(w.bBack->Enabled());
+        EXPECT_EQ(w.fraProgress->GetStepState(0), kStepMissing);
         // The journal name follows the plot name until it is typed into.
         u.Type(w.ePlotName, u"Amulet");
         EXPECT_EQ(w.ePlot_JournalName->Text(), u"Amulet");
@@ -778,6 +782,72 @@ TEST_F(PlotWizardInFrame, AnAcquireScriptWithoutMainClosesTheWizard) {
     script.VerifyAllUsed();
     frame->SetModuleAcquireScript(kept);
     fs::remove(fs::path(Work()) / "kr_nomain.kss");
+}
+
+}  // namespace
+
+namespace {
+
+// With every plot ID taken, Save says so and keeps the wizard open; nothing is written.
+TEST_F(PlotWizardInFrame, NoFreePlotIdIsReportedAndTheWizardStaysOpen) {
+    StartShownWithSampleModule();
+    // A plot file whose ID is a pattern to find, then one copy per ID.
+    constexpr int32_t kMarker = 0x5A5B5C;
+    {
+        TPlotSummary plot;
+        plot.SetPlotId(kMarker);
+        TPlotFile files;
+        ASSERT_TRUE(files.WritePTM(&plot, CResRef("zz_idmark")));
+    }
+    const fs::path marked = fs::path(Work()) / "zz_idmark.ptm";
+    std::string bytes;
+    {
+        std::FILE* file = std::fopen(marked.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char buffer[4096];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+        std::fclose(file);
+    }
+    fs::remove(marked);
+    const std::string pattern = {char(0x5C), char(0x5B), char(0x5A), char(0)};
+    const size_t at = bytes.find(pattern);
+    ASSERT_NE(at, std::string::npos);
+    std::vector<fs::path> written;
+    for (int32_t id = 0; id < TPlotFile::kPlotIdCount; ++id) {
+        std::string copy = bytes;
+        for (int b = 0; b < 4; ++b) copy[at + b] = static_cast<char>((id >> (8 * b)) & 0xFF);
+        char name[32];
+        std::snprintf(name, sizeof name, "zz_id%03d.ptm", id);
+        written.push_back(fs::path(Work()) / name);
+        std::FILE* file = std::fopen(written.back().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(copy.data(), 1, copy.size(), file);
+        std::fclose(file);
+    }
+    g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    {
+        TPlotFile files;
+        ASSERT_EQ(files.GetFreePlotId(), -1);
+    }
+    auto* w = new TdlgPlotWizard(frame);
+    ModalScript script;
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm&, Driver& u) {
+        u.Type(w->ePlotName, u"Crowded");
+        SaveAs(script, "p_crowded");
+        script.Box(Match::Exact(Tlk(3776)), Match::Any(), IDOK);
+        u.Click(w->bSave);
+        EXPECT_FALSE(w->ModalFinished()) << "the designer's work stays";
+        EXPECT_TRUE(w->Modified);
+        EXPECT_FALSE(w->RefreshNeeded);
+        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
+        u.Click(w->bClose);
+    });
+    EXPECT_EQ(w->ShowModal(), mrCancel);
+    script.VerifyAllUsed();
+    w->Free();
+    EXPECT_FALSE(InWork("p_crowded.ptm"));
+    for (const fs::path& path : written) fs::remove(path);
+    g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "plot/plotfile.h"
 #include "plot/plothost.h"
 #include "plot/plotsummary.h"
+#include "plot/plotuitext.h"
 #include "plot/plotwizard.h"
 #include "script/textconversion.h"
 #include "services/dlgprogress.h"
@@ -28,12 +29,6 @@ using namespace plat::ui;
 using plat::rtl::TObject;
 
 namespace {
-
-TAction* NewNamedAction(plat::rtl::TComponent* owner, const char* name) {
-    auto* action = new TAction(owner);
-    action->SetName(name);
-    return action;
-}
 
 constexpr uint32_t kPlotsRoot = 2420;
 constexpr uint32_t kGroupsRoot = 3579;
@@ -48,14 +43,9 @@ const LocalizationEntry kPlotManagerLocalization[] = {
     {-1, -1, -1}, {-1, -1, -1}, {7183, -1, -1}, {7863, -1, -1}, {7841, -1, -1}, {67302, -1, -1}, {62476, -1, -1},
 };
 
-UString U(const CExoString& text) { return plat::rtl::FromUtf8(text.Text() ? text.Text() : ""); }
-UString Tlk(uint32_t strRef) { return U(GetTlkString(strRef)); }
-
-CExoString LocText(const CExoLocString& text) {
-    CExoString out;
-    text.GetText(EditingLanguage, out, 0);
-    return out;
-}
+using plotui::LocText;
+UString U(const CExoString& text) { return plotui::Text(text); }
+UString Tlk(uint32_t strRef) { return plotui::TlkText(strRef); }
 
 std::u16string Lowered(const UString& text) {
     std::u16string out(text.begin(), text.end());
@@ -65,7 +55,7 @@ std::u16string Lowered(const UString& text) {
 }
 
 TAction* NewAction(TfraPlotManager* owner, const char* name, int tag, std::function<void(TObject*)> run) {
-    auto* action = NewNamedAction(owner, name);
+    auto* action = plotui::NewAction(owner, name);
     action->SetTag(tag);
     action->SetActionList(owner->alMain);
     action->SetOnExecute(std::move(run));
@@ -147,6 +137,7 @@ void TfraPlotManager::LoadPlots() {
     auto* progress = new TdlgProgress(this, true);
     progress->SetTitle(GetTlkString(2931));
     progress->SetTaskRange(0, names->GetCount());
+    progress->Show();
     TPlotFile files;
     for (int i = 0; i < names->GetCount(); ++i) {
         progress->StepTask();
@@ -179,22 +170,10 @@ TTreeNode* TfraPlotManager::AddPlotNode(TPlotSummary* plot) {
 }
 
 CExoString TfraPlotManager::GetBlueprintName(TKRTemplate* blueprint) {
-    if (!blueprint) return CExoString();
-    if (TKRCreatureTemplate* creature = blueprint->AsCreature()) return LocText(creature->FirstName);
-    if (TKRDoorTemplate* door = blueprint->AsDoor()) return LocText(door->LocName);
-    if (TKRPlaceableTemplate* placeable = blueprint->AsPlaceable()) return LocText(placeable->LocName);
-    if (TKRItemTemplate* item = blueprint->AsItem()) return LocText(item->LocName);
-    return CExoString();
+    return TdlgPlotWizard::GetBlueprintName(blueprint);
 }
 
-uint16_t TfraPlotManager::GetBlueprintResType(TKRTemplate* blueprint) {
-    if (!blueprint) return 0xFFFF;
-    if (blueprint->AsCreature()) return 2027;
-    if (blueprint->AsDoor()) return 2042;
-    if (blueprint->AsPlaceable()) return 2044;
-    if (blueprint->AsItem()) return 2025;
-    return 0xFFFF;
-}
+uint16_t TfraPlotManager::GetBlueprintResType(TKRTemplate* blueprint) { return plotui::BlueprintType(blueprint); }
 
 CExoString TfraPlotManager::GetBlueprintResRefText(TKRTemplate* blueprint) {
     return TPlotFile::GetTemplateResRefText(blueprint);
@@ -414,15 +393,7 @@ void TfraPlotManager::actAddToNonPlotExecute(TObject*) {
         chooser->ShowObjectType(2027, false);
     }
     if (chooser->ShowModal() == mrOk) {
-        TKRTemplate* blueprint = nullptr;
-        switch (chooser->GetSelectedType()) {
-        case 2025: blueprint = new TKRItemTemplate(); break;
-        case 2027: blueprint = new TKRCreatureTemplate(); break;
-        case 2042: blueprint = new TKRDoorTemplate(); break;
-        case 2044: blueprint = new TKRPlaceableTemplate(); break;
-        default: break;
-        }
-        if (blueprint) {
+        if (TKRTemplate* blueprint = plotui::NewBlueprint(chooser->GetSelectedType())) {
             // One that does not load stays in the group empty, of the chosen kind.
             blueprint->Load(chooser->GetSelected().Text(), -1);
             if (props) {

@@ -14,6 +14,7 @@
 #include "plot/plothost.h"
 #include "plot/plotnodewizard.h"
 #include "plot/plotsummary.h"
+#include "plot/plotuitext.h"
 #include "plot/progressframe.h"
 #include "services/dlgprogress.h"
 #include "services/locedit.h"
@@ -27,12 +28,6 @@ using plat::rtl::TObject;
 
 namespace {
 
-TAction* NewNamedAction(plat::rtl::TComponent* owner, const char* name) {
-    auto* action = new TAction(owner);
-    action->SetName(name);
-    return action;
-}
-
 constexpr int kStepListWidth = 170;
 constexpr uint32_t kCaptionWizard = 63391;
 constexpr uint32_t kCaptionWarning = 63840;
@@ -42,8 +37,9 @@ constexpr uint32_t kCaptionQuestion = 58002;
 constexpr uint32_t kNoPlotIdText = 3776;
 constexpr uint32_t kWriteFailedText = 3777;
 
-UString U(const CExoString& text) { return plat::rtl::FromUtf8(text.Text() ? text.Text() : ""); }
-UString Tlk(uint32_t strRef) { return U(GetTlkString(strRef)); }
+using plotui::TlkText;
+UString U(const CExoString& text) { return plotui::Text(text); }
+UString Tlk(uint32_t strRef) { return TlkText(strRef); }
 
 const int32_t kStepCaptions[kPlotWizardStepCount] = {3599, 3601, 2421, 2422, 2423, 3605, 3606, 7731};
 const int32_t kStepParents[kPlotWizardStepCount] = {-1, -1, 1, 1, 1, -1, -1, -1};
@@ -195,6 +191,10 @@ TdlgPlotWizard::TdlgPlotWizard(plat::rtl::TComponent* owner) : TForm(owner) {
         fraProgress->AddStep(Tlk(kStepCaptions[step]), step, kStepParents[step]);
     for (int32_t step = 0; step < kPlotWizardStepCount; ++step) fraProgress->SetStepState(step, kStepMissing);
     fraProgress->SelectStep(0);
+    // Showing the empty plot's name is no change of the designer's.
+    ePlotName->SetModified(false);
+    ePlot_JournalName->SetModified(false);
+    Modified = false;
 }
 
 TdlgPlotWizard::~TdlgPlotWizard() {
@@ -248,11 +248,11 @@ void TdlgPlotWizard::BuildForm() {
     pcMain->OnChange = [this](TObject* s) { bEditPlotlessConversationClick(s); };
 
     alMain = new TActionList(this);
-    actApplyTemplate = NewNamedAction(this, "actApplyTemplate");
+    actApplyTemplate = plotui::NewAction(this, "actApplyTemplate");
     actApplyTemplate->SetActionList(alMain);
     actApplyTemplate->SetTag(LocTag(7088));
     actApplyTemplate->SetOnExecute([this](TObject* s) { actApplyTemplateExecute(s); });
-    actImportTemplate = NewNamedAction(this, "actImportTemplate");
+    actImportTemplate = plotui::NewAction(this, "actImportTemplate");
     actImportTemplate->SetActionList(alMain);
     actImportTemplate->SetTag(-1);
     actImportTemplate->SetOnExecute([this](TObject* s) { actImportTemplateExecute(s); });

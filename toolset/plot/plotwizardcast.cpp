@@ -23,6 +23,7 @@
 #include "plot/plothost.h"
 #include "plot/plotnodewizard.h"
 #include "plot/plotsummary.h"
+#include "plot/plotuitext.h"
 #include "plot/plotwizard.h"
 #include "services/messageboxes.h"
 #include "services/tlkstrings.h"
@@ -40,46 +41,17 @@ constexpr uint32_t kNodesUsing = 3631;
 constexpr uint8_t kNoPaletteId = 255;
 constexpr int32_t kDefaultFaction = 2;
 
-UString U(const CExoString& text) { return plat::rtl::FromUtf8(text.Text() ? text.Text() : ""); }
-UString Tlk(uint32_t strRef) { return U(GetTlkString(strRef)); }
-
-CExoString LocText(const CExoLocString& text) {
-    CExoString out;
-    text.GetText(EditingLanguage, out, 0);
-    return out;
-}
-
-const TKRObject* ObjectOf(TKRTemplate* blueprint) {
-    if (!blueprint) return nullptr;
-    if (TKRCreatureTemplate* creature = blueprint->AsCreature()) return creature;
-    if (TKRDoorTemplate* door = blueprint->AsDoor()) return door;
-    if (TKRPlaceableTemplate* placeable = blueprint->AsPlaceable()) return placeable;
-    if (TKRItemTemplate* item = blueprint->AsItem()) return item;
-    return nullptr;
-}
-
-TKRContainer* InventoryOf(TKRTemplate* blueprint) {
-    if (!blueprint) return nullptr;
-    if (TKRCreatureTemplate* creature = blueprint->AsCreature()) return creature;
-    if (TKRPlaceableTemplate* placeable = blueprint->AsPlaceable()) return placeable;
-    return nullptr;
-}
+using plotui::InventoryOf;
+using plotui::LocText;
+using plotui::ObjectOf;
+UString U(const CExoString& text) { return plotui::Text(text); }
+UString Tlk(uint32_t strRef) { return plotui::TlkText(strRef); }
 
 bool Carries(const TKRContainer& inventory, const CResRef& resRef) {
     if (!inventory.Items || !resRef.IsSet()) return false;
     for (const auto& entry : *inventory.Items)
         if (entry && entry->ResRef && *entry->ResRef == resRef) return true;
     return false;
-}
-
-TKRTemplate* NewBlueprintOfType(uint16_t type) {
-    switch (type) {
-    case 2027: return new TKRCreatureTemplate();
-    case 2042: return new TKRDoorTemplate();
-    case 2044: return new TKRPlaceableTemplate();
-    case 2025: return new TKRItemTemplate();
-    default: return nullptr;
-    }
 }
 
 CExoString WorkFolder() {
@@ -288,15 +260,7 @@ void TdlgPlotWizard::InitPropGrid() {
     sgProps->SetRow(1);
 }
 
-uint16_t TdlgPlotWizard::GetBlueprintType(const TKRTemplate* blueprint) {
-    TKRTemplate* held = const_cast<TKRTemplate*>(blueprint);
-    if (!held) return 0xFFFF;
-    if (held->AsCreature()) return 2027;
-    if (held->AsDoor()) return 2042;
-    if (held->AsPlaceable()) return 2044;
-    if (held->AsItem()) return 2025;
-    return 0xFFFF;
-}
+uint16_t TdlgPlotWizard::GetBlueprintType(const TKRTemplate* blueprint) { return plotui::BlueprintType(blueprint); }
 
 CExoString TdlgPlotWizard::GetKindText(const TKRTemplate* blueprint) {
     switch (GetBlueprintType(blueprint)) {
@@ -542,7 +506,7 @@ void TdlgPlotWizard::bCast_BrowseClick(TObject* sender) {
     if (chooser->ShowModal() == mrOk) {
         Modified = true;
         const uint16_t type = chooser->GetSelectedType();
-        TKRTemplate* blueprint = NewBlueprintOfType(type);
+        TKRTemplate* blueprint = plotui::NewBlueprint(type);
         if (blueprint) {
             // A blueprint that does not load enters the plot empty, of the chosen kind.
             blueprint->Load(chooser->GetSelected().Text(), -1);
