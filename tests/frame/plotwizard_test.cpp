@@ -125,6 +125,10 @@ protected:
         AreaFrameTest::TearDown();
     }
     TfraPlotManager* Pane() const { return dynamic_cast<TfraPlotManager*>(frame->fraPalettes->PlotManager->Control()); }
+    // Close with unsaved changes, answered No: the wizard ends with Cancel.
+    static void Discard(ModalScript& script, Driver& u, TdlgPlotWizard& w) {
+        Discard(script, u, w);
+    }
     // Answers the browser with a name (and the type, when given) and OK.
     static void SaveAs(ModalScript& script, const char* name, uint16_t type = 0) {
         script.Form("TdlgResOpen", Match::Any(), [name, type](TForm& form, Driver& b) {
@@ -315,6 +319,26 @@ TEST_F(PlotWizardInFrame, PaneTreeMenuGroupsAndTheBlueprintQuestion) {
         EXPECT_EQ(pane->miNew->Visible(), c.newPlot) << plat::rtl::ToUtf8(c.node->Text());
         EXPECT_EQ(pane->miNewNonPlot->Visible(), c.newGroup) << plat::rtl::ToUtf8(c.node->Text());
     }
+
+    // Select hands a member's blueprint to the palette, ready to be placed.
+    pane->tvMain->SetSelected(sampleGiver);
+    pane->actSelect->Execute();
+    TTreeView* active = frame->fraPalettes->GetActiveTreeView();
+    ASSERT_NE(active, nullptr);
+    ASSERT_NE(active->Selected(), nullptr);
+    const auto* picked = static_cast<const PaletteData*>(active->Selected()->Data());
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(picked->ResRef, CResRef("kr_wayfarer"));
+    EXPECT_TRUE(frame->sbModeObject->Down());
+
+    // "Show Plots" opens the pane under the palette and folds it to its check box.
+    TfraMainPalette* palette = frame->fraPalettes;
+    palette->xbShowPlot->SetChecked(true);
+    palette->xbShowPlotClick(palette->xbShowPlot);
+    EXPECT_GT(palette->pPlot->ClientHeight(), palette->pPlotCheckbox->Height());
+    palette->xbShowPlot->SetChecked(false);
+    palette->xbShowPlotClick(palette->xbShowPlot);
+    EXPECT_EQ(palette->pPlot->ClientHeight(), palette->pPlotCheckbox->Height());
 
     // Blueprints used by plots, asked by resref and type, the case not mattering.
     EXPECT_FALSE(pane->PlotsUsingBlueprint(CResRef("KR_WAYFARER"), 2027).IsEmpty());
@@ -515,8 +539,7 @@ TEST_F(PlotWizardInFrame, CastAndPropsPagesWithStandInDialogs) {
         script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDCANCEL);
         u.Click(w->bClose);
         EXPECT_FALSE(w->ModalFinished());
-        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
-        u.Click(w->bClose);
+        Discard(script, u, *w);
     });
     EXPECT_EQ(w->ShowModal(), mrCancel);
     script.VerifyAllUsed();
@@ -598,8 +621,7 @@ TEST_F(PlotWizardInFrame, CastAndPropsThroughTheCreatureAndItemWizards) {
         ASSERT_EQ(w->Plot->GetPropCount(), 1);
         EXPECT_EQ(w->sgProps->Cells(0, 1), u"Errand Blade");
         EXPECT_EQ(w->sgProps->Row(), 2) << "the empty last row is current after an append";
-        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
-        u.Click(w->bClose);
+        Discard(script, u, *w);
     });
     EXPECT_EQ(w->ShowModal(), mrCancel);
     script.VerifyAllUsed();
@@ -632,8 +654,7 @@ TEST_F(PlotWizardInFrame, PlotWizardScreens) {
         u.Click(w->bNext);
         u.ProcessMessages();
         u.Screenshot(w, "plot wizard 5 nodes");
-        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
-        u.Click(w->bClose);
+        Discard(script, u, *w);
     });
     w->ShowModal();
     w->Free();
@@ -699,8 +720,7 @@ TEST_F(PlotWizardInFrame, SavingAsTemplateOverAnExistingPlotAndOverTheSource) {
         });
         u.Click(w->bClose);
         EXPECT_FALSE(w->ModalFinished());
-        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
-        u.Click(w->bClose);
+        Discard(script, u, *w);
     });
     EXPECT_EQ(w->ShowModal(), mrCancel);
     script.VerifyAllUsed();
@@ -747,8 +767,7 @@ TEST_F(PlotWizardInFrame, SavingAsTemplateOverAnExistingPlotAndOverTheSource) {
         u.Type(fresh->ePlot_JournalName, u"Journal");
         u.Type(fresh->ePlotName, u"Plot");
         EXPECT_EQ(fresh->ePlot_JournalName->Text(), u"Journal");
-        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
-        u.Click(fresh->bClose);
+        Discard(script, u, *fresh);
     });
     fresh->ShowModal();
     fresh->Free();
@@ -839,8 +858,7 @@ TEST_F(PlotWizardInFrame, NoFreePlotIdIsReportedAndTheWizardStaysOpen) {
         EXPECT_FALSE(w->ModalFinished()) << "the designer's work stays";
         EXPECT_TRUE(w->Modified);
         EXPECT_FALSE(w->RefreshNeeded);
-        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
-        u.Click(w->bClose);
+        Discard(script, u, *w);
     });
     EXPECT_EQ(w->ShowModal(), mrCancel);
     script.VerifyAllUsed();
