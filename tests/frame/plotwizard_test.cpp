@@ -127,7 +127,8 @@ protected:
     TfraPlotManager* Pane() const { return dynamic_cast<TfraPlotManager*>(frame->fraPalettes->PlotManager->Control()); }
     // Close with unsaved changes, answered No: the wizard ends with Cancel.
     static void Discard(ModalScript& script, Driver& u, TdlgPlotWizard& w) {
-        Discard(script, u, w);
+        script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
+        u.Click(w.bClose);
     }
     // Answers the browser with a name (and the type, when given) and OK.
     static void SaveAs(ModalScript& script, const char* name, uint16_t type = 0) {
