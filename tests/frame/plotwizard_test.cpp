@@ -655,7 +655,18 @@ TEST_F(PlotWizardInFrame, PlotWizardScreens) {
         u.Click(w->bNext);
         u.ProcessMessages();
         u.Screenshot(w, "plot wizard 5 nodes");
-        Discard(script, u, *w);
+        // The progress dialog while the plot is generated.
+        bool taken = false;
+        TdlgPlotWizard::OnGenerateProgress = [&](TForm& progress) {
+            if (taken) return;
+            taken = true;
+            u.ProcessMessages();
+            u.Screenshot(&progress, "plot wizard generating");
+        };
+        SaveAs(script, "p_screens");
+        u.Click(w->bSave);
+        EXPECT_TRUE(taken);
+        u.Click(w->bClose);
     });
     w->ShowModal();
     w->Free();
