@@ -46,6 +46,8 @@ public:
     // The module's item-acquired script, then the tree rebuilt.
     virtual void Load(const CExoString& acquireScript) = 0;
     virtual void SavePlots() = 0;
+    // Not empty when a plot uses the blueprint.
+    virtual CExoString PlotsUsingBlueprint(const CResRef& resRef, int32_t type) = 0;
 };
 
 class TfraMainPalette : public plat::ui::TFrame, public TPaletteTreeSource {
@@ -85,6 +87,8 @@ public:
     void PreparePopupMenu();
     void ReleasePaintButtons();
     void SelectPlotBlueprint(int32_t resourceType, const CResRef& resRef);
+    // Before a blueprint is deleted: when a plot uses it, asks "Remove Plot?"; false for No.
+    bool ConfirmPlotBlueprintDelete(int32_t resourceType, const CResRef& resRef);
     // The selected blueprint of the active tree exported with what it needs; category nodes
     // export nothing.
     void miExportClick(plat::rtl::TObject* sender);

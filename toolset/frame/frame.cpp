@@ -188,6 +188,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
                           &KRTOptions->CharacterSet, false, nullptr);
     CheckSpellingLanguage();
     fraInventory->Localize();
+    InstallPlotPane();
     fraPalettes->LoadSettings();
 
     CreateCategoryLists();

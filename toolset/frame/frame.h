@@ -348,6 +348,14 @@ public:
     // Module commands: Options, the Build dialog, the module editors, the welcome dialog and
     // the Help menu's website item.
     void BindModuleCommands();
+    // The plot pane in the palette's plot panel and the Plot Wizard command.
+    void InstallPlotPane();
+    void actWizardPlotExecute(TObject* sender);
+    // What the plot wizard and pane ask: the area view's GL context and the module's
+    // item-acquired script.
+    plat::gl::Context* AreaShareContext() override;
+    CResRef ModuleAcquireScript() override;
+    void SetModuleAcquireScript(const CResRef& resRef) override;
     void actOptionsExecute(TObject* sender);
     void actVerifyModuleExecute(TObject* sender);
     void actEditorConversationExecute(TObject* sender);
