@@ -121,17 +121,18 @@ TEST_F(CreatureServicesInFrame, ScriptsAreMadeBrowsedAndKeptAsASet) {
             auto& editor = static_cast<TdlgScriptEditor&>(form);
             editor.CurrentEditor()->EditReplaceSelection(u"void main()\n{\n}\n");
             script.Form("TdlgResOpen", Match::Any(), [](TForm& browser, Driver& b) {
-                static_cast<TdlgResOpen&>(browser).cbResRef->SetText(u"kr_cr_spawn");
+                static_cast<TdlgResOpen&>(browser).cbResRef->SetText(u"way_spawn");
                 b.Click(static_cast<TdlgResOpen&>(browser).bOK);
             });
+            script.Box(Match::Any(), Match::Any(), IDOK);
             editor.actSave->Execute();
             e.Click(editor.bOK);
         });
         d.Click(dialog->sbEdit[kSpawn]);
-        EXPECT_EQ(Text(dialog->cbScript[kSpawn]->Text()), "kr_cr_spawn");
+        EXPECT_EQ(Text(dialog->cbScript[kSpawn]->Text()), "way_spawn");
         // The new script is in every list already filled, and only there.
-        EXPECT_GE(dialog->cbScript[kHeartbeat]->Items().IndexOf(u"kr_cr_spawn"), 0);
-        EXPECT_GE(dialog->cbScript[kPerception]->Items().IndexOf(u"kr_cr_spawn"), 0);
+        EXPECT_GE(dialog->cbScript[kHeartbeat]->Items().IndexOf(u"way_spawn"), 0);
+        EXPECT_GE(dialog->cbScript[kPerception]->Items().IndexOf(u"way_spawn"), 0);
         EXPECT_EQ(dialog->cbScript[kSpellCast]->Items().Count(), 0);
         // A script browsed for the melee box.
         script.Form("TdlgResOpen", Match::Any(), [](TForm& browser, Driver& b) {
@@ -150,7 +151,7 @@ TEST_F(CreatureServicesInFrame, ScriptsAreMadeBrowsedAndKeptAsASet) {
     Close(dialog);
     const std::unique_ptr<TKRCreatureTemplate> savedBlueprint = Saved();
     const TKRCreatureTemplate& saved = *savedBlueprint;
-    EXPECT_EQ(saved.Scripts[kSpawn], CResRef("kr_cr_spawn"));
+    EXPECT_EQ(saved.Scripts[kSpawn], CResRef("way_spawn"));
     EXPECT_EQ(saved.Scripts[kMeleeAttacked], CResRef("visit_known"));
     ASSERT_TRUE(std::filesystem::exists(set));
 
@@ -175,7 +176,7 @@ TEST_F(CreatureServicesInFrame, ScriptsAreMadeBrowsedAndKeptAsASet) {
         d.Click(other->bLoadScriptSet);
         EXPECT_EQ(Text(other->cbScript[kRested]->Text()), "kr_rest_kept");
         EXPECT_EQ(Text(other->cbScript[kDialogue]->Text()), "visit_greet");
-        EXPECT_EQ(Text(other->cbScript[kSpawn]->Text()), "kr_cr_spawn");
+        EXPECT_EQ(Text(other->cbScript[kSpawn]->Text()), "way_spawn");
         d.Click(other->bCancel);
     });
     EXPECT_EQ(other->ShowModal(), mrCancel);
@@ -269,13 +270,15 @@ TEST_F(CreatureServicesInFrame, FactionEditorAndPortraitPicker) {
 }
 
 TEST_F(CreatureServicesInFrame, InventoryAndColoursChangeTheWayfarer) {
+    constexpr uint16_t kArmourFeat = 14;  // the first feat armour asks for
+    constexpr intptr_t kMarked = 4711;
     TdlgCreatureEdit* dialog = WayfarerDialog();
     if (KRTOptions) KRTOptions->Inventory = 1;
     ModalScript script;
     script.Form("dlgCreatureEdit", Match::Any(), [&](TForm&, Driver& d) {
-        EXPECT_FALSE(dialog->Form.FeatPage.IsFeatSelected(15));
+        EXPECT_FALSE(dialog->Form.FeatPage.IsFeatSelected(kArmourFeat));
         // The warning does not stop the editor. The armour again on the chest: the wayfarer
-        // lacks its feat, which the editor grants.
+        // lacks the feats it needs, and the editor grants the first.
         script.Form("dlgWarning", Match::Any(), [](TForm& form, Driver& w) {
             w.Click(static_cast<TControl*>(form.FindComponent("bOk")));
         });
@@ -290,13 +293,18 @@ TEST_F(CreatureServicesInFrame, InventoryAndColoursChangeTheWayfarer) {
             const TRect row = editor.tvItems->NodeRect(armour);
             script.Box(Match::Contains(u"feats"), Match::Any(), IDYES);
             i.Drag(editor.tvItems, {row.Left + 30, (row.Top + row.Bottom) / 2}, editor.imArmor, {20, 12});
+            ASSERT_NE(editor.Rules().Feats, nullptr);
+            EXPECT_NE(std::find(editor.Rules().Feats->begin(), editor.Rules().Feats->end(), kArmourFeat),
+                      editor.Rules().Feats->end());
             Picture(dialog, i, "inventory");
             i.Click(editor.mbOk);
         });
-        Gob* before = dialog->FCreatureObject;
+        ASSERT_NE(dialog->FCreatureObject, nullptr);
+        dialog->FCreatureObject->SetUserTag(kMarked);
         d.Click(dialog->bInventory);
-        EXPECT_TRUE(dialog->Form.FeatPage.IsFeatSelected(15));
-        EXPECT_NE(dialog->FCreatureObject, before) << "the preview was rebuilt";
+        EXPECT_TRUE(dialog->Form.FeatPage.IsFeatSelected(kArmourFeat));
+        ASSERT_NE(dialog->FCreatureObject, nullptr);
+        EXPECT_NE(dialog->FCreatureObject->GetUserTag(), kMarked) << "the preview was rebuilt";
         EXPECT_EQ(Text(dialog->eChallengeRating->Text()), dialog->Form.ChallengeRating.Text());
         EXPECT_TRUE(Application->OnIdle) << "the dialog's idle handler is back";
 
@@ -331,7 +339,7 @@ TEST_F(CreatureServicesInFrame, InventoryAndColoursChangeTheWayfarer) {
     script.VerifyAllUsed();
     Close(dialog);
     const std::unique_ptr<TKRCreatureTemplate> saved = Saved();
-    EXPECT_TRUE(saved->HasFeat(15));
+    EXPECT_TRUE(saved->HasFeat(kArmourFeat));
     ASSERT_TRUE(saved->HasColors());
     EXPECT_EQ(saved->Colors[0], 3 + 16);
     EXPECT_EQ(saved->Colors[1], 5 + 32);
@@ -351,9 +359,8 @@ TEST_F(CreatureServicesInFrame, TheStonebornTemplateAndALevelUp) {
         d.Click(dialog->bApplySelectedTemplates);
         EXPECT_TRUE(dialog->Form.FTemplateIds.empty());
         EXPECT_EQ(dialog->pcProperties->ActivePage(), dialog->tsTemplate);
-        // Stoneborn names a claw: the new item blueprint's name is asked for.
+        // Stoneborn gives the wayfarer its claw and hide.
         dialog->lbTemplates->SetItemIndex(1);
-        script.Input(Match::Any(), Match::Any(), u"kr_wayclaw");
         d.Click(dialog->bApplySelectedTemplates);
         EXPECT_EQ(dialog->pcProperties->ActivePage(), dialog->tsAdvanced);
         EXPECT_FALSE(dialog->tsTemplate->TabVisible());
@@ -391,6 +398,9 @@ TEST_F(CreatureServicesInFrame, TheStonebornTemplateAndALevelUp) {
     Close(dialog);
     const std::unique_ptr<TKRCreatureTemplate> saved = Saved();
     EXPECT_EQ(saved->Templates.size(), 1u);
+    const auto& claw = (*saved->Equipment)[14];
+    ASSERT_TRUE(claw && claw->ResRef);
+    EXPECT_EQ(*claw->ResRef, CResRef("kr_claw001"));
     EXPECT_EQ(saved->Classes[0].Level, 2);
 }
 
