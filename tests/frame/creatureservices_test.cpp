@@ -29,6 +29,8 @@
 #include "objects/creatureinstance.h"
 #include "objects/creaturetemplate.h"
 #include "objects/gitfile.h"
+#include "objects/itemtemplate.h"
+#include "exobase/exoresman.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/displaygrab.h"
@@ -48,6 +50,7 @@ using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
 // Script box indices in the creature's script order.
+constexpr int kFirstClawSlot = 14, kHideSlot = 17;
 constexpr int kHeartbeat = 0, kPerception = 1, kSpellCast = 2, kMeleeAttacked = 3, kDialogue = 7, kSpawn = 8,
               kRested = 9;
 
@@ -346,6 +349,13 @@ TEST_F(CreatureServicesInFrame, InventoryAndColoursChangeTheWayfarer) {
 }
 
 TEST_F(CreatureServicesInFrame, TheStonebornTemplateAndALevelUp) {
+    // A hide like the stone hide without its properties, for the template to merge into.
+    TKRItemTemplate hide;
+    ASSERT_TRUE(hide.Load("kr_hide001", -1));
+    hide.ClearProperties();
+    const CExoString hidePath = g_pExoBase->Aliases->ResolveFileName(CExoString("WORKTEMP:way_hide"), 2025);
+    ASSERT_TRUE(hide.SaveToFile(hidePath.Text()));
+    g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
     TdlgCreatureEdit* dialog = WayfarerDialog();
     ModalScript script;
     script.Form("dlgCreatureEdit", Match::Any(), [&](TForm&, Driver& d) {
@@ -359,9 +369,15 @@ TEST_F(CreatureServicesInFrame, TheStonebornTemplateAndALevelUp) {
         d.Click(dialog->bApplySelectedTemplates);
         EXPECT_TRUE(dialog->Form.FTemplateIds.empty());
         EXPECT_EQ(dialog->pcProperties->ActivePage(), dialog->tsTemplate);
-        // Stoneborn gives the wayfarer its claw and hide.
+        // Stoneborn's hide merges into the wayfarer's: the changed hide is written as a new
+        // blueprint under the name asked for, and the main window's custom palette files it.
+        auto entry = std::make_unique<KRInventoryObjectRef>();
+        entry->ResRef = std::make_unique<CResRef>("way_hide");
+        (*dialog->Form.FContainer->Equipment)[kHideSlot] = std::move(entry);
         dialog->lbTemplates->SetItemIndex(1);
+        script.Input(Match::Any(), Match::Any(), u"way_hide_stone");
         d.Click(dialog->bApplySelectedTemplates);
+        EXPECT_GE(frame->SelectedPaletteNode(2025, true), 0);
         EXPECT_EQ(dialog->pcProperties->ActivePage(), dialog->tsAdvanced);
         EXPECT_FALSE(dialog->tsTemplate->TabVisible());
         ASSERT_EQ(dialog->Form.FTemplateIds.size(), 1u);
@@ -398,9 +414,15 @@ TEST_F(CreatureServicesInFrame, TheStonebornTemplateAndALevelUp) {
     Close(dialog);
     const std::unique_ptr<TKRCreatureTemplate> saved = Saved();
     EXPECT_EQ(saved->Templates.size(), 1u);
-    const auto& claw = (*saved->Equipment)[14];
+    const auto& claw = (*saved->Equipment)[kFirstClawSlot];
     ASSERT_TRUE(claw && claw->ResRef);
     EXPECT_EQ(*claw->ResRef, CResRef("kr_claw001"));
+    const auto& merged = (*saved->Equipment)[kHideSlot];
+    ASSERT_TRUE(merged && merged->ResRef);
+    EXPECT_EQ(*merged->ResRef, CResRef("way_hide_stone"));
+    TKRItemTemplate written;
+    ASSERT_TRUE(written.Load("way_hide_stone", 2025));
+    EXPECT_GT(written.CountProperties(), 0);
     EXPECT_EQ(saved->Classes[0].Level, 2);
 }
 

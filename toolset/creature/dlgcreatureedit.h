@@ -5,28 +5,28 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "creature/creatureform.h"
 #include "item/colorpicker.h"
 #include "item/itemdialoghost.h"
+#include "plat/rtl/strings.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/grids.h"
 #include "plat/ui/listview.h"
 #include "plat/ui/stdctrls.h"
-#include "plat/rtl/strings.h"
 
 namespace plat::gl { class Context; }
 class DialogHost;
 class TdlgPaletteChooser;
 class TGITFile;
-class TKRItemInstance;
 class TKRCreatureInstance;
 class TKRCreatureTemplate;
+class TKRItemInstance;
 class TKRTLocEdit;
 class TVeyraPanel;
 struct Gob;
@@ -357,15 +357,13 @@ public:
     // instance edit. Not owned here.
     std::vector<TKRItemInstance*> FDroppedItems;
 
-protected:
-    // The outside windows the services open; tests put recorders in their place.
-    virtual void BrowseScript(plat::ui::TComboBox* box);
-    virtual void EditScriptInBox(plat::ui::TComboBox* box);
-    virtual void BrowseConversation();
-    // The main window's refresh of the conversations of its module contents pane.
-    virtual DialogHost* MainWindowHost() const;
-
 private:
+    // The resource browser bound to the box, and the script editor on its script.
+    void BrowseScript(plat::ui::TComboBox* box);
+    void EditScriptInBox(plat::ui::TComboBox* box);
+    void BrowseConversation();
+    // The main window, whose contents pane lists the module's conversations; null without one.
+    static DialogHost* MainWindowHost();
     void Setup(bool instanceMode, bool resRefEditable);
     void BuildControls();
     void BindEvents();

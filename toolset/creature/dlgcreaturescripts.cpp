@@ -191,7 +191,7 @@ void TdlgCreatureEdit::bBrowseConversationClick(TObject*) {
     FilterComboResRefText(cbConversation);
 }
 
-DialogHost* TdlgCreatureEdit::MainWindowHost() const {
+DialogHost* TdlgCreatureEdit::MainWindowHost() {
     // The main window implements the dialogs' host beside the instance link.
     return dynamic_cast<DialogHost*>(g_pInstanceFrame);
 }
