@@ -111,7 +111,6 @@ void TdlgCreatureEdit::BuildAppearancePage() {
     bColor = New<TButton>(this, tsAppearance, "bColor");
     bColor->SetBounds(8, 12 + 10 * 28 + 8, 120, 25);
     bColor->SetCaption(u"Color ...");
-    bColor->SetEnabled(false);  // the colour picker comes with its own dialog
 }
 
 std::vector<std::pair<int, TComboBox*>> TdlgCreatureEdit::BodyPartBoxes() const {

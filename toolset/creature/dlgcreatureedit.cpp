@@ -111,7 +111,6 @@ void TdlgCreatureEdit::BuildControls() {
     bInventory = New<TButton>(this, Panel1, "bInventory");
     bInventory->SetBounds(8, 8, 90, 25);
     bInventory->SetCaption(u"Inventory");
-    bInventory->SetEnabled(false);  // the inventory editor comes with its own dialog
     bOK = New<TButton>(this, Panel1, "bOK");
     bOK->SetBounds(672, 8, 85, 25);
     bOK->SetCaption(u"OK");
@@ -229,7 +228,6 @@ void TdlgCreatureEdit::BuildControls() {
     gbPortrait = group(tsBasic, "gbPortrait", 4, 290, 220, 170, u"Portrait");
     ePortrait = edit(gbPortrait, "ePortrait", 8, 20, 170, true);
     bPortrait = button(gbPortrait, "bPortrait", 182, 20, 24, u"...");
-    bPortrait->SetEnabled(false);  // the portrait picker comes with the later pages
     imgPortrait = New<TImage>(this, gbPortrait, "imgPortrait");
     imgPortrait->SetBounds(8, 46, 64, 100);
     imgPortrait->SetStretch(true);
@@ -237,9 +235,7 @@ void TdlgCreatureEdit::BuildControls() {
     cbConversation = combo(gbConversation, "cbConversation", 8, 20, 150, false);
     cbConversation->SetMaxLength(16);
     bBrowseConversation = button(gbConversation, "bBrowseConversation", 162, 20, 24, u"...");
-    bBrowseConversation->SetEnabled(false);
     sbEditConversation = button(gbConversation, "sbEditConversation", 8, 46, 60, u"Edit");
-    sbEditConversation->SetEnabled(false);
     xbNoInterrupt = check(gbConversation, "xbNoInterrupt", 8, 74, u"No Interrupt");
 
     // Statistics: the ability, armour and save boxes share one grid of columns; each ability
@@ -325,7 +321,6 @@ void TdlgCreatureEdit::BuildControls() {
     lStartingPackage = label(gbClasses, "lStartingPackage", 8, 108, u"Package");
     cbStartingPackage = combo(gbClasses, "cbStartingPackage", 100, 108, 200);
     bCreatureLevelupWizard = button(tsClasses, "bCreatureLevelupWizard", 8, 152, 160, u"Level Up");
-    bCreatureLevelupWizard->SetEnabled(false);  // the level-up wizard comes with its own issue
     gbAlignment = group(tsClasses, "gbAlignment", 4, 184, 452, 50, u"Alignment");
     lAlignment = label(gbAlignment, "lAlignment", 8, 20, u"Alignment");
     cbAlignment = combo(gbAlignment, "cbAlignment", 100, 20, 200);
@@ -347,12 +342,11 @@ void TdlgCreatureEdit::BuildControls() {
         label(gbScripts, ControlName("l", kScriptBoxes[i]), 8, y, Wide(CExoString(kScriptBoxes[i])).c_str());
         cbScript[i] = combo(gbScripts, ControlName("cb", kScriptBoxes[i]), 140, y, 180, false);
         cbScript[i]->SetMaxLength(16);
-        // The script browser and editor come with the script services.
-        button(gbScripts, ControlName("sbBrowse", kScriptBoxes[i]), 324, y, 24, u"...")->SetEnabled(false);
-        button(gbScripts, ControlName("sbEdit", kScriptBoxes[i]), 352, y, 50, u"Edit")->SetEnabled(false);
+        sbBrowse[i] = button(gbScripts, ControlName("sbBrowse", kScriptBoxes[i]), 324, y, 24, u"...");
+        sbEdit[i] = button(gbScripts, ControlName("sbEdit", kScriptBoxes[i]), 352, y, 50, u"Edit");
     }
-    button(gbScripts, "bLoadScriptSet", 8, 20 + 13 * 26 + 4, 120, u"Load Script Set")->SetEnabled(false);
-    button(gbScripts, "bSaveScriptSet", 140, 20 + 13 * 26 + 4, 120, u"Save Script Set")->SetEnabled(false);
+    bLoadScriptSet = button(gbScripts, "bLoadScriptSet", 8, 20 + 13 * 26 + 4, 120, u"Load Script Set");
+    bSaveScriptSet = button(gbScripts, "bSaveScriptSet", 140, 20 + 13 * 26 + 4, 120, u"Save Script Set");
 
     // Advanced
     lResRef = label(tsAdvanced, "lResRef", 12, 8, u"ResRef");
@@ -372,7 +366,6 @@ void TdlgCreatureEdit::BuildControls() {
     gbFaction = group(tsAdvanced, "gbFaction", 4, 168, 224, 50, u"Faction");
     cbFaction = combo(gbFaction, "cbFaction", 8, 20, 112);
     sbFactionEditor = button(gbFaction, "sbFactionEditor", 124, 20, 92, u"Edit");
-    sbFactionEditor->SetEnabled(false);  // the faction editor comes with its own issue
     gbPerception = group(tsAdvanced, "gbPerception", 232, 168, 224, 50, u"Perception");
     cbPerceptionRange = combo(gbPerception, "cbPerceptionRange", 8, 20, 150);
     gbCR = group(tsAdvanced, "gbCR", 4, 222, 452, 50, u"Challenge Rating");
@@ -388,7 +381,6 @@ void TdlgCreatureEdit::BuildControls() {
     label(gbSpecial, "lDeity", 8, 46, u"Deity");
     eDeity = edit(gbSpecial, "eDeity", 100, 46, 160);
     bChooseTemplates = button(gbSpecial, "bChooseTemplates", 280, 20, 150, u"Apply Template");
-    bChooseTemplates->SetEnabled(false);  // creature templates come with the later pages
     gbSound = group(tsAdvanced, "gbSound", 4, 360, 452, 50, u"Sound Set");
     eSoundSet = edit(gbSound, "eSoundSet", 8, 20, 220, true);
     bEditSoundSet = button(gbSound, "bEditSoundSet", 232, 20, 24, u"...");
@@ -400,6 +392,7 @@ void TdlgCreatureEdit::BuildControls() {
     mComments->SetAlign(alClient);
 
     BuildAppearancePage();
+    BuildServiceControls();
 
     for (int i = 0; i < ComponentCount(); ++i) {
         TComponent* component = Components(i);
@@ -434,7 +427,6 @@ void TdlgCreatureEdit::BindEvents() {
     sgSkills->OnGetEditMask = [this](TObject* s, int c, int r, UString& v) { sgSkillsGetEditMask(s, c, r, v); };
     sgSkills->OnExit = [this](TObject* s) { sgSkillsExit(s); };
     cbConversation->OnChange = [](TObject* s) { FilterComboResRefText(s); };
-    for (TComboBox* box : cbScript) box->OnChange = [](TObject* s) { FilterComboResRefText(s); };
 
     // Numeric edits: remember on entering, digits and '-' while typing, Enter leaves.
     const auto numeric = [](TEdit* edit, std::function<void(TObject*)> exit) {
@@ -547,6 +539,7 @@ void TdlgCreatureEdit::BindEvents() {
     pick(cbTreasurePile, Form.Treasure, nullptr);
     pick(cbPerceptionRange, Form.Perception, nullptr);
     BindPreviewEvents();
+    BindServiceEvents();
 }
 
 void TdlgCreatureEdit::Setup(bool instanceMode, bool resRefEditable) {
@@ -797,6 +790,7 @@ void TdlgCreatureEdit::ShowPortrait() {
 
 void TdlgCreatureEdit::FormShow(TObject*) {
     RecreateHelpWindow();
+    RelistScripts();
     if (!FObjectSupplied) {
         FLoadedTemplate = std::make_unique<TKRCreatureTemplate>();
         char name[17];

@@ -5,10 +5,14 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "creature/creatureform.h"
+#include "item/colorpicker.h"
+#include "item/itemdialoghost.h"
+#include "plat/rtl/strings.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
@@ -17,15 +21,19 @@
 #include "plat/ui/stdctrls.h"
 
 namespace plat::gl { class Context; }
+class DialogHost;
 class TdlgPaletteChooser;
 class TGITFile;
 class TKRCreatureInstance;
 class TKRCreatureTemplate;
+class TKRItemInstance;
 class TKRTLocEdit;
 class TVeyraPanel;
 struct Gob;
 
-class TdlgCreatureEdit : public plat::ui::TForm {
+// The dialog gives the idle handler back to itself after an inventory editor closed
+// (PreviewIdleOwner) and takes the colour picker's picks (TColorPickerOwner).
+class TdlgCreatureEdit : public plat::ui::TForm, public PreviewIdleOwner, public TColorPickerOwner {
     PLAT_CLASS(TdlgCreatureEdit, plat::ui::TForm)
 public:
     static constexpr uint32_t kRefusalCaption = 63838;
@@ -146,6 +154,14 @@ public:
     // Scripts
     plat::ui::TGroupBox* gbScripts;
     plat::ui::TComboBox* cbScript[TCreatureForm::kScriptCount];
+    plat::ui::TButton* sbBrowse[TCreatureForm::kScriptCount];
+    plat::ui::TButton* sbEdit[TCreatureForm::kScriptCount];
+    plat::ui::TButton *bLoadScriptSet, *bSaveScriptSet;
+
+    // Template (its tab hidden)
+    plat::ui::TLabel* lTemplateInstructions;
+    plat::ui::TListBox* lbTemplates;
+    plat::ui::TButton *bApplySelectedTemplates, *bCancelTemplates;
 
     // Advanced
     plat::ui::TLabel *lResRef, *lTreasurePile, *lDecayTime;
@@ -292,7 +308,62 @@ public:
     plat::ui::TMemo* meSpecialAbilitiesSummary;
     plat::ui::TButton* bSpecialAbilitiesHelp;
 
+public:
+    // --- the services that reach outside the dialog (dlgcreaturescripts.cpp,
+    // dlgcreatureinventory.cpp, dlgcreaturetemplate.cpp) ---
+    static constexpr uint16_t kScriptType = 2009;
+    static constexpr uint16_t kConversationType = 2029;
+    static constexpr uint32_t kInventoryWarningText = 67646;
+    static constexpr uint32_t kWarningCaption = 63840;
+    static constexpr uint32_t kTemplateFailedText = 67089;
+    // The index of the script box of a browse or edit button, or of the box itself; -1 for none.
+    int ScriptBoxOf(plat::rtl::TObject* control) const;
+    // Every script box whose list is filled takes the names; texts stay.
+    void RefreshScriptLists(const plat::rtl::TStrings& names);
+    // The module's scripts listed again (after a rescan) and handed to RefreshScriptLists.
+    void RelistScripts();
+    // Script sets: false when the file could not be read.
+    bool LoadScriptSet(const std::string& fileName);
+    void SaveScriptSet(const std::string& fileName);
+    void ApplyPreviewColors();
+    void SetPartColor(int channel, uint8_t value);
+    void ApplySelectedTemplate();
+    // Rebuilds cbFaction from the module's faction file, selecting FFactionId again.
+    void RefillFactions();
+
+    void cbOnScriptEnter(plat::rtl::TObject* sender);
+    void cbOnScriptChange(plat::rtl::TObject* sender);
+    void sbBrowseClick(plat::rtl::TObject* sender);
+    void sbEditClick(plat::rtl::TObject* sender);
+    void bLoadScriptSetClick(plat::rtl::TObject* sender);
+    void bSaveScriptSetClick(plat::rtl::TObject* sender);
+    void bBrowseConversationClick(plat::rtl::TObject* sender);
+    void sbEditConversationClick(plat::rtl::TObject* sender);
+    void sbFactionEditorClick(plat::rtl::TObject* sender);
+    void bPortraitClick(plat::rtl::TObject* sender);
+    void bInventoryClick(plat::rtl::TObject* sender);
+    void bColorClick(plat::rtl::TObject* sender);
+    void bChooseTemplatesClick(plat::rtl::TObject* sender);
+    void bApplySelectedTemplatesClick(plat::rtl::TObject* sender);
+    void lbTemplatesDblClick(plat::rtl::TObject* sender);
+    void bCancelTemplatesClick(plat::rtl::TObject* sender);
+    void bCreatureLevelupWizardClick(plat::rtl::TObject* sender);
+
+    // PreviewIdleOwner and TColorPickerOwner.
+    void RestartPreviewIdle() override { StartIdleAnimation(); }
+    void OnColorPicked(int slot, uint8_t color) override { SetPartColor(slot, color); }
+
+    // The item instances the inventory editor dropped; the area viewer places them after an
+    // instance edit. Not owned here.
+    std::vector<TKRItemInstance*> FDroppedItems;
+
 private:
+    // The resource browser bound to the box, and the script editor on its script.
+    void BrowseScript(plat::ui::TComboBox* box);
+    void EditScriptInBox(plat::ui::TComboBox* box);
+    void BrowseConversation();
+    // The main window, whose contents pane lists the module's conversations; null without one.
+    static DialogHost* MainWindowHost();
     void Setup(bool instanceMode, bool resRefEditable);
     void BuildControls();
     void BindEvents();
@@ -308,6 +379,12 @@ private:
     int Ask(uint32_t text, unsigned flags);
     void BuildFeatSpellPages();
     void BindFeatSpellPageEvents();
+    void BuildServiceControls();
+    void BindServiceEvents();
+    // The Template page away and the Advanced page shown.
+    void LeaveTemplatePage();
+    // The form loaded from a creature a service changed, keeping the resref being edited.
+    void ReloadForm(const TKRCreature& data);
 
     TKRCreatureInstance* FInstance = nullptr;  // the caller's
     TGITFile* FArea = nullptr;                 // not owned
@@ -318,5 +395,7 @@ private:
     std::unique_ptr<TKRCreatureTemplate> FSavedTemplate;
     std::unique_ptr<TKRTLocEdit> FirstNameEdit, LastNameEdit, DescriptionEdit;
     bool Showing = false;  // ShowForm is writing the controls
+    bool FApplyingColors = false;  // SetPartColor is drawing; a pick meanwhile waits for it
+    bool FColorsPending = false;
     int EditedSkillRow = 1;
 };

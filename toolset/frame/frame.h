@@ -95,7 +95,8 @@ public:
 
     // Modified mark and caption.
     void SetModified(int32_t value);
-    void SetModuleModified(int32_t value) { SetModified(value); }
+    void SetModuleModified(int32_t value) override { SetModified(value); }
+    int32_t GetModuleModified() override { return Modified; }
     void MarkModuleModified() override { SetModified(1); }
     // What the faction and journal editors ask, and the conversation editor after a save.
     void SetModified() override { SetModified(1); }

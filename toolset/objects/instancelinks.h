@@ -83,6 +83,12 @@ public:
     // The current viewer's modified flag (which marks the module too); nothing without a viewer.
     virtual void MarkCurrentAreaModified() = 0;
     virtual void MarkModuleModified() = 0;
+    // The module's modified mark as a value, and setting it back to one read earlier (0 clears
+    // it), for windows that must tell whether a nested editor saved.
+    virtual int32_t GetModuleModified() { return 0; }
+    virtual void SetModuleModified(int32_t value) {
+        if (value != 0) MarkModuleModified();
+    }
     // Re-applies the editor settings to the main window after another window changed them.
     virtual void ApplySettings() {}
 
