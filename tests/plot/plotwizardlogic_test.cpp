@@ -118,7 +118,7 @@ struct SaveRun {
 
 TEST(PlotWizardSaving, TheDecisionLoop) {
     {  // A new name.
-        SaveRun run{{{2065, "p_new"}}};
+        SaveRun run{{{2065, "p_new"}}, {}, {}, {}};
         const auto t = run.Run();
         EXPECT_FALSE(t.Cancelled);
         EXPECT_FALSE(t.Overwrite);
@@ -135,13 +135,13 @@ TEST(PlotWizardSaving, TheDecisionLoop) {
         EXPECT_EQ(run.asked, 2);
     }
     {  // A standard or hak name: the warning accepted counts as an accepted overwrite, unasked.
-        SaveRun run{{{2065, "kr_std"}}, {"kr_std"}, {"kr_std"}};
+        SaveRun run{{{2065, "kr_std"}}, {"kr_std"}, {"kr_std"}, {}};
         const auto t = run.Run();
         EXPECT_TRUE(t.Overwrite);
         EXPECT_EQ(run.asked, 0);
     }
     {  // The warning declined opens the browser again; Cancel there ends it.
-        SaveRun run{{{2065, "kr_std"}, {0, ""}}, {"kr_std"}};
+        SaveRun run{{{2065, "kr_std"}, {0, ""}}, {"kr_std"}, {}, {}};
         run.declineOverride = true;
         const auto t = run.Run();
         EXPECT_TRUE(t.Cancelled);
