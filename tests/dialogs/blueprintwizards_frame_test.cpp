@@ -237,10 +237,16 @@ TEST_F(BlueprintWizardsInFrame, TheStoreDialogEditsTheSampleStoreAndItsPlacedCop
         d.SelectTab(dlg->pcProperties, dlg->tsAdvanced);
         d.ProcessMessages();
         d.Screenshot(dlg, "store dialog advanced");
+        d.Click(dlg->bUpdateInstancesInArea);
         d.Click(dlg->bOk);
     });
+    // The updater: every area, no selection, then its closing message.
+    script.Box(Match::Exact(Tlk(67189)), Match::Any(), IDYES);
+    script.Box(Match::Exact(Tlk(67194)), Match::Any(), IDNO);
+    script.Box(Match::Exact(Tlk(67196)), Match::Any(), IDOK);
     EXPECT_EQ(dlg->ShowModal(), mrOk);
     script.VerifyAllUsed();
+    EXPECT_TRUE(dlg->IsModified());
     dlg->Free();
     EXPECT_TRUE(plat::sys::FileExists(WorkFile("kr_store001.UTM")) || plat::sys::FileExists(WorkFile("kr_store001.utm")));
     TKRStoreTemplate saved;
@@ -252,6 +258,7 @@ TEST_F(BlueprintWizardsInFrame, TheStoreDialogEditsTheSampleStoreAndItsPlacedCop
     for (const auto& base : viewer->GetInstanceFile()->StoreList)
         if (base->AsStore() != nullptr) placed = base->AsStore();
     ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->MarkUp, 101);
     const int32_t markDown = placed->MarkDown;
     auto* edit = new TdlgStoreEdit(frame, true, false, placed);
     ModalScript instance;
