@@ -610,6 +610,69 @@ TEST_F(BlueprintWizardTest, AWaypointIsNamedByItsTag) {
     }
 }
 
+// Damaged input: palettes with nothing to choose, a category past the filter table's rows,
+// default tables without the rows asked for, a tag with nothing usable in it.
+TEST_F(BlueprintWizardTest, BadInputLeavesDefaultsAndKeepsNextOff) {
+    for (const std::vector<Cat>& palette :
+         {std::vector<Cat>{}, std::vector<Cat>{{"Group", {}, {{"Inner", {}, {}}}}}}) {
+        WritePalette("storepal", palette);
+        auto* w = Create<TdlgStoreWizard>(nullptr, uint8_t{1});
+        for (TTreeNode* n = w->tvPaletteSelector->Items().GetFirstNode(); n != nullptr; n = n->GetNext()) {
+            w->tvPaletteSelector->SetSelected(n);
+            w->UpdateNextButton();
+            EXPECT_FALSE(w->bNext->Enabled()) << Ansi(n->Text());
+        }
+        EXPECT_FALSE(w->bNext->Enabled());
+        w->Free();
+    }
+
+    WritePalette("soundpal", {{"Far Off", 7, {}}});
+    for (const char* name : {"sounddefaultstim.2da", "sounddefaultspos.2da"}) {
+        const char* table = "2DA V2.0\n\n  LABEL Looping\n0 Only 1\n";
+        std::unique_ptr<plat::sys::File> file = plat::sys::File::Open(WorkFile(name).c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        file->Write(table, 1, std::char_traits<char>::length(table));
+        file->Close();
+    }
+    Rescan();
+    auto* sound = Create<ScriptedSoundWizard>(nullptr, uint8_t{7});
+    sound->browsed = {u"kr_tone330"};
+    sound->kept = sound->browsed;
+    ASSERT_EQ(Run<ScriptedSoundWizard>(sound,
+                                       [&](ScriptedSoundWizard& d, Driver& u) {
+                                           u.Click(d.bNext);
+                                           EXPECT_EQ(d.CategoryFilter, 0);
+                                           u.Click(d.rbSingleShot);
+                                           u.Click(d.bNext);
+                                           u.Click(d.rbPositional);
+                                           u.Click(d.bNext);
+                                           u.Click(d.bAddWaves);
+                                           EXPECT_EQ(d.lastFilter, 0);
+                                           u.Click(d.bNext);
+                                           u.Click(d.bFinish);
+                                       }),
+              mrOk);
+    const std::string resRef = Str(sound->NewResRef);
+    sound->Free();
+    TKRSoundTemplate made;
+    ASSERT_TRUE(made.Load(resRef.c_str(), TKRSoundTemplate::kTypeUt));
+    const TKRSoundTemplate defaults;
+    EXPECT_EQ(made.Looping, defaults.Looping);
+    EXPECT_EQ(made.Interval, defaults.Interval);
+    EXPECT_EQ(made.Random, defaults.Random);
+    EXPECT_FLOAT_EQ(made.MinDistance, defaults.MinDistance);
+    EXPECT_FLOAT_EQ(made.MaxDistance, defaults.MaxDistance);
+
+    WritePalette("waypointpal", {{"Posts", 1, {}}});
+    auto* waypoint = Create<TdlgWaypointWizard>(nullptr, uint8_t{1});
+    waypoint->Show();
+    driver.Type(waypoint->eTag, u"!!! ?");
+    driver.Pick(waypoint->cbAppearance, 0);
+    EXPECT_EQ(Ansi(waypoint->eTag->Text()), "");
+    EXPECT_FALSE(waypoint->bNext->Enabled());
+    waypoint->Free();
+}
+
 TEST_F(BlueprintWizardTest, NewBlueprintWizardMakesTheWizardOfEachType) {
     const struct {
         uint16_t type;
