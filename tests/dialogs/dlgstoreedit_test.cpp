@@ -350,6 +350,13 @@ TEST_F(SampleStoreDialog, PlacedStoresAreEditedOrMadeIntoBlueprints) {
     TKRStoreInstance placed(nullptr, &blueprint);
     ASSERT_EQ(PageItems(placed, 0), 1u);
 
+    // A placed store without a blueprint resref can still be confirmed.
+    TKRStoreInstance bare(nullptr);
+    auto* plain = Create<ScriptedStoreEdit>(nullptr, true, false, &bare);
+    plain->Show();
+    EXPECT_TRUE(plain->bOk->Enabled());
+    plain->Free();
+
     auto* cancelled = Create<ScriptedStoreEdit>(nullptr, true, false, &placed);
     cancelled->Show();
     EXPECT_FALSE(cancelled->ePaletteCategory->Visible());

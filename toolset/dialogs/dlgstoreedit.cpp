@@ -561,8 +561,7 @@ void TdlgStoreEdit::cbBlackMarketClick(TObject*) {
 void TdlgStoreEdit::xbWillIdentifyClick(TObject*) {
     const bool on = xbWillIdentify->Checked();
     if (on) {
-        const int32_t price = NumberOf(eIdentifyPrice, -1);
-        if (price < 0) ShowNumber(eIdentifyPrice, kDefaultIdentifyPrice);
+        if (NumberOf(eIdentifyPrice, -1) == -1) ShowNumber(eIdentifyPrice, kDefaultIdentifyPrice);
     } else {
         ShowNumber(eIdentifyPrice, -1);
     }
@@ -596,6 +595,8 @@ void TdlgStoreEdit::bUniqueTagClick(TObject*) { eTag->SetText(Wide(MakeUniqueIte
 
 void TdlgStoreEdit::eResRefChange(TObject* sender) {
     FilterEditResRefText(sender);
+    // A placed store edited in place keeps its resref; only a resref being chosen gates OK.
+    if (InstanceMode && !SaveAsBlueprint) return;
     const size_t n = eResRef->Text().size();
     bOk->SetEnabled(n >= 1 && n <= static_cast<size_t>(CResRef::kMaxLength));
 }
