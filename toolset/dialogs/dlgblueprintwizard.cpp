@@ -38,7 +38,7 @@ std::string BlueprintWorkPath(const CResRef& resRef, int type) {
     const CExoString folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
     const CExoString extension = (CExoString(".") + ExoExtensionOfType(static_cast<uint16_t>(type))).LowerCase();
     CExoString path;
-    if (folder.IsEmpty() || !ResourceFilePath(folder, resRef.CopyToString(), extension, path)) return {};
+    if (folder.IsEmpty() || !ResourceFilePath(folder, ResRefToString(resRef), extension, path)) return {};
     return path.Text() ? path.Text() : "";
 }
 

@@ -100,6 +100,6 @@ private:
     bool TreeSelectionSet = false;
 };
 
-// The host path of `resRef` with the lower-cased extension of `type` in the work folder; empty
+// The host path of `resRef` (lower-cased) with the lower-cased extension of `type` in the work folder; empty
 // when there is no work folder or the name is not a safe resource name.
 std::string BlueprintWorkPath(const CResRef& resRef, int type);

@@ -729,7 +729,7 @@ bool TdlgStoreEdit::SaveBlueprint() {
     CExoString path;
     const CExoString folder = WorkFolder();
     bool written = false;
-    if (!folder.IsEmpty() && ResourceFilePath(folder, BlueprintResRef.CopyToString(), CExoString(".UTM"), path))
+    if (!folder.IsEmpty() && ResourceFilePath(folder, ResRefToString(BlueprintResRef), CExoString(".UTM"), path))
         written = SavedTemplate->SaveToFile(path.Text());
     if (g_pExoResMan != nullptr) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
     if (written && plat::sys::FileExists(path.Text())) return true;
