@@ -280,12 +280,22 @@ TEST_F(PlaceableDialogInFrame, TheListsThePreviewAndAMissingModel) {
     ASSERT_EQ(dlg->cbTreasurePile->Items().Count(), 4);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(dlg->cbTreasurePile->Items()[i], Tlk(90920 + i));
     TKRPlaceableTemplate p;
+    p.Useable = 1;
+    p.HasInventory = 1;
     p.BodyBag = 2;
     dlg->PlaceableToControls(&p);
     EXPECT_EQ(dlg->SelectedTreasure(), 2);
-    p.BodyBag = 9;  // out of range: the first item
+    p.BodyBag = 9;  // out of range: the first item, which writes nothing until chosen
     dlg->PlaceableToControls(&p);
     EXPECT_EQ(dlg->SelectedTreasure(), 0);
+    dlg->ControlsToPlaceable(&p);
+    EXPECT_EQ(p.BodyBag, 9);
+    dlg->Show();
+    driver.SelectTab(dlg->pcProperties, dlg->tsAdvanced);
+    driver.Pick(dlg->cbTreasurePile, 3);
+    dlg->ControlsToPlaceable(&p);
+    EXPECT_EQ(p.BodyBag, 3);
+    dlg->Hide();
 
     // The mirror's "default" reflection gives chrome; the model is turned half round.
     dlg->recordModels = true;

@@ -142,6 +142,9 @@ TdlgPlaceableEdit::TdlgPlaceableEdit(plat::rtl::TComponent* owner, int32_t conta
     cbTreasurePile = New<TComboBox>(this, pTreasurePile, "cbTreasurePile");
     cbTreasurePile->SetTag(-1);
     cbTreasurePile->SetStyle(csDropDownList);
+    cbTreasurePile->OnChange = [this](TObject*) {
+        if (!loading_) treasureStandIn_ = false;
+    };
 
     fraSituatedBasic1->cbAppearanceType->OnChange = [this](TObject* s) { fraSituatedBasic1cbAppearanceTypeChange(s); };
     fraSituatedAdvanced1->eTemplate->OnChange = [this](TObject* s) { fraSituatedAdvanced1eTemplateChange(s); };
@@ -308,6 +311,7 @@ void TdlgPlaceableEdit::PlaceableToControls(TKRPlaceable* placeable) {
     appearances->SetItemIndex(ItemWithValue(appearances, static_cast<int>(placeable->Appearance)));
     const int treasure = ItemWithValue(cbTreasurePile, placeable->BodyBag);
     cbTreasurePile->SetItemIndex(treasure >= 0 ? treasure : (cbTreasurePile->Items().Count() > 0 ? 0 : -1));
+    treasureStandIn_ = treasure < 0;
     xbInventory->SetChecked(placeable->HasInventory != 0);
     xbStatic->SetChecked(placeable->Static != 0);
     const int row = SelectedAppearance();
@@ -329,7 +333,8 @@ void TdlgPlaceableEdit::PlaceableToControls(TKRPlaceable* placeable) {
     }
 }
 
-// Without a selected treasure model (an empty "bodybag" table) BodyBag stays as it is.
+// Without a selected treasure model (an empty "bodybag" table), or while the first item only
+// stands in for a value the table lacks, BodyBag stays as it is.
 void TdlgPlaceableEdit::ControlsToPlaceable(TKRPlaceable* placeable) {
     if (placeable == nullptr) return;
     SaveToObject(*placeable);
@@ -347,12 +352,13 @@ void TdlgPlaceableEdit::ControlsToPlaceable(TKRPlaceable* placeable) {
     placeable->Static = xbStatic->Checked() ? 1 : 0;
     placeable->HasInventory = xbInventory->Checked() ? 1 : 0;
     const int treasure = SelectedTreasure();
-    if (treasure >= 0) placeable->BodyBag = static_cast<uint8_t>(treasure);
+    if (treasure >= 0 && !treasureStandIn_) placeable->BodyBag = static_cast<uint8_t>(treasure);
 }
 
 void TdlgPlaceableEdit::ResetToDefaults() {
     TdlgSituatedEdit::ResetToDefaults();
     if (cbTreasurePile->Items().Count() > 0) cbTreasurePile->SetItemIndex(0);
+    treasureStandIn_ = false;
     TComboBox* appearances = fraSituatedBasic1->cbAppearanceType;
     if (appearances->Items().Count() > 0) appearances->SetItemIndex(0);
     loading_ = true;

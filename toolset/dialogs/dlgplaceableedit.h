@@ -114,4 +114,6 @@ private:
     void ShowPages(bool useable);
     bool loading_ = false;
     bool instancesUpdated_ = false;
+    // The first treasure item shows for a BodyBag the table lacks until the designer chooses.
+    bool treasureStandIn_ = false;
 };
