@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "dialogs/dialoghost.h"
 #include "dialogs/dlgsituated.h"
 #include "dialogs/frasituatedadvanced.h"
 #include "dialogs/frasituatedbasic.h"
@@ -333,6 +334,25 @@ TEST_F(SituatedDialogInFrame, TheConversationIsEditedThroughTheEditor) {
     ASSERT_EQ(log.calls.size(), 2u);
     EXPECT_EQ(log.calls[0].rfind("OpenFileForObject kr_sample_talk kr_chest001", 0), 0u) << log.calls[0];
     blueprint->Free();
+}
+
+// The main window's conversation editor: a name that opens nothing starts a new conversation,
+// and the box takes the conversation the editor showed.
+TEST_F(SituatedDialogInFrame, TheMainWindowsEditorStartsANewConversation) {
+    TdlgSituatedEdit* dlg = Make();
+    ASSERT_EQ(dlg->GetHost(), static_cast<DialogHost*>(frame));
+    bool shown = false;
+    ModalScript script;
+    script.Form("TdlgConversationEditor", Match::Any(), [&](TForm& form, Driver&) {
+        shown = true;
+        form.SetModalResult(mrOk);
+    });
+    dlg->EditConversation(CExoString("CONVERSATION001"));
+    EXPECT_TRUE(shown);
+    TComboBox* box = dlg->fraSituatedAdvanced1->cbConversation;
+    ASSERT_GE(box->Items().Count(), 1);
+    EXPECT_EQ(box->Items()[0], u"<NEW CONVERSATION>");
+    dlg->Free();
 }
 
 }  // namespace
