@@ -1,13 +1,39 @@
 // What the object dialogs ask of the main window, which lies above them: the creature
-// palette trees of its palette pane, its blueprint editor and the refreshes of its module
-// contents pane. The main window implements it
+// palette trees of its palette pane, its blueprint editor, the refreshes of its module
+// contents pane, and the conversation and inventory editors. The main window implements it
 // and hands itself to the dialogs that need it.
 #pragma once
+#include <memory>
+#include <vector>
 
+#include "exobase/exostring.h"
+
+namespace plat::rtl {
+class TComponent;
+}  // namespace plat::rtl
 namespace plat::ui {
 class TTreeNode;
 class TTreeView;
 }  // namespace plat::ui
+
+class TKRContainer;
+class TKRItemInstance;
+
+// One conversation editor, made for one edit.
+class ConversationEditorLink {
+public:
+    virtual ~ConversationEditorLink() = default;
+    // Open conversation `name` of the work `folder` in a tab of their own; false when nothing
+    // was opened. The speaker tag and the object's resrefs are handed on as they are.
+    virtual bool OpenFile(const CExoString& folder, const CExoString& name, const CExoString& speakerTag) = 0;
+    virtual bool OpenFileForObject(const CExoString& folder, const CExoString& name, const CResRef& objectResRef,
+                                   const CResRef& objectTemplate) = 0;
+    // Starts a new conversation.
+    virtual void New() = 0;
+    virtual int ShowModal() = 0;
+    // After a modal OK: the name of the conversation the editor shows.
+    virtual CExoString ShownConversation() const = 0;
+};
 
 class DialogHost {
 public:
@@ -23,4 +49,18 @@ public:
     // again; nothing without a pane.
     virtual void RefreshContentsConversations() = 0;
     virtual void RefreshContentsScripts() = 0;
+    // A conversation editor owned by `owner`; null while none can be made.
+    virtual std::unique_ptr<ConversationEditorLink> MakeConversationEditor(plat::rtl::TComponent* owner) {
+        (void)owner;
+        return nullptr;
+    }
+    // Runs the inventory editor modally over `owner` on a placeable's container, whose items are
+    // placed items when `instanceForm` is set and blueprint resrefs otherwise; OK writes the edit
+    // into the container. `droppedItems` is the caller's list of dropped items. Returns the
+    // editor's modal result; mrNone while no editor can be opened.
+    virtual int EditPlaceableInventory(plat::rtl::TComponent* owner, bool instanceForm,
+                                       std::vector<TKRItemInstance*>* droppedItems, TKRContainer& container) {
+        (void)owner, (void)instanceForm, (void)droppedItems, (void)container;
+        return 0;
+    }
 };

@@ -125,6 +125,10 @@ public:
     int EditBlueprint(plat::ui::TTreeNode* node, bool copy) override;
     void RefreshContentsConversations() override;
     void RefreshContentsScripts() override;
+    // The conversation and inventory editors of the door and placeable dialogs.
+    std::unique_ptr<ConversationEditorLink> MakeConversationEditor(plat::rtl::TComponent* owner) override;
+    int EditPlaceableInventory(plat::rtl::TComponent* owner, bool instanceForm,
+                               std::vector<TKRItemInstance*>* droppedItems, TKRContainer& container) override;
     bool DeleteScript(plat::ui::TWinControl* owner, const CExoString& name) override;
     bool DeleteConversation(plat::ui::TWinControl* owner, const CExoString& name) override;
     void RemoveScriptNode(const CExoString& name) override;

@@ -1,22 +1,16 @@
 // What the item dialogs ask of the window that opened them and of the main window. A dialog
-// with a 3-D preview of its own implements PreviewIdleOwner, so that a dialog it opens can give
-// the idle handler back to it; the main window implements ItemDialogHost and installs it in
-// g_pItemDialogHost, which stays null while no main window exists. Every caller skips its call
-// when the window it needs is absent.
+// with a 3-D preview of its own implements PreviewIdleOwner (panels/previewidleowner.h), so that
+// a dialog it opens can give the idle handler back to it; the main window implements
+// ItemDialogHost and installs it in g_pItemDialogHost, which stays null while no main window
+// exists. Every caller skips its call when the window it needs is absent.
 #pragma once
 #include <cstdint>
 
 #include "exobase/exostring.h"
+#include "panels/previewidleowner.h"
 
 namespace plat::rtl { class TComponent; }
 namespace plat::ui { class TTreeView; }
-
-class PreviewIdleOwner {
-public:
-    virtual ~PreviewIdleOwner() = default;
-    // Puts this window's preview animation back as the application's idle handler.
-    virtual void RestartPreviewIdle() = 0;
-};
 
 class ItemDialogHost {
 public:
