@@ -162,8 +162,6 @@ void TfraMainPalette::PreparePopupMenu() {
         item->SetEnabled(custom);
     }
     miRefreshPalette->SetVisible(custom);
-    // Edit, Edit Copy, New and Delete have no handler yet: they stay off, and Export without one.
-    for (TMenuItem* item : {miEdit, miCopy, miNew, miDelete}) item->SetEnabled(false);
     if (!miExport->OnClick) miExport->SetEnabled(false);
 }
 
@@ -176,6 +174,12 @@ void TfraMainPalette::tvKeyDown(TObject* sender, uint16_t& key, TShiftState shif
         key = 0;
     } else if ((key == kDelete || key == kEnter) && !IsCustomTree(dynamic_cast<TControl*>(sender))) {
         key = 0;
+    } else if (key == kDelete) {
+        key = 0;
+        miDeleteClick(sender);
+    } else if (key == kEnter) {
+        key = 0;
+        EditSelected();
     }
 }
 

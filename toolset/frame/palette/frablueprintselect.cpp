@@ -139,6 +139,9 @@ void TfraBlueprintSelect::SetBlueprintType(uint16_t resourceType) {
     }
     CopyTree(standardSource_, tvStandard);
     CopyTree(customSource_, tvCustom);
+    // New runs the kind's wizard: inert for a type outside the nine kinds or without a wizard.
+    actNew->SetEnabled(standardSource_ != nullptr && g_pPaletteTreeSource->BlueprintCommandsAvailable() &&
+                       g_pPaletteTreeSource->HasBlueprintWizard(resourceType));
 }
 
 TTreeView* TfraBlueprintSelect::VisibleTree() const {
