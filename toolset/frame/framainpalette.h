@@ -143,6 +143,9 @@ public:
     // that cannot be deleted, is reported and leaves the node. From the pane the module is marked
     // modified and a removed node disarms the viewer.
     bool DeleteBlueprintFile(plat::ui::TTreeNode* node, bool fromPane);
+    // False, with a warning, for a name that is no plain resref (letters, digits and
+    // underscores, at most 16).
+    bool CheckDeletableName(const CResRef& resRef);
     // The kind's tool button clicked, by blueprint type.
     void ClickKindButton(int32_t resourceType);
 

@@ -160,6 +160,16 @@ bool TfraMainPalette::RemoveCreatureReferences(const CResRef& resRef) {
     return true;
 }
 
+bool TfraMainPalette::CheckDeletableName(const CResRef& resRef) {
+    // The name comes from a palette file of the module: only a plain resref may make the path.
+    const CExoString name(resRef.Text(), resRef.GetLength());
+    if (!name.IsEmpty() && IsNormalisedResRef(name)) return true;
+    const CExoString text =
+        CExoString("The blueprint \"") + name + CExoString("\" cannot be deleted: its name is not a resource name.");
+    ShowAppMessageBoxHidePreview(text.Text(), GetTlkString(kStrRefErrorCaption).Text(), MB_OK | MB_ICONWARNING);
+    return false;
+}
+
 void TfraMainPalette::ClickKindButton(int32_t resourceType) {
     const PaletteKind* kind = PaletteKindOfType(resourceType);
     if (kind == nullptr) return;
@@ -172,12 +182,7 @@ bool TfraMainPalette::DeleteBlueprintFile(TTreeNode* node, bool fromPane) {
     if (data == nullptr) return false;
     const uint16_t type = static_cast<uint16_t>(data->ResourceType);
     const CExoString name = CExoString(data->ResRef.Text(), data->ResRef.GetLength());
-    // The name comes from a palette file of the module: only a plain resref may make the path.
-    if (name.IsEmpty() || !IsNormalisedResRef(name)) {
-        const CExoString text = CExoString("The blueprint \"") + name + CExoString("\" cannot be deleted: its name is not a valid resource name.");
-        ShowAppMessageBoxHidePreview(text.Text(), GetTlkString(kStrRefErrorCaption).Text(), MB_OK | MB_ICONWARNING);
-        return false;
-    }
+    if (!CheckDeletableName(data->ResRef)) return false;
     const CExoString path = BlueprintPath(name, type);
     const bool deleted = plat::sys::DeleteFile(path.Text());
     if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
@@ -212,6 +217,7 @@ void TfraMainPalette::miDeleteClick(TObject*) {
                                      GetTlkString(kStrRefErrorCaption).Text(), MB_OK | MB_ICONWARNING);
         return;
     }
+    if (!CheckDeletableName(data->ResRef)) return;
     if (Ask(this, kStrRefDeleteQuestion, MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING) != IDYES) return;
     // The plot question joins here once the plot manager is in the pane.
     const CResRef resRef = data->ResRef;

@@ -119,7 +119,8 @@ EditOutcome EditEncounter(const EditRequest& r) {
 }
 
 EditOutcome EditSound(const EditRequest& r) {
-    // The area's own sounds would mix with the editor's preview.
+    // The area's own sounds would mix with the editor's preview; they come back as they were.
+    const bool ambient = r.Viewer.AmbientOn;
     r.Viewer.SetAmbientEnabled(false);
     std::unique_ptr<TdlgSoundEdit> editor(new TdlgSoundEdit(&r.Frame, r.Copy, nullptr, r.Data.ResRef));
     editor->SetInstance(r.Viewer.GetInstanceFile());
@@ -133,7 +134,7 @@ EditOutcome EditSound(const EditRequest& r) {
         out.Name = saved->LocName;
     }
     editor.reset();
-    r.Viewer.SetAmbientEnabled(true);
+    r.Viewer.SetAmbientEnabled(ambient);
     return out;
 }
 

@@ -92,7 +92,9 @@ bool TfrmFrame::RunBlueprintWizard(uint16_t resourceType, uint8_t category, TTre
     const WizardKind* kind = WizardKindOf(resourceType);
     const PaletteKind* palette = PaletteKindOfType(resourceType);
     if (kind == nullptr || kind->Run == nullptr || palette == nullptr) return false;
+    // The sound wizard's previews would mix with the area's own sounds, which come back as they were.
     const bool sound = resourceType == 2035;
+    const bool ambient = AreaViewer != nullptr && AreaViewer->AmbientOn;
     if (sound && AreaViewer) AreaViewer->SetAmbientEnabled(false);
     const WizardOutcome out = kind->Run(*this, category, node);
     if (kind->ContextAfter && AreaViewer) AreaViewer->MakeContextCurrent();
@@ -110,7 +112,7 @@ bool TfrmFrame::RunBlueprintWizard(uint16_t resourceType, uint8_t category, TTre
             if (TTreeNode* selected = tree ? tree->Selected() : nullptr) EditBlueprint(selected, false, false);
         }
     }
-    if (sound && AreaViewer) AreaViewer->SetAmbientEnabled(true);
+    if (sound && AreaViewer) AreaViewer->SetAmbientEnabled(ambient);
     if (!out.Ok) return false;
     if (fraPalettes) {
         fraPalettes->pcMain->SetActivePage(fraPalettes->tsCustom);
@@ -145,6 +147,7 @@ void TfrmFrame::actTemplateDeleteExecute(TObject*) {
         ShowAppMessageBoxHidePreview(GetTlkString(kStrRefDefaultRefused).Text(), "", MB_OK | MB_ICONWARNING);
         return;
     }
+    if (!fraPalettes->CheckDeletableName(data->ResRef)) return;
     const bool twin = defaultType != 0xFFFF && g_pExoResMan && g_pExoResMan->Exists(data->ResRef, defaultType);
     const CExoString question = GetTlkString(twin ? kStrRefShadowQuestion : kStrRefDeleteQuestion);
     if (ShowAppMessageBoxHidePreview(question.Text() ? question.Text() : "",
