@@ -163,6 +163,12 @@ void TfraMainPalette::PreparePopupMenu() {
     }
     miRefreshPalette->SetVisible(custom);
     if (!miExport->OnClick) miExport->SetEnabled(false);
+    // A kind whose editor or wizard is not in the program keeps those commands off.
+    const PaletteKind* kind = PaletteKindOfIndex(IndexOfTree(dynamic_cast<TControl*>(pmFrame->PopupComponent())));
+    const auto type = static_cast<uint16_t>(kind ? kind->ResourceType : 0);
+    for (TMenuItem* item : {miEdit, miCopy})
+        if (!TfrmFrame::HasBlueprintEditor(type)) item->SetEnabled(false);
+    if (!TfrmFrame::HasBlueprintWizard(type)) miNew->SetEnabled(false);
 }
 
 void TfraMainPalette::tvKeyDown(TObject* sender, uint16_t& key, TShiftState shift) {

@@ -3,12 +3,12 @@
 // blueprint that shadowed a game blueprint of the same resref gives its node back to that one.
 #include <memory>
 
-#include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
 #include "frame/frame.h"
 #include "frame/framainpalette.h"
+#include "frame/frame_internal.h"
 #include "module/ifo.h"
 #include "module/module.h"
 #include "objects/creaturetemplate.h"
@@ -37,12 +37,8 @@ constexpr uint16_t kItemType = 2025, kCreatureType = 2027, kPlaceableType = 2044
                    kEncounterType = 2040;
 
 CExoString WorkFolder() {
-    if (!g_pExoBase || !g_pExoBase->Aliases) return CExoString();
-    CExoString folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
-    const int length = folder.GetLength();
-    if (length == 0 || (folder.Text()[length - 1] != '\\' && folder.Text()[length - 1] != '/'))
-        folder = folder + CExoString("\\");
-    return folder;
+    const std::string folder = ModuleAliasFolder("WORKTEMP");
+    return CExoString(folder.c_str());
 }
 
 CExoString BlueprintPath(const CExoString& resRef, uint16_t type) {

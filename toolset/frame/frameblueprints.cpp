@@ -8,11 +8,10 @@
 #include "creature/dlgcreatureedit.h"
 #include "dialogs/dlgencounteredit.h"
 #include "dialogs/dlgsoundedit.h"
-#include "exobase/exoaliaslist.h"
-#include "exobase/exobase.h"
 #include "exobase/exolocstring.h"
 #include "frame/frame.h"
 #include "frame/framainpalette.h"
+#include "frame/frame_internal.h"
 #include "item/dlgitemedit.h"
 #include "item/dlgitemgeneratoredit.h"
 #include "objects/creaturetemplate.h"
@@ -47,12 +46,8 @@ struct EditRequest {
 };
 
 CExoString WorkFolder() {
-    if (!g_pExoBase || !g_pExoBase->Aliases) return CExoString();
-    CExoString folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
-    const int length = folder.GetLength();
-    if (length == 0 || (folder.Text()[length - 1] != '\\' && folder.Text()[length - 1] != '/'))
-        folder = folder + CExoString("\\");
-    return folder;
+    const std::string folder = ModuleAliasFolder("WORKTEMP");
+    return CExoString(folder.c_str());
 }
 
 // Hides the editor's update-instances button once the editor has shown itself (some editors

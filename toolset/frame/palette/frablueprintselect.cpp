@@ -153,10 +153,11 @@ void TfraBlueprintSelect::SelectionChanged(uint8_t chosen) {
     const PaletteData* data = NodeData(node);
     chosen_ = data ? CExoString(data->ResRef.Text(), data->ResRef.GetLength()) : CExoString();
     const bool any = !chosen_.IsEmpty();
-    miSelect->SetVisible(any);
-    miEditCopy->SetVisible(any);
+    // The action first: changing it refreshes its menu item, visibility included.
     actEditCopy->SetEnabled(any && g_pPaletteTreeSource != nullptr &&
                             g_pPaletteTreeSource->BlueprintCommandsAvailable());
+    miSelect->SetVisible(any);
+    miEditCopy->SetVisible(any);
     if (callback_) callback_(callbackData_, chosen, chosen_);
 }
 
