@@ -464,7 +464,10 @@ TEST_F(BlueprintCommandsInFrame, DeletingBlueprintsClearsTheirReferences) {
     for (const std::string& name : InventoryOf(*shop.Pages[0])) EXPECT_NE(name, "kr_test_charm");
     EXPECT_EQ(FileBytes(WorkFile("kr_test_bystander.utc")), bystander) << "a creature without it is not rewritten";
 
-    // A creature leaves the encounter blueprints and the placed encounters.
+    // A creature leaves the encounter blueprints and the placed encounters; every encounter
+    // blueprint is written again, and one that did not list it keeps what it held.
+    TKREncounterTemplate untouched;
+    ASSERT_TRUE(untouched.Load("kr_dep_band", 2040));
     TTreeNode* carrierNode = NodeOf(pane->tvCustomCreatures, "kr_test_carrier");
     ASSERT_NE(carrierNode, nullptr);
     {
@@ -477,6 +480,9 @@ TEST_F(BlueprintCommandsInFrame, DeletingBlueprintsClearsTheirReferences) {
     ASSERT_TRUE(band.Load("kr_test_band", 2040));
     for (const auto& entry : band.CreatureList) EXPECT_FALSE(entry->ResRef == CResRef("kr_test_carrier"));
     EXPECT_FALSE(band.CreatureList.empty());
+    TKREncounterTemplate rewritten;
+    ASSERT_TRUE(rewritten.Load("kr_dep_band", 2040));
+    EXPECT_TRUE(rewritten.Equals(untouched)) << "the round trip loses nothing";
     for (const auto& placed : viewer->GetInstanceFile()->EncounterList)
         for (const auto& entry : placed->AsEncounter()->CreatureList)
             EXPECT_FALSE(entry->ResRef == CResRef("kr_test_carrier"));
@@ -794,6 +800,11 @@ TEST_F(BlueprintCommandsInFrame, BlueprintEditScreen) {
     if (!std::getenv("KRT_MAINWINDOW_XVFB")) GTEST_SKIP() << "runs under Xvfb only";
     TTreeNode* blade = NodeOf(pane->tvStandardItems, "kr_blade001");
     ASSERT_NE(blade, nullptr);
+    driver.Click(pane->tbItems);
+    pane->SuppressSelection = 1;
+    pane->tvStandardItems->SetSelected(blade);
+    pane->SuppressSelection = 0;
+    driver.ProcessMessages();
     ModalScript script;
     script.Form("dlgItemEdit", Match::Any(), [&](TForm& form, Driver& d) {
         for (int i = 0; i < 5; ++i) {
