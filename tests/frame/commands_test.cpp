@@ -92,11 +92,11 @@ TEST_F(CommandsTest, ActionsWithoutHandlerStayDisabled) {
     frame->EnableModuleActions();
     frame->EnableBlueprintWizards(true);
     frame->EnablePreviewActions(true);
-    for (TAction* a : {frame->actWizardCreature, frame->actWindowSpeed, frame->actComputeStaticLighting}) {
+    for (TAction* a : {frame->actWizardDoor, frame->actWindowSpeed, frame->actComputeStaticLighting}) {
         a->SetEnabled(true);
         EXPECT_FALSE(a->Enabled()) << a->Name();
     }
-    EXPECT_FALSE(frame->miCreatureWizard->Enabled());
+    EXPECT_FALSE(frame->miDoorWizard->Enabled());
     // Taking the handler away turns the action and its clients off; installing it brings the
     // requested state back.
     EXPECT_TRUE(frame->miFileExport->Enabled());

@@ -79,7 +79,7 @@ protected:
 };
 
 TEST_F(CreatureWizardsInFrame, TheWizardRunsThroughItsNinePagesAndWritesTheBlueprint) {
-    EXPECT_FALSE(frame->actWizardCreature->Enabled()) << "the command's handler comes later";
+    EXPECT_TRUE(frame->actWizardCreature->Enabled()) << "the Wizards menu runs it with an area open";
     auto* wizard = new TdlgCreatureWizard(frame, frame->AreaViewer->GLContext, 255);
     ModalScript script;
     script.Form("dlgCreatureWizard", Match::Any(), [&](TForm&, Driver& d) {

@@ -423,7 +423,7 @@ TEST_F(PalettePaneTest, TheSelectionFrameCopiesThePaneAndReportsTheChoice) {
     driver.ProcessMessages();
     EXPECT_EQ(Roots(select->tvStandard), Roots(pane->tvStandardCreatures));
     EXPECT_EQ(Roots(select->tvCustom), "Beasts,Guards");
-    EXPECT_FALSE(select->actNew->Enabled());
+    EXPECT_TRUE(select->actNew->Enabled()) << "the creature wizard stands";
     // The copies share the pane's data.
     TTreeNode* wayfarer = Find(select->tvStandard, "Ansel the Wayfarer");
     EXPECT_EQ(NodeData(wayfarer), NodeData(Find(pane->tvStandardCreatures, "Ansel the Wayfarer")));

@@ -307,6 +307,10 @@ void TfraMainPalette::BuildDesign() {
     miFind->OnClick = [this](TObject* s) { miFindClick(s); };
     miRefreshPalette = AddItem(this, pmFrame, "miRefreshPalette", u"Refresh Palette", 23);
     miRefreshPalette->OnClick = [this](TObject* s) { miRefreshPaletteClick(s); };
+    miEdit->OnClick = [this](TObject* s) { miEditClick(s); };
+    miCopy->OnClick = [this](TObject* s) { miEditClick(s); };
+    miNew->OnClick = [this](TObject* s) { miNewClick(s); };
+    miDelete->OnClick = [this](TObject* s) { miDeleteClick(s); };
 }
 
 void TfraMainPalette::AttachLists(PaletteCategoryList* const* lists, TKRPaletteLoader* loader) {

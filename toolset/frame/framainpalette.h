@@ -20,7 +20,11 @@
 #include "plat/ui/treeview.h"
 
 class CExoLocString;
+class CExoStringList;
 class CRes;
+class TGITFile;
+class TKRContainer;
+class TKREncounter;
 class TdlgProgress;
 class TfrmFrame;
 
@@ -120,9 +124,34 @@ public:
     // What the blueprint selection frames read.
     plat::ui::TTreeView* PaletteTree(uint16_t resourceType, bool custom) override;
     bool CustomPageShown() override;
-    bool BlueprintCommandsAvailable() override { return false; }
-    bool RunBlueprintWizard(uint16_t) override { return false; }
-    int EditBlueprintCopy(plat::ui::TTreeNode*) override { return 0; }
+    bool BlueprintCommandsAvailable() override;
+    bool HasBlueprintWizard(uint16_t resourceType) override;
+    bool RunBlueprintWizard(uint16_t resourceType) override;
+    int EditBlueprintCopy(plat::ui::TTreeNode* node) override;
+
+    // The blueprint commands of the popup menu and the keys: Edit and Edit Copy, Enter on a
+    // custom tree, New, and Delete with the references of items and creatures.
+    void miEditClick(plat::rtl::TObject* sender);
+    void miNewClick(plat::rtl::TObject* sender);
+    void EditNode(plat::ui::TTreeNode* node);
+    void EditSelected();
+    void NewBlueprint();
+    void miDeleteClick(plat::rtl::TObject* sender);
+    // False when the designer declines (and, for creatures, for an empty resref).
+    bool RemoveItemReferences(const CResRef& resRef);
+    bool RemoveCreatureReferences(const CResRef& resRef);
+    // True when the container (blueprint form only) held the item.
+    static bool RemoveItemFromContainer(const CResRef& resRef, TKRContainer* container);
+    // Deletes the node's blueprint file from the work folder and rescans it; the node then goes
+    // back to the game blueprint it shadowed, or goes. A name that is no plain resref, or a file
+    // that cannot be deleted, is reported and leaves the node. From the pane the module is marked
+    // modified and a removed node disarms the viewer.
+    bool DeleteBlueprintFile(plat::ui::TTreeNode* node, bool fromPane);
+    // False, with a warning, for a name that is no plain resref (letters, digits and
+    // underscores, at most 16).
+    bool CheckDeletableName(const CResRef& resRef);
+    // The kind's tool button clicked, by blueprint type.
+    void ClickKindButton(int32_t resourceType);
 
     // Members.
     PaletteCategoryList* CategoryLists[kPaletteCount] = {};  // not owned: the main window's
@@ -182,6 +211,12 @@ private:
 // order of kPaletteKinds) a code shows, -1 for the terrain and unknown codes.
 int PaletteComboCode(int item);
 int PaletteKindOfCode(int code);
+
+// Every creature entry of the encounter naming the resref goes; true whenever an encounter was given.
+bool RemoveEncounterCreature(const CResRef& resRef, TKREncounter* encounter);
+// The pass over an area's instance file: the creature (a CResRef as the user data) leaves every
+// placed encounter; a file holding an encounter counts as changed.
+bool RemoveCreatureFromAreaEncounters(void* userData, TGITFile* file, CExoStringList* userList, bool& stop);
 
 // The pane of the main window; null while there is none.
 extern TfraMainPalette* MainPalettePane;

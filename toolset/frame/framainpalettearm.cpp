@@ -162,9 +162,13 @@ void TfraMainPalette::PreparePopupMenu() {
         item->SetEnabled(custom);
     }
     miRefreshPalette->SetVisible(custom);
-    // Edit, Edit Copy, New and Delete have no handler yet: they stay off, and Export without one.
-    for (TMenuItem* item : {miEdit, miCopy, miNew, miDelete}) item->SetEnabled(false);
     if (!miExport->OnClick) miExport->SetEnabled(false);
+    // A kind whose editor or wizard is not in the program keeps those commands off.
+    const PaletteKind* kind = PaletteKindOfIndex(IndexOfTree(dynamic_cast<TControl*>(pmFrame->PopupComponent())));
+    const auto type = static_cast<uint16_t>(kind ? kind->ResourceType : 0);
+    for (TMenuItem* item : {miEdit, miCopy})
+        if (!TfrmFrame::HasBlueprintEditor(type)) item->SetEnabled(false);
+    if (!TfrmFrame::HasBlueprintWizard(type)) miNew->SetEnabled(false);
 }
 
 void TfraMainPalette::tvKeyDown(TObject* sender, uint16_t& key, TShiftState shift) {
@@ -176,6 +180,12 @@ void TfraMainPalette::tvKeyDown(TObject* sender, uint16_t& key, TShiftState shif
         key = 0;
     } else if ((key == kDelete || key == kEnter) && !IsCustomTree(dynamic_cast<TControl*>(sender))) {
         key = 0;
+    } else if (key == kDelete) {
+        key = 0;
+        miDeleteClick(sender);
+    } else if (key == kEnter) {
+        key = 0;
+        EditSelected();
     }
 }
 

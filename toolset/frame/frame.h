@@ -119,10 +119,9 @@ public:
 
     // What the resource browser and its choosers ask (MarkModuleModified above serves both links).
     void CopyPaletteTree(uint16_t type, bool custom, plat::ui::TTreeView& tree) override;
-    // What the object dialogs ask: the palette pane's creature trees; the blueprint editor
-    // opens nothing yet and returns mrNone.
+    // What the object dialogs ask: the palette pane's creature trees and its blueprint editor.
     plat::ui::TTreeView* CreaturePaletteTree(bool custom) override;
-    int EditBlueprint(plat::ui::TTreeNode* node, bool copy) override;
+    int EditBlueprint(plat::ui::TTreeNode* node, bool copy) override { return EditBlueprint(node, copy, false); }
     void RefreshContentsConversations() override;
     void RefreshContentsScripts() override;
     // The conversation and inventory editors of the door and placeable dialogs.
@@ -143,7 +142,7 @@ public:
     void MakeViewerContextCurrent() override;
     // The palette pane files the blueprint (TfraMainPalette::UpdateBlueprintNode).
     bool UpdatePaletteBlueprint(const CResRef& resRef, uint8_t category, uint16_t resourceType) override;
-    // Selects the node and hands it to EditBlueprint, which opens no editor yet (0).
+    // Selects the node and hands it to EditBlueprint.
     int EditPaletteBlueprint(uint16_t resourceType, int palette, int absoluteIndex, bool copy) override;
     int SelectedPaletteNode(uint16_t resourceType, bool custom) override;
 
@@ -541,6 +540,28 @@ public:
     // The new area's files written and listed in the module and the contents pane; false, with
     // a warning, when the module refused it.
     bool AddArea(TArea* area, const CExoString& name, const CResRef& tileSet);
+
+    // Blueprint editors and wizards. EditBlueprint opens the editor of the node's kind on a node
+    // of the palette pane's trees (as a new custom copy with `copy`), files the saved blueprint in
+    // the palette and returns the editor's modal result; 0 when no editor was opened (no viewer,
+    // or a kind whose editor is not there).
+    int EditBlueprint(plat::ui::TTreeNode* node, bool copy, bool hideUpdateInstances);
+    // The new-blueprint wizard of the kind of the blueprint type, its result filed under the
+    // category (255: none) of the kind's custom palette; false on Cancel and for a kind without a
+    // wizard. The sound wizard is also given the palette node the pane had selected.
+    bool RunBlueprintWizard(uint16_t resourceType, uint8_t category, plat::ui::TTreeNode* node = nullptr);
+    // Whether the kind of the blueprint type has its wizard, or its editor.
+    static bool HasBlueprintWizard(uint16_t resourceType);
+    static bool HasBlueprintEditor(uint16_t resourceType);
+    // The display name of a game blueprint loaded by resref and its default type.
+    CExoString GetDefaultBlueprintName(const CResRef& resRef, uint16_t defaultType);
+    void BindBlueprintCommands();
+    void actWizardItemExecute(TObject* sender);
+    void actWizardCreatureExecute(TObject* sender);
+    void actWizardScriptExecute(TObject* sender);
+    void actTemplateDeleteExecute(TObject* sender);
+    // What the item dialogs' nested previews share their display lists with.
+    void* ViewerRenderContext() override;
 
 protected:
     // The window's message dispatch: dropped files go to OpenDroppedFile.

@@ -126,4 +126,5 @@ void TfrmFrame::BindHandlers() {
     BindExchangeHandlers();
     BindModuleCommands();
     BindAreaCommands();
+    BindBlueprintCommands();
 }

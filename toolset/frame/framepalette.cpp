@@ -135,8 +135,6 @@ TTreeView* TfrmFrame::CreaturePaletteTree(bool custom) {
     return fraPalettes ? fraPalettes->PaletteTree(kCreatureBlueprintType, custom) : nullptr;
 }
 
-int TfrmFrame::EditBlueprint(TTreeNode*, bool) { return mrNone; }
-
 void TfrmFrame::RefreshContentsConversations() {
     if (fraInventory != nullptr) fraInventory->RefreshConversations();
 }

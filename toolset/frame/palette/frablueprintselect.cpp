@@ -139,6 +139,9 @@ void TfraBlueprintSelect::SetBlueprintType(uint16_t resourceType) {
     }
     CopyTree(standardSource_, tvStandard);
     CopyTree(customSource_, tvCustom);
+    // New runs the kind's wizard: inert for a type outside the nine kinds or without a wizard.
+    actNew->SetEnabled(standardSource_ != nullptr && g_pPaletteTreeSource->BlueprintCommandsAvailable() &&
+                       g_pPaletteTreeSource->HasBlueprintWizard(resourceType));
 }
 
 TTreeView* TfraBlueprintSelect::VisibleTree() const {
@@ -150,10 +153,11 @@ void TfraBlueprintSelect::SelectionChanged(uint8_t chosen) {
     const PaletteData* data = NodeData(node);
     chosen_ = data ? CExoString(data->ResRef.Text(), data->ResRef.GetLength()) : CExoString();
     const bool any = !chosen_.IsEmpty();
-    miSelect->SetVisible(any);
-    miEditCopy->SetVisible(any);
+    // The action first: changing it refreshes its menu item, visibility included.
     actEditCopy->SetEnabled(any && g_pPaletteTreeSource != nullptr &&
                             g_pPaletteTreeSource->BlueprintCommandsAvailable());
+    miSelect->SetVisible(any);
+    miEditCopy->SetVisible(any);
     if (callback_) callback_(callbackData_, chosen, chosen_);
 }
 

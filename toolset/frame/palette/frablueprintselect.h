@@ -24,6 +24,8 @@ public:
     virtual bool CustomPageShown() = 0;
     // Whether New and Edit Copy can run (their wizards and editors are there).
     virtual bool BlueprintCommandsAvailable() = 0;
+    // Whether the kind of the blueprint type has its new-blueprint wizard.
+    virtual bool HasBlueprintWizard(uint16_t /*resourceType*/) { return true; }
     // The kind's new-blueprint wizard; true on OK.
     virtual bool RunBlueprintWizard(uint16_t resourceType) = 0;
     // The blueprint editor on the pane's node as a copy; the editor's modal result.
