@@ -7,6 +7,7 @@
 #include "dialogs/dlgportrait.h"
 #include "dialogs/dlgvartable.h"
 #include "dialogs/frmtrap.h"
+#include "dialogs/memotext_internal.h"
 #include "dialogs/situatedframes_internal.h"
 #include "exobase/c2da.h"
 #include "exobase/exoaliaslist.h"
@@ -505,7 +506,10 @@ void TdlgTriggerEdit::eHighlightHeightExit(TObject* sender) {
     // An edit left empty (placed triggers that differ) stays empty.
     if (eHighlightHeight->Text().empty()) return;
     const float value = ClampEditFloat(sender, 1, 0.0f, 10.0f);
-    udHighlightHeight->SetPosition(static_cast<int16_t>(RoundHalfUp(10.0 * value)));
+    // The tenths of the text as rewritten, so that 2.05 shows 2.1 and holds 21 (the float
+    // itself lies just below 2.05).
+    const float shown = ParseFloat(TextOf(eHighlightHeight), value);
+    udHighlightHeight->SetPosition(static_cast<int16_t>(std::clamp(RoundHalfUp(10.0 * shown), 0, kHighlightSteps)));
 }
 
 void TdlgTriggerEdit::eHighlightHeightKeyDown(TObject* sender, uint16_t& key, TShiftState shift) {
@@ -586,6 +590,9 @@ void TdlgTriggerEdit::ClearControls() {
 void TdlgTriggerEdit::FormShow(TObject*) {
     // 1. and 2.
     RecreateHelpWindow();
+    // A message box hides the dialog while it is up; showing it again reloads nothing.
+    if (shown_) return;
+    shown_ = true;
     if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
     // 3.
     cbTriggerType->Items().Clear();
@@ -684,7 +691,7 @@ void TdlgTriggerEdit::ControlsToTrigger(TKRTrigger& t) {
     t.TrapFlag = t.Type == 2 ? 1 : 0;
     t.OnDisarm = ResRefOf(frmTrap->cbOnDisarm);
     t.OnTrapTriggered = ResRefOf(frmTrap->cbOnTrapTriggered);
-    t.Comment = TextOf(mComments);
+    t.Comment = MemoText(mComments);
     t.VarTable->Assign(*VariableTable);
 }
 

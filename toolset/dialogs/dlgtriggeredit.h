@@ -209,6 +209,7 @@ private:
     std::array<bool, kMarkCount> eventMarks_{};
     bool instancesUpdated_ = false;
     bool loading_ = false;
+    bool shown_ = false;
     // The faction shown when no entry could show it; written back unchanged.
     uint32_t storedFaction_ = 1;
     int storedCursorRow_ = 0;

@@ -2,6 +2,7 @@
 // leave the rest unset; OK writes only what the designer set into each.
 #include "dialogs/dlgtriggeredit.h"
 #include "dialogs/frmtrap.h"
+#include "dialogs/memotext_internal.h"
 #include "dialogs/situatedframes_internal.h"
 #include "module/scriptvariables.h"
 #include "objects/triggerinstance.h"
@@ -129,7 +130,7 @@ void TdlgTriggerEdit::InstancesToControls() {
 }
 
 void TdlgTriggerEdit::ControlsToInstances() {
-    const CExoString comment = TextOf(mComments);
+    const CExoString comment = MemoText(mComments);
     const int factionIndex = cbFaction->ItemIndex();
     const bool factionSet = factionIndex >= 0;
     const uint32_t faction = factionSet ? static_cast<uint32_t>(ValueOf(cbFaction->Items().GetObject(factionIndex))) : 0;

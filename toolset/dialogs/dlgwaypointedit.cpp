@@ -2,6 +2,7 @@
 
 #include "dialogs/blueprintresref.h"
 #include "dialogs/dlgvartable.h"
+#include "dialogs/memotext_internal.h"
 #include "dialogs/situatedframes_internal.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -278,7 +279,7 @@ void TdlgWaypointEdit::ControlsToWaypoint(TKRWaypoint& w) {
     if (appearance >= 0) w.Appearance = static_cast<uint8_t>(appearance);
     w.LinkedTo = TextOf(eLinkedTo);
     w.Description = DescriptionEdit->LocString;
-    w.Comment = TextOf(mComments);
+    w.Comment = MemoText(mComments);
     w.TemplateResRef = ResRef;
     w.HasMapNote = xbHasMapNote->Checked() ? 1 : 0;
     w.MapNoteEnabled = xbMapNoteEnabled->Checked() ? 1 : 0;
@@ -389,7 +390,7 @@ void TdlgWaypointEdit::ControlsToInstances() {
             RebuildWaypointModel(*instance);
         }
         if (!eLinkedTo->Text().empty()) w.LinkedTo = TextOf(eLinkedTo);
-        if (!mComments->Text().empty()) w.Comment = TextOf(mComments);
+        if (!mComments->Text().empty()) w.Comment = MemoText(mComments);
         if (!mDescription->Text().empty()) w.Description = DescriptionEdit->LocString;
         if (xbHasMapNote->State() != cbGrayed) w.HasMapNote = xbHasMapNote->Checked() ? 1 : 0;
         if (!eMapNote->Text().empty()) w.MapNote = MapNoteEdit->LocString;
