@@ -95,6 +95,7 @@ void TdlgTriggerEdit::BuildAreaTransitionPage() {
         TRadioButton* r = New<TRadioButton>(this, tsAreaTransition, name);
         r->SetTag(tag);
         r->SetFlowJoin(true);
+        r->SetWidth(90);
         return r;
     };
     rbLinkedToNone = radio("rbLinkedToNone", 33);

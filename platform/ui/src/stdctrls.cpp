@@ -760,6 +760,7 @@ static void ReplaceTextKeepingCaret(TComboBox* box, const ViewLink& v, QComboBox
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     items_ = std::make_unique<TControlItems>([this](TControlItems::Change c, int i) { ItemsChanged(c, i); });
+    items_->SetEndUpdateListener([this] { SyncView(); });
     auto* combo = new QComboBox();
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -928,32 +929,46 @@ TCanvas& TComboBox::Canvas() {
 void TComboBox::DrawOwnerItems() {
     auto* combo = WidgetAs<QComboBox>(this);
     if (!combo || !OnDrawItem) return;
+    // Entries added between BeginUpdate and EndUpdate are drawn once, at the end.
+    if (items_->UpdateCount() > 0) return;
     // The picture spans the box less its arrow.
     const int width = std::max(itemHeight_, Width() - 24);
     std::vector<std::pair<UString, void*>> signature;
     signature.reserve(static_cast<size_t>(items_->Count()));
     for (int i = 0; i < items_->Count(); ++i) signature.emplace_back(items_->Get(i), items_->GetObject(i));
     if (signature == drawnSignature_ && width == drawnWidth_ && combo->count() == items_->Count()) return;
-    combo->clear();
-    combo->setIconSize(QSize(width, itemHeight_));
+    if (width != drawnWidth_) {
+        drawnSignature_.clear();
+        drawnIcons_.clear();
+    }
+    std::vector<QIconHolder> icons(signature.size());
     ViewLink v = LinkOf(this);
-    for (int i = 0; i < items_->Count(); ++i) {
-        QIcon icon;
+    for (size_t i = 0; i < signature.size(); ++i) {
+        // An entry drawn before at the same place keeps its pictures.
+        if (i < drawnSignature_.size() && drawnSignature_[i] == signature[i] && drawnIcons_[i].icon) {
+            icons[i] = drawnIcons_[i];
+            continue;
+        }
+        auto icon = std::make_shared<QIcon>();
         for (TOwnerDrawState state : {TOwnerDrawState{0}, odSelected}) {
             TBitmap picture;
             picture.SetSize(width, itemHeight_);
             drawTarget_ = &picture;
-            FromQt(v, [&] { OnDrawItem(this, i, Rect(0, 0, width, itemHeight_), state); }, false);
+            FromQt(v, [&] { OnDrawItem(this, static_cast<int>(i), Rect(0, 0, width, itemHeight_), state); }, false);
             if (!Alive(v)) return;
             drawTarget_ = nullptr;
             QImage image(reinterpret_cast<const uchar*>(picture.Pixels().data()), picture.Width(), picture.Height(),
                          picture.Width() * 4, QImage::Format_ARGB32);
-            icon.addPixmap(QPixmap::fromImage(image.copy()), state == odSelected ? QIcon::Selected : QIcon::Normal);
+            icon->addPixmap(QPixmap::fromImage(image.copy()), state == odSelected ? QIcon::Selected : QIcon::Normal);
         }
-        // The picture carries the text; the view's own text stays empty.
-        combo->addItem(icon, QString());
+        icons[i].icon = icon;
     }
+    combo->clear();
+    combo->setIconSize(QSize(width, itemHeight_));
+    // The picture carries the text; the view's own text stays empty.
+    for (const QIconHolder& icon : icons) combo->addItem(*static_cast<QIcon*>(icon.icon.get()), QString());
     drawnSignature_ = std::move(signature);
+    drawnIcons_ = std::move(icons);
     drawnWidth_ = width;
 }
 
@@ -985,6 +1000,7 @@ void TComboBox::SyncView() {
         if (!Alive(LinkOf(this))) return;
     } else if (!same || !drawnSignature_.empty()) {
         drawnSignature_.clear();
+        drawnIcons_.clear();
         drawnWidth_ = -1;
         combo->clear();
         for (int i = 0; i < items_->Count(); ++i) combo->addItem(ToQt(items_->Get(i)));

@@ -2,6 +2,7 @@
 // combo and list boxes, group boxes.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,10 @@
 namespace plat::ui {
 
 class TCanvas;
+// The view's picture of one owner-drawn entry (a Qt icon, kept out of this header).
+struct QIconHolder {
+    std::shared_ptr<void> icon;
+};
 
 // Item storage of a list control; the control hears every change.
 class TControlItems : public rtl::TStrings {
@@ -416,6 +421,7 @@ private:
     TBitmap* drawTarget_ = nullptr;  // the entry being drawn; not owned
     // The entries (text and object) and width the pictures were drawn for.
     std::vector<std::pair<UString, void*>> drawnSignature_;
+    std::vector<QIconHolder> drawnIcons_;  // parallel to drawnSignature_
     int drawnWidth_ = -1;
     // Draws the entries into the view's item pictures when they changed.
     void DrawOwnerItems();
