@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dialogs/blueprintdialog_internal.h"
 #include "dialogs/blueprintresref.h"
 #include "dialogs/dlgportrait.h"
 #include "dialogs/dlgvartable.h"
@@ -270,10 +271,7 @@ void TdlgTriggerEdit::BuildForm() {
 // ---- Set-up by the caller.
 
 void TdlgTriggerEdit::SetResourceDirectory(const CExoString& folder) {
-    ResourceDirectory = folder;
-    const char* text = folder.Text() ? folder.Text() : "";
-    const size_t n = std::char_traits<char>::length(text);
-    if (n == 0 || text[n - 1] != '\\') ResourceDirectory = ResourceDirectory + CExoString("\\");
+    ResourceDirectory = blueprint_dialog::WithTrailingBackslash(folder);
 }
 
 void TdlgTriggerEdit::SetInstances(TGITFile* area, const std::vector<TKRTriggerInstance*>& triggers) {
@@ -449,9 +447,8 @@ void TdlgTriggerEdit::ShowLoadScreen(int32_t loadScreenId) {
 bool TdlgTriggerEdit::ChoosePortrait(int32_t& id, CExoString& resRef) {
     auto* picker = new TdlgPortrait(this);
     picker->SetSelectedResRef(TextOf(ePortrait));
-    picker->GenderFilterOn = true;
+    // The filters' choices are preset; the designer turns them on.
     picker->FilterGender = 3;
-    picker->RaceFilterOn = true;
     picker->FilterRace = 7;
     const bool ok = picker->ShowModal() == mrOk;
     if (ok) {
@@ -538,27 +535,19 @@ void TdlgTriggerEdit::eTemplateNameChange(TObject* sender) {
 
 int TdlgTriggerEdit::ShowChooser() { return PaletteChooser->ShowModal(); }
 
-int TdlgTriggerEdit::ShowVariables() {
-    auto* dlg = new TdlgVarTable(this, VariableTable.get());
-    const int result = dlg->ShowModal();
-    dlg->Free();
-    return result;
-}
+int TdlgTriggerEdit::ShowVariables() { return blueprint_dialog::ShowVariablesDialog(this, VariableTable.get()); }
 
 void TdlgTriggerEdit::bPaletteCategoryClick(TObject*) {
-    PaletteChooser->ClearSelection();
-    PaletteChooser->ChosenId = PaletteCategory;
-    if (ShowChooser() == mrOk) SetPaletteCategory(PaletteChooser->ChosenId);
-    PaletteChooser->Hide();
+    blueprint_dialog::ChoosePaletteCategory(PaletteChooser, PaletteCategory, [this] { return ShowChooser(); },
+                                            [this](uint8_t id) { SetPaletteCategory(id); });
 }
 
 void TdlgTriggerEdit::bVariablesEditClick(TObject*) { ShowVariables(); }
 
 void TdlgTriggerEdit::RunUpdater(TKRTriggerInstance& prototype) {
-    TInstanceViewerLink* viewer = CurrentInstanceViewer();
     TKRInstanceUpdater updater(this);
     updater.SetTrigger(&prototype);
-    updater.Run(viewer ? viewer->GetInstanceFile() : nullptr);
+    updater.Run(blueprint_dialog::OpenAreaInstanceFile());
 }
 
 void TdlgTriggerEdit::bUpdateInstancesInAreaClick(TObject*) {

@@ -1,5 +1,6 @@
 #include "dialogs/dlgwaypointedit.h"
 
+#include "dialogs/blueprintdialog_internal.h"
 #include "dialogs/blueprintresref.h"
 #include "dialogs/dlgvartable.h"
 #include "dialogs/memotext_internal.h"
@@ -196,10 +197,7 @@ void TdlgWaypointEdit::BuildForm() {
 }
 
 void TdlgWaypointEdit::SetResourceDirectory(const CExoString& folder) {
-    ResourceDirectory = folder;
-    const char* text = folder.Text() ? folder.Text() : "";
-    const size_t n = std::char_traits<char>::length(text);
-    if (n == 0 || text[n - 1] != '\\') ResourceDirectory = ResourceDirectory + CExoString("\\");
+    ResourceDirectory = blueprint_dialog::WithTrailingBackslash(folder);
 }
 
 void TdlgWaypointEdit::SetInstanceMode(bool instanceMode) {
@@ -472,27 +470,19 @@ void TdlgWaypointEdit::eResRefChange(TObject* sender) {
 
 int TdlgWaypointEdit::ShowChooser() { return PaletteChooser->ShowModal(); }
 
-int TdlgWaypointEdit::ShowVariables() {
-    auto* dlg = new TdlgVarTable(this, VariableTable.get());
-    const int result = dlg->ShowModal();
-    dlg->Free();
-    return result;
-}
+int TdlgWaypointEdit::ShowVariables() { return blueprint_dialog::ShowVariablesDialog(this, VariableTable.get()); }
 
 void TdlgWaypointEdit::bPaletteCategoryClick(TObject*) {
-    PaletteChooser->ClearSelection();
-    PaletteChooser->ChosenId = PaletteCategory;
-    if (ShowChooser() == mrOk) SetPaletteCategory(PaletteChooser->ChosenId);
-    PaletteChooser->Hide();
+    blueprint_dialog::ChoosePaletteCategory(PaletteChooser, PaletteCategory, [this] { return ShowChooser(); },
+                                            [this](uint8_t id) { SetPaletteCategory(id); });
 }
 
 void TdlgWaypointEdit::bVariablesClick(TObject*) { ShowVariables(); }
 
 void TdlgWaypointEdit::RunUpdater(TKRWaypointInstance& prototype) {
-    TInstanceViewerLink* viewer = CurrentInstanceViewer();
     TKRInstanceUpdater updater(this);
     updater.SetWaypoint(&prototype);
-    updater.Run(viewer ? viewer->GetInstanceFile() : nullptr);
+    updater.Run(blueprint_dialog::OpenAreaInstanceFile());
 }
 
 void TdlgWaypointEdit::bUpdateInstancesInAreaClick(TObject*) {
