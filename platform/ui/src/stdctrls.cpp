@@ -21,6 +21,7 @@
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/forms.h"
+#include "plat/ui/graphics.h"
 #include "editmask.h"
 #include "ui_internal.h"
 
@@ -759,6 +760,7 @@ static void ReplaceTextKeepingCaret(TComboBox* box, const ViewLink& v, QComboBox
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     items_ = std::make_unique<TControlItems>([this](TControlItems::Change c, int i) { ItemsChanged(c, i); });
+    items_->SetEndUpdateListener([this] { SyncView(); });
     auto* combo = new QComboBox();
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -908,7 +910,67 @@ void TComboBox::KeyPressDefault(char16_t& key) {
     SyncView();
 }
 
-TSize TComboBox::NaturalSize(int) const { return {145, 21}; }
+TSize TComboBox::NaturalSize(int) const {
+    const bool ownerDrawn = style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable;
+    return {145, ownerDrawn ? std::max(21, itemHeight_ + 6) : 21};
+}
+
+void TComboBox::SetItemHeight(int height) {
+    itemHeight_ = std::max(1, height);
+    drawnSignature_.clear();
+    SyncView();
+}
+
+TCanvas& TComboBox::Canvas() {
+    if (!drawTarget_) throw rtl::Exception(u"Canvas does not allow drawing");
+    return drawTarget_->Canvas();
+}
+
+void TComboBox::DrawOwnerItems() {
+    auto* combo = WidgetAs<QComboBox>(this);
+    if (!combo || !OnDrawItem) return;
+    // Entries added between BeginUpdate and EndUpdate are drawn once, at the end.
+    if (items_->UpdateCount() > 0) return;
+    // The picture spans the box less its arrow.
+    const int width = std::max(itemHeight_, Width() - 24);
+    std::vector<std::pair<UString, void*>> signature;
+    signature.reserve(static_cast<size_t>(items_->Count()));
+    for (int i = 0; i < items_->Count(); ++i) signature.emplace_back(items_->Get(i), items_->GetObject(i));
+    if (signature == drawnSignature_ && width == drawnWidth_ && combo->count() == items_->Count()) return;
+    if (width != drawnWidth_) {
+        drawnSignature_.clear();
+        drawnIcons_.clear();
+    }
+    std::vector<QIconHolder> icons(signature.size());
+    ViewLink v = LinkOf(this);
+    for (size_t i = 0; i < signature.size(); ++i) {
+        // An entry drawn before at the same place keeps its pictures.
+        if (i < drawnSignature_.size() && drawnSignature_[i] == signature[i] && drawnIcons_[i].icon) {
+            icons[i] = drawnIcons_[i];
+            continue;
+        }
+        auto icon = std::make_shared<QIcon>();
+        for (TOwnerDrawState state : {TOwnerDrawState{0}, odSelected}) {
+            TBitmap picture;
+            picture.SetSize(width, itemHeight_);
+            drawTarget_ = &picture;
+            FromQt(v, [&] { OnDrawItem(this, static_cast<int>(i), Rect(0, 0, width, itemHeight_), state); }, false);
+            if (!Alive(v)) return;
+            drawTarget_ = nullptr;
+            QImage image(reinterpret_cast<const uchar*>(picture.Pixels().data()), picture.Width(), picture.Height(),
+                         picture.Width() * 4, QImage::Format_ARGB32);
+            icon->addPixmap(QPixmap::fromImage(image.copy()), state == odSelected ? QIcon::Selected : QIcon::Normal);
+        }
+        icons[i].icon = icon;
+    }
+    combo->clear();
+    combo->setIconSize(QSize(width, itemHeight_));
+    // The picture carries the text; the view's own text stays empty.
+    for (const QIconHolder& icon : icons) combo->addItem(*static_cast<QIcon*>(icon.icon.get()), QString());
+    drawnSignature_ = std::move(signature);
+    drawnIcons_ = std::move(icons);
+    drawnWidth_ = width;
+}
 
 void TComboBox::SyncView() {
     TWinControl::SyncView();
@@ -930,9 +992,16 @@ void TComboBox::SyncView() {
     // Filling the items and the current index moves the edit part's caret: not the user's.
     std::optional<QSignalBlocker> blockLine;
     if (combo->lineEdit()) blockLine.emplace(combo->lineEdit());
+    const bool ownerDrawn = (style_ == csOwnerDrawFixed || style_ == csOwnerDrawVariable) && OnDrawItem;
     bool same = combo->count() == items_->Count();
-    for (int i = 0; same && i < items_->Count(); ++i) same = combo->itemText(i) == ToQt(items_->Get(i));
-    if (!same) {
+    for (int i = 0; same && !ownerDrawn && i < items_->Count(); ++i) same = combo->itemText(i) == ToQt(items_->Get(i));
+    if (ownerDrawn) {
+        DrawOwnerItems();
+        if (!Alive(LinkOf(this))) return;
+    } else if (!same || !drawnSignature_.empty()) {
+        drawnSignature_.clear();
+        drawnIcons_.clear();
+        drawnWidth_ = -1;
         combo->clear();
         for (int i = 0; i < items_->Count(); ++i) combo->addItem(ToQt(items_->Get(i)));
     }

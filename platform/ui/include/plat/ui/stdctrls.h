@@ -2,12 +2,20 @@
 // combo and list boxes, group boxes.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "plat/rtl/strings.h"
 #include "plat/ui/controls.h"
 
 namespace plat::ui {
+
+class TCanvas;
+// The view's picture of one owner-drawn entry (a Qt icon, kept out of this header).
+struct QIconHolder {
+    std::shared_ptr<void> icon;
+};
 
 // Item storage of a list control; the control hears every change.
 class TControlItems : public rtl::TStrings {
@@ -337,6 +345,11 @@ private:
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
+// The state of an owner-drawn entry: odSelected for the highlighted entry of the open list.
+using TOwnerDrawState = uint32_t;
+inline constexpr TOwnerDrawState odSelected = 1, odFocused = 0x10;
+using TDrawItemEvent = std::function<void(TObject* sender, int index, TRect rect, TOwnerDrawState state)>;
+
 class TComboBox : public TWinControl {
     PLAT_CLASS(TComboBox, TWinControl)
 public:
@@ -376,6 +389,16 @@ public:
 
     TNotifyEvent OnChange, OnSelect, OnDropDown, OnCloseUp;
 
+    // Owner-drawn styles: each entry is ItemHeight() pixels high and drawn by OnDrawItem on
+    // Canvas() (valid only inside the handler), once plain and once selected; the pictures
+    // stand for the entries in the closed box and in the open list.
+    int ItemHeight() const { return itemHeight_; }
+    void SetItemHeight(int height);
+    TDrawItemEvent OnDrawItem;
+    TCanvas& Canvas();
+    // Draws every entry again on the next view update (after an entry's picture changed).
+    void InvalidateItems() { drawnSignature_.clear(); SyncView(); }
+
     FlowKind Flow() const override { return FlowKind::Edit; }
     TSize NaturalSize(int availableWidth) const override;
     void SyncView() override;
@@ -394,6 +417,14 @@ private:
     bool autoComplete_ = false;
     int maxLength_ = 0;
     int selStart_ = 0, selLength_ = 0;
+    int itemHeight_ = 16;
+    TBitmap* drawTarget_ = nullptr;  // the entry being drawn; not owned
+    // The entries (text and object) and width the pictures were drawn for.
+    std::vector<std::pair<UString, void*>> drawnSignature_;
+    std::vector<QIconHolder> drawnIcons_;  // parallel to drawnSignature_
+    int drawnWidth_ = -1;
+    // Draws the entries into the view's item pictures when they changed.
+    void DrawOwnerItems();
 };
 
 // The font style of one list item over the list's own font (fsBold and the rest).
