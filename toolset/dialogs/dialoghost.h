@@ -1,8 +1,14 @@
 // What the object dialogs ask of the main window, which lies above them: the creature
-// palette trees of its palette pane, its blueprint editor and the refreshes of its module
-// contents pane. The main window implements it
+// palette trees of its palette pane, its blueprint editor, the refreshes and edits of its
+// module contents pane and the open area viewers' instance files. The main window implements it
 // and hands itself to the dialogs that need it.
 #pragma once
+
+#include <cstdint>
+
+class CExoString;
+class CResRef;
+class TGITFile;
 
 namespace plat::ui {
 class TTreeNode;
@@ -23,4 +29,18 @@ public:
     // again; nothing without a pane.
     virtual void RefreshContentsConversations() = 0;
     virtual void RefreshContentsScripts() = 0;
+
+    // The live instance file of the open area viewer showing that area; null when none shows
+    // it. The file stays the viewer's: callers never free it.
+    virtual TGITFile* OpenAreaInstanceFile(const CResRef& area) {
+        (void)area;
+        return nullptr;
+    }
+    // The module contents pane renames the leaf of a placed object (kind code, index in the
+    // area's list of that kind) and re-sorts its group; nothing without a pane.
+    virtual void RenameInstanceNode(const CResRef& area, int32_t kind, const CExoString& text, int32_t index) {
+        (void)area, (void)kind, (void)text, (void)index;
+    }
+    // The module contents pane lists a new script of the work folder; nothing without a pane.
+    virtual void AddScriptToInventory(const CResRef& script) { (void)script; }
 };
