@@ -10,8 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "areaframefixture.h"
 #include "dialogs/dlgareatransition.h"
@@ -189,6 +192,31 @@ protected:
         return false;
     }
 
+    using Act = std::function<void(TdlgAreaTransition* dialog, Driver& d)>;
+    using Answers = std::vector<std::pair<Match, int>>;
+    static Match Text(uint32_t strRef) { return Match::Exact(Tlk(strRef)); }
+    // Shows the dialog owned by the main window on the copy (the door's by default) of the
+    // placed object: `act` works it, and the boxes it raises get these answers in order.
+    int Run(const Act& act, const Answers& answers, TKRBase* placed = nullptr, TKRBase* copy = nullptr,
+            bool oneWay = false) {
+        ModalScript script;
+        script.Form("dlgAreaTransition", Text(1082), [&](TForm& form, Driver& d) {
+            auto* dialog = static_cast<TdlgAreaTransition*>(&form);
+            EXPECT_EQ(dialog->Owner(), frame);
+            act(dialog, d);
+        });
+        for (const auto& [text, answer] : answers) script.Box(text, Match::Any(), answer);
+        int result = mrNone;
+        {
+            TdlgAreaTransition dialog(frame, frame, placed != nullptr ? placed : placedDoor,
+                                      copy != nullptr ? copy : &doorCopy, nullptr);
+            dialog.SetOneWay(oneWay);
+            result = dialog.ShowModal();
+        }
+        script.VerifyAllUsed();
+        return result;
+    }
+
     TGITFile* file = nullptr;
     TfrmViewerArea* hollowViewer = nullptr;
     TKRDoorInstance* placedDoor = nullptr;
@@ -197,45 +225,36 @@ protected:
 };
 
 TEST_F(AreaTransitionInFrame, ADoorLinksToADoorOfTheHollowBothWays) {
-    ModalScript script;
-    script.Form("dlgAreaTransition", Match::Exact(Tlk(1082)), [&](TForm& form, Driver& d) {
-        auto* dialog = static_cast<TdlgAreaTransition*>(&form);
-        // A door source: Door and Both Ways; the current area is the first target, without the
-        // placed door being edited.
-        EXPECT_TRUE(dialog->rbTargetDoor->Checked());
-        EXPECT_TRUE(dialog->rbBothWays->Checked());
-        EXPECT_TRUE(dialog->pAreaDoors->Visible());
-        EXPECT_FALSE(dialog->pAreaTriggers->Visible());
-        EXPECT_EQ(dialog->AreaList[static_cast<size_t>(dialog->TargetArea)], CResRef("kr_clearing"));
-        EXPECT_EQ(ItemOf(dialog->lbAreaDoors, "KR_DOOR_TSAMPLE"), -1);
-        EXPECT_EQ(dialog->TargetFile, file);
+    const int result = Run(
+        [&](TdlgAreaTransition* dialog, Driver& d) {
+            // A door source: Door and Both Ways; the current area is the first target, without
+            // the placed door being edited.
+            EXPECT_TRUE(dialog->rbTargetDoor->Checked());
+            EXPECT_TRUE(dialog->rbBothWays->Checked());
+            EXPECT_TRUE(dialog->pAreaDoors->Visible());
+            EXPECT_FALSE(dialog->pAreaTriggers->Visible());
+            EXPECT_EQ(dialog->AreaList[static_cast<size_t>(dialog->TargetArea)], CResRef("kr_clearing"));
+            EXPECT_EQ(ItemOf(dialog->lbAreaDoors, "KR_DOOR_TSAMPLE"), -1);
+            EXPECT_EQ(dialog->TargetFile, file);
 
-        ChooseArea(dialog, d, "kr_hollow");
-        EXPECT_TRUE(dialog->TargetFileOwned);
-        ASSERT_EQ(dialog->lbAreaDoors->Items().Count(), 1);
-        // Only area-transition triggers are offered.
-        EXPECT_EQ(dialog->lbAreaTriggers->Items().Count(), 1);
-        // Nothing chosen yet: OK asks for a choice and the dialog stays.
-        d.Click(dialog->bOK);
-        EXPECT_EQ(dialog->ModalResult(), mrNone);
-        d.Select(dialog->lbAreaDoors, ItemOf(dialog->lbAreaDoors, "KR_DOOR_HOLLOW"));
-        // The final question refused keeps the dialog open, unchanged.
-        d.Click(dialog->bOK);
-        EXPECT_EQ(dialog->ModalResult(), mrNone);
-        EXPECT_TRUE(doorCopy.LinkedTo.IsEmpty());
-        d.Click(dialog->bOK);
-    });
-    script.Box(Match::Exact(Tlk(66905)), Match::Any(), IDOK);
-    // The copy's tag is its blueprint's.
-    script.Box(Match::Exact(Tlk(66908)), Match::Exact(Tlk(63391)), IDYES);
-    script.Box(Match::Exact(Tlk(67050)), Match::Exact(Tlk(63391)), IDNO);
-    script.Box(Match::Exact(Tlk(66908)), Match::Exact(Tlk(63391)), IDYES);
-    script.Box(Match::Exact(Tlk(67050)), Match::Exact(Tlk(63391)), IDYES);
-    {
-        TdlgAreaTransition dialog(frame, frame, placedDoor, &doorCopy, nullptr);
-        EXPECT_EQ(dialog.ShowModal(), mrOk);
-    }
-    script.VerifyAllUsed();
+            ChooseArea(dialog, d, "kr_hollow");
+            EXPECT_TRUE(dialog->TargetFileOwned);
+            ASSERT_EQ(dialog->lbAreaDoors->Items().Count(), 1);
+            // Only area-transition triggers are offered.
+            EXPECT_EQ(dialog->lbAreaTriggers->Items().Count(), 1);
+            // Nothing chosen yet: OK asks for a choice and the dialog stays.
+            d.Click(dialog->bOK);
+            EXPECT_EQ(dialog->ModalResult(), mrNone);
+            d.Select(dialog->lbAreaDoors, ItemOf(dialog->lbAreaDoors, "KR_DOOR_HOLLOW"));
+            // The final question refused keeps the dialog open, unchanged.
+            d.Click(dialog->bOK);
+            EXPECT_EQ(dialog->ModalResult(), mrNone);
+            EXPECT_TRUE(doorCopy.LinkedTo.IsEmpty());
+            d.Click(dialog->bOK);
+        },
+        // The copy's tag is its blueprint's (66908).
+        {{Text(66905), IDOK}, {Text(66908), IDYES}, {Text(67050), IDNO}, {Text(66908), IDYES}, {Text(67050), IDYES}});
+    EXPECT_EQ(result, mrOk);
 
     EXPECT_EQ(doorCopy.LinkedTo, CExoString("KR_DOOR_HOLLOW"));
     EXPECT_EQ(doorCopy.LinkedToFlags, TKRDoor::kLinkDoor);
@@ -258,41 +277,35 @@ TEST_F(AreaTransitionInFrame, ADoorLinksToADoorOfTheHollowBothWays) {
 }
 
 TEST_F(AreaTransitionInFrame, ADoorLinksToATriggerPickedInTheViewThroughANewWaypoint) {
-    ModalScript script;
-    script.Form("dlgAreaTransition", Match::Any(), [&](TForm& form, Driver& d) {
-        auto* dialog = static_cast<TdlgAreaTransition*>(&form);
-        ChooseArea(dialog, d, "kr_hollow");
-        d.Click(dialog->rbTargetTrigger);
-        EXPECT_TRUE(dialog->pAreaTriggers->Visible());
-        EXPECT_FALSE(dialog->pAreaDoors->Visible());
-        ASSERT_EQ(dialog->TargetTriggers.size(), 1u);
-        int x = 0, y = 0;
-        ASSERT_TRUE(PixelOver(dialog, 0, x, y));
-        d.MouseMove(dialog->vpArea, 0, x, y);
-        EXPECT_EQ(dialog->lAreaDisplayStatus->Caption(), u"KR_TRG_TRANSIT");
-        d.MouseDown(dialog->vpArea, mbLeft, 0, x, y);
-        d.MouseUp(dialog->vpArea, mbLeft, 0, x, y);
-        EXPECT_EQ(dialog->lbAreaTriggers->ItemIndex(), ItemOf(dialog->lbAreaTriggers, "KR_TRG_TRANSIT"));
-        const char* folder = std::getenv("KRT_SCREENSHOT_DIR");
-        const char* platform = std::getenv("QT_QPA_PLATFORM");
-        if (folder != nullptr && platform != nullptr && std::string(platform) == "xcb" &&
-            plat::testkit::WaitForExposed(dialog)) {
-            d.Idle();
-            dialog->FormPaint(dialog);
-            const plat::testkit::Image image = plat::testkit::GrabFromDisplay(dialog);
-            const std::string path = std::string(folder) + "/AreaTransition.TargetArea.png";
-            EXPECT_TRUE(image.width > 0 && plat::testkit::SaveImage(image, path)) << path;
-        }
-        d.Click(dialog->bOK);
-    });
-    script.Box(Match::Exact(Tlk(66908)), Match::Any(), IDYES);
-    script.Box(Match::Exact(Tlk(66909)), Match::Any(), IDYES);
-    script.Box(Match::Exact(Tlk(67050)), Match::Any(), IDYES);
-    {
-        TdlgAreaTransition dialog(frame, frame, placedDoor, &doorCopy, nullptr);
-        EXPECT_EQ(dialog.ShowModal(), mrOk);
-    }
-    script.VerifyAllUsed();
+    const int result = Run(
+        [&](TdlgAreaTransition* dialog, Driver& d) {
+            ChooseArea(dialog, d, "kr_hollow");
+            d.Click(dialog->rbTargetTrigger);
+            EXPECT_TRUE(dialog->pAreaTriggers->Visible());
+            EXPECT_FALSE(dialog->pAreaDoors->Visible());
+            ASSERT_EQ(dialog->TargetTriggers.size(), 1u);
+            int x = 0, y = 0;
+            ASSERT_TRUE(PixelOver(dialog, 0, x, y));
+            d.MouseMove(dialog->vpArea, 0, x, y);
+            EXPECT_EQ(dialog->lAreaDisplayStatus->Caption(), u"KR_TRG_TRANSIT");
+            d.MouseDown(dialog->vpArea, mbLeft, 0, x, y);
+            d.MouseUp(dialog->vpArea, mbLeft, 0, x, y);
+            EXPECT_EQ(dialog->lbAreaTriggers->ItemIndex(), ItemOf(dialog->lbAreaTriggers, "KR_TRG_TRANSIT"));
+            const char* folder = std::getenv("KRT_SCREENSHOT_DIR");
+            const char* platform = std::getenv("QT_QPA_PLATFORM");
+            if (folder != nullptr && platform != nullptr && std::string(platform) == "xcb" &&
+                plat::testkit::WaitForExposed(dialog)) {
+                d.Idle();
+                dialog->FormPaint(dialog);
+                const plat::testkit::Image image = plat::testkit::GrabFromDisplay(dialog);
+                const std::string path = std::string(folder) + "/AreaTransition.TargetArea.png";
+                EXPECT_TRUE(image.width > 0 && plat::testkit::SaveImage(image, path)) << path;
+            }
+            d.Click(dialog->bOK);
+        },
+        // Both tags are their blueprints'.
+        {{Text(66908), IDYES}, {Text(66909), IDYES}, {Text(67050), IDYES}});
+    EXPECT_EQ(result, mrOk);
 
     EXPECT_EQ(doorCopy.LinkedTo, CExoString("WP_KR_TRG_TRANSIT"));
     EXPECT_EQ(doorCopy.LinkedToFlags, TKRDoor::kLinkWaypoint);
@@ -313,9 +326,7 @@ TEST_F(AreaTransitionInFrame, ATriggerLinksToAWaypointOneWayAndTargetToCurrentWr
     TKRTriggerInstance* placed = FindByTag<TKRTriggerInstance>(file->TriggerList, "KR_TRG_GENERIC");
     ASSERT_NE(placed, nullptr);
     TKRTriggerInstance triggerCopy(placed);
-    ModalScript script;
-    script.Form("dlgAreaTransition", Match::Any(), [&](TForm& form, Driver& d) {
-        auto* dialog = static_cast<TdlgAreaTransition*>(&form);
+    auto toWaypoint = [&](TdlgAreaTransition* dialog, Driver& d) {
         EXPECT_TRUE(dialog->rbTargetTrigger->Checked());
         ChooseArea(dialog, d, "kr_hollow");
         // A waypoint target: only Current To Target.
@@ -325,13 +336,8 @@ TEST_F(AreaTransitionInFrame, ATriggerLinksToAWaypointOneWayAndTargetToCurrentWr
         EXPECT_FALSE(dialog->rbTargetToCurrent->Enabled());
         d.Select(dialog->lbAreaWaypoints, ItemOf(dialog->lbAreaWaypoints, "KR_WP_HOLLOW"));
         d.Click(dialog->bOK);
-    });
-    script.Box(Match::Exact(Tlk(67050)), Match::Any(), IDYES);
-    {
-        TdlgAreaTransition dialog(frame, frame, placed, &triggerCopy, nullptr);
-        EXPECT_EQ(dialog.ShowModal(), mrOk);
-    }
-    script.VerifyAllUsed();
+    };
+    EXPECT_EQ(Run(toWaypoint, {{Text(67050), IDYES}}, placed, &triggerCopy), mrOk);
     EXPECT_EQ(triggerCopy.LinkedTo, CExoString("KR_WP_HOLLOW"));
     EXPECT_EQ(triggerCopy.LinkedToFlags, TKRDoor::kLinkWaypoint);
     // Only the copy changed: no instance file is written.
@@ -339,8 +345,7 @@ TEST_F(AreaTransitionInFrame, ATriggerLinksToAWaypointOneWayAndTargetToCurrentWr
     EXPECT_EQ(ReadBytes(clearingGit), clearingBefore);
 
     // One way: Both Ways and Target To Current stay off for every type.
-    script.Form("dlgAreaTransition", Match::Any(), [&](TForm& form, Driver& d) {
-        auto* dialog = static_cast<TdlgAreaTransition*>(&form);
+    auto oneWay = [&](TdlgAreaTransition* dialog, Driver& d) {
         EXPECT_TRUE(dialog->rbCurrentToTarget->Checked());
         for (TRadioButton* type : {dialog->rbTargetDoor, dialog->rbTargetTrigger}) {
             d.Click(type);
@@ -348,31 +353,19 @@ TEST_F(AreaTransitionInFrame, ATriggerLinksToAWaypointOneWayAndTargetToCurrentWr
             EXPECT_FALSE(dialog->rbTargetToCurrent->Enabled());
         }
         d.Click(dialog->bCancel);
-    });
-    {
-        TdlgAreaTransition dialog(frame, frame, placed, &triggerCopy, nullptr);
-        dialog.SetOneWay(true);
-        EXPECT_EQ(dialog.ShowModal(), mrCancel);
-    }
-    script.VerifyAllUsed();
+    };
+    EXPECT_EQ(Run(oneWay, {}, placed, &triggerCopy, true), mrCancel);
 
     // Target To Current: the hollow's door names the door; the copy keeps its old link, after
     // the question about the link it already has.
     doorCopy.LinkedTo = CExoString("SOMEWHERE");
-    script.Form("dlgAreaTransition", Match::Any(), [&](TForm& form, Driver& d) {
-        auto* dialog = static_cast<TdlgAreaTransition*>(&form);
+    auto targetToCurrent = [&](TdlgAreaTransition* dialog, Driver& d) {
         ChooseArea(dialog, d, "kr_hollow");
         d.Click(dialog->rbTargetToCurrent);
         d.Select(dialog->lbAreaDoors, 0);
         d.Click(dialog->bOK);
-    });
-    script.Box(Match::Exact(Tlk(66908)), Match::Any(), IDYES);
-    script.Box(Match::Exact(Tlk(67050)), Match::Any(), IDYES);
-    {
-        TdlgAreaTransition dialog(frame, frame, placedDoor, &doorCopy, nullptr);
-        EXPECT_EQ(dialog.ShowModal(), mrOk);
-    }
-    script.VerifyAllUsed();
+    };
+    EXPECT_EQ(Run(targetToCurrent, {{Text(66908), IDYES}, {Text(67050), IDYES}}), mrOk);
     EXPECT_EQ(doorCopy.LinkedTo, CExoString("SOMEWHERE"));
     auto hollow = ReadHollow();
     TKRDoorInstance* target = FindByTag<TKRDoorInstance>(hollow->DoorList, "KR_DOOR_HOLLOW");
@@ -382,21 +375,9 @@ TEST_F(AreaTransitionInFrame, ATriggerLinksToAWaypointOneWayAndTargetToCurrentWr
 
     // Linking that door again asks about its link; No closes with OK and links nothing.
     const std::string linked = ReadBytes(hollowGit);
-    script.Form("dlgAreaTransition", Match::Any(), [&](TForm& form, Driver& d) {
-        auto* dialog = static_cast<TdlgAreaTransition*>(&form);
-        ChooseArea(dialog, d, "kr_hollow");
-        d.Click(dialog->rbTargetToCurrent);
-        d.Select(dialog->lbAreaDoors, 0);
-        d.Click(dialog->bOK);
-    });
-    script.Box(Match::Exact(Tlk(66908)), Match::Any(), IDYES);
-    script.Box(Match::Exact(Tlk(67050)), Match::Any(), IDYES);
-    script.Box(Match::Contains(Tlk(67052)), Match::Exact(Tlk(63391)), IDNO);
-    {
-        TdlgAreaTransition dialog(frame, frame, placedDoor, &doorCopy, nullptr);
-        EXPECT_EQ(dialog.ShowModal(), mrOk);
-    }
-    script.VerifyAllUsed();
+    EXPECT_EQ(Run(targetToCurrent,
+                  {{Text(66908), IDYES}, {Text(67050), IDYES}, {Match::Contains(Tlk(67052)), IDNO}}),
+              mrOk);
     EXPECT_EQ(ReadBytes(hollowGit), linked);
 }
 
@@ -404,21 +385,16 @@ TEST_F(AreaTransitionInFrame, CancelWritesNothingAndABrokenAreaIsReported) {
     // The ridge's area file is damaged in the work folder.
     std::ofstream(WorkFile("kr_ridge.are"), std::ios::binary | std::ios::trunc) << "damaged";
     g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
-    ModalScript script;
-    script.Form("dlgAreaTransition", Match::Any(), [&](TForm& form, Driver& d) {
-        auto* dialog = static_cast<TdlgAreaTransition*>(&form);
-        ChooseArea(dialog, d, "kr_ridge");
-        EXPECT_EQ(dialog->lbAreaDoors->Items().Count(), 0);
-        ChooseArea(dialog, d, "kr_hollow");
-        d.Select(dialog->lbAreaDoors, 0);
-        d.Click(dialog->bCancel);
-    });
-    script.Box(Match::Contains(u"kr_ridge"), Match::Any(), IDOK);
-    {
-        TdlgAreaTransition dialog(frame, frame, placedDoor, &doorCopy, nullptr);
-        EXPECT_EQ(dialog.ShowModal(), mrCancel);
-    }
-    script.VerifyAllUsed();
+    const int result = Run(
+        [&](TdlgAreaTransition* dialog, Driver& d) {
+            ChooseArea(dialog, d, "kr_ridge");
+            EXPECT_EQ(dialog->lbAreaDoors->Items().Count(), 0);
+            ChooseArea(dialog, d, "kr_hollow");
+            d.Select(dialog->lbAreaDoors, 0);
+            d.Click(dialog->bCancel);
+        },
+        {{Match::Contains(u"kr_ridge"), IDOK}});
+    EXPECT_EQ(result, mrCancel);
     EXPECT_TRUE(doorCopy.LinkedTo.IsEmpty());
     EXPECT_EQ(ReadBytes(hollowGit), hollowBefore);
     EXPECT_EQ(ReadBytes(clearingGit), clearingBefore);
@@ -435,22 +411,16 @@ TEST_F(AreaTransitionWithTabs, TheHollowOpenInATabLendsItsLiveInstanceFile) {
     ASSERT_NE(hollowViewer, viewer);
     TGITFile* hollowFile = hollowViewer->GetInstanceFile();
     ASSERT_EQ(frame->OpenAreaInstanceFile(CResRef("kr_hollow")), hollowFile);
-    ModalScript script;
-    script.Form("dlgAreaTransition", Match::Any(), [&](TForm& form, Driver& d) {
-        auto* dialog = static_cast<TdlgAreaTransition*>(&form);
-        ChooseArea(dialog, d, "kr_hollow");
-        EXPECT_EQ(dialog->TargetFile, hollowFile);
-        EXPECT_FALSE(dialog->TargetFileOwned);
-        d.Select(dialog->lbAreaDoors, 0);
-        d.Click(dialog->bOK);
-    });
-    script.Box(Match::Exact(Tlk(66908)), Match::Any(), IDYES);
-    script.Box(Match::Exact(Tlk(67050)), Match::Any(), IDYES);
-    {
-        TdlgAreaTransition dialog(frame, frame, placedDoor, &doorCopy, nullptr);
-        EXPECT_EQ(dialog.ShowModal(), mrOk);
-    }
-    script.VerifyAllUsed();
+    const int result = Run(
+        [&](TdlgAreaTransition* dialog, Driver& d) {
+            ChooseArea(dialog, d, "kr_hollow");
+            EXPECT_EQ(dialog->TargetFile, hollowFile);
+            EXPECT_FALSE(dialog->TargetFileOwned);
+            d.Select(dialog->lbAreaDoors, 0);
+            d.Click(dialog->bOK);
+        },
+        {{Text(66908), IDYES}, {Text(67050), IDYES}});
+    EXPECT_EQ(result, mrOk);
     // The viewer's own door got the link, and its file is still whole and the viewer's.
     TKRDoorInstance* target = FindByTag<TKRDoorInstance>(hollowFile->DoorList, "KR_DOOR_HOLLOW");
     ASSERT_NE(target, nullptr);

@@ -456,9 +456,19 @@ void TdlgAreaTransition::LoadTargetArea(int area) {
         TGITFile* open = nullptr;
         if (resRef == CurrentArea) {
             open = CurrentFile;
+            // The viewer's area is what counts, saved or not.
+            TInstanceViewerLink* viewer = CurrentInstanceViewer();
+            if (viewer != nullptr && viewer->GetArea() != nullptr && viewer->GetArea()->Width > 0) {
+                TargetWidth = viewer->GetArea()->Width;
+                TargetHeight = viewer->GetArea()->Height;
+                TargetWorldWidth = static_cast<float>(TargetWidth) * kTileSize;
+                TargetWorldHeight = static_cast<float>(TargetHeight) * kTileSize;
+            }
         } else if (Host != nullptr) {
             open = Host->OpenAreaInstanceFile(resRef);
         }
+        // An open viewer's objects are live whatever its files on disk hold.
+        if (open != nullptr) readable = true;
         if (open != nullptr) {
             if (TargetFileOwned && TargetFile != nullptr) {
                 TargetFile->Clear();
