@@ -381,8 +381,8 @@ TEST_F(AreaTransitionInFrame, ATriggerLinksToAWaypointOneWayAndTargetToCurrentWr
     EXPECT_EQ(ReadBytes(hollowGit), linked);
 }
 
-TEST_F(AreaTransitionInFrame, CancelWritesNothingAndABrokenAreaIsReported) {
-    // The ridge's area file is damaged in the work folder.
+TEST_F(AreaTransitionInFrame, DoorsAndWaypointsArePickedAndCancelWritesNothing) {
+    // The ridge's area file is damaged in the work folder: a clear message, no lists.
     std::ofstream(WorkFile("kr_ridge.are"), std::ios::binary | std::ios::trunc) << "damaged";
     g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
     const int result = Run(
@@ -390,7 +390,26 @@ TEST_F(AreaTransitionInFrame, CancelWritesNothingAndABrokenAreaIsReported) {
             ChooseArea(dialog, d, "kr_ridge");
             EXPECT_EQ(dialog->lbAreaDoors->Items().Count(), 0);
             ChooseArea(dialog, d, "kr_hollow");
-            d.Select(dialog->lbAreaDoors, 0);
+            // Doors and waypoints are picked through the engine's pick of their models.
+            struct Pick {
+                TRadioButton* type;
+                TListBox* list;
+                const char16_t* tag;
+            };
+            for (const Pick& pick : {Pick{dialog->rbTargetDoor, dialog->lbAreaDoors, u"KR_DOOR_HOLLOW"},
+                                     Pick{dialog->rbTargetWaypoint, dialog->lbAreaWaypoints, u"KR_WP_HOLLOW"}}) {
+                d.Click(pick.type);
+                int x = 0, y = 0;
+                ASSERT_TRUE(PixelOver(dialog, 0, x, y)) << plat::rtl::ToAnsi(pick.tag);
+                d.MouseMove(dialog->vpArea, 0, x, y);
+                EXPECT_EQ(dialog->lAreaDisplayStatus->Caption(), pick.tag);
+                d.MouseDown(dialog->vpArea, mbLeft, 0, x, y);
+                d.MouseUp(dialog->vpArea, mbLeft, 0, x, y);
+                EXPECT_EQ(pick.list->ItemIndex(), 0);
+                // Off every object the status is empty.
+                d.MouseMove(dialog->vpArea, 0, 1, 1);
+                EXPECT_EQ(dialog->lAreaDisplayStatus->Caption(), u"");
+            }
             d.Click(dialog->bCancel);
         },
         {{Match::Contains(u"kr_ridge"), IDOK}});
