@@ -1,8 +1,10 @@
 // What the object dialogs ask of the main window, which lies above them: the creature
-// palette trees of its palette pane, its blueprint editor, the refreshes of its module
-// contents pane, and the conversation and inventory editors. The main window implements it
+// palette trees of its palette pane, its blueprint editor, the refreshes and edits of its
+// module contents pane, the open area viewers' instance files, and the conversation and
+// inventory editors. The main window implements it
 // and hands itself to the dialogs that need it.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -11,6 +13,10 @@
 namespace plat::rtl {
 class TComponent;
 }  // namespace plat::rtl
+
+class CResRef;
+class TGITFile;
+
 namespace plat::ui {
 class TTreeNode;
 class TTreeView;
@@ -63,4 +69,18 @@ public:
         (void)owner, (void)instanceForm, (void)droppedItems, (void)container;
         return 0;
     }
+
+    // The live instance file of the open area viewer showing that area; null when none shows
+    // it. The file stays the viewer's: callers never free it.
+    virtual TGITFile* OpenAreaInstanceFile(const CResRef& area) {
+        (void)area;
+        return nullptr;
+    }
+    // The module contents pane renames the leaf of a placed object (kind code, index in the
+    // area's list of that kind) and re-sorts its group; nothing without a pane.
+    virtual void RenameInstanceNode(const CResRef& area, int32_t kind, const CExoString& text, int32_t index) {
+        (void)area, (void)kind, (void)text, (void)index;
+    }
+    // The module contents pane lists a new script of the work folder; nothing without a pane.
+    virtual void AddScriptToInventory(const CResRef& script) { (void)script; }
 };

@@ -128,6 +128,11 @@ public:
     std::unique_ptr<ConversationEditorLink> MakeConversationEditor(plat::rtl::TComponent* owner) override;
     int EditPlaceableInventory(plat::rtl::TComponent* owner, bool instanceForm,
                                std::vector<TKRItemInstance*>* droppedItems, TKRContainer& container) override;
+    // The area transition dialog's calls: an open viewer's instance file by area, and the
+    // contents pane's rename of a placed object's leaf and listing of a new script.
+    TGITFile* OpenAreaInstanceFile(const CResRef& area) override;
+    void RenameInstanceNode(const CResRef& area, int32_t kind, const CExoString& text, int32_t index) override;
+    void AddScriptToInventory(const CResRef& script) override;
     bool DeleteScript(plat::ui::TWinControl* owner, const CExoString& name) override;
     bool DeleteConversation(plat::ui::TWinControl* owner, const CExoString& name) override;
     void RemoveScriptNode(const CExoString& name) override;

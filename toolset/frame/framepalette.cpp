@@ -142,3 +142,15 @@ void TfrmFrame::RefreshContentsConversations() {
 void TfrmFrame::RefreshContentsScripts() {
     if (fraInventory != nullptr) fraInventory->RefreshScripts();
 }
+
+TGITFile* TfrmFrame::OpenAreaInstanceFile(const CResRef& area) {
+    for (TfrmViewerArea* viewer : OpenViewers())
+        if (viewer->GetArea() != nullptr && viewer->GetArea()->ResRef == area) return viewer->GetInstanceFile();
+    return nullptr;
+}
+
+void TfrmFrame::RenameInstanceNode(const CResRef& area, int32_t kind, const CExoString& text, int32_t index) {
+    if (fraInventory != nullptr) fraInventory->RenameInstanceNode(area, kind, text, index);
+}
+
+void TfrmFrame::AddScriptToInventory(const CResRef& script) { ::AddScriptToInventory(script); }
