@@ -1,6 +1,9 @@
 #include "plat/testkit/displaygrab.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -53,6 +56,23 @@ void ResizeWindow(ui::TForm* form, int clientWidth, int clientHeight) {
         QTest::qWait(10);
         ui::Application->ProcessMessages();
     }
+}
+
+Image GrabWhilePopupOpen(ui::TForm* form, const std::function<void()>& open) {
+    Image image;
+    int polls = 0;
+    std::function<void()> poll = [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup != nullptr && popup->isVisible() && ++polls > 3) {
+            image = GrabFromDisplay(form);
+            popup->close();
+            return;
+        }
+        if (++polls < 100) QTimer::singleShot(50, poll);
+    };
+    QTimer::singleShot(50, poll);
+    open();
+    return image;
 }
 
 bool SaveImage(const Image& image, const std::string& path) {
