@@ -1,5 +1,7 @@
 #include "plat/testkit/displaygrab.h"
 
+#include "plat/ui/dialogs.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QTimer>
@@ -71,7 +73,10 @@ Image GrabWhilePopupOpen(ui::TForm* form, const std::function<void()>& open) {
         if (++polls < 100) QTimer::singleShot(50, poll);
     };
     QTimer::singleShot(50, poll);
+    // The display's own host shows the menu; the scripted one is back afterwards.
+    ui::ModalHost* scripted = ui::SetModalHost(nullptr);
     open();
+    ui::SetModalHost(scripted);
     return image;
 }
 
