@@ -478,6 +478,35 @@ TEST_F(ObjectPopupInFrame, AChangedCreatureOffersItsChangedItemsOnce) {
         viewer->actNewTemplateFromInstanceExecute(nullptr);
     }
     EXPECT_EQ(items[0]->TemplateResRef, firstName) << "the items keep their blueprints";
+    EXPECT_TRUE(viewer->SelectionList.empty()) << "the object mode was applied again";
+    // Yes: two item dialogs and the creature dialog, none of them with Cancel.
+    viewer->SelectionList.assign(1, wayfarer);
+    int itemDialogs = 0;
+    {
+        ModalScript script;
+        script.Box(Match::Any(), Match::Exact(Tlk(TfrmViewerArea::kWarningCaptionStrRef)), IDYES);
+        for (int k = 0; k < 2; ++k)
+            script.Form("dlgItemEdit", Match::Any(), [&](TForm& form, Driver& d) {
+                auto& dialog = static_cast<TdlgItemEdit&>(form);
+                EXPECT_FALSE(dialog.bCancel->Enabled());
+                ++itemDialogs;
+                dialog.SetPaletteCategory(1);  // as the designer picks it
+                d.Click(dialog.bOK);
+            });
+        script.Form("dlgCreatureEdit", Match::Any(), [](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgCreatureEdit&>(form);
+            EXPECT_FALSE(dialog.bCancel->Enabled());
+            dialog.SetPaletteCategory(1);
+            d.Click(dialog.bOK);
+        });
+        script.Box(Match::Exact(Tlk(TfrmViewerArea::kBlueprintAddedStrRef)), Match::Any(), IDOK);
+        viewer->actNewTemplateFromInstanceExecute(nullptr);
+    }
+    EXPECT_EQ(itemDialogs, 2);
+    EXPECT_NE(items[0]->TemplateResRef, firstName) << "the item points to its new blueprint";
+    EXPECT_TRUE(InPalette(frame->fraPalettes->PaletteTree(2025, true), items[0]->TemplateResRef));
+    EXPECT_TRUE(InPalette(frame->fraPalettes->PaletteTree(2027, true), wayfarer->TemplateResRef));
+    EXPECT_NE(Text(CExoString(wayfarer->TemplateResRef)), "kr_wayfarer");
 }
 
 TEST_F(ObjectPopupInFrame, AdjustLocationSetsWhatTheDesignerSetsOnTheWholeSelection) {

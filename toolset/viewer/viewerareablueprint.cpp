@@ -215,10 +215,12 @@ int32_t TfrmViewerArea::OfferInventoryItems(TKRContainer& container) {
         return -count;
     // The items take their fresh names only once the designer agreed.
     for (TKRItemInstance* item : items) {
-        item->TemplateResRef = Exists(item->TemplateResRef, TdlgItemEdit::kResTypeBti)
-                                   ? UniqueResRef(item->TemplateResRef, TdlgItemEdit::kResTypeBti)
-                                   : UniqueResRef(item->TemplateResRef, TdlgItemEdit::kResTypeUti);
-        AddItemBlueprint(*item, false);
+        const CResRef original = item->TemplateResRef;
+        item->TemplateResRef = Exists(original, TdlgItemEdit::kResTypeBti)
+                                   ? UniqueResRef(original, TdlgItemEdit::kResTypeBti)
+                                   : UniqueResRef(original, TdlgItemEdit::kResTypeUti);
+        // An item whose dialog saved nothing keeps the blueprint it had.
+        if (!AddItemBlueprint(*item, false)) item->TemplateResRef = original;
     }
     return count;
 }
@@ -237,6 +239,8 @@ bool TfrmViewerArea::AddItemBlueprint(TKRItemInstance& item, bool allowCancel) {
     item.TemplateResRef = name;
     auto* dialog = new TdlgItemEdit(this, &item, GLPanel->Context(), false);
     dialog->SetResRefEditable(true);
+    CResRef offered = name;
+    dialog->CheckResRef(offered, true);
     dialog->SetResType(uti);
     dialog->SetFolder(WorkFolder());
     dialog->SetPaletteCategory(category);
@@ -334,6 +338,7 @@ void TfrmViewerArea::AddInstanceToPalette(TKRBase* instance) {
             auto* dialog = new TdlgCreatureEdit(this, true, false, GLPanel->Context(), creature);
             dialog->SetFolder(WorkFolder());
             dialog->AllowResRefEdit(true);
+            dialog->CheckResRef(name, true);
             dialog->SetPaletteCategory(category);
             if (InventoryBlueprintsMade) dialog->bCancel->SetEnabled(false);
             ok = dialog->ShowModal() == mrOk;
