@@ -20,6 +20,8 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/hitinfo.h"
 #include "item/dlgitemedit.h"
+#include "module/area.h"
+#include "module/areatile.h"
 #include "module/undomanager.h"
 #include "objects/creatureinstance.h"
 #include "objects/dialogs/dlglocation.h"
@@ -553,6 +555,57 @@ TEST_F(ObjectPopupInFrame, AdjustLocationSetsWhatTheDesignerSetsOnTheWholeSelect
     for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(merchant->VisualTransform[k], 1.5f);
     EXPECT_TRUE(viewer->IsModified());
     EXPECT_EQ(Steps(), steps) << "no undo step";
+}
+
+TEST_F(ObjectPopupInFrame, TilePropertiesTakeTheWholeGroupAndTheWizardsAndInventoryNeedOneCreature) {
+    // A right click on a tile of the pond offers its tile properties for every tile of the group;
+    // the selection comes back afterwards.
+    TArea& area = *viewer->Area;
+    ASSERT_FALSE(area.m_lGroups.empty());
+    TAreaGroup& pond = *area.m_lGroups.front();
+    ASSERT_GT(pond.m_lMembers.size(), 1u);
+    TAreaTile* tile = pond.m_lMembers.front();
+    int32_t row = 0, column = 0;
+    viewer->TileCellOf(tile, row, column);
+    driver.Click(frame->sbModeTerrain);
+    ASSERT_EQ(viewer->EditMode, 1);
+    size_t tiles = 0;
+    {
+        ModalScript script;
+        script.Popup("pmViewerArea", "pmiTileProperties");
+        script.Form("dlgTileProperties", Match::Any(), [&](TForm& form, Driver& d) {
+            tiles = viewer->TileSelectionList.size();
+            d.Click(dynamic_cast<TButton*>(form.FindComponent("bOK")));
+        });
+        const auto at = Over(column * 10.0f + 5.0f, row * 10.0f + 5.0f);
+        driver.MouseMove(viewer->GLPanel, 0, at.first, at.second);
+        driver.MouseDown(viewer->GLPanel, mbRight, ssRight, at.first, at.second);
+        driver.MouseUp(viewer->GLPanel, mbRight, 0, at.first, at.second);
+    }
+    EXPECT_EQ(tiles, pond.m_lMembers.size()) << "the group's tiles join the clicked one";
+    EXPECT_EQ(viewer->PopupTiles.size(), pond.m_lMembers.size());
+    EXPECT_EQ(viewer->TileSelectionList.size(), pond.m_lMembers.size()) << "the selection grew by the group";
+    EXPECT_EQ(viewer->TileSelectionList.front(), tile);
+    EXPECT_TRUE(viewer->IsModified());
+
+    // The level-up wizard does nothing for a door or for two creatures.
+    driver.Click(frame->sbModeObject);
+    TKRCreatureInstance* wayfarer = First<TKRCreatureInstance>(git->CreatureList);
+    viewer->SelectionList = {git->DoorList.front().get()};
+    viewer->RunLevelUpWizard();
+    viewer->SelectionList = {git->CreatureList[0].get(), git->CreatureList[1].get()};
+    viewer->RunLevelUpWizard();
+    EXPECT_FALSE(viewer->EditInventory()) << "two selected";
+    // One creature's inventory: the optional warning first, then the editor in creature mode.
+    viewer->SelectionList = {wayfarer};
+    ModalScript script;
+    script.Form("TdlgWarning", Match::Any(), [](TForm& form, Driver& d) {
+        d.Click(dynamic_cast<TButton*>(form.FindComponent("bOk")));
+    });
+    script.Form("dlgInventory", Match::Any(), [](TForm& form, Driver& d) {
+        d.Click(dynamic_cast<TButton*>(form.FindComponent("mbCancel")));
+    });
+    EXPECT_FALSE(viewer->EditInventory()) << "cancelled";
 }
 
 class ObjectPopupScreen : public krtest::AreaFrameTest {};

@@ -370,8 +370,9 @@ void TfrmViewerArea::PopUpObjectMenu() {
 void TfrmViewerArea::pmViewerAreaPopup(TObject*) {
     PopupTiles.clear();
     if (EditMode != 1) return;
-    PopupTiles = TileSelectionList;
+    // The tiles of a group go together: the popup's list is the selection grown by its groups.
     ExpandTileGroups();
+    PopupTiles = TileSelectionList;
 }
 
 void TfrmViewerArea::ExpandTileGroups() {
