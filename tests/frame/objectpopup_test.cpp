@@ -404,7 +404,24 @@ TEST_F(ObjectPopupInFrame, PopupCommandsActOnTheKindsTheyName) {
     }
     EXPECT_TRUE(viewer->IsModified());
 
-    // The placeable Animate submenu: the state goes on the whole selection.
+    // The placeable Animate submenu follows the model's animations and checks the state.
+    const auto shownAnimations = [&] {
+        std::string shown;
+        for (TMenuItem* item : {viewer->miPlaceableDefault, viewer->miPlaceableOpen, viewer->miPlaceableClosed,
+                                viewer->miPlaceableDestroyed, viewer->miPlaceableActivated,
+                                viewer->miPlaceableDeactivated})
+            shown += item->Visible() ? (item->Checked() ? 'X' : 'o') : '-';
+        return shown;
+    };
+    viewer->SelectionList = {chest};
+    chest->AnimationState = 2;
+    viewer->SetupPlaceableAnimationMenu();
+    EXPECT_EQ(shownAnimations(), "ooXooo");
+    EXPECT_TRUE(viewer->pmiAnimatePlaceable->Enabled());
+    chest->Appearance = 5;  // the barrel, whose model has no "dead"
+    viewer->SetupPlaceableAnimationMenu();
+    EXPECT_EQ(shownAnimations(), "ooX-oo");
+    chest->Appearance = 1;
     viewer->SelectionList = {chest};
     RightClick(Over(22.0f, 32.0f), true);
     chest->Static = 0;
