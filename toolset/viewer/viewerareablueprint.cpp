@@ -97,6 +97,15 @@ bool SameAs(const Data& instance, bool (Data::*equals)(const Data&) const) {
     return (instance.*equals)(static_cast<const Data&>(blueprint));
 }
 
+// A new blueprint holding the instance's data, with the source blueprint's category.
+template <class Template, class Data>
+std::unique_ptr<Template> BuiltFrom(const Data& instance, int32_t kindCode) {
+    auto blueprint = std::make_unique<Template>();
+    static_cast<Data&>(*blueprint).Assign(instance);
+    blueprint->PaletteID = TfrmViewerArea::SourceCategory(instance.TemplateResRef, kindCode);
+    return blueprint;
+}
+
 }  // namespace
 
 bool TfrmViewerArea::SameAsBlueprintCreature(TKRCreatureInstance* instance) {
@@ -134,43 +143,27 @@ uint8_t TfrmViewerArea::SourceCategory(const CResRef& templateResRef, int32_t ki
 }
 
 std::unique_ptr<TKRTemplate> TfrmViewerArea::MakeBlueprintDoor(TKRDoorInstance* instance) {
-    auto blueprint = std::make_unique<TKRDoorTemplate>();
-    static_cast<TKRDoor&>(*blueprint).Assign(*instance);
-    blueprint->PaletteID = SourceCategory(instance->TemplateResRef, kInstanceDoor);
-    return blueprint;
+    return BuiltFrom<TKRDoorTemplate, TKRDoor>(*instance, kInstanceDoor);
 }
 std::unique_ptr<TKRTemplate> TfrmViewerArea::MakeBlueprintEncounter(TKREncounterInstance* instance) {
-    auto blueprint = std::make_unique<TKREncounterTemplate>();
-    static_cast<TKREncounter&>(*blueprint).Assign(*instance);
-    blueprint->PaletteID = SourceCategory(instance->TemplateResRef, kInstanceEncounter);
-    return blueprint;
+    return BuiltFrom<TKREncounterTemplate, TKREncounter>(*instance, kInstanceEncounter);
 }
 std::unique_ptr<TKRTemplate> TfrmViewerArea::MakeBlueprintPlaceable(TKRPlaceableInstance* instance) {
-    auto blueprint = std::make_unique<TKRPlaceableTemplate>();
-    static_cast<TKRPlaceable&>(*blueprint).Assign(*instance);
+    std::unique_ptr<TKRPlaceableTemplate> blueprint =
+        BuiltFrom<TKRPlaceableTemplate, TKRPlaceable>(*instance, kInstancePlaceable);
     // The placed items become the names of their blueprints.
     blueprint->AssignRandomList(*instance);
     blueprint->AssignFromInstances(*instance);
-    blueprint->PaletteID = SourceCategory(instance->TemplateResRef, kInstancePlaceable);
     return blueprint;
 }
 std::unique_ptr<TKRTemplate> TfrmViewerArea::MakeBlueprintSound(TKRSoundInstance* instance) {
-    auto blueprint = std::make_unique<TKRSoundTemplate>();
-    static_cast<TKRSound&>(*blueprint).Assign(*instance);
-    blueprint->PaletteID = SourceCategory(instance->TemplateResRef, kInstanceSound);
-    return blueprint;
+    return BuiltFrom<TKRSoundTemplate, TKRSound>(*instance, kInstanceSound);
 }
 std::unique_ptr<TKRTemplate> TfrmViewerArea::MakeBlueprintTrigger(TKRTriggerInstance* instance) {
-    auto blueprint = std::make_unique<TKRTriggerTemplate>();
-    static_cast<TKRTrigger&>(*blueprint).Assign(*instance);
-    blueprint->PaletteID = SourceCategory(instance->TemplateResRef, kInstanceTrigger);
-    return blueprint;
+    return BuiltFrom<TKRTriggerTemplate, TKRTrigger>(*instance, kInstanceTrigger);
 }
 std::unique_ptr<TKRTemplate> TfrmViewerArea::MakeBlueprintWaypoint(TKRWaypointInstance* instance) {
-    auto blueprint = std::make_unique<TKRWaypointTemplate>();
-    static_cast<TKRWaypoint&>(*blueprint).Assign(*instance);
-    blueprint->PaletteID = SourceCategory(instance->TemplateResRef, kInstanceWaypoint);
-    return blueprint;
+    return BuiltFrom<TKRWaypointTemplate, TKRWaypoint>(*instance, kInstanceWaypoint);
 }
 
 CResRef TfrmViewerArea::UniqueResRef(const CResRef& name, uint16_t type) {

@@ -13,6 +13,7 @@
 #include "objects/creatureinstance.h"
 #include "objects/dialogs/dlglocation.h"
 #include "objects/doorinstance.h"
+#include "objects/instancedata.h"
 #include "objects/encounterinstance.h"
 #include "objects/iteminstance.h"
 #include "objects/placeableinstance.h"
@@ -35,19 +36,6 @@ using viewer_internal::Wide;
 
 namespace {
 
-TKRObject* ObjectDataOf(TKRBase* object) {
-    if (object == nullptr) return nullptr;
-    if (TKRCreatureInstance* creature = object->AsCreature()) return creature;
-    if (TKRDoorInstance* door = object->AsDoor()) return door;
-    if (TKREncounterInstance* encounter = object->AsEncounter()) return encounter;
-    if (TKRItemInstance* item = object->AsItem()) return item;
-    if (TKRPlaceableInstance* placeable = object->AsPlaceable()) return placeable;
-    if (TKRSoundInstance* sound = object->AsSound()) return sound;
-    if (TKRStoreInstance* store = object->AsStore()) return store;
-    if (TKRTriggerInstance* trigger = object->AsTrigger()) return trigger;
-    if (TKRWaypointInstance* waypoint = object->AsWaypoint()) return waypoint;
-    return nullptr;
-}
 
 bool StartsWith(const CExoString& text, const std::string& prefix) {
     return viewer_internal::TextOf(text).compare(0, prefix.size(), prefix) == 0;
@@ -194,7 +182,7 @@ void TfrmViewerArea::actLocationAdjustExecute(TObject*) {
 }
 
 void TfrmViewerArea::actVariablesExecute(TObject*) {
-    TKRObject* data = SelectionList.empty() ? nullptr : ObjectDataOf(SelectionList.front());
+    TKRObject* data = SelectionList.empty() ? nullptr : InstanceObjectData(SelectionList.front());
     if (data == nullptr || data->VarTable == nullptr) return;
     auto* dialog = new TdlgVarTable(this, data->VarTable);
     const int result = dialog->ShowModal();
