@@ -1,6 +1,7 @@
 // The contents pane's design, its localisation, the highlight of the open area, the hint line
 // and the lazy building of area nodes on expansion.
 #include "frame/framaininventory.h"
+#include "objects/instancedata.h"
 
 #include "frame/contents_internal.h"
 #include "module/areafile.h"
@@ -51,19 +52,7 @@ CExoString LocalizedText(const CExoLocString& text) {
     return shown;
 }
 
-TKRObject* ObjectDataOf(TKRBase* object) {
-    if (object == nullptr) return nullptr;
-    if (TKRCreatureInstance* creature = object->AsCreature()) return creature;
-    if (TKRDoorInstance* door = object->AsDoor()) return door;
-    if (TKREncounterInstance* encounter = object->AsEncounter()) return encounter;
-    if (TKRItemInstance* item = object->AsItem()) return item;
-    if (TKRPlaceableInstance* placeable = object->AsPlaceable()) return placeable;
-    if (TKRSoundInstance* sound = object->AsSound()) return sound;
-    if (TKRStoreInstance* store = object->AsStore()) return store;
-    if (TKRTriggerInstance* trigger = object->AsTrigger()) return trigger;
-    if (TKRWaypointInstance* waypoint = object->AsWaypoint()) return waypoint;
-    return nullptr;
-}
+TKRObject* ObjectDataOf(TKRBase* object) { return InstanceObjectData(object); }
 
 CExoString LeafTextOf(TKRBase* object) {
     if (object == nullptr) return CExoString();

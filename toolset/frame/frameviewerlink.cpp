@@ -83,3 +83,24 @@ void TFrameViewerLink::ReleaseStartLocationButton() {
     if (frame_.fraPalettes != nullptr && frame_.fraPalettes->sbStartLocation != nullptr)
         frame_.fraPalettes->sbStartLocation->SetDown(false);
 }
+
+void TFrameViewerLink::UpdateBlueprintNode(const CResRef& resRef, uint8_t category, int32_t paletteIndex,
+                                           uint16_t resourceType) {
+    if (MainPalettePane == nullptr) return;
+    TKRCustomPaletteDataStruct request;
+    request.ResRef = &resRef;
+    request.CategoryId = category;
+    request.PaletteIndex = paletteIndex;
+    request.ResourceType = resourceType;
+    MainPalettePane->UpdateBlueprintNode(request);
+}
+
+void TFrameViewerLink::ReapplyEditMode() {
+    frame_.sbModeChange(frame_.sbModeTerrain->Down() ? frame_.sbModeTerrain : frame_.sbModeObject);
+}
+
+void TFrameViewerLink::AddConversationNode(const CResRef& resRef) {
+    if (frame_.fraInventory != nullptr) frame_.fraInventory->AddConversationNode(resRef);
+}
+
+DialogHost* TFrameViewerLink::Dialogs() { return &frame_; }

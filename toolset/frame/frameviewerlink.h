@@ -31,6 +31,11 @@ public:
     void RenameInstanceNode(const CResRef& area, int32_t kind, const CExoString& text, int32_t index) override;
     plat::ui::TTreeView* ActivePaletteTree() override;
     void ReleaseStartLocationButton() override;
+    void UpdateBlueprintNode(const CResRef& resRef, uint8_t category, int32_t paletteIndex,
+                             uint16_t resourceType) override;
+    void ReapplyEditMode() override;
+    void AddConversationNode(const CResRef& resRef) override;
+    DialogHost* Dialogs() override;
 
 private:
     TfrmFrame& frame_;

@@ -12,6 +12,7 @@
 #include "objects/gitfile.h"
 #include "module/tileset.h"
 #include "objects/instancelinks.h"
+#include "plat/ui/actnlist.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/glhost.h"
 #include "plat/ui/menus.h"
@@ -27,7 +28,15 @@ class CVeyObject;
 class CVeyra;
 class TAreaTile;
 class TKRBase;
+class TKRContainer;
 class TKRCreatureInstance;
+class TKRDoorInstance;
+class TKREncounterInstance;
+class TKRItemInstance;
+class TKRSoundInstance;
+class TKRStoreInstance;
+class TKRTriggerInstance;
+class TKRWaypointInstance;
 class TKRPlaceableInstance;
 class TKRPolygon;
 class TKRTemplate;
@@ -534,6 +543,111 @@ public:
     std::vector<TPasteItem> PasteList;
     TMainClipBoard* PasteSource = nullptr;  // not owned; outlives the viewer
     bool TilePasted = false;
+
+    // ---- The object popup, the property dialogs and the instance commands.
+    static constexpr uint32_t kInventoryWarningStrRef = 67646;
+    static constexpr uint32_t kNothingNewStrRef = 67343;
+    static constexpr uint32_t kInventoryOfferStrRef = 67347;
+    static constexpr uint32_t kBlueprintAddedStrRef = 67381;
+    static constexpr uint32_t kBlueprintAddedCaptionStrRef = 67382;
+    static constexpr uint32_t kSetNamePromptStrRef = 9090;
+    // Hit tags of the scene objects the popup tells apart.
+    static constexpr intptr_t kTagStartLocation = 14;
+    // The menu and its actions; built with the window.
+    void BuildObjectPopup();
+    // The right press in modes 1 and 7: the entries that fit what lies under the pointer and
+    // what is selected, then the menu at the cursor. `popUp` false decides without opening it.
+    void ShowObjectPopup(int x, int y, TShiftState shift, bool popUp = true);
+    void PopUpObjectMenu();
+    // The menu's OnPopup: the tiles it works on, grown by their groups.
+    void pmViewerAreaPopup(TObject* sender);
+    void ExpandTileGroups();
+    void SetupPlaceableAnimationMenu();
+    // The double-click and the main window's Object Properties.
+    void ObjectPropClick(TObject* sender);
+    void ShowSelectedProperties();
+    void ShowObjectProperties(TKRBase* instance);
+    // Whether this build has the property dialog of the instance list kind.
+    static bool HasPropertyDialog(int32_t kindCode);
+    bool EditInventory();
+    void PlaySelectionAnimation(const char* name, bool loop);
+    void SetSelectionAnimationState(uint8_t value);
+    // After the dialogs that may add or remove items: the histories go.
+    void ResetHistory();
+    void RunLevelUpWizard();
+    void RunStoreSetupWizard();
+    // The popup's handlers.
+    void actInstancePropertiesExecute(TObject* sender);
+    void actNewTemplateFromInstanceExecute(TObject* sender);
+    void actWaypointCreateSetExecute(TObject* sender);
+    void actPolygonRedrawExecute(TObject* sender);
+    void actEncounterAddSpawnPointExecute(TObject* sender);
+    void actDoorReverseExecute(TObject* sender);
+    void actAnimateExecute(const char* name, int32_t state);
+    void actAnimatePlaceableDestroyedExecute(TObject* sender);
+    void actSoundTurnOffExecute(TObject* sender);
+    void actSoundTurnOnExecute(TObject* sender);
+    void actInstanceDeleteExecute(TObject* sender);
+    void actTilePropertiesExecute(TObject* sender);
+    void actCreatureAddWaypointExecute(TObject* sender);
+    void actAddPopupTextExecute(TObject* sender);
+    void actLocationAdjustExecute(TObject* sender);
+    void actVariablesExecute(TObject* sender);
+    // The Create Set tag of the object at `position` (from 0) of the selection.
+    static CExoString SetMemberTag(const CExoString& name, size_t position);
+    // The next "WP_<tag>_NN" not among the tags (passes compared with case).
+    static CExoString NextCreatureWaypointTag(const CExoString& creatureTag, const std::vector<CExoString>& tags);
+
+    // ---- Blueprints from instances and adding them to the palette.
+    static bool SameAsBlueprintCreature(TKRCreatureInstance* instance);
+    static bool SameAsBlueprintDoor(TKRDoorInstance* instance);
+    static bool SameAsBlueprintEncounter(TKREncounterInstance* instance);
+    static bool SameAsBlueprintItem(TKRItemInstance* instance);
+    static bool SameAsBlueprintPlaceable(TKRPlaceableInstance* instance);
+    static bool SameAsBlueprintSound(TKRSoundInstance* instance);
+    static bool SameAsBlueprintStore(TKRStoreInstance* instance);
+    static bool SameAsBlueprintTrigger(TKRTriggerInstance* instance);
+    static bool SameAsBlueprintWaypoint(TKRWaypointInstance* instance);
+    static std::unique_ptr<TKRTemplate> MakeBlueprintDoor(TKRDoorInstance* instance);
+    static std::unique_ptr<TKRTemplate> MakeBlueprintEncounter(TKREncounterInstance* instance);
+    static std::unique_ptr<TKRTemplate> MakeBlueprintPlaceable(TKRPlaceableInstance* instance);
+    static std::unique_ptr<TKRTemplate> MakeBlueprintSound(TKRSoundInstance* instance);
+    static std::unique_ptr<TKRTemplate> MakeBlueprintTrigger(TKRTriggerInstance* instance);
+    static std::unique_ptr<TKRTemplate> MakeBlueprintWaypoint(TKRWaypointInstance* instance);
+    // The palette category of the blueprint the instance was made from; 255 when it is gone.
+    static uint8_t SourceCategory(const CResRef& templateResRef, int32_t kindCode);
+    // The name, or the first free one of its first 13 characters and three digits.
+    static CResRef UniqueResRef(const CResRef& name, uint16_t type);
+    // The blueprint name for an instance's new blueprint: unique against the standard type
+    // when one of the name stands, else against the module's.
+    static CResRef BlueprintName(const CResRef& name, int32_t kindCode);
+    // The changed items of a container (and of the containers of its items), renamed.
+    static void CollectChangedItems(TKRContainer& container, std::vector<TKRItemInstance*>& items);
+    // Asks to turn the changed items into blueprints: the count when done, minus it for No.
+    int32_t OfferInventoryItems(TKRContainer& container);
+    bool AddItemBlueprint(TKRItemInstance& item, bool allowCancel);
+    void AddSelectedToPalette();
+    void AddInstanceToPalette(TKRBase* instance);
+
+    plat::ui::TPopupMenu* pmViewerArea = nullptr;
+    plat::ui::TActionList* alViewerArea = nullptr;
+    plat::ui::TAction *actNewTemplateFromInstance = nullptr, *actLocationAdjust = nullptr,
+                      *actWaypointCreateSet = nullptr, *actPolygonRedraw = nullptr, *actAddPopupText = nullptr,
+                      *actCreatureAddWaypoint = nullptr, *actConversationEdit = nullptr, *actInventoryEdit = nullptr,
+                      *actWizardCreatureLevelup = nullptr, *actEncounterAddSpawnPoint = nullptr,
+                      *actWizardStoreSetup = nullptr, *actDoorReverse = nullptr, *actSoundTurnOff = nullptr,
+                      *actSoundTurnOn = nullptr, *actInstanceDelete = nullptr, *actTileProperties = nullptr,
+                      *actVariables = nullptr, *actInstanceProperties = nullptr;
+    plat::ui::TAction *actAnimateOpened1 = nullptr, *actAnimateOpened2 = nullptr, *actAnimateClosed = nullptr,
+                      *actAnimatePlaceableDefault = nullptr, *actAnimatePlaceableOpen = nullptr,
+                      *actAnimatePlaceableClosed = nullptr, *actAnimatePlaceableDestroyed = nullptr,
+                      *actAnimatePlaceableActivate = nullptr, *actAnimatePlaceableDeactivated = nullptr;
+    plat::ui::TMenuItem *pmiAnimate = nullptr, *pmiAnimatePlaceable = nullptr, *miPlaceableDefault = nullptr,
+                        *miPlaceableOpen = nullptr, *miPlaceableClosed = nullptr, *miPlaceableDestroyed = nullptr,
+                        *miPlaceableActivated = nullptr, *miPlaceableDeactivated = nullptr;
+    Vector PopupHitPoint;  // the ground under the right click that opened the menu
+    // The offer made blueprints of the instance's items: its dialog has no Cancel.
+    bool InventoryBlueprintsMade = false;
 
 private:
     // The point objects of the move: every selected instance but doors and outlines.

@@ -153,6 +153,7 @@ void TfrmViewerArea::BuildDesign() {
     OnDestroy = [this](TObject* sender) { FormDestroy(sender); };
     OnPaint = [this](TObject* sender) { FormPaint(sender); };
     BuildCameraStrip();
+    BuildObjectPopup();
 }
 
 void TfrmViewerArea::FormCreate(TObject*) {

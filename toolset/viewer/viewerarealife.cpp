@@ -258,6 +258,8 @@ void TfrmViewerArea::AttachFrame(TViewerFrameLink* frame) {
         items.miEditAreaProperties->OnClick = [this](TObject* sender) { AreaPropertiesClick(sender); };
         items.miEditAreaProperties->SetEnabled(true);
     }
+    if (items.miObjectProperties != nullptr)
+        items.miObjectProperties->OnClick = [this](TObject* sender) { ObjectPropClick(sender); };
     // Undo and Redo are enabled by the history's counts, so that an empty history offers nothing
     // to undo.
     if (g_pUndoManager != nullptr)

@@ -219,10 +219,12 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
             if (!InsideArea(centre.x, centre.y) || centre.x < 0.0f || centre.y < 0.0f || row >= Area->Height ||
                 column >= Area->Width) {
                 TileSelectionList.clear();
-            } else if (TAreaTile* tile = Area->GetTile(row, column);
-                       tile != nullptr && std::find(TileSelectionList.begin(), TileSelectionList.end(), tile) ==
-                                              TileSelectionList.end()) {
-                TileSelectionList.assign(1, tile);
+            } else {
+                if (TAreaTile* tile = Area->GetTile(row, column);
+                    tile != nullptr &&
+                    std::find(TileSelectionList.begin(), TileSelectionList.end(), tile) == TileSelectionList.end())
+                    TileSelectionList.assign(1, tile);
+                if (button == mbRight && (shift & (ssShift | ssCtrl)) == 0) ShowObjectPopup(x, y, shift);
             }
             break;
         }
@@ -461,5 +463,6 @@ void TfrmViewerArea::GLPanelDblClick(TObject*) {
     if (ObjectModeDoubleClick()) return;
     if (SelectionList.size() != 1) return;
     DoubleClickGuard = true;
+    ObjectPropClick(this);
     LeftDown = false;
 }

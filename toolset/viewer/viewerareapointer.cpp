@@ -49,6 +49,8 @@ void TfrmViewerArea::ObjectModePress(TMouseButton button, TShiftState shift, int
             }
             if (picked != nullptr && picked->AsCreature() != nullptr && SelectionList.size() == 1)
                 ClickedCreature = picked->AsCreature();
+        } else if (button == mbRight && !withShift) {
+            ShowObjectPopup(x, y, shift);
         }
     } else if (EditMode == 10 && button == mbLeft) {
         PlaceAtCursor(button, shift, y, x);

@@ -81,6 +81,7 @@ void TfrmViewerArea::UpdateObjectPropertiesItem() {
         return;
     }
     item->SetCaption(Wide(GetTlkString(strRef)));
+    item->SetEnabled(item->OnClick != nullptr && HasPropertyDialog(KindCodeOf(SelectionList[0])));
     item->SetVisible(true);
 }
 

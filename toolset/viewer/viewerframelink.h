@@ -17,6 +17,7 @@ class TToolButton;
 class TTreeView;
 }  // namespace plat::ui
 
+class DialogHost;
 class TKRStartPositionInstance;
 
 // The main window's items the viewer works; any may be null.
@@ -103,4 +104,15 @@ public:
     virtual plat::ui::TTreeView* ActivePaletteTree() { return nullptr; }
     // The palette's start-location button released.
     virtual void ReleaseStartLocationButton() {}
+    // Instance commands. A saved blueprint filed under its category in the custom palette
+    // `paletteIndex` (10 items ... 18 stores); the terrain or object mode applied again with the
+    // status hint of mode 1; a conversation added under Conversations of the contents tree; the
+    // main window as the host of the object dialogs, null for none.
+    virtual void UpdateBlueprintNode(const CResRef& resRef, uint8_t category, int32_t paletteIndex,
+                                     uint16_t resourceType) {
+        (void)resRef, (void)category, (void)paletteIndex, (void)resourceType;
+    }
+    virtual void ReapplyEditMode() {}
+    virtual void AddConversationNode(const CResRef& resRef) { (void)resRef; }
+    virtual DialogHost* Dialogs() { return nullptr; }
 };

@@ -1,6 +1,11 @@
 #include "plat/testkit/displaygrab.h"
 
+#include "plat/ui/dialogs.h"
+
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -53,6 +58,26 @@ void ResizeWindow(ui::TForm* form, int clientWidth, int clientHeight) {
         QTest::qWait(10);
         ui::Application->ProcessMessages();
     }
+}
+
+Image GrabWhilePopupOpen(ui::TForm* form, const std::function<void()>& open) {
+    Image image;
+    int polls = 0;
+    std::function<void()> poll = [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (popup != nullptr && popup->isVisible() && ++polls > 3) {
+            image = GrabFromDisplay(form);
+            popup->close();
+            return;
+        }
+        if (++polls < 100) QTimer::singleShot(50, poll);
+    };
+    QTimer::singleShot(50, poll);
+    // The display's own host shows the menu; the scripted one is back afterwards.
+    ui::ModalHost* scripted = ui::SetModalHost(nullptr);
+    open();
+    ui::SetModalHost(scripted);
+    return image;
 }
 
 bool SaveImage(const Image& image, const std::string& path) {
