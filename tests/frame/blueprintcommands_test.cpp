@@ -21,6 +21,7 @@
 #include "dialogs/dlgsoundedit.h"
 #include "dialogs/dlgstoreedit.h"
 #include "dialogs/fraencountercreaturelist.h"
+#include "dialogs/frasituatedadvanced.h"
 #include "dlgscriptwizard.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -45,6 +46,7 @@
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/displaygrab.h"
+#include "services/krtdlgwarn.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -248,6 +250,8 @@ TEST_F(BlueprintCommandsInFrame, EditAndEditCopyOpenTheEditorOfTheKind) {
         {"store edit, update button hidden", pane->tvStandardStores, "kr_store001", false, true, false,
          "dlgStoreEdit", nullptr, nullptr, 0},
     };
+    // The module's own placeables in the custom tree.
+    pane->ReloadCustomPalettes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pane->pcMain->SetActivePage(pane->tsStandard);
@@ -281,6 +285,11 @@ TEST_F(BlueprintCommandsInFrame, EditAndEditCopyOpenTheEditorOfTheKind) {
             ASSERT_NE(button, nullptr);
             d.Click(button);
         });
+        // Saving a module blueprint under a reserved prefix warns first.
+        if (c.ok && !c.copy && c.recordedType == 2044)
+            script.Form("TdlgWarning", Match::Any(), [](TForm& form, Driver& d) {
+                d.Click(static_cast<TdlgWarning&>(form).bYes);
+            });
         const int result = frame->EditBlueprint(node, c.copy, c.hide);
         script.VerifyAllUsed();
         EXPECT_EQ(result, c.ok ? mrOk : mrCancel);
@@ -299,9 +308,16 @@ TEST_F(BlueprintCommandsInFrame, EditAndEditCopyOpenTheEditorOfTheKind) {
             TTreeNode* filed = NodeOf(c.custom, saved.c_str());
             ASSERT_NE(filed, nullptr) << saved;
             EXPECT_EQ(NodeData(filed)->ResourceType, c.recordedType);
-            EXPECT_EQ(c.custom->Selected(), filed);
+            // A copy's new node is selected; an edited node keeping its name and category stays.
+            if (c.copy) {
+                EXPECT_EQ(c.custom->Selected(), filed);
+            }
             EXPECT_EQ(std::string(frame->PlacementResRef.Text()), saved) << "the saved blueprint is armed";
             if (c.recordedType == 2044 || c.recordedType == 2051) {
+                int files = 0;
+                for (const auto& entry : std::filesystem::directory_iterator(WorkFile("")))
+                    if (CResRef(entry.path().stem().string().c_str()) == CResRef(saved.c_str())) ++files;
+                EXPECT_EQ(files, 1) << "one file of the blueprint in the work folder";
                 std::unique_ptr<TKRTemplate> written = NewBlueprintOfType(c.recordedType);
                 ASSERT_TRUE(written && written->Load(saved.c_str(), c.recordedType)) << saved;
                 const CExoString tag = c.recordedType == 2044 ? written->AsPlaceable()->Tag : written->AsStore()->Tag;
@@ -466,7 +482,7 @@ bool PickCategory(TdlgBlueprintWizard& w, Driver& d) {
 }
 
 // Goes through a new-blueprint wizard's pages as a designer would and finishes it; `launch`
-// ticks the box that opens the new blueprint's editor.
+// is the wanted state of the box that opens the new blueprint's editor.
 void RunThroughWizard(TdlgBlueprintWizard& w, Driver& d, bool launch) {
     for (int step = 0; step < 10; ++step) {
         TTabSheet* page = w.pcSteps->ActivePage();
@@ -477,12 +493,13 @@ void RunThroughWizard(TdlgBlueprintWizard& w, Driver& d, bool launch) {
         if (page == w.tsPalette) {
             ASSERT_TRUE(PickCategory(w, d)) << w.Name();
             if (waypoint) {
-                if (launch) d.Click(waypoint->xbLaunchWaypointDialog);
+                if (waypoint->xbLaunchWaypointDialog->Checked() != launch) d.Click(waypoint->xbLaunchWaypointDialog);
                 d.Click(w.bFinish);
                 return;
             }
         } else if (page == w.tsName) {
-            if (launch) d.Click(w.xbLaunchPropertiesDialog);
+            // The sound wizard starts with the box ticked.
+            if (w.xbLaunchPropertiesDialog->Checked() != launch) d.Click(w.xbLaunchPropertiesDialog);
             d.Click(w.bFinish);
             return;
         } else if (encounter && page == encounter->tsCreatureList) {
@@ -556,7 +573,7 @@ TEST_F(BlueprintCommandsInFrame, TheSevenBlueprintWizardsFromTheWizardsMenu) {
             script.Form("TdlgPlaceableEdit", Match::Any(), [&](TForm& form, Driver& d) {
                 auto& editor = static_cast<TdlgPlaceableEdit&>(form);
                 editorOpened = true;
-                EXPECT_EQ(Ansi(editor.fraSituatedAdvanced1->eTemplate->Text()), made.CopyToString().Text());
+                EXPECT_EQ(CResRef(Ansi(editor.fraSituatedAdvanced1->eTemplate->Text()).c_str()), made);
                 d.Click(editor.bCancel);
             });
         driver.Choose(c.item);

@@ -21,6 +21,7 @@
 #include "dialogs/dlgblueprintwizards.h"
 #include "dialogs/dlgplaceableedit.h"
 #include "dialogs/frasituatedbasic.h"
+#include "objects/placeabletemplate.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
@@ -396,6 +397,7 @@ TEST_F(PlotWizardInFrame, PaneTreeMenuGroupsAndTheBlueprintQuestion) {
 
     // A group member that is a module blueprint: the palette's Delete asks "Remove Plot?" after
     // its own question; No keeps the blueprint, Yes deletes it.
+    frame->fraPalettes->ReloadCustomPalettes();
     script.Form("TdlgResourceSelection", Match::Any(), [](TForm& form, Driver& d) {
         auto& chooser = static_cast<TdlgResourceSelection&>(form);
         d.Click(chooser.tbPlaceables);
