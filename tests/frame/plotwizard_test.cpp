@@ -669,12 +669,12 @@ TEST_F(PlotWizardInFrame, CastAndPropsThroughTheCreatureAndItemWizards) {
 }
 
 // A placeable plot giver made through the placeable wizard and edited on a copy in the placeable
-// dialog, neither writing a file.
+// dialog, and a door extra made through the door wizard, none of them writing a file.
 TEST_F(PlotWizardInFrame, APlaceableThroughThePlaceableWizardAndItsDialog) {
     StartShownWithSampleModule();
     Open("kr_hollow");
     auto* w = new TdlgPlotWizard(frame);
-    CResRef made;
+    CResRef made, door;
     ModalScript script;
     script.Form("dlgPlotWizard", Match::Any(), [&](TForm&, Driver& u) {
         u.Type(w->ePlotName, u"Chest errand");
@@ -729,6 +729,35 @@ TEST_F(PlotWizardInFrame, APlaceableThroughThePlaceableWizardAndItsDialog) {
         EXPECT_EQ(edited->AsPlaceable()->TemplateResRef, made);
         EXPECT_EQ(w->sgCast_PlotGiver->Cells(2, 1), u"KR_PLOT_CHEST");
         EXPECT_TRUE(w->Modified);
+
+        // A door extra through the door wizard; its property dialog is not there, so no Edit.
+        u.Click(w->bNext);
+        u.Click(w->bNext);
+        ASSERT_EQ(w->CurrentPage(), pwExtras);
+        script.Form("TdlgResTypeSelector", Match::Any(), [](TForm& form, Driver& s) {
+            auto& selector = static_cast<TdlgResTypeSelector&>(form);
+            selector.SelectType(2042);
+            s.Click(selector.OK);
+        });
+        script.Form("dlgDoorWizard", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dw = static_cast<TdlgDoorWizard&>(form);
+            EXPECT_FALSE(dw.SaveToWorkFolder);
+            EXPECT_FALSE(dw.xbLaunchPropertiesDialog->Visible());
+            TTreeNode* category = nullptr;
+            for (int i = 0; i < dw.tvPaletteSelector->Items().Count() && !category; ++i)
+                if (!dw.tvPaletteSelector->Items().Item(i)->HasChildren()) category = dw.tvPaletteSelector->Items().Item(i);
+            ASSERT_NE(category, nullptr);
+            ASSERT_TRUE(d.SelectNode(category));
+            d.Click(dw.bNext);
+            d.Click(dw.bFinish);
+            door = dw.NewResRef;
+        });
+        u.Click(w->bCast_Extras_New);
+        ASSERT_EQ(w->Plot->GetExtraCount(), 1);
+        EXPECT_EQ(w->sgCast_Extras->Cells(0, 1), Tlk(62019));
+        w->sgCast_Extras->SetRow(1);
+        w->UpdateCastButtons();
+        EXPECT_FALSE(w->bCast_Extras_Edit->Enabled());
         Discard(script, u, *w);
     });
     EXPECT_EQ(w->ShowModal(), mrCancel);
@@ -736,6 +765,8 @@ TEST_F(PlotWizardInFrame, APlaceableThroughThePlaceableWizardAndItsDialog) {
     w->Free();
     ASSERT_TRUE(made.IsSet());
     EXPECT_FALSE(InWork(std::string(made.CopyToString().Text()) + ".utp"));
+    ASSERT_TRUE(door.IsSet());
+    EXPECT_FALSE(InWork(std::string(door.CopyToString().Text()) + ".utd"));
 }
 
 // The wizard's cast page, its nodes page and the plot pane as pictures; run under Xvfb by
