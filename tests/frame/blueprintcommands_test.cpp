@@ -15,9 +15,13 @@
 
 #include "areaframefixture.h"
 #include "creature/dlgcreatureedit.h"
+#include "dialogs/dlgblueprintwizards.h"
 #include "dialogs/dlgencounteredit.h"
+#include "dialogs/dlgplaceableedit.h"
 #include "dialogs/dlgsoundedit.h"
+#include "dialogs/dlgstoreedit.h"
 #include "dialogs/fraencountercreaturelist.h"
+#include "dialogs/frasituatedadvanced.h"
 #include "dlgscriptwizard.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -42,6 +46,7 @@
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/displaygrab.h"
+#include "services/krtdlgwarn.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -66,6 +71,15 @@ TTreeNode* CategoryOf(TTreeView* tree, const char* caption) {
         TTreeNode* node = tree->Items().Item(i);
         if (NodeData(node) == nullptr && Ansi(node->Text()) == caption) return node;
     }
+    return nullptr;
+}
+
+// A component of that name anywhere below `owner` (the situated dialogs keep theirs in frames).
+plat::rtl::TComponent* FindDeep(plat::rtl::TComponent* owner, const char* name) {
+    if (owner == nullptr) return nullptr;
+    if (plat::rtl::TComponent* found = owner->FindComponent(name)) return found;
+    for (int i = 0; i < owner->ComponentCount(); ++i)
+        if (plat::rtl::TComponent* found = FindDeep(owner->Components(i), name)) return found;
     return nullptr;
 }
 
@@ -225,7 +239,19 @@ TEST_F(BlueprintCommandsInFrame, EditAndEditCopyOpenTheEditorOfTheKind) {
          "dlgSoundEdit", nullptr, nullptr, 0},
         {"encounter copy", pane->tvStandardEncounters, "kr_enc_beasts", true, false, false, "dlgEncounterEdit",
          nullptr, nullptr, 0},
+        {"placeable copy", pane->tvStandardPlaceables, "kr_chest001", true, false, true, "TdlgPlaceableEdit", nullptr,
+         pane->tvCustomPlaceables, 2044},
+        {"placeable edit", pane->tvCustomPlaceables, "kr_boulder_mod", false, false, true, "TdlgPlaceableEdit",
+         "kr_boulder_mod", pane->tvCustomPlaceables, 2044},
+        {"placeable edit, update button hidden", pane->tvCustomPlaceables, "plc_chest_big", false, true, false,
+         "TdlgPlaceableEdit", nullptr, nullptr, 0},
+        {"store copy", pane->tvStandardStores, "kr_store001", true, false, true, "dlgStoreEdit", nullptr,
+         pane->tvCustomStores, 2051},
+        {"store edit, update button hidden", pane->tvStandardStores, "kr_store001", false, true, false,
+         "dlgStoreEdit", nullptr, nullptr, 0},
     };
+    // The module's own placeables in the custom tree.
+    pane->ReloadCustomPalettes();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pane->pcMain->SetActivePage(pane->tsStandard);
@@ -239,17 +265,31 @@ TEST_F(BlueprintCommandsInFrame, EditAndEditCopyOpenTheEditorOfTheKind) {
         ModalScript script;
         script.Form(c.form, Match::Any(), [&](TForm& form, Driver& d) {
             EXPECT_EQ(form.Owner(), frame);
-            auto* update = dynamic_cast<TButton*>(form.FindComponent("bUpdateInstancesInArea"));
+            auto* update = dynamic_cast<TButton*>(FindDeep(&form, "bUpdateInstancesInArea"));
             ASSERT_NE(update, nullptr);
             updateShown = update->Visible();
             ambientDuring = viewer->AmbientOn;
             for (const char* box : {"eResRef", "eTemplateResRef", "eTemplate"})
-                if (auto* edit = dynamic_cast<TEdit*>(form.FindComponent(box))) {
+                if (auto* edit = dynamic_cast<TEdit*>(FindDeep(&form, box))) {
                     resRefEditable = !edit->ReadOnly();
                     proposed = CExoString(Ansi(edit->Text()).c_str());
                 }
-            d.Click(dynamic_cast<TButton*>(form.FindComponent(c.ok ? "bOK" : "bCancel")));
+            // The sample's store has no category yet; OK asks for one.
+            if (auto* store = dynamic_cast<TdlgStoreEdit*>(&form); store && store->PaletteCategory == kNoPaletteCategory)
+                store->SetPaletteCategory(1);
+            // The placeable and store files are read back below with this tag.
+            if (c.recordedType == 2044 || c.recordedType == 2051)
+                if (auto* tag = dynamic_cast<TEdit*>(FindDeep(&form, "eTag"))) tag->SetText(u"KR_EDITED_TAG");
+            auto* button = dynamic_cast<TButton*>(FindDeep(&form, c.ok ? "bOK" : "bCancel"));
+            if (button == nullptr) button = dynamic_cast<TButton*>(FindDeep(&form, c.ok ? "bOk" : "bCancel"));
+            ASSERT_NE(button, nullptr);
+            d.Click(button);
         });
+        // Saving a module blueprint under a reserved prefix warns first.
+        if (c.ok && !c.copy && c.recordedType == 2044)
+            script.Form("TdlgWarning", Match::Any(), [](TForm& form, Driver& d) {
+                d.Click(static_cast<TdlgWarning&>(form).bYes);
+            });
         const int result = frame->EditBlueprint(node, c.copy, c.hide);
         script.VerifyAllUsed();
         EXPECT_EQ(result, c.ok ? mrOk : mrCancel);
@@ -268,8 +308,22 @@ TEST_F(BlueprintCommandsInFrame, EditAndEditCopyOpenTheEditorOfTheKind) {
             TTreeNode* filed = NodeOf(c.custom, saved.c_str());
             ASSERT_NE(filed, nullptr) << saved;
             EXPECT_EQ(NodeData(filed)->ResourceType, c.recordedType);
-            EXPECT_EQ(c.custom->Selected(), filed);
+            // A copy's new node is selected; an edited node keeping its name and category stays.
+            if (c.copy) {
+                EXPECT_EQ(c.custom->Selected(), filed);
+            }
             EXPECT_EQ(std::string(frame->PlacementResRef.Text()), saved) << "the saved blueprint is armed";
+            if (c.recordedType == 2044 || c.recordedType == 2051) {
+                int files = 0;
+                for (const auto& entry : std::filesystem::directory_iterator(WorkFile("")))
+                    if (CResRef(entry.path().stem().string().c_str()) == CResRef(saved.c_str())) ++files;
+                EXPECT_EQ(files, 1) << "one file of the blueprint in the work folder";
+                std::unique_ptr<TKRTemplate> written = NewBlueprintOfType(c.recordedType);
+                ASSERT_TRUE(written && written->Load(saved.c_str(), c.recordedType)) << saved;
+                const CExoString tag = c.recordedType == 2044 ? written->AsPlaceable()->Tag : written->AsStore()->Tag;
+                EXPECT_EQ(std::string(tag.Text() ? tag.Text() : ""), "KR_EDITED_TAG") << "the written file holds the edit";
+                EXPECT_NE(written->PaletteID, kNoPaletteCategory) << "filed under its category";
+            }
         } else {
             EXPECT_EQ(std::string(frame->PlacementResRef.Text()), c.resRef);
         }
@@ -298,8 +352,9 @@ TEST_F(BlueprintCommandsInFrame, TheGeneratorUpdatesNoPaletteAndMissingEditorsOp
     generator->SetData(nullptr);
     delete tree;
 
-    // A placeable, a waypoint and a store: no editor yet (the script fails on any form).
-    for (auto [standard, resRef] : {std::pair{pane->tvStandardPlaceables, "kr_chest001"},
+    // A door, a trigger and a waypoint: no editor yet (the script fails on any form).
+    for (auto [standard, resRef] : {std::pair{pane->tvStandardDoors, "kr_door_normal"},
+                                    std::pair{pane->tvStandardTriggers, "kr_trg_generic"},
                                     std::pair{pane->tvStandardWaypoints, "kr_wp_note"}}) {
         ModalScript script;
         TTreeNode* node = NodeOf(standard, resRef);
@@ -307,9 +362,8 @@ TEST_F(BlueprintCommandsInFrame, TheGeneratorUpdatesNoPaletteAndMissingEditorsOp
         EXPECT_EQ(frame->EditBlueprint(node, true, false), 0);
         EXPECT_EQ(std::string(frame->PlacementResRef.Text()), resRef) << "the node is still armed";
     }
-    EXPECT_FALSE(frame->HasBlueprintWizard(2051));
-    EXPECT_FALSE(frame->actWizardStore->Enabled());
-    EXPECT_FALSE(frame->actWizardPlot->Enabled()) << "the plot wizard comes with the plot manager";
+    for (uint16_t type : {2042, 2032, 2058}) EXPECT_FALSE(TfrmFrame::HasBlueprintEditor(type)) << type;
+    for (uint16_t type : {2043, 2044, 2050, 2051}) EXPECT_TRUE(TfrmFrame::HasBlueprintEditor(type)) << type;
 
     // Without an area nothing opens.
     frame->CloseAreaViewer(false);
@@ -413,6 +467,133 @@ TEST_F(BlueprintCommandsInFrame, TheWizardsFileTheirBlueprintsInTheCustomPalette
         EXPECT_EQ(frame->Caption().back() == u'*', finish);
     }
     EXPECT_TRUE(InWork("at_001.kss"));
+}
+
+// Picks the first category of a blueprint wizard's palette page that lets it go on.
+bool PickCategory(TdlgBlueprintWizard& w, Driver& d) {
+    for (int i = 0; i < w.tvPaletteSelector->Items().Count(); ++i) {
+        TTreeNode* node = w.tvPaletteSelector->Items().Item(i);
+        if (node->HasChildren()) continue;
+        node->MakeVisible();
+        d.SelectNode(node);
+        if (w.bNext->Enabled() || w.bFinish->Enabled()) return true;
+    }
+    return false;
+}
+
+// Goes through a new-blueprint wizard's pages as a designer would and finishes it; `launch`
+// is the wanted state of the box that opens the new blueprint's editor.
+void RunThroughWizard(TdlgBlueprintWizard& w, Driver& d, bool launch) {
+    for (int step = 0; step < 10; ++step) {
+        TTabSheet* page = w.pcSteps->ActivePage();
+        auto* encounter = dynamic_cast<TdlgEncounterWizard*>(&w);
+        auto* sound = dynamic_cast<TdlgSoundWizard*>(&w);
+        auto* trigger = dynamic_cast<TdlgTriggerWizard*>(&w);
+        auto* waypoint = dynamic_cast<TdlgWaypointWizard*>(&w);
+        if (page == w.tsPalette) {
+            ASSERT_TRUE(PickCategory(w, d)) << w.Name();
+            if (waypoint) {
+                if (waypoint->xbLaunchWaypointDialog->Checked() != launch) d.Click(waypoint->xbLaunchWaypointDialog);
+                d.Click(w.bFinish);
+                return;
+            }
+        } else if (page == w.tsName) {
+            // The sound wizard starts with the box ticked.
+            if (w.xbLaunchPropertiesDialog->Checked() != launch) d.Click(w.xbLaunchPropertiesDialog);
+            d.Click(w.bFinish);
+            return;
+        } else if (encounter && page == encounter->tsCreatureList) {
+            encounter->CreatureList.push_back(std::make_unique<TKREncounterCreature>(CResRef("kr_wayfarer"), false));
+            w.UpdateNextButton();
+        } else if (sound && page == sound->tsTiming) {
+            d.Click(sound->rbLooping);
+        } else if (sound && page == sound->tsPositioning) {
+            d.Click(sound->rbAreaWide);
+        } else if (sound && page == sound->tsWaveList) {
+            sound->lbWaves->Items().Add(u"kr_wind_loop");
+            w.UpdateNextButton();
+        } else if (trigger && page == trigger->tsType) {
+            d.ClickItem(trigger->lbTriggerType, 0);
+        } else if (waypoint && page == waypoint->tsBasic) {
+            d.Type(waypoint->eTag, u"PostA");
+            d.Pick(waypoint->cbAppearance, 0);
+        }
+        ASSERT_TRUE(w.bNext->Enabled()) << w.Name() << " on page " << w.GetCurrentPage();
+        d.Click(w.bNext);
+    }
+    ADD_FAILURE() << w.Name() << " did not finish";
+}
+
+// The seven new-blueprint wizards of the Wizards menu: each files its blueprint under the chosen
+// category of its custom palette and shows it there; the placeable opens in its editor when asked.
+TEST_F(BlueprintCommandsInFrame, TheSevenBlueprintWizardsFromTheWizardsMenu) {
+    struct Case {
+        TMenuItem* item;
+        TAction* action;
+        const char* form;
+        TTreeView* custom;
+        TToolButton* button;
+        uint16_t type;
+        bool launch;
+    };
+    const Case cases[] = {
+        {frame->miEncounterWizard, frame->actWizardEncounter, "dlgEncounterWizard", pane->tvCustomEncounters,
+         pane->tbEncounters, 2040, false},
+        {frame->miDoorWizard, frame->actWizardDoor, "dlgDoorWizard", pane->tvCustomDoors, pane->tbDoors, 2042, false},
+        {frame->miSoundWizard, frame->actWizardSound, "dlgSoundWizard", pane->tvCustomSounds, pane->tbSounds, 2035,
+         false},
+        {frame->miTriggerWizard, frame->actWizardTrigger, "dlgTriggerWizard", pane->tvCustomTriggers,
+         pane->tbTriggers, 2032, false},
+        {frame->miWaypointWizard, frame->actWizardWaypoint, "dlgWaypointWizard", pane->tvCustomWaypoints,
+         pane->tbWaypoints, 2058, false},
+        {frame->miPlaceableWizard, frame->actWizardPlaceable, "dlgPlaceableWizard", pane->tvCustomPlaceables,
+         pane->tbPlaceables, 2044, true},
+        {frame->miStoreWizard, frame->actWizardStore, "dlgStoreWizard", pane->tvCustomStores, pane->tbStores, 2051,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        ASSERT_TRUE(c.action->Enabled());
+        ASSERT_TRUE(c.item->Enabled());
+        pane->pcMain->SetActivePage(pane->tsStandard);
+        frame->SetModified(0);
+        CResRef made;
+        uint8_t category = kNoPaletteCategory;
+        bool preselected = true, editorOpened = false;
+        ModalScript script;
+        script.Form(c.form, Match::Any(), [&](TForm& form, Driver& d) {
+            auto& w = dynamic_cast<TdlgBlueprintWizard&>(form);
+            EXPECT_EQ(w.Owner(), frame);
+            preselected = w.tvPaletteSelector->Selected() != nullptr;
+            RunThroughWizard(w, d, c.launch);
+            made = w.NewResRef;
+            category = w.PaletteCategory;
+        });
+        if (c.launch)
+            script.Form("TdlgPlaceableEdit", Match::Any(), [&](TForm& form, Driver& d) {
+                auto& editor = static_cast<TdlgPlaceableEdit&>(form);
+                editorOpened = true;
+                EXPECT_EQ(CResRef(Ansi(editor.fraSituatedAdvanced1->eTemplate->Text()).c_str()), made);
+                d.Click(editor.bCancel);
+            });
+        driver.Choose(c.item);
+        script.VerifyAllUsed();
+        EXPECT_FALSE(preselected) << "the menu's wizard has no category preselected";
+        ASSERT_TRUE(made.IsSet());
+        EXPECT_NE(category, kNoPaletteCategory);
+        TTreeNode* node = NodeOf(c.custom, made.CopyToString().Text());
+        ASSERT_NE(node, nullptr) << made.CopyToString().Text();
+        EXPECT_EQ(NodeData(node)->ResourceType, c.type);
+        EXPECT_EQ(c.custom->Selected(), node);
+        std::unique_ptr<TKRTemplate> written = NewBlueprintOfType(c.type);
+        ASSERT_TRUE(written && written->Load(made.CopyToString().Text(), c.type)) << "the wizard wrote its file";
+        EXPECT_EQ(written->PaletteID, category);
+        EXPECT_EQ(pane->pcMain->ActivePage(), pane->tsCustom);
+        EXPECT_TRUE(c.button->Down());
+        EXPECT_EQ(pane->GetActiveTreeView(), c.custom);
+        EXPECT_EQ(frame->Caption().back(), u'*');
+        EXPECT_EQ(editorOpened, c.launch);
+    }
 }
 
 // Deleting module blueprints: the questions in order, the references they clear, the shadowed
@@ -692,7 +873,7 @@ TEST_F(BlueprintCommandsInFrame, TheSelectionFrameCreatesAndCopiesOnTheSpot) {
     EXPECT_EQ(select->tvStandard->Items().Count(), 0);
     EXPECT_FALSE(select->actNew->Enabled());
     select->SetBlueprintType(2044);
-    EXPECT_FALSE(select->actNew->Enabled()) << "no placeable wizard yet";
+    EXPECT_TRUE(select->actNew->Enabled()) << "the placeable wizard";
     delete form;
 }
 
@@ -819,6 +1000,29 @@ TEST_F(BlueprintCommandsInFrame, BlueprintEditScreen) {
         d.Click(static_cast<TdlgItemEdit&>(form).bCancel);
     });
     EXPECT_EQ(frame->EditBlueprint(blade, true, false), mrCancel);
+}
+
+// The main window with the Placeable Wizard opened from the Wizards menu, saved under Xvfb.
+TEST_F(BlueprintCommandsInFrame, BlueprintWizardScreen) {
+    if (!std::getenv("KRT_MAINWINDOW_XVFB")) GTEST_SKIP() << "runs under Xvfb only";
+    driver.ProcessMessages();
+    ModalScript script;
+    script.Form("dlgPlaceableWizard", Match::Any(), [&](TForm& form, Driver& d) {
+        auto& w = static_cast<TdlgPlaceableWizard&>(form);
+        ASSERT_TRUE(PickCategory(w, d));
+        for (int i = 0; i < 5; ++i) {
+            bool done = false;
+            if (Application->OnIdle) Application->OnIdle(Application, done);
+            d.ProcessMessages();
+        }
+        const plat::testkit::Image image = plat::testkit::GrabFromDisplay(frame);
+        ASSERT_GT(image.width, 0);
+        std::filesystem::create_directories(std::filesystem::path(KR_BLUEPRINTWIZARD_SCREENSHOT).parent_path());
+        EXPECT_TRUE(plat::testkit::SaveImage(image, KR_BLUEPRINTWIZARD_SCREENSHOT));
+        d.Click(w.bCancel);
+    });
+    driver.Choose(frame->miPlaceableWizard);
+    script.VerifyAllUsed();
 }
 
 }  // namespace

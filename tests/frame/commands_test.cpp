@@ -92,11 +92,15 @@ TEST_F(CommandsTest, ActionsWithoutHandlerStayDisabled) {
     frame->EnableModuleActions();
     frame->EnableBlueprintWizards(true);
     frame->EnablePreviewActions(true);
-    for (TAction* a : {frame->actWizardDoor, frame->actWindowSpeed, frame->actComputeStaticLighting}) {
+    for (TAction* a : {frame->actWindowSpeed, frame->actComputeStaticLighting}) {
         a->SetEnabled(true);
         EXPECT_FALSE(a->Enabled()) << a->Name();
     }
-    EXPECT_FALSE(frame->miDoorWizard->Enabled());
+    // Every blueprint wizard has its handler: its menu item follows the wizards' group.
+    for (TMenuItem* item : {frame->miEncounterWizard, frame->miDoorWizard, frame->miSoundWizard,
+                            frame->miTriggerWizard, frame->miWaypointWizard, frame->miPlaceableWizard,
+                            frame->miStoreWizard})
+        EXPECT_TRUE(item->Enabled()) << item->Name();
     // Taking the handler away turns the action and its clients off; installing it brings the
     // requested state back.
     EXPECT_TRUE(frame->miFileExport->Enabled());

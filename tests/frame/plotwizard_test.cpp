@@ -18,6 +18,10 @@
 #include "build/resourceselection.h"
 #include "build/restypeselector.h"
 #include "creature/dlgcreaturewizard.h"
+#include "dialogs/dlgblueprintwizards.h"
+#include "dialogs/dlgplaceableedit.h"
+#include "dialogs/frasituatedbasic.h"
+#include "objects/placeabletemplate.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
@@ -391,6 +395,39 @@ TEST_F(PlotWizardInFrame, PaneTreeMenuGroupsAndTheBlueprintQuestion) {
     EXPECT_EQ(groupExtras->Count(), 0);
     EXPECT_EQ(groupPlot->GetExtraCount(), 0);
 
+    // A group member that is a module blueprint: the palette's Delete asks "Remove Plot?" after
+    // its own question; No keeps the blueprint, Yes deletes it.
+    frame->fraPalettes->ReloadCustomPalettes();
+    script.Form("TdlgResourceSelection", Match::Any(), [](TForm& form, Driver& d) {
+        auto& chooser = static_cast<TdlgResourceSelection&>(form);
+        d.Click(chooser.tbPlaceables);
+        ChooseBlueprint(chooser, d, "kr_boulder_mod");
+    });
+    pane->tvMain->SetSelected(groupExtras);
+    pane->actAddToNonPlot->Execute();
+    ASSERT_EQ(groupPlot->GetExtraCount(), 1);
+    EXPECT_FALSE(pane->PlotsUsingBlueprint(CResRef("kr_boulder_mod"), 2044).IsEmpty());
+    TTreeNode* boulder = nullptr;
+    for (TTreeNode* n = palette->tvCustomPlaceables->Items().GetFirstNode(); n && !boulder; n = n->GetNext())
+        if (const auto* data = static_cast<const PaletteData*>(n->Data()); data && data->ResRef == CResRef("kr_boulder_mod"))
+            boulder = n;
+    ASSERT_NE(boulder, nullptr);
+    palette->pcMain->SetActivePage(palette->tsCustom);
+    palette->ClickKindButton(2044);
+    palette->SuppressSelection = 1;
+    palette->tvCustomPlaceables->SetSelected(boulder);
+    palette->SuppressSelection = 0;
+    ASSERT_EQ(palette->GetActiveTreeView(), palette->tvCustomPlaceables);
+    for (int answer : {IDNO, IDYES}) {
+        script.Box(Match::Exact(Tlk(67138)), Match::Exact(Tlk(58002)), IDYES);
+        script.Box(Match::Exact(u"Remove Plot?"), Match::Exact(Tlk(58002)), answer);
+        palette->miDeleteClick(nullptr);
+        script.VerifyAllUsed();
+        EXPECT_EQ(InWork("kr_boulder_mod.utp"), answer == IDNO);
+    }
+    pane->tvMain->SetSelected(groupExtras->getFirstChild());
+    pane->actDelete->Execute();
+
     // Groups are written at module save, named by the first free "_%dptm".
     std::FILE* taken = std::fopen((fs::path(Work()) / "_0ptm.ptm").c_str(), "wb");
     ASSERT_NE(taken, nullptr);
@@ -629,6 +666,107 @@ TEST_F(PlotWizardInFrame, CastAndPropsThroughTheCreatureAndItemWizards) {
     w->Free();
     EXPECT_FALSE(InWork("odalric.utc"));
     EXPECT_FALSE(InWork("errandblade.uti"));
+}
+
+// A placeable plot giver made through the placeable wizard and edited on a copy in the placeable
+// dialog, and a door extra made through the door wizard, none of them writing a file.
+TEST_F(PlotWizardInFrame, APlaceableThroughThePlaceableWizardAndItsDialog) {
+    StartShownWithSampleModule();
+    Open("kr_hollow");
+    auto* w = new TdlgPlotWizard(frame);
+    CResRef made, door;
+    ModalScript script;
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm&, Driver& u) {
+        u.Type(w->ePlotName, u"Chest errand");
+        u.Click(w->bNext);
+        script.Form("TdlgResTypeSelector", Match::Any(), [](TForm& form, Driver& s) {
+            auto& selector = static_cast<TdlgResTypeSelector&>(form);
+            selector.SelectType(2044);
+            s.Click(selector.OK);
+        });
+        script.Form("dlgPlaceableWizard", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& pw = static_cast<TdlgPlaceableWizard&>(form);
+            EXPECT_EQ(pw.Owner(), w);
+            EXPECT_FALSE(pw.SaveToWorkFolder);
+            EXPECT_FALSE(pw.xbLaunchPropertiesDialog->Visible());
+            EXPECT_EQ(pw.tvPaletteSelector->Selected(), nullptr) << "no category preselected";
+            TTreeNode* category = nullptr;
+            for (int i = 0; i < pw.tvPaletteSelector->Items().Count() && !category; ++i)
+                if (!pw.tvPaletteSelector->Items().Item(i)->HasChildren()) category = pw.tvPaletteSelector->Items().Item(i);
+            ASSERT_NE(category, nullptr);
+            ASSERT_TRUE(d.SelectNode(category));
+            d.Click(pw.bNext);
+            d.Focus(pw.eName);
+            pw.eName->UserReplaceText(u"Errand Chest");
+            d.Click(pw.bFinish);
+            made = pw.NewResRef;
+        });
+        u.Click(w->bCast_PlotGiver_New);
+        TKRTemplate* giver = w->Plot->GetPlotGiverTemplate();
+        ASSERT_NE(giver, nullptr);
+        ASSERT_NE(giver->AsPlaceable(), nullptr);
+        EXPECT_EQ(giver->AsPlaceable()->TemplateResRef, made);
+        EXPECT_EQ(w->sgCast_PlotGiver->Cells(0, 1), Tlk(6591));
+        EXPECT_EQ(w->sgCast_PlotGiver->Cells(1, 1), u"Errand Chest");
+        EXPECT_FALSE(w->Plot->GetPlotGiver()->CopyBlueprint);
+        EXPECT_TRUE(w->bNext->Enabled());
+        ASSERT_TRUE(w->bCast_PlotGiver_Edit->Enabled());
+
+        // Edit works on a copy in the placeable dialog, which writes nothing.
+        script.Form("TdlgPlaceableEdit", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& editor = static_cast<TdlgPlaceableEdit&>(form);
+            EXPECT_EQ(editor.Owner(), w);
+            EXPECT_FALSE(editor.WriteFlag);
+            EXPECT_EQ(editor.PaletteCategory, giver->PaletteID);
+            editor.fraSituatedBasic1->eTag->SetText(u"KR_PLOT_CHEST");
+            d.Click(editor.bOK);
+        });
+        u.Click(w->bCast_PlotGiver_Edit);
+        TKRTemplate* edited = w->Plot->GetPlotGiverTemplate();
+        ASSERT_NE(edited, nullptr);
+        ASSERT_NE(edited->AsPlaceable(), nullptr);
+        EXPECT_EQ(std::string(edited->AsPlaceable()->Tag.Text()), "KR_PLOT_CHEST");
+        EXPECT_EQ(edited->AsPlaceable()->TemplateResRef, made);
+        EXPECT_EQ(w->sgCast_PlotGiver->Cells(2, 1), u"KR_PLOT_CHEST");
+        EXPECT_TRUE(w->Modified);
+
+        // A door extra through the door wizard; its property dialog is not there, so no Edit.
+        u.Click(w->bNext);
+        u.Click(w->bNext);
+        ASSERT_EQ(w->CurrentPage(), pwExtras);
+        script.Form("TdlgResTypeSelector", Match::Any(), [](TForm& form, Driver& s) {
+            auto& selector = static_cast<TdlgResTypeSelector&>(form);
+            selector.SelectType(2042);
+            s.Click(selector.OK);
+        });
+        script.Form("dlgDoorWizard", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dw = static_cast<TdlgDoorWizard&>(form);
+            EXPECT_FALSE(dw.SaveToWorkFolder);
+            EXPECT_FALSE(dw.xbLaunchPropertiesDialog->Visible());
+            TTreeNode* category = nullptr;
+            for (int i = 0; i < dw.tvPaletteSelector->Items().Count() && !category; ++i)
+                if (!dw.tvPaletteSelector->Items().Item(i)->HasChildren()) category = dw.tvPaletteSelector->Items().Item(i);
+            ASSERT_NE(category, nullptr);
+            ASSERT_TRUE(d.SelectNode(category));
+            d.Click(dw.bNext);
+            d.Click(dw.bFinish);
+            door = dw.NewResRef;
+        });
+        u.Click(w->bCast_Extras_New);
+        ASSERT_EQ(w->Plot->GetExtraCount(), 1);
+        EXPECT_EQ(w->sgCast_Extras->Cells(0, 1), Tlk(62019));
+        w->sgCast_Extras->SetRow(1);
+        w->UpdateCastButtons();
+        EXPECT_FALSE(w->bCast_Extras_Edit->Enabled());
+        Discard(script, u, *w);
+    });
+    EXPECT_EQ(w->ShowModal(), mrCancel);
+    script.VerifyAllUsed();
+    w->Free();
+    ASSERT_TRUE(made.IsSet());
+    EXPECT_FALSE(InWork(std::string(made.CopyToString().Text()) + ".utp"));
+    ASSERT_TRUE(door.IsSet());
+    EXPECT_FALSE(InWork(std::string(door.CopyToString().Text()) + ".utd"));
 }
 
 // The wizard's cast page, its nodes page and the plot pane as pictures; run under Xvfb by

@@ -532,7 +532,9 @@ void TdlgPlaceableEdit::bOKClick(TObject*) {
     }
     TKRPlaceableTemplate& blueprint = *WorkingBlueprint;
     ControlsToPlaceable(&blueprint);
-    if ((CopyMode || NewBlueprint) &&
+    // A caller that clears the write flag keeps the values itself: no file of that name is
+    // touched, so a taken name is no reason to refuse.
+    if (WriteFlag && (CopyMode || NewBlueprint) &&
         blueprint_resref::RefuseTaken(this, blueprint.TemplateResRef, kPlaceableType)) {
         SetModalResult(mrNone);
         return;

@@ -365,6 +365,7 @@ public:
     plat::gl::Context* AreaShareContext() override;
     CResRef ModuleAcquireScript() override;
     void SetModuleAcquireScript(const CResRef& resRef) override;
+    DialogHost* ObjectDialogHost() override { return this; }
     void actOptionsExecute(TObject* sender);
     void actVerifyModuleExecute(TObject* sender);
     void actEditorConversationExecute(TObject* sender);
@@ -563,6 +564,13 @@ public:
     void BindBlueprintCommands();
     void actWizardItemExecute(TObject* sender);
     void actWizardCreatureExecute(TObject* sender);
+    void actWizardEncounterExecute(TObject* sender);
+    void actWizardDoorExecute(TObject* sender);
+    void actWizardSoundExecute(TObject* sender);
+    void actWizardTriggerExecute(TObject* sender);
+    void actWizardWaypointExecute(TObject* sender);
+    void actWizardPlaceableExecute(TObject* sender);
+    void actWizardStoreExecute(TObject* sender);
     void actWizardScriptExecute(TObject* sender);
     void actTemplateDeleteExecute(TObject* sender);
     // What the item dialogs' nested previews share their display lists with.

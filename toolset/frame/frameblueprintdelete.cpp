@@ -215,7 +215,7 @@ void TfraMainPalette::miDeleteClick(TObject*) {
     }
     if (!CheckDeletableName(data->ResRef)) return;
     if (Ask(this, kStrRefDeleteQuestion, MB_YESNO | MB_DEFBUTTON2 | MB_ICONWARNING) != IDYES) return;
-    // The plot question joins here once the plot manager is in the pane.
+    if (!ConfirmPlotBlueprintDelete(data->ResourceType, data->ResRef)) return;
     const CResRef resRef = data->ResRef;
     if (type == kItemType && !RemoveItemReferences(resRef)) return;
     if (type == kCreatureType && !RemoveCreatureReferences(resRef)) return;

@@ -7,7 +7,10 @@
 #include "build/hakpak.h"
 #include "creature/dlgcreatureedit.h"
 #include "dialogs/dlgencounteredit.h"
+#include "dialogs/dlgplaceableedit.h"
 #include "dialogs/dlgsoundedit.h"
+#include "dialogs/dlgstoreedit.h"
+#include "dialogs/frasituatedadvanced.h"
 #include "exobase/exolocstring.h"
 #include "frame/frame.h"
 #include "frame/framainpalette.h"
@@ -16,7 +19,11 @@
 #include "item/dlgitemgeneratoredit.h"
 #include "objects/creaturetemplate.h"
 #include "objects/encountertemplate.h"
+#include "objects/gitfile.h"
+#include "objects/placeableinstance.h"
+#include "objects/placeabletemplate.h"
 #include "objects/soundtemplate.h"
+#include "objects/storetemplate.h"
 #include "services/toolsetglobals.h"
 #include "viewer/viewerarea.h"
 
@@ -133,6 +140,43 @@ EditOutcome EditSound(const EditRequest& r) {
     return out;
 }
 
+EditOutcome EditPlaceable(const EditRequest& r) {
+    std::unique_ptr<TdlgPlaceableEdit> editor(new TdlgPlaceableEdit(&r.Frame, TKRContainer::kBlueprintForm, r.Copy,
+                                                                    nullptr, r.Data.ResRef, r.Viewer.GLContext));
+    editor->SetHost(&r.Frame);
+    editor->SetContainerForm(TKRContainer::kBlueprintForm);
+    std::vector<TKRPlaceableInstance*> placed;
+    if (TGITFile* file = r.Viewer.GetInstanceFile())
+        for (const auto& object : file->PlaceableList)
+            if (TKRPlaceableInstance* placeable = object ? object->AsPlaceable() : nullptr) placed.push_back(placeable);
+    editor->SetInstances(r.Viewer.GetInstanceFile(), placed);
+    HideOnShow(*editor, editor->fraSituatedAdvanced1->bUpdateInstancesInArea, r.HideUpdateInstances);
+    EditOutcome out;
+    out.ModalResult = editor->ShowModal();
+    out.InstancesUpdated = editor->InstancesUpdated();
+    out.Category = editor->PaletteCategory;
+    if (const TKRPlaceableTemplate* saved = editor->WorkingBlueprint.get()) {
+        out.ResRef = saved->TemplateResRef;
+        out.Name = saved->LocName;
+    }
+    if (editor->BlueprintResRef.IsSet()) out.ResRef = editor->BlueprintResRef;
+    return out;
+}
+
+EditOutcome EditStore(const EditRequest& r) {
+    std::unique_ptr<TdlgStoreEdit> editor(new TdlgStoreEdit(&r.Frame, false, r.Copy, nullptr));
+    editor->CheckResRef(r.Data.ResRef, 1);
+    editor->SetInstance(r.Viewer.GetInstanceFile());
+    HideOnShow(*editor, editor->bUpdateInstancesInArea, r.HideUpdateInstances);
+    EditOutcome out;
+    out.ModalResult = editor->ShowModal();
+    out.InstancesUpdated = editor->IsModified();
+    out.ResRef = editor->BlueprintResRef;
+    out.Category = editor->PaletteCategory;
+    if (const TKRStoreTemplate* saved = editor->SavedTemplate.get()) out.Name = saved->LocName;
+    return out;
+}
+
 EditOutcome EditItemGenerator(const EditRequest& r) {
     std::unique_ptr<TdlgItemGeneratorEdit> editor(new TdlgItemGeneratorEdit(&r.Frame, false, r.Copy));
     editor->SetResType(r.Data.ResourceType == kItemGeneratorDefaultType ? kItemGeneratorDefaultType
@@ -163,8 +207,8 @@ constexpr EditorKind kEditorKinds[] = {
     {{2034, 2035}, EditSound, 14, 2035, false, false},
     {{2031, 2032}, nullptr, 15, 2032, false, true},  // trigger editor: not handled yet
     {{2058, 2058}, nullptr, 16, 2058, false, false},  // waypoint editor: not handled yet
-    {{2043, 2044}, nullptr, 17, 2044, true, true},   // placeable editor: not handled yet
-    {{2050, 2051}, nullptr, 18, 2051, false, true},  // store editor: not handled yet
+    {{2043, 2044}, EditPlaceable, 17, 2044, true, true},
+    {{2050, 2051}, EditStore, 18, 2051, false, true},
     {{kItemGeneratorDefaultType, kItemGeneratorType}, EditItemGenerator, 0, 0, false, false},
 };
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "creature/dlgcreaturewizard.h"
+#include "dialogs/dlgblueprintwizards.h"
 #include "dlgscriptwizard.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -56,6 +57,27 @@ WizardOutcome RunCreatureWizard(TfrmFrame& frame, uint8_t category, TTreeNode*) 
     return out;
 }
 
+// The door, encounter, placeable, sound, store, trigger and waypoint wizards. The door and
+// placeable previews share their display lists with the area view; the encounter wizard copies
+// the creature palettes of the main window.
+WizardOutcome RunNewBlueprintWizard(TfrmFrame& frame, uint16_t type, uint8_t category) {
+    void* context = (type == 2042 || type == 2044) && frame.AreaViewer ? frame.AreaViewer->GLContext : nullptr;
+    TdlgBlueprintWizard* wizard = NewBlueprintWizard(&frame, type, category, &frame, context);
+    WizardOutcome out;
+    if (wizard == nullptr) return out;
+    out.Ok = wizard->ShowModal() == mrOk;
+    out.ResRef = wizard->NewResRef;
+    out.Category = wizard->PaletteCategory;
+    out.LaunchEditor = wizard->GetLaunchProperties();
+    wizard->Free();
+    return out;
+}
+
+template <uint16_t Type>
+WizardOutcome RunKindWizard(TfrmFrame& frame, uint8_t category, TTreeNode*) {
+    return RunNewBlueprintWizard(frame, Type, category);
+}
+
 // The wizards by kind. An entry without a runner is a kind whose wizard is not in the program
 // yet: its command keeps no handler (and so stays disabled) and the palette's New does nothing.
 struct WizardKind {
@@ -66,13 +88,10 @@ struct WizardKind {
 };
 constexpr WizardKind kWizardKinds[] = {
     {2025, RunItemWizard, true},     {2027, RunCreatureWizard, false},
-    {2040, nullptr, true},           // encounter wizard: not handled yet
-    {2042, nullptr, false},          // door wizard: not handled yet
-    {2035, nullptr, true},           // sound wizard: not handled yet
-    {2032, nullptr, true},           // trigger wizard: not handled yet
-    {2058, nullptr, true},           // waypoint wizard: not handled yet
-    {2044, nullptr, false},          // placeable wizard: not handled yet
-    {2051, nullptr, true},           // merchant wizard: not handled yet
+    {2040, RunKindWizard<2040>, true}, {2042, RunKindWizard<2042>, false},
+    {2035, RunKindWizard<2035>, true}, {2032, RunKindWizard<2032>, true},
+    {2058, RunKindWizard<2058>, true}, {2044, RunKindWizard<2044>, false},
+    {2051, RunKindWizard<2051>, true},
 };
 
 const WizardKind* WizardKindOf(uint16_t type) {
@@ -107,7 +126,8 @@ bool TfrmFrame::RunBlueprintWizard(uint16_t resourceType, uint8_t category, TTre
         request.ResourceType = palette->ResourceType;
         SetModified(1);
         if (fraPalettes) fraPalettes->UpdateBlueprintNode(request);
-        if (out.LaunchEditor && fraPalettes) {
+        // Kinds whose editor is not in the program yet open nothing.
+        if (out.LaunchEditor && fraPalettes && HasBlueprintEditor(resourceType)) {
             TTreeView* tree = fraPalettes->GetTreeView(palette->CustomIndex);
             if (TTreeNode* selected = tree ? tree->Selected() : nullptr) EditBlueprint(selected, false, false);
         }
@@ -123,6 +143,13 @@ bool TfrmFrame::RunBlueprintWizard(uint16_t resourceType, uint8_t category, TTre
 
 void TfrmFrame::actWizardItemExecute(TObject*) { RunBlueprintWizard(2025, kNoPaletteCategory); }
 void TfrmFrame::actWizardCreatureExecute(TObject*) { RunBlueprintWizard(2027, kNoPaletteCategory); }
+void TfrmFrame::actWizardEncounterExecute(TObject*) { RunBlueprintWizard(2040, kNoPaletteCategory); }
+void TfrmFrame::actWizardDoorExecute(TObject*) { RunBlueprintWizard(2042, kNoPaletteCategory); }
+void TfrmFrame::actWizardSoundExecute(TObject*) { RunBlueprintWizard(2035, kNoPaletteCategory); }
+void TfrmFrame::actWizardTriggerExecute(TObject*) { RunBlueprintWizard(2032, kNoPaletteCategory); }
+void TfrmFrame::actWizardWaypointExecute(TObject*) { RunBlueprintWizard(2058, kNoPaletteCategory); }
+void TfrmFrame::actWizardPlaceableExecute(TObject*) { RunBlueprintWizard(2044, kNoPaletteCategory); }
+void TfrmFrame::actWizardStoreExecute(TObject*) { RunBlueprintWizard(2051, kNoPaletteCategory); }
 
 void TfrmFrame::actWizardScriptExecute(TObject*) {
     std::unique_ptr<TdlgScriptWizard> wizard(new TdlgScriptWizard(this));
@@ -160,8 +187,14 @@ void TfrmFrame::actTemplateDeleteExecute(TObject*) {
 void TfrmFrame::BindBlueprintCommands() {
     actWizardItem->SetOnExecute([this](TObject* s) { actWizardItemExecute(s); });
     actWizardCreature->SetOnExecute([this](TObject* s) { actWizardCreatureExecute(s); });
+    actWizardEncounter->SetOnExecute([this](TObject* s) { actWizardEncounterExecute(s); });
+    actWizardDoor->SetOnExecute([this](TObject* s) { actWizardDoorExecute(s); });
+    actWizardSound->SetOnExecute([this](TObject* s) { actWizardSoundExecute(s); });
+    actWizardTrigger->SetOnExecute([this](TObject* s) { actWizardTriggerExecute(s); });
+    actWizardWaypoint->SetOnExecute([this](TObject* s) { actWizardWaypointExecute(s); });
+    actWizardPlaceable->SetOnExecute([this](TObject* s) { actWizardPlaceableExecute(s); });
+    actWizardStore->SetOnExecute([this](TObject* s) { actWizardStoreExecute(s); });
     actWizardScript->SetOnExecute([this](TObject* s) { actWizardScriptExecute(s); });
     actTemplateDelete->SetOnExecute([this](TObject* s) { actTemplateDeleteExecute(s); });
-    // The encounter, door, sound, trigger, waypoint, placeable and merchant wizards are installed
-    // here when they come; the Plot Wizard comes with the plot manager.
+    // The Plot Wizard comes with the plot pane (InstallPlotPane).
 }

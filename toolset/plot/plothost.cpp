@@ -20,4 +20,6 @@ void SetModuleAcquireScript(const CResRef& resRef) {
     if (g_pPlotHost) g_pPlotHost->SetModuleAcquireScript(resRef);
 }
 
+DialogHost* ObjectDialogHost() { return g_pPlotHost ? g_pPlotHost->ObjectDialogHost() : nullptr; }
+
 }  // namespace plothost

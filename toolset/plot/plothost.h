@@ -5,6 +5,7 @@
 #include "exobase/exostring.h"
 
 namespace plat::gl { class Context; }
+class DialogHost;
 
 class PlotHost {
 public:
@@ -19,6 +20,9 @@ public:
     // The open module's item-acquired script ("Mod_OnAcquirItem"); empty without a module.
     virtual CResRef ModuleAcquireScript() { return CResRef(); }
     virtual void SetModuleAcquireScript(const CResRef&) {}
+    // What the object dialogs opened for a plot ask of the main window (their conversation and
+    // inventory editors); null without one.
+    virtual DialogHost* ObjectDialogHost() { return nullptr; }
 };
 
 // The main window; null without one.
@@ -31,4 +35,5 @@ void RestoreIdleHandler();
 plat::gl::Context* AreaShareContext();
 CResRef ModuleAcquireScript();
 void SetModuleAcquireScript(const CResRef& resRef);
+DialogHost* ObjectDialogHost();
 }  // namespace plothost

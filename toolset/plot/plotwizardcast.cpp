@@ -9,6 +9,8 @@
 #include "build/restypeselector.h"
 #include "creature/dlgcreatureedit.h"
 #include "creature/dlgcreaturewizard.h"
+#include "dialogs/dlgblueprintwizards.h"
+#include "dialogs/dlgplaceableedit.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "item/dlgitemedit.h"
@@ -80,7 +82,8 @@ TPlotBlueprintDialogs& TdlgPlotWizard::BlueprintDialogs() {
     return InstalledDialogs() ? *InstalledDialogs() : RealDialogs();
 }
 
-bool TPlotBlueprintDialogs::CanEdit(uint16_t type) const { return type == 2027 || type == 2025; }
+// Doors (2042) have no property editor here yet.
+bool TPlotBlueprintDialogs::CanEdit(uint16_t type) const { return type == 2027 || type == 2025 || type == 2044; }
 
 TKRTemplate* TPlotBlueprintDialogs::NewBlueprint(TdlgPlotWizard& owner, uint16_t type) {
     TKRTemplate* made = nullptr;
@@ -100,8 +103,28 @@ TKRTemplate* TPlotBlueprintDialogs::NewBlueprint(TdlgPlotWizard& owner, uint16_t
             if (wizard->CreateItem(item.get())) made = item.release();
         }
         wizard->Free();
+    } else if (type == 2042 || type == 2044) {
+        // The door and placeable wizards build the blueprint without writing it; the plot keeps it.
+        void* context = plothost::AreaShareContext();
+        TdlgBlueprintWizard* base = nullptr;
+        if (type == 2042) {
+            auto* wizard = new TdlgDoorWizard(&owner, context, kNoPaletteId);
+            wizard->SaveToWorkFolder = false;
+            base = wizard;
+        } else {
+            auto* wizard = new TdlgPlaceableWizard(&owner, context, kNoPaletteId);
+            wizard->SaveToWorkFolder = false;
+            base = wizard;
+        }
+        base->xbLaunchPropertiesDialog->SetVisible(false);
+        if (base->ShowModal() == mrOk) {
+            if (auto* door = dynamic_cast<TdlgDoorWizard*>(base))
+                made = door->TakeTemplate().release();
+            else if (auto* placeable = dynamic_cast<TdlgPlaceableWizard*>(base))
+                made = placeable->TakeTemplate().release();
+        }
+        base->Free();
     } else {
-        // Doors (2042) and placeables (2044): their wizards are not wired here yet; not handled.
         return nullptr;
     }
     plothost::RestoreIdleHandler();
@@ -134,8 +157,26 @@ TKRTemplate* TPlotBlueprintDialogs::EditCopy(TdlgPlotWizard& owner, TKRTemplate*
         }
         editor->SetTemplate(nullptr);
         editor->Free();
+    } else if (TKRPlaceableTemplate* placeable = blueprint ? blueprint->AsPlaceable() : nullptr) {
+        // A new-blueprint dialog filled from the plot's placeable; with its write flag clear OK
+        // writes nothing and the values are read back into a new blueprint.
+        auto* editor = new TdlgPlaceableEdit(&owner, TKRContainer::kBlueprintForm, false, nullptr, CResRef(),
+                                             plothost::AreaShareContext());
+        editor->WriteFlag = false;
+        editor->SetHost(plothost::ObjectDialogHost());
+        editor->PlaceableToControls(placeable);
+        editor->SetPaletteCategoryFromTemplate(*placeable);
+        if (editor->ShowModal() == mrOk) {
+            auto copy = std::make_unique<TKRPlaceableTemplate>();
+            // Fields the dialog does not show stay as the plot had them.
+            copy->Assign(*placeable);
+            editor->ControlsToPlaceable(copy.get());
+            copy->PaletteID = editor->PaletteCategory;
+            edited = copy.release();
+        }
+        editor->Free();
     } else {
-        // Doors and placeables: their property editors are not wired here yet; not handled.
+        // Doors: their property editor is not wired here yet; not handled.
         return nullptr;
     }
     plothost::RestoreIdleHandler();
