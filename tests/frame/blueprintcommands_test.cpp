@@ -249,6 +249,12 @@ TEST_F(BlueprintCommandsInFrame, EditAndEditCopyOpenTheEditorOfTheKind) {
          pane->tvCustomStores, 2051},
         {"store edit, update button hidden", pane->tvStandardStores, "kr_store001", false, true, false,
          "dlgStoreEdit", nullptr, nullptr, 0},
+        {"trigger copy", pane->tvStandardTriggers, "kr_trg_generic", true, false, true, "dlgTriggerEdit", nullptr,
+         pane->tvCustomTriggers, 2032},
+        {"trigger edit, update button hidden", pane->tvStandardTriggers, "kr_trg_transit", false, true, false,
+         "dlgTriggerEdit", nullptr, nullptr, 0},
+        {"waypoint copy", pane->tvStandardWaypoints, "kr_wp_note", true, false, true, "dlgWaypointEdit", nullptr,
+         pane->tvCustomWaypoints, 2058},
     };
     // The module's own placeables in the custom tree.
     pane->ReloadCustomPalettes();
@@ -269,7 +275,7 @@ TEST_F(BlueprintCommandsInFrame, EditAndEditCopyOpenTheEditorOfTheKind) {
             ASSERT_NE(update, nullptr);
             updateShown = update->Visible();
             ambientDuring = viewer->AmbientOn;
-            for (const char* box : {"eResRef", "eTemplateResRef", "eTemplate"})
+            for (const char* box : {"eResRef", "eTemplateResRef", "eTemplate", "eTemplateName"})
                 if (auto* edit = dynamic_cast<TEdit*>(FindDeep(&form, box))) {
                     resRefEditable = !edit->ReadOnly();
                     proposed = CExoString(Ansi(edit->Text()).c_str());
@@ -352,18 +358,17 @@ TEST_F(BlueprintCommandsInFrame, TheGeneratorUpdatesNoPaletteAndMissingEditorsOp
     generator->SetData(nullptr);
     delete tree;
 
-    // A door, a trigger and a waypoint: no editor yet (the script fails on any form).
-    for (auto [standard, resRef] : {std::pair{pane->tvStandardDoors, "kr_door_normal"},
-                                    std::pair{pane->tvStandardTriggers, "kr_trg_generic"},
-                                    std::pair{pane->tvStandardWaypoints, "kr_wp_note"}}) {
+    // A door: no editor yet (the script fails on any form).
+    for (auto [standard, resRef] : {std::pair{pane->tvStandardDoors, "kr_door_normal"}}) {
         ModalScript script;
         TTreeNode* node = NodeOf(standard, resRef);
         ASSERT_NE(node, nullptr) << resRef;
         EXPECT_EQ(frame->EditBlueprint(node, true, false), 0);
         EXPECT_EQ(std::string(frame->PlacementResRef.Text()), resRef) << "the node is still armed";
     }
-    for (uint16_t type : {2042, 2032, 2058}) EXPECT_FALSE(TfrmFrame::HasBlueprintEditor(type)) << type;
-    for (uint16_t type : {2043, 2044, 2050, 2051}) EXPECT_TRUE(TfrmFrame::HasBlueprintEditor(type)) << type;
+    EXPECT_FALSE(TfrmFrame::HasBlueprintEditor(2042));
+    for (uint16_t type : {2031, 2032, 2058, 2043, 2044, 2050, 2051})
+        EXPECT_TRUE(TfrmFrame::HasBlueprintEditor(type)) << type;
 
     // Without an area nothing opens.
     frame->CloseAreaViewer(false);

@@ -10,6 +10,8 @@
 #include "dialogs/dlgplaceableedit.h"
 #include "dialogs/dlgsoundedit.h"
 #include "dialogs/dlgstoreedit.h"
+#include "dialogs/dlgtriggeredit.h"
+#include "dialogs/dlgwaypointedit.h"
 #include "dialogs/frasituatedadvanced.h"
 #include "exobase/exolocstring.h"
 #include "frame/frame.h"
@@ -24,6 +26,7 @@
 #include "objects/placeabletemplate.h"
 #include "objects/soundtemplate.h"
 #include "objects/storetemplate.h"
+#include "services/locedit.h"
 #include "services/toolsetglobals.h"
 #include "viewer/viewerarea.h"
 
@@ -177,6 +180,41 @@ EditOutcome EditStore(const EditRequest& r) {
     return out;
 }
 
+// The trigger dialog keeps the open area's name for the area transition dialog it opens.
+CExoString AreaName(TfrmViewerArea& viewer) {
+    TArea* area = viewer.GetArea();
+    return area != nullptr ? area->ResRef.CopyToString() : CExoString();
+}
+
+EditOutcome EditTrigger(const EditRequest& r) {
+    std::unique_ptr<TdlgTriggerEdit> editor(new TdlgTriggerEdit(&r.Frame, r.Viewer.GLContext, AreaName(r.Viewer),
+                                                                r.Data.ResRef, nullptr, r.Copy ? 1 : 0));
+    editor->SetResourceDirectory(WorkFolder());
+    HideOnShow(*editor, editor->bUpdateInstancesInArea, r.HideUpdateInstances);
+    EditOutcome out;
+    out.ModalResult = editor->ShowModal();
+    out.InstancesUpdated = editor->InstancesUpdated();
+    out.ResRef = editor->ResRef;
+    out.Category = editor->PaletteCategory;
+    out.Name = editor->LocNameEdit->LocString;
+    return out;
+}
+
+EditOutcome EditWaypoint(const EditRequest& r) {
+    std::unique_ptr<TdlgWaypointEdit> editor(new TdlgWaypointEdit(&r.Frame, r.Copy ? 1 : 0, nullptr));
+    editor->SetResourceDirectory(WorkFolder());
+    editor->LoadBlueprint(r.Data.ResRef);
+    editor->SetInstance(r.Viewer.GetInstanceFile());
+    HideOnShow(*editor, editor->bUpdateInstancesInArea, r.HideUpdateInstances);
+    EditOutcome out;
+    out.ModalResult = editor->ShowModal();
+    out.InstancesUpdated = editor->InstancesUpdated();
+    out.ResRef = editor->ResRef;
+    out.Category = editor->PaletteCategory;
+    out.Name = editor->LocNameEdit->LocString;
+    return out;
+}
+
 EditOutcome EditItemGenerator(const EditRequest& r) {
     std::unique_ptr<TdlgItemGeneratorEdit> editor(new TdlgItemGeneratorEdit(&r.Frame, false, r.Copy));
     editor->SetResType(r.Data.ResourceType == kItemGeneratorDefaultType ? kItemGeneratorDefaultType
@@ -205,8 +243,8 @@ constexpr EditorKind kEditorKinds[] = {
     {{2039, 2040}, EditEncounter, 12, 2040, false, false},
     {{2041, 2042}, nullptr, 13, 2042, true, true},   // door editor: not handled yet
     {{2034, 2035}, EditSound, 14, 2035, false, false},
-    {{2031, 2032}, nullptr, 15, 2032, false, true},  // trigger editor: not handled yet
-    {{2058, 2058}, nullptr, 16, 2058, false, false},  // waypoint editor: not handled yet
+    {{2031, 2032}, EditTrigger, 15, 2032, false, true},
+    {{2058, 2058}, EditWaypoint, 16, 2058, false, false},
     {{2043, 2044}, EditPlaceable, 17, 2044, true, true},
     {{2050, 2051}, EditStore, 18, 2051, false, true},
     {{kItemGeneratorDefaultType, kItemGeneratorType}, EditItemGenerator, 0, 0, false, false},
