@@ -276,6 +276,26 @@ TEST_F(DoorDialogInFrame, WithTheWriteFlagClearedOkWritesNothing) {
     dlg->Free();
 }
 
+TEST_F(DoorDialogInFrame, AFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen) {
+    // A folder in the file's place: the write fails whoever runs the test.
+    std::filesystem::create_directory(WorkFile("brokendoor.UTD"));
+    RecordingDoorEdit* dlg = Make(false, nullptr, "");
+    dlg->SetPaletteCategory(0);
+    ModalScript script;
+    script.Form("dlgDoorEdit", Match::Any(), [&](TForm&, Driver& d) {
+        dlg->fraSituatedAdvanced1->eTemplate->SetText(u"brokendoor");
+        d.Click(dlg->bOK);
+        EXPECT_TRUE(dlg->Visible());
+        EXPECT_FALSE(dlg->BlueprintResRef.IsSet());
+        d.Click(dlg->bCancel);
+    });
+    script.Box(Match::Any(), Match::Exact(Tlk(8130)), IDOK);
+    EXPECT_EQ(dlg->ShowModal(), mrCancel);
+    script.VerifyAllUsed();
+    dlg->Free();
+    EXPECT_TRUE(std::filesystem::is_directory(WorkFile("brokendoor.UTD")));
+}
+
 TEST_F(DoorDialogInFrame, TheDoorTypesOfATilesetAndTheGenericDoors) {
     struct Case {
         const char* tileSet;
