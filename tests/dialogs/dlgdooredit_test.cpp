@@ -296,6 +296,48 @@ TEST_F(DoorDialogInFrame, AFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpe
     EXPECT_TRUE(std::filesystem::is_directory(WorkFile("brokendoor.UTD")));
 }
 
+TEST_F(DoorDialogInFrame, SeveralDoorsShowWhatTheyShareAndTakeOnlyWhatIsSet) {
+    TKRDoorInstance doors[2];
+    for (TKRDoorInstance& door : doors) {
+        door.Appearance = 0;
+        door.LinkedToFlags = 1;
+        door.LoadScreenID = 3;
+    }
+    doors[0].GenericType = 0;
+    doors[1].GenericType = 1;
+    doors[0].LinkedTo = CExoString("KR_A");
+    doors[1].LinkedTo = CExoString("KR_B");
+    doors[1].LinkedToFlags = 2;
+    RecordingDoorEdit* dlg = Make(false, &doors[0], "");
+    dlg->SetInstances(nullptr, {&doors[1]});
+    dlg->DoorsToControls(&doors[0]);
+    EXPECT_EQ(dlg->SelectedAppearance(), 0);  // shared
+    EXPECT_EQ(dlg->SelectedGenericType(), -1);
+    EXPECT_TRUE(dlg->eLinkedTo->Text().empty());
+    EXPECT_FALSE(dlg->rbLinkedToNothing->Checked() || dlg->rbLinkedToDoor->Checked() ||
+                 dlg->rbLinkedToWaypoint->Checked());
+    EXPECT_EQ(dlg->LoadScreenRow(), 3);
+    // Nothing set beyond the shared appearance: each door keeps its own values.
+    dlg->ControlsToDoors(&doors[0]);
+    EXPECT_EQ(doors[1].GenericType, 1u);
+    EXPECT_STREQ(doors[0].LinkedTo.Text(), "KR_A");
+    EXPECT_STREQ(doors[1].LinkedTo.Text(), "KR_B");
+    EXPECT_EQ(doors[0].LinkedToFlags, 1);
+    EXPECT_EQ(doors[1].LinkedToFlags, 2);
+    // What is set goes into every door.
+    dlg->eLinkedTo->SetText(u"KR_HOLLOW_DOOR");
+    dlg->rbLinkedToWaypoint->SetChecked(true);
+    dlg->cbGenericType->SetItemIndex(ItemOf(dlg->cbGenericType, 2));
+    dlg->ControlsToDoors(&doors[0]);
+    for (TKRDoorInstance& door : doors) {
+        EXPECT_STREQ(door.LinkedTo.Text(), "KR_HOLLOW_DOOR");
+        EXPECT_EQ(door.LinkedToFlags, 2);
+        EXPECT_EQ(door.GenericType, 2u);
+        EXPECT_EQ(door.LoadScreenID, 3);
+    }
+    dlg->Free();
+}
+
 TEST_F(DoorDialogInFrame, TheDoorTypesOfATilesetAndTheGenericDoors) {
     struct Case {
         const char* tileSet;
