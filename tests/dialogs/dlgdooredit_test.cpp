@@ -525,10 +525,26 @@ TEST_F(DoorDialogInFrame, SetupAreaTransitionHandsOverACopyAndTakesTheLinkBack) 
     EXPECT_TRUE(blueprint->rbLinkedToWaypoint->Checked());
     blueprint->Free();
 
-    // While the transition dialog is not available the button stays disabled.
+    // The real button opens the area transition dialog on the open area; its Cancel keeps the
+    // controls.
     TdlgDoorEdit* plain = new TdlgDoorEdit(frame, false, door, CResRef(), CExoString("tsample"), nullptr);
+    plain->SetHost(frame);
     plain->Show();
-    EXPECT_FALSE(plain->bSetupAreaTransition->Enabled());
+    ASSERT_TRUE(plain->bSetupAreaTransition->Enabled());
+    driver.SelectTab(plain->pcProperties, plain->tsAreaTransition);
+    driver.Click(plain->rbLinkedToDoor);
+    driver.Paste(plain->eLinkedTo, u"KR_OLD_TARGET");
+    bool shown = false;
+    {
+        ModalScript script;
+        script.Form("dlgAreaTransition", Match::Any(), [&](TForm& form, Driver& d) {
+            shown = true;
+            d.Click(static_cast<TControl*>(form.FindComponent("bCancel")));
+        });
+        driver.Click(plain->bSetupAreaTransition);
+    }
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(plain->eLinkedTo->Text(), u"KR_OLD_TARGET");
     plain->Free();
 }
 

@@ -4,10 +4,12 @@
 
 #include "build/reseditor.h"
 #include "dialogs/blueprintresref.h"
+#include "dialogs/dlgareatransition.h"
 #include "dialogs/frasituatedadvanced.h"
 #include "dialogs/frasituatedbasic.h"
 #include "dialogs/frasituatedscripts.h"
 #include "dialogs/situatedframes_internal.h"
+#include "dialogs/transitionscript.h"
 #include "exobase/c2da.h"
 #include "exobase/exoresman.h"
 #include "frame/palette/dlgpalettechooser.h"
@@ -594,18 +596,15 @@ void TdlgDoorEdit::bSetupAreaTransitionClick(TObject*) {
     CheckLinkKind(copy.LinkedToFlags);
 }
 
-// Left for the area transition dialog, which is not part of the editor yet.
-bool TdlgDoorEdit::AreaTransitionAvailable() const { return false; }
+bool TdlgDoorEdit::AreaTransitionAvailable() const { return true; }
 
 bool TdlgDoorEdit::RunAreaTransition(TKRDoorInstance& source, TKRDoorInstance* placed, bool oneWay) {
-    (void)source, (void)placed, (void)oneWay;
-    return false;
+    std::unique_ptr<TdlgAreaTransition> dialog(new TdlgAreaTransition(this, GetHost(), placed, &source, ShareContext));
+    if (oneWay) dialog->SetOneWay(true);
+    return dialog->ShowModal() == mrOk;
 }
 
-CResRef TdlgDoorEdit::MakeTransitionScript(const CExoString& tag) {
-    (void)tag;
-    return CResRef();
-}
+CResRef TdlgDoorEdit::MakeTransitionScript(const CExoString& tag) { return CreateTransitionScript(this, GetHost(), tag); }
 
 void TdlgDoorEdit::RunInstanceUpdater(TKRDoorInstance& prototype, TGITFile* openArea) {
     TKRInstanceUpdater updater(this);
