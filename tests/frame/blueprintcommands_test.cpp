@@ -255,6 +255,8 @@ TEST_F(BlueprintCommandsInFrame, EditAndEditCopyOpenTheEditorOfTheKind) {
          "dlgTriggerEdit", nullptr, nullptr, 0},
         {"waypoint copy", pane->tvStandardWaypoints, "kr_wp_note", true, false, true, "dlgWaypointEdit", nullptr,
          pane->tvCustomWaypoints, 2058},
+        {"door copy", pane->tvStandardDoors, "kr_door_normal", true, false, true, "TdlgDoorEdit", nullptr,
+         pane->tvCustomDoors, 2042},
     };
     // The module's own placeables in the custom tree.
     pane->ReloadCustomPalettes();
@@ -358,16 +360,7 @@ TEST_F(BlueprintCommandsInFrame, TheGeneratorUpdatesNoPaletteAndMissingEditorsOp
     generator->SetData(nullptr);
     delete tree;
 
-    // A door: no editor yet (the script fails on any form).
-    for (auto [standard, resRef] : {std::pair{pane->tvStandardDoors, "kr_door_normal"}}) {
-        ModalScript script;
-        TTreeNode* node = NodeOf(standard, resRef);
-        ASSERT_NE(node, nullptr) << resRef;
-        EXPECT_EQ(frame->EditBlueprint(node, true, false), 0);
-        EXPECT_EQ(std::string(frame->PlacementResRef.Text()), resRef) << "the node is still armed";
-    }
-    EXPECT_FALSE(TfrmFrame::HasBlueprintEditor(2042));
-    for (uint16_t type : {2031, 2032, 2058, 2043, 2044, 2050, 2051})
+    for (uint16_t type : {2041, 2042, 2031, 2032, 2058, 2043, 2044, 2050, 2051})
         EXPECT_TRUE(TfrmFrame::HasBlueprintEditor(type)) << type;
 
     // Without an area nothing opens.

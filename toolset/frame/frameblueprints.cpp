@@ -6,6 +6,7 @@
 
 #include "build/hakpak.h"
 #include "creature/dlgcreatureedit.h"
+#include "dialogs/dlgdooredit.h"
 #include "dialogs/dlgencounteredit.h"
 #include "dialogs/dlgplaceableedit.h"
 #include "dialogs/dlgsoundedit.h"
@@ -19,7 +20,11 @@
 #include "frame/frame_internal.h"
 #include "item/dlgitemedit.h"
 #include "item/dlgitemgeneratoredit.h"
+#include "module/area.h"
+#include "module/tileset.h"
 #include "objects/creaturetemplate.h"
+#include "objects/doorinstance.h"
+#include "objects/doortemplate.h"
 #include "objects/encountertemplate.h"
 #include "objects/gitfile.h"
 #include "objects/placeableinstance.h"
@@ -166,6 +171,31 @@ EditOutcome EditPlaceable(const EditRequest& r) {
     return out;
 }
 
+EditOutcome EditDoor(const EditRequest& r) {
+    TArea* area = r.Viewer.GetArea();
+    const CExoString tileSet =
+        area != nullptr && area->m_pTileSet != nullptr ? area->m_pTileSet->GetResRef() : CExoString();
+    std::unique_ptr<TdlgDoorEdit> editor(
+        new TdlgDoorEdit(&r.Frame, r.Copy, nullptr, r.Data.ResRef, tileSet, r.Viewer.GLContext));
+    editor->SetHost(&r.Frame);
+    std::vector<TKRDoorInstance*> placed;
+    if (TGITFile* file = r.Viewer.GetInstanceFile())
+        for (const auto& object : file->DoorList)
+            if (TKRDoorInstance* door = object ? object->AsDoor() : nullptr) placed.push_back(door);
+    editor->SetInstances(r.Viewer.GetInstanceFile(), placed);
+    HideOnShow(*editor, editor->fraSituatedAdvanced1->bUpdateInstancesInArea, r.HideUpdateInstances);
+    EditOutcome out;
+    out.ModalResult = editor->ShowModal();
+    out.InstancesUpdated = editor->InstancesUpdated();
+    out.Category = editor->PaletteCategory;
+    if (const TKRDoorTemplate* saved = editor->WorkingBlueprint.get()) {
+        out.ResRef = saved->TemplateResRef;
+        out.Name = saved->LocName;
+    }
+    if (editor->BlueprintResRef.IsSet()) out.ResRef = editor->BlueprintResRef;
+    return out;
+}
+
 EditOutcome EditStore(const EditRequest& r) {
     std::unique_ptr<TdlgStoreEdit> editor(new TdlgStoreEdit(&r.Frame, false, r.Copy, nullptr));
     editor->CheckResRef(r.Data.ResRef, 1);
@@ -241,7 +271,7 @@ constexpr EditorKind kEditorKinds[] = {
     {{2024, 2025}, EditItem, 10, 2025, true, true},
     {{2026, 2027}, EditCreature, 11, 2027, true, true},
     {{2039, 2040}, EditEncounter, 12, 2040, false, false},
-    {{2041, 2042}, nullptr, 13, 2042, true, true},   // door editor: not handled yet
+    {{2041, 2042}, EditDoor, 13, 2042, true, true},
     {{2034, 2035}, EditSound, 14, 2035, false, false},
     {{2031, 2032}, EditTrigger, 15, 2032, false, true},
     {{2058, 2058}, EditWaypoint, 16, 2058, false, false},
