@@ -60,7 +60,15 @@ bool TArea::ReadGFF(const char* resref, bool withScene) {
         // before anything of the area changes.
         const int32_t width = gff.GetInt(top, "Width", found, 6);
         const int32_t height = gff.GetInt(top, "Height", found, 6);
-        if (width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide) {
+        // A tile list that does not hold one tile per cell (its entries reaching past the end
+        // of the file's lists) is damage: read, it would give an area without its tiles.
+        CResList tileList;
+        const bool sized = width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide;
+        const bool listed = gff.GetFieldType(top, "Tile_List") == CResGFF::FIELD_LIST;
+        const bool tilesWhole = !sized || !listed ||
+                                (gff.GetList(&tileList, top, "Tile_List") &&
+                                 gff.GetListCount(&tileList) == static_cast<uint32_t>(width * height));
+        if (sized && tilesWhole) {
             read = true;
             ID = gff.GetInt(top, "ID", found, 1);
             Creator_ID = gff.GetInt(top, "Creator_ID", found, 0);
