@@ -18,6 +18,8 @@
 #include "module/areatile.h"
 #include "module/undomanager.h"
 #include "objects/gitfile.h"
+#include "objects/placeableinstance.h"
+#include "veymath/quaternion.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/modalscript.h"
@@ -39,17 +41,22 @@ std::string Text(const UString& text) { return plat::rtl::ToAnsi(text); }
 
 class FirstModule : public krtest::ScenarioTest {
 protected:
-    // The first leaf of a palette tree, depth first.
-    static TTreeNode* FirstLeaf(TTreeView* tree) {
-        for (int i = 0; i < tree->Items().Count(); ++i)
-            if (!tree->Items().Item(i)->HasChildren()) return tree->Items().Item(i);
-        return nullptr;
-    }
-    void Place(TToolButton* kind, TTreeView* tree, float x, float y) {
-        TTreeNode* leaf = FirstLeaf(tree);
-        ASSERT_NE(leaf, nullptr);
-        ChoosePalette(kind, tree, Text(leaf->Text()));
+    void Place(TToolButton* kind, TTreeView* tree, const std::string& leaf, float x, float y) {
+        ChoosePalette(kind, tree, leaf);
         ClickGround(x, y);
+    }
+    // An outline of the points, closed by a double-click on the last.
+    void Outline(TToolButton* kind, TTreeView* tree, const std::string& leaf,
+                 const std::vector<std::pair<float, float>>& points) {
+        ChoosePalette(kind, tree, leaf);
+        int px = 0, py = 0;
+        for (const auto& [x, y] : points) {
+            ASSERT_TRUE(PixelOver(x, y, px, py));
+            ClickView(px, py);
+        }
+        driver.DoubleClick(viewer->GLPanel);
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, px, py);
+        driver.ProcessMessages();
     }
     void ChooseTerrain(const std::string& leaf) {
         TfraMainPalette* pane = frame->fraPalettes;
@@ -120,26 +127,54 @@ TEST_F(FirstModule, FromTheWizardsToTheSavedFile) {
     ClickGround(20.0f, 20.0f);
     Milestone("02-terrain-painted");
 
-    // One object of each kind from the palettes, the trigger as a closed outline.
+    // One object of each kind from the palettes: the trigger and the encounter as closed
+    // outlines, the sound last (it stays armed until Escape).
     TfraMainPalette* pane = frame->fraPalettes;
-    Place(pane->tbCreatures, pane->tvStandardCreatures, 12.0f, 22.0f);
-    Place(pane->tbDoors, pane->tvStandardDoors, 5.0f, 35.0f);
-    Place(pane->tbPlaceables, pane->tvStandardPlaceables, 16.0f, 16.0f);
-    Place(pane->tbWaypoints, pane->tvStandardWaypoints, 24.0f, 14.0f);
-    Place(pane->tbSounds, pane->tvStandardSounds, 28.0f, 26.0f);
-    Place(pane->tbEncounters, pane->tvStandardEncounters, 32.0f, 32.0f);
-    Place(pane->tbTriggers, pane->tvStandardTriggers, 6.0f, 6.0f);
-    ClickGround(12.0f, 6.0f);
-    ClickGround(12.0f, 10.0f);
-    driver.DoubleClick(viewer->GLPanel);
-    driver.ProcessMessages();
+    Place(pane->tbCreatures, pane->tvStandardCreatures, "Ansel the Wayfarer", 12.0f, 22.0f);
+    Place(pane->tbPlaceables, pane->tvStandardPlaceables, "Chest", 16.0f, 16.0f);
+    Place(pane->tbWaypoints, pane->tvStandardWaypoints, "Note Waypoint", 24.0f, 14.0f);
+    Outline(pane->tbTriggers, pane->tvStandardTriggers, "Generic Trigger", {{6.0f, 6.0f}, {12.0f, 6.0f}, {12.0f, 10.0f}});
+    Outline(pane->tbEncounters, pane->tvStandardEncounters, "Beasts of the Wood",
+            {{26.0f, 30.0f}, {34.0f, 30.0f}, {34.0f, 36.0f}});
+    const size_t tileSounds = Count(kInstanceSound);  // what the painted tiles brought
+    Place(pane->tbSounds, pane->tvStandardSounds, "Birdsong", 28.0f, 24.0f);
+    driver.Focus(viewer->GLPanel);
+    driver.Key(viewer->GLPanel, VK_ESCAPE);
     Milestone("03-objects-placed");
-    EXPECT_EQ(Count(kInstanceCreature), 1u);
-    EXPECT_EQ(Count(kInstancePlaceable), 1u);
-    EXPECT_EQ(Count(kInstanceWaypoint), 1u);
-    EXPECT_EQ(Count(kInstanceSound), 1u);
-    EXPECT_EQ(Count(kInstanceEncounter), 1u);
-    EXPECT_EQ(Count(kInstanceTrigger), 1u);
+    for (const auto& [kind, what] : {std::pair{kInstanceCreature, "creature"}, {kInstancePlaceable, "placeable"},
+                                     {kInstanceWaypoint, "waypoint"}, {kInstanceTrigger, "trigger"},
+                                     {kInstanceEncounter, "encounter"}, {kInstanceSound, "sound"}})
+        EXPECT_EQ(Count(kind), kind == kInstanceSound ? tileSounds + 1 : 1u) << what;
+
+    // The chest moved by a drag, turned with Shift and the right button, deleted and brought
+    // back by Undo.
+    ASSERT_EQ(Count(kInstancePlaceable), 1u);
+    TKRBase* chest = viewer->InstanceFile->PlaceableList.front().get();
+    int px = 0, py = 0, mx = 0, my = 0;
+    ASSERT_TRUE(PixelOver(chest->Position.x, chest->Position.y, px, py));
+    ASSERT_TRUE(PixelOver(20.0f, 18.0f, mx, my));
+    ClickView(px, py);
+    ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{chest});
+    driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, px, py);
+    for (int k = 1; k <= 4; ++k) driver.MouseMove(viewer->GLPanel, ssLeft, px + (mx - px) * k / 4, py + (my - py) * k / 4);
+    driver.MouseUp(viewer->GLPanel, mbLeft, 0, mx, my);
+    driver.ProcessMessages();
+    EXPECT_NEAR(chest->Position.x, 20.0f, 1.0f);
+    EXPECT_NEAR(chest->Position.y, 18.0f, 1.0f);
+    ClickView(mx, my);
+    driver.MouseDown(viewer->GLPanel, mbRight, ssShift | ssRight, mx, my);
+    for (int k = 1; k <= 3; ++k) driver.MouseMove(viewer->GLPanel, ssShift | ssRight, mx + 5 * k, my);
+    driver.MouseUp(viewer->GLPanel, mbRight, ssShift, mx + 15, my);
+    const float yaw = QuaternionYawDegrees(chest->Orientation);
+    EXPECT_NEAR(yaw, 33.75f, 1e-3f);
+    driver.Focus(viewer->GLPanel);
+    driver.Key(viewer->GLPanel, VK_DELETE);
+    EXPECT_EQ(Count(kInstancePlaceable), 0u);
+    driver.Choose(frame->miUndo);
+    ASSERT_EQ(Count(kInstancePlaceable), 1u);
+    chest = viewer->InstanceFile->PlaceableList.front().get();
+    EXPECT_NEAR(chest->Position.x, 20.0f, 1.0f);
+    Milestone("04-moved-turned-deleted-undone");
 }
 
 }  // namespace
