@@ -13,6 +13,7 @@
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
 #include "frame/dlgmodulewizard.h"
+#include "frame/dlgmoduleselect.h"
 #include "frame/framainpalette.h"
 #include "module/area.h"
 #include "module/areatile.h"
@@ -67,6 +68,22 @@ protected:
         node->MakeVisible();
         driver.ProcessMessages();
         ASSERT_TRUE(driver.SelectNode(node));
+    }
+    // The corner heights the view works on.
+    int HeightSum() const {
+        int sum = 0;
+        for (int16_t h : viewer->HeightGrid) sum += h;
+        return sum;
+    }
+    // Each cell's tile id and turn, row by row.
+    static std::vector<int> Layout(const TArea& area) {
+        std::vector<int> cells;
+        for (int r = 0; r < area.Height; ++r)
+            for (int c = 0; c < area.Width; ++c) {
+                const TAreaTile* tile = area.GetTile(r, c);
+                cells.push_back(tile != nullptr ? tile->m_nTileId * 4 + tile->m_nOrientation : -1);
+            }
+        return cells;
     }
     size_t Count(int kind) {
         TInstanceList* list = viewer->InstanceFile->GetInstanceList(kind);
@@ -124,7 +141,9 @@ TEST_F(FirstModule, FromTheWizardsToTheSavedFile) {
         ClickGround(30.0f, 10.0f);
     }
     ChooseTerrain("Raise/Lower");
-    ClickGround(20.0f, 20.0f);
+    ClickGround(30.0f, 30.0f);
+    EXPECT_EQ(HeightSum(), 1);
+    const std::vector<int> layout = Layout(area);
     Milestone("02-terrain-painted");
 
     // One object of each kind from the palettes: the trigger and the encounter as closed
@@ -175,6 +194,127 @@ TEST_F(FirstModule, FromTheWizardsToTheSavedFile) {
     chest = viewer->InstanceFile->PlaceableList.front().get();
     EXPECT_NEAR(chest->Position.x, 20.0f, 1.0f);
     Milestone("04-moved-turned-deleted-undone");
+
+    // The area's properties: a lighting scheme, fog in the environment and day music.
+    int scheme = -1;
+    bool sunFog = true;
+    std::string music;
+    {
+        ModalScript script;
+        script.Form("TdlgAreaProperties", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgAreaProperties&>(form);
+            d.SelectTab(dialog.pcAreaProp, dialog.tsVisual);
+            TListItems& schemes = dialog.lvLightingSchemes->Items();
+            ASSERT_GT(schemes.Count(), 1);
+            const TRect r = schemes[schemes.Count() - 1]->DisplayRect();
+            d.MouseDown(dialog.lvLightingSchemes, mbLeft, ssLeft, r.Left + 4, r.Top + 4);
+            d.MouseUp(dialog.lvLightingSchemes, mbLeft, 0, r.Left + 4, r.Top + 4);
+            scheme = dialog.Values.LightingScheme;
+            d.Click(dialog.bCustomize);
+            d.SelectTab(dialog.pcAreaProp, dialog.tsAudio);
+            ASSERT_GT(dialog.cbMusicDay->Items().Count(), 1);
+            d.Pick(dialog.cbMusicDay, 1);
+            music = Text(dialog.cbMusicDay->Items()[1]);
+            d.Click(dialog.m_bOK);
+        });
+        script.Form("TdlgEnvironment", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& environment = static_cast<TdlgEnvironment&>(form);
+            // The fog of the part of the day the area's lighting shows.
+            sunFog = environment.eSunFogAmount->Enabled();
+            d.Paste(sunFog ? environment.eSunFogAmount : environment.eMoonFogAmount, u"12");
+            d.Click(environment.bOK);
+        });
+        // The day music chosen replaces the ambience the area had; its edited sounds are kept.
+        script.Box(Match::Contains(u"Keep the edited sounds?"), Match::Any(), IDYES);
+        driver.Choose(frame->miEditAreaProperties);
+        script.VerifyAllUsed();
+    }
+    EXPECT_EQ(sunFog ? area.SunFogAmount : area.MoonFogAmount, 12);
+    const size_t sounds = Count(kInstanceSound);  // the new music's ambience regenerates its sounds
+    Milestone("05-area-properties");
+
+    // Saved, closed and opened again through the menus.
+    {
+        // A new module is named on its first save.
+        ModalScript script;
+        script.Form("TdlgModuleSelect", Match::Any(), [](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgModuleSelect&>(form);
+            d.Paste(dialog.eModuleName, u"kr_first");
+            d.Click(dialog.bOK);
+        });
+        driver.Choose(frame->miFileSave);
+        script.VerifyAllUsed();
+    }
+    const std::string file = UserModule("kr_first.mod");
+    ASSERT_TRUE(fs::exists(file));
+    driver.Choose(frame->miFileClose);
+    ASSERT_EQ(frame->Module, nullptr);
+    {
+        ModalScript script;
+        AnswerModuleSelect(script, "kr_first");
+        driver.Choose(frame->miFileOpen);
+    }
+    ASSERT_NE(frame->Module, nullptr);
+    Open(areaName.c_str());
+    for (const auto& [kind, what] : {std::pair{kInstanceCreature, "creature"}, {kInstancePlaceable, "placeable"},
+                                     {kInstanceWaypoint, "waypoint"}, {kInstanceTrigger, "trigger"},
+                                     {kInstanceEncounter, "encounter"}, {kInstanceSound, "sound"}})
+        EXPECT_EQ(Count(kind), kind == kInstanceSound ? sounds : 1u) << what << " after reopening";
+    EXPECT_EQ(Layout(*viewer->GetArea()), layout) << "every tile is back";
+    Milestone("06-reopened");
+    driver.Choose(frame->miFileClose);
+
+    // The module file by its own layout: the area's three files are in it.
+    const krtest::ErfContents contents = ReadModule(file);
+    EXPECT_EQ(contents.signature, "MOD ");
+    for (const uint16_t type : {uint16_t{2012}, uint16_t{2023}, uint16_t{2046}})
+        EXPECT_NE(krtest::FindErfEntry(contents, areaName, type), nullptr) << areaName << " type " << type;
+
+    // The area files field by field, from the module file alone.
+    ASSERT_TRUE(g_pExoResMan->AddEncapsulatedResourceFile(CExoString("MODULES:kr_first")));
+    {
+        CResGFF are(2012, "ARE ", CResRef(areaName.c_str()));
+        ASSERT_TRUE(are.IsLoaded());
+        CResStruct top;
+        ASSERT_TRUE(are.GetTopLevelStruct(&top));
+        const std::vector<krtest::GffDumpField> fields = krtest::DumpGffFields(are, top);
+        EXPECT_EQ(krtest::FindGffField(fields, "Width").value, "4");
+        EXPECT_EQ(krtest::FindGffField(fields, "Height").value, "4");
+        EXPECT_EQ(krtest::FindGffField(fields, sunFog ? "SunFogAmount" : "MoonFogAmount").value, "12");
+        EXPECT_EQ(krtest::FindGffField(fields, "LightingScheme").value, std::to_string(scheme));
+        const std::vector<CResStruct> tiles = krtest::GffListElements(are, top, "Tile_List");
+        ASSERT_EQ(tiles.size(), 16u);
+        std::vector<int> saved;
+        for (const CResStruct& tile : tiles) {
+            const std::vector<krtest::GffDumpField> cell = krtest::DumpGffFields(are, tile);
+            saved.push_back(std::stoi(krtest::FindGffField(cell, "Tile_ID").value) * 4 +
+                            std::stoi(krtest::FindGffField(cell, "Tile_Orientation").value));
+        }
+        EXPECT_EQ(saved, layout) << "the painted and raised tiles as saved";
+
+        CResGFF git(2023, "GIT ", CResRef(areaName.c_str()));
+        ASSERT_TRUE(git.IsLoaded());
+        ASSERT_TRUE(git.GetTopLevelStruct(&top));
+        for (const auto& [list, count] : {std::pair{"Creature List", size_t{1}}, {"Placeable List", size_t{1}},
+                                          {"WaypointList", size_t{1}}, {"TriggerList", size_t{1}},
+                                          {"Encounter List", size_t{1}}, {"SoundList", sounds}})
+            EXPECT_EQ(krtest::GffListElements(git, top, list).size(), count) << list;
+        const std::vector<CResStruct> placeables = krtest::GffListElements(git, top, "Placeable List");
+        ASSERT_EQ(placeables.size(), 1u);
+        const std::vector<krtest::GffDumpField> chestFields = krtest::DumpGffFields(git, placeables[0]);
+        EXPECT_NEAR(std::stof(krtest::FindGffField(chestFields, "X").value), 20.0f, 1.0f);
+        EXPECT_NEAR(std::stof(krtest::FindGffField(chestFields, "Y").value), 18.0f, 1.0f);
+        const std::vector<CResStruct> triggers = krtest::GffListElements(git, top, "TriggerList");
+        ASSERT_EQ(triggers.size(), 1u);
+        EXPECT_EQ(krtest::GffListElements(git, triggers[0], "Geometry").size(), 3u);
+        CResStruct properties;
+        ASSERT_TRUE(git.GetStruct(&properties, &top, "AreaProperties"));
+        EXPECT_NE(krtest::FindGffField(krtest::DumpGffFields(git, properties), "MusicDay").value, "0") << music;
+
+        CResGFF gic(2046, "GIC ", CResRef(areaName.c_str()));
+        EXPECT_TRUE(gic.IsLoaded());
+    }
+    g_pExoResMan->RemoveEncapsulatedResourceFile(CExoString("MODULES:kr_first"));
 }
 
 }  // namespace
