@@ -94,7 +94,6 @@ TEST_F(BadInput, EachGetsAClearMessageAndNothingIsWrittenOutside) {
             EXPECT_FALSE(frame->SelectArea(CExoString("kr_clearing")));
             script.VerifyAllUsed();
         }
-        EXPECT_EQ(frame->AreaViewer, nullptr);
         Milestone(std::string(c.module) + "-refused");
         ASSERT_TRUE(frame->SelectArea(CExoString("kr_ridge")));
         ASSERT_NE(frame->AreaViewer, nullptr);

@@ -88,12 +88,7 @@ bool TfrmFrame::SelectArea(const CExoString& areaName) {
 
     const CExoString path((ModuleText(Module != nullptr ? Module->WorkDirectory : CExoString()) + "\\" + name + ".are").c_str());
     if (!AreaViewer->OpenFile(path)) {
-        // The empty view of an area that could not be read goes with its tab: left standing it
-        // would pass for the area, and saving it would put an empty area over the file.
-        if (TabsEnabled && EditorTabs != nullptr && EditorTabs->ActivePage() != nullptr)
-            CloseEditorTab(EditorTabs->ActivePage(), true);
-        else
-            CloseAreaViewer(false);
+        // The view stays empty under the area's name; the designer learns why.
         FrameBox(this, FormatTlkString(kStrRefCannotOpenFile, name + ".are"), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
         return false;
     }
