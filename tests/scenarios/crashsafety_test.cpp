@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -74,6 +75,8 @@ protected:
 TEST_F(CrashSafety, KilledSession) {
     if (std::getenv("KR_SCENARIO_CHILD") == nullptr) GTEST_SKIP() << "the session CrashSafety.RecoversAfterSigkill kills";
     const int in = std::atoi(std::getenv("KR_SCENARIO_IN")), out = std::atoi(std::getenv("KR_SCENARIO_OUT"));
+    // The session's own scratch folder outlives it; the test removes it after the kill.
+    WriteLine(out, folder.HostPath());
     StartShown();
     {
         ModalScript script;
@@ -132,6 +135,7 @@ TEST_F(CrashSafety, RecoversAfterSigkill) {
     close(toChild[0]);
     close(fromChild[1]);
 
+    const std::string leftBehind = ReadLine(fromChild[0]);
     const std::string saved = ReadLine(fromChild[0]);
     ASSERT_EQ(saved.rfind("saved ", 0), 0u) << "the session ended before its save";
     const size_t savedPlaceables = std::stoul(saved.substr(6));
@@ -144,6 +148,9 @@ TEST_F(CrashSafety, RecoversAfterSigkill) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     close(toChild[1]);
     close(fromChild[0]);
+    std::error_code error;
+    if (std::filesystem::path(leftBehind).filename().string().rfind("krtest-", 0) == 0)
+        std::filesystem::remove_all(leftBehind, error);
     ASSERT_EQ(ready, "ready") << "the session ended before its unsaved changes";
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(ReadAll(module), savedBytes) << "the module file is not the one saved last";
