@@ -212,7 +212,13 @@ TEST_F(AreaHostingTest, AnAreaThatCannotOpenKeepsItsViewerAndTab) {
     }
     std::filesystem::copy_file(WorkHost("kr_ridge.git"), WorkHost("kr_broken.git"));
     for (const char* area : {"kr_missing", "kr_broken"}) {
-        Select(area, false);
+        {
+            // The error names the file.
+            ModalScript script;
+            script.Box(Match::Exact(u"Could not open the file " + plat::rtl::ToUString(area) + u".are."),
+                       Match::Exact(Tlk(63838)), IDOK, MB_OK | MB_ICONERROR);
+            Select(area, false);
+        }
         ASSERT_NE(frame->AreaViewer, nullptr) << area;
         EXPECT_EQ(frame->EditorTabs->ActivePage()->Caption(), plat::rtl::ToUString(area));
     }

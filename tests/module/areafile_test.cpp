@@ -4,6 +4,9 @@
 // empty cell, the read with a scene, and the area's name and tag read alone.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <functional>
 #include <string>
 
@@ -278,6 +281,30 @@ TEST_F(AreaFileTest, BadSizesAndUnreadableResourcesRefuseAndChangeNothing) {
         EXPECT_EQ(read->Width, 0);
         EXPECT_TRUE(read->m_lTiles.empty());
     }
+    // A tile list whose count reaches past the end of the file's lists: refused, not read as an
+    // area without tiles. The damaged copy is written by hand under a name of its own, as a
+    // module's extraction writes it.
+    WriteArea("kr_longlist", [&](CResGFF& gff, CResStruct& top) {
+        gff.SetInt(&top, 2, "Width");
+        gff.SetInt(&top, 2, "Height");
+        TileList(gff, top, 4);
+    });
+    {
+        std::ifstream in(temp.HostPathOf("areafix/kr_longlist.are"), std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GT(bytes.size(), 56u);
+        const uint32_t lists = bytes[48] | bytes[49] << 8 | bytes[50] << 16 | static_cast<uint32_t>(bytes[51]) << 24;
+        ASSERT_LT(lists + 4, bytes.size());
+        bytes[lists] = bytes[lists + 1] = bytes[lists + 2] = 0xFF;  // the tile list's count
+        std::ofstream out(temp.HostPathOf("areafix/kr_longcopy.are"), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    ASSERT_TRUE(resman->RefreshResourceDirectory("AREAFIX:"));
+    bool longList = true;
+    auto listed = Read("kr_longcopy", false, &longList);
+    EXPECT_FALSE(longList);
+    EXPECT_TRUE(listed->m_lTiles.empty());
+
     bool ok = true;
     auto missing = Read("kr_nowhere", true, &ok);
     EXPECT_FALSE(ok);

@@ -14,6 +14,7 @@
 #include "plat/ui/messages.h"
 #include "services/krtoptions.h"
 #include "services/messagequeue.h"
+#include "services/tlkstrings.h"
 #include "services/toolsetglobals.h"
 #include "viewer/viewerarea.h"
 
@@ -24,6 +25,8 @@ namespace {
 constexpr uint16_t kAreaResType = 2012;
 constexpr uint16_t kInstanceResType = 2023;
 constexpr uint16_t kCommentResType = 2046;
+constexpr uint32_t kStrRefCannotOpenFile = 2379;
+constexpr uint32_t kStrRefErrorCaption = 63838;
 
 std::string Lower(const std::string& text) { return plat::sys::LowerCase(text); }
 
@@ -84,7 +87,11 @@ bool TfrmFrame::SelectArea(const CExoString& areaName) {
     // The views share their display lists through the program's one GL context.
 
     const CExoString path((ModuleText(Module != nullptr ? Module->WorkDirectory : CExoString()) + "\\" + name + ".are").c_str());
-    if (!AreaViewer->OpenFile(path)) return false;
+    if (!AreaViewer->OpenFile(path)) {
+        // The view stays empty under the area's name; the designer learns why.
+        FrameBox(this, FormatTlkString(kStrRefCannotOpenFile, name + ".are"), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
+        return false;
+    }
 
     fraInventory->ShowArea(CResRef(name.c_str()));
     fraPalettes->LoadDoorPalette();

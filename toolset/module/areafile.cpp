@@ -60,7 +60,16 @@ bool TArea::ReadGFF(const char* resref, bool withScene) {
         // before anything of the area changes.
         const int32_t width = gff.GetInt(top, "Width", found, 6);
         const int32_t height = gff.GetInt(top, "Height", found, 6);
-        if (width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide) {
+        // A tile list that holds no readable tile (its entries reaching past the end of the
+        // file's lists read as none) is damage: read, it would give an area without its tiles,
+        // which a save would then write over the file. Lists shorter or longer than the grid
+        // are read as far as they go.
+        CResList tileList;
+        const bool sized = width >= 1 && width <= kMaxSide && height >= 1 && height <= kMaxSide;
+        const bool listed = gff.GetFieldType(top, "Tile_List") == CResGFF::FIELD_LIST;
+        const bool tilesWhole =
+            !listed || (gff.GetList(&tileList, top, "Tile_List") && gff.GetListCount(&tileList) > 0);
+        if (sized && tilesWhole) {
             read = true;
             ID = gff.GetInt(top, "ID", found, 1);
             Creator_ID = gff.GetInt(top, "Creator_ID", found, 0);

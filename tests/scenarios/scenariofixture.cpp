@@ -1,0 +1,134 @@
+#include "scenariofixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "frame/dlgmoduleselect.h"
+#include "frame/framainpalette.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/testkit/displaygrab.h"
+#include "plat/testkit/modalscript.h"
+#include "viewer/viewerarea.h"
+
+namespace krtest {
+
+namespace fs = std::filesystem;
+using namespace plat::ui;
+
+namespace {
+
+// Every other pixel of every other row, each channel the mean of the four.
+plat::testkit::Image HalfSize(const plat::testkit::Image& image) {
+    plat::testkit::Image half;
+    half.width = image.width / 2;
+    half.height = image.height / 2;
+    half.pixels.resize(static_cast<size_t>(half.width) * half.height);
+    for (int y = 0; y < half.height; ++y)
+        for (int x = 0; x < half.width; ++x) {
+            uint32_t sum[4] = {};
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const uint32_t p = image.pixels[static_cast<size_t>(2 * y + dy) * image.width + 2 * x + dx];
+                    for (int c = 0; c < 4; ++c) sum[c] += (p >> (8 * c)) & 0xFF;
+                }
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c) out |= ((sum[c] / 4) & 0xFF) << (8 * c);
+            half.pixels[static_cast<size_t>(y) * half.width + x] = out;
+        }
+    return half;
+}
+
+}  // namespace
+
+bool ScenarioTest::UnderXvfb() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    return platform != nullptr && std::string(platform) == "xcb";
+}
+
+void ScenarioTest::StartShown() {
+    StartFrame();
+    ShowStarted();
+}
+
+void ScenarioTest::ShowStarted() {
+    frame->SetClientWidth(1100);
+    frame->SetClientHeight(760);
+    frame->Show();
+    if (UnderXvfb()) {
+        ASSERT_TRUE(plat::testkit::WaitForExposed(frame));
+    }
+    driver.ProcessMessages();
+}
+
+void ScenarioTest::Milestone(const std::string& name) {
+    for (int i = 0; i < 3; ++i) {
+        bool done = false;
+        frame->RenderOnIdle(nullptr, done);
+        driver.ProcessMessages();
+    }
+    const plat::testkit::Image image = UnderXvfb() ? plat::testkit::GrabFromDisplay(frame) : driver.Grab(frame);
+    ASSERT_GT(image.width, 0) << name;
+    const std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
+    EXPECT_TRUE(plat::testkit::SaveImage(image, std::string(KR_SCENARIO_SCREENSHOTS) + "/" + suite + "." + name + ".png"));
+    if (const char* walkthrough = std::getenv("KR_WALKTHROUGH_DIR")) {
+        EXPECT_TRUE(plat::testkit::SaveImage(HalfSize(image), std::string(walkthrough) + "/" + name + ".png"));
+    }
+}
+
+void ScenarioTest::ChoosePalette(TToolButton* kind, TTreeView* tree, const std::string& leaf) {
+    TfraMainPalette* pane = frame->fraPalettes;
+    driver.Click(kind);
+    pane->pcMain->SetActivePage(pane->tsStandard);
+    TTreeNode* node = FindNode(tree, leaf);
+    ASSERT_NE(node, nullptr) << leaf;
+    node->MakeVisible();
+    driver.ProcessMessages();
+    ASSERT_TRUE(driver.SelectNode(node)) << leaf;
+}
+
+void ScenarioTest::ClickView(int px, int py) {
+    driver.MouseMove(viewer->GLPanel, 0, px, py);
+    driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, px, py);
+    driver.MouseUp(viewer->GLPanel, mbLeft, 0, px, py);
+    driver.ProcessMessages();
+}
+
+void ScenarioTest::ClickGround(float x, float y) {
+    int px = 0, py = 0;
+    ASSERT_TRUE(PixelOver(x, y, px, py)) << x << ", " << y;
+    ClickView(px, py);
+}
+
+void ScenarioTest::AnswerModuleSelect(plat::testkit::ModalScript& script, const std::string& module) {
+    script.Form("TdlgModuleSelect", plat::testkit::Match::Any(), [module](TForm& form, plat::testkit::Driver& d) {
+        auto& dialog = static_cast<TdlgModuleSelect&>(form);
+        const int index = dialog.lbModules->Items().IndexOf(plat::rtl::ToUString(module));
+        ASSERT_GE(index, 0) << module;
+        d.ClickItem(dialog.lbModules, index);
+        d.Click(dialog.bOK);
+    });
+}
+
+ErfContents ScenarioTest::ReadModule(const std::string& hostPath) {
+    std::optional<ErfContents> contents = ReadEncapsulatedFile(hostPath);
+    EXPECT_TRUE(contents.has_value()) << hostPath;
+    return contents.value_or(ErfContents{});
+}
+
+std::string ScenarioTest::OutsideState() const {
+    std::ostringstream state;
+    for (const auto& entry : fs::directory_iterator(folder.HostPath()))
+        if (entry.path().filename().string().rfind("pack", 0) != 0) state << entry.path().string() << '\n';
+    for (const auto& entry : fs::recursive_directory_iterator(install)) {
+        state << entry.path().string();
+        if (entry.is_regular_file())
+            state << ' ' << entry.file_size() << ' ' << entry.last_write_time().time_since_epoch().count();
+        state << '\n';
+    }
+    return state.str();
+}
+
+}  // namespace krtest

@@ -1,0 +1,45 @@
+// The real main window on copies of the sample installation and user folder, driven as a
+// designer drives it, with a picture at each milestone: the base of the scenario suite.
+// Under Xvfb (QT_QPA_PLATFORM=xcb) the pictures are read back from the display server, GL
+// panels included; offscreen they are the window's own rendering.
+#pragma once
+#include <optional>
+#include <string>
+
+#include "areaframefixture.h"
+#include "support/archivereader.h"
+
+namespace plat::ui {
+class TToolButton;
+class TTreeView;
+}  // namespace plat::ui
+
+namespace krtest {
+
+class ScenarioTest : public AreaFrameTest {
+protected:
+    // The main window at the size of the pictures, shown and exposed.
+    void StartShown();
+    // Shows the window StartFrame made, as StartShown does (for scripts that need its talk table).
+    void ShowStarted();
+    // Idle passes until the views have drawn, then the window's picture as
+    // build/screenshots/scenarios/<Suite>.<name>.png; with KR_WALKTHROUGH_DIR set a half-size
+    // copy goes there as <name>.png too.
+    void Milestone(const std::string& name);
+    // A leaf of the standard palette of that kind chosen, as a click on the tool button and the tree.
+    void ChoosePalette(plat::ui::TToolButton* kind, plat::ui::TTreeView* tree, const std::string& leaf);
+    // A left click on the area view at that pixel.
+    void ClickView(int px, int py);
+    // A left click on the ground point nearest the world point.
+    void ClickGround(float x, float y);
+    // Answers the module chooser of File > Open with the module of that name.
+    static void AnswerModuleSelect(plat::testkit::ModalScript& script, const std::string& module);
+    // The file's entries as they stand on disk; fails the test when it cannot be read.
+    static ErfContents ReadModule(const std::string& hostPath);
+    // Every file of the installation copy with its size and last write, and the names at the
+    // scratch root: what the program must leave as it is.
+    std::string OutsideState() const;
+    static bool UnderXvfb();
+};
+
+}  // namespace krtest
