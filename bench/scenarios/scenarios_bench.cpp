@@ -4,8 +4,11 @@
 //   module's entry area, beside an empty Qt main window started to its first paint (both as
 //   programs of their own, offscreen, software GL, no sound device);
 // - saving the module (20 areas on the sample tileset, 2,000 objects placed from the sample
-//   blueprints) beside `tar -cf` of the same work folder;
-// - opening that module beside `tar -xf` of the same files.
+//   blueprints) as the main window's Save does once the area views have written their files:
+//   the work folder rescanned, the area list and module information written and every file
+//   packed, with the progress dialog; beside `tar -cf` of the same work folder;
+// - opening that module (unpacked into a fresh work folder and its information read, with the
+//   progress dialog) beside `tar -xf` of the same files.
 // The module is made in the set-up through the module and object models.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -314,13 +317,12 @@ BENCHMARK(BM_EmptyQtMainWindowToFirstPaint)->UseManualTime()->Iterations(20)->Un
 
 void BM_SaveBigModule(benchmark::State& state) {
     BigModule& big = Shared();
+    // Opened as the main window opens it; the save replaces a file of its own.
+    plat::rtl::TFileStream stream(plat::sys::FromHost(big.modFile), plat::rtl::fmOpenRead);
     TModule module;
-    {
-        plat::rtl::TFileStream stream(plat::sys::FromHost(big.modFile), plat::rtl::fmOpenRead);
-        if (module.Open(CExoString(plat::sys::FromHost(big.modFile).c_str()), &stream) != kModuleOk) {
-            state.SkipWithError("the module did not open");
-            return;
-        }
+    if (module.Open(CExoString(plat::sys::FromHost(big.modFile).c_str()), &stream) != kModuleOk) {
+        state.SkipWithError("the module did not open");
+        return;
     }
     const CExoString target(plat::sys::FromHost(big.user + "/modules/kr_big_saved.mod").c_str());
     for (auto _ : state) {
