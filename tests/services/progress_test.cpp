@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <utility>
+
 #include "plat/rtl/strings.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
@@ -91,6 +93,13 @@ TEST_F(ProgressTest, TotalBarArithmeticAndTitle) {
     dlg->SetTaskRange(3, 3);
     dlg->UpdateTotal();
     EXPECT_EQ(dlg->pbTotalProgress->Position(), 200);  // empty range: the start of the task
+    // The finished tasks' share stays within the bar before the current task's is added.
+    dlg->SetTaskRange(0, 10);
+    for (const auto& [task, expected] : {std::pair{0, 50}, std::pair{1, 50}, std::pair{4, 350}, std::pair{6, 400}}) {
+        dlg->CurrentTask = task;
+        dlg->SetTaskPosition(5);
+        EXPECT_EQ(dlg->pbTotalProgress->Position(), expected) << "task " << task;
+    }
     dlg->SetTitle("");
     EXPECT_EQ(dlg->Caption(), u"Toolset: ");
     dlg->Free();

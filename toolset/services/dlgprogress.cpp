@@ -1,5 +1,6 @@
 #include "services/dlgprogress.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "plat/rtl/sysutils.h"
@@ -96,10 +97,13 @@ void TdlgProgress::StepTask() { SetTaskPosition(pbTask->Position() + 1); }
 
 void TdlgProgress::UpdateTotal() {
     pbTotalProgress->SetMax(TaskCount * 100);
-    pbTotalProgress->SetPosition(CurrentTask * 100 - 100);
+    // The finished tasks' share (held within the bar's range), then the current task's: set once,
+    // so that the bar does not fall back to the task's start and repaint twice at every step.
+    const int finished = std::clamp(CurrentTask * 100 - 100, pbTotalProgress->Min(),
+                                    std::max(pbTotalProgress->Min(), pbTotalProgress->Max()));
     int range = pbTask->Max() - pbTask->Min();
     double fraction = range == 0 ? 0.0 : double(pbTask->Position() - pbTask->Min()) / double(range);
-    pbTotalProgress->SetPosition(pbTotalProgress->Position() + static_cast<int>(std::trunc(fraction * 100.0)));
+    pbTotalProgress->SetPosition(finished + static_cast<int>(std::trunc(fraction * 100.0)));
 }
 
 void TdlgProgress::SetTaskText(const CExoString& text) { lTask->SetCaption(plat::rtl::ToUString(text.Text() ? text.Text() : "")); }

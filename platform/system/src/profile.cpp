@@ -233,6 +233,12 @@ bool StoreLocked(const std::string& host, const std::string& text) {
     return true;
 }
 
+// True when a store into the file could replace it: the test StoreLocked makes first.
+bool WritableFile(const std::string& host) {
+    struct stat st {};
+    return stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0 && access(host.c_str(), W_OK) == 0;
+}
+
 // Host path of a profile file to read; empty when it cannot exist.
 std::string HostForRead(std::string_view file) {
     detail::ResolvedPath resolved;
@@ -321,6 +327,9 @@ bool ProfileWrite(std::string_view file, std::string_view section, std::string_v
         if (value) {
             const size_t contentStart = line.start == 0 ? BomLength(text) : line.start;
             text.replace(contentStart, line.contentEnd - contentStart, std::string(line.name) + "=" + *value);
+            // The key already reads so, written the same way: a writable file is left as it is.
+            // Settings are saved whole at every start, mostly unchanged, and each store syncs.
+            if (text == *existing && WritableFile(host)) return true;
         } else {
             text.erase(line.start, line.end - line.start);
         }

@@ -181,5 +181,38 @@ TEST_F(ProfileTest, AWriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(HostNames(), std::vector<std::string>{"krv.ini"});
 }
 
+// A key written with the value it holds, in the form it is written, leaves the file untouched
+// (the same file, not a copy put in its place); any other write still replaces it, and a
+// read-only file still refuses the write.
+TEST_F(ProfileTest, AnUnchangedKeyLeavesTheFileInPlace) {
+    WriteHostFile("krv.ini", "[A]\r\nx=1\r\ny = 2\r\n");
+    struct stat before {};
+    ASSERT_EQ(stat(Host("krv.ini").c_str(), &before), 0);
+    struct Case {
+        const char* key;
+        const char* value;
+        bool inPlace;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"x", "1", true, "[A]\r\nx=1\r\ny = 2\r\n"},
+        {"y", "2", false, "[A]\r\nx=1\r\ny=2\r\n"},  // the spacing is written anew
+        {"y", "2", true, "[A]\r\nx=1\r\ny=2\r\n"},
+        {"x", "3", false, "[A]\r\nx=3\r\ny=2\r\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(Write("A", c.key, c.value)) << c.key << "=" << c.value;
+        struct stat now {};
+        ASSERT_EQ(stat(Host("krv.ini").c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino == before.st_ino, c.inPlace) << c.key << "=" << c.value;
+        EXPECT_EQ(ReadHostFile("krv.ini"), c.after) << c.key << "=" << c.value;
+        before = now;
+    }
+    ASSERT_EQ(chmod(Host("krv.ini").c_str(), 0444), 0);
+    SetLastError(0);
+    EXPECT_FALSE(Write("A", "x", "3"));
+    EXPECT_EQ(LastError(), kErrorAccessDenied);
+}
+
 }  // namespace
 }  // namespace plat::sys

@@ -1,0 +1,379 @@
+// A designer's big module in the running editor, each beside what the host takes for the same
+// work in the same run:
+// - the editor started with the module on its command line, to the first drawn frame of the
+//   module's entry area, beside an empty Qt main window started to its first paint (both as
+//   programs of their own, offscreen, software GL, no sound device);
+// - saving the module (20 areas on the sample tileset, 2,000 objects placed from the sample
+//   blueprints) as the main window's Save does once the area views have written their files:
+//   the work folder rescanned, the area list and module information written and every file
+//   packed, with the progress dialog; beside `tar -cf` of the same work folder;
+// - opening that module (unpacked into a fresh work folder and its information read, with the
+//   progress dialog) beside `tar -xf` of the same files.
+// The module is made in the set-up through the module and object models.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "exobase/tlktable.h"
+#include "hosttool.h"
+#include "module/area.h"
+#include "module/module.h"
+#include "module/undomanager.h"
+#include "objects/baseitems.h"
+#include "objects/creaturetemplate.h"
+#include "objects/doortemplate.h"
+#include "objects/gitfile.h"
+#include "objects/itemtemplate.h"
+#include "objects/placeabletemplate.h"
+#include "objects/ruletables.h"
+#include "objects/soundtemplate.h"
+#include "objects/storetemplate.h"
+#include "objects/triggerinstance.h"
+#include "objects/triggertemplate.h"
+#include "objects/waypointtemplate.h"
+#include "plat/rtl/streams.h"
+#include "plat/sys/paths.h"
+#include "plat/ui/forms.h"
+#include "services/messagequeue.h"
+#include "services/tlkstrings.h"
+#include "services/toolsetglobals.h"
+#include "support/scratchfolder.h"
+#include "veyra/render/veyrainterface.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kAreas = 20;
+constexpr int kObjectsPerArea = 100;
+constexpr int16_t kAreaSide = 8;
+
+std::string TextOf(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+
+std::string AreaName(int index) { return "kr_big_" + std::to_string(100 + index).substr(1); }
+
+void EnsureApplication() {
+    static plat::ui::TApplication* application = [] {
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+        setenv("ALSOFT_DRIVERS", "null", 0);
+        static int argc = 1;
+        static char name[] = "scenarios_bench";
+        static char* argv[] = {name, nullptr};
+        return new plat::ui::TApplication(argc, argv);
+    }();
+    (void)application;
+}
+
+// The sample installation and user template copied into a scratch folder, the services the
+// module and object models read, and the big module made there and saved as
+// "modules/kr_big.mod" of the user copy; its work folder is also packed by tar.
+class BigModule {
+public:
+    BigModule() {
+        EnsureApplication();
+        install = folder.MakeSubfolder("install");
+        user = folder.HostPath() + "/user";
+        for (const auto& entry : fs::directory_iterator(KR_SAMPLEGAME_DIR)) {
+            if (entry.path().filename() == "bin") continue;
+            fs::copy(entry.path(), fs::path(install) / entry.path().filename(), fs::copy_options::recursive);
+        }
+        fs::create_directories(fs::path(install) / "bin" / "linux");
+        fs::copy(KR_SAMPLEUSER_DIR, user, fs::copy_options::recursive);
+        services.AddFolderAlias("HD0INSTALL", install);
+        services.AddFolderAlias("HD0LOCINSTALL", install);
+        services.AddFolderAlias("OVERRIDEINSTALL", install + "/ovr");
+        services.AddFolderAlias("HD0", user);
+        services.AddFolderAlias("PATCH", user + "/patch");
+        services.AddFolderAlias("MODULES", user + "/modules");
+        services.ResMan().AddKeyTable("HD0INSTALL:data\\krv_base");
+        queue_.AddStringList(&messages_);
+        ToolsetGlobals.MessageQueue = &queue_;
+        bridge_ = std::make_unique<CVeyraInterface>();
+        talk_.OpenFile(CExoString("HD0LOCINSTALL:data\\dialog"));
+        g_pTlkTable = &talk_;
+        baseItems_.Load();
+        g_pBaseItemArray = &baseItems_;
+        rules_.LoadAll();
+        g_pTwoDimArrays = &rules_;
+        g_pUndoManager = &undo_;
+
+        modFile = user + "/modules/kr_big.mod";
+        Make();
+    }
+    ~BigModule() {
+        g_pUndoManager = nullptr;
+        g_pTwoDimArrays = nullptr;
+        g_pBaseItemArray = nullptr;
+        g_pTlkTable = nullptr;
+        bridge_.reset();
+        ToolsetGlobals.MessageQueue = nullptr;
+    }
+
+    krtest::ScratchFolder folder;
+    krtest::BaseServices services{folder};
+    std::string install, user;  // host paths
+    std::string modFile;        // host path of the saved module
+    std::string workFolder;     // host path of a work folder holding the module's files
+    std::string tarFile;        // host path of tar's archive of that folder
+    int64_t bytes = 0;          // the work folder's bytes
+
+private:
+    void Make() {
+        TModule module;
+        if (module.New() != kModuleOk) throw std::runtime_error("no new module");
+        for (int a = 0; a < kAreas; ++a) {
+            auto area = std::make_unique<TArea>(nullptr, kAreaSide, kAreaSide, nullptr);
+            area->ResRef = CResRef(AreaName(a).c_str());
+            if (!module.AddArea(area.get(), CResRef("tsample"))) throw std::runtime_error("area not added");
+            Populate(module, a);
+        }
+        module.ModuleInfo->EntryArea = CResRef(AreaName(0).c_str());
+        // Saved once, so that the area list and module information are written as Save writes them.
+        if (module.SaveAs(CExoString(plat::sys::FromHost(modFile).c_str()), nullptr) != kModuleOk)
+            throw std::runtime_error("module not saved");
+        workFolder = folder.MakeSubfolder("bigwork");
+        for (const auto& entry : fs::directory_iterator(plat::sys::ToHost(TextOf(module.WorkDirectory)))) {
+            fs::copy(entry.path(), fs::path(workFolder) / entry.path().filename());
+            bytes += static_cast<int64_t>(entry.file_size());
+        }
+        module.Close();
+        tarFile = folder.HostPath() + "/bigwork.tar";
+        if (!krbench::RunHostTool({"tar", "-cf", tarFile, "-C", workFolder, "."})) throw std::runtime_error("no tar");
+    }
+
+    // One area's hundred objects, placed on an even grid from the sample game's blueprints the
+    // way the area view places them from a palette.
+    void Populate(TModule& module, int index) {
+        TKRCreatureTemplate wayfarer, merchant, skywyrm, boulder;
+        TKRPlaceableTemplate chest;
+        TKRDoorTemplate door;
+        TKRWaypointTemplate note;
+        TKRItemTemplate blade, amulet;
+        TKRSoundTemplate wind;
+        TKRTriggerTemplate trigger;
+        TKRStoreTemplate store;
+        const std::pair<TKRTemplate*, const char*> blueprints[] = {
+            {&wayfarer, "kr_wayfarer"}, {&merchant, "kr_merchant"},   {&skywyrm, "kr_skywyrm"},
+            {&boulder, "kr_boulder"},   {&chest, "kr_chest001"},      {&door, "kr_door_normal"},
+            {&note, "kr_wp_note"},      {&blade, "kr_blade001"},      {&amulet, "kr_amulet001"},
+            {&wind, "kr_snd_wind"},     {&trigger, "kr_trg_generic"}, {&store, "kr_store001"}};
+        for (const auto& [blueprint, resref] : blueprints)
+            if (!blueprint->Load(resref, -1)) throw std::runtime_error(std::string("blueprint did not load: ") + resref);
+        TKRCreatureTemplate* creatures[] = {&wayfarer, &merchant, &skywyrm, &boulder};
+        TKRItemTemplate* items[] = {&blade, &amulet};
+
+        const std::string name = AreaName(index);
+        TGITFile file(nullptr, nullptr);
+        file.Load(CExoString(name.c_str()));
+        const Quaternion facing{1.0f, 0.0f, 0.0f, 0.0f};
+        for (int i = 0; i < kObjectsPerArea; ++i) {
+            const Vector at{4.0f + static_cast<float>(i % 10) * 7.5f, 4.0f + static_cast<float>(i / 10) * 7.5f, 0.0f};
+            // Per twenty: six creatures, five chests, a door, three waypoints, two items on the
+            // ground, a sound, a trigger and a store.
+            const int kind = i % 20;
+            if (kind < 6) file.AddCreatureInstance(creatures[i % 4], at, facing);
+            else if (kind < 11) file.AddPlaceableInstance(&chest, at, facing);
+            else if (kind < 12) file.AddDoorInstance(&door, false, at, facing);
+            else if (kind < 15) file.AddWaypointInstance(&note, at, facing);
+            else if (kind < 17) file.AddItemInstance(items[i % 2], at, facing);
+            else if (kind < 18) file.AddSoundInstance(&wind, at, facing);
+            else if (kind < 19) file.AddStoreInstance(&store, at, facing);
+            else if (TKRTriggerInstance* placed = file.AddTriggerInstance(&trigger, at, facing)) {
+                for (int corner = 0; corner < 4; ++corner)
+                    placed->Vertices.Add(new Vector{static_cast<float>(corner & 1) * 3.0f,
+                                                    static_cast<float>(corner >> 1) * 3.0f, 0.0f});
+            }
+        }
+        undo_.Clear();
+        const std::string path = TextOf(module.WorkDirectory) + "\\" + name + ".are";
+        if (!file.Save(CExoString(path.c_str()))) throw std::runtime_error("instances not saved");
+    }
+
+    plat::rtl::TStringList messages_;
+    TMessageQueue queue_;
+    std::unique_ptr<CVeyraInterface> bridge_;
+    CTlkTable talk_;
+    CKRBaseItemArray baseItems_;
+    TTwoDimArrays rules_;
+    TCommand<TArea> undo_{nullptr, 8};
+};
+
+BigModule& Shared() {
+    static std::unique_ptr<BigModule> module = std::make_unique<BigModule>();
+    return *module;
+}
+
+void RemoveHostFolder(const std::string& host) {
+    std::error_code ignored;
+    fs::remove_all(host, ignored);
+}
+
+// ---- (a) Start-up, each start a program of its own.
+
+// Runs `program` with `arguments` and the headless environment until it writes its line to the
+// report pipe; the seconds from the spawn to that line, or a negative value when it failed.
+double TimeToReport(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& extraEnvironment, const std::string& log) {
+    int report[2];
+    if (pipe(report) != 0) return -1.0;
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry(*e);
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "QT_QPA_PLATFORM" || name == "LIBGL_ALWAYS_SOFTWARE" || name == "ALSOFT_DRIVERS" ||
+            name == "XDG_RUNTIME_DIR" || name == "DISPLAY" || name == "WAYLAND_DISPLAY")
+            continue;
+        environment.push_back(entry);
+    }
+    for (const char* fixed : {"QT_QPA_PLATFORM=offscreen", "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"})
+        environment.emplace_back(fixed);
+    environment.push_back("KR_PROBE_REPORT_FD=" + std::to_string(report[1]));
+    for (const std::string& extra : extraEnvironment) environment.push_back(extra);
+
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (const std::string& entry : environment) envp.push_back(const_cast<char*>(entry.c_str()));
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, report[0]);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(report[1]);
+    if (spawned != 0) {
+        close(report[0]);
+        return -1.0;
+    }
+    char line[16] = {};
+    pollfd ready{report[0], POLLIN, 0};
+    ssize_t got = -1;
+    if (poll(&ready, 1, 120000) == 1) got = read(report[0], line, sizeof line - 1);
+    const auto end = std::chrono::steady_clock::now();
+    close(report[0]);
+    if (got <= 0) kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (got <= 0 || std::string(line, 6) != "frame\n") return -1.0;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    return std::chrono::duration<double>(end - start).count();
+}
+
+void BM_StartWithModuleToFirstAreaFrame(benchmark::State& state) {
+    BigModule& big = Shared();
+    const std::string runtime = big.folder.MakeSubfolder("runtime");
+    chmod(runtime.c_str(), 0700);
+    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime,
+                                               "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux"};
+    for (auto _ : state) {
+        const double seconds = TimeToReport(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment,
+                                            big.folder.HostPath() + "/toolset_probe.log");
+        if (seconds < 0) {
+            state.SkipWithError("the editor did not draw its entry area (see toolset_probe.log)");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+void BM_EmptyQtMainWindowToFirstPaint(benchmark::State& state) {
+    BigModule& big = Shared();
+    for (auto _ : state) {
+        const double seconds = TimeToReport(KR_EMPTY_WINDOW_PROBE, {}, {}, big.folder.HostPath() + "/qt_probe.log");
+        if (seconds < 0) {
+            state.SkipWithError("the empty window did not paint");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+
+BENCHMARK(BM_StartWithModuleToFirstAreaFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyQtMainWindowToFirstPaint)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// ---- (b) Saving the module beside tar -cf of its work folder.
+
+void BM_SaveBigModule(benchmark::State& state) {
+    BigModule& big = Shared();
+    // Opened as the main window opens it; the save replaces a file of its own.
+    plat::rtl::TFileStream stream(plat::sys::FromHost(big.modFile), plat::rtl::fmOpenRead);
+    TModule module;
+    if (module.Open(CExoString(plat::sys::FromHost(big.modFile).c_str()), &stream) != kModuleOk) {
+        state.SkipWithError("the module did not open");
+        return;
+    }
+    const CExoString target(plat::sys::FromHost(big.user + "/modules/kr_big_saved.mod").c_str());
+    for (auto _ : state) {
+        if (module.SaveAs(target, nullptr) != kModuleOk) state.SkipWithError("save failed");
+    }
+    module.Close();
+    state.SetBytesProcessed(state.iterations() * big.bytes);
+}
+
+void BM_TarCreateOfTheWorkFolder(benchmark::State& state) {
+    BigModule& big = Shared();
+    const std::string archive = big.folder.HostPath() + "/created.tar";
+    for (auto _ : state) {
+        if (!krbench::RunHostTool({"tar", "-cf", archive, "-C", big.workFolder, "."})) state.SkipWithError("tar failed");
+    }
+    state.SetBytesProcessed(state.iterations() * big.bytes);
+}
+
+BENCHMARK(BM_SaveBigModule)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TarCreateOfTheWorkFolder)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- (c) Opening the module beside tar -xf of the same files.
+
+void BM_OpenBigModule(benchmark::State& state) {
+    BigModule& big = Shared();
+    const std::string path = plat::sys::FromHost(big.modFile);
+    for (auto _ : state) {
+        TModule module;
+        plat::rtl::TFileStream stream(path, plat::rtl::fmOpenRead);
+        if (module.Open(CExoString(path.c_str()), &stream) != kModuleOk) state.SkipWithError("open failed");
+        state.PauseTiming();
+        module.Close();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * big.bytes);
+}
+
+void BM_TarExtractOfTheSameFiles(benchmark::State& state) {
+    BigModule& big = Shared();
+    const std::string target = big.folder.HostPath() + "/extracted";
+    for (auto _ : state) {
+        fs::create_directory(target);
+        if (!krbench::RunHostTool({"tar", "-xf", big.tarFile, "-C", target})) state.SkipWithError("tar failed");
+        state.PauseTiming();
+        RemoveHostFolder(target);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * big.bytes);
+}
+
+BENCHMARK(BM_OpenBigModule)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TarExtractOfTheSameFiles)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
