@@ -36,6 +36,7 @@
 #include "objects/creatureinstance.h"
 #include "objects/dialogs/dlglocation.h"
 #include "objects/doorinstance.h"
+#include "objects/doortemplate.h"
 #include "objects/encounterinstance.h"
 #include "objects/iteminstance.h"
 #include "objects/placeableinstance.h"
@@ -757,36 +758,57 @@ TEST_F(ObjectPopupInFrame, ThePlaceableTriggerWaypointAndStoreDialogsOpenByDoubl
     }
 }
 
-TEST_F(ObjectPopupInFrame, TwoPlaceablesGoTogetherToTheMultiObjectEditor) {
-    TKRPlaceableInstance* chest = First<TKRPlaceableInstance>(git->PlaceableList);
-    ASSERT_NE(chest, nullptr);
-    TKRPlaceableTemplate blueprint;
-    ASSERT_TRUE(blueprint.Load("kr_chest001", -1));
-    TKRPlaceableInstance* second = git->AddPlaceableInstance(&blueprint, Vector(28.0f, 32.0f, 0.0f), Quaternion());
-    ASSERT_NE(second, nullptr);
-    second->Tag = CExoString("KR_CHEST_SECOND");
-    const CExoString firstComment = chest->Comment;
-    viewer->SelectionList = {chest, second};
-    viewer->ObjectKind = TfrmViewerArea::kKindPlaceable;
-    viewer->UpdateObjectPropertiesItem();
-    ASSERT_TRUE(frame->miObjectProperties->Visible());
-    EXPECT_EQ(frame->miObjectProperties->Caption(), Tlk(7691));
-    ASSERT_TRUE(frame->miObjectProperties->Enabled());
-    {
-        ModalScript script;
-        script.Form("dlgSituatedMultiEditor", Match::Exact(Tlk(7691)), [](TForm& form, Driver& d) {
-            auto& editor = static_cast<TdlgSituatedMultiEditor&>(form);
-            EXPECT_TRUE(editor.fraSituatedBasic1->eTag->Text().empty()) << "the tags differ";
-            d.Focus(editor.fraSituatedBasic1->eTag);
-            editor.fraSituatedBasic1->eTag->UserReplaceText(u"KR_CHESTS");
-            d.Click(editor.bOK);
-        });
-        driver.Choose(frame->miObjectProperties);
+TEST_F(ObjectPopupInFrame, TwoPlaceablesOrTwoDoorsGoTogetherToTheMultiObjectEditor) {
+    // A second chest and a second door beside the clearing's own.
+    TKRPlaceableTemplate chestBlueprint;
+    ASSERT_TRUE(chestBlueprint.Load("kr_chest001", -1));
+    TKRDoorTemplate doorBlueprint;
+    ASSERT_TRUE(doorBlueprint.Load("kr_door_tsample", -1));
+    TKRSituated* chests[] = {First<TKRPlaceableInstance>(git->PlaceableList),
+                             git->AddPlaceableInstance(&chestBlueprint, Vector(28.0f, 32.0f, 0.0f), Quaternion())};
+    TKRSituated* doors[] = {First<TKRDoorInstance>(git->DoorList),
+                            git->AddDoorInstance(&doorBlueprint, true, Vector(34.0f, 20.0f, 0.0f), Quaternion())};
+    struct Case {
+        const char* name;
+        TKRSituated* const* objects;
+        int viewKind;
+        uint32_t caption;  // of the Edit menu's item and of the editor
+        const char16_t* tag;
+    };
+    const Case cases[] = {{"two chests", chests, TfrmViewerArea::kKindPlaceable, 7691, u"KR_CHESTS"},
+                          {"two doors", doors, TfrmViewerArea::kKindDoor, 7302, u"KR_DOORS"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKRSituated* first = c.objects[0];
+        TKRSituated* second = c.objects[1];
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        second->Tag = CExoString("KR_SECOND");
+        const CExoString firstComment = first->Comment;
+        viewer->SelectionList = {dynamic_cast<TKRBase*>(first), dynamic_cast<TKRBase*>(second)};
+        viewer->ObjectKind = c.viewKind;
+        viewer->AreaModified = false;
+        viewer->UpdateObjectPropertiesItem();
+        ASSERT_TRUE(frame->miObjectProperties->Visible());
+        EXPECT_EQ(frame->miObjectProperties->Caption(), Tlk(c.caption));
+        ASSERT_TRUE(frame->miObjectProperties->Enabled());
+        {
+            ModalScript script;
+            script.Form("dlgSituatedMultiEditor", Match::Any(), [&](TForm& form, Driver& d) {
+                auto& editor = static_cast<TdlgSituatedMultiEditor&>(form);
+                EXPECT_TRUE(editor.fraSituatedBasic1->eTag->Text().empty()) << "the tags differ";
+                d.Focus(editor.fraSituatedBasic1->eTag);
+                editor.fraSituatedBasic1->eTag->UserReplaceText(c.tag);
+                d.Click(editor.bOK);
+            });
+            driver.Choose(frame->miObjectProperties);
+        }
+        const CExoString tag(plat::rtl::ToAnsi(c.tag).c_str());
+        EXPECT_EQ(first->Tag, tag);
+        EXPECT_EQ(second->Tag, tag);
+        EXPECT_EQ(first->Comment, firstComment) << "what was not set stays each one's";
+        EXPECT_TRUE(viewer->IsModified());
     }
-    EXPECT_EQ(Text(chest->Tag), "KR_CHESTS");
-    EXPECT_EQ(Text(second->Tag), "KR_CHESTS");
-    EXPECT_EQ(chest->Comment, firstComment) << "what was not set stays each one's";
-    EXPECT_TRUE(viewer->IsModified());
 }
 
 TEST_F(ObjectPopupInFrame, AChangedPlaceableAndTriggerAreFiledIntoTheCustomPalette) {
