@@ -269,10 +269,12 @@ TEST_F(PlaceableDialogInFrame, UseableInventoryAndStaticFollowTheirRules) {
 
 TEST_F(PlaceableDialogInFrame, TheListsThePreviewAndAMissingModel) {
     RecordingPlaceableEdit* dlg = Make(0, false, nullptr, "");
-    // Every row of the sample table: four by their StrRef text, the crate by its label; sorted.
+    // Every row of the sample table: four by their StrRef text, the crate and the barrel by
+    // their labels; sorted.
     TComboBox* appearances = dlg->fraSituatedBasic1->cbAppearanceType;
-    ASSERT_EQ(appearances->Items().Count(), 5);
+    ASSERT_EQ(appearances->Items().Count(), 6);
     EXPECT_GE(appearances->Items().IndexOf(u"Unlisted_Crate"), 0);
+    EXPECT_GE(appearances->Items().IndexOf(u"Old_Barrel"), 0);
     EXPECT_GE(appearances->Items().IndexOf(Tlk(90270)), 0);
     for (int i = 1; i < appearances->Items().Count(); ++i)
         EXPECT_LE(appearances->Items()[i - 1], appearances->Items()[i]);
