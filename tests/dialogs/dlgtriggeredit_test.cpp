@@ -42,6 +42,8 @@ public:
     std::vector<std::string> editorOpenedOn;
     int updates = 0;
     float updatedHeight = -1.0f;
+    std::string transitionScript;             // what the transition script is made as ("" = failed)
+    std::vector<std::string> transitionTags;  // the tags it was made for
 
 protected:
     void BrowseScript(TComboBox* box) override { box->SetText(plat::rtl::ToUString(browsed)); }
@@ -54,6 +56,10 @@ protected:
         return mrOk;
     }
     int ShowVariables() override { return mrCancel; }
+    CResRef MakeTransitionScript() override {
+        transitionTags.push_back(plat::rtl::ToAnsi(eTag->Text()));
+        return CResRef(CExoString(transitionScript.c_str()));
+    }
     void RunUpdater(TKRTriggerInstance& prototype) override {
         ++updates;
         updatedHeight = prototype.HighlightHeight;
@@ -250,7 +256,7 @@ TEST_F(SampleTriggerDialog, TheControlsFollowTheTypeOfAPlacedTrigger) {
         EXPECT_FALSE(dlg->eLinkedTo->Enabled());
         d.Click(dlg->rbLinkedToDoor);
         EXPECT_TRUE(dlg->eLinkedTo->Enabled());
-        EXPECT_FALSE(dlg->bSetupAreaTransition->Enabled());
+        EXPECT_TRUE(dlg->bSetupAreaTransition->Enabled());
     }, true);
     dlg->Free();
     EXPECT_EQ(placed->Type, 1);
@@ -392,12 +398,22 @@ TEST_F(SampleTriggerDialog, TheOnClickEditButtonDependsOnTheLink) {
     Run(dlg, [&](Driver& d) {
         d.SelectTab(dlg->pcTrigger, dlg->tsEvents);
         TButton* editOnClick = dlg->bEditEvents[TdlgTriggerEdit::kOnClick];
-        // Linked to a waypoint: no transition script can be made yet, so no editor opens
-        // and OnClick stays as it was.
+        // Linked to a waypoint: a transition script that cannot be made opens no editor and
+        // leaves OnClick as it was.
         d.Click(editOnClick);
+        EXPECT_EQ(dlg->transitionTags, std::vector<std::string>{"KR_GATE"});
         EXPECT_TRUE(dlg->editorOpenedOn.empty());
         EXPECT_TRUE(dlg->cbEvents[TdlgTriggerEdit::kOnClick]->Text().empty());
         EXPECT_FALSE(dlg->EventMarked(TdlgTriggerEdit::kOnClick));
+        // One that is made is edited and becomes the OnClick script.
+        dlg->transitionScript = "at_kr_gate_000";
+        d.Click(editOnClick);
+        ASSERT_EQ(dlg->editorOpenedOn.size(), 1u);
+        EXPECT_EQ(dlg->editorOpenedOn[0], "at_kr_gate_000");
+        EXPECT_EQ(Text(dlg->cbEvents[TdlgTriggerEdit::kOnClick]), "at_kr_gate_000");
+        EXPECT_TRUE(dlg->EventMarked(TdlgTriggerEdit::kOnClick));
+        dlg->cbEvents[TdlgTriggerEdit::kOnClick]->SetText(u"");
+        dlg->editorOpenedOn.clear();
         // Linked to nothing: the editor opens on a new script.
         d.SelectTab(dlg->pcTrigger, dlg->tsAreaTransition);
         d.Click(dlg->rbLinkedToNone);

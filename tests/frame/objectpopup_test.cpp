@@ -5,13 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
 #include "areaframefixture.h"
 #include "creature/dlgcreatureedit.h"
+#include "dialogs/dlgareatransition.h"
+#include "dialogs/dlgmultiedit.h"
+#include "dialogs/dlgplaceableedit.h"
 #include "dialogs/dlgsoundedit.h"
+#include "dialogs/dlgstoreedit.h"
+#include "dialogs/dlgtriggeredit.h"
+#include "dialogs/dlgwaypointedit.h"
+#include "dialogs/frasituatedadvanced.h"
+#include "dialogs/frasituatedbasic.h"
 #include "dialogs/dlgvartable.h"
 #include "frame/framaininventory.h"
 #include "frame/framainpalette.h"
@@ -26,9 +36,13 @@
 #include "objects/creatureinstance.h"
 #include "objects/dialogs/dlglocation.h"
 #include "objects/doorinstance.h"
+#include "objects/doortemplate.h"
 #include "objects/encounterinstance.h"
 #include "objects/iteminstance.h"
 #include "objects/placeableinstance.h"
+#include "objects/placeabletemplate.h"
+#include "objects/storeinstance.h"
+#include "objects/triggerinstance.h"
 #include "objects/soundinstance.h"
 #include "objects/waypointinstance.h"
 #include "plat/rtl/sysutils.h"
@@ -126,6 +140,39 @@ protected:
             if (Text(entry->AsWaypoint()->Tag) == tag) return entry->AsWaypoint();
         return nullptr;
     }
+    // Chooses `item` of the popup a right click at `at` opens, with the modal `more` after it.
+    void PopupChoose(std::pair<int, int> at, const std::string& item,
+                     const std::function<void(ModalScript&)>& more) {
+        ModalScript script;
+        script.Popup("pmViewerArea", item);
+        more(script);
+        driver.MouseMove(viewer->GLPanel, 0, at.first, at.second);
+        driver.MouseDown(viewer->GLPanel, mbRight, ssRight, at.first, at.second);
+        driver.MouseUp(viewer->GLPanel, mbRight, 0, at.first, at.second);
+        driver.ProcessMessages();
+    }
+    // A double-click on the object at `at` (selected first) of the view's object kind `kind`.
+    void DoubleClickOn(std::pair<int, int> at, int kind, const std::function<void(ModalScript&)>& more) {
+        LeftClick(at);
+        viewer->ObjectKind = kind;
+        ModalScript script;
+        more(script);
+        driver.DoubleClick(viewer->GLPanel);
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, at.first, at.second);
+    }
+    // The clearing's two generic triggers stand in a corner the camera does not show: the first
+    // is brought into view at (50, 30); the pixel inside its outline.
+    std::pair<int, int> TriggerInView() {
+        EXPECT_FALSE(git->TriggerList.empty());
+        git->TriggerList.front()->SetPosition(50.0f, 30.0f, 0.0f);
+        return Over(53.0f, 32.0f);
+    }
+    template <class T>
+    T* Tagged(TInstanceList& list, const char* tag) {
+        for (const auto& entry : list)
+            if (auto* typed = dynamic_cast<T*>(entry.get()); typed != nullptr && Text(typed->Tag) == tag) return typed;
+        return nullptr;
+    }
     TTreeNode* LeafNamed(int32_t kind, const char16_t* text) {
         TfraMainInventory* pane = frame->fraInventory;
         TTreeNode* area = pane->FindAreaNode(CResRef("kr_clearing"));
@@ -200,6 +247,11 @@ TEST_F(ObjectPopupInFrame, ARightClickOffersWhatFitsThePointerAndTheSelection) {
     EXPECT_FALSE(viewer->actInstanceProperties->Enabled());
     EXPECT_FALSE(viewer->actNewTemplateFromInstance->Enabled());
     EXPECT_FALSE(viewer->actConversationEdit->Enabled()) << "left to the module commands";
+    // The placeable's, trigger's, waypoint's and store's stand.
+    viewer->SelectionList.clear();
+    RightClick(Over(22.0f, 32.0f), true);
+    EXPECT_TRUE(viewer->actInstanceProperties->Enabled());
+    EXPECT_TRUE(viewer->actNewTemplateFromInstance->Enabled());
     // Tile selection offers only the tile properties.
     driver.Click(frame->sbModeTerrain);
     ASSERT_EQ(viewer->EditMode, 1);
@@ -625,6 +677,255 @@ TEST_F(ObjectPopupInFrame, TilePropertiesTakeTheWholeGroupAndTheWizardsAndInvent
     EXPECT_FALSE(viewer->EditInventory()) << "cancelled";
 }
 
+TEST_F(ObjectPopupInFrame, ThePlaceableTriggerWaypointAndStoreDialogsOpenByDoubleClickAndPopup) {
+    TKRPlaceableInstance* chest = First<TKRPlaceableInstance>(git->PlaceableList);
+    TKRWaypointInstance* waypoint = WaypointTagged("WP_KR_WAYFARER_01");
+    TKRStoreInstance* store = First<TKRStoreInstance>(git->StoreList);
+    ASSERT_NE(chest, nullptr);
+    ASSERT_NE(waypoint, nullptr);
+    ASSERT_NE(store, nullptr);
+    TKRTriggerInstance* trigger = git->TriggerList.front()->AsTrigger();
+    const auto triggerAt = TriggerInView();
+    struct Case {
+        const char* name;
+        TKRBase* object;
+        int viewKind;          // the view's object kind for the double-click
+        int32_t listCode;      // the contents tree's group
+        bool byDoubleClick;    // else by the popup's Properties
+        const char* form;
+        std::function<TEdit*(TForm&)> tag;
+        std::function<TButton*(TForm&)> ok, cancel;
+        const char16_t* newTag;
+        bool historyGoes;      // the placeable's dialog may add or remove items
+    };
+    const std::vector<Case> cases = {
+        {"the chest", chest, TfrmViewerArea::kKindPlaceable, kInstancePlaceable, true, "dlgPlaceableEdit",
+         [](TForm& f) { return static_cast<TdlgPlaceableEdit&>(f).fraSituatedBasic1->eTag; },
+         [](TForm& f) { return static_cast<TdlgPlaceableEdit&>(f).bOK; },
+         [](TForm& f) { return static_cast<TdlgPlaceableEdit&>(f).bCancel; }, u"KR_CHEST_RENAMED", true},
+        {"the first trigger", trigger, TfrmViewerArea::kKindTrigger, kInstanceTrigger, false, "dlgTriggerEdit",
+         [](TForm& f) { return static_cast<TdlgTriggerEdit&>(f).eTag; },
+         [](TForm& f) { return static_cast<TdlgTriggerEdit&>(f).bOK; },
+         [](TForm& f) { return static_cast<TdlgTriggerEdit&>(f).bCancel; }, u"KR_TRG_RENAMED", false},
+        {"a waypoint of the wayfarer's path", waypoint, TfrmViewerArea::kKindWaypoint, kInstanceWaypoint, true,
+         "dlgWaypointEdit", [](TForm& f) { return static_cast<TdlgWaypointEdit&>(f).eTag; },
+         [](TForm& f) { return static_cast<TdlgWaypointEdit&>(f).bOK; },
+         [](TForm& f) { return static_cast<TdlgWaypointEdit&>(f).bCancel; }, u"WP_KR_RENAMED", false},
+        {"the store", store, TfrmViewerArea::kKindStore, kInstanceStore, false, "dlgStoreEdit",
+         [](TForm& f) { return static_cast<TdlgStoreEdit&>(f).eTag; },
+         [](TForm& f) { return static_cast<TdlgStoreEdit&>(f).bOk; },
+         [](TForm& f) { return static_cast<TdlgStoreEdit&>(f).bCancel; }, u"KR_STORE_RENAMED", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKRObject* data = dynamic_cast<TKRObject*>(c.object);
+        ASSERT_NE(data, nullptr);
+        const std::string before = Text(data->Tag);
+        const auto at = c.object == trigger ? triggerAt : OnObject(c.object);
+        // Cancel first, then OK with a new tag, each the way the case opens it.
+        for (const bool ok : {false, true}) {
+            viewer->SelectionList.clear();
+            viewer->CurrentPolygon = nullptr;
+            viewer->AreaModified = false;
+            int shown = 0;
+            const auto answer = [&](ModalScript& script) {
+                script.Form(c.form, Match::Any(), [&](TForm& form, Driver& d) {
+                    ++shown;
+                    TEdit* tag = c.tag(form);
+                    d.Focus(tag);
+                    tag->UserReplaceText(c.newTag);
+                    d.Click(ok ? c.ok(form) : c.cancel(form));
+                });
+            };
+            if (c.byDoubleClick) DoubleClickOn(at, c.viewKind, answer);
+            else PopupChoose(at, "pmiProperties", answer);
+            EXPECT_EQ(shown, 1);
+            ASSERT_FALSE(viewer->SelectionList.empty());
+            EXPECT_EQ(viewer->SelectionList.front(), c.object);
+            if (!ok) {
+                EXPECT_EQ(Text(data->Tag), before) << "Cancel changes nothing";
+                EXPECT_FALSE(viewer->IsModified());
+                continue;
+            }
+            EXPECT_EQ(data->Tag, CExoString(plat::rtl::ToAnsi(c.newTag).c_str()));
+            EXPECT_TRUE(viewer->IsModified());
+            if (c.historyGoes) {
+                EXPECT_EQ(Steps(), 0) << "the histories go after the placeable dialog";
+            } else if (c.listCode != kInstancePlaceable) {
+                EXPECT_NE(LeafNamed(c.listCode, c.newTag), nullptr) << "the contents tree shows the new tag";
+            }
+        }
+    }
+}
+
+TEST_F(ObjectPopupInFrame, TwoPlaceablesOrTwoDoorsGoTogetherToTheMultiObjectEditor) {
+    // A second chest and a second door beside the clearing's own.
+    TKRPlaceableTemplate chestBlueprint;
+    ASSERT_TRUE(chestBlueprint.Load("kr_chest001", -1));
+    TKRDoorTemplate doorBlueprint;
+    ASSERT_TRUE(doorBlueprint.Load("kr_door_tsample", -1));
+    TKRSituated* chests[] = {First<TKRPlaceableInstance>(git->PlaceableList),
+                             git->AddPlaceableInstance(&chestBlueprint, Vector(28.0f, 32.0f, 0.0f), Quaternion())};
+    TKRSituated* doors[] = {First<TKRDoorInstance>(git->DoorList),
+                            git->AddDoorInstance(&doorBlueprint, true, Vector(34.0f, 20.0f, 0.0f), Quaternion())};
+    struct Case {
+        const char* name;
+        TKRSituated* const* objects;
+        int viewKind;
+        uint32_t caption;  // of the Edit menu's item and of the editor
+        const char16_t* tag;
+    };
+    const Case cases[] = {{"two chests", chests, TfrmViewerArea::kKindPlaceable, 7691, u"KR_CHESTS"},
+                          {"two doors", doors, TfrmViewerArea::kKindDoor, 7302, u"KR_DOORS"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKRSituated* first = c.objects[0];
+        TKRSituated* second = c.objects[1];
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        second->Tag = CExoString("KR_SECOND");
+        const CExoString firstComment = first->Comment;
+        viewer->SelectionList = {dynamic_cast<TKRBase*>(first), dynamic_cast<TKRBase*>(second)};
+        viewer->ObjectKind = c.viewKind;
+        viewer->AreaModified = false;
+        viewer->UpdateObjectPropertiesItem();
+        ASSERT_TRUE(frame->miObjectProperties->Visible());
+        EXPECT_EQ(frame->miObjectProperties->Caption(), Tlk(c.caption));
+        ASSERT_TRUE(frame->miObjectProperties->Enabled());
+        {
+            ModalScript script;
+            script.Form("dlgSituatedMultiEditor", Match::Any(), [&](TForm& form, Driver& d) {
+                auto& editor = static_cast<TdlgSituatedMultiEditor&>(form);
+                EXPECT_TRUE(editor.fraSituatedBasic1->eTag->Text().empty()) << "the tags differ";
+                d.Focus(editor.fraSituatedBasic1->eTag);
+                editor.fraSituatedBasic1->eTag->UserReplaceText(c.tag);
+                d.Click(editor.bOK);
+            });
+            driver.Choose(frame->miObjectProperties);
+        }
+        const CExoString tag(plat::rtl::ToAnsi(c.tag).c_str());
+        EXPECT_EQ(first->Tag, tag);
+        EXPECT_EQ(second->Tag, tag);
+        EXPECT_EQ(first->Comment, firstComment) << "what was not set stays each one's";
+        EXPECT_TRUE(viewer->IsModified());
+    }
+}
+
+TEST_F(ObjectPopupInFrame, AChangedPlaceableAndTriggerAreFiledIntoTheCustomPalette) {
+    TKRPlaceableInstance* chest = First<TKRPlaceableInstance>(git->PlaceableList);
+    ASSERT_NE(chest, nullptr);
+    TKRTriggerInstance* trigger = git->TriggerList.front()->AsTrigger();
+    struct Case {
+        const char* name;
+        TKRBase* object;
+        const char* source;  // its blueprint before
+        const char* form;
+        uint16_t paletteType;
+        bool changedItems;  // the chest holds an item changed from its blueprint
+        std::function<void(TForm&, Driver&)> confirm;
+    };
+    const std::vector<Case> cases = {
+        {"the chest", chest, "kr_chest001", "dlgPlaceableEdit", 2044, true,
+         [](TForm& form, Driver& d) {
+             auto& dialog = static_cast<TdlgPlaceableEdit&>(form);
+             EXPECT_FALSE(dialog.bCancel->Enabled()) << "its item became a blueprint first";
+             // Taken by its blueprint: a counter of its own.
+             EXPECT_EQ(plat::rtl::ToAnsi(dialog.fraSituatedAdvanced1->eTemplate->Text()).rfind("kr_chest", 0), 0u);
+             EXPECT_FALSE(dialog.fraSituatedAdvanced1->eTemplate->ReadOnly());
+             EXPECT_EQ(dialog.fraSituatedBasic1->eTag->Text(), u"KR_CHEST_CHANGED") << "the instance's values";
+             dialog.SetPaletteCategory(1);  // as the designer picks it
+             d.Click(dialog.bOK);
+         }},
+        {"the first trigger", trigger, "kr_trg_generic", "dlgTriggerEdit", 2032, false,
+         [](TForm& form, Driver& d) {
+             auto& dialog = static_cast<TdlgTriggerEdit&>(form);
+             // Taken by its blueprint: the first 13 characters and a counter.
+             EXPECT_EQ(plat::rtl::ToAnsi(dialog.eTemplateName->Text()).rfind("kr_trg_generi", 0), 0u);
+             EXPECT_TRUE(dialog.bCancel->Enabled());
+             EXPECT_EQ(dialog.eTag->Text(), u"KR_TRG_CHANGED");
+             EXPECT_EQ(dialog.Mode, 1);
+             dialog.SetPaletteCategory(1);
+             d.Click(dialog.bOK);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.object, nullptr);
+        auto* object = dynamic_cast<TKRObject*>(c.object);
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(object->TemplateResRef, CResRef(c.source));
+        object->Tag = CExoString(std::string(c.name) == "the chest" ? "KR_CHEST_CHANGED" : "KR_TRG_CHANGED");
+        viewer->SelectionList.assign(1, c.object);
+        viewer->AreaModified = false;
+        {
+            ModalScript script;
+            if (c.changedItems) {
+                script.Box(Match::Any(), Match::Exact(Tlk(TfrmViewerArea::kWarningCaptionStrRef)), IDYES);
+                script.Form("dlgItemEdit", Match::Any(), [](TForm& form, Driver& d) {
+                    auto& dialog = static_cast<TdlgItemEdit&>(form);
+                    dialog.SetPaletteCategory(1);
+                    d.Click(dialog.bOK);
+                });
+            }
+            script.Form(c.form, Match::Any(), c.confirm);
+            script.Form("TdlgWarning", Match::Any(), [](TForm& form, Driver& d) {
+                d.Click(dynamic_cast<TButton*>(form.FindComponent("bYes")));
+            });
+            script.Box(Match::Exact(Tlk(TfrmViewerArea::kBlueprintAddedStrRef)),
+                       Match::Exact(Tlk(TfrmViewerArea::kBlueprintAddedCaptionStrRef)), IDOK);
+            viewer->actNewTemplateFromInstanceExecute(nullptr);
+        }
+        const std::string name = Text(CExoString(object->TemplateResRef));
+        EXPECT_NE(name, c.source) << "re-pointed to the new blueprint";
+        // The source's name without its counter, at most 13 characters, and a counter.
+        std::string stem = c.source;
+        while (!stem.empty() && std::isdigit(static_cast<unsigned char>(stem.back()))) stem.pop_back();
+        EXPECT_EQ(name.rfind(stem.substr(0, 13), 0), 0u) << name;
+        EXPECT_TRUE(viewer->IsModified());
+        EXPECT_TRUE(InPalette(frame->fraPalettes->PaletteTree(c.paletteType, true), object->TemplateResRef));
+    }
+}
+
+TEST_F(ObjectPopupInFrame, ATriggerOpenedInTheAreaLinksToTheHollow) {
+    TKRTriggerInstance* trigger = git->TriggerList.front()->AsTrigger();
+    const auto at = TriggerInView();
+    int transitions = 0;
+    PopupChoose(at, "pmiProperties", [&](ModalScript& script) {
+        script.Form("dlgTriggerEdit", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgTriggerEdit&>(form);
+            // An area transition: its page and the button that links it.
+            d.Pick(dialog.cbTriggerType, dialog.cbTriggerType->Items().IndexOf(Tlk(1082)));
+            ASSERT_TRUE(dialog.tsAreaTransition->TabVisible());
+            d.SelectTab(dialog.pcTrigger, dialog.tsAreaTransition);
+            ASSERT_TRUE(dialog.bSetupAreaTransition->Enabled());
+            d.Click(dialog.bSetupAreaTransition);
+            EXPECT_EQ(dialog.eLinkedTo->Text(), u"KR_WP_HOLLOW");
+            EXPECT_TRUE(dialog.rbLinkedToWaypoint->Checked());
+            d.Click(dialog.bOK);
+        });
+        // Setup Area Transition: the hollow's waypoint, one way.
+        script.Form("dlgAreaTransition", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& transition = static_cast<TdlgAreaTransition&>(form);
+            ++transitions;
+            EXPECT_NE(transition.SourceTrigger, nullptr);
+            for (int i = 0; i < transition.cbAreas->Items().Count(); ++i) {
+                const auto index = reinterpret_cast<intptr_t>(transition.cbAreas->Items().Objects(i));
+                if (transition.AreaList[static_cast<size_t>(index)] == CResRef("kr_hollow")) d.Pick(transition.cbAreas, i);
+            }
+            d.Click(transition.rbTargetWaypoint);
+            EXPECT_TRUE(transition.rbCurrentToTarget->Checked());
+            d.Select(transition.lbAreaWaypoints, transition.lbAreaWaypoints->Items().IndexOf(u"KR_WP_HOLLOW"));
+            d.Click(transition.bOK);
+        });
+        script.Box(Match::Exact(Tlk(67050)), Match::Any(), IDYES);
+    });
+    EXPECT_EQ(transitions, 1);
+    EXPECT_EQ(trigger->Type, 1);
+    EXPECT_EQ(Text(trigger->LinkedTo), "KR_WP_HOLLOW");
+    EXPECT_EQ(trigger->LinkedToFlags, 2);
+    EXPECT_TRUE(viewer->IsModified());
+}
+
 class ObjectPopupScreen : public krtest::AreaFrameTest {};
 
 TEST_F(ObjectPopupScreen, SavesTheWindowWithThePopupOpenAndTheLocationDialog) {
@@ -656,6 +957,21 @@ TEST_F(ObjectPopupScreen, SavesTheWindowWithThePopupOpenAndTheLocationDialog) {
         d.Click(dialog.bCancel);
     });
     viewer->actLocationAdjustExecute(nullptr);
+    script.VerifyAllUsed();
+
+    // The trigger's dialog opened from the view.
+    viewer->SelectionList.assign(1, viewer->InstanceFile->TriggerList.front().get());
+    ModalScript trigger;
+    trigger.Form("dlgTriggerEdit", Match::Any(), [](TForm& form, Driver& d) {
+        auto& dialog = static_cast<TdlgTriggerEdit&>(form);
+        ASSERT_TRUE(plat::testkit::WaitForExposed(&dialog));
+        d.ProcessMessages();
+        const plat::testkit::Image shot = plat::testkit::GrabFromDisplay(&dialog);
+        EXPECT_GT(shot.width, 0);
+        EXPECT_TRUE(plat::testkit::SaveImage(shot, KR_TRIGGERDIALOG_SCREENSHOT));
+        d.Click(dialog.bCancel);
+    });
+    viewer->actInstancePropertiesExecute(nullptr);
 }
 
 }  // namespace

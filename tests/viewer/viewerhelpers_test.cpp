@@ -73,6 +73,7 @@ TEST_F(ViewerHelpersTest, TheObjectPropertiesCaptionFollowsTheSelection) {
     TKRTriggerInstance trigger, otherTrigger;
     TKRWaypointInstance waypoint;
     TKRItemInstance item(nullptr);
+    TKRPlaceableInstance placeable, otherPlaceable;
     struct Case {
         std::vector<TKRBase*> selection;
         uint32_t strRef;
@@ -88,6 +89,9 @@ TEST_F(ViewerHelpersTest, TheObjectPropertiesCaptionFollowsTheSelection) {
         {{&door, &trigger}, 0},
         {{&creature, &otherCreature}, 0},
         {{&trigger, &door}, 0},
+        {{&placeable}, 67325},
+        {{&placeable, &otherPlaceable}, 7691},  // the multi-object editor
+        {{&placeable, &door}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strRef);

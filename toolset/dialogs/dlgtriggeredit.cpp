@@ -126,8 +126,6 @@ TdlgTriggerEdit::TdlgTriggerEdit(plat::rtl::TComponent* owner, plat::gl::Context
         bUpdateInstancesInArea->SetVisible(true);
         SetPaletteCategory(Blueprint->PaletteID);
     }
-    // The area transition dialog is not wired in yet.
-    bSetupAreaTransition->SetEnabled(false);
 }
 
 TdlgTriggerEdit::~TdlgTriggerEdit() {

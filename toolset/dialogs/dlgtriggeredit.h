@@ -25,6 +25,7 @@
 namespace plat::gl {
 class Context;
 }
+class DialogHost;
 class TdlgPaletteChooser;
 class TfrmTrap;
 class TGITFile;
@@ -60,6 +61,9 @@ public:
     void SetTriggerData(const TKRTrigger& trigger);
     void AddInstance(TKRTriggerInstance* instance);
     bool InstancesUpdated() const { return instancesUpdated_; }
+    // The main window, which the transition script and the area transition dialog keep in step
+    // (its contents pane, the open areas); may stay null.
+    void SetHost(DialogHost* host) { Host = host; }
 
     // Mapping, type rules and saving.
     void TriggerToControls(const TKRTrigger& trigger);
@@ -175,6 +179,7 @@ public:
     std::unique_ptr<TKRScriptVariableTable> VariableTable;
     TdlgPaletteChooser* PaletteChooser = nullptr;  // owned through the component tree
     plat::gl::Context* ShareContext = nullptr;    // not owned
+    DialogHost* Host = nullptr;                   // not owned; may be null
     CExoString AreaResRef;
     // The Cursors row of each cursor entry (entry 0 carries row 0).
     std::vector<int> CursorRows;
@@ -190,6 +195,10 @@ protected:
     virtual bool ChoosePortrait(int32_t& id, CExoString& resRef);
     virtual bool ChooseLoadScreen(int32_t& id, CExoString& text);
     virtual void RunUpdater(TKRTriggerInstance& prototype);
+    // The transition script made for the tag (an empty resref when none was made), and the area
+    // transition dialog on the working copy (true on its OK).
+    virtual CResRef MakeTransitionScript();
+    virtual bool RunAreaTransition(TKRTriggerInstance& workingCopy);
 
 private:
     void BuildForm();
@@ -201,10 +210,6 @@ private:
     int32_t LinkFlagsOfRadios() const;
     void SetHighlightHeight(float value);
     int EventOf(plat::rtl::TObject* control) const;
-    // The area transition dialog's calls: the transition script for the tag (an empty resref
-    // when none was made), and the dialog itself on the working copy (true on OK).
-    CResRef MakeTransitionScript();
-    bool RunAreaTransition(TKRTriggerInstance& workingCopy);
 
     std::array<bool, kMarkCount> eventMarks_{};
     bool instancesUpdated_ = false;

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "build/reseditor.h"
+#include "dialogs/dlgareatransition.h"
 #include "dialogs/dlgtriggeredit.h"
 #include "dialogs/frmtrap.h"
 #include "dialogs/propertyset.h"
 #include "dialogs/situatedframes_internal.h"
+#include "dialogs/transitionscript.h"
 #include "exobase/exoresman.h"
 #include "objects/triggerinstance.h"
 #include "plat/sys/file.h"
@@ -298,14 +300,14 @@ void TdlgTriggerEdit::rbLinkedToSomethingClick(TObject*) {
     eLinkedTo->SetEnabled(true);
 }
 
-// Left for the area transition dialog: CreateTransitionScript(this, tag text).
-CResRef TdlgTriggerEdit::MakeTransitionScript() { return CResRef(); }
+CResRef TdlgTriggerEdit::MakeTransitionScript() { return CreateTransitionScript(this, Host, TextOf(eTag)); }
 
-// Left for the area transition dialog: TdlgAreaTransition(this, FirstInstance, &workingCopy,
-// ShareContext), SetOneWay(true) with several triggers, true on a modal OK.
 bool TdlgTriggerEdit::RunAreaTransition(TKRTriggerInstance& workingCopy) {
-    (void)workingCopy;
-    return false;
+    auto* dialog = new TdlgAreaTransition(this, Host, FirstInstance, &workingCopy, ShareContext);
+    if (EditedInstances.size() > 1) dialog->SetOneWay(true);
+    const bool ok = dialog->ShowModal() == mrOk;
+    dialog->Free();
+    return ok;
 }
 
 void TdlgTriggerEdit::bSetupAreaTransitionClick(TObject*) {

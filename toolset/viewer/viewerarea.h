@@ -567,8 +567,12 @@ public:
     void ObjectPropClick(TObject* sender);
     void ShowSelectedProperties();
     void ShowObjectProperties(TKRBase* instance);
-    // Whether this build has the property dialog of the instance list kind.
+    // Whether this build has the property dialog of the instance list kind, and of the
+    // selection (several doors or placeables go to the multi-object editor); Add to Palette's
+    // new-blueprint dialog of the kind.
     static bool HasPropertyDialog(int32_t kindCode);
+    bool SelectionHasPropertyDialog() const;
+    static bool HasBlueprintDialog(int32_t kindCode);
     bool EditInventory();
     void PlaySelectionAnimation(const char* name, bool loop);
     void SetSelectionAnimationState(uint8_t value);

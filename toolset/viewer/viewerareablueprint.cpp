@@ -371,7 +371,7 @@ void TfrmViewerArea::AddInstanceToPalette(TKRBase* instance) {
             chosenCategory = dialog->Blueprint()->PaletteID;
             dialog->Free();
         } else {
-            // Doors, placeables, triggers, waypoints and stores: their dialogs come with other work.
+            // Doors, placeables, triggers, waypoints and stores (the door's dialog comes with other work).
             std::unique_ptr<TKRTemplate> built;
             if (TKRDoorInstance* door = instance->AsDoor()) built = MakeBlueprintDoor(door);
             else if (TKRPlaceableInstance* placeable = instance->AsPlaceable()) built = MakeBlueprintPlaceable(placeable);
@@ -386,7 +386,10 @@ void TfrmViewerArea::AddInstanceToPalette(TKRBase* instance) {
             built->SetResourceType(kind->ModuleType);
             viewer_pending::BlueprintRequest request;
             request.Blueprint = built.get();
+            request.Instance = instance;
             request.KindCode = kindCode;
+            request.InstanceFile = InstanceFile.get();
+            request.Host = FrameLink != nullptr ? FrameLink->Dialogs() : nullptr;
             request.Area = Area->ResRef;
             request.TileSet = Area->m_pTileSet != nullptr ? CResRef(Area->m_pTileSet->GetResRef()) : CResRef();
             request.Folder = WorkFolder();

@@ -64,6 +64,20 @@ bool TfrmViewerArea::HasPropertyDialog(int32_t kindCode) {
     }
 }
 
+bool TfrmViewerArea::SelectionHasPropertyDialog() const {
+    if (SelectionList.empty()) return false;
+    const int32_t kindCode = KindCodeOf(SelectionList.front());
+    if (kindCode == kInstanceDoor && SelectionList.size() >= 2) return true;
+    return HasPropertyDialog(kindCode);
+}
+
+bool TfrmViewerArea::HasBlueprintDialog(int32_t kindCode) {
+    switch (kindCode) {
+        case kInstanceCreature: case kInstanceItem: case kInstanceSound: case kInstanceEncounter: return true;
+        default: return viewer_pending::HasBlueprintDialog(kindCode);
+    }
+}
+
 void TfrmViewerArea::ShowSelectedProperties() {
     if (!SelectionList.empty()) ShowObjectProperties(SelectionList.front());
 }
@@ -102,7 +116,11 @@ void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
     if (TKRTriggerInstance* trigger = instance->AsTrigger()) {
         std::vector<TKRBase*> others(SelectionList.begin(), SelectionList.end());
         std::erase(others, static_cast<TKRBase*>(trigger));
-        if (viewer_pending::EditTrigger(this, Area->ResRef, trigger, others, WorkFolder()) == mrOk) {
+        const int result = viewer_pending::EditTrigger(this, FrameLink != nullptr ? FrameLink->Dialogs() : nullptr,
+                                                       GLPanel->Context(), Area->ResRef, trigger, others, WorkFolder());
+        // The area transition dialog draws with a context of its own.
+        MakeContextCurrent();
+        if (result == mrOk) {
             for (TKRBase* object : SelectionList)
                 if (TKRTriggerInstance* selected = object != nullptr ? object->AsTrigger() : nullptr)
                     rename(kInstanceTrigger, selected->Tag, selected);
@@ -154,7 +172,7 @@ void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
         std::vector<TKRDoorInstance*> doors;
         for (TKRBase* object : SelectionList)
             if (TKRDoorInstance* selected = object != nullptr ? object->AsDoor() : nullptr) doors.push_back(selected);
-        if (viewer_pending::EditDoors(this, doors) == mrOk) {
+        if (viewer_pending::EditSituated(this, std::vector<TKRSituated*>(doors.begin(), doors.end())) == mrOk) {
             for (TKRDoorInstance* selected : doors) {
                 selected->RebuildModel();
                 rename(kInstanceDoor, selected->Tag, selected);
@@ -193,7 +211,24 @@ void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
         return;
     }
     if (TKRPlaceableInstance* placeable = instance->AsPlaceable()) {
-        const int result = viewer_pending::EditPlaceable(this, placeable, GLPanel->Context());
+        // Several placeables go to the multi-object editor together.
+        std::vector<TKRPlaceableInstance*> placeables;
+        for (TKRBase* object : SelectionList)
+            if (TKRPlaceableInstance* selected = object != nullptr ? object->AsPlaceable() : nullptr)
+                placeables.push_back(selected);
+        if (placeables.size() >= 2) {
+            if (viewer_pending::EditSituated(this, std::vector<TKRSituated*>(placeables.begin(), placeables.end())) ==
+                mrOk) {
+                for (TKRPlaceableInstance* selected : placeables) {
+                    selected->RebuildModel();
+                    rename(kInstancePlaceable, Localized(selected->LocName), selected);
+                }
+                SetModified(true);
+            }
+            return;
+        }
+        const int result = viewer_pending::EditPlaceable(this, FrameLink != nullptr ? FrameLink->Dialogs() : nullptr,
+                                                         placeable, GLPanel->Context());
         MakeContextCurrent();
         if (result == mrOk) {
             ResetHistory();

@@ -1,19 +1,162 @@
 #include "viewerareapending.h"
 
+#include "dialogs/dlgmultiedit.h"
+#include "dialogs/dlgplaceableedit.h"
+#include "dialogs/dlgstoreedit.h"
+#include "dialogs/dlgtriggeredit.h"
+#include "dialogs/dlgwaypointedit.h"
+#include "objects/gitfile.h"
+#include "objects/placeableinstance.h"
+#include "objects/placeabletemplate.h"
+#include "objects/storeinstance.h"
+#include "objects/template.h"
+#include "objects/triggerinstance.h"
+#include "objects/triggertemplate.h"
+#include "objects/waypointinstance.h"
+#include "plat/rtl/sysutils.h"
+
 namespace viewer_pending {
 
-bool HasDialog(int32_t) { return false; }
-bool HasBlueprintDialog(int32_t) { return false; }
+namespace {
 
-int EditTrigger(plat::rtl::TComponent*, const CResRef&, TKRTriggerInstance*, const std::vector<TKRBase*>&,
-                const CExoString&) {
-    return kNotHandled;
+// Shows a dialog the caller made modally, frees it and answers its result.
+template <class Dialog>
+int ShowAndFree(Dialog* dialog) {
+    const int result = dialog->ShowModal();
+    dialog->Free();
+    return result;
 }
+
+}  // namespace
+
+bool HasDialog(int32_t kindCode) {
+    switch (kindCode) {
+        case kInstanceTrigger: case kInstanceWaypoint: case kInstanceStore: case kInstancePlaceable: return true;
+        default: return false;
+    }
+}
+
+bool HasBlueprintDialog(int32_t kindCode) { return HasDialog(kindCode); }
+
+int EditTrigger(plat::rtl::TComponent* owner, DialogHost* host, plat::gl::Context* share, const CResRef& area,
+                TKRTriggerInstance* trigger, const std::vector<TKRBase*>& others, const CExoString& folder) {
+    if (trigger == nullptr) return kNotHandled;
+    auto* dialog = new TdlgTriggerEdit(owner, share, CExoString(area), trigger->TemplateResRef, trigger, 0);
+    dialog->SetHost(host);
+    dialog->SetResourceDirectory(folder);
+    for (TKRBase* other : others)
+        if (TKRTriggerInstance* more = other != nullptr ? other->AsTrigger() : nullptr) dialog->AddInstance(more);
+    return ShowAndFree(dialog);
+}
+
+// The door dialog comes with other work.
 int EditDoor(plat::rtl::TComponent*, TKRDoorInstance*, const CResRef&, plat::gl::Context*) { return kNotHandled; }
-int EditDoors(plat::rtl::TComponent*, const std::vector<TKRDoorInstance*>&) { return kNotHandled; }
-int EditWaypoint(plat::rtl::TComponent*, TKRWaypointInstance*, const std::vector<TKRBase*>&) { return kNotHandled; }
-int EditStore(plat::rtl::TComponent*, TKRStoreInstance*) { return kNotHandled; }
-int EditPlaceable(plat::rtl::TComponent*, TKRPlaceableInstance*, plat::gl::Context*) { return kNotHandled; }
-int NewBlueprint(plat::rtl::TComponent*, BlueprintRequest&) { return kNotHandled; }
+
+int EditSituated(plat::rtl::TComponent* owner, const std::vector<TKRSituated*>& objects) {
+    if (objects.empty()) return kNotHandled;
+    auto* dialog = new TdlgSituatedMultiEditor(owner);
+    for (TKRSituated* object : objects) dialog->AddObject(object);
+    return ShowAndFree(dialog);
+}
+
+int EditWaypoint(plat::rtl::TComponent* owner, TKRWaypointInstance* waypoint, const std::vector<TKRBase*>& others) {
+    if (waypoint == nullptr) return kNotHandled;
+    auto* dialog = new TdlgWaypointEdit(owner, 0, waypoint);
+    for (TKRBase* other : others)
+        if (TKRWaypointInstance* more = other != nullptr ? other->AsWaypoint() : nullptr) dialog->AddInstance(more);
+    return ShowAndFree(dialog);
+}
+
+int EditStore(plat::rtl::TComponent* owner, TKRStoreInstance* store) {
+    if (store == nullptr) return kNotHandled;
+    return ShowAndFree(new TdlgStoreEdit(owner, true, false, store));
+}
+
+int EditPlaceable(plat::rtl::TComponent* owner, DialogHost* host, TKRPlaceableInstance* placeable,
+                  plat::gl::Context* share) {
+    if (placeable == nullptr) return kNotHandled;
+    auto* dialog = new TdlgPlaceableEdit(owner, TKRContainer::kPlacedForm, false, placeable, CResRef(), share);
+    dialog->SetHost(host);
+    return ShowAndFree(dialog);
+}
+
+int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request) {
+    if (request.Blueprint == nullptr) return kNotHandled;
+    switch (request.KindCode) {
+        case kInstancePlaceable: {
+            TKRPlaceableTemplate* blueprint = request.Blueprint->AsPlaceable();
+            if (blueprint == nullptr) return kNotHandled;
+            blueprint->TemplateResRef = request.ResRef;
+            auto* dialog = new TdlgPlaceableEdit(owner, TKRContainer::kBlueprintForm, false, nullptr, CResRef(),
+                                                 request.Share);
+            dialog->SetHost(request.Host);
+            dialog->PlaceableToControls(blueprint);
+            dialog->SetPaletteCategory(request.Category);
+            dialog->bCancel->SetEnabled(request.CancelEnabled);
+            const int result = dialog->ShowModal();
+            request.ResRef = dialog->BlueprintResRef;
+            request.Category = dialog->PaletteCategory;
+            dialog->Free();
+            return result;
+        }
+        case kInstanceTrigger: {
+            TKRTriggerTemplate* blueprint = request.Blueprint->AsTrigger();
+            if (blueprint == nullptr) return kNotHandled;
+            blueprint->TemplateResRef = request.ResRef;
+            auto* dialog = new TdlgTriggerEdit(owner, request.Share, CExoString(request.Area), request.ResRef, nullptr, 1);
+            dialog->SetHost(request.Host);
+            dialog->SetResourceDirectory(request.Folder);
+            dialog->SetInstances(request.InstanceFile, {});
+            dialog->SetTriggerData(*blueprint);
+            dialog->SetPaletteCategory(request.Category);
+            dialog->bCancel->SetEnabled(request.CancelEnabled);
+            const int result = dialog->ShowModal();
+            request.ResRef = dialog->ResRef;
+            request.Category = dialog->PaletteCategory;
+            dialog->Free();
+            return result;
+        }
+        case kInstanceWaypoint: {
+            TKRWaypointInstance* waypoint = request.Instance != nullptr ? request.Instance->AsWaypoint() : nullptr;
+            if (waypoint == nullptr) return kNotHandled;
+            // The placed waypoint fills the controls; with the blueprint layout OK saves a new
+            // blueprint and leaves the waypoint alone.
+            auto* dialog = new TdlgWaypointEdit(owner, 0, waypoint);
+            dialog->SetResourceDirectory(request.Folder);
+            dialog->SetInstance(request.InstanceFile);
+            dialog->SetInstanceMode(false);
+            dialog->SetPaletteCategory(request.Category);
+            const CExoString name(request.ResRef);
+            dialog->eResRef->SetText(plat::rtl::ToUString(name.Text() != nullptr ? name.Text() : ""));
+            dialog->bCancel->SetEnabled(request.CancelEnabled);
+            const int result = dialog->ShowModal();
+            request.ResRef = dialog->ResRef;
+            request.Category = dialog->PaletteCategory;
+            dialog->Free();
+            return result;
+        }
+        case kInstanceStore: {
+            TKRStoreInstance* store = request.Instance != nullptr ? request.Instance->AsStore() : nullptr;
+            if (store == nullptr) return kNotHandled;
+            auto* dialog = new TdlgStoreEdit(owner, true, true, store);
+            dialog->SetSaveAsBlueprint(true);
+            if (!dialog->CheckResRef(request.ResRef, 1)) {
+                dialog->Free();
+                return kNotHandled;
+            }
+            dialog->SetInstance(request.InstanceFile);
+            dialog->SetPaletteCategory(request.Category);
+            dialog->bCancel->SetEnabled(request.CancelEnabled);
+            const int result = dialog->ShowModal();
+            request.ResRef = dialog->BlueprintResRef;
+            request.Category = dialog->PaletteCategory;
+            dialog->Free();
+            return result;
+        }
+        default:
+            // The door's dialog comes with other work.
+            return kNotHandled;
+    }
+}
 
 }  // namespace viewer_pending

@@ -1,7 +1,8 @@
-// The property dialogs of the area view's instances that this build does not have yet: door,
-// the multi-object editor of doors, placeable, trigger, waypoint and store. Each call answers
-// kNotHandled until its dialog is wired here; the viewer does everything around the call and
-// keeps the entries that need one disabled (HasDialog).
+// The property dialogs of the area view's placed doors, placeables, triggers, waypoints and
+// stores, in instance mode and in new-blueprint mode (Add to Palette), in one place; the viewer
+// does everything around each call. The door dialog is not in this build: EditDoor and the
+// door's NewBlueprint answer kNotHandled and the viewer keeps the entries that need them
+// disabled (HasDialog, HasBlueprintDialog).
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -10,9 +11,12 @@
 
 namespace plat::gl { class Context; }
 namespace plat::rtl { class TComponent; }
+class DialogHost;
+class TGITFile;
 class TKRBase;
 class TKRDoorInstance;
 class TKRPlaceableInstance;
+class TKRSituated;
 class TKRStoreInstance;
 class TKRTemplate;
 class TKRTriggerInstance;
@@ -28,28 +32,34 @@ bool HasDialog(int32_t kindCode);
 // Whether the new-blueprint dialog of the kind stands (Add to Palette).
 bool HasBlueprintDialog(int32_t kindCode);
 
-// Instance mode; the modal result.
-int EditTrigger(plat::rtl::TComponent* owner, const CResRef& area, TKRTriggerInstance* trigger,
-                const std::vector<TKRBase*>& others, const CExoString& folder);
+// Instance mode; the modal result. `host` (the main window) and `share` (the viewer's GL
+// context) may be null.
+int EditTrigger(plat::rtl::TComponent* owner, DialogHost* host, plat::gl::Context* share, const CResRef& area,
+                TKRTriggerInstance* trigger, const std::vector<TKRBase*>& others, const CExoString& folder);
 int EditDoor(plat::rtl::TComponent* owner, TKRDoorInstance* door, const CResRef& tileset, plat::gl::Context* share);
-int EditDoors(plat::rtl::TComponent* owner, const std::vector<TKRDoorInstance*>& doors);
+// Two or more placed doors or placeables together in the multi-object editor.
+int EditSituated(plat::rtl::TComponent* owner, const std::vector<TKRSituated*>& objects);
 int EditWaypoint(plat::rtl::TComponent* owner, TKRWaypointInstance* waypoint, const std::vector<TKRBase*>& others);
 int EditStore(plat::rtl::TComponent* owner, TKRStoreInstance* store);
-int EditPlaceable(plat::rtl::TComponent* owner, TKRPlaceableInstance* placeable, plat::gl::Context* share);
+int EditPlaceable(plat::rtl::TComponent* owner, DialogHost* host, TKRPlaceableInstance* placeable,
+                  plat::gl::Context* share);
 
 // New-blueprint mode on a blueprint built from an instance (door, placeable, trigger, waypoint
 // or store, by kind code), its name and the preselected category already set. On OK the dialog
 // has saved it: `resRef` and `category` take the dialog's.
 struct BlueprintRequest {
     TKRTemplate* Blueprint = nullptr;  // not owned
+    TKRBase* Instance = nullptr;       // the placed object it was built from; not owned
     int32_t KindCode = 0;
     CResRef Area;                      // trigger, waypoint
     CResRef TileSet;                   // door
     CExoString Folder;
+    TGITFile* InstanceFile = nullptr;  // the open area's; not owned
+    DialogHost* Host = nullptr;        // not owned; may be null
     plat::gl::Context* Share = nullptr;
     bool CancelEnabled = true;
-    CResRef ResRef;                    // out
-    uint8_t Category = 255;            // out
+    CResRef ResRef;                    // in: the name; out: the saved blueprint's
+    uint8_t Category = 255;            // in: preselected; out: chosen
 };
 int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request);
 

@@ -356,9 +356,8 @@ void TfrmViewerArea::ShowObjectPopup(int x, int y, TShiftState shift, bool popUp
 void TfrmViewerArea::PopUpObjectMenu() {
     // The dialogs of some kinds are not in this build: their entries stay disabled.
     const int32_t kindCode = SelectionList.empty() ? 0 : KindCodeOf(SelectionList.front());
-    actInstanceProperties->SetEnabled(HasPropertyDialog(kindCode));
-    actNewTemplateFromInstance->SetEnabled(kindCode == kInstanceCreature || kindCode == kInstanceItem ||
-                                           kindCode == kInstanceSound || kindCode == kInstanceEncounter);
+    actInstanceProperties->SetEnabled(SelectionHasPropertyDialog());
+    actNewTemplateFromInstance->SetEnabled(HasBlueprintDialog(kindCode));
     VeyFrameClockTick();
     FormPaint(this);
     FormPaint(this);

@@ -68,6 +68,8 @@ uint32_t TfrmViewerArea::ObjectPropertiesStrRef(const std::vector<TKRBase*>& sel
     if (first == kInstanceDoor && AllOfKind(kInstanceDoor, selection)) return 7302;
     if (first == kInstanceTrigger && AllOfKind(kInstanceTrigger, selection)) return 7301;
     if (first == kInstanceWaypoint && AllOfKind(kInstanceWaypoint, selection)) return 7492;
+    // Several placeables: the multi-object editor.
+    if (first == kInstancePlaceable && AllOfKind(kInstancePlaceable, selection)) return 7691;
     return 0;
 }
 
@@ -81,7 +83,7 @@ void TfrmViewerArea::UpdateObjectPropertiesItem() {
         return;
     }
     item->SetCaption(Wide(GetTlkString(strRef)));
-    item->SetEnabled(item->OnClick != nullptr && HasPropertyDialog(KindCodeOf(SelectionList[0])));
+    item->SetEnabled(item->OnClick != nullptr && SelectionHasPropertyDialog());
     item->SetVisible(true);
 }
 
