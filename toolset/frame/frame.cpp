@@ -9,6 +9,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
+#include "frame/framecontentscommands.h"
 #include "exobase/tlktable.h"
 #include "frame/dlgfindinstance.h"
 #include "module/expansions.h"
@@ -188,6 +189,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
                           &KRTOptions->CharacterSet, false, nullptr);
     CheckSpellingLanguage();
     fraInventory->Localize();
+    new TContentsCommands(*this, *fraInventory);
     InstallPlotPane();
     fraPalettes->LoadSettings();
 
