@@ -79,6 +79,8 @@ void TfraMainInventory::tvMainMouseDown(TObject*, TMouseButton button, TShiftSta
 }
 
 void TfraMainInventory::tvMainKeyDown(TObject*, uint16_t& key, TShiftState shift) {
+    // While a name is edited in place the keys are the editor's.
+    if (tvMain->IsEditing()) return;
     TTreeNode* selected = tvMain->Selected();
     switch (contents::KeyCommandFor(key, (shift & ssShift) != 0, (shift & ssCtrl) != 0, (shift & ssAlt) != 0,
                                     EditActive, selected != nullptr)) {

@@ -188,8 +188,9 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
         ShowWarningDialog(GetTlkString(kStrRefCharacterSet).Text(), GetTlkString(kStrRefWarningCaption).Text(),
                           &KRTOptions->CharacterSet, false, nullptr);
     CheckSpellingLanguage();
-    fraInventory->Localize();
+    // Installing the commands first leaves every item the caption of its own row.
     new TContentsCommands(*this, *fraInventory);
+    fraInventory->Localize();
     InstallPlotPane();
     fraPalettes->LoadSettings();
 

@@ -83,6 +83,8 @@ TContentsCommands::TContentsCommands(TfrmFrame& owner, TfraMainInventory& conten
     pane.actEdit->SetEnabled(false);
     pane.actNew->SetEnabled(false);
     pane.actRemove->SetEnabled(false);
+    // The item of Refresh Area stays hidden with its action installed.
+    pane.miRefreshArea->SetVisible(false);
 }
 
 CExoString TContentsCommands::LeafName(TTreeNode* leaf) {

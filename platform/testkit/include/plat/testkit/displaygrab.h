@@ -1,6 +1,7 @@
 // A shown form as the display server has it, native child windows (GL
 // surfaces) included: for programs that check a real window under Xvfb.
 #pragma once
+#include <functional>
 #include <string>
 
 #include "plat/testkit/driver.h"
@@ -15,6 +16,10 @@ Image GrabFromDisplay(ui::TForm* form);
 // Resizes the form's window as the window manager would, and waits until the
 // form has followed.
 void ResizeWindow(ui::TForm* form, int clientWidth, int clientHeight);
+// For pictures of a real pop-up menu (popup) or modal box (not popup): once such a window shows
+// (within a few seconds), runs `whileShown` and then closes it with Escape. Returns at once; the
+// menu or box is to be opened after the call, on the real modal host.
+void WhenShown(bool popup, std::function<void()> whileShown);
 // Saves a PNG, making its folder; false when it cannot be written.
 bool SaveImage(const Image& image, const std::string& path);
 
