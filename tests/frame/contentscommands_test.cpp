@@ -404,6 +404,7 @@ TEST_F(ContentsCommandsTest, PlacedObjectLeavesEditDeleteAndVariablesOnlyInTheOp
     EXPECT_FALSE(pane->PrepareMenu(pane->FindGroupNode(AreaNode("kr_clearing"), 1))) << "groups have no menu";
     ASSERT_TRUE(pane->PrepareMenu(other));
     EXPECT_FALSE(pane->miDelete->Visible());
+    EXPECT_EQ(pane->miObjectFocus->Caption(), Tlk(67389)) << "each item keeps its own caption";
     EXPECT_FALSE(pane->actLocationAdjust->Enabled()) << "comes with the instance commands";
     EXPECT_FALSE(pane->actAddToPalette->Enabled());
 
@@ -494,6 +495,29 @@ TEST_F(ContentsCommandsTest, CreateCopyOntoAnExistingNameAsksAndNoShowsTheBrowse
     EXPECT_TRUE(Rewritten(Work("kr_hollow_talk.dlg")));
     EXPECT_EQ(fs::file_size(Work("kr_hollow_talk.dlg")), fs::file_size(Work("kr_sample_talk.dlg")));
     EXPECT_EQ(pane->tvMain->Selected()->Text(), u"kr_hollow_talk");
+    int leaves = 0;
+    for (int i = 0; i < pane->ConversationsNode->Count(); ++i)
+        leaves += pane->ConversationsNode->Item(i)->Text() == u"kr_hollow_talk" ? 1 : 0;
+    EXPECT_EQ(leaves, 1);
+}
+
+// The resource browser's delete command goes through the same deletion.
+TEST_F(ContentsCommandsTest, TheBrowsersDeleteClearsReferencesThroughTheMainWindow) {
+    StartOn("kr_clearing");
+    auto* browser = Create<TdlgResOpen>(frame);
+    browser->SetResType(2009);
+    {
+        ModalScript script;
+        script.Box(Match::Exact(Tlk(67420)), Match::Exact(Tlk(63391)), IDYES);
+        EXPECT_TRUE(browser->DeleteResource(CExoString("x2_chest_guard")));
+    }
+    browser->Free();
+    EXPECT_FALSE(fs::exists(Work("x2_chest_guard.kss")));
+    EXPECT_EQ(Script(u"x2_chest_guard"), nullptr);
+    TKRPlaceableTemplate chest;
+    ASSERT_TRUE(chest.Load("plc_chest_big", 2044));
+    EXPECT_TRUE(chest.OnUsed.IsEmpty());
+    EXPECT_NE(frame->GetModuleModified(), 0);
 }
 
 // Under Xvfb: the pane's pop-up menu on an area node, and the question before a script's
@@ -505,6 +529,8 @@ TEST_F(ContentsScreen, SavesThePopupAndTheClearingQuestion) {
     StartOn("kr_clearing");
     ASSERT_TRUE(plat::testkit::WaitForExposed(frame));
     ASSERT_TRUE(driver.SelectNode(AreaNode("kr_clearing")));
+    // The real menu and box, as the user sees them.
+    ModalHost* scripted = SetModalHost(nullptr);
     bool grabbed = false;
     plat::testkit::WhenShown(true, [&] {
         const plat::testkit::Image image = plat::testkit::GrabFromDisplay(frame);
@@ -519,6 +545,7 @@ TEST_F(ContentsScreen, SavesThePopupAndTheClearingQuestion) {
     });
     // Escape on the question cancels: the script stays.
     EXPECT_FALSE(frame->DeleteScript(nullptr, CExoString("kr_door_gate")));
+    SetModalHost(scripted);
     EXPECT_TRUE(grabbed);
     EXPECT_TRUE(fs::exists(Work("kr_door_gate.kss")));
 }

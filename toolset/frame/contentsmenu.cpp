@@ -67,6 +67,8 @@ bool TfraMainInventory::PrepareMenu(TTreeNode* node) {
         {contents::kMiProperties, miProperties},
     };
     if (!choice.Shown) return false;
+    // An action's change hands its caption to its items; each item shows its own row's again.
+    Localize();
     for (const auto& [bit, item] : items) item->SetVisible((choice.Visible & bit) != 0);
     return true;
 }

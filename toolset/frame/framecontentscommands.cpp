@@ -312,8 +312,10 @@ void TContentsCommands::actCopyResourceExecute(TObject*) {
         }
         return;
     }
+    // A copy over an existing resource keeps its one leaf.
     TTreeNode* root = node->Parent();
-    TTreeNode* added = pane.tvMain->Items().AddChild(root, contents::Wide(target));
+    TTreeNode* added = pane.FindChildByText(contents::Wide(target), root);
+    if (added == nullptr) added = pane.tvMain->Items().AddChild(root, contents::Wide(target));
     pane.tvMain->SetSelected(added);
 }
 
