@@ -386,12 +386,12 @@ TEST_F(ContentsPaneTest, LocalisesItsItemsAndActions) {
     };
     for (const ActionCase& c : actions) {
         EXPECT_EQ(c.action->Caption(), Tlk(c.strRef)) << c.action->Name();
-        // The main window installs Export Area; the others have no command yet.
-        if (c.action != pane->actAreaExport) {
-            EXPECT_FALSE(c.action->Enabled()) << c.action->Name() << " has no command yet";
-        }
+        // The main window installs the commands; Adjust Location and Add to Palette come with the
+        // viewer's instance commands, and the selection enables Delete, New and Edit.
+        const bool none = c.action == pane->actLocationAdjust || c.action == pane->actAddToPalette ||
+                          c.action == pane->actRemove || c.action == pane->actNew || c.action == pane->actEdit;
+        EXPECT_EQ(c.action->Enabled(), !none) << c.action->Name();
     }
-    EXPECT_TRUE(pane->actAreaExport->Enabled());
     EXPECT_EQ(pane->actGoto->Caption(), u"Go To");
     EXPECT_FALSE(pane->miRefreshArea->Visible());
     EXPECT_FALSE(pane->miPaste->Visible());

@@ -79,16 +79,6 @@ void TfraMainInventory::tvMainChange(TObject*, TTreeNode* node) {
     viewer->SetCurrentPolygon(outline);
 }
 
-void TfraMainInventory::tvMainKeyDown(TObject*, uint16_t& key, TShiftState shift) {
-    const TShiftState modifiers = shift & (ssShift | ssCtrl | ssAlt);
-    if (modifiers == 0) {
-        if (key == VK_RETURN) actEdit->Execute();
-        if (key == VK_DELETE && !EditActive) actRemove->Execute();
-        return;
-    }
-    if (modifiers == ssShift && key == VK_RETURN) actGotoExecute(this);
-}
-
 void TfraMainInventory::actGotoExecute(TObject*) {
     if (GotoBusy) return;
     GotoBusy = true;
@@ -97,8 +87,13 @@ void TfraMainInventory::actGotoExecute(TObject*) {
     } clearBusy;
     TTreeNode* node = tvMain->Selected();
     if (node == nullptr) return;
-    // Conversation and script leaves open their editors once those come to the pane.
-    if (AreasNode != nullptr && GetBranchRoot(node) == AreasNode) GoToNode(node);
+    if (IsChildOf(node, ConversationsNode)) {
+        if (OnOpenConversation) OnOpenConversation(node);
+    } else if (IsChildOf(node, ScriptsNode)) {
+        if (OnOpenScript) OnOpenScript(node);
+    } else if (AreasNode != nullptr && GetBranchRoot(node) == AreasNode) {
+        GoToNode(node);
+    }
 }
 
 void TfraMainInventory::GoToNode(TTreeNode* node) {

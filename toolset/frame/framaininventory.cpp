@@ -119,6 +119,11 @@ void TfraMainInventory::BuildDesign() {
     tvMain->OnChange = [this](TObject* s, TTreeNode* n) { tvMainChange(s, n); };
     tvMain->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) { tvMainKeyDown(s, key, shift); };
     tvMain->OnDblClick = [this](TObject* s) { actGotoExecute(s); };
+    tvMain->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState shift, int x, int y) {
+        tvMainMouseDown(s, b, shift, x, y);
+    };
+    tvMain->OnEditing = [this](TObject* s, TTreeNode* n, bool& allow) { tvMainEditing(s, n, allow); };
+    tvMain->OnEdited = [this](TObject* s, TTreeNode* n, plat::rtl::UString& text) { tvMainEdited(s, n, text); };
 
     // The actions come first so that localising the menu afterwards leaves each item its own caption.
     alMain = new TActionList(this);
@@ -161,6 +166,8 @@ void TfraMainInventory::BuildDesign() {
     N1 = AddItem(this, pmMainArea, "N1", u"-", -1, nullptr);
     miVariables = AddItem(this, pmMainArea, "miVariables", u"Variables", 18, actVariables);
     miProperties = AddItem(this, pmMainArea, "miProperties", u"Properties", 16, actEdit);
+    tvMain->SetPopupMenu(pmMainArea);
+    pmMainArea->SetAutoPopup(false);
 }
 
 void TfraMainInventory::Localize() { LocalizeControls(this, kInventoryLocalization); }
@@ -189,8 +196,9 @@ void TfraMainInventory::tvMainExpanding(TObject*, TTreeNode* node, bool& allow) 
     allow = true;
 }
 
-void TfraMainInventory::tvMainCustomDrawItem(TObject*, TTreeNode* node, TCustomDrawState, bool& defaultDraw) {
+void TfraMainInventory::tvMainCustomDrawItem(TObject*, TTreeNode* node, TCustomDrawState state, bool& defaultDraw) {
     defaultDraw = true;
+    tvMainAdvancedCustomDrawItem(node, state);
     if (node == nullptr || node != CurrentAreaNode || KRTOptions == nullptr) return;
     tvMain->Canvas().Font().SetColor(KRTOptions->ColorKeyword);
     tvMain->Canvas().Brush().Color = KRTOptions->ColorBack;

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "exobase/exolocstring.h"
+#include "frame/contentsrules.h"
 #include "exobase/exostring.h"
 #include "plat/rtl/strings.h"
 #include "plat/ui/actnlist.h"
@@ -99,7 +100,25 @@ public:
     void tvMainMouseMove(TObject* sender, plat::ui::TShiftState shift, int x, int y);
     void tvMainChange(TObject* sender, TTreeNode* node);
     void tvMainKeyDown(TObject* sender, uint16_t& key, plat::ui::TShiftState shift);
+    void tvMainMouseDown(TObject* sender, plat::ui::TMouseButton button, plat::ui::TShiftState shift, int x, int y);
+    void tvMainEditing(TObject* sender, TTreeNode* node, bool& allow);
+    void tvMainEdited(TObject* sender, TTreeNode* node, plat::rtl::UString& text);
+    // Run for the selected node as it is drawn: tells whether the in-place editor holds the focus.
+    void tvMainAdvancedCustomDrawItem(TTreeNode* node, plat::ui::TCustomDrawState state);
     void actGotoExecute(TObject* sender);
+
+    // The pop-up menu set for the node; false when the node has none.
+    bool PrepareMenu(TTreeNode* node);
+    contents::MenuNodeKind MenuKindOf(TTreeNode* node);
+    // Whether the node is a placed object's leaf of the open area, and that leaf's object when
+    // it exists at its position.
+    bool IsOpenAreaLeaf(TTreeNode* node);
+    TKRBase* GetOpenAreaObject(TTreeNode* node);
+    // The editing language's name of the area (gender 0): in the open area's viewer, or read from
+    // and written back to the work folder; then the node. False when nothing was written.
+    bool RenameArea(TTreeNode* areaNode, const CExoString& newName);
+    // What Go To runs on conversation and script leaves; installed by the main window.
+    std::function<void(TTreeNode*)> OnOpenConversation, OnOpenScript;
 
     // The Go To chain: the selected node's area opened (asking before another replaces the
     // single viewer), then its placed object selected and brought into view.
@@ -107,8 +126,8 @@ public:
     bool EnsureSelectedAreaOpen();
     void FocusInstance(int32_t kind, int32_t index);
 
-    // Controls. The pop-up menu and its actions are localised here; of their commands only Go To
-    // is installed, so the other actions stay disabled.
+    // Controls. The pop-up menu and its actions are localised here; Go To is the pane's own, the
+    // other commands are installed by the main window (until then their actions stay disabled).
     plat::ui::TTreeView* tvMain;
     plat::ui::TActionList* alMain;
     plat::ui::TAction *actGoto, *actRemove, *actNew, *actEdit, *actRescanInstances, *actAddToPalette, *actCopy,
@@ -128,9 +147,9 @@ public:
     // Called with each progress dialog once it shows; for observers in tests.
     std::function<void(TdlgProgress&)> OnProgressShown;
 
-private:
     // Whether the node hangs directly under the root (null: no).
     static bool IsChildOf(const TTreeNode* node, const TTreeNode* root);
+private:
     void BuildDesign();
     void NodeDeleted(TTreeNode* node);
     // Adds a leaf per file of the work directory matching the mask under the root, then sorts it.

@@ -9,6 +9,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
+#include "frame/framecontentscommands.h"
 #include "exobase/tlktable.h"
 #include "frame/dlgfindinstance.h"
 #include "module/expansions.h"
@@ -187,6 +188,8 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
         ShowWarningDialog(GetTlkString(kStrRefCharacterSet).Text(), GetTlkString(kStrRefWarningCaption).Text(),
                           &KRTOptions->CharacterSet, false, nullptr);
     CheckSpellingLanguage();
+    // Installing the commands first leaves every item the caption of its own row.
+    new TContentsCommands(*this, *fraInventory);
     fraInventory->Localize();
     InstallPlotPane();
     fraPalettes->LoadSettings();

@@ -1,6 +1,4 @@
 // The main window's side of what the resource browser and its choosers ask.
-// Until the deletion of scripts and conversations comes, the
-// window answers as it does with nothing open; the contents pane drops the nodes.
 #include "frame/frame.h"
 
 #include "frame/framaininventory.h"
@@ -12,9 +10,7 @@
 #include "script/editor/editscript.h"
 #include "viewer/viewerarea.h"
 
-bool TfrmFrame::DeleteScript(plat::ui::TWinControl*, const CExoString&) { return false; }
-
-bool TfrmFrame::DeleteConversation(plat::ui::TWinControl*, const CExoString&) { return false; }
+// DeleteScript and DeleteConversation are in framedeleteresource.cpp.
 
 void TfrmFrame::RemoveScriptNode(const CExoString& name) { fraInventory->RemoveScriptNode(CResRef(name)); }
 

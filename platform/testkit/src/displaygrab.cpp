@@ -10,8 +10,10 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <filesystem>
+#include <memory>
 
 namespace plat::testkit {
 namespace {
@@ -48,6 +50,26 @@ Image GrabFromDisplay(ui::TForm* form) {
         std::copy_n(reinterpret_cast<const uint32_t*>(q.constScanLine(y)), image.width,
                     &image.pixels[static_cast<size_t>(y) * static_cast<size_t>(image.width)]);
     return image;
+}
+
+void WhenShown(bool popup, std::function<void()> whileShown) {
+    auto* timer = new QTimer();
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, popup, whileShown]() {
+        QWindow* shown = nullptr;
+        for (QWindow* w : QGuiApplication::topLevelWindows()) {
+            const bool wanted = popup ? w->type() == Qt::Popup : w->modality() != Qt::NonModal;
+            if (w->isVisible() && wanted && w->isExposed()) shown = w;
+        }
+        if (shown == nullptr && ++*tries < 250) return;
+        timer->stop();
+        timer->deleteLater();
+        if (shown == nullptr) return;
+        QTest::qWait(100);
+        whileShown();
+        QTest::keyClick(shown, Qt::Key_Escape);
+    });
+    timer->start(20);
 }
 
 void ResizeWindow(ui::TForm* form, int clientWidth, int clientHeight) {

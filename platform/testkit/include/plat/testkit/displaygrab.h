@@ -20,6 +20,10 @@ void ResizeWindow(ui::TForm* form, int clientWidth, int clientHeight);
 // once the menu is on the screen the form's area is grabbed with the menu over it and the menu
 // closed, so that `open` returns. Empty when no menu showed within a few seconds.
 Image GrabWhilePopupOpen(ui::TForm* form, const std::function<void()>& open);
+// For pictures of a real pop-up menu (popup) or modal box (not popup): once such a window shows
+// (within a few seconds), runs `whileShown` and then closes it with Escape. Returns at once; the
+// menu or box is to be opened after the call, on the real modal host.
+void WhenShown(bool popup, std::function<void()> whileShown);
 // Saves a PNG, making its folder; false when it cannot be written.
 bool SaveImage(const Image& image, const std::string& path);
 

@@ -208,6 +208,8 @@ public:
     // In-place edit through the editor: opens it (OnEditing may refuse), types
     // `text` over the old one and presses Enter (OnEdited may change the text).
     bool UserEdit(TTreeNode* node, const UString& text);
+    // Whether the in-place editor is open.
+    bool IsEditing() const { return editNode_ != nullptr; }
     void UserHot(TTreeNode* node);
     void UserDblClick() override;
 
