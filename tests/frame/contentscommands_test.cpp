@@ -405,8 +405,8 @@ TEST_F(ContentsCommandsTest, PlacedObjectLeavesEditDeleteAndVariablesOnlyInTheOp
     ASSERT_TRUE(pane->PrepareMenu(other));
     EXPECT_FALSE(pane->miDelete->Visible());
     EXPECT_EQ(pane->miObjectFocus->Caption(), Tlk(67389)) << "each item keeps its own caption";
-    EXPECT_FALSE(pane->actLocationAdjust->Enabled()) << "comes with the instance commands";
-    EXPECT_FALSE(pane->actAddToPalette->Enabled());
+    EXPECT_TRUE(pane->actLocationAdjust->Enabled());
+    EXPECT_TRUE(pane->actAddToPalette->Enabled());
 
     // Variables of an open-area leaf mark the viewer modified on OK.
     TTreeNode* creature = Leaf("kr_clearing", 1);
@@ -418,6 +418,26 @@ TEST_F(ContentsCommandsTest, PlacedObjectLeavesEditDeleteAndVariablesOnlyInTheOp
         ASSERT_TRUE(driver.SelectNode(creature));
         RightClick(creature);
     }
+    EXPECT_TRUE(viewer->IsModified());
+    // Adjust Location opens the location dialog on the leaf's creature; its OK moves it and marks
+    // the viewer modified.
+    TKRBase* placed = pane->GetOpenAreaObject(creature);
+    ASSERT_NE(placed, nullptr);
+    viewer->AreaModified = false;
+    {
+        ModalScript script;
+        script.Popup("pmMainArea", "miLocationAdjust");
+        script.Form("TdlgLocation", Match::Any(), [](TForm& form, Driver& d) {
+            auto* x = dynamic_cast<TEdit*>(form.FindComponent("ePositionX"));
+            ASSERT_NE(x, nullptr);
+            d.Focus(x);
+            d.Paste(x, u"12.5");
+            d.Click(static_cast<TControl*>(form.FindComponent("bOK")));
+        });
+        ASSERT_TRUE(driver.SelectNode(creature));
+        RightClick(creature);
+    }
+    EXPECT_FLOAT_EQ(placed->Position.x, 12.5f);
     EXPECT_TRUE(viewer->IsModified());
 
     // A door leaf offers neither Cut nor Copy.

@@ -15,7 +15,9 @@
 #include "frame/frame.h"
 #include "module/exchange/moduleexchange.h"
 #include "module/ifo.h"
+#include "module/area.h"
 #include "module/module.h"
+#include "objects/dialogs/dlglocation.h"
 #include "objects/gitfile.h"
 #include "objects/objectdata.h"
 #include "objects/placedbase.h"
@@ -75,9 +77,8 @@ TContentsCommands::TContentsCommands(TfrmFrame& owner, TfraMainInventory& conten
     pane.actRescanInstances->SetOnExecute([this](TObject* s) { actRescanInstancesExecute(s); });
     pane.actRefreshConversations->SetOnExecute([this](TObject* s) { actRefreshConversationsExecute(s); });
     pane.actVariables->SetOnExecute([this](TObject* s) { actVariablesExecute(s); });
-    // Add to Palette (the viewer's AddInstanceToPalette with the leaf's object) and Adjust
-    // Location (the location dialog on the leaf's object) are installed with the viewer's
-    // instance commands; until then their actions stay disabled.
+    pane.actAddToPalette->SetOnExecute([this](TObject* s) { actAddToPaletteExecute(s); });
+    pane.actLocationAdjust->SetOnExecute([this](TObject* s) { actLocationAdjustExecute(s); });
     pane.OnOpenConversation = [this](TTreeNode* leaf) { OpenConversationNode(leaf); };
     pane.OnOpenScript = [this](TTreeNode* leaf) { OpenScriptNode(leaf); };
     pane.actEdit->SetEnabled(false);
@@ -111,8 +112,7 @@ void TContentsCommands::actEditExecute(TObject*) {
 void TContentsCommands::EditInstance(TTreeNode* node) {
     TKRBase* object = pane.GetOpenAreaObject(node);
     if (object == nullptr || frame.AreaViewer == nullptr) return;
-    // The object's property dialog (the viewer's ShowObjectProperties with the object) comes with
-    // the viewer's instance commands.
+    frame.AreaViewer->ShowObjectProperties(object);
 }
 
 void TContentsCommands::OpenConversationNode(TTreeNode* leaf) {
@@ -334,6 +334,24 @@ void TContentsCommands::actRefreshConversationsExecute(TObject*) {
     pane.RefreshConversations();
     pane.tvMain->SetSelected(pane.ConversationsNode);
     pane.ConversationsNode->Expand(false);
+}
+
+void TContentsCommands::actAddToPaletteExecute(TObject*) {
+    TKRBase* object = pane.GetOpenAreaObject(pane.tvMain->Selected());
+    if (object == nullptr || frame.AreaViewer == nullptr) return;
+    frame.AreaViewer->AddInstanceToPalette(object);
+}
+
+void TContentsCommands::actLocationAdjustExecute(TObject*) {
+    TKRBase* object = pane.GetOpenAreaObject(pane.tvMain->Selected());
+    TfrmViewerArea* viewer = frame.AreaViewer;
+    TArea* area = viewer != nullptr ? viewer->GetArea() : nullptr;
+    if (object == nullptr || area == nullptr) return;
+    const std::vector<TKRBase*> objects{object};
+    auto dialog = std::make_unique<TdlgLocation>(
+        &pane, [viewer](int32_t) { viewer->SetModified(true); }, 10.0f * static_cast<float>(area->Height),
+        10.0f * static_cast<float>(area->Width), &objects);
+    dialog->ShowModal();
 }
 
 void TContentsCommands::actVariablesExecute(TObject*) {

@@ -26,6 +26,8 @@ public:
     void actCopyResourceExecute(TObject* sender);
     void actRescanInstancesExecute(TObject* sender);
     void actRefreshConversationsExecute(TObject* sender);
+    void actAddToPaletteExecute(TObject* sender);
+    void actLocationAdjustExecute(TObject* sender);
     void actVariablesExecute(TObject* sender);
 
     void OpenConversationNode(TTreeNode* leaf);
