@@ -386,10 +386,8 @@ TEST_F(ContentsPaneTest, LocalisesItsItemsAndActions) {
     };
     for (const ActionCase& c : actions) {
         EXPECT_EQ(c.action->Caption(), Tlk(c.strRef)) << c.action->Name();
-        // The main window installs the commands; Adjust Location and Add to Palette come with the
-        // viewer's instance commands, and the selection enables Delete, New and Edit.
-        const bool none = c.action == pane->actLocationAdjust || c.action == pane->actAddToPalette ||
-                          c.action == pane->actRemove || c.action == pane->actNew || c.action == pane->actEdit;
+        // The main window installs the commands; the selection enables Delete, New and Edit.
+        const bool none = c.action == pane->actRemove || c.action == pane->actNew || c.action == pane->actEdit;
         EXPECT_EQ(c.action->Enabled(), !none) << c.action->Name();
     }
     EXPECT_EQ(pane->actGoto->Caption(), u"Go To");

@@ -154,7 +154,7 @@ TEST_F(SampleInstallation, EveryRuleTableParsesWithTheRowsTheEditorNeeds) {
         {"CAPart", 19},        {"racialtypes", 8},  {"StateScripts", 1},      {"classes", 13},
         {"CreatureSize", 6},   {"creaturespeed", 8}, {"spells", 12},          {"METAMAGIC", 7},
         {"cls_savthr_fort", 20}, {"cls_savthr_refl", 20}, {"cls_savthr_will", 20}, {"cls_savthr_all", 20},
-        {"FractionalCR", 5},   {"Feat", 25},        {"skills", 23},           {"placeables", 5},
+        {"FractionalCR", 5},   {"Feat", 25},        {"skills", 23},           {"placeables", 6},
         {"BASEITEMS", 81},     {"portraits", 6},    {"doortypes", 6},         {"genericdoors", 3},
         {"waypoint", 3},       {"EncDifficulty", 4}, {"AmbientSound", 8},     {"PHENOTYPE", 3},
         {"CLOAKMODEL", 4},     {"WINGMODEL", 2},    {"TAILMODEL", 2},
