@@ -60,29 +60,6 @@ const LocalizationEntry kDoorTable[] = {
     {7166, -1, -1}, {7304, -1, -1}, {7438, -1, -1},
 };
 
-int ItemWithValue(TComboBox* box, int value) {
-    for (int i = 0; i < box->Items().Count(); ++i)
-        if (ValueOf(box->Items().GetObject(i)) == value) return i;
-    return -1;
-}
-
-int SelectedValue(const TComboBox* box) {
-    auto& items = const_cast<TComboBox*>(box)->Items();
-    const int index = box->ItemIndex();
-    if (index < 0 || index >= items.Count()) return -1;
-    return static_cast<int>(ValueOf(items.GetObject(index)));
-}
-
-TPanel* NewRow(TForm* form, TWinControl* parent, const char* name, TAlign align, int height) {
-    TPanel* panel = New<TPanel>(form, parent, name);
-    panel->SetTag(-1);
-    panel->SetCaption(u"");
-    panel->SetBevelOuter(bvNone);
-    panel->SetAlign(align);
-    panel->SetHeight(height);
-    return panel;
-}
-
 template <class Control> Control* Tagged(Control* control, int tag, const char16_t* caption) {
     control->SetTag(tag);
     control->SetCaption(caption);

@@ -58,29 +58,6 @@ const LocalizationEntry kPlaceableTable[] = {
     {7185, 7202, 7203},
 };
 
-int ItemWithValue(TComboBox* box, int value) {
-    for (int i = 0; i < box->Items().Count(); ++i)
-        if (ValueOf(box->Items().GetObject(i)) == value) return i;
-    return -1;
-}
-
-int SelectedValue(const TComboBox* box) {
-    auto& items = const_cast<TComboBox*>(box)->Items();
-    const int index = box->ItemIndex();
-    if (index < 0 || index >= items.Count()) return -1;
-    return static_cast<int>(ValueOf(items.GetObject(index)));
-}
-
-TPanel* NewRow(TForm* form, TWinControl* parent, const char* name, TAlign align, int height) {
-    TPanel* panel = New<TPanel>(form, parent, name);
-    panel->SetTag(-1);
-    panel->SetCaption(u"");
-    panel->SetBevelOuter(bvNone);
-    panel->SetAlign(align);
-    panel->SetHeight(height);
-    return panel;
-}
-
 }  // namespace
 
 TdlgPlaceableEdit::TdlgPlaceableEdit(plat::rtl::TComponent* owner, int32_t containerForm, bool copyMode,

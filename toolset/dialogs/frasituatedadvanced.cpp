@@ -58,12 +58,6 @@ template <class Get> bool AllEqual(const std::vector<TKRSituated*>& objects, Get
     return !objects.empty();
 }
 
-int ItemWithValue(TComboBox* box, int value) {
-    for (int i = 0; i < box->Items().Count(); ++i)
-        if (ValueOf(box->Items().GetObject(i)) == value) return i;
-    return -1;
-}
-
 }  // namespace
 
 TfraSituatedAdvanced::TfraSituatedAdvanced(plat::rtl::TComponent* owner)

@@ -8,6 +8,8 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/controls.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/forms.h"
 #include "plat/ui/stdctrls.h"
 #include "services/numberentry.h"
 #include "services/tlkstrings.h"
@@ -28,6 +30,31 @@ inline CResRef ResRefOf(const plat::ui::TControl* control) { return CResRef(Text
 
 inline void* DataOf(intptr_t value) { return reinterpret_cast<void*>(value); }
 inline intptr_t ValueOf(void* data) { return reinterpret_cast<intptr_t>(data); }
+
+// The entry of the list box whose data holds `value`; -1 when none does.
+inline int ItemWithValue(plat::ui::TComboBox* box, int value) {
+    for (int i = 0; i < box->Items().Count(); ++i)
+        if (ValueOf(box->Items().GetObject(i)) == value) return i;
+    return -1;
+}
+// The value held by the selected entry; -1 without a selection.
+inline int SelectedValue(const plat::ui::TComboBox* box) {
+    auto& items = const_cast<plat::ui::TComboBox*>(box)->Items();
+    const int index = box->ItemIndex();
+    if (index < 0 || index >= items.Count()) return -1;
+    return static_cast<int>(ValueOf(items.GetObject(index)));
+}
+// A bare panel of the form that lays out one row of controls.
+inline plat::ui::TPanel* NewRow(plat::ui::TForm* form, plat::ui::TWinControl* parent, const char* name,
+                                plat::ui::TAlign align, int height) {
+    plat::ui::TPanel* panel = plat::ui::New<plat::ui::TPanel>(form, parent, name);
+    panel->SetTag(-1);
+    panel->SetCaption(u"");
+    panel->SetBevelOuter(plat::ui::bvNone);
+    panel->SetAlign(align);
+    panel->SetHeight(height);
+    return panel;
+}
 
 // The highest difficulty class of the lock and trap boxes.
 constexpr int16_t kMaxDC = 250;
