@@ -646,20 +646,7 @@ class DoorDialogScreens : public DoorDialogInFrame {
 protected:
     // The form read back from the display under Xvfb (its GL panel included), else the layer's
     // own picture.
-    void Save(TForm* form, Driver& d, const char* name) {
-        const char* platform = std::getenv("QT_QPA_PLATFORM");
-        const char* folder = std::getenv("KRT_SCREENSHOT_DIR");
-        if (platform && std::string(platform) == "xcb" && folder && *folder && plat::testkit::WaitForExposed(form)) {
-            for (int i = 0; i < 5; ++i) d.Idle();
-            const plat::testkit::Image image = plat::testkit::GrabFromDisplay(form);
-            const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-            const std::string file =
-                std::string(folder) + "/" + info->test_suite_name() + "." + info->name() + "." + name + ".png";
-            EXPECT_TRUE(image.width > 0 && plat::testkit::SaveImage(image, file)) << file;
-            return;
-        }
-        d.Screenshot(form, name);
-    }
+    void Save(plat::ui::TForm* form, Driver& d, const char* name) { krtest::SaveFormPicture(form, d, name); }
 };
 
 TEST_F(DoorDialogScreens, TheDoorDialogWithItsPreviewAndItsAreaTransitionPage) {

@@ -1,11 +1,13 @@
 #include "framefixture.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
 #include "plat/sys/paths.h"
+#include "plat/testkit/displaygrab.h"
 #include "plat/testkit/uitest.h"
 
 namespace krtest {
@@ -51,6 +53,21 @@ void FrameTest::CloseFrame() {
     frame->Hide();
     frame->Free();
     frame = nullptr;
+}
+
+void SaveFormPicture(plat::ui::TForm* form, plat::testkit::Driver& d, const char* name) {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* folder = std::getenv("KRT_SCREENSHOT_DIR");
+    if (platform && std::string(platform) == "xcb" && folder && *folder && plat::testkit::WaitForExposed(form)) {
+        for (int i = 0; i < 5; ++i) d.Idle();
+        const plat::testkit::Image image = plat::testkit::GrabFromDisplay(form);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string file =
+            std::string(folder) + "/" + info->test_suite_name() + "." + info->name() + "." + name + ".png";
+        EXPECT_TRUE(image.width > 0 && plat::testkit::SaveImage(image, file)) << file;
+        return;
+    }
+    d.Screenshot(form, name);
 }
 
 }  // namespace krtest

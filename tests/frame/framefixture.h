@@ -29,4 +29,8 @@ protected:
     plat::testkit::Driver driver;
 };
 
+// Saves a picture of the form named after the running test: read back from the display under
+// Xvfb (GL panels included), else the layer's own picture.
+void SaveFormPicture(plat::ui::TForm* form, plat::testkit::Driver& d, const char* name);
+
 }  // namespace krtest
