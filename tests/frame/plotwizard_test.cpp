@@ -19,6 +19,7 @@
 #include "build/restypeselector.h"
 #include "creature/dlgcreaturewizard.h"
 #include "dialogs/dlgblueprintwizards.h"
+#include "dialogs/dlgdooredit.h"
 #include "dialogs/dlgplaceableedit.h"
 #include "dialogs/frasituatedbasic.h"
 #include "objects/placeabletemplate.h"
@@ -730,7 +731,8 @@ TEST_F(PlotWizardInFrame, APlaceableThroughThePlaceableWizardAndItsDialog) {
         EXPECT_EQ(w->sgCast_PlotGiver->Cells(2, 1), u"KR_PLOT_CHEST");
         EXPECT_TRUE(w->Modified);
 
-        // A door extra through the door wizard; its property dialog is not there, so no Edit.
+        // A door extra through the door wizard, then edited on a copy in the door dialog, which
+        // writes nothing.
         u.Click(w->bNext);
         u.Click(w->bNext);
         ASSERT_EQ(w->CurrentPage(), pwExtras);
@@ -757,7 +759,15 @@ TEST_F(PlotWizardInFrame, APlaceableThroughThePlaceableWizardAndItsDialog) {
         EXPECT_EQ(w->sgCast_Extras->Cells(0, 1), Tlk(62019));
         w->sgCast_Extras->SetRow(1);
         w->UpdateCastButtons();
-        EXPECT_FALSE(w->bCast_Extras_Edit->Enabled());
+        ASSERT_TRUE(w->bCast_Extras_Edit->Enabled());
+        script.Form("TdlgDoorEdit", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dd = static_cast<TdlgDoorEdit&>(form);
+            EXPECT_FALSE(dd.WriteFlag);
+            EXPECT_EQ(form.Owner(), w);
+            d.Click(dd.bOK);
+        });
+        u.Click(w->bCast_Extras_Edit);
+        ASSERT_EQ(w->Plot->GetExtraCount(), 1);
         Discard(script, u, *w);
     });
     EXPECT_EQ(w->ShowModal(), mrCancel);

@@ -10,6 +10,7 @@
 #include "creature/dlgcreatureedit.h"
 #include "creature/dlgcreaturewizard.h"
 #include "dialogs/dlgblueprintwizards.h"
+#include "dialogs/dlgdooredit.h"
 #include "dialogs/dlgplaceableedit.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -82,8 +83,9 @@ TPlotBlueprintDialogs& TdlgPlotWizard::BlueprintDialogs() {
     return InstalledDialogs() ? *InstalledDialogs() : RealDialogs();
 }
 
-// Doors (2042) have no property editor here yet.
-bool TPlotBlueprintDialogs::CanEdit(uint16_t type) const { return type == 2027 || type == 2025 || type == 2044; }
+bool TPlotBlueprintDialogs::CanEdit(uint16_t type) const {
+    return type == 2027 || type == 2025 || type == 2042 || type == 2044;
+}
 
 TKRTemplate* TPlotBlueprintDialogs::NewBlueprint(TdlgPlotWizard& owner, uint16_t type) {
     TKRTemplate* made = nullptr;
@@ -175,8 +177,22 @@ TKRTemplate* TPlotBlueprintDialogs::EditCopy(TdlgPlotWizard& owner, TKRTemplate*
             edited = copy.release();
         }
         editor->Free();
+    } else if (TKRDoorTemplate* door = blueprint ? blueprint->AsDoor() : nullptr) {
+        // As for placeables: a new-blueprint dialog that writes nothing, read back into a copy.
+        auto* editor = new TdlgDoorEdit(&owner, false, nullptr, CResRef(), CExoString(), plothost::AreaShareContext());
+        editor->WriteFlag = false;
+        editor->SetHost(plothost::ObjectDialogHost());
+        editor->DoorToControls(door);
+        editor->SetPaletteCategoryFromTemplate(*door);
+        if (editor->ShowModal() == mrOk) {
+            auto copy = std::make_unique<TKRDoorTemplate>();
+            copy->Assign(*door);
+            editor->ControlsToDoor(copy.get());
+            copy->PaletteID = editor->PaletteCategory;
+            edited = copy.release();
+        }
+        editor->Free();
     } else {
-        // Doors: their property editor is not wired here yet; not handled.
         return nullptr;
     }
     plothost::RestoreIdleHandler();

@@ -155,7 +155,10 @@ void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
     }
     if (TKRDoorInstance* door = instance->AsDoor()) {
         if (SelectionList.size() < 2) {
-            const int result = viewer_pending::EditDoor(this, door, Area->m_pTileSet != nullptr ? CResRef(Area->m_pTileSet->GetResRef()) : CResRef(), GLPanel->Context());
+            const CResRef tileset =
+                Area->m_pTileSet != nullptr ? CResRef(Area->m_pTileSet->GetResRef()) : CResRef();
+            const int result = viewer_pending::EditDoor(this, FrameLink != nullptr ? FrameLink->Dialogs() : nullptr,
+                                                        door, tileset, GLPanel->Context());
             MakeContextCurrent();
             if (result == mrOk) {
                 rename(kInstanceDoor, door->Tag, door);

@@ -1,10 +1,13 @@
 #include "viewerareapending.h"
 
+#include "dialogs/dlgdooredit.h"
 #include "dialogs/dlgmultiedit.h"
 #include "dialogs/dlgplaceableedit.h"
 #include "dialogs/dlgstoreedit.h"
 #include "dialogs/dlgtriggeredit.h"
 #include "dialogs/dlgwaypointedit.h"
+#include "objects/doorinstance.h"
+#include "objects/doortemplate.h"
 #include "objects/gitfile.h"
 #include "objects/placeableinstance.h"
 #include "objects/placeabletemplate.h"
@@ -31,7 +34,8 @@ int ShowAndFree(Dialog* dialog) {
 
 bool HasDialog(int32_t kindCode) {
     switch (kindCode) {
-        case kInstanceTrigger: case kInstanceWaypoint: case kInstanceStore: case kInstancePlaceable: return true;
+        case kInstanceTrigger: case kInstanceWaypoint: case kInstanceStore: case kInstancePlaceable:
+        case kInstanceDoor: return true;
         default: return false;
     }
 }
@@ -49,8 +53,13 @@ int EditTrigger(plat::rtl::TComponent* owner, DialogHost* host, plat::gl::Contex
     return ShowAndFree(dialog);
 }
 
-// The door dialog comes with other work.
-int EditDoor(plat::rtl::TComponent*, TKRDoorInstance*, const CResRef&, plat::gl::Context*) { return kNotHandled; }
+int EditDoor(plat::rtl::TComponent* owner, DialogHost* host, TKRDoorInstance* door, const CResRef& tileset,
+             plat::gl::Context* share) {
+    if (door == nullptr) return kNotHandled;
+    auto* dialog = new TdlgDoorEdit(owner, false, door, CResRef(), tileset.CopyToString(), share);
+    dialog->SetHost(host);
+    return ShowAndFree(dialog);
+}
 
 int EditSituated(plat::rtl::TComponent* owner, const std::vector<TKRSituated*>& objects) {
     if (objects.empty()) return kNotHandled;
@@ -91,6 +100,22 @@ int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request) {
                                                  request.Share);
             dialog->SetHost(request.Host);
             dialog->PlaceableToControls(blueprint);
+            dialog->SetPaletteCategory(request.Category);
+            dialog->bCancel->SetEnabled(request.CancelEnabled);
+            const int result = dialog->ShowModal();
+            request.ResRef = dialog->BlueprintResRef;
+            request.Category = dialog->PaletteCategory;
+            dialog->Free();
+            return result;
+        }
+        case kInstanceDoor: {
+            TKRDoorTemplate* blueprint = request.Blueprint->AsDoor();
+            if (blueprint == nullptr) return kNotHandled;
+            blueprint->TemplateResRef = request.ResRef;
+            auto* dialog = new TdlgDoorEdit(owner, false, nullptr, CResRef(), request.TileSet.CopyToString(),
+                                            request.Share);
+            dialog->SetHost(request.Host);
+            dialog->DoorToControls(blueprint);
             dialog->SetPaletteCategory(request.Category);
             dialog->bCancel->SetEnabled(request.CancelEnabled);
             const int result = dialog->ShowModal();

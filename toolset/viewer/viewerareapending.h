@@ -1,8 +1,6 @@
 // The property dialogs of the area view's placed doors, placeables, triggers, waypoints and
 // stores, in instance mode and in new-blueprint mode (Add to Palette), in one place; the viewer
-// does everything around each call. The door dialog is not in this build: EditDoor and the
-// door's NewBlueprint answer kNotHandled and the viewer keeps the entries that need them
-// disabled (HasDialog, HasBlueprintDialog).
+// does everything around each call.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -36,7 +34,8 @@ bool HasBlueprintDialog(int32_t kindCode);
 // context) may be null.
 int EditTrigger(plat::rtl::TComponent* owner, DialogHost* host, plat::gl::Context* share, const CResRef& area,
                 TKRTriggerInstance* trigger, const std::vector<TKRBase*>& others, const CExoString& folder);
-int EditDoor(plat::rtl::TComponent* owner, TKRDoorInstance* door, const CResRef& tileset, plat::gl::Context* share);
+int EditDoor(plat::rtl::TComponent* owner, DialogHost* host, TKRDoorInstance* door, const CResRef& tileset,
+             plat::gl::Context* share);
 // Two or more placed doors or placeables together in the multi-object editor.
 int EditSituated(plat::rtl::TComponent* owner, const std::vector<TKRSituated*>& objects);
 int EditWaypoint(plat::rtl::TComponent* owner, TKRWaypointInstance* waypoint, const std::vector<TKRBase*>& others);
