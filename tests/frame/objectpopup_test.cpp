@@ -13,7 +13,10 @@
 
 #include "areaframefixture.h"
 #include "creature/dlgcreatureedit.h"
+#include "conversation/dlgconfirmation.h"
+#include "conversation/dlgconversationeditor.h"
 #include "dialogs/dlgareatransition.h"
+#include "dialogs/dlgdooredit.h"
 #include "dialogs/dlgmultiedit.h"
 #include "dialogs/dlgplaceableedit.h"
 #include "dialogs/dlgsoundedit.h"
@@ -241,17 +244,13 @@ TEST_F(ObjectPopupInFrame, ARightClickOffersWhatFitsThePointerAndTheSelection) {
             EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{viewer->ClickedCreature});
         }
     }
-    // The dialogs other work brings stay disabled: the door's properties and blueprint.
-    viewer->SelectionList.clear();
-    RightClick(Over(30.0f, 20.0f), true);
-    EXPECT_FALSE(viewer->actInstanceProperties->Enabled());
-    EXPECT_FALSE(viewer->actNewTemplateFromInstance->Enabled());
-    EXPECT_FALSE(viewer->actConversationEdit->Enabled()) << "left to the module commands";
-    // The placeable's, trigger's, waypoint's and store's stand.
-    viewer->SelectionList.clear();
-    RightClick(Over(22.0f, 32.0f), true);
-    EXPECT_TRUE(viewer->actInstanceProperties->Enabled());
-    EXPECT_TRUE(viewer->actNewTemplateFromInstance->Enabled());
+    // The door's and the placeable's properties and blueprints.
+    for (const auto& [x, y] : {std::pair{30.0f, 20.0f}, std::pair{22.0f, 32.0f}}) {
+        viewer->SelectionList.clear();
+        RightClick(Over(x, y), true);
+        EXPECT_TRUE(viewer->actInstanceProperties->Enabled()) << x << "," << y;
+        EXPECT_TRUE(viewer->actNewTemplateFromInstance->Enabled()) << x << "," << y;
+    }
     // Tile selection offers only the tile properties.
     driver.Click(frame->sbModeTerrain);
     ASSERT_EQ(viewer->EditMode, 1);
@@ -281,16 +280,6 @@ TEST_F(ObjectPopupInFrame, PropertiesOpenByKindFromThePopupTheDoubleClickAndTheE
     EXPECT_EQ(Text(wayfarer->Tag), "KR_WAYFARER_RENAMED");
     EXPECT_EQ(Steps(), 0) << "the histories go after the creature dialog";
     EXPECT_TRUE(viewer->IsModified());
-
-    // The door's dialog is not in this build: its double-click opens nothing.
-    LeftClick(Over(30.0f, 20.0f));
-    viewer->ObjectKind = TfrmViewerArea::kKindDoor;
-    {
-        ModalScript script;
-        const auto door = Over(30.0f, 20.0f);
-        driver.DoubleClick(viewer->GLPanel);
-        driver.MouseUp(viewer->GLPanel, mbLeft, 0, door.first, door.second);
-    }
 
     // Object Properties of the Edit menu on the wind: the ambience is off while it is open,
     // Cancel changes nothing.
@@ -677,7 +666,55 @@ TEST_F(ObjectPopupInFrame, TilePropertiesTakeTheWholeGroupAndTheWizardsAndInvent
     EXPECT_FALSE(viewer->EditInventory()) << "cancelled";
 }
 
-TEST_F(ObjectPopupInFrame, ThePlaceableTriggerWaypointAndStoreDialogsOpenByDoubleClickAndPopup) {
+TEST_F(ObjectPopupInFrame, EditConversationOpensTheObjectsConversationAndKeepsTheNameItEndsOn) {
+    TKRCreatureInstance* wayfarer = First<TKRCreatureInstance>(git->CreatureList);
+    TKRDoorInstance* door = First<TKRDoorInstance>(git->DoorList);
+    ASSERT_NE(wayfarer, nullptr);
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(wayfarer->Conversation, CResRef("kr_sample_talk"));
+    ASSERT_EQ(door->Conversation, CResRef());
+    struct Case {
+        const char* name;
+        TKRBase* object;
+        std::pair<float, float> at;
+        const char* opened;  // the first name the editor shows
+        bool questAsked;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"the wayfarer's own talk", wayfarer, {12.0f, 14.0f}, "kr_sample_talk", true, true},
+        {"the door's new conversation, closed unsaved", door, {30.0f, 20.0f}, "untitled000", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer->SelectionList.clear();
+        viewer->AreaModified = false;
+        int shown = 0;
+        PopupChoose(Over(c.at.first, c.at.second), "pmiConversationEdit", [&](ModalScript& script) {
+            // The sample talk names a quest the journal lacks; the editor says so on opening.
+            if (c.questAsked)
+                script.Form("TdlgConfirmation", Match::Any(), [](TForm& form, Driver& d) {
+                    d.Click(static_cast<TdlgConfirmation&>(form).bNo);
+                });
+            script.Form("TdlgConversationEditor", Match::Any(), [&](TForm& form, Driver&) {
+                ++shown;
+                auto& editor = static_cast<TdlgConversationEditor&>(form);
+                EXPECT_EQ(Text(editor.GetCurrentFileName()), c.opened);
+                EXPECT_GE(editor.FileTabCount(), 1) << "a file open, a new one when the object has none";
+                form.SetModalResult(mrCancel);
+            });
+        });
+        EXPECT_EQ(shown, 1);
+        ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{c.object});
+        EXPECT_EQ(viewer->IsModified(), c.modified);
+    }
+    EXPECT_EQ(wayfarer->Conversation, CResRef("kr_sample_talk"));
+    EXPECT_EQ(door->Conversation, CResRef()) << "an unsaved new conversation names nothing";
+}
+
+TEST_F(ObjectPopupInFrame, TheDoorPlaceableTriggerWaypointAndStoreDialogsOpenByDoubleClickAndPopup) {
+    TKRDoorInstance* door = First<TKRDoorInstance>(git->DoorList);
+    ASSERT_NE(door, nullptr);
     TKRPlaceableInstance* chest = First<TKRPlaceableInstance>(git->PlaceableList);
     TKRWaypointInstance* waypoint = WaypointTagged("WP_KR_WAYFARER_01");
     TKRStoreInstance* store = First<TKRStoreInstance>(git->StoreList);
@@ -699,6 +736,10 @@ TEST_F(ObjectPopupInFrame, ThePlaceableTriggerWaypointAndStoreDialogsOpenByDoubl
         bool historyGoes;      // the placeable's dialog may add or remove items
     };
     const std::vector<Case> cases = {
+        {"the door", door, TfrmViewerArea::kKindDoor, kInstanceDoor, true, "dlgDoorEdit",
+         [](TForm& f) { return static_cast<TdlgDoorEdit&>(f).fraSituatedBasic1->eTag; },
+         [](TForm& f) { return static_cast<TdlgDoorEdit&>(f).bOK; },
+         [](TForm& f) { return static_cast<TdlgDoorEdit&>(f).bCancel; }, u"KR_DOOR_RENAMED", false},
         {"the chest", chest, TfrmViewerArea::kKindPlaceable, kInstancePlaceable, true, "dlgPlaceableEdit",
          [](TForm& f) { return static_cast<TdlgPlaceableEdit&>(f).fraSituatedBasic1->eTag; },
          [](TForm& f) { return static_cast<TdlgPlaceableEdit&>(f).bOK; },
@@ -811,7 +852,9 @@ TEST_F(ObjectPopupInFrame, TwoPlaceablesOrTwoDoorsGoTogetherToTheMultiObjectEdit
     }
 }
 
-TEST_F(ObjectPopupInFrame, AChangedPlaceableAndTriggerAreFiledIntoTheCustomPalette) {
+TEST_F(ObjectPopupInFrame, AChangedDoorPlaceableAndTriggerAreFiledIntoTheCustomPalette) {
+    TKRDoorInstance* door = First<TKRDoorInstance>(git->DoorList);
+    ASSERT_NE(door, nullptr);
     TKRPlaceableInstance* chest = First<TKRPlaceableInstance>(git->PlaceableList);
     ASSERT_NE(chest, nullptr);
     TKRTriggerInstance* trigger = git->TriggerList.front()->AsTrigger();
@@ -822,10 +865,20 @@ TEST_F(ObjectPopupInFrame, AChangedPlaceableAndTriggerAreFiledIntoTheCustomPalet
         const char* form;
         uint16_t paletteType;
         bool changedItems;  // the chest holds an item changed from its blueprint
+        const char* changedTag;
         std::function<void(TForm&, Driver&)> confirm;
     };
     const std::vector<Case> cases = {
-        {"the chest", chest, "kr_chest001", "dlgPlaceableEdit", 2044, true,
+        {"the door", door, "kr_door_tsample", "dlgDoorEdit", 2042, false, "KR_DOOR_CHANGED",
+         [](TForm& form, Driver& d) {
+             auto& dialog = static_cast<TdlgDoorEdit&>(form);
+             EXPECT_TRUE(dialog.bCancel->Enabled());
+             EXPECT_EQ(plat::rtl::ToAnsi(dialog.fraSituatedAdvanced1->eTemplate->Text()).rfind("kr_door_tsamp", 0), 0u);
+             EXPECT_EQ(dialog.fraSituatedBasic1->eTag->Text(), u"KR_DOOR_CHANGED") << "the instance's values";
+             dialog.SetPaletteCategory(9);  // the custom door palette has categories 0 and 9
+             d.Click(dialog.bOK);
+         }},
+        {"the chest", chest, "kr_chest001", "dlgPlaceableEdit", 2044, true, "KR_CHEST_CHANGED",
          [](TForm& form, Driver& d) {
              auto& dialog = static_cast<TdlgPlaceableEdit&>(form);
              EXPECT_FALSE(dialog.bCancel->Enabled()) << "its item became a blueprint first";
@@ -836,7 +889,7 @@ TEST_F(ObjectPopupInFrame, AChangedPlaceableAndTriggerAreFiledIntoTheCustomPalet
              dialog.SetPaletteCategory(1);  // as the designer picks it
              d.Click(dialog.bOK);
          }},
-        {"the first trigger", trigger, "kr_trg_generic", "dlgTriggerEdit", 2032, false,
+        {"the first trigger", trigger, "kr_trg_generic", "dlgTriggerEdit", 2032, false, "KR_TRG_CHANGED",
          [](TForm& form, Driver& d) {
              auto& dialog = static_cast<TdlgTriggerEdit&>(form);
              // Taken by its blueprint: the first 13 characters and a counter.
@@ -854,7 +907,7 @@ TEST_F(ObjectPopupInFrame, AChangedPlaceableAndTriggerAreFiledIntoTheCustomPalet
         auto* object = dynamic_cast<TKRObject*>(c.object);
         ASSERT_NE(object, nullptr);
         ASSERT_EQ(object->TemplateResRef, CResRef(c.source));
-        object->Tag = CExoString(std::string(c.name) == "the chest" ? "KR_CHEST_CHANGED" : "KR_TRG_CHANGED");
+        object->Tag = CExoString(c.changedTag);
         viewer->SelectionList.assign(1, c.object);
         viewer->AreaModified = false;
         {

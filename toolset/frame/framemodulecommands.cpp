@@ -5,8 +5,10 @@
 
 #include "build/verifymodule.h"
 #include "conversation/dlgconversationeditor.h"
+#include "conversation/dlgfile.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
+#include "exobase/exoresman.h"
 #include "frame/frame.h"
 #include "frame/frmifoprop.h"
 #include "module/module.h"
@@ -85,12 +87,17 @@ CExoString TfrmFrame::OpenConversationEditor(const CExoString& name) {
     if (name.IsEmpty()) editor->actNew->Execute();
     editor->ShowModal();
     if (Modified != 0) {
+        if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
         fraInventory->RefreshConversations();
     } else {
         // Back to the remembered mark, caption and Save state as they were.
         SetModified(remembered);
     }
-    return editor->GetCurrentFileName();
+    // A new conversation closed unsaved has a name but no file: nothing should come to name it.
+    CExoString chosen = editor->GetCurrentFileName();
+    if (!chosen.IsEmpty() && (g_pExoResMan == nullptr || !g_pExoResMan->Exists(CResRef(chosen), kResTypeDlg)))
+        chosen = CExoString();
+    return chosen;
 }
 
 void TfrmFrame::actEditorConversationExecute(TObject*) { OpenConversationEditor(CExoString()); }

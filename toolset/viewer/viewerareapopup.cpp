@@ -202,8 +202,7 @@ void TfrmViewerArea::BuildObjectPopup() {
     bind(actInstanceDelete, [this](TObject* s) { actInstanceDeleteExecute(s); });
     bind(actTileProperties, [this](TObject* s) { actTilePropertiesExecute(s); });
     bind(actVariables, [this](TObject* s) { actVariablesExecute(s); });
-    // Edit Conversation waits for the module commands' conversation handler: without one the
-    // action stays disabled.
+    bind(actConversationEdit, [this](TObject*) { EditConversation(); });
     for (const AnimationEntry* list : {kDoorAnimations, kPlaceableAnimations}) {
         const size_t count = list == kDoorAnimations ? std::size(kDoorAnimations) : std::size(kPlaceableAnimations);
         for (size_t i = 0; i < count; ++i) {
@@ -354,7 +353,7 @@ void TfrmViewerArea::ShowObjectPopup(int x, int y, TShiftState shift, bool popUp
 }
 
 void TfrmViewerArea::PopUpObjectMenu() {
-    // The dialogs of some kinds are not in this build: their entries stay disabled.
+    // Properties and Add to Palette only where the kind has a dialog for them.
     const int32_t kindCode = SelectionList.empty() ? 0 : KindCodeOf(SelectionList.front());
     actInstanceProperties->SetEnabled(SelectionHasPropertyDialog());
     actNewTemplateFromInstance->SetEnabled(HasBlueprintDialog(kindCode));
