@@ -178,6 +178,7 @@ TEST_F(Scripts, WizardEditorCompilerAndTheTriggersEnterScript) {
 
     // Saved through the menu; then the module file by its own layout.
     driver.Choose(frame->miFileSave);
+    EXPECT_NE(frame->Caption().back(), u'*') << "the modified mark goes with the save";
     const std::string file = UserModule("kr_sample.mod");
     const krtest::ErfContents contents = ReadModule(file);
     ASSERT_EQ(contents.signature, "MOD ");
