@@ -85,7 +85,8 @@ TEST_F(Scripts, WizardEditorCompilerAndTheTriggersEnterScript) {
         Picture(form, d, "02-script-wizard");
         d.Click(w.bFinish);
     });
-    // The main window offers the wizard as its Script Wizard command.
+    // The main window's Script Wizard command, run through its action: no menu entry or tool
+    // button carries it.
     ASSERT_TRUE(frame->actWizardScript->Enabled());
     frame->actWizardScript->Execute();
     wizard.VerifyAllUsed();
