@@ -20,10 +20,12 @@
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
 #include "frame/framaininventory.h"
+#include "frame/framainpalette.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
 #include "plot/journal.h"
 #include "plot/journaleditor.h"
+#include "plot/plotmanager.h"
 #include "plot/plotnodewizard.h"
 #include "plot/plotwizard.h"
 #include "scenariofixture.h"
@@ -200,8 +202,19 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
     const std::vector<std::string> scripts = Added(scriptsBefore, Leaves(contents->ScriptsNode));
     ASSERT_FALSE(conversations.empty());
     ASSERT_FALSE(scripts.empty());
-    contents->ConversationsNode->Expand(false);
-    contents->ScriptsNode->Expand(false);
+    std::set<std::string> plotScripts;
+    for (const std::string& name : scripts) plotScripts.insert(Lower(name));
+    // And "Show Plots" opens the plot pane, which lists it.
+    TfraMainPalette* palette = frame->fraPalettes;
+    if (!palette->xbShowPlot->Checked()) driver.Click(palette->xbShowPlot);
+    auto* plots = dynamic_cast<TfraPlotManager*>(palette->PlotManager->Control());
+    ASSERT_NE(plots, nullptr);
+    TTreeNode* listed = nullptr;
+    for (TTreeNode* n = plots->PlotsRoot->getFirstChild(); n; n = n->getNextSibling())
+        if (Text(n->Text()) == kQuest) listed = n;
+    ASSERT_NE(listed, nullptr);
+    for (TTreeNode* node : {plots->PlotsRoot, listed, contents->ConversationsNode, contents->ScriptsNode})
+        if (!node->Expanded()) driver.ToggleNode(node);
     Milestone("02-plot-generated");
 
     // The journal editor shows the plot's category with its two entries.
@@ -239,7 +252,11 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
     driver.Choose(frame->miVerifyModule);
     script.VerifyAllUsed();
     EXPECT_TRUE(compileFailures.count("kr_dep_chain")) << "the compile pass ran";
-    for (const std::string& name : scripts) EXPECT_FALSE(compileFailures.count(Lower(name))) << name;
+    const std::string log = Lower(Text(frame->mMessages->Lines().Text()));
+    for (const std::string& name : plotScripts) {
+        EXPECT_FALSE(compileFailures.count(name)) << name;
+        EXPECT_EQ(log.find(name + ".kss"), std::string::npos) << "the build log names " << name;
+    }
     Milestone("03-compiled");
 
     driver.Choose(frame->miFileSave);
@@ -252,15 +269,20 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
     const krtest::ErfContents saved = ReadModule(UserModule("kr_sample.mod"));
     for (const std::string& name : conversations)
         EXPECT_NE(krtest::FindErfEntry(saved, name, kConversation), nullptr) << name;
+    bool takesAmulet = false;  // the second step's action takes the prop from the player
     for (const std::string& name : scripts) {
         const krtest::ErfEntry* source = krtest::FindErfEntry(saved, name, kScriptSource);
         ASSERT_NE(source, nullptr) << name;
-        EXPECT_FALSE(source->bytes.empty()) << name;
+        const std::string text(source->bytes.begin(), source->bytes.end());
+        takesAmulet = takesAmulet ||
+                      (text.find("GetItemPossessedBy(GetPCSpeaker(), \"KR_AMULET001\")") != std::string::npos &&
+                       text.find("DestroyObject(") != std::string::npos);
         const krtest::ErfEntry* code = krtest::FindErfEntry(saved, name, kCompiledScript);
         ASSERT_NE(code, nullptr) << name;
         ASSERT_GE(code->bytes.size(), 8u) << name;
         EXPECT_EQ(std::string(code->bytes.begin(), code->bytes.begin() + 8), "KCS V1.0") << name;
     }
+    EXPECT_TRUE(takesAmulet);
     EXPECT_NE(krtest::FindErfEntry(saved, kPlotFile, TdlgPlotWizard::kModulePlot), nullptr);
 
     // Field by field from the module file alone.
@@ -292,7 +314,6 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
 
         // The conversation: its lines update that journal category, and every script its lines
         // and links name is among the plot's scripts.
-        const std::set<std::string> scriptNames(scripts.begin(), scripts.end());
         std::set<int> questEntries;
         std::set<std::string> named;
         for (const std::string& name : conversations) {
@@ -304,20 +325,21 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
                 for (const CResStruct& line : krtest::GffListElements(dlg, top, list)) {
                     const std::vector<krtest::GffDumpField> fields = krtest::DumpGffFields(dlg, line);
                     if (!Field(fields, "Script").empty()) named.insert(Lower(Field(fields, "Script")));
-                    if (Field(fields, "Quest") == journalTag) questEntries.insert(std::stoi(Field(fields, "QuestEntry")));
+                    if (Field(fields, "Quest") == journalTag)
+                        questEntries.insert(std::stoi(Field(fields, "QuestEntry")));
                     for (const char* links : {"EntriesList", "RepliesList"})
                         for (const CResStruct& link : krtest::GffListElements(dlg, line, links))
                             if (std::string a = Field(krtest::DumpGffFields(dlg, link), "Active"); !a.empty())
                                 named.insert(Lower(a));
                 }
             for (const CResStruct& start : krtest::GffListElements(dlg, top, "StartingList"))
-                if (std::string a = Field(krtest::DumpGffFields(dlg, start), "Active"); !a.empty()) named.insert(Lower(a));
+                if (std::string a = Field(krtest::DumpGffFields(dlg, start), "Active"); !a.empty())
+                    named.insert(Lower(a));
         }
         EXPECT_EQ(questEntries, std::set<int>(entryIds.begin(), entryIds.end())) << "each entry is set by a line";
         EXPECT_FALSE(named.empty());
         for (const std::string& name : named)
-            EXPECT_TRUE(std::any_of(scripts.begin(), scripts.end(), [&](const std::string& s) { return Lower(s) == name; }))
-                << name << " is named by the conversation but is not one of the plot's scripts";
+            EXPECT_TRUE(plotScripts.count(name)) << name << " is named by the conversation but is not the plot's";
 
         // The plot giver's blueprint copy talks through the plot's conversation.
         bool talks = false;
