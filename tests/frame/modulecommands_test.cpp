@@ -221,8 +221,9 @@ TEST_F(ModuleCommands, PlacedObjectsEditTheirConversation) {
             form.SetModalResult(mrCancel);
         });
         EXPECT_TRUE(viewer->EditConversation());
-        // Whatever the editor answers as its first conversation becomes the object's.
-        EXPECT_FALSE(CExoString(*conversation).IsEmpty());
+        // The editor's first conversation is the new one, never saved: the object names nothing
+        // rather than a file that does not exist.
+        EXPECT_TRUE(CExoString(*conversation).IsEmpty());
     }
 }
 
