@@ -1,9 +1,11 @@
 // A first module made from nothing in the running editor: File > New through the module and area
 // wizards on the sample tileset, terrain, a crosser and a tile group painted and a corner raised,
-// one object of each kind placed from the palettes (the trigger as an outline), one moved, turned,
-// deleted and brought back by Undo, the area's lighting, fog and music set in its properties, the
-// module saved, closed and opened again; the module file read back by its own layout and its area
-// files field by field.
+// one object of each kind placed from the palettes (the trigger and the encounter as outlines, the
+// door on a tile's door hook), two items put into the chest through its popup's inventory editor
+// and a spawn point into the encounter through its popup, the chest moved, turned, deleted and
+// brought back by Undo, the area's lighting, fog and music set in its properties, the module
+// saved, closed and opened again; the module file read back by its own layout and its area files
+// field by field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
