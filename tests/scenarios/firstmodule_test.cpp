@@ -226,6 +226,7 @@ TEST_F(FirstModule, FromTheWizardsToTheSavedFile) {
           centre.y + (hook.Position.y - centre.y) * 0.6f);
     const Vector doorAt = hook.Position;
     const float doorYaw = QuaternionYawDegrees(hook.Orientation);
+    const int32_t doorType = hook.Door->m_nType;  // the hook's door type replaces the blueprint's appearance
     ASSERT_EQ(Count(kInstanceDoor), 1u);
     EXPECT_NEAR(viewer->InstanceFile->DoorList.front()->Position.x, doorAt.x, 1e-3f);
     EXPECT_NEAR(viewer->InstanceFile->DoorList.front()->Position.y, doorAt.y, 1e-3f);
@@ -426,6 +427,7 @@ TEST_F(FirstModule, FromTheWizardsToTheSavedFile) {
         EXPECT_NEAR(std::stof(krtest::FindGffField(doorFields, "X").value), doorAt.x, 1e-3f);
         EXPECT_NEAR(std::stof(krtest::FindGffField(doorFields, "Y").value), doorAt.y, 1e-3f);
         EXPECT_NEAR(std::stof(krtest::FindGffField(doorFields, "Bearing").value) * 57.29578f, doorYaw, 1e-2f);
+        EXPECT_EQ(krtest::FindGffField(doorFields, "Appearance").value, std::to_string(doorType));
         const std::vector<CResStruct> placeables = krtest::GffListElements(git, top, "Placeable List");
         ASSERT_EQ(placeables.size(), 1u);
         const std::vector<krtest::GffDumpField> chestFields = krtest::DumpGffFields(git, placeables[0]);
