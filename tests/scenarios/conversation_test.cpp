@@ -271,6 +271,50 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
     driver.Choose(frame->miFileClose);
     ASSERT_EQ(frame->Module, nullptr);
 
+    // Opened again: the creature still names the conversation, and Enter on it in the contents
+    // shows the line with its condition and journal update as they were written.
+    {
+        ModalScript script;
+        AnswerModuleSelect(script, "kr_sample");
+        ExpectHakQuestion(script, IDYES);
+        driver.Choose(frame->miFileOpen);
+    }
+    ASSERT_NE(frame->Module, nullptr);
+    Open("kr_clearing");
+    ASSERT_FALSE(viewer->InstanceFile->CreatureList.empty());
+    EXPECT_EQ(viewer->InstanceFile->CreatureList.front()->AsCreature()->Conversation, CResRef(kTalk));
+    {
+        TfraMainInventory* pane = frame->fraInventory;
+        ASSERT_NE(pane->ConversationsNode, nullptr);
+        if (!pane->ConversationsNode->Expanded()) driver.ToggleNode(pane->ConversationsNode);
+        TTreeNode* listed = pane->FindChildByText(plat::rtl::ToUString(kTalk), pane->ConversationsNode);
+        ASSERT_NE(listed, nullptr);
+        ASSERT_TRUE(driver.SelectNode(listed));
+        ModalScript script;
+        script.Form("dlgConversationEditor", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& editor = static_cast<TdlgConversationEditor&>(form);
+            ASSERT_EQ(editor.FileTabCount(), 1);
+            TfraConversationTree* tree = TdlgConversationEditor::FrameOf(editor.FileTab(0));
+            tree->actExpandAll->Execute();
+            TTreeNode* root = tree->RootNode();
+            ASSERT_EQ(root->Count(), 1);
+            ASSERT_EQ(root->Item(0)->Count(), 1);
+            ASSERT_EQ(root->Item(0)->Item(0)->Count(), 1);
+            TTreeNode* last = root->Item(0)->Item(0)->Item(0);
+            ASSERT_TRUE(d.SelectNode(last));
+            EXPECT_EQ(editor.mText->Text(), kLines[2] + std::u16string(u"\r\n"));  // the memo's line end
+            EXPECT_EQ(Text(editor.cbCondition->Text()), "visit_known");
+            EXPECT_EQ(editor.cbQuest->Text(), kQuestName);
+            EXPECT_EQ(Text(editor.cbQuestEntry->Text()), std::to_string(entryId));
+            d.Click(editor.bOK);
+        });
+        driver.Key(pane->tvMain, VK_RETURN);
+        script.VerifyAllUsed();
+    }
+    Milestone("07-opened-again");
+    driver.Choose(frame->miFileClose);
+    ASSERT_EQ(frame->Module, nullptr);
+
     ASSERT_TRUE(g_pExoResMan->AddEncapsulatedResourceFile(CExoString("MODULES:kr_sample")));
     {
         CResGFF dlg(kTypeDlg, "DLG ", CResRef(kTalk));
@@ -287,9 +331,9 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
         // and the journal update on it.
         const std::string line[] = {Text(kLines[0]), Text(kLines[1]), Text(kLines[2])};
         EXPECT_EQ(Field(dlg, starting[0], "Index") + " " + Field(dlg, starting[0], "Active"), "0 ");
-        EXPECT_NE(Field(dlg, entries[0], "Text").find(line[0]), std::string::npos);
-        EXPECT_NE(Field(dlg, replies[0], "Text").find(line[1]), std::string::npos);
-        EXPECT_NE(Field(dlg, entries[1], "Text").find(line[2]), std::string::npos);
+        EXPECT_EQ(Field(dlg, entries[0], "Text"), "strref=-1 0=" + line[0]);
+        EXPECT_EQ(Field(dlg, replies[0], "Text"), "strref=-1 0=" + line[1]);
+        EXPECT_EQ(Field(dlg, entries[1], "Text"), "strref=-1 0=" + line[2]);
         EXPECT_EQ(Reference(dlg, entries[0], "RepliesList"), "0  0");
         EXPECT_EQ(Reference(dlg, replies[0], "EntriesList"), "1 visit_known 0");
         EXPECT_EQ(krtest::GffListElements(dlg, entries[1], "RepliesList").size(), 0u);
@@ -305,11 +349,11 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
         for (const CResStruct& category : categories)
             if (Field(jrl, category, "Tag") == kQuestTag) toll = &category;
         ASSERT_NE(toll, nullptr);
-        EXPECT_NE(Field(jrl, *toll, "Name").find(Text(kQuestName)), std::string::npos);
+        EXPECT_EQ(Field(jrl, *toll, "Name"), "strref=-1 0=" + Text(kQuestName));
         const std::vector<CResStruct> tollEntries = krtest::GffListElements(jrl, *toll, "EntryList");
         ASSERT_EQ(tollEntries.size(), 1u);
         EXPECT_EQ(Field(jrl, tollEntries[0], "ID"), std::to_string(entryId));
-        EXPECT_NE(Field(jrl, tollEntries[0], "Text").find("Paid the toll at the bridge."), std::string::npos);
+        EXPECT_EQ(Field(jrl, tollEntries[0], "Text"), "strref=-1 0=Paid the toll at the bridge.");
         EXPECT_GE(categories.size(), 3u) << "the sample quests are kept";
 
         CResGFF gitFile(kTypeGit, "GIT ", CResRef("kr_clearing"));
