@@ -12,6 +12,11 @@
 #include <string>
 
 #include "areaframefixture.h"
+#include "build/resopen.h"
+#include "conversation/dlgconfirmation.h"
+#include "conversation/dlgconversationeditor.h"
+#include "conversation/dlgconversationinput.h"
+#include "conversation/fraconversationtree.h"
 #include "creature/dlgcreatureedit.h"
 #include "dialogs/dlgareatransition.h"
 #include "dialogs/dlgmultiedit.h"
@@ -924,6 +929,67 @@ TEST_F(ObjectPopupInFrame, ATriggerOpenedInTheAreaLinksToTheHollow) {
     EXPECT_EQ(Text(trigger->LinkedTo), "KR_WP_HOLLOW");
     EXPECT_EQ(trigger->LinkedToFlags, 2);
     EXPECT_TRUE(viewer->IsModified());
+}
+
+// Edit Conversation opens the one selected creature's conversation in the conversation editor,
+// and closing it unchanged leaves the area as it was; a creature without one gets the
+// conversation written and saved there.
+TEST_F(ObjectPopupInFrame, EditConversationOpensTheSelectedCreaturesConversation) {
+    TKRCreatureInstance* wayfarer = First<TKRCreatureInstance>(git->CreatureList);
+    ASSERT_GE(git->CreatureList.size(), 2u);
+    TKRCreatureInstance* merchant = git->CreatureList[1]->AsCreature();
+    ASSERT_EQ(Text(CExoString(merchant->Conversation)), "");
+    struct Case {
+        TKRCreatureInstance* creature;
+        std::string opened, saved;  // the file the editor opens on ("": a new one), the name saved under
+    };
+    for (const Case& c : {Case{wayfarer, "kr_sample_talk", ""}, Case{merchant, "", "merchant_talk"}}) {
+        SCOPED_TRACE(Text(c.creature->Tag));
+        const auto at = OnObject(c.creature);
+        LeftClick(at);
+        ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{c.creature});
+        viewer->AreaModified = false;
+        ModalScript script;
+        script.Popup("pmViewerArea", "pmiConversationEdit");
+        // The sample talk names a quest the journal lacks; the editor asks once as it opens.
+        if (!c.opened.empty()) {
+            script.Form("dlgConfirmation", Match::Any(), [](TForm& form, Driver& d) {
+                d.Click(static_cast<TdlgConfirmation&>(form).bNo);
+            });
+        }
+        script.Form("dlgConversationEditor", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& editor = static_cast<TdlgConversationEditor&>(form);
+            ASSERT_EQ(editor.FileTabCount(), 1);
+            TfraConversationTree* tree = TdlgConversationEditor::FrameOf(editor.FileTab(0));
+            if (!c.opened.empty()) {
+                EXPECT_EQ(Text(editor.FileTab(0)->FileName), c.opened);
+                EXPECT_GT(tree->RootNode()->Count(), 0);
+            } else {
+                EXPECT_EQ(tree->RootNode()->Count(), 0) << "a new conversation";
+            }
+            if (!c.saved.empty()) {
+                ASSERT_TRUE(d.SelectNode(tree->RootNode()));
+                ModalScript inner;
+                inner.Form("dlgConversationInput", Match::Any(), [](TForm& input, Driver& i) {
+                    i.Click(static_cast<TdlgConversationInput&>(input).OKButton);
+                });
+                inner.Form("TdlgResOpen", Match::Any(), [&](TForm& browser, Driver& b) {
+                    static_cast<TdlgResOpen&>(browser).cbResRef->SetText(plat::rtl::ToUString(c.saved));
+                    b.Click(static_cast<TdlgResOpen&>(browser).bOK);
+                });
+                d.Click(editor.tbAdd);
+                d.Click(editor.tbSave);
+                inner.VerifyAllUsed();
+            }
+            d.Click(editor.bOK);
+        });
+        driver.MouseDown(viewer->GLPanel, mbRight, ssRight, at.first, at.second);
+        driver.MouseUp(viewer->GLPanel, mbRight, 0, at.first, at.second);
+        driver.ProcessMessages();
+        script.VerifyAllUsed();
+        EXPECT_EQ(Text(CExoString(c.creature->Conversation)), c.saved.empty() ? c.opened : c.saved);
+        EXPECT_EQ(viewer->IsModified(), !c.saved.empty()) << "only a new conversation marks the area";
+    }
 }
 
 class ObjectPopupScreen : public krtest::AreaFrameTest {};

@@ -3,8 +3,8 @@
 // lines of the speaker with the player's reply between them, the second line with a condition
 // script of the module and the journal update), saved under a name, test-played to its end,
 // given to the clearing's creature in its properties dialog and the module saved; the module
-// file read back by its own layout, the conversation, the journal and the area's instances
-// field by field.
+// opened again and the conversation opened from the creature's popup; the module file read back
+// by its own layout, the conversation, the journal and the area's instances field by field.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,6 +162,8 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             ASSERT_GE(known, 0);
             d.Pick(editor.cbCondition, known);
             EXPECT_EQ(editor.CurrentNode()->Dialogue->Active, CResRef("visit_known"));
+            EXPECT_NE(editor.mConditionScript->Text().find(u"true once the speaker has visited"), std::u16string::npos)
+                << "the condition's source is previewed";
             d.SelectTab(editor.pcData, editor.tsDataTab3);
             const int quest = editor.cbQuest->Items().IndexOf(kQuestName);
             ASSERT_GT(quest, 0) << "the new category is offered";
@@ -271,8 +273,8 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
     driver.Choose(frame->miFileClose);
     ASSERT_EQ(frame->Module, nullptr);
 
-    // Opened again: the creature still names the conversation, and Enter on it in the contents
-    // shows the line with its condition and journal update as they were written.
+    // Opened again: Edit Conversation on the creature shows the line with its condition and
+    // journal update as they were written.
     {
         ModalScript script;
         AnswerModuleSelect(script, "kr_sample");
@@ -281,19 +283,21 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
     }
     ASSERT_NE(frame->Module, nullptr);
     Open("kr_clearing");
+    if (viewer->EditMode != 7) driver.Click(frame->sbModeObject);
     ASSERT_FALSE(viewer->InstanceFile->CreatureList.empty());
-    EXPECT_EQ(viewer->InstanceFile->CreatureList.front()->AsCreature()->Conversation, CResRef(kTalk));
+    wayfarer = viewer->InstanceFile->CreatureList.front()->AsCreature();
+    EXPECT_EQ(wayfarer->Conversation, CResRef(kTalk));
     {
-        TfraMainInventory* pane = frame->fraInventory;
-        ASSERT_NE(pane->ConversationsNode, nullptr);
-        if (!pane->ConversationsNode->Expanded()) driver.ToggleNode(pane->ConversationsNode);
-        TTreeNode* listed = pane->FindChildByText(plat::rtl::ToUString(kTalk), pane->ConversationsNode);
-        ASSERT_NE(listed, nullptr);
-        ASSERT_TRUE(driver.SelectNode(listed));
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(wayfarer->Position.x, wayfarer->Position.y, px, py));
+        ClickView(px, py);
+        ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{wayfarer});
         ModalScript script;
+        script.Popup("pmViewerArea", "pmiConversationEdit");
         script.Form("dlgConversationEditor", Match::Any(), [&](TForm& form, Driver& d) {
             auto& editor = static_cast<TdlgConversationEditor&>(form);
             ASSERT_EQ(editor.FileTabCount(), 1);
+            EXPECT_EQ(editor.FileTab(0)->FileName, CExoString(kTalk));
             TfraConversationTree* tree = TdlgConversationEditor::FrameOf(editor.FileTab(0));
             tree->actExpandAll->Execute();
             TTreeNode* root = tree->RootNode();
@@ -306,12 +310,15 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             EXPECT_EQ(Text(editor.cbCondition->Text()), "visit_known");
             EXPECT_EQ(editor.cbQuest->Text(), kQuestName);
             EXPECT_EQ(Text(editor.cbQuestEntry->Text()), std::to_string(entryId));
+            Picture(form, "07-opened-from-the-creature");
             d.Click(editor.bOK);
         });
-        driver.Key(pane->tvMain, VK_RETURN);
+        driver.MouseDown(viewer->GLPanel, mbRight, ssRight, px, py);
+        driver.MouseUp(viewer->GLPanel, mbRight, 0, px, py);
+        driver.ProcessMessages();
         script.VerifyAllUsed();
     }
-    Milestone("07-opened-again");
+    EXPECT_EQ(wayfarer->Conversation, CResRef(kTalk));
     driver.Choose(frame->miFileClose);
     ASSERT_EQ(frame->Module, nullptr);
 

@@ -202,8 +202,7 @@ void TfrmViewerArea::BuildObjectPopup() {
     bind(actInstanceDelete, [this](TObject* s) { actInstanceDeleteExecute(s); });
     bind(actTileProperties, [this](TObject* s) { actTilePropertiesExecute(s); });
     bind(actVariables, [this](TObject* s) { actVariablesExecute(s); });
-    // Edit Conversation waits for the module commands' conversation handler: without one the
-    // action stays disabled.
+    bind(actConversationEdit, [this](TObject*) { EditConversation(); });
     for (const AnimationEntry* list : {kDoorAnimations, kPlaceableAnimations}) {
         const size_t count = list == kDoorAnimations ? std::size(kDoorAnimations) : std::size(kPlaceableAnimations);
         for (size_t i = 0; i < count; ++i) {
