@@ -49,6 +49,22 @@ std::string Text(const UString& text) { return plat::rtl::ToAnsi(text); }
 
 class Conversation : public krtest::ScenarioTest {
 protected:
+    // File > Open on the user's sample module, its hak question answered Yes.
+    void OpenSampleModule() {
+        ModalScript script;
+        AnswerModuleSelect(script, "kr_sample");
+        ExpectHakQuestion(script, IDYES);
+        driver.Choose(frame->miFileOpen);
+    }
+    // A right click on the object's foot in the area view, the script answering what it opens.
+    void RightClickOn(const TKRBase& object) {
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(object.Position.x, object.Position.y, px, py));
+        driver.MouseMove(viewer->GLPanel, 0, px, py);
+        driver.MouseDown(viewer->GLPanel, mbRight, ssRight, px, py);
+        driver.MouseUp(viewer->GLPanel, mbRight, 0, px, py);
+        driver.ProcessMessages();
+    }
     // A dialog's picture beside the milestones.
     void Picture(TForm& form, const std::string& name) {
         driver.ProcessMessages();
@@ -86,12 +102,7 @@ protected:
 
 TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
     StartShown();
-    {
-        ModalScript script;
-        AnswerModuleSelect(script, "kr_sample");
-        ExpectHakQuestion(script, IDYES);
-        driver.Choose(frame->miFileOpen);
-    }
+    OpenSampleModule();
     ASSERT_NE(frame->Module, nullptr);
     Open("kr_clearing");
     Milestone("01-sample-module");
@@ -230,8 +241,6 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
     ASSERT_FALSE(git->CreatureList.empty());
     TKRCreatureInstance* wayfarer = git->CreatureList.front()->AsCreature();
     {
-        int px = 0, py = 0;
-        ASSERT_TRUE(PixelOver(wayfarer->Position.x, wayfarer->Position.y, px, py));
         ModalScript script;
         script.Popup("pmViewerArea", "pmiProperties");
         script.Form("dlgCreatureEdit", Match::Any(), [&](TForm& form, Driver& d) {
@@ -253,10 +262,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             EXPECT_EQ(Text(dialog.cbConversation->Text()), kTalk);
             d.Click(dialog.bOK);
         });
-        driver.MouseMove(viewer->GLPanel, 0, px, py);
-        driver.MouseDown(viewer->GLPanel, mbRight, ssRight, px, py);
-        driver.MouseUp(viewer->GLPanel, mbRight, 0, px, py);
-        driver.ProcessMessages();
+        RightClickOn(*wayfarer);
         script.VerifyAllUsed();
     }
     EXPECT_EQ(wayfarer->Conversation, CResRef(kTalk));
@@ -275,12 +281,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
 
     // Opened again: Edit Conversation on the creature shows the line with its condition and
     // journal update as they were written.
-    {
-        ModalScript script;
-        AnswerModuleSelect(script, "kr_sample");
-        ExpectHakQuestion(script, IDYES);
-        driver.Choose(frame->miFileOpen);
-    }
+    OpenSampleModule();
     ASSERT_NE(frame->Module, nullptr);
     Open("kr_clearing");
     if (viewer->EditMode != 7) driver.Click(frame->sbModeObject);
@@ -288,9 +289,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
     wayfarer = viewer->InstanceFile->CreatureList.front()->AsCreature();
     EXPECT_EQ(wayfarer->Conversation, CResRef(kTalk));
     {
-        int px = 0, py = 0;
-        ASSERT_TRUE(PixelOver(wayfarer->Position.x, wayfarer->Position.y, px, py));
-        ClickView(px, py);
+        ClickGround(wayfarer->Position.x, wayfarer->Position.y);
         ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{wayfarer});
         ModalScript script;
         script.Popup("pmViewerArea", "pmiConversationEdit");
@@ -313,9 +312,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             Picture(form, "07-opened-from-the-creature");
             d.Click(editor.bOK);
         });
-        driver.MouseDown(viewer->GLPanel, mbRight, ssRight, px, py);
-        driver.MouseUp(viewer->GLPanel, mbRight, 0, px, py);
-        driver.ProcessMessages();
+        RightClickOn(*wayfarer);
         script.VerifyAllUsed();
     }
     EXPECT_EQ(wayfarer->Conversation, CResRef(kTalk));
