@@ -11,6 +11,7 @@
 #include "conversation/dialogue.h"
 #include "conversation/dlgconversationeditor.h"
 #include "conversation/fraconversationtree.h"
+#include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/modalscript.h"
 #include "services/dlgtokenselector.h"
@@ -82,6 +83,30 @@ TEST_F(ConversationScriptsTest, PreviewsShowTheSourceBytesOrNothing) {
   // Names from the combos are cut and kept to resource-name characters.
   editor->cbActionScript->SetText(u"..\\kr_open_with_a_long_name");
   EXPECT_STREQ(TdlgConversationEditor::ScriptNameOf(editor->cbActionScript).Text(), "kr_open_with_a_l");
+}
+
+// The previews show the scripts of the line shown, and follow a script typed into its box.
+TEST_F(ConversationScriptsTest, PreviewsFollowTheLineAndTheScriptsChosen) {
+  ASSERT_TRUE(frame->SelectNode(NodeAt(*frame, {0})));
+  EXPECT_EQ(editor->mActionScriptPreview->Text().substr(0, 27), u"void main() { OpenGate(); }");
+  ASSERT_TRUE(frame->SelectNode(NodeAt(*frame, {0, 0})));
+  EXPECT_EQ(editor->mConditionScript->Text().substr(0, 25), u"int StartingConditional()");
+  EXPECT_EQ(editor->mActionScriptPreview->Text(), u"") << "the reply runs no script";
+  struct Case {
+    plat::ui::TComboBox* combo;
+    plat::ui::TMemo* preview;
+    const char16_t* script;
+    const char16_t* shown;
+  };
+  for (const Case& c : {Case{editor->cbCondition, editor->mConditionScript, u"kr_open", u"void main() { Open"},
+                        Case{editor->cbActionScript, editor->mActionScriptPreview, u"kr_check", u"int StartingCond"},
+                        Case{editor->cbEndConvScript, editor->mFileScriptPreview, u"kr_open", u"void main() { Open"},
+                        Case{editor->cbCondition, editor->mConditionScript, u"kr_missing", u""}}) {
+    SCOPED_TRACE(plat::rtl::ToAnsi(c.script));
+    c.combo->SetText(c.script);
+    c.combo->OnChange(c.combo);
+    EXPECT_EQ(c.preview->Text().substr(0, std::u16string(c.shown).size()), c.shown);
+  }
 }
 
 TEST_F(ConversationScriptsTest, ListsFillOnDemandAndFollowTheWizard) {

@@ -12,9 +12,12 @@
 #include <string>
 
 #include "areaframefixture.h"
-#include "creature/dlgcreatureedit.h"
+#include "build/resopen.h"
 #include "conversation/dlgconfirmation.h"
 #include "conversation/dlgconversationeditor.h"
+#include "conversation/dlgconversationinput.h"
+#include "conversation/fraconversationtree.h"
+#include "creature/dlgcreatureedit.h"
 #include "dialogs/dlgareatransition.h"
 #include "dialogs/dlgdooredit.h"
 #include "dialogs/dlgmultiedit.h"
@@ -666,52 +669,6 @@ TEST_F(ObjectPopupInFrame, TilePropertiesTakeTheWholeGroupAndTheWizardsAndInvent
     EXPECT_FALSE(viewer->EditInventory()) << "cancelled";
 }
 
-TEST_F(ObjectPopupInFrame, EditConversationOpensTheObjectsConversationAndKeepsTheNameItEndsOn) {
-    TKRCreatureInstance* wayfarer = First<TKRCreatureInstance>(git->CreatureList);
-    TKRDoorInstance* door = First<TKRDoorInstance>(git->DoorList);
-    ASSERT_NE(wayfarer, nullptr);
-    ASSERT_NE(door, nullptr);
-    ASSERT_EQ(wayfarer->Conversation, CResRef("kr_sample_talk"));
-    ASSERT_EQ(door->Conversation, CResRef());
-    struct Case {
-        const char* name;
-        TKRBase* object;
-        std::pair<float, float> at;
-        const char* opened;  // the first name the editor shows
-        bool questAsked;
-        bool modified;
-    };
-    const Case cases[] = {
-        {"the wayfarer's own talk", wayfarer, {12.0f, 14.0f}, "kr_sample_talk", true, true},
-        {"the door's new conversation, closed unsaved", door, {30.0f, 20.0f}, "untitled000", false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        viewer->SelectionList.clear();
-        viewer->AreaModified = false;
-        int shown = 0;
-        PopupChoose(Over(c.at.first, c.at.second), "pmiConversationEdit", [&](ModalScript& script) {
-            // The sample talk names a quest the journal lacks; the editor says so on opening.
-            if (c.questAsked)
-                script.Form("TdlgConfirmation", Match::Any(), [](TForm& form, Driver& d) {
-                    d.Click(static_cast<TdlgConfirmation&>(form).bNo);
-                });
-            script.Form("TdlgConversationEditor", Match::Any(), [&](TForm& form, Driver&) {
-                ++shown;
-                auto& editor = static_cast<TdlgConversationEditor&>(form);
-                EXPECT_EQ(Text(editor.GetCurrentFileName()), c.opened);
-                EXPECT_GE(editor.FileTabCount(), 1) << "a file open, a new one when the object has none";
-                form.SetModalResult(mrCancel);
-            });
-        });
-        EXPECT_EQ(shown, 1);
-        ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{c.object});
-        EXPECT_EQ(viewer->IsModified(), c.modified);
-    }
-    EXPECT_EQ(wayfarer->Conversation, CResRef("kr_sample_talk"));
-    EXPECT_EQ(door->Conversation, CResRef()) << "an unsaved new conversation names nothing";
-}
-
 TEST_F(ObjectPopupInFrame, TheDoorPlaceableTriggerWaypointAndStoreDialogsOpenByDoubleClickAndPopup) {
     TKRDoorInstance* door = First<TKRDoorInstance>(git->DoorList);
     ASSERT_NE(door, nullptr);
@@ -977,6 +934,78 @@ TEST_F(ObjectPopupInFrame, ATriggerOpenedInTheAreaLinksToTheHollow) {
     EXPECT_EQ(Text(trigger->LinkedTo), "KR_WP_HOLLOW");
     EXPECT_EQ(trigger->LinkedToFlags, 2);
     EXPECT_TRUE(viewer->IsModified());
+}
+
+// Edit Conversation opens the one selected object's conversation in the conversation editor,
+// and closing it unchanged leaves the area as it was; an object without one gets the
+// conversation written and saved there, and nothing when the new one is closed unsaved.
+TEST_F(ObjectPopupInFrame, EditConversationOpensTheSelectedObjectsConversation) {
+    TKRCreatureInstance* wayfarer = First<TKRCreatureInstance>(git->CreatureList);
+    ASSERT_GE(git->CreatureList.size(), 2u);
+    TKRCreatureInstance* merchant = git->CreatureList[1]->AsCreature();
+    ASSERT_EQ(Text(CExoString(merchant->Conversation)), "");
+    TKRDoorInstance* door = First<TKRDoorInstance>(git->DoorList);
+    ASSERT_NE(door, nullptr);
+    ASSERT_EQ(Text(CExoString(door->Conversation)), "");
+    struct Case {
+        const char* name;
+        TKRBase* object;
+        CResRef* conversation;
+        std::string opened, saved;  // the file the editor opens on ("": a new one), the name saved under
+    };
+    const Case cases[] = {
+        {"the wayfarer's own talk", wayfarer, &wayfarer->Conversation, "kr_sample_talk", ""},
+        {"the merchant's new talk, saved", merchant, &merchant->Conversation, "", "merchant_talk"},
+        // The editor's new file has a name before it is saved: the door must not come to name it.
+        {"the door's new talk, closed unsaved", door, &door->Conversation, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto at = OnObject(c.object);
+        LeftClick(at);
+        ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{c.object});
+        viewer->AreaModified = false;
+        ModalScript script;
+        script.Popup("pmViewerArea", "pmiConversationEdit");
+        // The sample talk names a quest the journal lacks; the editor asks once as it opens.
+        if (!c.opened.empty()) {
+            script.Form("dlgConfirmation", Match::Any(), [](TForm& form, Driver& d) {
+                d.Click(static_cast<TdlgConfirmation&>(form).bNo);
+            });
+        }
+        script.Form("dlgConversationEditor", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& editor = static_cast<TdlgConversationEditor&>(form);
+            ASSERT_EQ(editor.FileTabCount(), 1);
+            TfraConversationTree* tree = TdlgConversationEditor::FrameOf(editor.FileTab(0));
+            if (!c.opened.empty()) {
+                EXPECT_EQ(Text(editor.FileTab(0)->FileName), c.opened);
+                EXPECT_GT(tree->RootNode()->Count(), 0);
+            } else {
+                EXPECT_EQ(tree->RootNode()->Count(), 0) << "a new conversation";
+            }
+            if (!c.saved.empty()) {
+                ASSERT_TRUE(d.SelectNode(tree->RootNode()));
+                ModalScript inner;
+                inner.Form("dlgConversationInput", Match::Any(), [](TForm& input, Driver& i) {
+                    i.Click(static_cast<TdlgConversationInput&>(input).OKButton);
+                });
+                inner.Form("TdlgResOpen", Match::Any(), [&](TForm& browser, Driver& b) {
+                    static_cast<TdlgResOpen&>(browser).cbResRef->SetText(plat::rtl::ToUString(c.saved));
+                    b.Click(static_cast<TdlgResOpen&>(browser).bOK);
+                });
+                d.Click(editor.tbAdd);
+                d.Click(editor.tbSave);
+                inner.VerifyAllUsed();
+            }
+            d.Click(editor.bOK);
+        });
+        driver.MouseDown(viewer->GLPanel, mbRight, ssRight, at.first, at.second);
+        driver.MouseUp(viewer->GLPanel, mbRight, 0, at.first, at.second);
+        driver.ProcessMessages();
+        script.VerifyAllUsed();
+        EXPECT_EQ(Text(CExoString(*c.conversation)), c.saved.empty() ? c.opened : c.saved);
+        EXPECT_EQ(viewer->IsModified(), !c.saved.empty()) << "only a new conversation marks the area";
+    }
 }
 
 class ObjectPopupScreen : public krtest::AreaFrameTest {};

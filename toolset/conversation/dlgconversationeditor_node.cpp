@@ -154,7 +154,7 @@ void TdlgConversationEditor::ShowNode(TTreeLink* data) {
         cbSpeakers->SetEnabled(!data->IsReply);
 
         cbCondition->SetText(Wide(line.Active.CopyToString()));
-        mConditionScript->SetText(u"");
+        ScriptPreview(mConditionScript, line.Active.CopyToString());
         lUnique->SetVisible(false);
         pCondition->SetPopupMenu(nullptr);
         if (!link) {
@@ -180,7 +180,7 @@ void TdlgConversationEditor::ShowNode(TTreeLink* data) {
         for (TControl* control : std::initializer_list<TControl*>{cbActionScript, mActionScriptPreview, lRunScript,
                                                                   lPlayAnim, lPlaySound, grpScriptPreview})
             control->SetEnabled(!link);
-        mActionScriptPreview->SetText(u"");
+        ScriptPreview(mActionScriptPreview, ScriptNameOf(cbActionScript));
 
         cbAnimation->SetEnabled(!link);
         xbAnimLoop->SetEnabled(!link);
@@ -364,7 +364,7 @@ void TdlgConversationEditor::actUpdateCondtionScriptExecute(TObject*) {
     if (SameText(text, node->Dialogue->Active.CopyToString())) return;
     const CResRef old = node->Dialogue->Active;
     node->Dialogue->Active = CResRef(text.Left(16));
-    mConditionScript->SetText(u"");
+    ScriptPreview(mConditionScript, node->Dialogue->Active.CopyToString());
     if (!IsLink(node)) {
         std::vector<TTreeNode*> links;
         currentFrame_->CollectLinksToData(node, &links, false);
@@ -391,20 +391,22 @@ void TdlgConversationEditor::actUpdateScriptExecute(TObject* sender) {
     if (sender == actUpdateActionScript) combo = cbActionScript;
     if (combo == nullptr) return;
     const CExoString text = Ansi(combo->Text());
+    TMemo* preview = nullptr;
     if (combo == cbEndConvScript) {
         currentFrame_->EndConversationScript = text;
-        mFileScriptPreview->SetText(u"");
+        preview = mFileScriptPreview;
     } else if (combo == cbEndConvAbortScript) {
         currentFrame_->EndConverAbortScript = text;
-        mFileScriptPreview->SetText(u"");
+        preview = mFileScriptPreview;
     } else if (combo == cbActionScript) {
         if (currentNode_ == nullptr) return;
         currentNode_->Dialogue->Script = CResRef(text.Left(16));
-        mActionScriptPreview->SetText(u"");
+        preview = mActionScriptPreview;
         if (tbFilterAction->Down()) currentFrame_->RefreshNode(currentNode_);
     } else {
         return;
     }
+    ScriptPreview(preview, ScriptNameOf(combo));
     actSetModified->Execute();
 }
 

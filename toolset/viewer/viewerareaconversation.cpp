@@ -14,7 +14,8 @@ bool TfrmViewerArea::EditConversation() {
     else if (auto* placeable = dynamic_cast<TKRPlaceableInstance*>(object)) conversation = &placeable->Conversation;
     if (conversation == nullptr || FrameLink == nullptr) return false;
     const CExoString chosen = FrameLink->OpenConversationEditor(CExoString(*conversation));
-    if (!chosen.IsEmpty()) {
+    // Only a conversation other than the one named marks the area: looking at it changes nothing.
+    if (!chosen.IsEmpty() && !(CResRef(chosen) == *conversation)) {
         *conversation = CResRef(chosen);
         SetModified(true);
     }
