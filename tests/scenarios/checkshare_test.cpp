@@ -188,18 +188,23 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
 
     // Export Area from the area's popup in the contents pane: the area with what it uses.
     const std::string erf = user + "/erf/sh_yard.erf";
+    std::string missingInExport;
     {
         ModalScript script;
-        if (viewer->IsModified()) script.Box(Match::Exact(Tlk(67412)), Match::Any(), IDYES);
+        EXPECT_FALSE(viewer->IsModified()) << "the trigger's dialog was cancelled: nothing to save first";
         script.Popup("pmMainArea", "miAreaExport");
         script.File(Match::Any(), Win(erf));
-        script.Form("TdlgImportExport", Match::Any(), AcceptReview);
+        script.Form("TdlgImportExport", Match::Any(), [&](TForm& form, Driver& d) {
+            missingInExport = Text(static_cast<TdlgImportExport&>(form).mMissingResources->Text());
+            AcceptReview(form, d);
+        });
         script.Box(Match::Any(), Match::Exact(Tlk(67289)), IDOK);
         SelectInPane(AreaNode("kr_sh_yard"));
         const TRect row = Pane()->tvMain->NodeRect(AreaNode("kr_sh_yard"));
         driver.ContextMenu(Pane()->tvMain, row.Left + 10, row.Top + 4);
         script.VerifyAllUsed();
     }
+    EXPECT_NE(missingInExport.find("sh_gate_enter"), std::string::npos) << "the review names the missing script";
     {
         const std::optional<krtest::ErfContents> package = krtest::ReadEncapsulatedFile(erf);
         ASSERT_TRUE(package.has_value()) << erf;
@@ -221,7 +226,7 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
     // A second module through the module wizard, with one area of its own.
     {
         ModalScript wizards;
-        wizards.Box(Match::Any(), Match::Any(), IDNO);  // the first module's changes are let go
+        wizards.Box(Match::Exact(Tlk(67395)), Match::Any(), IDNO);  // the first module's changes are let go
         wizards.Form("TdlgModuleWizard", Match::Exact(Tlk(53160)), [&](TForm& form, Driver& d) {
             auto& w = static_cast<TdlgModuleWizard&>(form);
             d.Click(w.bNext);
