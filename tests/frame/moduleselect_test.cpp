@@ -56,7 +56,8 @@ TEST_F(ModuleSelectTest, ListsBothFoldersAndOpensTheUsersCopyFirst) {
         EXPECT_EQ(std::count(names.begin(), names.end(), "kr_crossing"), 2);
         EXPECT_EQ(std::count(names.begin(), names.end(), "kr_sample"), 1);
         EXPECT_EQ(std::count(names.begin(), names.end(), "kr_buildcheck"), 1);
-        EXPECT_EQ(names.size(), 4u);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "kr_share"), 1);
+        EXPECT_EQ(names.size(), 5u);
         EXPECT_TRUE(d.rbNormal->Checked());
         EXPECT_TRUE(d.pModuleType->Visible());  // the player has reached a chapter
         EXPECT_EQ(d.Caption(), Tlk(70));

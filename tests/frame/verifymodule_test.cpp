@@ -1,6 +1,7 @@
 // The Build dialog in the running main window on the sample game: the build-check module's
 // three findings with the progress dialog and its Cancel while the passes run, Cancel pressed
-// in the progress dialog, and the module-state line of a module without areas. The Xvfb run
+// in the progress dialog, the module-state line of a module without areas, and a placed
+// object's line leading to the object. The Xvfb run
 // (BuildDialogUnderXvfb) saves pictures of the dialog with its results and of the progress
 // dialog.
 #include <gtest/gtest.h>
@@ -12,10 +13,13 @@
 
 #include "build/verifymodule.h"
 #include "modulefixture.h"
+#include "module/area.h"
 #include "module/module.h"
+#include "objects/gitfile.h"
 #include "plat/rtl/sysutils.h"
 #include "services/dlgprogress.h"
 #include "services/tlkstrings.h"
+#include "viewer/viewerarea.h"
 
 namespace {
 
@@ -157,6 +161,42 @@ TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
                 << script;
         d.Click(dialog.bDone);
     });
+    frame->SetModuleModified(0);
+}
+
+// A line about a placed object leads to it: its area opens, the object is selected and its
+// property dialog is shown.
+TEST_F(BuildFrameTest, ALineOfAPlacedObjectOpensItsAreaAndShowsItsProperties) {
+    OpenUserModule("kr_buildcheck.mod");
+    ASSERT_EQ(frame->AreaViewer, nullptr);
+    std::string shownTag;
+    {
+        ModalScript script;
+        script.Form("TdlgVerifyModule", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgVerifyModule&>(form);
+            d.Click(dialog.bVerify);
+            int line = -1;
+            for (int i = 0; i < dialog.lbResults->Items().Count(); ++i)
+                if (const VerifyReport* r = dialog.Report(i); r != nullptr && r->Type == 2027 && r->Index == 0) line = i;
+            ASSERT_GE(line, 0);
+            d.ClickItem(dialog.lbResults, line);
+            d.DoubleClick(dialog.lbResults);
+            d.Click(dialog.bDone);
+        });
+        script.Form("dlgCreatureEdit", Match::Any(), [&](TForm& form, Driver&) {
+            if (auto* tag = dynamic_cast<TEdit*>(form.FindComponent("eTag"))) shownTag = ToAnsi(tag->Text());
+            form.SetModalResult(mrCancel);
+        });
+        driver.Choose(frame->miVerifyModule);
+        script.VerifyAllUsed();
+    }
+    EXPECT_EQ(shownTag, "KR_BC_KEEPER");
+    TfrmViewerArea* viewer = frame->AreaViewer;
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->GetArea()->ResRef, CResRef("kr_bc_hall"));
+    ASSERT_FALSE(viewer->InstanceFile->CreatureList.empty());
+    EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{viewer->InstanceFile->CreatureList.front().get()});
+    for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
     frame->SetModuleModified(0);
 }
 

@@ -64,6 +64,11 @@ void TfrmFrame::CenterCameraOn(TKRBase* object) {
     AreaViewer->CenterCameraOn(object->Position);
 }
 
+void TfrmFrame::ShowObjectProperties(TKRBase* object) {
+    if (AreaViewer == nullptr || object == nullptr) return;
+    AreaViewer->ShowObjectProperties(object);
+}
+
 void TfrmFrame::EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) {
     if (!Module) return;
     ::EditScript(owner ? static_cast<plat::rtl::TComponent*>(owner) : this, name, compile, false, true);
