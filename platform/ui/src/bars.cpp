@@ -148,23 +148,61 @@ TToolButton* TToolBar::Buttons(int index) const {
     return nullptr;
 }
 
-void TToolBar::ArrangeButtons() {
-    int x = 0;
+void TToolBar::SetWrapable(bool w) {
+    if (w == wrapable_) return;
+    wrapable_ = w;
+    ArrangeButtons();
+    RequestLayout();
+}
+
+int TToolBar::RowHeight() const { return buttonHeight_ + (showCaptions_ ? TextHeight(font_) : 0); }
+
+std::vector<std::pair<TToolButton*, TRect>> TToolBar::ButtonPlaces(int width) const {
+    std::vector<std::pair<TToolButton*, TRect>> places;
+    const bool wrap = wrapable_ && width > 0;
+    int x = 0, y = 0;
+    bool rowStart = true;
     for (int i = 0; i < ButtonCount(); ++i) {
         TToolButton* b = Buttons(i);
         if (!b->Visible()) continue;
-        int width = b->Style() == tbsSeparator || b->Style() == tbsDivider ? 8 : buttonWidth_;
-        if (showCaptions_ && b->Style() != tbsSeparator && b->Style() != tbsDivider)
-            width = std::max(width, TextWidth(b->Font(), DisplayCaption(b->Caption())) + 8);
-        b->SetBounds(x, 0, width, buttonHeight_ + (showCaptions_ ? TextHeight(b->Font()) : 0));
-        x += width;
+        const bool separator = b->Style() == tbsSeparator || b->Style() == tbsDivider;
+        int w = separator ? 8 : buttonWidth_;
+        if (showCaptions_ && !separator) w = std::max(w, TextWidth(b->Font(), DisplayCaption(b->Caption())) + 8);
+        const int h = buttonHeight_ + (showCaptions_ ? TextHeight(b->Font()) : 0);
+        if (wrap && !rowStart && x + w > width) {
+            x = 0;
+            y += RowHeight();
+            rowStart = true;
+        }
+        if (separator && rowStart && y > 0) {
+            places.emplace_back(b, Bounds(0, y, 0, h));
+            continue;
+        }
+        places.emplace_back(b, Bounds(x, y, w, h));
+        x += w;
+        rowStart = false;
+    }
+    return places;
+}
+
+void TToolBar::ArrangeButtons() {
+    arrangedWidth_ = width_;
+    for (const auto& [b, r] : ButtonPlaces(width_)) {
+        b->SetBounds(r.Left, r.Top, r.Width(), r.Height());
         b->Invalidate();
     }
 }
 
-TSize TToolBar::NaturalSize(int) const {
-    int height = buttonHeight_ + (showCaptions_ ? TextHeight(font_) : 0) + 4;
-    return {200, height};
+TSize TToolBar::NaturalSize(int availableWidth) const {
+    int rows = 1;
+    if (wrapable_)
+        for (const auto& [b, r] : ButtonPlaces(availableWidth)) rows = std::max(rows, r.Top / RowHeight() + 1);
+    return {200, rows * RowHeight() + 4};
+}
+
+// A wrapable bar places its rows again for its new width.
+void TToolBar::GeometryChanged() {
+    if (wrapable_ && width_ != arrangedWidth_) ArrangeButtons();
 }
 
 // ---- TStatusBar ----

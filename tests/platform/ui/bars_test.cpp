@@ -107,6 +107,47 @@ TEST_F(BarsTest, ActionsWithoutHandlerAreDisabledForTheirClients) {
     form->Free();
 }
 
+// Buttons 40 wide, then a separator and two more: 208 pixels in one row.
+TEST_F(BarsTest, AWrapableToolBarPutsItsButtonsInRowsWithinItsWidth) {
+    auto* form = new TForm(Application);
+    form->SetClientHeight(200);
+    auto* bar = New<TToolBar>(form, form, "tbMain");
+    bar->SetAlign(alTop);
+    bar->SetButtonWidth(40);
+    std::vector<TToolButton*> buttons;
+    for (TToolButtonStyle style : {tbsButton, tbsButton, tbsButton, tbsSeparator, tbsButton, tbsButton}) {
+        buttons.push_back(New<TToolButton>(form, bar));
+        buttons.back()->SetStyle(style);
+    }
+    auto* below = New<TPanel>(form, form, "pBelow");
+    below->SetAlign(alClient);
+    form->SetClientWidth(120);
+    form->Show();
+    const int row = bar->ButtonHeight();
+    struct Case { bool wrapable; int width; int rows; TPoint fourth, fifth; };
+    const Case cases[] = {
+        {false, 120, 1, {128, 0}, {168, 0}},
+        {true, 120, 2, {0, row}, {40, row}},  // the separator that would begin the second row takes no room
+        {true, 300, 1, {128, 0}, {168, 0}},   // widened: one row again
+        {true, 100, 3, {48, row}, {0, 2 * row}},
+    };
+    for (const Case& c : cases) {
+        bar->SetWrapable(c.wrapable);
+        form->SetClientWidth(c.width);
+        driver.ProcessMessages();
+        SCOPED_TRACE(testing::Message() << "wrapable " << c.wrapable << " width " << c.width);
+        EXPECT_EQ(bar->Width(), c.width);
+        EXPECT_EQ(bar->NaturalSize(c.width).cy, c.rows * row + 4);
+        EXPECT_EQ(bar->Height(), c.rows * row + 4);
+        EXPECT_EQ(below->Top(), bar->Height());  // what lies below moves down
+        EXPECT_EQ((TPoint{buttons[4]->Left(), buttons[4]->Top()}), c.fourth);
+        EXPECT_EQ((TPoint{buttons[5]->Left(), buttons[5]->Top()}), c.fifth);
+        if (c.wrapable)
+            for (TToolButton* b : buttons) EXPECT_LE(b->Left() + b->Width(), bar->ClientWidth());
+    }
+    form->Free();
+}
+
 TEST_F(BarsTest, StatusBarPanelsAndSimpleText) {
     auto* form = new TForm(Application);
     form->SetClientWidth(300);

@@ -61,16 +61,29 @@ public:
     void SetButtonWidth(int w) { buttonWidth_ = w; ArrangeButtons(); }
     int ButtonHeight() const { return buttonHeight_; }
     void SetButtonHeight(int h) { buttonHeight_ = h; ArrangeButtons(); }
+    // A wrapable bar starts a new row of buttons where the next one would pass
+    // its width, and grows to the rows it needs.
+    bool Wrapable() const { return wrapable_; }
+    void SetWrapable(bool w);
     int ButtonCount() const;
     TToolButton* Buttons(int index) const;
-    // Places the buttons in one row.
+    // Places the buttons left to right: in one row, or in rows within the
+    // bar's width when it is wrapable (a separator that would begin a row
+    // takes no room).
     void ArrangeButtons();
+    // One row high, or as many rows as the buttons need at that width when wrapable.
     TSize NaturalSize(int availableWidth) const override;
+    void GeometryChanged() override;
 
 private:
+    // Each visible button's place when the rows are width pixels wide (0: one row).
+    std::vector<std::pair<TToolButton*, TRect>> ButtonPlaces(int width) const;
+    int RowHeight() const;
     TImageList* images_ = nullptr;  // not owned
     bool showCaptions_ = false;
+    bool wrapable_ = false;
     int buttonWidth_ = 23, buttonHeight_ = 22;
+    int arrangedWidth_ = -1;  // the width the buttons were last placed for
 };
 
 class TStatusPanel {
