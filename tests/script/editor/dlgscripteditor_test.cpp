@@ -688,6 +688,24 @@ TEST_F(ScriptEditorTest, TheOptionsDialogBelongsToTheWindow) {
 }
 
 // Dragging the split between the editor and the pages keeps 165 pixels for the editor.
+// At the window's own size every tool button can be seen and clicked, above the editor.
+TEST_F(ScriptEditorTest, EveryToolButtonFitsTheToolBarAtTheDefaultSize) {
+    TdlgScriptEditor* w = Window();
+    w->Show();
+    driver.ProcessMessages();
+    ASSERT_EQ(w->ClientWidth(), 760);
+    const TRect client = w->tbTools->ClientRect();
+    ASSERT_GT(w->tbTools->ButtonCount(), 0);
+    for (int i = 0; i < w->tbTools->ButtonCount(); ++i) {
+        TToolButton* b = w->tbTools->Buttons(i);
+        const TRect r = b->BoundsRect();
+        EXPECT_TRUE(r.Left >= 0 && r.Top >= 0 && r.Right <= client.Right && r.Bottom <= client.Bottom)
+            << b->Name() << " at " << r.Left << "," << r.Top << "-" << r.Right << "," << r.Bottom;
+    }
+    EXPECT_GE(w->pcEditor->Top(), w->tbTools->Top() + w->tbTools->Height());
+    w->Hide();
+}
+
 TEST_F(ScriptEditorTest, TheSplitKeepsTheEditorAtLeast165PixelsHigh) {
     TdlgScriptEditor* w = Window();
     w->NewTab();

@@ -202,6 +202,7 @@ void TdlgScriptEditor::BuildForm() {
     tbTools = Add<TToolBar>(pEditorAndToolbar, "tbTools");
     tbTools->SetAlign(alTop);
     tbTools->SetShowCaptions(true);
+    tbTools->SetWrapable(true);  // every button stays in reach at the default width
     pcEditor = Add<TPageControl>(pEditorAndToolbar, "pcEditor");
     pcEditor->SetAlign(alClient);
     pcEditor->OnChange = [this](TObject* s) { pcEditorChange(s); };
