@@ -142,8 +142,9 @@ TEST_F(BarsTest, AWrapableToolBarPutsItsButtonsInRowsWithinItsWidth) {
         EXPECT_EQ(below->Top(), bar->Height());  // what lies below moves down
         EXPECT_EQ((TPoint{buttons[4]->Left(), buttons[4]->Top()}), c.fourth);
         EXPECT_EQ((TPoint{buttons[5]->Left(), buttons[5]->Top()}), c.fifth);
-        if (c.wrapable)
+        if (c.wrapable) {
             for (TToolButton* b : buttons) EXPECT_LE(b->Left() + b->Width(), bar->ClientWidth());
+        }
     }
     form->Free();
 }
