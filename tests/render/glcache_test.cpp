@@ -32,6 +32,7 @@ GLint AttributeEnabled(GLuint location) {
 }
 
 TEST_F(GLCacheTest, ProgramBindsGoThroughTheProgramInUse) {
+    veyUseBuiltinProgram(0);  // built on first use
     const GLuint program = GLRender::GetState().builtinPrograms[0].programName;
     ASSERT_NE(program, 0u);
     veyUseBuiltinProgram(0);

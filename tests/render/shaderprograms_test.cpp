@@ -77,7 +77,11 @@ protected:
         EXPECT_EQ(glGetError(), kNoError);
     }
 
-    static ShaderProgram& Builtin(int id) { return GetState().builtinPrograms[id]; }
+    // Built on first use, as a draw builds it.
+    static ShaderProgram& Builtin(int id) {
+        shaderprograms::EnsureBuiltinProgram(id);
+        return GetState().builtinPrograms[id];
+    }
     static int Location(const ShaderProgram& program, const char* name) {
         return glGetUniformLocation(program.programName, name);
     }
@@ -113,6 +117,11 @@ constexpr struct {
 
 TEST_F(ShaderProgramsTest, TwentyBuiltInProgramsBuildAndLinkFromTheSampleShaders) {
     for (const RecordedMessage& message : g_buildMessages) ADD_FAILURE() << message.caption << ": " << message.text;
+    // Readied at start, each is built when first used: none is compiled before.
+    for (int id = 0; id < GLRender::kBuiltinProgramCount; ++id) EXPECT_EQ(GetState().builtinPrograms[id].programName, 0u);
+    veyUseBuiltinProgram(4);
+    EXPECT_NE(GetState().builtinPrograms[4].programName, 0u);
+    EXPECT_EQ(GetState().builtinPrograms[5].programName, 0u);
     for (int id = 0; id < GLRender::kBuiltinProgramCount; ++id) {
         SCOPED_TRACE(id);
         const ShaderProgram& program = Builtin(id);
@@ -122,6 +131,7 @@ TEST_F(ShaderProgramsTest, TwentyBuiltInProgramsBuildAndLinkFromTheSampleShaders
         EXPECT_EQ(linked, GL_TRUE);
         EXPECT_NE(program.mvpLocation, -1) << "every program places its vertices with m_mvp";
     }
+    for (const RecordedMessage& message : RecordedMessages()) ADD_FAILURE() << message.caption << ": " << message.text;
 }
 
 TEST_F(ShaderProgramsTest, ActiveAttributesSitAtTheirBoundLocations) {

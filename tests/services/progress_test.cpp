@@ -3,9 +3,11 @@
 #include <gtest/gtest-spi.h>
 
 #include <utility>
+#include <vector>
 
 #include "plat/rtl/strings.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/testkit/fakes.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/stdctrls.h"
@@ -132,6 +134,51 @@ TEST_F(ProgressTest, ShownDialogOwnsBoxesBlocksOtherWindowsAndCancelIsPolled) {
     dlg->Free();  // destroyed while shown
     EXPECT_EQ(ToolsetGlobals.OwnerWindow, main);
     driver.Click(mainButton);  // input is back
+}
+
+TEST_F(ProgressTest, ManyQuickStepsRepaintAtABoundedRateShowingTheFirstAndTheLast) {
+    constexpr int kSteps = 1000;
+    const int bound = kSteps / static_cast<int>(TdlgProgress::RefreshIntervalMs) + 2;
+    // A thousand steps of 1 ms each, by a pass that refreshes at every step and by one that never
+    // lets messages run: the first steps are painted, then one every interval, and the full bar.
+    for (const bool pumping : {true, false}) {
+        SCOPED_TRACE(pumping ? "refreshed at every step" : "never refreshed");
+        auto* dlg = new TdlgProgress(main, true);
+        dlg->SetTaskRange(0, kSteps);
+        dlg->Show();
+        driver.ProcessMessages();
+        plat::testkit::PaintWatch watch(dlg->pbTask);
+        std::vector<int> painted;  // the task position at each paint of its bar
+        watch.OnPaint = [&] { painted.push_back(dlg->pbTask->Position()); };
+        int refreshed = 0;
+        for (int step = 1; step <= kSteps; ++step) {
+            dlg->SetTaskPosition(step);
+            if (pumping && dlg->Refresh()) ++refreshed;
+            plat::testkit::Clock().Advance(1);
+        }
+        if (pumping) {
+            EXPECT_GE(refreshed, bound - 2);
+            EXPECT_LE(refreshed, bound);
+        }
+        ASSERT_FALSE(painted.empty());
+        EXPECT_LE(static_cast<int>(painted.size()), bound);
+        // (The bar leaves out paints that would not change a pixel, such as 1 of 1000 after 0.)
+        EXPECT_LE(painted.front(), static_cast<int>(TdlgProgress::RefreshIntervalMs) + 1);
+        EXPECT_EQ(painted.back(), kSteps);
+        EXPECT_EQ(dlg->pbTotalProgress->Position(), 100);
+        if (pumping) {
+            // A full bar already shown is not refreshed again before the interval.
+            EXPECT_FALSE(dlg->Refresh());
+            // Shown again, the first refresh runs at once, however soon.
+            dlg->Hide();
+            dlg->SetTaskPosition(3);
+            dlg->Show();
+            EXPECT_TRUE(dlg->Refresh());
+            EXPECT_EQ(painted.back(), 3);
+            EXPECT_FALSE(dlg->Refresh());
+        }
+        dlg->Free();
+    }
 }
 
 }  // namespace

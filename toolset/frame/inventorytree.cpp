@@ -51,9 +51,9 @@ std::string BareName(const UString& path) {
 
 UString ResRefText(const CResRef& resRef) { return Wide(resRef.CopyToString()); }
 
-void PumpMessages() {
-    if (Application) Application->ProcessMessages();
-}
+// Lets window messages run at the dialog's bounded rate, so that a module of many areas and
+// objects is listed rather than painted once per entry.
+void PumpMessages(TdlgProgress& progress) { progress.Refresh(); }
 
 }  // namespace
 
@@ -119,7 +119,7 @@ void TfraMainInventory::LoadGIT() {
         if (Progress) {
             Progress->StepTask();
             Progress->SetTaskText(CExoString(name.c_str()));
-            PumpMessages();
+            PumpMessages(*Progress);
         }
         auto* data = new TAreaData();
         data->ResRef = resRef;
@@ -138,7 +138,7 @@ void TfraMainInventory::LoadLeaves(TTreeNode* root, const char* mask) {
         if (Progress) {
             Progress->StepTask();
             Progress->SetTaskText(CExoString(name.c_str()));
-            PumpMessages();
+            PumpMessages(*Progress);
         }
         tvMain->Items().AddChild(root, plat::rtl::ToUString(name));
     }
@@ -267,7 +267,7 @@ void TfraMainInventory::BuildInstanceGroups(TTreeNode* areaNode, bool withProgre
                 if (progress) {
                     progress->StepTask();
                     progress->SetTaskText(text);
-                    PumpMessages();
+                    PumpMessages(*progress);
                 }
                 auto* data = new TAreaInstanceData();
                 data->Kind = kind.Code;

@@ -20,7 +20,8 @@ public:
     void Show(int32_t count);
     void SetTexts(uint32_t statusStrRef, uint32_t taskStrRef);
     void Step();
-    // Lets pending window messages run once.
+    // Lets pending window messages run when the dialog's refresh is due (always the first time
+    // after Show).
     void Pump();
     TdlgProgress* Dialog() const { return dialog_; }
 

@@ -36,7 +36,7 @@ void AreaProgress::Step() {
 }
 
 void AreaProgress::Pump() {
-    if (dialog_ != nullptr && plat::ui::Application) plat::ui::Application->ProcessMessages();
+    if (dialog_ != nullptr) dialog_->Refresh();
 }
 
 void PostAreaMessage(const CExoString& text) {

@@ -27,7 +27,7 @@ void ModuleProgress::SetPosition(int position) {
 void ModuleProgress::ShowEntry(const CExoString& name) {
     if (!dialog_) return;
     dialog_->SetTaskText(name);
-    plat::ui::Application->ProcessMessages();
+    dialog_->Refresh();
 }
 
 void PostModuleMessage(const CExoString& text) {

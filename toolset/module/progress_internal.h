@@ -1,5 +1,5 @@
 // The modeless progress dialog of the pack and unpack passes: owned by the application's
-// main form when there is one, shown without a Cancel, pumping messages once per entry.
+// main form when there is one, shown without a Cancel, pumping messages at the dialog's bounded rate.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +15,7 @@ public:
     ModuleProgress& operator=(const ModuleProgress&) = delete;
 
     void SetPosition(int position);
-    // Shows the resource's name and lets pending window messages run once.
+    // Shows the resource's name and lets pending window messages run when a refresh is due.
     void ShowEntry(const CExoString& name);
 
 private:

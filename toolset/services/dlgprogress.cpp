@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/clock.h"
 #include "services/localize.h"
 #include "services/tlkstrings.h"
 #include "services/toolsetglobals.h"
@@ -89,6 +90,10 @@ void TdlgProgress::SetTaskRange(int min, int max) {
 }
 
 void TdlgProgress::SetTaskPosition(int position) {
+    const int clamped = std::clamp(position, pbTask->Min(), std::max(pbTask->Min(), pbTask->Max()));
+    const bool paint = barPaint_.Due(plat::sys::GetTickCount(), clamped, pbTask->Max());
+    pbTask->SetPaintAtOnce(paint);
+    pbTotalProgress->SetPaintAtOnce(paint);
     pbTask->SetPosition(position);
     UpdateTotal();
 }
@@ -118,7 +123,24 @@ void TdlgProgress::SetTitle(const CExoString& text) {
     SetCaption(plat::rtl::ToUString(caption));
 }
 
+bool TdlgProgress::Throttle::Due(uint32_t now, int at, int max) {
+    const bool newlyFull = at >= max && at != position;
+    if (ran && !newlyFull && now - tick < RefreshIntervalMs) return false;
+    ran = true;
+    tick = now;
+    position = at;
+    return true;
+}
+
+bool TdlgProgress::Refresh() {
+    if (!refresh_.Due(plat::sys::GetTickCount(), pbTask->Position(), pbTask->Max())) return false;
+    if (Application) Application->ProcessMessages();
+    return true;
+}
+
 void TdlgProgress::FormShow(plat::rtl::TObject*) {
+    refresh_.ran = false;
+    barPaint_.ran = false;
     SavedOwnerWindow = ToolsetGlobals.OwnerWindow;
     ToolsetGlobals.OwnerWindow = this;
     Cancelled = false;

@@ -17,6 +17,8 @@ public:
 
     void ShowCancel(bool show);
     void SetTaskRange(int min, int max);
+    // The bars take the new position at once; they paint it at once only when their paint is
+    // due by the same rule as Refresh (kept apart from it), otherwise at the next message pass.
     void SetTaskPosition(int position);
     void StepTask();
     void UpdateTotal();
@@ -24,6 +26,13 @@ public:
     void SetStatusText(const CExoString& text);
     // "<program title>: text".
     void SetTitle(const CExoString& text);
+    // Lets pending window messages run, so that the dialog repaints and Cancel is heard: the first
+    // call after the dialog is shown, the call that finds the task bar newly full, and otherwise
+    // at most one call per RefreshIntervalMs of the tick count. A pass of many short steps calls
+    // it at every step and spends its time on the work rather than on painting. True when the
+    // messages ran.
+    bool Refresh();
+    static constexpr uint32_t RefreshIntervalMs = 30;
 
     void FormShow(plat::rtl::TObject* sender);
     void FormHide(plat::rtl::TObject* sender);
@@ -46,4 +55,12 @@ protected:
 private:
     void GiveBackOwnerWindow();
     bool busy_ = false;
+    // When a paint or a message pass last ran and the task position it showed.
+    struct Throttle {
+        bool ran = false;  // since shown
+        uint32_t tick = 0;
+        int position = 0;
+        bool Due(uint32_t now, int at, int max);
+    };
+    Throttle refresh_, barPaint_;
 };

@@ -219,7 +219,7 @@ using GLRender::State;
 
 void veyInit() {
     State& state = GetState();
-    if (GLRender::g_backend != nullptr) GLRender::g_backend->BuildBuiltinPrograms();
+    if (GLRender::g_backend != nullptr) GLRender::g_backend->PrepareBuiltinPrograms();
     for (int stack = 0; stack < 3; ++stack) state.stacks[stack].current = Matrix4x4{};
     for (GLRender::Light& light : state.lights) {
         const float black[4] = {0, 0, 0, 1};

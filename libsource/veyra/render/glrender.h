@@ -184,6 +184,8 @@ public:
     virtual ~ProgramBackend() = default;
     // Builds the built-in programs into GetState().builtinPrograms.
     virtual void BuildBuiltinPrograms() = 0;
+    // Readies the built-in programs when the render layer starts; by default builds them all.
+    virtual void PrepareBuiltinPrograms() { BuildBuiltinPrograms(); }
     // The per-id upload of veyUseBuiltinProgram (ids 0 to 19).
     virtual void UseBuiltinProgram(int id) = 0;
     virtual ShaderProgram* GetCustomProgram(const char* vertexShader, const char* fragmentShader) = 0;

@@ -1,5 +1,7 @@
 // The built-in program table and the custom program list behind the render
-// layer's program backend.
+// layer's program backend. The built-in programs are built on first use: a view
+// draws with a few of the twenty, and the software rasteriser takes long to
+// compile each one.
 
 #include "veyra/render/shaderprograms.h"
 
@@ -50,13 +52,28 @@ std::vector<std::unique_ptr<CUSTOM_PROGRAM>>& OwnedCustomPrograms() {
     return records;
 }
 
+// Whether each built-in program was tried since the programs were last readied.
+bool g_builtinTried[kBuiltinProgramCount] = {};
+
+void BuildBuiltin(int id) {
+    g_builtinTried[id] = true;
+    shaderprograms::BuildProgram(GetState().builtinPrograms[id], kBuiltinShaders[id].vertex,
+                                 kBuiltinShaders[id].fragment);
+}
+
 class BuiltinPrograms : public ProgramBackend {
 public:
     void BuildBuiltinPrograms() override {
+        for (int id = 0; id < kBuiltinProgramCount; ++id) BuildBuiltin(id);
+    }
+
+    // Each is built when first used.
+    void PrepareBuiltinPrograms() override {
         State& state = GetState();
-        for (int id = 0; id < kBuiltinProgramCount; ++id)
-            shaderprograms::BuildProgram(state.builtinPrograms[id], kBuiltinShaders[id].vertex,
-                                         kBuiltinShaders[id].fragment);
+        for (int id = 0; id < kBuiltinProgramCount; ++id) {
+            shaderprograms::DeleteProgram(state.builtinPrograms[id]);
+            g_builtinTried[id] = false;
+        }
     }
 
     void UseBuiltinProgram(int id) override { shaderprograms::BuiltinUpload(id); }
@@ -95,3 +112,12 @@ ProgramBackend& BuiltinProgramBackend() {
 }
 
 }  // namespace GLRender
+
+namespace shaderprograms {
+
+void EnsureBuiltinProgram(int id) {
+    if (id < 0 || id >= GLRender::kBuiltinProgramCount || GLRender::g_builtinTried[id]) return;
+    GLRender::BuildBuiltin(id);
+}
+
+}  // namespace shaderprograms

@@ -99,6 +99,9 @@ bool UniformName(int index, char* out, size_t size);
 bool BuildProgram(ShaderProgram& record, const char* vertexShader, const char* fragmentShader);
 // Deletes the record's GL program and makes it a fresh, unbuilt record.
 void DeleteProgram(ShaderProgram& record);
+// Builds built-in program `id` (0 to 19) into its record when it has not been tried since the
+// programs were last readied; a failed build is not tried again until then.
+void EnsureBuiltinProgram(int id);
 
 void FullUpload(ShaderProgram& program);
 void BuiltinUpload(int id);

@@ -215,6 +215,7 @@ void FullUpload(ShaderProgram& program) {
 void BuiltinUpload(int id) {
     State& state = GetState();
     if (id < 0 || id >= GLRender::kBuiltinProgramCount) return;
+    EnsureBuiltinProgram(id);
     ShaderProgram& program = state.builtinPrograms[id];
     if (id >= 5) {
         FullUpload(program);

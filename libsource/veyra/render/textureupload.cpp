@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "veyra/render/enginehooks.h"
 #include "veyra/render/glcodes_internal.h"
@@ -83,6 +84,48 @@ void UploadCompressed(CVeyTexture* texture, const uint8_t* data) {
     }
 }
 
+// The next mip level of a width x height image: each side halved (not below 1), each byte (each
+// nibble of two-byte pixels) the rounded mean of the two or four source values it covers.
+std::vector<uint8_t> NextLevel(const uint8_t* pixels, int width, int height, int bytes) {
+    const int newWidth = std::max(width / 2, 1), newHeight = std::max(height / 2, 1);
+    std::vector<uint8_t> out(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight) * static_cast<size_t>(bytes));
+    const size_t row = static_cast<size_t>(width) * static_cast<size_t>(bytes);
+    for (int i = 0; i < newHeight; ++i) {
+        const int y0 = std::min(2 * i, height - 1), y1 = std::min(2 * i + 1, height - 1);
+        for (int j = 0; j < newWidth; ++j) {
+            const int x0 = std::min(2 * j, width - 1), x1 = std::min(2 * j + 1, width - 1);
+            const uint8_t* a = pixels + static_cast<size_t>(y0) * row + static_cast<size_t>(x0) * bytes;
+            const uint8_t* b = pixels + static_cast<size_t>(y0) * row + static_cast<size_t>(x1) * bytes;
+            const uint8_t* c = pixels + static_cast<size_t>(y1) * row + static_cast<size_t>(x0) * bytes;
+            const uint8_t* d = pixels + static_cast<size_t>(y1) * row + static_cast<size_t>(x1) * bytes;
+            uint8_t* target = out.data() + (static_cast<size_t>(i) * newWidth + j) * bytes;
+            for (int k = 0; k < bytes; ++k) {
+                if (bytes == 2) {
+                    const int low = ((a[k] & 15) + (b[k] & 15) + (c[k] & 15) + (d[k] & 15) + 2) / 4;
+                    const int high = ((a[k] >> 4) + (b[k] >> 4) + (c[k] >> 4) + (d[k] >> 4) + 2) / 4;
+                    target[k] = static_cast<uint8_t>((high << 4) | low);
+                } else {
+                    target[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) >> 2);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Levels 1 and on, down to 1 x 1, made here: the software rasteriser would otherwise compile a
+// blit program per texture format to make them on first upload.
+void UploadLowerLevels(const uint8_t* data, int width, int height, int bytes, GLenum format, GLenum type) {
+    std::vector<uint8_t> level;
+    for (int index = 1; width > 1 || height > 1; ++index) {
+        level = NextLevel(data, width, height, bytes);
+        width = std::max(width / 2, 1);
+        height = std::max(height / 2, 1);
+        glTexImage2D(GL_TEXTURE_2D, index, static_cast<GLint>(format), width, height, 0, format, type, level.data());
+        data = level.data();
+    }
+}
+
 void UploadPlain(CVeyTexture* texture, const uint8_t* data, int width, int height, bool replace) {
     const int bytes = texture->GetBytesPerPixel();
     GLenum format = GL_LUMINANCE, type = GL_UNSIGNED_BYTE;
@@ -90,8 +133,8 @@ void UploadPlain(CVeyTexture* texture, const uint8_t* data, int width, int heigh
     if (bytes == 3) format = GL_RGB;
     if (bytes == 2) format = GL_RGBA, type = GL_UNSIGNED_SHORT_4_4_4_4;
     if (texture->IsMipMapped()) {
-        glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), width, height, 0, format, type, data);
+        UploadLowerLevels(data, width, height, bytes, format, type);
     } else if (replace) {
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, format, type, data);
     } else {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
 #include <cstdlib>
@@ -645,6 +646,29 @@ std::string Driver::Screenshot(TWinControl* control, std::string_view name) {
     std::string path = (dir / file).string();
     if (q.isNull() || !q.save(QString::fromStdString(path), "PNG")) ADD_FAILURE() << "Screenshot could not be saved to " << path;
     return path;
+}
+
+struct PaintWatch::Filter : QObject {
+    explicit Filter(PaintWatch& owner) : watch(owner) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++watch.count_;
+            if (watch.OnPaint) watch.OnPaint();
+        }
+        return false;
+    }
+    PaintWatch& watch;
+    QPointer<QWidget> widget;
+};
+
+PaintWatch::PaintWatch(ui::TControl* control) : filter_(std::make_unique<Filter>(*this)) {
+    filter_->widget = WidgetOf(control);
+    if (filter_->widget) filter_->widget->installEventFilter(filter_.get());
+    else ADD_FAILURE() << "no window surface to watch";
+}
+
+PaintWatch::~PaintWatch() {
+    if (filter_->widget) filter_->widget->removeEventFilter(filter_.get());
 }
 
 }  // namespace plat::testkit

@@ -440,8 +440,18 @@ void TProgressBar::SyncView() {
     TWinControl::SyncView();
     auto* bar = static_cast<QProgressBar*>(WidgetOf(this));
     if (!bar) return;
+    if (paintAtOnce_) {
+        bar->setRange(min_, std::max(min_, max_));
+        bar->setValue(position_);
+        return;
+    }
+    // Held back, the bar's own paint at once becomes an update, painted at the next pass.
+    const bool updates = bar->updatesEnabled();
+    bar->setUpdatesEnabled(false);
     bar->setRange(min_, std::max(min_, max_));
     bar->setValue(position_);
+    bar->setUpdatesEnabled(updates);
+    if (updates) bar->update();
 }
 
 }  // namespace plat::ui

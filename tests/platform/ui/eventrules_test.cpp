@@ -221,6 +221,24 @@ TEST_F(EventRulesTest, RadioGroupTrackBarUpDownAndProgress) {
     EXPECT_EQ(bar->Position(), 100);
 }
 
+TEST_F(EventRulesTest, ProgressBarPaintsANewPositionAtOnceOrAtTheNextPass) {
+    auto* bar = New<TProgressBar>(form, form, "pb");
+    form->Show();
+    driver.ProcessMessages();
+    plat::testkit::PaintWatch watch(bar);
+    std::vector<int> painted;
+    watch.OnPaint = [&] { painted.push_back(bar->Position()); };
+    bar->SetPosition(50);
+    EXPECT_EQ(painted, std::vector<int>{50}) << "painted at once by default";
+    bar->SetPaintAtOnce(false);
+    bar->SetPosition(70);
+    bar->SetPosition(80);
+    EXPECT_EQ(bar->Position(), 80);
+    EXPECT_EQ(painted, std::vector<int>{50}) << "held back until the next pass";
+    driver.ProcessMessages();
+    EXPECT_EQ(painted, (std::vector<int>{50, 80}));
+}
+
 TEST_F(EventRulesTest, PageControlActivePageAndTabs) {
     auto* pages = New<TPageControl>(form, form, "pc");
     auto* a = New<TTabSheet>(form, nullptr, "tsA");

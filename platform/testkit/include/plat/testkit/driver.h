@@ -1,6 +1,8 @@
 // Acts on forms as a user would, through the same entry points as the widgets.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,6 +138,23 @@ public:
 
     // False (and the test fails) when a user could not act on the control now.
     bool CanAct(const ui::TControl* control, const char* action);
+};
+
+// Counts the paints of a control's window surface while alive, running OnPaint at each one, as
+// the display draws it (the control itself is not changed).
+class PaintWatch {
+public:
+    explicit PaintWatch(ui::TControl* control);
+    ~PaintWatch();
+    PaintWatch(const PaintWatch&) = delete;
+    PaintWatch& operator=(const PaintWatch&) = delete;
+    int Count() const { return count_; }
+    std::function<void()> OnPaint;
+
+private:
+    struct Filter;
+    std::unique_ptr<Filter> filter_;
+    int count_ = 0;
 };
 
 }  // namespace plat::testkit

@@ -182,12 +182,17 @@ public:
     void SetStep(int s) { step_ = s; }
     void StepIt() { SetPosition(position_ + step_); }
     void StepBy(int delta) { SetPosition(position_ + delta); }
+    // Whether a new position or range is painted at once (the default) or with the other
+    // pending paints at the next message pass.
+    bool PaintAtOnce() const { return paintAtOnce_; }
+    void SetPaintAtOnce(bool atOnce) { paintAtOnce_ = atOnce; }
     TSize NaturalSize(int availableWidth) const override;
     FlowKind Flow() const override { return FlowKind::Edit; }
     void SyncView() override;
 
 private:
     int position_ = 0, min_ = 0, max_ = 100, step_ = 10;
+    bool paintAtOnce_ = true;
 };
 
 }  // namespace plat::ui
