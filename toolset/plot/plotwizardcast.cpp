@@ -73,6 +73,27 @@ TPlotBlueprintDialogs*& InstalledDialogs() {
     return dialogs;
 }
 
+// A door or placeable dialog in new-blueprint mode filled from the plot's blueprint; with its
+// write flag clear OK writes nothing and the values are read back into a copy, where the
+// fields the dialog does not show stay as the plot had them.
+template <class Blueprint, class Dialog, class ToControls, class FromControls>
+TKRTemplate* EditSituatedCopy(Dialog* editor, Blueprint& blueprint, ToControls toControls, FromControls fromControls) {
+    editor->WriteFlag = false;
+    editor->SetHost(plothost::ObjectDialogHost());
+    (editor->*toControls)(&blueprint);
+    editor->SetPaletteCategoryFromTemplate(blueprint);
+    TKRTemplate* edited = nullptr;
+    if (editor->ShowModal() == mrOk) {
+        auto copy = std::make_unique<Blueprint>();
+        copy->Assign(blueprint);
+        (editor->*fromControls)(copy.get());
+        copy->PaletteID = editor->PaletteCategory;
+        edited = copy.release();
+    }
+    editor->Free();
+    return edited;
+}
+
 }  // namespace
 
 // ---- the blueprint wizards and editors ----------------------------------------------------------
@@ -160,38 +181,14 @@ TKRTemplate* TPlotBlueprintDialogs::EditCopy(TdlgPlotWizard& owner, TKRTemplate*
         editor->SetTemplate(nullptr);
         editor->Free();
     } else if (TKRPlaceableTemplate* placeable = blueprint ? blueprint->AsPlaceable() : nullptr) {
-        // A new-blueprint dialog filled from the plot's placeable; with its write flag clear OK
-        // writes nothing and the values are read back into a new blueprint.
-        auto* editor = new TdlgPlaceableEdit(&owner, TKRContainer::kBlueprintForm, false, nullptr, CResRef(),
-                                             plothost::AreaShareContext());
-        editor->WriteFlag = false;
-        editor->SetHost(plothost::ObjectDialogHost());
-        editor->PlaceableToControls(placeable);
-        editor->SetPaletteCategoryFromTemplate(*placeable);
-        if (editor->ShowModal() == mrOk) {
-            auto copy = std::make_unique<TKRPlaceableTemplate>();
-            // Fields the dialog does not show stay as the plot had them.
-            copy->Assign(*placeable);
-            editor->ControlsToPlaceable(copy.get());
-            copy->PaletteID = editor->PaletteCategory;
-            edited = copy.release();
-        }
-        editor->Free();
+        edited = EditSituatedCopy(new TdlgPlaceableEdit(&owner, TKRContainer::kBlueprintForm, false, nullptr,
+                                                        CResRef(), plothost::AreaShareContext()),
+                                  *placeable, &TdlgPlaceableEdit::PlaceableToControls,
+                                  &TdlgPlaceableEdit::ControlsToPlaceable);
     } else if (TKRDoorTemplate* door = blueprint ? blueprint->AsDoor() : nullptr) {
-        // As for placeables: a new-blueprint dialog that writes nothing, read back into a copy.
-        auto* editor = new TdlgDoorEdit(&owner, false, nullptr, CResRef(), CExoString(), plothost::AreaShareContext());
-        editor->WriteFlag = false;
-        editor->SetHost(plothost::ObjectDialogHost());
-        editor->DoorToControls(door);
-        editor->SetPaletteCategoryFromTemplate(*door);
-        if (editor->ShowModal() == mrOk) {
-            auto copy = std::make_unique<TKRDoorTemplate>();
-            copy->Assign(*door);
-            editor->ControlsToDoor(copy.get());
-            copy->PaletteID = editor->PaletteCategory;
-            edited = copy.release();
-        }
-        editor->Free();
+        edited = EditSituatedCopy(new TdlgDoorEdit(&owner, false, nullptr, CResRef(), CExoString(),
+                                                   plothost::AreaShareContext()),
+                                  *door, &TdlgDoorEdit::DoorToControls, &TdlgDoorEdit::ControlsToDoor);
     } else {
         return nullptr;
     }
