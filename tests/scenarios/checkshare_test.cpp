@@ -14,7 +14,6 @@
 #include "build/verifymodule.h"
 #include "dialogs/dlgtriggeredit.h"
 #include "frame/dlgmoduleselect.h"
-#include "frame/dlgmodulewizard.h"
 #include "frame/framaininventory.h"
 #include "module/module.h"
 #include "objects/displaynames.h"
@@ -28,7 +27,6 @@
 #include "services/tlkstrings.h"
 #include "support/gffdump.h"
 #include "support/scratchfolder.h"
-#include "viewer/dlgareawizard.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -227,28 +225,7 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
     {
         ModalScript wizards;
         wizards.Box(Match::Exact(Tlk(67395)), Match::Any(), IDNO);  // the first module's changes are let go
-        wizards.Form("TdlgModuleWizard", Match::Exact(Tlk(53160)), [&](TForm& form, Driver& d) {
-            auto& w = static_cast<TdlgModuleWizard&>(form);
-            d.Click(w.bNext);
-            d.Paste(w.eModuleName, u"kr_second");
-            d.Click(w.bNext);
-            d.Click(w.bNewArea);
-            ASSERT_EQ(w.lbAreas->Items().Count(), 1);
-            d.Click(w.bNext);
-            d.Click(w.bFinish);
-        });
-        wizards.Form("TdlgAreaWizard", Match::Exact(Tlk(7780)), [&](TForm& form, Driver& d) {
-            auto& w = static_cast<TdlgAreaWizard&>(form);
-            for (int i = 0; i < w.lbTileSets->Items().Count(); ++i)
-                if (Text(w.lbTileSets->Items()[i]) == "Sample Hills") d.ClickItem(w.lbTileSets, i);
-            d.Click(w.bNext);
-            d.Paste(w.eWidth, u"2");
-            d.Paste(w.eHeight, u"2");
-            d.Click(w.bNext);
-            if (w.xbLaunchAreaDialog->Checked()) d.Click(w.xbLaunchAreaDialog);
-            if (w.xbOpenNewArea->Checked()) d.Click(w.xbOpenNewArea);
-            d.Click(w.bFinish);
-        });
+        AnswerNewModuleWizards(wizards, u"kr_second", 2, 2, false);
         driver.Choose(frame->miFileNew);
         wizards.VerifyAllUsed();
     }

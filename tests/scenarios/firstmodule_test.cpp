@@ -17,7 +17,6 @@
 
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
-#include "frame/dlgmodulewizard.h"
 #include "frame/dlgmoduleselect.h"
 #include "frame/framainpalette.h"
 #include "item/dlginventory.h"
@@ -36,7 +35,6 @@
 #include "scenariofixture.h"
 #include "support/gffdump.h"
 #include "viewer/dlgareaproperties.h"
-#include "viewer/dlgareawizard.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -151,28 +149,7 @@ TEST_F(FirstModule, FromTheWizardsToTheSavedFile) {
 
     // File > New: the module wizard names the module and calls the area wizard for one area.
     ModalScript wizards;
-    wizards.Form("TdlgModuleWizard", Match::Exact(Tlk(53160)), [&](TForm& form, Driver& d) {
-        auto& w = static_cast<TdlgModuleWizard&>(form);
-        d.Click(w.bNext);
-        d.Paste(w.eModuleName, u"kr_first");
-        d.Click(w.bNext);
-        d.Click(w.bNewArea);
-        ASSERT_EQ(w.lbAreas->Items().Count(), 1);
-        d.Click(w.bNext);
-        d.Click(w.bFinish);
-    });
-    wizards.Form("TdlgAreaWizard", Match::Exact(Tlk(7780)), [&](TForm& form, Driver& d) {
-        auto& w = static_cast<TdlgAreaWizard&>(form);
-        for (int i = 0; i < w.lbTileSets->Items().Count(); ++i)
-            if (Text(w.lbTileSets->Items()[i]) == "Sample Hills") d.ClickItem(w.lbTileSets, i);
-        d.Click(w.bNext);
-        d.Paste(w.eWidth, u"6");
-        d.Paste(w.eHeight, u"6");
-        d.Click(w.bNext);
-        if (w.xbLaunchAreaDialog->Checked()) d.Click(w.xbLaunchAreaDialog);
-        if (!w.xbOpenNewArea->Checked()) d.Click(w.xbOpenNewArea);
-        d.Click(w.bFinish);
-    });
+    AnswerNewModuleWizards(wizards, u"kr_first", 6, 6, true);
     driver.Choose(frame->miFileNew);
     wizards.VerifyAllUsed();
     ASSERT_NE(frame->Module, nullptr);

@@ -7,10 +7,12 @@
 #include <sstream>
 
 #include "frame/dlgmoduleselect.h"
+#include "frame/dlgmodulewizard.h"
 #include "frame/framainpalette.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/modalscript.h"
+#include "viewer/dlgareawizard.h"
 #include "viewer/viewerarea.h"
 
 namespace krtest {
@@ -109,6 +111,34 @@ void ScenarioTest::AnswerModuleSelect(plat::testkit::ModalScript& script, const 
         ASSERT_GE(index, 0) << module;
         d.ClickItem(dialog.lbModules, index);
         d.Click(dialog.bOK);
+    });
+}
+
+void ScenarioTest::AnswerNewModuleWizards(plat::testkit::ModalScript& script, const std::u16string& name, int width,
+                                          int height, bool openArea) {
+    using plat::testkit::Driver;
+    using plat::testkit::Match;
+    script.Form("TdlgModuleWizard", Match::Exact(Tlk(53160)), [name](TForm& form, Driver& d) {
+        auto& w = static_cast<TdlgModuleWizard&>(form);
+        d.Click(w.bNext);
+        d.Paste(w.eModuleName, name);
+        d.Click(w.bNext);
+        d.Click(w.bNewArea);
+        ASSERT_EQ(w.lbAreas->Items().Count(), 1);
+        d.Click(w.bNext);
+        d.Click(w.bFinish);
+    });
+    script.Form("TdlgAreaWizard", Match::Exact(Tlk(7780)), [width, height, openArea](TForm& form, Driver& d) {
+        auto& w = static_cast<TdlgAreaWizard&>(form);
+        for (int i = 0; i < w.lbTileSets->Items().Count(); ++i)
+            if (plat::rtl::ToAnsi(w.lbTileSets->Items()[i]) == "Sample Hills") d.ClickItem(w.lbTileSets, i);
+        d.Click(w.bNext);
+        d.Paste(w.eWidth, plat::rtl::ToUString(std::to_string(width)));
+        d.Paste(w.eHeight, plat::rtl::ToUString(std::to_string(height)));
+        d.Click(w.bNext);
+        if (w.xbLaunchAreaDialog->Checked()) d.Click(w.xbLaunchAreaDialog);
+        if (w.xbOpenNewArea->Checked() != openArea) d.Click(w.xbOpenNewArea);
+        d.Click(w.bFinish);
     });
 }
 

@@ -34,6 +34,10 @@ protected:
     void ClickGround(float x, float y);
     // Answers the module chooser of File > Open with the module of that name.
     static void AnswerModuleSelect(plat::testkit::ModalScript& script, const std::string& module);
+    // Answers File > New's module wizard with the name and one new area, and the area wizard it
+    // calls with an area of that size on the sample tileset, opened when `openArea`.
+    static void AnswerNewModuleWizards(plat::testkit::ModalScript& script, const std::u16string& name, int width,
+                                       int height, bool openArea);
     // The file's entries as they stand on disk; fails the test when it cannot be read.
     static ErfContents ReadModule(const std::string& hostPath);
     // Every file of the installation copy with its size and last write, and the names at the
