@@ -276,6 +276,29 @@ TEST_F(DoorDialogInFrame, WithTheWriteFlagClearedOkWritesNothing) {
     dlg->Free();
 }
 
+// Filled from a blueprint the module already has, as the plot wizard fills it after Browse: the
+// name being taken is no reason to refuse when no file is written, and the file stays as it was.
+TEST_F(DoorDialogInFrame, WithTheWriteFlagClearedATakenNameIsNoRefusal) {
+    TKRDoorTemplate existing;
+    ASSERT_TRUE(existing.Load("kr_door_normal", -1));
+    ASSERT_TRUE(existing.SaveToFile(WorkFile("plotgate.utd").c_str()));
+    g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    const auto written = std::filesystem::last_write_time(WorkFile("plotgate.utd"));
+    existing.TemplateResRef = CResRef("plotgate");
+    RecordingDoorEdit* dlg = Make(false, nullptr, "");
+    dlg->WriteFlag = false;
+    dlg->DoorToControls(&existing);
+    dlg->SetPaletteCategory(0);
+    ModalScript script;
+    script.Form("dlgDoorEdit", Match::Any(), [&](TForm&, Driver& d) {
+        ASSERT_EQ(TemplateText(dlg), u"plotgate");
+        d.Click(dlg->bOK);
+    });
+    EXPECT_EQ(dlg->ShowModal(), mrOk);
+    EXPECT_EQ(std::filesystem::last_write_time(WorkFile("plotgate.utd")), written);
+    dlg->Free();
+}
+
 TEST_F(DoorDialogInFrame, AFileThatCannotBeWrittenIsReportedAndTheDialogStaysOpen) {
     // A folder in the file's place: the write fails whoever runs the test.
     std::filesystem::create_directory(WorkFile("brokendoor.UTD"));

@@ -22,7 +22,6 @@
 #include "objects/gitfile.h"
 #include "objects/instancelinks.h"
 #include "panels/veyrapanel.h"
-#include "plat/sys/file.h"
 #include "script/editor/editscript.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
@@ -40,7 +39,6 @@ using namespace situated_frames;
 namespace {
 
 constexpr uint32_t kRefusalCaption = 63838;
-constexpr uint32_t kNoCategoryText = 67083;
 constexpr uint32_t kMissingModelText = 67117;
 // What the preview is asked for while no appearance is selected.
 const char* const kNoAppearanceModel = "0";
@@ -316,11 +314,6 @@ void TdlgDoorEdit::SetInstances(TGITFile* areaInstanceFile, const std::vector<TK
     UpdateSetupAreaTransition();
 }
 
-void TdlgDoorEdit::SetPaletteCategory(uint8_t category) {
-    PaletteCategory = category;
-    ePaletteCategory->SetText(Wide(PaletteChooser->GetCategoryName(category)));
-}
-
 void TdlgDoorEdit::SetPaletteCategoryFromTemplate(const TKRDoorTemplate& blueprint) {
     SetPaletteCategory(blueprint.PaletteID);
 }
@@ -535,15 +528,6 @@ void TdlgDoorEdit::fraSituatedAdvanced1cbConversationChange(TObject* sender) {
     TdlgSituatedEdit::fraSituatedAdvanced1cbConversationChange(sender);
 }
 
-int TdlgDoorEdit::ShowChooser() { return PaletteChooser->ShowModal(); }
-
-void TdlgDoorEdit::bPaletteCategoryClick(TObject*) {
-    PaletteChooser->ClearSelection();
-    PaletteChooser->ChosenId = PaletteCategory;
-    if (ShowChooser() == mrOk) SetPaletteCategory(PaletteChooser->ChosenId);
-    PaletteChooser->Hide();
-}
-
 int TdlgDoorEdit::ShowLoadScreenPicker(TdlgLoadScreen& picker) { return picker.ShowModal(); }
 
 // The picker filters by the open area's tileset, else by the one the dialog was given.
@@ -592,10 +576,7 @@ void TdlgDoorEdit::RunInstanceUpdater(TKRDoorInstance& prototype, TGITFile* open
 void TdlgDoorEdit::fraSituatedAdvanced1bUpdateInstancesInAreaClick(TObject*) {
     TKRDoorInstance prototype;
     ControlsToDoor(&prototype);
-    TGITFile* openArea = AreaInstanceFile;
-    if (openArea == nullptr)
-        if (TInstanceViewerLink* viewer = CurrentInstanceViewer()) openArea = viewer->GetInstanceFile();
-    RunInstanceUpdater(prototype, openArea);
+    RunInstanceUpdater(prototype, InstanceUpdateArea());
     instancesUpdated_ = true;
 }
 
@@ -639,20 +620,7 @@ void TdlgDoorEdit::bEditOnClickClick(TObject*) {
 // --- OK -------------------------------------------------------------------------------------------
 
 bool TdlgDoorEdit::SaveBlueprint(TKRDoorTemplate& blueprint, bool& cancelled) {
-    cancelled = false;
-    if (!blueprint_resref::MakeSafe(this, blueprint.TemplateResRef, "door", kDoorType, fraSituatedAdvanced1->eTemplate)) {
-        cancelled = true;
-        return false;
-    }
-    const std::string path = blueprint_resref::WorkFilePath(WorkFolder(), blueprint.TemplateResRef, ".UTD");
-    blueprint.SetResourceType(kDoorType);
-    if (CopyMode && g_pExoResMan && g_pExoResMan->Exists(blueprint.TemplateResRef, kDoorType) &&
-        plat::sys::FileExists(path))
-        plat::sys::DeleteFile(path);
-    blueprint.PaletteID = PaletteCategory;
-    if (!WriteFlag) return true;
-    const bool written = blueprint.SaveToFile(path.c_str());
-    return blueprint_resref::TakeSaved(written, path, blueprint.TemplateResRef, BlueprintResRef);
+    return WriteBlueprint(blueprint, blueprint.TemplateResRef, "door", kDoorType, ".UTD", cancelled);
 }
 
 // A new blueprint refuses an existing resref as a copy does: only an existing blueprint saves
@@ -668,17 +636,10 @@ void TdlgDoorEdit::bOKClick(TObject*) {
         SetModalResult(mrOk);
         return;
     }
-    if (PaletteCategory == kNoCategory) {
-        ShowMessageBox(this, GetTlkString(kNoCategoryText).Text(), GetTlkString(kRefusalCaption).Text(), MB_OK, nullptr);
-        return;
-    }
+    if (!PaletteCategoryChosen()) return;
     TKRDoorTemplate& blueprint = *WorkingBlueprint;
     ControlsToDoor(&blueprint);
-    if ((CopyMode || NewBlueprint) && blueprint_resref::RefuseTaken(this, blueprint.TemplateResRef, kDoorType)) return;
-    bool cancelled = false;
-    if (SaveBlueprint(blueprint, cancelled)) {
+    if (AcceptBlueprint(blueprint.TemplateResRef, kDoorType,
+                        [&](bool& cancelled) { return SaveBlueprint(blueprint, cancelled); }))
         SetModalResult(mrOk);
-        return;
-    }
-    if (!cancelled) WarnResourceFileProblem(this, blueprint.TemplateResRef, kDoorType, false);
 }

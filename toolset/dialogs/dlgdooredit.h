@@ -15,7 +15,6 @@
 #include "dialogs/dlgsituated.h"
 
 class TdlgLoadScreen;
-class TdlgPaletteChooser;
 class TGITFile;
 class TKRDoor;
 class TKRDoorInstance;
@@ -26,7 +25,6 @@ class TdlgDoorEdit : public TdlgSituatedEdit {
 public:
     static constexpr uint16_t kDoorType = 2042;
     static constexpr int32_t kDoorPalette = 13;
-    static constexpr uint8_t kNoCategory = 255;
 
     // A placed door selects instance mode; otherwise the resref names the blueprint, empty for a
     // new one. `tileSet` (may be empty) filters the door types.
@@ -36,7 +34,6 @@ public:
 
     // Keeps the area's instance file for the instance update and counts its placed doors.
     void SetInstances(TGITFile* areaInstanceFile, const std::vector<TKRDoorInstance*>& placed);
-    void SetPaletteCategory(uint8_t category);
     void SetPaletteCategoryFromTemplate(const TKRDoorTemplate& blueprint);
     // Nothing happens for a null door.
     void DoorToControls(TKRDoor* door);
@@ -44,7 +41,6 @@ public:
     // Several doors: the values all of them share, and only the values that are set.
     void DoorsToControls(TKRDoor* first);
     void ControlsToDoors(TKRDoor* first);
-    bool InstancesUpdated() const { return instancesUpdated_; }
     void BuildPreview() override;
     bool ValidateProperties() override { return true; }
     void RefreshScriptLists(plat::rtl::TStrings& names) override;
@@ -77,7 +73,6 @@ public:
     void rbLinkedToNothingClick(plat::rtl::TObject* sender);
     void rbLinkedToSomethingClick(plat::rtl::TObject* sender);
     void fraSituatedAdvanced1bUpdateInstancesInAreaClick(plat::rtl::TObject* sender);
-    void bPaletteCategoryClick(plat::rtl::TObject* sender);
     void eLinkedToChange(plat::rtl::TObject* sender);
     void fraSituatedAdvanced1eTemplateChange(plat::rtl::TObject* sender);
     void fraSituatedAdvanced1cbConversationChange(plat::rtl::TObject* sender);
@@ -90,10 +85,6 @@ public:
     plat::ui::TPanel* pGenericAppearance;
     plat::ui::TLabel* lGenericAppearance;
     plat::ui::TComboBox* cbGenericType;
-    plat::ui::TPanel* pPaletteCategory;
-    plat::ui::TLabel* lPaletteCategory;
-    plat::ui::TEdit* ePaletteCategory;
-    plat::ui::TButton* bPaletteCategory;
     // Area Transition page.
     plat::ui::TTabSheet* tsAreaTransition;
     plat::ui::TLabel *lLinkedTo, *lLinkedToFlags, *lAreaTransitionBitmap, *lPartyRequired;
@@ -113,16 +104,8 @@ public:
     CExoString TileSetName;
     // The edited door first, then in blueprint mode the open area's placed doors (not owned).
     std::vector<TKRDoor*> DoorList;
-    TGITFile* AreaInstanceFile = nullptr;  // not owned
-    uint8_t PaletteCategory = kNoCategory;
-    TdlgPaletteChooser* PaletteChooser = nullptr;  // owned through the component tree
-    // Cleared by a caller that takes the values itself: OK then writes no file.
-    bool WriteFlag = true;
-    // The dialog was opened without a resref.
-    bool NewBlueprint = false;
 
 protected:
-    virtual int ShowChooser();
     virtual int ShowLoadScreenPicker(TdlgLoadScreen& picker);
     // The model's engine object; null when it cannot be loaded.
     virtual Gob* CreatePreviewModel(const CExoString& modelName);
@@ -155,6 +138,5 @@ private:
     std::map<int, CExoString> appearanceModels_;  // by "doortypes" row
     int loadScreenRow_ = -1;
     float savedFaintThreshold_ = 0.25f;
-    bool instancesUpdated_ = false;
     bool loading_ = false;
 };

@@ -16,13 +16,11 @@
 #include "objects/container.h"
 #include "objects/dialogs/instanceupdater.h"
 #include "objects/gitfile.h"
-#include "objects/instancelinks.h"
 #include "objects/iteminstance.h"
 #include "objects/placeable.h"
 #include "objects/placeableinstance.h"
 #include "objects/placeabletemplate.h"
 #include "panels/veyrapanel.h"
-#include "plat/sys/file.h"
 #include "services/helpwindow.h"
 #include "services/krtoptions.h"
 #include "services/localize.h"
@@ -39,7 +37,6 @@ using namespace situated_frames;
 namespace {
 
 constexpr uint32_t kRefusalCaption = 63838;
-constexpr uint32_t kNoCategoryText = 67083;
 constexpr uint32_t kMissingModelText = 67117;
 // Half a turn about the vertical axis: the quaternion's angle is half the turn.
 constexpr float kPreviewHalfAngle = 1.5707963705062866f;
@@ -241,11 +238,6 @@ void TdlgPlaceableEdit::SetInstances(TGITFile* areaInstanceFile, const std::vect
     for (TKRPlaceableInstance* placeable : placed) PlaceableList.push_back(placeable);
 }
 
-void TdlgPlaceableEdit::SetPaletteCategory(uint8_t category) {
-    PaletteCategory = category;
-    ePaletteCategory->SetText(Wide(PaletteChooser->GetCategoryName(category)));
-}
-
 void TdlgPlaceableEdit::SetPaletteCategoryFromTemplate(const TKRPlaceableTemplate& blueprint) {
     SetPaletteCategory(blueprint.PaletteID);
 }
@@ -431,15 +423,6 @@ void TdlgPlaceableEdit::fraSituatedAdvanced1eTemplateChange(TObject* sender) {
     }
 }
 
-int TdlgPlaceableEdit::ShowChooser() { return PaletteChooser->ShowModal(); }
-
-void TdlgPlaceableEdit::bPaletteCategoryClick(TObject*) {
-    PaletteChooser->ClearSelection();
-    PaletteChooser->ChosenId = PaletteCategory;
-    if (ShowChooser() == mrOk) SetPaletteCategory(PaletteChooser->ChosenId);
-    PaletteChooser->Hide();
-}
-
 void TdlgPlaceableEdit::bInventoryClick(TObject*) {
     if (Host == nullptr) return;
     Host->EditPlaceableInventory(this, ContainerForm != TKRContainer::kBlueprintForm, &ItemList, *WorkingContainer);
@@ -454,10 +437,7 @@ void TdlgPlaceableEdit::RunInstanceUpdater(TKRPlaceableInstance& prototype, TGIT
 void TdlgPlaceableEdit::fraSituatedAdvanced1bUpdateInstancesInAreaClick(TObject*) {
     TKRPlaceableInstance prototype;
     ControlsToPlaceable(&prototype);
-    TGITFile* openArea = AreaInstanceFile;
-    if (openArea == nullptr)
-        if (TInstanceViewerLink* viewer = CurrentInstanceViewer()) openArea = viewer->GetInstanceFile();
-    RunInstanceUpdater(prototype, openArea);
+    RunInstanceUpdater(prototype, InstanceUpdateArea());
     instancesUpdated_ = true;
 }
 
@@ -473,54 +453,23 @@ void TdlgPlaceableEdit::bDefaultsClick(TObject*) {
 // --- OK -------------------------------------------------------------------------------------------
 
 bool TdlgPlaceableEdit::SaveBlueprint(TKRPlaceableTemplate& blueprint, bool& cancelled) {
-    cancelled = false;
-    if (!blueprint_resref::MakeSafe(this, blueprint.TemplateResRef, "placeable", kPlaceableType,
-                                    fraSituatedAdvanced1->eTemplate)) {
-        cancelled = true;
-        return false;
-    }
-    const std::string path = blueprint_resref::WorkFilePath(WorkFolder(), blueprint.TemplateResRef, ".UTP");
-    blueprint.SetResourceType(kPlaceableType);
-    if (CopyMode && g_pExoResMan && g_pExoResMan->Exists(blueprint.TemplateResRef, kPlaceableType) &&
-        plat::sys::FileExists(path))
-        plat::sys::DeleteFile(path);
-    blueprint.PaletteID = PaletteCategory;
-    if (!WriteFlag) return true;
-    const bool written = blueprint.SaveToFile(path.c_str()) != 0;
-    return blueprint_resref::TakeSaved(written, path, blueprint.TemplateResRef, BlueprintResRef);
+    return WriteBlueprint(blueprint, blueprint.TemplateResRef, "placeable", kPlaceableType, ".UTP", cancelled);
 }
 
 // A new blueprint refuses an existing resref as a copy does: only an existing blueprint saves
 // over its own file.
 void TdlgPlaceableEdit::bOKClick(TObject*) {
-    if (!ValidateProperties()) {
-        SetModalResult(mrNone);
-        return;
-    }
+    SetModalResult(mrNone);
+    if (!ValidateProperties()) return;
     if (EditedInstance != nullptr) {
         ControlsToPlaceable(EditedInstance);
         SetModalResult(mrOk);
         return;
     }
-    if (PaletteCategory == kNoCategory) {
-        ShowMessageBox(this, GetTlkString(kNoCategoryText).Text(), GetTlkString(kRefusalCaption).Text(), MB_OK, nullptr);
-        SetModalResult(mrNone);
-        return;
-    }
+    if (!PaletteCategoryChosen()) return;
     TKRPlaceableTemplate& blueprint = *WorkingBlueprint;
     ControlsToPlaceable(&blueprint);
-    // A caller that clears the write flag keeps the values itself: no file of that name is
-    // touched, so a taken name is no reason to refuse.
-    if (WriteFlag && (CopyMode || NewBlueprint) &&
-        blueprint_resref::RefuseTaken(this, blueprint.TemplateResRef, kPlaceableType)) {
-        SetModalResult(mrNone);
-        return;
-    }
-    bool cancelled = false;
-    if (SaveBlueprint(blueprint, cancelled)) {
+    if (AcceptBlueprint(blueprint.TemplateResRef, kPlaceableType,
+                        [&](bool& cancelled) { return SaveBlueprint(blueprint, cancelled); }))
         SetModalResult(mrOk);
-        return;
-    }
-    SetModalResult(mrNone);
-    if (!cancelled) WarnResourceFileProblem(this, blueprint.TemplateResRef, kPlaceableType, false);
 }

@@ -12,7 +12,6 @@
 
 #include "dialogs/dlgsituated.h"
 
-class TdlgPaletteChooser;
 class TGITFile;
 class TKRContainer;
 class TKRItemInstance;
@@ -25,7 +24,6 @@ class TdlgPlaceableEdit : public TdlgSituatedEdit {
 public:
     static constexpr uint16_t kPlaceableType = 2044;
     static constexpr int32_t kPlaceablePalette = 17;
-    static constexpr uint8_t kNoCategory = 255;
 
     // `containerForm` 0 holds items as blueprint resrefs, 1 as placed items. A placed placeable
     // selects instance mode; otherwise the resref names the blueprint, empty for a new one.
@@ -36,12 +34,10 @@ public:
     // Keeps the area's instance file for the instance update and lists its placed placeables.
     void SetInstances(TGITFile* areaInstanceFile, const std::vector<TKRPlaceableInstance*>& placed);
     void SetContainerForm(int32_t form) { ContainerForm = form; }
-    void SetPaletteCategory(uint8_t category);
     void SetPaletteCategoryFromTemplate(const TKRPlaceableTemplate& blueprint);
     // Nothing happens for a null placeable.
     void PlaceableToControls(TKRPlaceable* placeable);
     void ControlsToPlaceable(TKRPlaceable* placeable);
-    bool InstancesUpdated() const { return instancesUpdated_; }
     bool ValidateProperties() override { return true; }
     void RefreshScriptLists(plat::rtl::TStrings& names) override { TdlgSituatedEdit::RefreshScriptLists(names); }
     using TdlgSituatedEdit::BuildPreview;
@@ -73,15 +69,10 @@ public:
     void fraSituatedBasic1cbAppearanceTypeChange(plat::rtl::TObject* sender);
     void cbAppearanceTypeChange(plat::rtl::TObject* sender) { fraSituatedBasic1cbAppearanceTypeChange(sender); }
     void fraSituatedAdvanced1bUpdateInstancesInAreaClick(plat::rtl::TObject* sender);
-    void bPaletteCategoryClick(plat::rtl::TObject* sender);
     void fraSituatedAdvanced1eTemplateChange(plat::rtl::TObject* sender);
 
     plat::ui::TPanel* pPlaceableBasic;
     plat::ui::TCheckBox *xbUseable, *xbInventory, *xbStatic;
-    plat::ui::TPanel* pPaletteCategory;
-    plat::ui::TLabel* lPaletteCategory;
-    plat::ui::TEdit* ePaletteCategory;
-    plat::ui::TButton* bPaletteCategory;
     plat::ui::TPanel* pTreasurePile;
     plat::ui::TLabel* lTreasurePile;
     plat::ui::TComboBox* cbTreasurePile;
@@ -93,16 +84,8 @@ public:
     std::unique_ptr<TKRContainer> WorkingContainer;
     std::vector<TKRItemInstance*> ItemList;  // owned; handed to the inventory editor
     std::vector<TKRPlaceable*> PlaceableList;  // not owned
-    TGITFile* AreaInstanceFile = nullptr;  // not owned
-    uint8_t PaletteCategory = kNoCategory;
-    TdlgPaletteChooser* PaletteChooser = nullptr;  // owned through the component tree
-    // Cleared by a caller that takes the values itself: OK then writes no file.
-    bool WriteFlag = true;
-    // The dialog was opened without a resref.
-    bool NewBlueprint = false;
 
 protected:
-    virtual int ShowChooser();
     // The model's engine object; null when it cannot be loaded.
     virtual Gob* CreatePreviewModel(const CExoString& modelName);
     // Copies the prototype into the placed placeables made from its blueprint.
@@ -113,7 +96,6 @@ private:
     void LoadTreasures();
     void ShowPages(bool useable);
     bool loading_ = false;
-    bool instancesUpdated_ = false;
     // The first treasure item shows for a BodyBag the table lacks until the designer chooses.
     bool treasureStandIn_ = false;
 };

@@ -7,9 +7,11 @@
 //
 // A subclass builds its own controls into the pages, localises the form's own captions, sets the
 // event frame's object kind, fills the three virtual operations and binds bOK. It may show
-// bDefaults and bind it.
+// bDefaults and bind it. For its blueprint mode the base keeps the palette category with its
+// chooser and row (the subclass makes them), the write flag and the steps of saving a blueprint.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -28,6 +30,9 @@ class C2DA;
 class Camera;
 class DialogHost;
 class Gob;
+class TdlgPaletteChooser;
+class TGITFile;
+class TKRTemplate;
 class TfraSituatedAdvanced;
 class TfraSituatedBasic;
 class TfraSituatedComments;
@@ -69,6 +74,7 @@ public:
     static constexpr uint16_t kModelType = 2002;
     // The conversation box's first entry, which starts a new conversation.
     static constexpr const char* kNewConversation = "<NEW CONVERSATION>";
+    static constexpr uint8_t kNoCategory = 255;
 
     // `shareContext` (may be null) lends its display lists to the preview.
     TdlgSituatedEdit(plat::rtl::TComponent* owner, bool copyMode, CResRef blueprintResRef,
@@ -108,6 +114,12 @@ public:
     void SetHost(DialogHost* host) { Host = host; }
     DialogHost* GetHost() const { return Host; }
     TfrmTrap* TrapFrame() const { return Trap; }
+
+    // Blueprint mode.
+    void SetPaletteCategory(uint8_t category);
+    // "Update instances in current area" ran.
+    bool InstancesUpdated() const { return instancesUpdated_; }
+    void bPaletteCategoryClick(plat::rtl::TObject* sender);
 
     // Handlers.
     void FormShow(plat::rtl::TObject* sender);
@@ -154,6 +166,18 @@ public:
     float DragAnchor[2] = {0.0f, 0.0f};  // x and z of the last pick point
     float HitPointRatio = 0.0f;
     std::unique_ptr<C2DA> AppearanceTable;  // loaded by the subclass
+    // The palette category row of the basic page and the chooser, made by the subclass.
+    plat::ui::TPanel* pPaletteCategory = nullptr;
+    plat::ui::TLabel* lPaletteCategory = nullptr;
+    plat::ui::TEdit* ePaletteCategory = nullptr;
+    plat::ui::TButton* bPaletteCategory = nullptr;
+    TdlgPaletteChooser* PaletteChooser = nullptr;  // owned through the component tree
+    uint8_t PaletteCategory = kNoCategory;
+    TGITFile* AreaInstanceFile = nullptr;  // not owned
+    // Cleared by a caller that takes the values itself: OK then writes no file.
+    bool WriteFlag = true;
+    // The dialog was opened without a resref.
+    bool NewBlueprint = false;
 
 protected:
     // Takes the preview object out of its scene and deletes it.
@@ -164,6 +188,21 @@ protected:
     virtual Camera* PreviewCamera() const;
     // The work folder ("WORKTEMP") as its alias gives it.
     static CExoString WorkFolder();
+    virtual int ShowChooser();
+    // The area "Update instances in current area" reaches: the one given, else the open view's.
+    TGITFile* InstanceUpdateArea() const;
+    // Refuses OK with a box while no palette category is chosen.
+    bool PaletteCategoryChosen();
+    // The blueprint branch of OK once `blueprint` holds the controls: a new blueprint or a copy
+    // that is written to a file refuses a taken resref; then `save`, with a warning when the file
+    // could not be written. True when saved.
+    bool AcceptBlueprint(const CResRef& resRef, uint16_t type, const std::function<bool(bool& cancelled)>& save);
+    // Writes the blueprint as `extension` (".UTD") into the work folder after making its resref
+    // safe (`fallback` for a name with nothing usable); nothing is written with the write flag
+    // clear. `cancelled` tells a refusal of the designer's.
+    bool WriteBlueprint(TKRTemplate& blueprint, CResRef& resRef, const char* fallback, uint16_t type,
+                        const char* extension, bool& cancelled);
+    bool instancesUpdated_ = false;
 
     DialogHost* Host = nullptr;  // not owned
     TfrmTrap* Trap = nullptr;    // owned through the component tree
