@@ -148,6 +148,22 @@ EditOutcome EditSound(const EditRequest& r) {
     return out;
 }
 
+// Shows a door or placeable dialog and reads back what the main window takes from it.
+template <class Dialog>
+EditOutcome ShowSituatedEditor(Dialog& editor, const EditRequest& r) {
+    HideOnShow(editor, editor.fraSituatedAdvanced1->bUpdateInstancesInArea, r.HideUpdateInstances);
+    EditOutcome out;
+    out.ModalResult = editor.ShowModal();
+    out.InstancesUpdated = editor.InstancesUpdated();
+    out.Category = editor.PaletteCategory;
+    if (const auto* saved = editor.WorkingBlueprint.get()) {
+        out.ResRef = saved->TemplateResRef;
+        out.Name = saved->LocName;
+    }
+    if (editor.BlueprintResRef.IsSet()) out.ResRef = editor.BlueprintResRef;
+    return out;
+}
+
 EditOutcome EditPlaceable(const EditRequest& r) {
     std::unique_ptr<TdlgPlaceableEdit> editor(new TdlgPlaceableEdit(&r.Frame, TKRContainer::kBlueprintForm, r.Copy,
                                                                     nullptr, r.Data.ResRef, r.Viewer.GLContext));
@@ -158,17 +174,7 @@ EditOutcome EditPlaceable(const EditRequest& r) {
         for (const auto& object : file->PlaceableList)
             if (TKRPlaceableInstance* placeable = object ? object->AsPlaceable() : nullptr) placed.push_back(placeable);
     editor->SetInstances(r.Viewer.GetInstanceFile(), placed);
-    HideOnShow(*editor, editor->fraSituatedAdvanced1->bUpdateInstancesInArea, r.HideUpdateInstances);
-    EditOutcome out;
-    out.ModalResult = editor->ShowModal();
-    out.InstancesUpdated = editor->InstancesUpdated();
-    out.Category = editor->PaletteCategory;
-    if (const TKRPlaceableTemplate* saved = editor->WorkingBlueprint.get()) {
-        out.ResRef = saved->TemplateResRef;
-        out.Name = saved->LocName;
-    }
-    if (editor->BlueprintResRef.IsSet()) out.ResRef = editor->BlueprintResRef;
-    return out;
+    return ShowSituatedEditor(*editor, r);
 }
 
 EditOutcome EditDoor(const EditRequest& r) {
@@ -183,17 +189,7 @@ EditOutcome EditDoor(const EditRequest& r) {
         for (const auto& object : file->DoorList)
             if (TKRDoorInstance* door = object ? object->AsDoor() : nullptr) placed.push_back(door);
     editor->SetInstances(r.Viewer.GetInstanceFile(), placed);
-    HideOnShow(*editor, editor->fraSituatedAdvanced1->bUpdateInstancesInArea, r.HideUpdateInstances);
-    EditOutcome out;
-    out.ModalResult = editor->ShowModal();
-    out.InstancesUpdated = editor->InstancesUpdated();
-    out.Category = editor->PaletteCategory;
-    if (const TKRDoorTemplate* saved = editor->WorkingBlueprint.get()) {
-        out.ResRef = saved->TemplateResRef;
-        out.Name = saved->LocName;
-    }
-    if (editor->BlueprintResRef.IsSet()) out.ResRef = editor->BlueprintResRef;
-    return out;
+    return ShowSituatedEditor(*editor, r);
 }
 
 EditOutcome EditStore(const EditRequest& r) {
