@@ -51,10 +51,6 @@ std::string BareName(const UString& path) {
 
 UString ResRefText(const CResRef& resRef) { return Wide(resRef.CopyToString()); }
 
-// Lets window messages run at the dialog's bounded rate, so that a module of many areas and
-// objects is listed rather than painted once per entry.
-void PumpMessages(TdlgProgress& progress) { progress.Refresh(); }
-
 }  // namespace
 
 void TfraMainInventory::SetModule(TModule* module) {
@@ -119,7 +115,7 @@ void TfraMainInventory::LoadGIT() {
         if (Progress) {
             Progress->StepTask();
             Progress->SetTaskText(CExoString(name.c_str()));
-            PumpMessages(*Progress);
+            Progress->Refresh();
         }
         auto* data = new TAreaData();
         data->ResRef = resRef;
@@ -138,7 +134,7 @@ void TfraMainInventory::LoadLeaves(TTreeNode* root, const char* mask) {
         if (Progress) {
             Progress->StepTask();
             Progress->SetTaskText(CExoString(name.c_str()));
-            PumpMessages(*Progress);
+            Progress->Refresh();
         }
         tvMain->Items().AddChild(root, plat::rtl::ToUString(name));
     }
@@ -267,7 +263,7 @@ void TfraMainInventory::BuildInstanceGroups(TTreeNode* areaNode, bool withProgre
                 if (progress) {
                     progress->StepTask();
                     progress->SetTaskText(text);
-                    PumpMessages(*progress);
+                    progress->Refresh();
                 }
                 auto* data = new TAreaInstanceData();
                 data->Kind = kind.Code;
