@@ -13,7 +13,6 @@
 #include "build/importexport.h"
 #include "build/verifymodule.h"
 #include "dialogs/dlgtriggeredit.h"
-#include "frame/dlgmoduleselect.h"
 #include "frame/framaininventory.h"
 #include "module/module.h"
 #include "objects/displaynames.h"
@@ -258,16 +257,7 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
     Milestone("05-imported");
 
     // Saved under its name; the module file read back.
-    {
-        ModalScript script;
-        script.Form("TdlgModuleSelect", Match::Any(), [](TForm& form, Driver& d) {
-            auto& dialog = static_cast<TdlgModuleSelect&>(form);
-            d.Paste(dialog.eModuleName, u"kr_second");
-            d.Click(dialog.bOK);
-        });
-        driver.Choose(frame->miFileSave);
-        script.VerifyAllUsed();
-    }
+    SaveNewModuleAs(u"kr_second");
     driver.Choose(frame->miFileClose);
     ASSERT_EQ(frame->Module, nullptr);
 

@@ -17,7 +17,6 @@
 
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
-#include "frame/dlgmoduleselect.h"
 #include "frame/framainpalette.h"
 #include "item/dlginventory.h"
 #include "item/itemtexts.h"
@@ -320,18 +319,8 @@ TEST_F(FirstModule, FromTheWizardsToTheSavedFile) {
     const size_t sounds = Count(kInstanceSound);  // the new music's ambience regenerates its sounds
     Milestone("05-area-properties");
 
-    // Saved, closed and opened again through the menus.
-    {
-        // A new module is named on its first save.
-        ModalScript script;
-        script.Form("TdlgModuleSelect", Match::Any(), [](TForm& form, Driver& d) {
-            auto& dialog = static_cast<TdlgModuleSelect&>(form);
-            d.Paste(dialog.eModuleName, u"kr_first");
-            d.Click(dialog.bOK);
-        });
-        driver.Choose(frame->miFileSave);
-        script.VerifyAllUsed();
-    }
+    // Saved (a new module is named on its first save), closed and opened again through the menus.
+    SaveNewModuleAs(u"kr_first");
     const std::string file = UserModule("kr_first.mod");
     ASSERT_TRUE(fs::exists(file));
     driver.Choose(frame->miFileClose);

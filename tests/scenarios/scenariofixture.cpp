@@ -142,6 +142,17 @@ void ScenarioTest::AnswerNewModuleWizards(plat::testkit::ModalScript& script, co
     });
 }
 
+void ScenarioTest::SaveNewModuleAs(const std::u16string& name) {
+    plat::testkit::ModalScript script;
+    script.Form("TdlgModuleSelect", plat::testkit::Match::Any(), [name](TForm& form, plat::testkit::Driver& d) {
+        auto& dialog = static_cast<TdlgModuleSelect&>(form);
+        d.Paste(dialog.eModuleName, name);
+        d.Click(dialog.bOK);
+    });
+    driver.Choose(frame->miFileSave);
+    script.VerifyAllUsed();
+}
+
 ErfContents ScenarioTest::ReadModule(const std::string& hostPath) {
     std::optional<ErfContents> contents = ReadEncapsulatedFile(hostPath);
     EXPECT_TRUE(contents.has_value()) << hostPath;

@@ -38,6 +38,8 @@ protected:
     // calls with an area of that size on the sample tileset, opened when `openArea`.
     static void AnswerNewModuleWizards(plat::testkit::ModalScript& script, const std::u16string& name, int width,
                                        int height, bool openArea);
+    // File > Save of a module not yet saved, named in the module chooser.
+    void SaveNewModuleAs(const std::u16string& name);
     // The file's entries as they stand on disk; fails the test when it cannot be read.
     static ErfContents ReadModule(const std::string& hostPath);
     // Every file of the installation copy with its size and last write, and the names at the
