@@ -48,7 +48,11 @@ UString ShortCutToText(TShortCut s) {
 struct TMenuItem::ViewRef {
     QPointer<QAction> action;
     QPointer<QMenu> submenu;
+    bool hiddenLine = false;  // a line kept out of view: at either end of its menu or after another
+    static void TidyLines(TMenuItem& menu);
 };
+
+bool MenuLineHidden(const TMenuItem& item) { return item.View()->hiddenLine; }
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), view_(std::make_unique<ViewRef>()) {}
 
@@ -142,6 +146,7 @@ void TMenuItem::Remove(TMenuItem* item) {
     items_.erase(it);
     item->parent_ = nullptr;
     if (view_->submenu && item->view_->action) view_->submenu->removeAction(item->view_->action);
+    ViewRef::TidyLines(*this);
 }
 
 void TMenuItem::Delete(int index) {
@@ -208,10 +213,11 @@ void TMenuItem::SyncView() {
     }
     QAction* a = v.action;
     QSignalBlocker block(a);
+    // A separator draws as a line only: a text would be drawn beside it as if it were an item.
     a->setSeparator(IsLine());
-    a->setText(ToQt(caption_));
+    a->setText(IsLine() ? QString() : ToQt(caption_));
     a->setEnabled(enabled_);
-    a->setVisible(visible_);
+    a->setVisible(visible_ && !v.hiddenLine);
     a->setCheckable(checked_ || autoCheck_ || radioItem_);
     a->setChecked(checked_);
     a->setStatusTip(ToQt(LongHint(hint_)));
@@ -229,6 +235,31 @@ void TMenuItem::SyncView() {
     }
     if (parent_->view_->submenu && !parent_->view_->submenu->actions().contains(a))
         parent_->view_->submenu->addAction(a);
+    ViewRef::TidyLines(*parent_);
+}
+
+void TMenuItem::ViewRef::TidyLines(TMenuItem& menu) {
+    // An optional group that is empty or hidden must not leave two lines in a row, nor a line at
+    // either end: a line shows only between two visible items.
+    TMenuItem* pending = nullptr;  // the line waiting for a visible item after it
+    bool itemBefore = false;
+    auto hide = [](TMenuItem* line, bool hidden) {
+        if (line->view_->hiddenLine == hidden) return;
+        line->view_->hiddenLine = hidden;
+        if (line->view_->action) line->view_->action->setVisible(line->visible_ && !hidden);
+    };
+    for (TMenuItem* item : menu.items_) {
+        if (item->IsLine()) {
+            if (pending || !itemBefore || !item->visible_) hide(item, true);
+            else pending = item;
+            continue;
+        }
+        if (!item->visible_) continue;
+        if (pending) hide(pending, false);
+        pending = nullptr;
+        itemBefore = true;
+    }
+    if (pending) hide(pending, true);
 }
 
 // ---- TMenu ----
