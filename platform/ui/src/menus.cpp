@@ -50,6 +50,7 @@ struct TMenuItem::ViewRef {
     QPointer<QMenu> submenu;
     bool hiddenLine = false;  // a line kept out of view: at either end of its menu or after another
     static void TidyLines(TMenuItem& menu);
+    static void Place(TMenuItem& menu, TMenuItem& item);
 };
 
 bool MenuLineHidden(const TMenuItem& item) { return item.View()->hiddenLine; }
@@ -229,13 +230,25 @@ void TMenuItem::SyncView() {
         a->setMenu(v.submenu);
         for (TMenuItem* child : items_) {
             child->SyncView();
-            if (child->view_->action && !v.submenu->actions().contains(child->view_->action))
-                v.submenu->addAction(child->view_->action);
+            ViewRef::Place(*this, *child);
         }
     }
-    if (parent_->view_->submenu && !parent_->view_->submenu->actions().contains(a))
-        parent_->view_->submenu->addAction(a);
+    ViewRef::Place(*parent_, *this);
     ViewRef::TidyLines(*parent_);
+}
+
+void TMenuItem::ViewRef::Place(TMenuItem& menu, TMenuItem& item) {
+    QMenu* submenu = menu.view_->submenu;
+    QAction* action = item.view_->action;
+    if (!submenu || !action || submenu->actions().contains(action)) return;
+    // An item inserted among others (the recent files above Exit) goes where it stands in the
+    // menu, before the first later item already shown; at the end otherwise.
+    QAction* before = nullptr;
+    auto it = std::find(menu.items_.begin(), menu.items_.end(), &item);
+    if (it != menu.items_.end())
+        for (++it; it != menu.items_.end() && !before; ++it)
+            if ((*it)->view_->action && submenu->actions().contains((*it)->view_->action)) before = (*it)->view_->action;
+    submenu->insertAction(before, action);
 }
 
 void TMenuItem::ViewRef::TidyLines(TMenuItem& menu) {
