@@ -302,7 +302,7 @@ TEST_F(ConversationTree, NodeTextsAndImages) {
       {{0, 0, 0, 0}, "Ask"},                          // a link shows its target
       {{0, 1}, "[]"},                                 // a reply with children and no text
       {{0, 1, 0}, "[] - " + std::string(250, 'x')},   // cut for display
-      {{0, 2}, "Pay[]"},                              // a reply that ends the conversation
+      {{0, 2}, "Pay []"},                             // a reply that ends the conversation
       {{}, ""},                                       // the root keeps its own text
   };
   for (const TextCase& c : texts) {
@@ -485,7 +485,7 @@ TEST_F(ConversationTree, DraggedWithTheMouseInAShownFrame) {
   ASSERT_TRUE(driver.DragNode(NodeAt(*frame, {0, 1, 0}), frame->tvMain, NodeAt(*frame, {0})));
   EXPECT_EQ(options.DragMode, kDragMove);
   EXPECT_EQ(DescribeTree(*frame), "E Bye\nE Hello\n  R Ask\n    E Again\n      R -> Ask\n  R Leave\n  R Pay\n");
-  EXPECT_EQ(NodeAt(*frame, {1, 1})->Text(), u"Leave[]");
+  EXPECT_EQ(NodeAt(*frame, {1, 1})->Text(), u"Leave []");
   EXPECT_TRUE(frame->Modified);
   // A reply is not taken by the root.
   EXPECT_FALSE(driver.DragNode(NodeAt(*frame, {1, 2}), frame->tvMain, frame->RootNode()));

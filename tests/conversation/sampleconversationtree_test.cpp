@@ -72,7 +72,7 @@ TEST_F(SampleConversationTree, TheFerrymanIsEditedSavedReadBackAndPlayed) {
   driver.Key(frame->tvMain, 'A', plat::ui::ssCtrl);
   ASSERT_EQ(frame->tvMain->Items().Count(), before + 1);
   TTreeNode* added = hello->GetLastChild();
-  EXPECT_EQ(added->Text(), u"Enter text here[END DIALOG]");
+  EXPECT_EQ(added->Text(), u"Enter text here [END DIALOG]");
   EXPECT_TRUE(frame->Modified);
   driver.Screenshot(hosts.back(), "ferryman");
   ASSERT_TRUE(frame->SaveFile(frame->FileName, false));

@@ -58,7 +58,7 @@ TEST_F(CreatureEditDialog, BlueprintModeWritesItsFileAndIsLocalised) {
     ASSERT_TRUE(dialog->CheckResRef(CResRef("kr_wayfarer"), true));
     dialog->SetFolder(WorkFolder());
     // Captions and "short|long" hints from the talk table; Tag -1 keeps the design text.
-    EXPECT_EQ(dialog->Caption(), Tlk(7867));
+    EXPECT_EQ(dialog->Caption(), u"Creature Properties");  // the command's text without its ellipsis
     EXPECT_EQ(dialog->tsBasic->Caption(), Tlk(7119));
     EXPECT_EQ(dialog->eTag->Hint(), Tlk(7124) + u"|" + Tlk(7134));
     EXPECT_EQ(dialog->bUpdateInstancesInArea->Caption(), Tlk(7188));

@@ -62,7 +62,7 @@ TEST_F(SampleGameDialogs, VariablesOfTheSampleWayfarer) {
     ASSERT_EQ(table.Count(), 1);
     auto* dlg = new TdlgVarTable(nullptr, &table);
     plat::testkit::ModalScript script;
-    script.Form("dlgVarTable", Match::Exact(u"Scripting Variables"), [&](TForm&, Driver& d) {
+    script.Form("dlgVarTable", Match::Exact(u"Variables"), [&](TForm&, Driver& d) {
         ASSERT_EQ(dlg->lvVariables->Items().Count(), 1);
         EXPECT_EQ(dlg->lvVariables->Items()[0]->Caption(), u"nTimesMet");
         EXPECT_EQ(dlg->lvVariables->Column(0)->Caption(), u"Name");

@@ -7,6 +7,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
 #include "services/tlkstrings.h"
+#include "services/windowtitle.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ UString Tlk(uint32_t strRef) {
 TEST_F(FrameTest, AboutShowsTheVersionsAndTheInstalledExpansions) {
     StartFrame();
     auto* about = new TdlgAbout(frame, "key text");
-    EXPECT_EQ(about->Caption(), Tlk(7809) + u" " + ProgramCaption);
+    EXPECT_EQ(about->Caption(), WindowTitle(Tlk(7809)) + u" " + ProgramCaption);  // "About Module Editor"
     EXPECT_EQ(about->lApplicationName->Caption(), ProgramCaption);
     EXPECT_EQ(about->lInternal->Caption(), u"");
     EXPECT_EQ(about->lVersionGame->Caption(), Tlk(68653) + u": v1.77");

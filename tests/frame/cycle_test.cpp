@@ -11,6 +11,8 @@
 #include "plat/rtl/sysutils.h"
 #include "services/dlgprogress.h"
 #include "services/krtoptions.h"
+#include "services/localize.h"
+#include "services/windowtitle.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ TEST_F(FrameCycleTest, OpenSaveCloseAndExitFromTheFileMenu) {
     frame->OnReloadProgressShown = [&](TdlgProgress& progress) { progressSeen = progress.Visible(); };
     {
         ModalScript script;
-        script.Form("TdlgModuleSelect", Match::Exact(Tlk(70)),
+        script.Form("TdlgModuleSelect", Match::Exact(WindowTitle(Tlk(67307))),
                     [](TForm& form, Driver& driver) { PickModule(form, driver, u"kr_sample"); });
         ExpectHakQuestion(script, IDYES);
         driver.Choose(frame->miFileOpen);
@@ -52,8 +54,8 @@ TEST_F(FrameCycleTest, OpenSaveCloseAndExitFromTheFileMenu) {
     EXPECT_FALSE(frame->actSave->Enabled());
     EXPECT_TRUE(frame->miTestModule->Enabled());
     EXPECT_TRUE(frame->sbFindStart->Enabled());
-    const std::string path = Win(UserModule("kr_sample.mod"));
-    EXPECT_EQ(frame->miFile->Items(11)->Caption(), u"&1 " + plat::rtl::ToUString(path));
+    // The recent file reads as the file system has it.
+    EXPECT_EQ(frame->miFile->Items(11)->Caption(), u"&1 " + plat::rtl::ToUString(UserModule("kr_sample.mod")));
 
     frame->SetModified(1);
     EXPECT_EQ(frame->Caption(), ProgramCaption + u" - kr_sample.mod*");
@@ -124,7 +126,7 @@ TEST_F(FrameCycleTest, SaveAsRenamesAndKeepsTheNewNameWhenTheSaveFails) {
     OpenSampleModule(UserModule("kr_sample.mod"));
     {
         ModalScript script;
-        script.Form("TdlgModuleSelect", Match::Exact(Tlk(10434)), [](TForm& form, Driver& driver) {
+        script.Form("TdlgModuleSelect", Match::Exact(WindowTitle(Tlk(10434))), [](TForm& form, Driver& driver) {
             auto& dialog = static_cast<TdlgModuleSelect&>(form);
             EXPECT_EQ(dialog.eModuleName->Text(), u"kr_sample");
             dialog.eModuleName->SetText(u"kr_copy");

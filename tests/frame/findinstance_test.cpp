@@ -14,6 +14,7 @@
 #include "modulefixture.h"
 #include "objects/objectdata.h"
 #include "plat/rtl/sysutils.h"
+#include "services/windowtitle.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST_F(FindInstanceTest, TheFindWindowSearchesSortsClearsAndCloses) {
     EXPECT_TRUE(dialog->Visible());
     EXPECT_TRUE(frame->miFindInstance->Checked());
     EXPECT_EQ(dialog->FormStyle(), fsStayOnTop);
-    EXPECT_EQ(dialog->Caption(), Tlk(7359));
+    EXPECT_EQ(dialog->Caption(), WindowTitle(Tlk(7359)));  // the command's text without its ellipsis
     EXPECT_EQ(dialog->bSearch->Caption(), Tlk(7260));
     EXPECT_EQ(dialog->lvResults->Column(2)->Caption(), Tlk(7373));
     EXPECT_EQ(dialog->Constraints().MinWidth, 420);

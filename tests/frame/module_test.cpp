@@ -434,8 +434,14 @@ TEST_F(ModuleCycleTest, RecentFilesKeepOrderCapAndAmpersands) {
         EXPECT_EQ(item->Name(), "MRU" + std::to_string(i));
         EXPECT_EQ(item->Tag(), -1);
     }
-    EXPECT_EQ(menu->Items(11)->Caption(), u"&1 " + plat::rtl::ToUString(files[5]).replace(
-                                                      plat::rtl::ToUString(files[5]).rfind(u'&'), 1, u"&&"));
+    // A person reads the host path as the file system has it, never the program's drive-letter form.
+    const UString shown = plat::rtl::ToUString(user + "/recent/m&5.mod");
+    EXPECT_EQ(menu->Items(11)->Caption(), u"&1 " + UString(shown).replace(shown.rfind(u'&'), 1, u"&&"));
+    for (int i = 0; i < 10; ++i) {
+        const UString caption = menu->Items(11 + i)->Caption();
+        EXPECT_EQ(caption.find(u'\\'), UString::npos) << plat::rtl::ToAnsi(caption);
+        EXPECT_EQ(caption.find(u":"), UString::npos) << plat::rtl::ToAnsi(caption);
+    }
     EXPECT_EQ(menu->Items(21)->Name(), "MRUSeparator");
     EXPECT_EQ(menu->Items(22), frame->miFileExitSeparator);
     EXPECT_EQ(menu->Items(23), frame->miFileExit);

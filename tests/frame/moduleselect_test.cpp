@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "frame/dlgmoduleselect.h"
+#include "services/localize.h"
+#include "services/windowtitle.h"
 #include "modulefixture.h"
 #include "plat/rtl/sysutils.h"
 
@@ -60,7 +62,7 @@ TEST_F(ModuleSelectTest, ListsBothFoldersAndOpensTheUsersCopyFirst) {
         EXPECT_EQ(names.size(), 5u);
         EXPECT_TRUE(d.rbNormal->Checked());
         EXPECT_TRUE(d.pModuleType->Visible());  // the player has reached a chapter
-        EXPECT_EQ(d.Caption(), Tlk(70));
+        EXPECT_EQ(d.Caption(), WindowTitle(Tlk(67307)));  // the Open command, not the OK button
         d.eModuleName->SetText(u"KR_CROSSING");
         driver.Click(d.bOK);
     }, &chosen);
@@ -167,7 +169,7 @@ TEST_F(ModuleSelectTest, SaveModeRefusalsAndQuestions) {
             for (const auto& [box, answer] : c.boxes) script.Box(box, Match::Any(), answer);
         }, [&](TdlgModuleSelect& d, Driver& driver) {
             EXPECT_FALSE(d.pModuleType->Visible());
-            EXPECT_EQ(d.Caption(), Tlk(10434));
+            EXPECT_EQ(d.Caption(), WindowTitle(Tlk(10434)));
             EXPECT_EQ(d.bOK->Caption(), Tlk(5185));
             d.eModuleName->SetText(c.typed);
             driver.Click(d.bOK);

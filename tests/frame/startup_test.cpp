@@ -114,7 +114,7 @@ TEST_F(FrameTest, CaptionsAndHintsComeFromTheTalkTable) {
         {frame->sbDrawCreatures->Caption(), Tlk(67354)},
         {frame->sbDrawStores->Hint(), Tlk(67358) + u"|" + Tlk(67358)},
         {frame->actShowPreviewWindow->Caption(), Tlk(67324)},
-        {frame->miFilterStartLocation->Caption(), Tlk(67308)},
+        {frame->miFilterStartLocation->Caption(), Tlk(67363)},  // the filter, not the Go To command
         {frame->miTestModule->Caption(), Tlk(110665)},
         {frame->pPreviewPanel->Caption(), Tlk(7901)},
     };

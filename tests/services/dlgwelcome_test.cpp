@@ -23,7 +23,7 @@ class WelcomeTest : public krtest::ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        OpenTalkTable({{7791, "Welcome"}, {67061, "Create a new module"}, {67062, "Open a module"},
+        OpenTalkTable({{67065, "Welcome"}, {67061, "Create a new module"}, {67062, "Open a module"},
                        {67063, "Do nothing"}, {67064, "Show at start-up"}, {5197, "OK"}, {67, "Cancel"}});
         KRTOptions = &options;
         user = folder.MakeSubfolder("modules");

@@ -111,8 +111,9 @@ CExoString TfraConversationTree::NodeText(const TTreeNode* node) const {
   data->Dialogue->Text.GetText(Language, payload, 0, true);
   text += payload.Text();
   if (data->IsReply) {
+    // The marker is a word of its own after the reply's text.
     if (node->Count() == 0)
-      text += "[" + std::string(GetTlkString(kStrRefEnd).Text()) + "]";
+      text += (text.empty() ? "[" : " [") + std::string(GetTlkString(kStrRefEnd).Text()) + "]";
     else if (text.empty())
       text += "[" + std::string(GetTlkString(kStrRefContinue).Text()) + "]";
   }

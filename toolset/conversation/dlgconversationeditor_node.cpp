@@ -56,7 +56,7 @@ bool SameText(const CExoString& a, const CExoString& b) {
 }
 
 UString PanelText(uint32_t strRef, int32_t number) {
-    const std::string text = std::string(GetTlkString(strRef).Text()) + " : " + std::to_string(number);
+    const std::string text = std::string(GetTlkString(strRef).Text()) + ": " + std::to_string(number);
     return Wide(CExoString(text.c_str()));
 }
 

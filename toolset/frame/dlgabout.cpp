@@ -8,6 +8,7 @@
 #include "plat/rtl/sysutils.h"
 #include "services/fileservices.h"
 #include "services/localize.h"
+#include "services/windowtitle.h"
 #include "services/tlkstrings.h"
 
 using namespace plat::ui;
@@ -63,7 +64,7 @@ TdlgAbout::TdlgAbout(plat::rtl::TComponent* owner, const CExoString& text) : TFo
 
     LocalizeControls(this, kAboutLocalization);
     lInternal->SetCaption(u"");
-    SetCaption(Ansi(GetTlkString(kStrRefAbout)) + u" " + ProgramCaption);
+    SetCaption(WindowTitle(Ansi(GetTlkString(kStrRefAbout))) + u" " + ProgramCaption);
     lApplicationName->SetCaption(ProgramCaption);
     lKeyFileString->SetCaption(Ansi(text));
     FillTexts(GetExeVersionString("PrivateBuildVersion"), InstalledExpansions);

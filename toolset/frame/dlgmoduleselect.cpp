@@ -9,6 +9,7 @@
 #include "plat/ui/dialogs.h"
 #include "services/fileservices.h"
 #include "services/localize.h"
+#include "services/windowtitle.h"
 #include "services/messageboxes.h"
 #include "services/tlkstrings.h"
 
@@ -20,6 +21,8 @@ constexpr uint16_t kResTypeMod = 2011;
 constexpr uint16_t kResTypeKrm = 2062;
 
 constexpr uint32_t kStrRefOpen = 70;
+// The form's open-mode title: the File menu's Open command, not the OK button's word.
+constexpr uint32_t kStrRefOpenTitle = 67307;
 constexpr uint32_t kStrRefSave = 5185;
 constexpr uint32_t kStrRefSaveAs = 10434;
 constexpr uint32_t kStrRefOverwrite = 10388;
@@ -33,7 +36,7 @@ constexpr uint32_t kStrRefConfirmCaption = 57964;
 
 // Tag 1 OK, 2 Cancel, 3 the form, 4 the name label, 5 and 6 the kinds.
 constexpr LocalizationEntry kModuleSelectLocalization[] = {
-    {0, 0, 0}, {70, -1, -1}, {67, -1, -1}, {70, -1, -1}, {53164, -1, -1}, {67532, -1, -1}, {67533, -1, -1}};
+    {0, 0, 0}, {70, -1, -1}, {67, -1, -1}, {67307, -1, -1}, {53164, -1, -1}, {67532, -1, -1}, {67533, -1, -1}};
 
 constexpr TCampaignChapter kMainChapters[] = {
     {"Prelude", "Lanternfall"}, {"Chapter1", "Harbourmoss"}, {"Chapter1E", "Emberwick"},
@@ -161,11 +164,11 @@ void TdlgModuleSelect::SetSaveMode(bool save) {
     SaveMode = save;
     if (save) {
         pModuleType->SetVisible(false);
-        SetCaption(Tlk(kStrRefSaveAs));
+        SetCaption(WindowTitle(Tlk(kStrRefSaveAs)));
         bOK->SetCaption(Tlk(kStrRefSave));
     } else {
         pModuleType->SetVisible(CampaignNames->Count() > 0);
-        SetCaption(Tlk(kStrRefOpen));
+        SetCaption(WindowTitle(Tlk(kStrRefOpenTitle)));
         bOK->SetCaption(Tlk(kStrRefOpen));
     }
 }

@@ -10,6 +10,7 @@
 #include "module/areafile.h"
 #include "module/ifo.h"
 #include "module/module.h"
+#include "services/shownpath.h"
 #include "plat/rtl/strings.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/file.h"
@@ -167,7 +168,7 @@ bool TdlgModuleWizard::WriteModuleInformation() {
     const std::string path = Str(module->WorkDirectory) + "\\Module.IFO";
     if (module->ModuleInfo->WriteGFF(CExoString(path.c_str())) != 0) return true;
     // A module information that could not be written keeps the wizard on its last page.
-    FrameBox(this, FormatTlkString(kWriteFailedStrRef, path.c_str()), kWriteFailedCaptionStrRef, MB_OK | MB_ICONWARNING);
+    FrameBox(this, FormatTlkString(kWriteFailedStrRef, ShownPath(CExoString(path.c_str()))), kWriteFailedCaptionStrRef, MB_OK | MB_ICONWARNING);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "module/module.h"
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
+#include "services/shownpath.h"
 #include "services/messageboxes.h"
 #include "services/messagequeue.h"
 #include "services/tlkstrings.h"
@@ -34,14 +35,14 @@ constexpr uint32_t kStrRefNotCleared = 8090;
 bool DeleteWorkFile(plat::ui::TWinControl* owner, const std::string& path) {
     if (!plat::sys::FileExists(path)) return true;
     if (plat::sys::DeleteFile(path)) return true;
-    ShowMessageBoxHidePreview(owner, FormatTlkString(kStrRefNotDeleted, CExoString(path.c_str())).Text(),
+    ShowMessageBoxHidePreview(owner, FormatTlkString(kStrRefNotDeleted, ShownPath(CExoString(path.c_str()))).Text(),
                               GetTlkString(kStrRefErrorCaption).Text(), MB_OK | MB_ICONWARNING);
     return false;
 }
 
 void PostNotCleared(const CExoString& file) {
     if (ToolsetGlobals.MessageQueue != nullptr)
-        ToolsetGlobals.MessageQueue->Post(FormatTlkString(kStrRefNotCleared, file), false);
+        ToolsetGlobals.MessageQueue->Post(FormatTlkString(kStrRefNotCleared, ShownPath(file)), false);
 }
 
 ReferenceClearingScope ScopeOf(TModule& module, TInstanceViewerLink* viewer) {

@@ -378,7 +378,7 @@ void TfrmFrame::BuildMenus() {
         {&miFilterSounds, "miFilterSounds", u"Sounds", 105},
         {&miFilterTriggers, "miFilterTriggers", u"Triggers", 106},
         {&miFilterWaypoints, "miFilterWaypoints", u"Waypoints", 107},
-        {&miFilterStartLocation, "miFilterStartLocation", u"Start Location", 13},
+        {&miFilterStartLocation, "miFilterStartLocation", u"Start Location", 108},
     };
     for (const FilterItem& f : filters) {
         *f.item = AddItem(this, miObjectFilters, f.name, f.caption, f.tag);

@@ -27,6 +27,7 @@
 #include "plat/sys/file.h"
 #include "services/dlgprogress.h"
 #include "services/fileservices.h"
+#include "services/shownpath.h"
 #include "services/krtoptions.h"
 #include "services/messageboxes.h"
 #include "services/messagequeue.h"
@@ -290,7 +291,7 @@ void TfrmFrame::OpenModule(const CExoString& path) {
         return;
     }
     if (held) {
-        const CExoString question = FormatTlkString(kStrRefFileHeld, file);
+        const CExoString question = FormatTlkString(kStrRefFileHeld, ShownPath(CExoString(file.c_str())));
         if (ShowMessageBoxHidePreview(this, ModuleText(question).c_str(), nullptr,
                                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES) {
             ReleaseModule();

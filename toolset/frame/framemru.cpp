@@ -6,6 +6,8 @@
 #include "frame/frame_internal.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/file.h"
+#include "services/fileservices.h"
+#include "services/shownpath.h"
 #include "services/krtoptions.h"
 
 using namespace plat::ui;
@@ -19,6 +21,13 @@ UString Replaced(UString text, const UString& from, const UString& to) {
     for (size_t at = text.find(from); at != UString::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
+}
+
+// The list keeps the program's form of each path, which is what opening reads; the entry shows
+// the host path.
+UString ShownEntry(const UString& entry) {
+    const CExoString path(plat::rtl::ToAnsi(entry).c_str());
+    return plat::rtl::ToUString(ModuleText(ShownPath(path)));
 }
 
 }  // namespace
@@ -45,7 +54,7 @@ void TfrmFrame::slMRUListChange(TObject*) {
         auto* item = new TMenuItem(this);
         item->SetName("MRU" + std::to_string(i));
         item->SetTag(-1);
-        item->SetCaption(u"&" + plat::rtl::ToUString(std::to_string(i + 1)) + u" " + Replaced(list[i], u"&", u"&&"));
+        item->SetCaption(u"&" + plat::rtl::ToUString(std::to_string(i + 1)) + u" " + Replaced(ShownEntry(list[i]), u"&", u"&&"));
         item->OnClick = [this](TObject* s) { miMRUFileClick(s); };
         miFile->Insert(kFirstRecentPosition + i, item);
     }
@@ -59,10 +68,11 @@ void TfrmFrame::slMRUListChange(TObject*) {
 void TfrmFrame::miMRUFileClick(TObject* sender) {
     auto* item = dynamic_cast<TMenuItem*>(sender);
     if (!item) return;
-    UString path = item->Caption();
-    const size_t space = path.find(u' ');
-    path = space == UString::npos ? UString() : path.substr(space + 1);
-    path = Replaced(path, u"&&", u"&");
+    // The caption shows the host form; the list holds the path to open.
+    const int index = miFile->IndexOf(item) - kFirstRecentPosition;
+    const plat::rtl::TStringList& list = *KRTOptions->RecentFiles;
+    if (index < 0 || index >= list.Count()) return;
+    const UString path = list[index];
     const bool saveEnabled = actSave->Enabled();
     actOpen->SetEnabled(false);
     actNew->SetEnabled(false);

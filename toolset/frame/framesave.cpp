@@ -13,6 +13,7 @@
 #include "plat/sys/directory.h"
 #include "plat/sys/file.h"
 #include "services/fileservices.h"
+#include "services/shownpath.h"
 #include "services/krtoptions.h"
 #include "services/messageboxes.h"
 #include "services/resrefrules.h"
@@ -76,7 +77,7 @@ bool TfrmFrame::BackupModuleFile(const CExoString& path) {
     const std::string target = plat::rtl::ChangeFileExt(ModuleText(path), ".BackupMod");
     for (;;) {
         if (CopyFileBlocks(path, CExoString(target.c_str()), true)) return true;
-        const CExoString text = FormatTlkString(kStrRefBackupFailed, target, ModuleText(path));
+        const CExoString text = FormatTlkString(kStrRefBackupFailed, ShownPath(CExoString(target.c_str())), ShownPath(path));
         const UString caption = plat::rtl::ToUString(ModuleText(GetTlkString(kStrRefErrorCaption)));
         const int answer = plat::ui::MessageBox(this, plat::rtl::ToUString(ModuleText(text)), caption,
                                                 MB_YESNOCANCEL | MB_ICONERROR);
@@ -134,7 +135,7 @@ bool TfrmFrame::SaveModule() {
         lockFailed = true;
     }
     if (lockFailed) {
-        FrameBox(this, FormatTlkString(kStrRefCannotLock, file), kStrRefErrorCaption, MB_OK | MB_ICONWARNING);
+        FrameBox(this, FormatTlkString(kStrRefCannotLock, ShownPath(CExoString(file.c_str()))), kStrRefErrorCaption, MB_OK | MB_ICONWARNING);
         LockStream.reset();
         return false;
     }
@@ -191,7 +192,7 @@ bool TfrmFrame::SaveModule() {
         relockFailed = true;
     }
     if (relockFailed) {
-        FrameBox(this, FormatTlkString(kStrRefCannotLock, file), kStrRefErrorCaption, MB_OK | MB_ICONWARNING);
+        FrameBox(this, FormatTlkString(kStrRefCannotLock, ShownPath(CExoString(file.c_str()))), kStrRefErrorCaption, MB_OK | MB_ICONWARNING);
         LockStream.reset();
     }
     return saved;

@@ -1,4 +1,5 @@
 #include "services/fileservices.h"
+#include "services/shownpath.h"
 
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
 #include "plat/sys/file.h"
+#include "plat/sys/paths.h"
 #include "plat/sys/paths.h"
 #include "plat/sys/sysinfo.h"
 #include "plat/ui/dialogs.h"
@@ -125,4 +127,10 @@ int32_t CountResourcesOfType(uint16_t type) {
     if (!g_pExoResMan) return 0;
     std::unique_ptr<CExoStringList> names(g_pExoResMan->GetResOfType(type));
     return names ? names->GetCount() : 0;
+}
+
+CExoString ShownPath(const CExoString& path) {
+    if (path.IsEmpty()) return path;
+    const std::string host = plat::sys::ToHost(path.Text());
+    return host.empty() ? path : CExoString(host.c_str());
 }

@@ -1,4 +1,5 @@
 #include "services/localize.h"
+#include "services/windowtitle.h"
 
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/actnlist.h"
@@ -27,7 +28,10 @@ void LocalizeControl(TControl* control, const LocalizationEntry* table) {
     if (control->Tag() == 0) control->SetTag(1);
     const LocalizationEntry& row = table[control->Tag()];
     control->Font().SetCharset(FontCharset);
-    if (HasCaption(row)) control->SetText(Tlk(row.CaptionStrRef));
+    if (HasCaption(row)) {
+        const UString text = Tlk(row.CaptionStrRef);
+        control->SetText(control->Is<TCustomForm>() ? WindowTitle(text) : text);
+    }
     if (HasHint(row)) control->SetHint(HintOf(row));
 }
 
@@ -50,6 +54,23 @@ void LocalizeAction(TAction* action, const LocalizationEntry* table) {
 }
 
 }  // namespace
+
+UString WindowTitle(const UString& caption) {
+    // A window's title shares its text with the command that opens it, but it is no command: no
+    // mnemonic and no ellipsis promising a dialog.
+    UString title;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&') title += caption[++i];
+            continue;
+        }
+        title += caption[i];
+    }
+    if (title.size() >= 3 && title.compare(title.size() - 3, 3, u"...") == 0) title.resize(title.size() - 3);
+    else if (!title.empty() && title.back() == u'\u2026') title.pop_back();
+    while (!title.empty() && title.back() == u' ') title.pop_back();
+    return title;
+}
 
 void LocalizeControls(TWinControl* root, const LocalizationEntry* table) {
     if (!root || !table) return;

@@ -125,6 +125,8 @@ void TToolButton::PaintTo(TBitmap& bitmap) {
         canvas.Font().SetColor(EnabledChain() ? clBtnText : clGrayText);
         canvas.Brush().Style = bsClear;
         UString text = DisplayCaption(caption_);
+        // Without an image above it the caption sits in the middle of the button.
+        if (!bar->Images()) y = (r.Bottom - canvas.TextHeight(text)) / 2 + (down_ ? 1 : 0);
         canvas.TextOut((r.Right - canvas.TextWidth(text)) / 2, y, text);
     }
 }
@@ -155,7 +157,20 @@ void TToolBar::SetWrapable(bool w) {
     RequestLayout();
 }
 
-int TToolBar::RowHeight() const { return buttonHeight_ + (showCaptions_ ? TextHeight(font_) : 0); }
+namespace {
+
+// A button's height: the bar's ButtonHeight, or what its caption (and image) need. The caption
+// goes below the image, if there is one; a bar without images needs no room for one, so a
+// button of captions only is one line of text with its margins.
+int ButtonHeightFor(const TToolBar& bar, const TFont& font) {
+    if (!bar.ShowCaptions()) return bar.ButtonHeight();
+    const int image = bar.Images() ? bar.Images()->Height() + 1 : 0;
+    return std::max(bar.ButtonHeight(), 3 + image + TextHeight(font) + 4);
+}
+
+}  // namespace
+
+int TToolBar::RowHeight() const { return ButtonHeightFor(*this, font_); }
 
 std::vector<std::pair<TToolButton*, TRect>> TToolBar::ButtonPlaces(int width) const {
     std::vector<std::pair<TToolButton*, TRect>> places;
@@ -168,7 +183,7 @@ std::vector<std::pair<TToolButton*, TRect>> TToolBar::ButtonPlaces(int width) co
         const bool separator = b->Style() == tbsSeparator || b->Style() == tbsDivider;
         int w = separator ? 8 : buttonWidth_;
         if (showCaptions_ && !separator) w = std::max(w, TextWidth(b->Font(), DisplayCaption(b->Caption())) + 8);
-        const int h = buttonHeight_ + (showCaptions_ ? TextHeight(b->Font()) : 0);
+        const int h = ButtonHeightFor(*this, b->Font());
         if (wrap && !rowStart && x + w > width) {
             x = 0;
             y += RowHeight();

@@ -133,7 +133,14 @@ void AttachView(TControl* control, QWidget* widget) {
 
 // ---- TControl ----
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {}
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+    // A font set after the caption (a title made bold, a bigger heading) shows at once, not only
+    // when something else changes; its size may change the control's natural size.
+    font_.OnChange = [this](TObject*) {
+        SyncView();
+        RequestLayout();
+    };
+}
 
 TControl::~TControl() {
     if (Application) Application->CancelPosted(this);

@@ -191,7 +191,7 @@ public:
         std::function<void(QMenu*, TMenuItem*)> build = [&](QMenu* into, TMenuItem* parent) {
             for (int i = 0; i < parent->Count(); ++i) {
                 TMenuItem* item = parent->Items(i);
-                if (!item->Visible()) continue;
+                if (!item->Visible() || MenuLineHidden(*item)) continue;
                 if (item->IsLine()) { into->addSeparator(); continue; }
                 if (item->Count() > 0) {
                     QMenu* sub = into->addMenu(ToQt(item->Caption()));

@@ -48,7 +48,12 @@ UString ShortCutToText(TShortCut s) {
 struct TMenuItem::ViewRef {
     QPointer<QAction> action;
     QPointer<QMenu> submenu;
+    bool hiddenLine = false;  // a line kept out of view: at either end of its menu or after another
+    static void TidyLines(TMenuItem& menu);
+    static void Place(TMenuItem& menu, TMenuItem& item);
 };
+
+bool MenuLineHidden(const TMenuItem& item) { return item.View()->hiddenLine; }
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), view_(std::make_unique<ViewRef>()) {}
 
@@ -142,6 +147,7 @@ void TMenuItem::Remove(TMenuItem* item) {
     items_.erase(it);
     item->parent_ = nullptr;
     if (view_->submenu && item->view_->action) view_->submenu->removeAction(item->view_->action);
+    ViewRef::TidyLines(*this);
 }
 
 void TMenuItem::Delete(int index) {
@@ -208,10 +214,11 @@ void TMenuItem::SyncView() {
     }
     QAction* a = v.action;
     QSignalBlocker block(a);
+    // A separator draws as a line only: a text would be drawn beside it as if it were an item.
     a->setSeparator(IsLine());
-    a->setText(ToQt(caption_));
+    a->setText(IsLine() ? QString() : ToQt(caption_));
     a->setEnabled(enabled_);
-    a->setVisible(visible_);
+    a->setVisible(visible_ && !v.hiddenLine);
     a->setCheckable(checked_ || autoCheck_ || radioItem_);
     a->setChecked(checked_);
     a->setStatusTip(ToQt(LongHint(hint_)));
@@ -223,12 +230,49 @@ void TMenuItem::SyncView() {
         a->setMenu(v.submenu);
         for (TMenuItem* child : items_) {
             child->SyncView();
-            if (child->view_->action && !v.submenu->actions().contains(child->view_->action))
-                v.submenu->addAction(child->view_->action);
+            ViewRef::Place(*this, *child);
         }
     }
-    if (parent_->view_->submenu && !parent_->view_->submenu->actions().contains(a))
-        parent_->view_->submenu->addAction(a);
+    ViewRef::Place(*parent_, *this);
+    ViewRef::TidyLines(*parent_);
+}
+
+void TMenuItem::ViewRef::Place(TMenuItem& menu, TMenuItem& item) {
+    QMenu* submenu = menu.view_->submenu;
+    QAction* action = item.view_->action;
+    if (!submenu || !action || submenu->actions().contains(action)) return;
+    // An item inserted among others (the recent files above Exit) goes where it stands in the
+    // menu, before the first later item already shown; at the end otherwise.
+    QAction* before = nullptr;
+    auto it = std::find(menu.items_.begin(), menu.items_.end(), &item);
+    if (it != menu.items_.end())
+        for (++it; it != menu.items_.end() && !before; ++it)
+            if ((*it)->view_->action && submenu->actions().contains((*it)->view_->action)) before = (*it)->view_->action;
+    submenu->insertAction(before, action);
+}
+
+void TMenuItem::ViewRef::TidyLines(TMenuItem& menu) {
+    // An optional group that is empty or hidden must not leave two lines in a row, nor a line at
+    // either end: a line shows only between two visible items.
+    TMenuItem* pending = nullptr;  // the line waiting for a visible item after it
+    bool itemBefore = false;
+    auto hide = [](TMenuItem* line, bool hidden) {
+        if (line->view_->hiddenLine == hidden) return;
+        line->view_->hiddenLine = hidden;
+        if (line->view_->action) line->view_->action->setVisible(line->visible_ && !hidden);
+    };
+    for (TMenuItem* item : menu.items_) {
+        if (item->IsLine()) {
+            if (pending || !itemBefore || !item->visible_) hide(item, true);
+            else pending = item;
+            continue;
+        }
+        if (!item->visible_) continue;
+        if (pending) hide(pending, false);
+        pending = nullptr;
+        itemBefore = true;
+    }
+    if (pending) hide(pending, true);
 }
 
 // ---- TMenu ----

@@ -147,4 +147,8 @@ struct LayoutEngine {
     static int ContentWidth(const TWinControl* container);
 };
 
+class TMenuItem;
+// True while a menu line is kept out of view: at either end of its menu or after another line.
+bool MenuLineHidden(const TMenuItem& item);
+
 }  // namespace plat::ui

@@ -90,7 +90,7 @@ TEST_F(SampleWindowsTest, TilePropertiesOverTheSampleTiles) {
 
 TEST_F(SampleWindowsTest, SwatchesOfTheSampleTables) {
     auto* dlg = new TdlgColorSelection(nullptr);
-    EXPECT_EQ(dlg->Caption(), u"Change Color...");
+    EXPECT_EQ(dlg->Caption(), u"Change Color");  // a window title carries no ellipsis
     dlg->SetMode(TdlgColorSelection::kMainLightColors);
     EXPECT_EQ(dlg->Panels[5]->Color(), 255 + 127 * 256);  // "Orange": 1.0, 0.5, 0.0
     EXPECT_EQ(dlg->Panels[5]->Hint(), u"255, 127, 0|");

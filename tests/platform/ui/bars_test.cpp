@@ -6,6 +6,7 @@
 #include "plat/ui/bars.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
+#include "plat/ui/imglist.h"
 
 namespace {
 
@@ -146,6 +147,30 @@ TEST_F(BarsTest, AWrapableToolBarPutsItsButtonsInRowsWithinItsWidth) {
             for (TToolButton* b : buttons) EXPECT_LE(b->Left() + b->Width(), bar->ClientWidth());
         }
     }
+    form->Free();
+}
+
+// A bar of captions only is one line of text high; with images the caption goes below the image.
+TEST_F(BarsTest, CaptionedButtonsAreAsHighAsWhatTheyShow) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(300);
+    auto* bar = New<TToolBar>(form, form, "tbCaptions");
+    bar->SetAlign(alTop);
+    bar->SetShowCaptions(true);
+    auto* button = New<TToolButton>(form, bar, "bOpen");
+    button->SetCaption(u"Open");
+    auto* images = new TImageList(form);
+    images->SetWidth(16);
+    images->SetHeight(16);
+    form->Show();
+    driver.ProcessMessages();
+    // The default font's line fits the default button height: no room for an image above it.
+    const int captionsOnly = button->Height();
+    EXPECT_EQ(captionsOnly, bar->ButtonHeight());
+    EXPECT_EQ(bar->Height(), captionsOnly + 4);
+    bar->SetImages(images);
+    driver.ProcessMessages();
+    EXPECT_GE(button->Height(), 3 + 17 + 10);  // the image, then a line of text below it
     form->Free();
 }
 

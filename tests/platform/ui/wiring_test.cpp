@@ -1,6 +1,7 @@
 // Real Qt input reaches the same entry points as the driver.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -15,6 +16,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/uitest.h"
 #include "plat/ui/extctrls.h"
+#include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
 #include "ui_internal.h"
 
@@ -284,3 +286,60 @@ TEST_F(WiringTest, ListRowsAreAsHighAsTheListReckons) {
 }
 
 }  // namespace
+
+// A font changed after the caption shows at once: a wizard's title made bold once its text is
+// set, with no other change after it, is drawn bold.
+TEST_F(WiringTest, AFontSetAfterTheCaptionReachesTheWidget) {
+    auto* form = new TForm(Application);
+    auto* title = New<TLabel>(form, form, "lTitle");
+    title->SetCaption(u"Choose the plot giver");
+    form->Show();
+    driver.ProcessMessages();
+    auto* label = qobject_cast<QLabel*>(WidgetOf(title));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->font().bold());
+    title->Font().SetStyle(fsBold);
+    driver.ProcessMessages();
+    EXPECT_TRUE(label->font().bold());
+    title->Font().SetSize(12);
+    EXPECT_EQ(label->font().pixelSize(), 16);
+    form->Free();
+}
+
+// A separator that is hidden, or whose group empties, never leaves two lines in a row; the
+// layer's items keep what the program set.
+TEST_F(WiringTest, AnEmptyMenuGroupLeavesOneLineAndNoneAtTheEnds) {
+    TPopupMenu popup(nullptr);
+    TMenuItem* root = popup.Items();
+    auto add = [&](const char16_t* caption) {
+        auto* item = new TMenuItem(&popup);
+        item->SetCaption(caption);
+        root->Add(item);
+        return item;
+    };
+    TMenuItem* top = add(u"-");
+    TMenuItem* first = add(u"First");
+    TMenuItem* a = add(u"-");
+    TMenuItem* optional = add(u"Optional");
+    TMenuItem* b = add(u"-");
+    TMenuItem* last = add(u"Last");
+    TMenuItem* bottom = add(u"-");
+    auto lines = [&] {
+        std::vector<bool> hidden;
+        for (TMenuItem* line : {top, a, b, bottom}) hidden.push_back(MenuLineHidden(*line));
+        return hidden;
+    };
+    EXPECT_EQ(lines(), (std::vector<bool>{true, false, false, true}));
+    optional->SetVisible(false);
+    EXPECT_EQ(lines(), (std::vector<bool>{true, false, true, true}));
+    first->SetVisible(false);  // the group above empties too: the line before "Last" is the first
+    EXPECT_EQ(lines(), (std::vector<bool>{true, true, true, true}));
+    first->SetVisible(true);
+    optional->SetVisible(true);
+    root->Remove(optional);
+    EXPECT_EQ(lines(), (std::vector<bool>{true, false, true, true}));
+    EXPECT_TRUE(a->Visible());  // what the program set stays
+    optional->Free();
+    (void)last;
+}
+

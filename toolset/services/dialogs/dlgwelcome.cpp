@@ -13,8 +13,10 @@ using plat::rtl::TObject;
 
 namespace {
 
+// The form is titled with the greeting, not the program's name, which the main window behind it
+// already shows.
 const LocalizationEntry kWelcomeTable[] = {
-    {0, 0, 0},         {5197, -1, -1},  {67, -1, -1},    {7791, -1, -1},  {67065, -1, -1}, {67060, -1, -1},
+    {0, 0, 0},         {5197, -1, -1},  {67, -1, -1},    {67065, -1, -1}, {67065, -1, -1}, {67060, -1, -1},
     {67061, -1, -1},   {67062, -1, -1}, {67064, -1, -1}, {67063, -1, -1}, {67059, -1, -1},
 };
 
