@@ -284,8 +284,27 @@ LinkSyncStruct* TDialogueList::CreateLink(SyncStruct* node, int32_t parent) {
   if (target < 0) return nullptr;
   auto link = std::make_unique<LinkSyncStruct>(std::make_unique<TDialogue>(*real->Dialogue), -1, -1,
                                                real->IsReply, target);
-  LinkSyncStruct* added = static_cast<LinkSyncStruct*>(AddChild(std::move(link)));
-  Reparent(added, parent);
+  const Siblings* top = ChildrenOf(-1);
+  if (parent == -1 || (top && !top->Ordered())) {
+    // Added at the top and moved under the parent: unordered top-level siblings get renumbered.
+    LinkSyncStruct* added = static_cast<LinkSyncStruct*>(AddChild(std::move(link)));
+    Reparent(added, parent);
+    return added;
+  }
+  // With the top level in order, adding there and moving away again leaves it as it was: the link
+  // goes straight under the parent, as the last shown child, without shifting the top level twice.
+  const Siblings* before = ChildrenOf(parent);
+  const bool ordered = !before || before->Ordered();
+  link->Parent = parent;
+  LinkSyncStruct* added = static_cast<LinkSyncStruct*>(Add(std::move(link)));
+  if (ordered) {
+    Siblings& siblings = *ChildrenOf(parent);
+    siblings.nodes.pop_back();
+    siblings.nodes.insert(siblings.nodes.begin(), added);
+    for (SyncStruct* sibling : siblings.nodes) ++sibling->Order;
+    siblings.dense = true;
+  }
+  Renumber(parent);
   return added;
 }
 
