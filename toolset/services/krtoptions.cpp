@@ -10,6 +10,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
 #include "plat/sys/file.h"
+#include "plat/sys/profile.h"
 #include "plat/sys/sysinfo.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/forms.h"
@@ -416,6 +417,8 @@ bool TKRTOptions::Load() {
         WarnSettingsFile(path);
         return false;
     }
+    // Some two hundred keys are read: the file is read once for all of them.
+    plat::sys::ProfileSession session(path.Text());
     TIniFile ini(path.Text());
     SettingsPass pass(*this, ini, true);
     RunSections(pass, this);
@@ -433,6 +436,8 @@ bool TKRTOptions::Save() {
         WarnSettingsFile(path);
         return false;
     }
+    // Every key is written: the file is stored once at the end, and only when a value changed.
+    plat::sys::ProfileSession session(path.Text());
     TIniFile ini(path.Text());
     SettingsPass pass(*this, ini, false);
     RunSections(pass, nullptr);
