@@ -348,7 +348,9 @@ void LanguageSection(SettingsPass& p) {
     p.Int("Language", "LanguageID", &O::LanguageID);
 }
 
-// Pins the process to processor n when n is below 32 and the process may run there.
+// Pins the user-interface thread (the one loading the settings) to processor n when n is below
+// 32 and the process may run there. Only that thread: the threads the graphics driver and the
+// sound mixer start later keep every processor, so that drawing an area is not squeezed onto one.
 void ApplyProcessorAffinity(int32_t value) {
     const uint32_t n = static_cast<uint32_t>(value);
     if (n >= 32) return;
@@ -356,7 +358,7 @@ void ApplyProcessorAffinity(int32_t value) {
     if (version.platformId != plat::sys::kPlatformWin32Nt || version.majorVersion < 4) return;
     uint64_t process = 0, system = 0;
     if (!plat::sys::GetProcessAffinityMask(process, system) || (process & (uint64_t{1} << n)) == 0) return;
-    plat::sys::SetProcessAffinityMask(uint64_t{1} << n);
+    plat::sys::SetThreadAffinityMask(uint64_t{1} << n);
 }
 
 // The settings file opens for reading and writing (a missing one is created).
