@@ -6,6 +6,22 @@ bool CompareOrder(const SyncStruct* a, const SyncStruct* b) { return a->Order < 
 
 TDialogueList::~TDialogueList() = default;
 
+TDialogueList::TDialogueList(TDialogueList&& other) noexcept { *this = std::move(other); }
+
+TDialogueList& TDialogueList::operator=(TDialogueList&& other) noexcept {
+  if (&other == this) return *this;
+  m_nodes = std::move(other.m_nodes);
+  m_indexOfPayload = std::move(other.m_indexOfPayload);
+  m_childrenOfParent = std::move(other.m_childrenOfParent);
+  m_linksToTarget = std::move(other.m_linksToTarget);
+  other.m_nodes.clear();
+  other.m_indexOfPayload.clear();
+  other.m_childrenOfParent.clear();
+  other.m_linksToTarget.clear();
+  for (const std::unique_ptr<SyncStruct>& node : m_nodes) node->m_ownerList = this;
+  return *this;
+}
+
 SyncStruct* TDialogueList::Get(int32_t index) const {
   if (index < 0 || index >= Count()) return nullptr;
   return m_nodes[static_cast<size_t>(index)].get();
@@ -16,7 +32,8 @@ SyncStruct* TDialogueList::Add(std::unique_ptr<SyncStruct> node) {
   const int32_t index = Count();
   SyncStruct* added = node.get();
   m_nodes.push_back(std::move(node));
-  m_indexOfNode[added] = index;
+  added->m_ownerList = this;
+  added->m_ownerIndex = index;
   m_indexOfPayload[added->Dialogue.get()] = index;
   FileChild(added);
   if (const LinkSyncStruct* link = added->AsLink()) m_linksToTarget[link->Target].push_back(index);
@@ -35,8 +52,7 @@ int32_t TDialogueList::IndexOf(const TDialogue* payload) const {
 
 int32_t TDialogueList::IndexOfNode(const SyncStruct* node) const {
   if (!node) return -1;
-  const auto found = m_indexOfNode.find(node);
-  return found == m_indexOfNode.end() ? -1 : found->second;
+  return node->m_ownerList == this ? node->m_ownerIndex : -1;
 }
 
 TDialogueList::Siblings& TDialogueList::FileChild(SyncStruct* node) {
