@@ -1,6 +1,6 @@
-// A full Build of a generated module of 2,000 blueprints and 50 areas with the unused and the
-// missing passes on (compile and spell check off), against the dependency collector alone
-// over the same blueprints and areas.
+// A full Build of generated modules of 200 blueprints and 5 areas and of 2,000 blueprints and 50
+// areas with the unused and the missing passes on (compile and spell check off), against the
+// dependency collector alone over the same blueprints and areas, run next to it at each size.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -19,9 +19,8 @@
 
 namespace {
 
-constexpr int kBlueprintCount = 2000;
-constexpr int kAreaCount = 50;
 constexpr int kPlacedPerArea = 10;
+constexpr int kBlueprintsPerArea = 40;
 
 void EnsureApplication() {
     static plat::ui::TApplication* application = [] {
@@ -43,14 +42,17 @@ struct GeneratedModule {
     TKRTOptions settings;
     TIFO info;
 
-    GeneratedModule() {
+    int blueprintCount;
+    int areaCount;
+
+    explicit GeneratedModule(int blueprints) : blueprintCount(blueprints), areaCount(blueprints / kBlueprintsPerArea) {
         EnsureApplication();
         KRTOptions = &settings;
         services = std::make_unique<krtest::BaseServices>(folder);
         const std::string work = folder.MakeSubfolder("work");
         services->AddFolderAlias("HD0", folder.MakeSubfolder("user"));
         services->AddResourceFolder("WORKTEMP", work);
-        for (int i = 0; i < kBlueprintCount; ++i) {
+        for (int i = 0; i < blueprintCount; ++i) {
             CResGFF gff;
             CResStruct top;
             gff.CreateFile(&top, "UTC ", "V3.2");
@@ -64,7 +66,7 @@ struct GeneratedModule {
         ifo.CreateFile(&top, "IFO ", "V3.2");
         ifo.SetResRef(&top, CResRef("vb_area0"), "Mod_Entry_Area");
         ifo.AddList(&areas, &top, "Mod_Area_list");
-        for (int a = 0; a < kAreaCount; ++a) {
+        for (int a = 0; a < areaCount; ++a) {
             ifo.AddListElement(&element, &areas, 6);
             ifo.SetResRef(&element, CResRef(Name("vb_area", a).c_str()), "Area_Name");
             CResGFF are;
@@ -81,7 +83,7 @@ struct GeneratedModule {
             git.AddList(&creatures, &gitTop, "Creature List");
             for (int p = 0; p < kPlacedPerArea; ++p) {
                 git.AddListElement(&placed, &creatures, 4);
-                git.SetResRef(&placed, CResRef(Name("vb_", (a * kPlacedPerArea + p) % kBlueprintCount).c_str()),
+                git.SetResRef(&placed, CResRef(Name("vb_", (a * kPlacedPerArea + p) % blueprintCount).c_str()),
                               "TemplateResRef");
             }
             git.WriteFile((work + "/" + Name("vb_area", a) + ".git").c_str());
@@ -93,15 +95,21 @@ struct GeneratedModule {
     }
 };
 
-GeneratedModule& Module() {
-    static GeneratedModule module;
-    return module;
+// The module of that many blueprints; the one made for another size is dropped first, so that
+// only one set of services stands at a time. The last is left to the end of the process: torn
+// down among the other statics at exit it would outlive the services it was built on.
+GeneratedModule& Module(const benchmark::State& state) {
+    static GeneratedModule* module = nullptr;
+    const int blueprints = static_cast<int>(state.range(0));
+    if (!module || module->blueprintCount != blueprints) {
+        delete module;
+        module = new GeneratedModule(blueprints);
+    }
+    return *module;
 }
 
-constexpr int kResources = kBlueprintCount + kAreaCount;
-
 void BM_BuildUnusedAndMissing(benchmark::State& state) {
-    GeneratedModule& module = Module();
+    GeneratedModule& module = Module(state);
     TdlgVerifyModule dialog(nullptr, false, &module.info);
     for (int i = 0; i < kVerifyBoxCount; ++i) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(true);
     dialog.xbAdvanced->SetChecked(false);
@@ -111,27 +119,30 @@ void BM_BuildUnusedAndMissing(benchmark::State& state) {
         dialog.actVerifyExecute(nullptr);
         benchmark::DoNotOptimize(dialog.lbResults->Items().Count());
     }
-    state.SetItemsProcessed(state.iterations() * kResources);
+    state.SetItemsProcessed(state.iterations() * (module.blueprintCount + module.areaCount));
 }
-BENCHMARK(BM_BuildUnusedAndMissing)->Unit(benchmark::kMillisecond);
 
 // The collector alone over the same blueprints and areas.
 void BM_CollectorAlone(benchmark::State& state) {
-    Module();
+    GeneratedModule& module = Module(state);
     for (auto _ : state) {
         plat::rtl::TStringList found;
         TMissingList missing;
         TKRObjectDependencies collector;
         collector.SetSorted(false);
         collector.SetOutputLists(&found, &missing);
-        for (int i = 0; i < kBlueprintCount; ++i) collector.AddBlueprint(CExoString(Name("vb_", i).c_str()), 2027);
-        for (int a = 0; a < kAreaCount; ++a) collector.AddArea(CResRef(Name("vb_area", a).c_str()), nullptr, nullptr);
+        for (int i = 0; i < module.blueprintCount; ++i) collector.AddBlueprint(CExoString(Name("vb_", i).c_str()), 2027);
+        for (int a = 0; a < module.areaCount; ++a) collector.AddArea(CResRef(Name("vb_area", a).c_str()), nullptr, nullptr);
         collector.SetOutputLists(nullptr, nullptr);
         benchmark::DoNotOptimize(missing.size());
         DeleteListItems(&missing);
     }
-    state.SetItemsProcessed(state.iterations() * kResources);
+    state.SetItemsProcessed(state.iterations() * (module.blueprintCount + module.areaCount));
 }
-BENCHMARK(BM_CollectorAlone)->Unit(benchmark::kMillisecond);
+// Each size's pair side by side, so one module serves both.
+BENCHMARK(BM_BuildUnusedAndMissing)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectorAlone)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildUnusedAndMissing)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CollectorAlone)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,16 +1,19 @@
-// The conversation tree frame over generated conversations of 20,000 lines, in lines per second:
-// filling the tree from a file object, building the file object back, and pasting the whole
-// conversation into a second frame (links re-pointed at the copies).
+// The conversation tree frame over generated conversations of 2,000 and 20,000 lines, in lines per
+// second: filling the tree from a file object, building the file object back, and pasting the
+// whole conversation into a second frame (links re-pointed at the copies); beside them the plain
+// GFF parse of the same file with a walk of its lists, the floor the fill is measured against.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "conversation/datafile.h"
 #include "conversation/dlgfile.h"
 #include "conversation/fraconversationtree.h"
 #include "exobase/exoresman.h"
+#include "exobase/resgff.h"
 #include "plat/ui/forms.h"
 #include "services/krtoptions.h"
 #include "support/dlgfixture.h"
@@ -20,7 +23,6 @@ namespace {
 
 using namespace plat::ui;
 
-constexpr uint32_t kNodes = 20000;
 
 void EnsureApplication() {
   static TApplication* application = [] {
@@ -66,25 +68,34 @@ struct Workspace {
   TfraConversationTree* other = nullptr;  // owned by the form
 };
 
-krtest::DlgLayout Generated(int64_t shape) { return shape == 0 ? krtest::BushLayout(kNodes) : krtest::ChainLayout(kNodes); }
+// Shape 0 is a bush of short branches with links, 1 a single chain.
+krtest::DlgLayout Generated(int64_t shape, int64_t nodes) {
+  const uint32_t count = static_cast<uint32_t>(nodes);
+  return shape == 0 ? krtest::BushLayout(count) : krtest::ChainLayout(count);
+}
+
+void Sizes(benchmark::internal::Benchmark* bench) {
+  for (int64_t shape : {0, 1})
+    for (int64_t nodes : {2000, 20000}) bench->Args({shape, nodes});
+}
 
 void BM_TreeFill(benchmark::State& state) {
-  Workspace space(Generated(state.range(0)));
+  Workspace space(Generated(state.range(0), state.range(1)));
   for (auto _ : state) benchmark::DoNotOptimize(space.frame->LoadFile(CExoString("bench"), nullptr));
   state.SetItemsProcessed(state.iterations() * space.Nodes());
 }
-BENCHMARK(BM_TreeFill)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeFill)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_TreeBuild(benchmark::State& state) {
-  Workspace space(Generated(state.range(0)));
+  Workspace space(Generated(state.range(0), state.range(1)));
   space.frame->LoadFile(CExoString("bench"), nullptr);
   for (auto _ : state) benchmark::DoNotOptimize(space.frame->BuildDataFile());
   state.SetItemsProcessed(state.iterations() * space.Nodes());
 }
-BENCHMARK(BM_TreeBuild)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeBuild)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_TreePasteAcross(benchmark::State& state) {
-  Workspace space(Generated(0));
+  Workspace space(Generated(0, state.range(0)));
   space.frame->LoadFile(CExoString("bench"), nullptr);
   TTreeNode* top = space.frame->RootNode()->getFirstChild();
   for (auto _ : state) {
@@ -94,6 +105,38 @@ void BM_TreePasteAcross(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * space.Nodes());
 }
-BENCHMARK(BM_TreePasteAcross)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreePasteAcross)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// The floor: the same file's bytes parsed as plain GFF, every line's text and references read.
+void BM_GffParseSameFile(benchmark::State& state) {
+  Workspace space(Generated(state.range(0), state.range(1)));
+  const std::vector<uint8_t> bytes = krtest::ReadHostFile(space.work + "/bench.dlg");
+  for (auto _ : state) {
+    krtest::GffFromBytes file(bytes.data(), bytes.size());
+    CResGFF& gff = file.Gff();
+    CResStruct top;
+    gff.GetTopLevelStruct(&top);
+    uint64_t sum = 0;
+    bool found;
+    for (const char* label : {"EntryList", "ReplyList"}) {
+      CResList list;
+      if (!gff.GetList(&list, &top, label)) continue;
+      for (uint32_t i = 0; i < gff.GetListCount(&list); ++i) {
+        CResStruct element;
+        if (!gff.GetListElement(&element, &list, i)) continue;
+        sum += gff.GetLocString(&element, "Text", found).GetStringCount();
+        CResList children;
+        if (!gff.GetList(&children, &element, label[0] == 'E' ? "RepliesList" : "EntriesList")) continue;
+        for (uint32_t j = 0; j < gff.GetListCount(&children); ++j) {
+          CResStruct reference;
+          if (gff.GetListElement(&reference, &children, j)) sum += gff.GetDword(&reference, "Index", found);
+        }
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * space.Nodes());
+}
+BENCHMARK(BM_GffParseSameFile)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

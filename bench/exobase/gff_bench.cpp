@@ -1,18 +1,22 @@
-// GFF throughput over a generated file of a few megabytes (nested structs and lists, every field
-// type), each benchmark reporting bytes per second so they stand side by side.
+// GFF throughput over generated files of about 0.4 and 4 megabytes (nested structs and lists,
+// every field type), each benchmark reporting bytes per second so they stand side by side. The
+// floors: memcpy of the same bytes for the read and walk, and writing the same bytes to a
+// temporary file and renaming it over the target for the build and write.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "exobase/resgff.h"
+#include "plat/sys/file.h"
 #include "support/gffbenchtree.h"
 #include "support/scratchfolder.h"
 
 namespace {
 
-constexpr uint32_t kElements = 12000;
 
 // Visits every field of every struct through its getter; a struct already on the path is not
 // entered again. Returns a checksum so the work is not optimised away.
@@ -75,21 +79,25 @@ class Walker {
   std::vector<uint32_t> m_path;
 };
 
-// The generated file's bytes, built once.
-const std::vector<uint8_t>& FileBytes() {
-  static const std::vector<uint8_t> bytes = [] {
+// The generated file's bytes for a number of top-level elements, built once.
+const std::vector<uint8_t>& FileBytes(uint32_t elements) {
+  static std::map<uint32_t, std::vector<uint8_t>> built;
+  auto found = built.find(elements);
+  if (found == built.end()) {
     krtest::ScratchFolder folder;
     krtest::BaseServices services(folder);
     CResGFF gff;
-    krtest::BuildGffBenchmarkTree(gff, kElements);
+    krtest::BuildGffBenchmarkTree(gff, elements);
     gff.WriteFile((folder.Path() + "\\bench.git").c_str());
-    return krtest::ReadHostFile(folder.HostPath() + "/bench.git");
-  }();
-  return bytes;
+    found = built.emplace(elements, krtest::ReadHostFile(folder.HostPath() + "/bench.git")).first;
+  }
+  return found->second;
 }
 
+uint32_t Elements(const benchmark::State& state) { return static_cast<uint32_t>(state.range(0)); }
+
 void BM_GffReadAndWalk(benchmark::State& state) {
-  const std::vector<uint8_t>& bytes = FileBytes();
+  const std::vector<uint8_t>& bytes = FileBytes(Elements(state));
   for (auto _ : state) {
     krtest::GffFromBytes file(bytes.data(), bytes.size());
     CResStruct top;
@@ -98,44 +106,44 @@ void BM_GffReadAndWalk(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_GffReadAndWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GffReadAndWalk)->Arg(1200)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 void BM_GffBuildAndWrite(benchmark::State& state) {
-  const std::vector<uint8_t>& bytes = FileBytes();
+  const std::vector<uint8_t>& bytes = FileBytes(Elements(state));
   krtest::ScratchFolder folder;
   krtest::BaseServices services(folder);
   const std::string path = folder.Path() + "\\bench.git";
   for (auto _ : state) {
     CResGFF gff;
-    krtest::BuildGffBenchmarkTree(gff, kElements);
+    krtest::BuildGffBenchmarkTree(gff, Elements(state));
     benchmark::DoNotOptimize(gff.WriteFile(path.c_str()));
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_GffBuildAndWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GffBuildAndWrite)->Arg(1200)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 // The two halves of BM_GffBuildAndWrite apart: the tree built in memory, then its write alone (the
 // build is done with the clock stopped).
 void BM_GffBuild(benchmark::State& state) {
-  const std::vector<uint8_t>& bytes = FileBytes();
+  const std::vector<uint8_t>& bytes = FileBytes(Elements(state));
   for (auto _ : state) {
     CResGFF gff;
-    krtest::BuildGffBenchmarkTree(gff, kElements);
+    krtest::BuildGffBenchmarkTree(gff, Elements(state));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_GffBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GffBuild)->Arg(1200)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 void BM_GffWrite(benchmark::State& state) {
-  const std::vector<uint8_t>& bytes = FileBytes();
+  const std::vector<uint8_t>& bytes = FileBytes(Elements(state));
   krtest::ScratchFolder folder;
   krtest::BaseServices services(folder);
   const std::string path = folder.Path() + "\\bench.git";
   for (auto _ : state) {
     state.PauseTiming();
     auto gff = std::make_unique<CResGFF>();
-    krtest::BuildGffBenchmarkTree(*gff, kElements);
+    krtest::BuildGffBenchmarkTree(*gff, Elements(state));
     state.ResumeTiming();
     benchmark::DoNotOptimize(gff->WriteFile(path.c_str()));
     state.PauseTiming();
@@ -144,10 +152,10 @@ void BM_GffWrite(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_GffWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GffWrite)->Arg(1200)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 void BM_MemcpyBaseline(benchmark::State& state) {
-  const std::vector<uint8_t>& bytes = FileBytes();
+  const std::vector<uint8_t>& bytes = FileBytes(Elements(state));
   std::vector<uint8_t> target(bytes.size());
   for (auto _ : state) {
     std::memcpy(target.data(), bytes.data(), bytes.size());
@@ -155,6 +163,33 @@ void BM_MemcpyBaseline(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
-BENCHMARK(BM_MemcpyBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemcpyBaseline)->Arg(1200)->Arg(12000)->Unit(benchmark::kMillisecond);
+
+// The floor of a build and write: the finished bytes written to a temporary file beside the
+// target through the same file layer, then renamed over it.
+void BM_WriteSameBytesAndRename(benchmark::State& state) {
+  const std::vector<uint8_t>& bytes = FileBytes(Elements(state));
+  krtest::ScratchFolder folder;
+  krtest::BaseServices services(folder);
+  const std::string temporary = folder.Path() + "\\bench.~git";
+  const std::string target = folder.HostPath() + "/bench.git";
+  for (auto _ : state) {
+    std::string hostTemporary;
+    {
+      const std::unique_ptr<plat::sys::File> file = plat::sys::File::Open(temporary, "wb");
+      if (!file) {
+        state.SkipWithError("cannot write");
+        break;
+      }
+      const plat::sys::WritePiece piece{bytes.data(), bytes.size()};
+      benchmark::DoNotOptimize(file->WriteGathered(&piece, 1));
+      file->Flush();
+      hostTemporary = file->HostPath();
+    }
+    if (std::rename(hostTemporary.c_str(), target.c_str()) != 0) state.SkipWithError("cannot rename");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+BENCHMARK(BM_WriteSameBytesAndRename)->Arg(1200)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

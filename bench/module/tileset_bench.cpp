@@ -1,9 +1,12 @@
 // Tile matching over a generated tileset of 600 tiles, per search, with a new neighbourhood
-// each call and with one repeated (answered from the last search); and reading a generated
-// tileset text of 6000 tiles in bytes per second beside copying the same bytes.
+// each call and with one repeated (answered from the last search); and reading generated tileset
+// texts of 600 and 6,000 tiles in bytes per second beside the floor for that read: splitting the
+// same text into lines and key/value pairs (and, lower still, copying its bytes).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <map>
+#include <string_view>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,9 +57,12 @@ struct Workspace {
     Workspace() : services(folder) {
         const std::string sets = folder.MakeSubfolder("sets");
         GeneratedTileSet("tmatch", 600).WriteInto(sets, "tmatch");
-        const krtest::TileSetText large = GeneratedTileSet("tlarge", 6000);
-        largeText = large.Text();
-        large.WriteInto(sets, "tlarge");
+        for (int tiles : {600, 6000}) {
+            const std::string name = "tload" + std::to_string(tiles);
+            const krtest::TileSetText large = GeneratedTileSet(name, tiles);
+            texts[tiles] = large.Text();
+            large.WriteInto(sets, name);
+        }
         services.AddResourceFolder("SETS", sets);
         matching.SetResRef(CResRef("tmatch"));
         matching.Load();
@@ -79,7 +85,7 @@ struct Workspace {
     krtest::BaseServices services;
     TTileSet matching;
     std::vector<TTileDescriptor> wanted;
-    std::string largeText;
+    std::map<int, std::string> texts;  // by tile count
 };
 
 Workspace& Shared() {
@@ -107,29 +113,59 @@ void BM_FindCandidatesRepeated(benchmark::State& state) {
 }
 BENCHMARK(BM_FindCandidatesRepeated);
 
-void BM_LoadLargeTileSet(benchmark::State& state) {
+void BM_LoadTileSet(benchmark::State& state) {
     Workspace& w = Shared();
+    const int tiles = static_cast<int>(state.range(0));
+    const CResRef name(("tload" + std::to_string(tiles)).c_str());
     for (auto _ : state) {
         TTileSet set;
-        set.SetResRef(CResRef("tlarge"));
+        set.SetResRef(name);
         // Drop the parsed text so that every round reads and parses the file again.
         if (set.GetRes() != nullptr) set.GetRes()->Dump();
-        if (!set.Load() || set.m_lTiles.size() != 6000) state.SkipWithError("load failed");
+        if (!set.Load() || set.m_lTiles.size() != static_cast<size_t>(tiles)) state.SkipWithError("load failed");
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.largeText.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.texts[tiles].size()));
 }
-BENCHMARK(BM_LoadLargeTileSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadTileSet)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
 
-void BM_CopyLargeTileSetBytes(benchmark::State& state) {
+// The floor of a load: the text cut into lines, each key line into its key and value.
+void BM_SplitTileSetLines(benchmark::State& state) {
     Workspace& w = Shared();
-    std::vector<char> copy(w.largeText.size());
+    const std::string& text = w.texts[static_cast<int>(state.range(0))];
     for (auto _ : state) {
-        std::memcpy(copy.data(), w.largeText.data(), w.largeText.size());
+        std::vector<std::pair<std::string_view, std::string_view>> pairs;
+        size_t sections = 0;
+        const std::string_view all(text);
+        size_t at = 0;
+        while (at < all.size()) {
+            size_t end = all.find_first_of("\r\n", at);
+            if (end == std::string_view::npos) end = all.size();
+            const std::string_view line = all.substr(at, end - at);
+            if (!line.empty() && line.front() == '[') {
+                ++sections;
+            } else if (const size_t equals = line.find('='); equals != std::string_view::npos) {
+                pairs.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+            }
+            at = end + 1;
+        }
+        benchmark::DoNotOptimize(pairs.data());
+        benchmark::DoNotOptimize(sections);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
+}
+BENCHMARK(BM_SplitTileSetLines)->Arg(600)->Arg(6000)->Unit(benchmark::kMillisecond);
+
+void BM_CopyTileSetBytes(benchmark::State& state) {
+    Workspace& w = Shared();
+    const std::string& text = w.texts[static_cast<int>(state.range(0))];
+    std::vector<char> copy(text.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), text.data(), text.size());
         benchmark::DoNotOptimize(copy.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(w.largeText.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
 }
-BENCHMARK(BM_CopyLargeTileSetBytes);
+BENCHMARK(BM_CopyTileSetBytes)->Arg(600)->Arg(6000);
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Replace all of a common word in a 5,000-line script (each replacement an
-// undo record), beside a plain substring scan of the same lines.
+// Replace all of a common word in scripts of 500 and 5,000 lines (each replacement an
+// undo record), beside a plain substring scan of the same lines: the floor, which replace
+// all should stay within five times of at both sizes.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,11 +11,9 @@
 
 namespace {
 
-constexpr int kLines = 5000;
-
-std::vector<std::u16string> ScriptLines() {
+std::vector<std::u16string> ScriptLines(size_t count) {
     std::vector<std::u16string> lines;
-    for (int i = 0; lines.size() < kLines; ++i) {
+    for (int i = 0; lines.size() < count; ++i) {
         const std::string n = std::to_string(i);
         const std::u16string k(n.begin(), n.end());
         lines.push_back(u"// step " + k + u" of the sample quest");
@@ -24,12 +23,12 @@ std::vector<std::u16string> ScriptLines() {
         lines.push_back(u"    if (GetIsObjectValid(oTarget)) SetLocalInt(oTarget, \"q\", nCount);");
         lines.push_back(u"}");
     }
-    lines.resize(kLines);
+    lines.resize(count);
     return lines;
 }
 
 void BM_ReplaceAllCommonWord(benchmark::State& state) {
-    const std::vector<std::u16string> lines = ScriptLines();
+    const std::vector<std::u16string> lines = ScriptLines(static_cast<size_t>(state.range(0)));
     std::u16string text;
     for (const auto& line : lines) text += line + u"\n";
     TSEditSyntaxHighlighterKRScript krscript;
@@ -45,10 +44,10 @@ void BM_ReplaceAllCommonWord(benchmark::State& state) {
     }
     state.counters["replacements/s"] = benchmark::Counter(static_cast<double>(replaced), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_ReplaceAllCommonWord)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllCommonWord)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 void BM_SubstringScan(benchmark::State& state) {
-    const std::vector<std::u16string> lines = ScriptLines();
+    const std::vector<std::u16string> lines = ScriptLines(static_cast<size_t>(state.range(0)));
     int64_t found = 0;
     for (auto _ : state) {
         for (const auto& line : lines)
@@ -58,6 +57,6 @@ void BM_SubstringScan(benchmark::State& state) {
     }
     state.counters["matches/s"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SubstringScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SubstringScan)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,6 +47,14 @@ std::vector<ParseCase> ParseCases() {
          {{"A", "x", "1"}, {"B", "y", {}}, {"A", "y", {}}}},
         {"an endless line without line end", "[A]\nk=" + std::string(5000, 'w'), true,
          {{"A", "k", std::string(253, 'w')}}},
+        {"keys of other case are other keys, repeats after them too", "[A]\nkey=1\nKEY=2\nKey=3\nkey=4\n[a]\nkey=5\n", true,
+         {{"A", "key", "1"}, {"A", "KEY", "2"}, {"A", "Key", "3"}, {"a", "key", "5"}, {"a", "KEY", {}}}},
+        {"a repeated section adds nothing to the first", "[A]\nx=1\n[B]\ny=2\n[A]\nz=3\n[B]\ny=4\n", true,
+         {{"A", "x", "1"}, {"A", "z", {}}, {"B", "y", "2"}}},
+        {"a header's ] found on a later line", "[A\n]\nx=1\n[B]\ny=2\n", false, {{"B", "y", {}}}},
+        {"text after the ] of a header", "[A] trailing\nx=1\n", true, {{"A", "x", "1"}, {"A] trailing", "x", {}}}},
+        {"an indented header", "  [A]\nx=1\n", true, {{"A", "x", "1"}}},
+        {"blanks around the key kept inside", "[A]\n\ta b = c \t\n", true, {{"A", "a b", "c"}, {"A", "a", {}}}},
     };
 }
 

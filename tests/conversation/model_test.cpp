@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversation/datafile.h"
+#include "conversation/dialoguelist.h"
 
 namespace {
 
@@ -125,6 +126,73 @@ TEST(ConversationLinks, ALinkToALinkIsALinkToTheRealNode) {
   EXPECT_EQ(three.file.GetEntry(0)->Order, 0);
   SyncStruct stranger;
   EXPECT_EQ(three.file.CreateLink(&stranger, 0), nullptr);
+}
+
+// A list of nodes (parent, order) put in as they are, orders unchecked, so that siblings may be
+// in order or not; with `ordered` every parent's children are then renumbered.
+std::unique_ptr<TDialogueList> ListOf(const std::vector<std::pair<int32_t, int32_t>>& nodes, bool ordered) {
+  auto list = std::make_unique<TDialogueList>();
+  for (const auto& [parent, order] : nodes) list->Add(std::make_unique<SyncStruct>(nullptr, parent, order, false));
+  if (ordered)
+    for (int32_t parent = -1; parent < 4; ++parent) list->Renumber(parent);
+  return list;
+}
+
+// Parent and order of every node, the children of every parent as shown, the links to each node.
+std::vector<int32_t> Shape(const TDialogueList& list) {
+  std::vector<int32_t> shape;
+  for (int32_t i = 0; i < list.Count(); ++i) {
+    shape.push_back(list.Get(i)->Parent);
+    shape.push_back(list.Get(i)->Order);
+    shape.push_back(list.GetLinksTo(list.Get(i), nullptr));
+  }
+  for (int32_t parent = -1; parent < 4; ++parent) {
+    std::vector<SyncStruct*> children;
+    shape.push_back(1000 + list.GetChildren(parent, &children));
+    for (const SyncStruct* child : children) shape.push_back(list.IndexOfNode(child));
+  }
+  return shape;
+}
+
+// A link is hung as adding it at the top level and moving it under its parent would hang it,
+// whether the top level and the parent's children are in order or not.
+TEST(ConversationLinks, ALinkHangsAsAddingItAtTheTopAndMovingItThereWould) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, int32_t>> nodes;
+    bool ordered;
+    int32_t target;
+    int32_t parent;
+  } const cases[] = {
+      {"both in order", {{-1, 0}, {-1, 1}, {0, 0}, {0, 1}, {1, 0}}, true, 2, 0},
+      {"top in order, parent not", {{-1, 0}, {-1, 1}, {0, 4}, {0, 4}, {0, -2}}, false, 0, 0},
+      {"top not in order", {{-1, 3}, {-1, 3}, {-1, 0}, {0, 0}, {0, 1}}, false, 3, 0},
+      {"top with gaps and ties", {{-1, 5}, {-1, 2}, {-1, 2}, {-1, 9}, {1, 0}}, false, 1, 1},
+      {"a parent without children", {{-1, 0}, {-1, 1}, {0, 0}}, true, 1, 3},
+      {"no top level", {{0, 0}, {0, 1}, {1, 0}}, true, 2, 1},
+      {"at the top itself", {{-1, 0}, {-1, 1}, {0, 0}}, true, 2, -1},
+      {"at the top, not in order", {{-1, 1}, {-1, 1}, {0, 0}}, false, 2, -1},
+  };
+  for (const Case& test : cases) {
+    std::unique_ptr<TDialogueList> made = ListOf(test.nodes, test.ordered);
+    std::unique_ptr<TDialogueList> moved = ListOf(test.nodes, test.ordered);
+    LinkSyncStruct* link = made->CreateLink(made->Get(test.target), test.parent);
+    ASSERT_NE(link, nullptr) << test.name;
+    EXPECT_EQ(link->Parent, test.parent) << test.name;
+    // What creating a link is defined as: a copy added at the top as the last shown, then moved.
+    auto copy = std::make_unique<LinkSyncStruct>(std::make_unique<TDialogue>(*moved->Get(test.target)->Dialogue), -1,
+                                                 -1, false, test.target);
+    SyncStruct* added = moved->AddChild(std::move(copy));
+    moved->Reparent(added, test.parent);
+    EXPECT_EQ(Shape(*made), Shape(*moved)) << test.name;
+    // Both go on alike: a second link and a move after it.
+    made->CreateLink(made->Get(0), test.parent < 0 ? 0 : test.parent);
+    auto second = std::make_unique<LinkSyncStruct>(std::make_unique<TDialogue>(*moved->Get(0)->Dialogue), -1, -1, false, 0);
+    moved->Reparent(moved->AddChild(std::move(second)), test.parent < 0 ? 0 : test.parent);
+    made->Reparent(made->Get(1), 2);
+    moved->Reparent(moved->Get(1), 2);
+    EXPECT_EQ(Shape(*made), Shape(*moved)) << test.name;
+  }
 }
 
 TEST(ConversationLinks, TextOfARealNodeReachesItsLinksAndALinksTextOnlyTheLink) {

@@ -1,11 +1,13 @@
 // The settings object: the complete file of a first start, the load rules,
 // what saving keeps and writes, the open-failure warning and the affinity.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "plat/rtl/strings.h"
 #include "plat/rtl/sysutils.h"
@@ -145,10 +147,17 @@ TEST_F(KRTOptionsTest, FirstStartWritesTheCompleteFileAndASecondLoadChangesNothi
     EXPECT_EQ(options.Provider3D, "Miles Fast 2D Positional Audio");
     EXPECT_EQ(options.CustomColors->Count(), 16);
 
+    // Nothing changed: the file is not written again (the same file, not a copy in its place).
+    const auto inode = [this] {
+        struct stat st {};
+        return stat(settings.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+    };
+    const ino_t before = inode();
     TKRTOptions again;
     ASSERT_TRUE(again.Load());
     ASSERT_TRUE(again.Save());
     EXPECT_EQ(ReadText(settings), first);
+    EXPECT_EQ(inode(), before);
     EXPECT_EQ(again.FontName, "Courier New");
     EXPECT_FLOAT_EQ(again.Bias2D3D, 1.25f);
 }
@@ -355,6 +364,14 @@ TEST_F(KRTOptionsTest, ProcessorAffinityAppliesOnlyAValidProcessorOfTheProcess) 
     };
     if (highest < 32) {
         EXPECT_EQ(loadWith(std::to_string(highest)), uint64_t{1} << highest);
+        // Only the loading (user-interface) thread: a thread started afterwards, as the graphics
+        // driver's and the mixer's are, keeps every processor of the process.
+        uint64_t started = 0;
+        std::thread([&started] {
+            uint64_t system = 0;
+            plat::sys::GetProcessAffinityMask(started, system);
+        }).join();
+        EXPECT_EQ(started, affinity);
     }
     EXPECT_EQ(loadWith("-1"), affinity);
     EXPECT_EQ(loadWith("32"), affinity);

@@ -1,6 +1,7 @@
 #include "build/resini.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -18,76 +19,95 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-CExoString ToExoString(std::string_view text) { return CExoString(text.data(), static_cast<int>(text.size())); }
+}  // namespace
 
-// The lines of a text: runs of CR and LF separate them, so no line is empty.
-std::vector<std::string_view> SplitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
+// One pass over the lines (runs of CR and LF separate them, so no line is empty). A line whose
+// first non-blank character is "[" ends the section before it; it opens one when a "]" follows
+// anywhere later in the text, the name running to that "]". Lines outside any section are
+// ignored; inside one each must hold "=".
+bool CResINIText::Parse(const char* data, size_t size) {
+    Clear();
+    if (data == nullptr) return false;
+    const size_t length = strnlen(data, size);
+    m_text.assign(data, data + length);
+    const std::string_view text(m_text.data(), m_text.size());
+    bool inSection = false;
+    // From here on the text holds no "]" (found once, so that many such headers stay cheap).
+    size_t noCloseFrom = std::string_view::npos;
     size_t position = 0;
     while (position < text.size()) {
         while (position < text.size() && IsLineEnd(text[position])) ++position;
         if (position == text.size()) break;
         size_t end = position;
         while (end < text.size() && !IsLineEnd(text[end])) ++end;
-        lines.push_back(text.substr(position, end - position));
+        const std::string_view line = text.substr(position, end - position);
+        const size_t lineStart = position;
         position = end;
-    }
-    return lines;
-}
-
-bool StartsWithBracket(std::string_view line) {
-    std::string_view trimmed = TrimBlanks(line);
-    return !trimmed.empty() && trimmed.front() == '[';
-}
-
-}  // namespace
-
-bool ParseIniText(const char* data, size_t size, std::vector<CResINISection>& sections) {
-    sections.clear();
-    if (data == nullptr) return false;
-    const std::string_view text(data, strnlen(data, size));
-    const std::vector<std::string_view> lines = SplitLines(text);
-    for (size_t index = 0; index < lines.size(); ++index) {
-        const std::string_view line = lines[index];
-        if (!StartsWithBracket(line)) continue;
-        // The section name runs to the first "]" after the "[", wherever it is; a "[" with no
-        // "]" after it anywhere in the text is no header.
-        const size_t open = static_cast<size_t>(line.data() - text.data()) + line.find('[');
-        const size_t close = text.find(']', open + 1);
-        if (close == std::string_view::npos) continue;
-        CResINISection section;
-        section.Name = ToExoString(text.substr(open + 1, close - open - 1));
-        size_t counted = 0;
-        for (size_t next = index + 1; next < lines.size() && !StartsWithBracket(lines[next]); ++next) {
-            ++counted;
-            const std::string_view cut = lines[next].substr(0, kMaxLineLength);
-            const size_t equals = cut.find('=');
-            if (equals == std::string_view::npos) continue;
-            section.Entries.push_back({ToExoString(TrimBlanks(cut.substr(0, equals))),
-                                       ToExoString(TrimBlanks(cut.substr(equals + 1)))});
+        size_t first = 0;
+        while (first < line.size() && IsBlank(line[first])) ++first;
+        if (first < line.size() && line[first] == '[') {
+            inSection = false;
+            const size_t open = lineStart + first;
+            const size_t close = open + 1 >= noCloseFrom ? std::string_view::npos : text.find(']', open + 1);
+            if (close == std::string_view::npos) {
+                noCloseFrom = std::min(noCloseFrom, open + 1);
+                continue;
+            }
+            inSection = true;
+            CResINISection section;
+            section.Name = text.substr(open + 1, close - open - 1);
+            section.FirstEntry = static_cast<uint32_t>(m_entries.size());
+            m_sections.push_back(section);
+            continue;
         }
-        if (section.Entries.size() != counted) {
-            sections.clear();
+        if (!inSection) continue;
+        const std::string_view cut = line.substr(0, kMaxLineLength);
+        const size_t equals = cut.find('=');
+        if (equals == std::string_view::npos) {
+            Clear();
             return false;
         }
-        sections.push_back(std::move(section));
+        m_entries.push_back({TrimBlanks(cut.substr(0, equals)), TrimBlanks(cut.substr(equals + 1))});
+        ++m_sections.back().EntryCount;
     }
+    m_index.reserve(m_sections.size());
+    for (size_t i = 0; i < m_sections.size(); ++i) m_index.emplace(m_sections[i].Name, static_cast<uint32_t>(i));
+    static std::atomic<uint64_t> parses{0};
+    m_generation = ++parses;
     return true;
 }
 
-void IndexIniSections(const std::vector<CResINISection>& sections, CResINISectionIndex& index) {
-    index.clear();
-    for (size_t i = 0; i < sections.size(); ++i)
-        index.emplace(std::string_view(sections[i].Name.Text()), static_cast<uint32_t>(i));
+void CResINIText::Clear() {
+    m_generation = 0;
+    m_index.clear();
+    m_sections.clear();
+    m_entries.clear();
+    m_text.clear();
 }
 
-const CExoString* FindIniValue(const std::vector<CResINISection>& sections, const CResINISectionIndex& index,
-                               const char* section, const char* key) {
-    const auto found = index.find(std::string_view(section != nullptr ? section : ""));
-    if (found == index.end()) return nullptr;
-    const CExoString keyName(key);
-    for (const CResINIEntry& entry : sections[found->second].Entries)
-        if (entry.Key == keyName) return &entry.Value;
+const std::string_view* CResINIText::Find(std::string_view section, std::string_view key) const {
+    // Readers ask for key after key of one section (a tile's thirty): the section last found on
+    // this thread is tried before the index.
+    // The cache holds no view: the name compared is this parse's own.
+    thread_local struct {
+        uint64_t generation = 0;
+        uint32_t index = 0;
+    } last;
+    uint32_t index;
+    if (m_generation != 0 && last.generation == m_generation && last.index < m_sections.size() &&
+        m_sections[last.index].Name == section) {
+        index = last.index;
+    } else {
+        const auto found = m_index.find(section);
+        if (found == m_index.end()) return nullptr;
+        index = found->second;
+        last.generation = m_generation;
+        last.index = index;
+    }
+    const CResINISection& owner = m_sections[index];
+    const CResINIEntry* entry = m_entries.data() + owner.FirstEntry;
+    for (const CResINIEntry* last = entry + owner.EntryCount; entry != last; ++entry)
+        if (entry->Key == key) return &entry->Value;
     return nullptr;
 }
 
@@ -96,8 +116,7 @@ CResINI::~CResINI() { BeforeFree(); }
 bool CResINI::BeforeFree() {
     m_bParsed = false;
     m_nParseSize = 0;
-    m_lSectionIndex.clear();
-    m_pSections.clear();
+    m_pSections.Clear();
     m_nSectionCount = 0;
     return true;
 }
@@ -106,19 +125,18 @@ bool CResINI::AfterRead() {
     if (GetData() == nullptr) return false;
     if (m_bParsed) return true;
     m_nParseSize = GetSize();
-    if (!ParseIniText(static_cast<const char*>(GetData()), m_nParseSize, m_pSections)) {
+    if (!m_pSections.Parse(static_cast<const char*>(GetData()), m_nParseSize)) {
         BeforeFree();
         return false;
     }
-    m_nSectionCount = static_cast<uint32_t>(m_pSections.size());
-    IndexIniSections(m_pSections, m_lSectionIndex);
+    m_nSectionCount = static_cast<uint32_t>(m_pSections.Sections().size());
     m_bParsed = true;
     return true;
 }
 
 CExoString CResINI::GetStringValue(const CExoString& section, const CExoString& key, const CExoString& def) const {
-    const CExoString* value = FindIniValue(m_pSections, m_lSectionIndex, section.Text(), key.Text());
-    return value != nullptr ? *value : def;
+    const std::string_view* value = m_pSections.Find(section.Text(), key.Text());
+    return value != nullptr ? CExoString(value->data(), static_cast<int>(value->size())) : def;
 }
 
 int CResINI::GetIntValue(const CExoString& section, const CExoString& key, int def) const {
@@ -144,29 +162,22 @@ CResSET::~CResSET() { BeforeFree(); }
 bool CResSET::BeforeFree() {
     m_bParsed = false;
     m_nParseSize = 0;
-    m_lSectionIndex.clear();
-    m_pSections.clear();
+    m_pSections.Clear();
     m_nSectionCount = 0;
-    m_pCopy.clear();
-    m_pCopy.shrink_to_fit();
     return true;
 }
 
 bool CResSET::AfterRead() {
     if (GetData() == nullptr) return false;
     if (m_bParsed) return true;
-    const char* data = static_cast<const char*>(GetData());
-    m_pCopy.assign(data, data + GetSize());
-    m_pCopy.push_back('\0');
     m_nParseSize = GetSize();
-    if (!ParseIniText(m_pCopy.data(), m_nParseSize, m_pSections)) {
+    if (!m_pSections.Parse(static_cast<const char*>(GetData()), m_nParseSize)) {
         BeforeFree();
         return false;
     }
-    m_nSectionCount = static_cast<uint32_t>(m_pSections.size());
-    IndexIniSections(m_pSections, m_lSectionIndex);
-    const CExoString* type = FindIniValue(m_pSections, m_lSectionIndex, "GENERAL", "Type");
-    const CExoString* version = FindIniValue(m_pSections, m_lSectionIndex, "GENERAL", "Version");
+    m_nSectionCount = static_cast<uint32_t>(m_pSections.Sections().size());
+    const std::string_view* type = m_pSections.Find("GENERAL", "Type");
+    const std::string_view* version = m_pSections.Find("GENERAL", "Version");
     if (type == nullptr || version == nullptr || *type != "SET" || *version != "V1.0") {
         BeforeFree();
         return false;
@@ -177,9 +188,9 @@ bool CResSET::AfterRead() {
 
 void CResSET::GetValue(const char* section, const char* key, char (&out)[kValueBufferSize]) const {
     out[0] = '\0';
-    const CExoString* value = FindIniValue(m_pSections, m_lSectionIndex, section, key);
+    const std::string_view* value = m_pSections.Find(section != nullptr ? section : "", key != nullptr ? key : "");
     if (value == nullptr) return;
-    const size_t length = std::min<size_t>(static_cast<size_t>(value->GetLength()), kValueBufferSize - 1);
-    std::memcpy(out, value->Text(), length);
+    const size_t length = std::min<size_t>(value->size(), kValueBufferSize - 1);
+    std::memcpy(out, value->data(), length);
     out[length] = '\0';
 }

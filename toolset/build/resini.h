@@ -13,25 +13,38 @@
 #include "exobase/exostring.h"
 #include "exobase/res.h"
 
+// Views into the text a CResINIText holds.
 struct CResINIEntry {
-    CExoString Key;
-    CExoString Value;
+    std::string_view Key;
+    std::string_view Value;
 };
 
 struct CResINISection {
-    CExoString Name;
-    std::vector<CResINIEntry> Entries;
+    std::string_view Name;
+    uint32_t FirstEntry = 0;  // into CResINIText::Entries
+    uint32_t EntryCount = 0;
 };
 
-// The sections of a text, or false when a section holds a line without "=".
-// A NUL byte ends the text. Lines are cut at 255 characters.
-bool ParseIniText(const char* data, size_t size, std::vector<CResINISection>& sections);
-// Section name -> index of the first section of that name. The views point into the names.
-using CResINISectionIndex = std::unordered_map<std::string_view, uint32_t>;
-void IndexIniSections(const std::vector<CResINISection>& sections, CResINISectionIndex& index);
-// The value of the first matching section and key, or null.
-const CExoString* FindIniValue(const std::vector<CResINISection>& sections, const CResINISectionIndex& index,
-                               const char* section, const char* key);
+// A parsed text: its own copy of the bytes, and sections and entries pointing into it, so that a
+// large text costs two arrays rather than two strings an entry.
+class CResINIText {
+public:
+    // False, holding nothing, when a section holds a line without "=". A NUL byte ends the text.
+    // Lines are cut at 255 characters.
+    bool Parse(const char* data, size_t size);
+    void Clear();
+    // The value of the first matching section and key (exact names), or null.
+    const std::string_view* Find(std::string_view section, std::string_view key) const;
+    const std::vector<CResINISection>& Sections() const { return m_sections; }
+
+private:
+    std::vector<char> m_text;
+    uint64_t m_generation = 0;  // new at every parse; names the parse in the look-up cache
+    std::vector<CResINISection> m_sections;
+    std::vector<CResINIEntry> m_entries;
+    // Section name -> index of the first section of that name.
+    std::unordered_map<std::string_view, uint32_t> m_index;
+};
 
 class CResINI : public CRes {
 public:
@@ -50,9 +63,8 @@ public:
 
     bool m_bParsed = false;
     uint32_t m_nParseSize = 0;
-    std::vector<CResINISection> m_pSections;
+    CResINIText m_pSections;
     uint32_t m_nSectionCount = 0;
-    CResINISectionIndex m_lSectionIndex;
 };
 
 class CResSET : public CRes {
@@ -72,8 +84,6 @@ public:
 
     bool m_bParsed = false;
     uint32_t m_nParseSize = 0;
-    std::vector<CResINISection> m_pSections;
+    CResINIText m_pSections;
     uint32_t m_nSectionCount = 0;
-    CResINISectionIndex m_lSectionIndex;
-    std::vector<char> m_pCopy;  // the data and a terminating 0; the parse runs on it
 };

@@ -386,7 +386,13 @@ void TdlgVerifyModule::Post(const CExoString& text) {
 bool TdlgVerifyModule::IsCancelled() const { return progress ? progress->Cancelled : cancelled; }
 
 bool TdlgVerifyModule::Pump() {
-    if (Application) Application->ProcessMessages();
+    // A Cancel click or a repaint waits at most a frame; the callers pump every few names.
+    constexpr auto kFrame = std::chrono::milliseconds(16);
+    const auto now = std::chrono::steady_clock::now();
+    if (Application && now - lastPump >= kFrame) {
+        Application->ProcessMessages();
+        lastPump = std::chrono::steady_clock::now();
+    }
     if (OnPump) OnPump(*this);
     return IsCancelled();
 }

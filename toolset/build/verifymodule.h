@@ -6,6 +6,7 @@
 // exported to a text file. The calls up into the main window go through g_pBuildHost.
 #pragma once
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -203,8 +204,10 @@ private:
     void AddLine(const CExoString& text, std::unique_ptr<VerifyReport> record, bool repaint);
     void ClearResults();
     void Post(const CExoString& text);
-    // Pumps the message queue; true when the Build was cancelled.
+    // Pumps the message queue (at most once a frame: painting the progress costs more than the
+    // checks between two calls); true when the Build was cancelled.
     bool Pump();
+    std::chrono::steady_clock::time_point lastPump{};
     bool IsCancelled() const;
     void SetStatus(uint32_t strRef);
     void SetTask(const CExoString& text);

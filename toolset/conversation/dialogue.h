@@ -11,6 +11,7 @@
 namespace plat::ui { class TTreeNode; }
 
 class LinkSyncStruct;
+class TDialogueList;
 class TTreeLink;
 
 // The payload of a line. `Active` belongs to the connection from the parent and is kept with the
@@ -62,6 +63,13 @@ class SyncStruct {
   int32_t Order = -1;
   int32_t Parent = -1;
   bool IsReply = false;
+
+ private:
+  friend class TDialogueList;
+  // The list that owns the node and its index there, kept by that list (never copied), so that
+  // finding a node's index costs no look-up.
+  const TDialogueList* m_ownerList = nullptr;
+  int32_t m_ownerIndex = -1;
 };
 
 // A further place of a line: continues at `Target`, a node of the same list that is no link. Of

@@ -6,6 +6,22 @@ bool CompareOrder(const SyncStruct* a, const SyncStruct* b) { return a->Order < 
 
 TDialogueList::~TDialogueList() = default;
 
+TDialogueList::TDialogueList(TDialogueList&& other) noexcept { *this = std::move(other); }
+
+TDialogueList& TDialogueList::operator=(TDialogueList&& other) noexcept {
+  if (&other == this) return *this;
+  m_nodes = std::move(other.m_nodes);
+  m_indexOfPayload = std::move(other.m_indexOfPayload);
+  m_childrenOfParent = std::move(other.m_childrenOfParent);
+  m_linksToTarget = std::move(other.m_linksToTarget);
+  other.m_nodes.clear();
+  other.m_indexOfPayload.clear();
+  other.m_childrenOfParent.clear();
+  other.m_linksToTarget.clear();
+  for (const std::unique_ptr<SyncStruct>& node : m_nodes) node->m_ownerList = this;
+  return *this;
+}
+
 SyncStruct* TDialogueList::Get(int32_t index) const {
   if (index < 0 || index >= Count()) return nullptr;
   return m_nodes[static_cast<size_t>(index)].get();
@@ -16,7 +32,8 @@ SyncStruct* TDialogueList::Add(std::unique_ptr<SyncStruct> node) {
   const int32_t index = Count();
   SyncStruct* added = node.get();
   m_nodes.push_back(std::move(node));
-  m_indexOfNode[added] = index;
+  added->m_ownerList = this;
+  added->m_ownerIndex = index;
   m_indexOfPayload[added->Dialogue.get()] = index;
   FileChild(added);
   if (const LinkSyncStruct* link = added->AsLink()) m_linksToTarget[link->Target].push_back(index);
@@ -35,8 +52,7 @@ int32_t TDialogueList::IndexOf(const TDialogue* payload) const {
 
 int32_t TDialogueList::IndexOfNode(const SyncStruct* node) const {
   if (!node) return -1;
-  const auto found = m_indexOfNode.find(node);
-  return found == m_indexOfNode.end() ? -1 : found->second;
+  return node->m_ownerList == this ? node->m_ownerIndex : -1;
 }
 
 TDialogueList::Siblings& TDialogueList::FileChild(SyncStruct* node) {
@@ -284,8 +300,27 @@ LinkSyncStruct* TDialogueList::CreateLink(SyncStruct* node, int32_t parent) {
   if (target < 0) return nullptr;
   auto link = std::make_unique<LinkSyncStruct>(std::make_unique<TDialogue>(*real->Dialogue), -1, -1,
                                                real->IsReply, target);
-  LinkSyncStruct* added = static_cast<LinkSyncStruct*>(AddChild(std::move(link)));
-  Reparent(added, parent);
+  const Siblings* top = ChildrenOf(-1);
+  if (parent == -1 || (top && !top->Ordered())) {
+    // Added at the top and moved under the parent: unordered top-level siblings get renumbered.
+    LinkSyncStruct* added = static_cast<LinkSyncStruct*>(AddChild(std::move(link)));
+    Reparent(added, parent);
+    return added;
+  }
+  // With the top level in order, adding there and moving away again leaves it as it was: the link
+  // goes straight under the parent, as the last shown child, without shifting the top level twice.
+  const Siblings* before = ChildrenOf(parent);
+  const bool ordered = !before || before->Ordered();
+  link->Parent = parent;
+  LinkSyncStruct* added = static_cast<LinkSyncStruct*>(Add(std::move(link)));
+  if (ordered) {
+    Siblings& siblings = *ChildrenOf(parent);
+    siblings.nodes.pop_back();
+    siblings.nodes.insert(siblings.nodes.begin(), added);
+    for (SyncStruct* sibling : siblings.nodes) ++sibling->Order;
+    siblings.dense = true;
+  }
+  Renumber(parent);
   return added;
 }
 

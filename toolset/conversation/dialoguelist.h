@@ -17,8 +17,9 @@ class TDialogueList {
   ~TDialogueList();
   TDialogueList(const TDialogueList&) = delete;
   TDialogueList& operator=(const TDialogueList&) = delete;
-  TDialogueList(TDialogueList&&) = default;
-  TDialogueList& operator=(TDialogueList&&) = default;
+  // The nodes move with their list and are told so.
+  TDialogueList(TDialogueList&& other) noexcept;
+  TDialogueList& operator=(TDialogueList&& other) noexcept;
 
   int32_t Count() const { return static_cast<int32_t>(m_nodes.size()); }
   // Null when the index is out of range.
@@ -81,7 +82,6 @@ class TDialogueList {
 
   std::vector<std::unique_ptr<SyncStruct>> m_nodes;
   // Lookups kept beside the nodes so that long conversations are not walked once per operation.
-  std::unordered_map<const SyncStruct*, int32_t> m_indexOfNode;
   std::unordered_map<const TDialogue*, int32_t> m_indexOfPayload;
   std::unordered_map<int32_t, Siblings> m_childrenOfParent;
   std::unordered_map<int32_t, std::vector<int32_t>> m_linksToTarget;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "plat/sys/codepage.h"
 #include "plat/ui/dialogs.h"
@@ -381,9 +382,9 @@ int32_t TTileSet::ReadCount(const char* section, const char* key, int32_t def, c
     // sections of that beginning; codes are 16-bit.
     int32_t limit = 0;
     if (const CResSET* res = GetRes()) {
-        const size_t prefixLength = std::strlen(prefix);
-        for (const CResINISection& candidate : res->m_pSections)
-            if (std::strncmp(candidate.Name.Text(), prefix, prefixLength) == 0) ++limit;
+        const std::string_view start(prefix);
+        for (const CResINISection& candidate : res->m_pSections.Sections())
+            if (candidate.Name.substr(0, start.size()) == start) ++limit;
     }
     if (limit > std::numeric_limits<int16_t>::max()) limit = std::numeric_limits<int16_t>::max();
     if (count >= 0 && count <= limit) return count;

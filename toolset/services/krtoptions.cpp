@@ -10,6 +10,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
 #include "plat/sys/file.h"
+#include "plat/sys/profile.h"
 #include "plat/sys/sysinfo.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/forms.h"
@@ -347,7 +348,9 @@ void LanguageSection(SettingsPass& p) {
     p.Int("Language", "LanguageID", &O::LanguageID);
 }
 
-// Pins the process to processor n when n is below 32 and the process may run there.
+// Pins the user-interface thread (the one loading the settings) to processor n when n is below
+// 32 and the process may run there. Only that thread: the threads the graphics driver and the
+// sound mixer start later keep every processor, so that drawing an area is not squeezed onto one.
 void ApplyProcessorAffinity(int32_t value) {
     const uint32_t n = static_cast<uint32_t>(value);
     if (n >= 32) return;
@@ -355,7 +358,7 @@ void ApplyProcessorAffinity(int32_t value) {
     if (version.platformId != plat::sys::kPlatformWin32Nt || version.majorVersion < 4) return;
     uint64_t process = 0, system = 0;
     if (!plat::sys::GetProcessAffinityMask(process, system) || (process & (uint64_t{1} << n)) == 0) return;
-    plat::sys::SetProcessAffinityMask(uint64_t{1} << n);
+    plat::sys::SetThreadAffinityMask(uint64_t{1} << n);
 }
 
 // The settings file opens for reading and writing (a missing one is created).
@@ -416,6 +419,8 @@ bool TKRTOptions::Load() {
         WarnSettingsFile(path);
         return false;
     }
+    // Some two hundred keys are read: the file is read once for all of them.
+    plat::sys::ProfileSession session(path.Text());
     TIniFile ini(path.Text());
     SettingsPass pass(*this, ini, true);
     RunSections(pass, this);
@@ -433,6 +438,8 @@ bool TKRTOptions::Save() {
         WarnSettingsFile(path);
         return false;
     }
+    // Every key is written: the file is stored once at the end, and only when a value changed.
+    plat::sys::ProfileSession session(path.Text());
     TIniFile ini(path.Text());
     SettingsPass pass(*this, ini, false);
     RunSections(pass, nullptr);

@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <sched.h>
 #include <sys/types.h>
 #include <dirent.h>
@@ -5,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 #include "plat/sys/sysinfo.h"
@@ -37,13 +39,48 @@ bool GetProcessAffinityMask(uint64_t& processMask, uint64_t& systemMask) {
     return true;
 }
 
-bool SetProcessAffinityMask(uint64_t mask) {
-    uint64_t process = 0, system = 0;
-    if (!GetProcessAffinityMask(process, system) || (mask & system) == 0 || (mask & ~system) != 0) return false;
+namespace {
+
+cpu_set_t SetOf(uint64_t mask) {
     cpu_set_t set;
     CPU_ZERO(&set);
     for (int cpu = 0; cpu < kMaskBits; ++cpu)
         if (mask & (uint64_t{1} << cpu)) CPU_SET(cpu, &set);
+    return set;
+}
+
+// The processors new threads without attributes of their own get; null for the creator's.
+void SetDefaultThreadProcessors(const cpu_set_t* set) {
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) != 0) return;
+    if (set) {
+        pthread_attr_setaffinity_np(&attributes, sizeof *set, set);
+    } else {
+        pthread_attr_setaffinity_np(&attributes, 0, nullptr);
+    }
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+}
+
+}  // namespace
+
+bool SetThreadAffinityMask(uint64_t mask) {
+    uint64_t process = 0, system = 0;
+    if (!GetProcessAffinityMask(process, system) || (mask & system) == 0 || (mask & ~system) != 0) return false;
+    // The processors of the process before any thread was bound alone, taken once.
+    static std::once_flag taken;
+    static cpu_set_t whole;
+    std::call_once(taken, [process] { whole = SetOf(process); });
+    SetDefaultThreadProcessors(&whole);
+    const cpu_set_t set = SetOf(mask);
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+bool SetProcessAffinityMask(uint64_t mask) {
+    uint64_t process = 0, system = 0;
+    if (!GetProcessAffinityMask(process, system) || (mask & system) == 0 || (mask & ~system) != 0) return false;
+    const cpu_set_t set = SetOf(mask);
+    SetDefaultThreadProcessors(nullptr);
     // Linux binds threads, not processes: bind every thread there is now;
     // threads started later inherit the binding of the thread that starts them.
     bool ok = sched_setaffinity(0, sizeof set, &set) == 0;

@@ -134,12 +134,44 @@ std::map<std::string, CachedFile>& ProfileCache() {
 }
 constexpr size_t kMaxCachedFiles = 64;
 
+// A file held by a ProfileSession: the text every call sees and edits, stored at the end.
+struct HeldFile {
+    std::string name;               // the file name the session was opened with
+    std::optional<std::string> text;  // nullopt while the file does not exist
+    std::optional<std::string> read;  // as it was read
+    bool writable = true;           // a store may replace it (tested once, when read)
+};
+// By host path. Caller holds the mutex.
+std::map<std::string, HeldFile>& Held() {
+    static std::map<std::string, HeldFile> held;
+    return held;
+}
+HeldFile* HeldByHost(const std::string& host) {
+    if (Held().empty()) return nullptr;
+    const auto it = Held().find(host);
+    return it == Held().end() ? nullptr : &it->second;
+}
+// The held file's host path for a file name as given, empty when that name is not held.
+std::string HeldHostOf(std::string_view file) {
+    std::lock_guard lock(gProfileMutex);
+    for (const auto& [host, held] : Held())
+        if (held.name == file) return host;
+    return {};
+}
+
 int64_t MtimeNs(const struct stat& st) {
     return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000ll + st.st_mtim.tv_nsec;
 }
 
+std::optional<std::string> LoadFromDiskLocked(const std::string& host);
+
 // Contents of a file, nullopt when it cannot be read. Caller holds the mutex.
 std::optional<std::string> LoadLocked(const std::string& host) {
+    if (const HeldFile* held = HeldByHost(host)) return held->text;
+    return LoadFromDiskLocked(host);
+}
+
+std::optional<std::string> LoadFromDiskLocked(const std::string& host) {
     struct stat st {};
     if (stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     auto it = ProfileCache().find(host);
@@ -183,7 +215,21 @@ bool WriteAll(int fd, std::string_view text) {
 
 // Replaces the file's contents through a temporary file in the same folder and
 // a rename, so a failed write leaves the old file whole. Caller holds the mutex.
+bool StoreToDiskLocked(const std::string& host, const std::string& text);
+
 bool StoreLocked(const std::string& host, const std::string& text) {
+    if (HeldFile* held = HeldByHost(host)) {
+        if (!held->writable) {
+            SetLastError(kErrorAccessDenied);
+            return false;
+        }
+        held->text = text;
+        return true;
+    }
+    return StoreToDiskLocked(host, text);
+}
+
+bool StoreToDiskLocked(const std::string& host, const std::string& text) {
     std::string target = host;
     mode_t mode = 0;
     struct stat st {};
@@ -235,12 +281,14 @@ bool StoreLocked(const std::string& host, const std::string& text) {
 
 // True when a store into the file could replace it: the test StoreLocked makes first.
 bool WritableFile(const std::string& host) {
+    if (const HeldFile* held = HeldByHost(host)) return held->writable && held->text.has_value();
     struct stat st {};
     return stat(host.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0 && access(host.c_str(), W_OK) == 0;
 }
 
 // Host path of a profile file to read; empty when it cannot exist.
 std::string HostForRead(std::string_view file) {
+    if (std::string held = HeldHostOf(file); !held.empty()) return held;
     detail::ResolvedPath resolved;
     if (!detail::Resolve(file, resolved)) return {};
     return resolved.host;
@@ -248,6 +296,7 @@ std::string HostForRead(std::string_view file) {
 
 // Host path of a profile file to write: its folder must exist.
 std::string HostForWrite(std::string_view file) {
+    if (std::string held = HeldHostOf(file); !held.empty()) return held;
     detail::ResolvedPath resolved;
     if (!detail::Resolve(file, resolved)) return {};
     if (!resolved.exists && !resolved.parentExists) {
@@ -302,7 +351,8 @@ bool ProfileWrite(std::string_view file, std::string_view section, std::string_v
     std::lock_guard lock(gProfileMutex);
     const std::optional<std::string> existing = LoadLocked(host);
     struct stat st {};
-    if (!existing && stat(host.c_str(), &st) == 0) {
+    const HeldFile* held = HeldByHost(host);
+    if (!existing && (held ? !held->writable : stat(host.c_str(), &st) == 0)) {
         SetLastError(kErrorAccessDenied);  // a folder or an unreadable file
         return false;
     }
@@ -399,6 +449,39 @@ std::vector<std::string> detail::ProfileSectionsHost(const std::string& host) {
         if (line.kind == LineKind::Section) sections.emplace_back(line.name);
     }
     return sections;
+}
+
+ProfileSession::ProfileSession(std::string_view file) : file_(file) {
+    host_ = HostForWrite(file);
+    if (host_.empty()) return;
+    std::lock_guard lock(gProfileMutex);
+    if (HeldByHost(host_)) return;
+    HeldFile held;
+    held.name = file_;
+    held.text = LoadFromDiskLocked(host_);
+    held.read = held.text;
+    struct stat st {};
+    if (held.text) {
+        held.writable = (stat(host_.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) != 0 && access(host_.c_str(), W_OK) == 0);
+    } else {
+        held.writable = stat(host_.c_str(), &st) != 0;  // a folder or an unreadable file is not replaced
+    }
+    Held().emplace(host_, std::move(held));
+    holding_ = true;
+}
+
+ProfileSession::~ProfileSession() { Commit(); }
+
+bool ProfileSession::Commit() {
+    if (!holding_) return true;
+    holding_ = false;
+    std::lock_guard lock(gProfileMutex);
+    const auto it = Held().find(host_);
+    if (it == Held().end()) return true;
+    const HeldFile held = std::move(it->second);
+    Held().erase(it);
+    if (!held.text || held.text == held.read) return true;
+    return StoreToDiskLocked(host_, *held.text);
 }
 
 }  // namespace plat::sys

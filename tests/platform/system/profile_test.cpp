@@ -214,5 +214,76 @@ TEST_F(ProfileTest, AnUnchangedKeyLeavesTheFileInPlace) {
     EXPECT_EQ(LastError(), kErrorAccessDenied);
 }
 
+// A session gives, read for read and byte for byte, what the same calls give without one, and
+// stores the file once at its end (in place when nothing changed).
+TEST_F(ProfileTest, ASessionGivesTheSameFileAndStoresItOnce) {
+    struct Step {
+        enum { Read, Write, Delete, Erase } kind;
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    // Case and repeated names: the first section or key of a name answers, whatever its case.
+    const std::vector<Step> steps = {
+        {Step::Read, "alias", "hd0", nullptr},        {Step::Write, "Alias", "hd0", "D:\\Game"},
+        {Step::Read, "ALIAS", "HD0", nullptr},        {Step::Write, "New", "Key", "one"},
+        {Step::Write, "new", "KEY", "two"},           {Step::Read, "New", "key", nullptr},
+        {Step::Write, "Display Options", "Gamma", "1"}, {Step::Delete, "Alias", "empty", nullptr},
+        {Step::Erase, "display options", nullptr, nullptr}, {Step::Read, "Display Options", "Language", nullptr},
+        {Step::Write, "Display Options", "Language", "fr"}, {Step::Read, "alias", "HD0", nullptr},
+    };
+    auto run = [&](std::vector<std::string>& reads) {
+        for (const Step& step : steps) {
+            std::string out = "?";
+            const std::string value = step.value ? step.value : "";
+            switch (step.kind) {
+                case Step::Read: ProfileRead(Win("krv.ini"), step.section, step.key, out, "default"); break;
+                case Step::Write: ProfileWrite(Win("krv.ini"), step.section, step.key, &value); break;
+                case Step::Delete: ProfileWrite(Win("krv.ini"), step.section, step.key, nullptr); break;
+                case Step::Erase: ProfileEraseSection(Win("krv.ini"), step.section); break;
+            }
+            reads.push_back(out);
+        }
+    };
+    for (const char* start : {kSample, "", "[A]\nx=1"}) {
+        std::vector<std::string> plainReads, sessionReads;
+        WriteHostFile("krv.ini", start);
+        run(plainReads);
+        const std::string plain = ReadHostFile("krv.ini");
+        WriteHostFile("krv.ini", start);
+        {
+            ProfileSession session(Win("krv.ini"));
+            run(sessionReads);
+            EXPECT_EQ(ReadHostFile("krv.ini"), start) << "nothing is stored before the end";
+        }
+        EXPECT_EQ(sessionReads, plainReads) << start;
+        EXPECT_EQ(ReadHostFile("krv.ini"), plain) << start;
+        EXPECT_EQ(HostNames(), std::vector<std::string>{"krv.ini"});
+    }
+
+    // Rewriting every key as it reads leaves the file in place.
+    WriteHostFile("krv.ini", "[A]\r\nx=1\r\ny=2\r\n");
+    struct stat before {}, after {};
+    ASSERT_EQ(stat(Host("krv.ini").c_str(), &before), 0);
+    {
+        ProfileSession session(Win("krv.ini"));
+        EXPECT_TRUE(Write("A", "x", "1"));
+        EXPECT_TRUE(Write("A", "y", "3"));
+        EXPECT_TRUE(Write("A", "y", "2"));
+    }
+    ASSERT_EQ(stat(Host("krv.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // A read-only file refuses the writes inside the session as it does outside.
+    ASSERT_EQ(chmod(Host("krv.ini").c_str(), 0444), 0);
+    {
+        ProfileSession session(Win("krv.ini"));
+        SetLastError(0);
+        EXPECT_FALSE(Write("A", "x", "9"));
+        EXPECT_EQ(LastError(), kErrorAccessDenied);
+    }
+    EXPECT_EQ(ReadHostFile("krv.ini"), "[A]\r\nx=1\r\ny=2\r\n");
+}
+
 }  // namespace
 }  // namespace plat::sys

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace plat::sys {
 namespace {
@@ -65,6 +68,52 @@ TEST(SysInfoTest, AffinityBindsTheProcessAndComesBack) {
     ASSERT_TRUE(SetProcessAffinityMask(process));
     ASSERT_TRUE(GetProcessAffinityMask(now, system));
     EXPECT_EQ(now, process);
+}
+
+// The processors the calling thread may run on.
+uint64_t OwnMask() {
+    uint64_t process = 0, system = 0;
+    GetProcessAffinityMask(process, system);
+    return process;
+}
+
+uint64_t MaskOfNewThread() {
+    uint64_t mask = 0;
+    std::thread([&mask] { mask = OwnMask(); }).join();
+    return mask;
+}
+
+// Binding one thread leaves the threads there are and the threads started later (without
+// attributes of their own) on every processor; binding the process again binds them all.
+TEST(SysInfoTest, ThreadAffinityBindsTheCallerAlone) {
+    const uint64_t process = OwnMask();
+    EXPECT_FALSE(SetThreadAffinityMask(0));
+    if (__builtin_popcountll(process) < 2) GTEST_SKIP() << "one processor only";
+    const uint64_t last = uint64_t{1} << (63 - __builtin_clzll(process));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool bound = false;
+    uint64_t earlierThread = 0;
+    std::thread earlier([&] {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return bound; });
+        earlierThread = OwnMask();
+    });
+    ASSERT_TRUE(SetThreadAffinityMask(last));
+    {
+        std::lock_guard lock(mutex);
+        bound = true;
+    }
+    changed.notify_all();
+    earlier.join();
+    EXPECT_EQ(OwnMask(), last);
+    EXPECT_EQ(earlierThread, process);
+    EXPECT_EQ(MaskOfNewThread(), process);
+    ASSERT_TRUE(SetProcessAffinityMask(last));
+    EXPECT_EQ(MaskOfNewThread(), last);
+    ASSERT_TRUE(SetProcessAffinityMask(process));
+    EXPECT_EQ(OwnMask(), process);
+    EXPECT_EQ(MaskOfNewThread(), process);
 }
 
 TEST(SysInfoTest, VersionRecordAndGeneratedVersionStrings) {

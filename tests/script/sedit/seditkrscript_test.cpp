@@ -91,6 +91,41 @@ TEST(SEditKRScript, KeywordBucketsAndEngineStructures) {
     EXPECT_EQ(Parse(h, {u"effect eX;"})[0][0], (Token{ttKeyword, u"effect"}));
 }
 
+// The keyword test answers what a case-insensitive search of the word's bucket followed by an
+// exact comparison of the match answers, for keywords, their other cases, words of other letters
+// and case variants of one word filed in one bucket, whichever comes first.
+TEST(SEditKRScript, KeywordTestMatchesTheBucketSearch) {
+    TSEditSyntaxHighlighterKRScript h;
+    // Two case variants of one word that fall into one bucket, the upper-case one filed first.
+    std::u16string first, second;
+    for (char16_t a = u'a'; a <= u'z' && first.empty(); ++a)
+        for (char16_t b = u'a'; b <= u'z' && first.empty(); ++b) {
+            const std::u16string lower{a, b, u'q'};
+            const std::u16string mixed{static_cast<char16_t>(a - 32), b, u'q'};
+            if (h.HashWord(lower) == h.HashWord(mixed)) {
+                first = mixed;
+                second = lower;
+            }
+        }
+    ASSERT_FALSE(first.empty());
+    h.AddKeyword(first);
+    h.AddKeyword(second);
+    h.AddKeyword(u"\u00e9t\u00e9");  // non-ASCII, compared through the code page
+    std::vector<std::u16string> words = {first, second, u"while", u"WHILE", u"While", u"int", u"Int", u"object",
+                                         u"oTarget", u"\u00e9t\u00e9", u"\u00c9T\u00c9", u"\u00e9T\u00e9", u"x",
+                                         u"_", u"returnx", u"retur"};
+    for (const std::u16string& word : words) {
+        const plat::rtl::TStringList& bucket = h.Bucket(h.HashWord(word));
+        const int index = bucket.IndexOf(word);
+        const bool expected = index >= 0 && bucket.Get(index) == word;
+        const std::u16string line = u"(" + word + u")";
+        EXPECT_EQ(h.IsKeyword(line, 1, static_cast<int>(word.size()) + 1), expected)
+            << std::string(word.begin(), word.end());
+    }
+    EXPECT_TRUE(h.IsKeyword(first, 0, static_cast<int>(first.size())));
+    EXPECT_FALSE(h.IsKeyword(second, 0, static_cast<int>(second.size())));  // the first variant filed answers
+}
+
 TEST(SEditKRScript, BadStructureCounts) {
     struct Case {
         const char16_t* count;

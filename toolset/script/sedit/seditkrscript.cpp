@@ -1,8 +1,10 @@
 #include "sedit/seditkrscript.h"
 
 #include <string>
+#include <string_view>
 
 #include "plat/rtl/strings.h"
+#include "plat/rtl/sysutils.h"
 
 namespace {
 
@@ -105,9 +107,29 @@ bool TSEditSyntaxHighlighterKRScript::IsKeyword(const std::u16string& text, int 
     if (end <= start) return false;
     const plat::rtl::TStringList& bucket = Bucket(HashRange(text, start, end));
     if (bucket.Count() == 0) return false;
-    const std::u16string word = text.substr(static_cast<size_t>(start), static_cast<size_t>(end - start));
-    const int index = bucket.IndexOf(word);
-    return index >= 0 && bucket.Get(index) == word;
+    const std::u16string_view word(text.data() + start, static_cast<size_t>(end - start));
+    // The first keyword of the bucket that matches ignoring case decides, as a case-insensitive
+    // search would; it must then match exactly. Between two ASCII words the case-insensitive test
+    // is plain ASCII folding (what the ANSI compare gives for them), without converting either.
+    const auto ascii = [](std::u16string_view s) {
+        for (char16_t c : s)
+            if (c >= 0x80) return false;
+        return true;
+    };
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+    const bool asciiWord = ascii(word);
+    for (int i = 0; i < bucket.Count(); ++i) {
+        const std::u16string keyword = bucket.Get(i);
+        bool same;
+        if (asciiWord && ascii(keyword)) {
+            same = keyword.size() == word.size();
+            for (size_t k = 0; same && k < word.size(); ++k) same = upper(keyword[k]) == upper(word[k]);
+        } else {
+            same = plat::rtl::AnsiCompareText(keyword, std::u16string(word)) == 0;
+        }
+        if (same) return keyword == word;
+    }
+    return false;
 }
 
 void TSEditSyntaxHighlighterKRScript::GetToken(const std::u16string& text, int from, int& end, int32_t& type) const {

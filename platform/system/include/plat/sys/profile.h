@@ -21,4 +21,24 @@ bool ProfileEraseSection(std::string_view file, std::string_view section);
 std::vector<std::string> ProfileKeys(std::string_view file, std::string_view section);
 std::vector<std::string> ProfileSections(std::string_view file);
 
+// Holds one file in memory while it lives: every profile call on that file name reads and edits
+// the held text (no stat, no open), and the destructor stores the text once, through the same
+// temporary file and rename, when it differs from what was read. A caller that reads and writes
+// many keys in a row so touches the disk at most once. Sessions do not nest on one file; a second
+// session on a held file holds nothing.
+class ProfileSession {
+public:
+    explicit ProfileSession(std::string_view file);
+    ~ProfileSession();
+    ProfileSession(const ProfileSession&) = delete;
+    ProfileSession& operator=(const ProfileSession&) = delete;
+    // False when the final store failed (the file keeps what it had).
+    bool Commit();
+
+private:
+    std::string file_;
+    std::string host_;
+    bool holding_ = false;
+};
+
 }  // namespace plat::sys

@@ -42,6 +42,10 @@ bool GetProcessAffinityMask(uint64_t& processMask, uint64_t& systemMask);
 // Binds every thread of the process to the processors of the mask; false
 // when the mask names none the system has.
 bool SetProcessAffinityMask(uint64_t mask);
+// Binds the calling thread alone to the processors of the mask. Threads started later without
+// their own attributes (a driver's workers, a mixer) run on every processor the process had
+// before the first such binding, instead of inheriting the binding. False as above.
+bool SetThreadAffinityMask(uint64_t mask);
 
 // The operating-system version record as the editor expects it: NT 10.0.
 inline constexpr uint32_t kPlatformWin32Nt = 2;
