@@ -334,6 +334,14 @@ void* CExoResMan::DemandCopy(CRes* res, const CResRef& name, uint16_t type) {
     return data;
 }
 
+void CExoResMan::ReadByName(CRes* res, const CResRef& name, uint16_t type) {
+    if (res == nullptr || res->m_pKeyEntry != nullptr) return;
+    res->m_bReadsByName = true;
+    res->m_cReadName = name;
+    res->m_nReadType = type;
+    res->m_nRefs = 1;
+}
+
 uint32_t CExoResMan::ReleaseResObject(CRes* res) {
     if (res == nullptr) return 0;
     if (res->m_nRefs > 1) return --res->m_nRefs;
@@ -451,6 +459,8 @@ void* CExoResMan::Demand(CRes* res) {
         ++res->m_nDemands;
         return res->m_pData;
     }
+    if (res->m_pKeyEntry == nullptr && res->m_bReadsByName)
+        return DemandCopy(res, res->m_cReadName, res->m_nReadType);
     // Only the key entry leads to the bytes: a stale location may name a
     // table number that a later source reuses.
     if (res->m_pKeyEntry == nullptr || res->m_cLocation.kind == kResLocationNone) return nullptr;
@@ -524,6 +534,8 @@ int CExoResMan::Release(CRes* res) {
     if (res == nullptr || res->m_nDemands == 0) return -1;
     if (res->m_nDemands > 1) return res->m_nDemands--;
     res->m_nDemands = 0;
+    // Data read by name is bound to no entry, so no rescan would find it stale: it goes now.
+    if (res->m_bReadsByName) res->m_nFlags |= CRes::kFlagListed;
     if (res->m_nFlags & CRes::kFlagListed) {
         res->m_nFlags &= ~CRes::kFlagListed;
         FreeData(res);
@@ -561,6 +573,17 @@ void CExoResMan::Dump(CRes* res) {
 }
 
 bool CExoResMan::ReadRaw(CRes* res, uint32_t count, void* buffer) {
+    if (res != nullptr && buffer != nullptr && res->m_pKeyEntry == nullptr && res->m_bReadsByName) {
+        CKeyTableEntry* entry = FindKeyEntry(res->m_cReadName, res->m_nReadType);
+        if (entry == nullptr) return false;
+        // Bound for this read only, as a copy is.
+        res->m_pKeyEntry = entry;
+        res->m_cLocation = entry->m_cLocation;
+        const bool read = ReadRaw(res, count, buffer);
+        res->m_pKeyEntry = nullptr;
+        res->m_cLocation = CResLocation();
+        return read;
+    }
     if (res == nullptr || buffer == nullptr || res->m_pKeyEntry == nullptr) return false;
     CExoKeyTable* table = FindTableOfResource(res);
     if (table == nullptr) return false;

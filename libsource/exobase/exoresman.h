@@ -77,6 +77,10 @@ public:
     // no entry, so it can be read only once. Null when no source holds the key
     // or the read fails.
     void* DemandCopy(CRes* res, const CResRef& name, uint16_t type);
+    // Makes an unbound `res` read by name: every demand (and raw read) finds the key entry of
+    // (name, type) then, as a copy does, whatever object the entry holds. For a holder whose
+    // class differs from that of the entry's object; one object reference is the holder's.
+    void ReadByName(CRes* res, const CResRef& name, uint16_t type);
     // Remaining references when more than one was held, otherwise 0.
     uint32_t ReleaseResObject(CRes* res);
     void DumpAll();

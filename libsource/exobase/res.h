@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "exobase/exolinkedlist.h"
+#include "exobase/exostring.h"
 
 struct CKeyTableEntry;
 
@@ -86,4 +87,10 @@ public:
     bool m_bRoomAfter = false;
     CExoLinkedListPosition m_pReleasedPosition = nullptr;  // node in the released list
     bool m_bCallerOwned = false;
+    // An object that reads by name: a holder's object of another class than the one its key
+    // entry holds. It is bound to no entry, so it never outlives one; each read finds the entry
+    // by this name and type, and its data is freed on its last release.
+    bool m_bReadsByName = false;
+    uint16_t m_nReadType = 0;
+    CResRef m_cReadName;
 };

@@ -80,10 +80,13 @@ private:
         if (g_pExoResMan != nullptr) {
             if (CRes* bound = g_pExoResMan->GetResObject(name, ResType)) {
                 // Two holder classes may share a type (bmp, ini); an object of
-                // another class is never used as ours.
+                // another class is never used as ours. Ours then reads by name, bound to
+                // no entry, so that it reads the resource and never outlives the entry.
                 if (ResClass* typed = dynamic_cast<ResClass*>(bound)) return typed;
                 g_pExoResMan->ReleaseResObject(bound);
-                return Made();
+                ResClass* made = Made();
+                g_pExoResMan->ReadByName(made, name, ResType);
+                return made;
             }
         }
         ResClass* fresh = Made();

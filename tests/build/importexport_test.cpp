@@ -73,17 +73,19 @@ TEST_F(ImportExportChecksTest, ExportFlagsWhatTheTargetFolderHoldsAcrossCalls) {
 
 TEST_F(ImportExportChecksTest, ImportListsWhatTheFolderLacksAndFlagsWhatExists) {
     krtest::BlueprintBuilder door("UTD ");
-    door.ResRef("OnOpen", "ex_open");
+    door.ResRef("OnOpen", "ex_open").ResRef("OnClosed", "im_close");
     ASSERT_TRUE(door.Gff().WriteFile(temp.PathOf("import/im_door.utd").c_str()));
     temp.WriteFile("import/ex_open.kss", "#include \"ex_inc\"\nvoid main() { Speak(GREETING); }\n");
+    // A script only the import folder holds travels with the file, as new to the module.
+    temp.WriteFile("import/im_close.kss", "void main() {}\n");
     TStringList found, names;
     TOverwriteFlags flags;
     int32_t count = -1;
     EXPECT_TRUE(CheckImportDependencies(2042, CExoString(temp.PathOf("import/im_door.utd").c_str()), found, count,
                                         flags, names));
     EXPECT_TRUE(ImportAliasGone());
-    EXPECT_EQ(Entries(found), "ex_inc.2009 ex_open.2009 ");
-    EXPECT_EQ(Flags(flags), "01");
+    EXPECT_EQ(Entries(found), "ex_inc.2009 ex_open.2009 im_close.2009 im_door.2042 ");
+    EXPECT_EQ(Flags(flags), "0100");
     EXPECT_EQ(count, 1);
     EXPECT_EQ(Entries(names), "ex_inc.2009 ");
 

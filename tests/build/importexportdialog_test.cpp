@@ -116,7 +116,8 @@ TEST_F(ImportExportDialogTest, WalksThePagesAndKeepsOnlyTheChosenOverwrites) {
     EXPECT_EQ(Entries(found), "beta.2025 delta.2025 ");
     EXPECT_EQ(flags, (TOverwriteFlags{0, 0, 0, 1}));
     EXPECT_FALSE(reset);
-    EXPECT_EQ(std::string(comments.Text()), "line one\nline two\n");
+    // The comment as set, without a line break after its last line.
+    EXPECT_EQ(std::string(comments.Text()), "line one\nline two");
 }
 
 TEST_F(ImportExportDialogTest, ImportModeWritesNothingBackAndCommentsAreReadOnly) {

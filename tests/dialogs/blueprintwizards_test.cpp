@@ -512,7 +512,7 @@ TEST_F(BlueprintWizardTest, TriggersFollowTheirCategoryRules) {
     // A fourth trap row for the categories 14 and 15.
     {
         const char* table = "2DA V2.0\n\n  Label TrapName TrapScript SetDC DetectDCMod DisarmDCMod\n"
-                            "0 A 1 **** 15 2 3\n1 B 1 **** 20 4 5\n2 C 1 **** 18 1 -2\n3 D 1 **** 25 6 7\n";
+                            "0 A 1 **** 15 2 3\n1 B 1 **** 20 4 5\n2 C 1 **** 18 1 -2\n3 D 1 **** 25 253 7\n";
         std::unique_ptr<plat::sys::File> file = plat::sys::File::Open(WorkFile("traps.2da").c_str(), "w");
         ASSERT_NE(file, nullptr);
         file->Write(table, 1, std::char_traits<char>::length(table));
@@ -520,7 +520,7 @@ TEST_F(BlueprintWizardTest, TriggersFollowTheirCategoryRules) {
         Rescan();
     }
     WritePalette("triggerpal", {{"Generic", 2, {}}, {"Transitions", 5, {}}, {"Plain", 6, {}}, {"Minor", 11, {}},
-                                {"Deadly", 15, {}}, {"Asking", 3, {}}});
+                                {"Flame", 13, {}}, {"Deadly", 15, {}}, {"Asking", 3, {}}});
     struct Case {
         const char* category;
         bool typePage;
@@ -532,7 +532,9 @@ TEST_F(BlueprintWizardTest, TriggersFollowTheirCategoryRules) {
         {"Transitions", false, -1, 1, 0, 0, 10, 10},
         {"Plain", false, -1, 0, 0, 0, 10, 10},
         {"Minor", false, -1, 2, 1, 0, 2, 3},
-        {"Deadly", false, -1, 2, 1, 3, 10, 11},
+        // Modifiers outside a byte are held to its range: -2 is 0, 253 + 4 is 255.
+        {"Flame", false, -1, 2, 1, 2, 1, 0},
+        {"Deadly", false, -1, 2, 1, 3, 255, 11},
         {"Generic", true, 1, 0, 0, 0, 10, 10},
         {"Asking", true, 2, 2, 1, 1, 4, 5},
     };

@@ -250,13 +250,47 @@ TEST_F(ResTest, RoomBeforeAndAfterBuffers) {
     EXPECT_EQ(resman->GetAvailable(), available);
 }
 
-TEST_F(ResTest, HolderOfAnotherClassNeverUsesForeignObject) {
-    CResHelper<CRes, kType2da> plain(CResRef("door"));
-    CountingHolder counting(CResRef("door"));
-    ASSERT_NE(counting.m_pRes, nullptr);
-    EXPECT_NE(static_cast<CRes*>(counting.m_pRes), plain.m_pRes);
-    EXPECT_EQ(plain.m_pRes->m_nRefs, 1u);
-    EXPECT_EQ(counting.m_pRes->Demand(), nullptr);
+// Two holder classes of one type (bmp, ini): neither uses the other's object, both read the
+// resource, and either may go first.
+TEST_F(ResTest, HoldersOfTwoClassesBothReadAndEitherMayGoFirst) {
+    for (const bool plainFirst : {true, false}) {
+        SCOPED_TRACE(plainFirst);
+        CountingRes::alive = 0;
+        {
+            auto plain = std::make_unique<CResHelper<CRes, kType2da>>(CResRef(""));
+            auto counting = std::make_unique<CountingHolder>(CResRef(""));
+            if (plainFirst) {
+                plain->SetResRef(CResRef("door"));
+                counting->SetResRef(CResRef("door"));
+            } else {
+                counting->SetResRef(CResRef("door"));
+                plain->SetResRef(CResRef("door"));
+            }
+            ASSERT_NE(plain->m_pRes, nullptr);
+            ASSERT_NE(counting->m_pRes, nullptr);
+            if (plainFirst) EXPECT_NE(static_cast<CRes*>(counting->m_pRes), plain->m_pRes);
+            for (CRes* res : {plain->m_pRes, static_cast<CRes*>(counting->m_pRes)}) {
+                ASSERT_NE(res->Demand(), nullptr);
+                EXPECT_EQ(DataOf(res), "door bytes");
+                EXPECT_EQ(res->Release(), 0);
+            }
+            // The holder of the entry's object goes first; the other still reads.
+            if (plainFirst) plain.reset();
+            else counting.reset();
+            while (resman->TrimReleasedList()) {
+            }
+            CRes* left = plainFirst ? static_cast<CRes*>(counting->m_pRes) : plain->m_pRes;
+            ASSERT_NE(left->Demand(), nullptr);
+            EXPECT_EQ(DataOf(left), "door bytes");
+            char head[4] = {};
+            EXPECT_TRUE(left->ReadRaw(4, head));
+            EXPECT_EQ(std::string(head, 4), "door");
+            left->Release();
+        }
+        while (resman->TrimReleasedList()) {
+        }
+        EXPECT_EQ(CountingRes::alive, 0);
+    }
 }
 
 TEST_F(ResTest, TrimmingDeletesUnreferencedObjectsButNotCallerOwnedOnes) {

@@ -27,6 +27,7 @@
 #include "plat/ui/comctrls.h"
 #include "plat/ui/messages.h"
 #include "services/dlgprogress.h"
+#include "support/archivewriter.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -345,7 +346,18 @@ TEST_F(FrameExchangeTest, PackagesTravelFromTheSampleModuleIntoTheCrossing) {
     }
     EXPECT_EQ(frame->Modified, 0);
 
-    // Import Area of a single area file: the area joins the contents pane and the area list.
+    // Import Area of a single area file: the area joins the contents pane and the area list,
+    // and an area a hak holds does not: it is no area of this module.
+    {
+        krtest::ErfContents hak;
+        hak.signature = "HAK ";
+        hak.entries.push_back({"kr_hakarea", 2012, krtest::Bytes{'A', 'R', 'E', ' '}});
+        const krtest::Bytes bytes = krtest::WriteEncapsulatedFile(hak);
+        std::filesystem::create_directories(user + "/hak");
+        std::ofstream(user + "/hak/kr_areahak.hak", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(g_pExoResMan->AddEncapsulatedResourceFile(CExoString("HAK:kr_areahak")));
+    }
     {
         ModalScript script;
         script.File(Match::Any(), Win(single + "/kr_clearing.are"));
@@ -355,6 +367,8 @@ TEST_F(FrameExchangeTest, PackagesTravelFromTheSampleModuleIntoTheCrossing) {
     }
     ASSERT_NE(AreaNode("kr_clearing"), nullptr);
     EXPECT_TRUE(InAreaList("kr_clearing"));
+    EXPECT_FALSE(InAreaList("kr_hakarea"));
+    g_pExoResMan->RemoveEncapsulatedResourceFile(CExoString("HAK:kr_areahak"));
     EXPECT_TRUE(std::filesystem::exists(Work("kr_clearing.git")));
     EXPECT_EQ(AreaNodeCount(), before + 2);
     EXPECT_EQ(frame->ImportedAreaNames, nullptr);

@@ -113,6 +113,24 @@ TEST_F(ColorPickerTest, ItemLayersPickByClickAndDrag) {
     EXPECT_EQ(owner.picks, (Picks{{4, 1}, {4, 1}}));
 }
 
+// The mark of a pick is drawn while messages run; a later pick among them is the one that stays,
+// and the older one does not reach the owner after it.
+TEST_F(ColorPickerTest, APickOvertakenWhileItsMarkIsDrawnIsDropped) {
+    TKRItemTemplate item;
+    ASSERT_TRUE(item.Load("kr_helm001", -1));
+    const uint8_t colours[6] = {35, 7, 19, 16, 200, 8};
+    Picker(TColorPicker::kItemOwner)->SetTarget(&item, nullptr, colours);
+    driver.MouseDown(picker->Image, mbLeft, ssLeft, 4, 4);
+    owner.picks.clear();
+    Application->Post([this] { picker->ImageMouseMove(picker->Image, ssLeft, 2 * 32 + 4, 4); });
+    picker->ImageMouseMove(picker->Image, ssLeft, 4, 4);
+    EXPECT_EQ(owner.picks, (Picks{{0, 2}}));
+    EXPECT_EQ(picker->FColors[0], 2);
+    EXPECT_EQ(Marked(), std::make_pair(2, 0));
+    driver.MouseUp(picker->Image, mbLeft, 0, 2 * 32 + 4, 4);
+    EXPECT_EQ(picker->FColors[0], 2);
+}
+
 TEST_F(ColorPickerTest, CreatureLayersStartWithTheSkin) {
     TKRCreatureTemplate creature;
     const uint8_t colours[4] = {2, 3, 4, 5};

@@ -74,6 +74,22 @@ TEST_F(SampleAreaFileTest, TheFirstAreaReadsWithoutAndWithAScene) {
     EXPECT_NE(area->m_pSun, nullptr);
 }
 
+// Read again with its scene (a reload of the open area), the area replaces its tiles, and the
+// scene keeps no light of the tiles it read before.
+TEST_F(SampleAreaFileTest, ASecondReadWithASceneReplacesTheTiles) {
+    ASSERT_TRUE(view->Ready());
+    g_pUndoManager = &undo;
+    area = std::make_unique<TArea>(scene, 0, 0, nullptr);
+    for (int read = 0; read < 3; ++read) {
+        SCOPED_TRACE(read);
+        ASSERT_TRUE(area->ReadGFF("kr_clearing", true));
+        for (const TAreaTile* tile : area->m_lTiles) ASSERT_NE(tile, nullptr);
+        EXPECT_STREQ(area->GetTile(3, 3)->m_sModel, "tsm_pond3");
+        ASSERT_EQ(area->m_lGroups.size(), 1u);
+    }
+    scene->RefreshStaticGeometry();
+}
+
 TEST_F(SampleAreaFileTest, TheSamplePresetsListAndApply) {
     TDefaultFile presets(TDefaultFile::kAreaPresets);
     ASSERT_EQ(presets.Entries().size(), 4u);  // "tsample" is in AreaG and AreaO

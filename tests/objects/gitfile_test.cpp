@@ -134,8 +134,8 @@ TEST_F(GitFileTest, LoadedAreaSavesAgainByteForByte) {
     EXPECT_EQ(loaded.Variables->Count(), 1);
     EXPECT_FALSE(loaded.HoldsLoadedDocuments());
     ASSERT_TRUE(loaded.Save(CExoString(WorkPath("second.git").c_str())));
-    EXPECT_EQ(temp.ReadFile("work/second.GIT"), temp.ReadFile("work/first.GIT"));
-    EXPECT_EQ(temp.ReadFile("work/second.GIC"), temp.ReadFile("work/first.GIC"));
+    EXPECT_EQ(temp.ReadFile("work/second.git"), temp.ReadFile("work/first.git"));
+    EXPECT_EQ(temp.ReadFile("work/second.gic"), temp.ReadFile("work/first.gic"));
 }
 
 // Writes an instance file of three waypoints and a comment file with the given comments.
@@ -515,7 +515,7 @@ TEST_F(GitFileTest, DoorWithoutAModelIsKeptAndSavedAgain) {
     EXPECT_EQ(DumpList(*git, "Door List", "Tag").texts, std::vector<std::string>{"NO_MODEL"});
 }
 
-TEST_F(GitFileTest, SavedNamesReplaceTheLastExtensionWithCapitals) {
+TEST_F(GitFileTest, SavedNamesReplaceTheLastExtensionWithTheTypesOwn) {
     temp.CreateFolder("work/dotted.folder");
     struct Case {
         std::string path;
@@ -524,13 +524,13 @@ TEST_F(GitFileTest, SavedNamesReplaceTheLastExtensionWithCapitals) {
         std::string resRef;
     };
     const Case cases[] = {
-        {"plain.git", "plain.GIT", "plain.GIC", "plain"},
-        {"upper.GIT", "upper.GIT", "upper.GIC", "upper"},
-        {"bare", "bare.GIT", "bare.GIC", "bare"},
-        {"other.are", "other.GIT", "other.GIC", "other"},
-        {"dotted.folder/inside", "dotted.folder/inside.GIT", "dotted.folder/inside.GIC", "inside"},
-        {"dotted.folder\\back.git", "dotted.folder/back.GIT", "dotted.folder/back.GIC", "back"},
-        {"two.dots.git", "two.dots.GIT", "two.dots.GIC", "two.dots"},
+        {"plain.git", "plain.git", "plain.gic", "plain"},
+        {"upper.GIT", "upper.git", "upper.gic", "upper"},
+        {"bare", "bare.git", "bare.gic", "bare"},
+        {"other.are", "other.git", "other.gic", "other"},
+        {"dotted.folder/inside", "dotted.folder/inside.git", "dotted.folder/inside.gic", "inside"},
+        {"dotted.folder\\back.git", "dotted.folder/back.git", "dotted.folder/back.gic", "back"},
+        {"two.dots.git", "two.dots.git", "two.dots.gic", "two.dots"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -550,9 +550,9 @@ TEST_F(GitFileTest, FailedInstanceWriteLeavesTheCommentFileAndResRefAlone) {
     FillArea(file);
     ASSERT_TRUE(file.Save(CExoString(WorkPath("kept.git").c_str())));
     // A folder in the instance file's place cannot be replaced.
-    temp.CreateFolder("work/blocked.GIT");
+    temp.CreateFolder("work/blocked.git");
     EXPECT_FALSE(file.Save(CExoString(WorkPath("blocked.git").c_str())));
-    EXPECT_FALSE(temp.Exists("work/blocked.GIC"));
+    EXPECT_FALSE(temp.Exists("work/blocked.gic"));
     CResRef resRef;
     file.GetAreaResRef(resRef);
     EXPECT_STREQ(CExoString(resRef).Text(), "kept");

@@ -204,8 +204,8 @@ TEST_F(GitFilePassTest, OneAreaByResRefAndRefusedNames) {
         TGITFile::ProcessGitFile(CResRef(name), kGitLoadAll, nullptr, true, &Pass::Run, &pass);
     }
     EXPECT_TRUE(pass.calls.empty());
-    EXPECT_FALSE(temp.Exists("outside/x.GIT"));
-    EXPECT_FALSE(temp.Exists("x.GIT"));
+    EXPECT_FALSE(temp.Exists("outside/x.git"));
+    EXPECT_FALSE(temp.Exists("x.git"));
 
     // An exception from the callback gives the area up.
     pass.throwIn = "area3";
@@ -221,7 +221,7 @@ TEST_F(GitFilePassTest, FilesThatAreNoInstanceFilesAreNeitherCrashedOnNorOverwri
     Pass pass;
     TGITFile::ProcessGitFiles(kGitLoadAll, nullptr, true, &Pass::Run, &pass);
     EXPECT_EQ(temp.ReadFile("work/junk.git"), "not a GFF file");
-    EXPECT_FALSE(temp.Exists("work/junk.GIC"));
+    EXPECT_FALSE(temp.Exists("work/junk.gic"));
     EXPECT_EQ(temp.ReadFile("work/folder.git/inner.git"), "x");
     std::vector<std::string> areas = pass.Areas();
     EXPECT_EQ(std::count(areas.begin(), areas.end(), "inner"), 0);

@@ -87,7 +87,7 @@ TEST_F(AddAreaTest, TheNewAreaIsWrittenListedAndServed) {
     EXPECT_EQ(area->m_sAudio.AmbientSndDayVol, 60);
 
     const std::set<std::string> files = WorkFiles();
-    for (const char* file : {"kr_meadow.are", "kr_meadow.GIT", "kr_meadow.GIC"})
+    for (const char* file : {"kr_meadow.are", "kr_meadow.git", "kr_meadow.gic"})
         EXPECT_EQ(files.count(file), 1u) << file;
     EXPECT_EQ(AreaList(), std::vector<std::string>{"kr_meadow"});
     EXPECT_EQ(module.ModuleInfo->EntryArea, CResRef("kr_start"));

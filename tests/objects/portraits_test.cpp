@@ -109,10 +109,10 @@ TEST_F(DisplayNameTest, ListedTypesNameThemselvesAndOthersAreEmpty) {
         {2012, {7373, "Area"}},       {2025, {6586, "Item"}},   {2027, {7241, "Creature"}},
         {2029, {7382, "Conversation"}}, {2032, {7167, "Trigger"}}, {2035, {62018, "Sound"}},
         {2040, {6587, "Encounter"}},  {2042, {62019, "Door"}},  {2044, {6591, "Placeable"}},
-        {2051, {62020, "Store"}},     {2058, {6588, "Waypoint"}},
+        {2051, {62020, "Store"}},     {2058, {6588, "Waypoint"}},   {2009, {67206, "Script"}},
     };
     krtest::TlkFileContent content;
-    content.entries.resize(62021);
+    content.entries.resize(67207);
     for (auto& [type, entry] : names) content.entries[entry.first].text = entry.second;
     content.entries[2017].text = "not a type name";
     AddFolderAlias("TLKTEST", "tlk");

@@ -16,6 +16,7 @@
 #include "plot/journal.h"
 #include "plot/journaleditor.h"
 #include "plot/plothost.h"
+#include "services/krtoptions.h"
 #include "services/tlkstrings.h"
 #include "support/locstrings.h"
 #include "support/modulefixture.h"
@@ -88,9 +89,9 @@ protected:
             if (Label(Root(d)->Item(i)) == label) return Root(d)->Item(i);
         return nullptr;
     }
+    // The journal's section lives in the program's one settings file, named after the program.
     std::string IniValue(const char* key) {
-        const plat::rtl::TIniFile ini(std::string(g_pExoBase->Aliases->GetAliasPath(CExoString("HD0")).Text()) +
-                                      "krtoolset.ini");
+        const plat::rtl::TIniFile ini(SettingsFilePath().Text());
         return ini.ReadString("Journal", key, "<none>");
     }
 

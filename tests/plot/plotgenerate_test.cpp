@@ -454,9 +454,7 @@ TEST_F(PlotGenerateTest, TagsFromOutsideGiveResourceNamesAndCompilingScripts) {
     EXPECT_EQ(posted.find("p030q001"), std::string::npos) << posted;
 }
 
-TEST_F(PlotGenerateTest, LaterPrerequisitesKeepTheirOldIdAndADamagedJournalStartsEmpty) {
-    temp.WriteFile("work/module.jrl", std::string("JRL V3.2 but nothing after it"));
-    resman->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+TEST_F(PlotGenerateTest, LaterPrerequisitesKeepTheirOldIdAndADamagedJournalStopsTheWrite) {
     krtest::PlotBuilder builder;
     builder.Id(50);
     builder.Plot().JournalTag = CExoString("p050_order");
@@ -478,10 +476,23 @@ TEST_F(PlotGenerateTest, LaterPrerequisitesKeepTheirOldIdAndADamagedJournalStart
 
     TJournalFile journal;
     ASSERT_TRUE(journal.Load());
-    ASSERT_EQ(journal.GetCategoryCount(), 1);
-    EXPECT_EQ(journal.GetCategory(0)->Tag, "p050_order");
-    ASSERT_EQ(journal.GetCategory(0)->GetEntryCount(), 1);
-    EXPECT_EQ(journal.GetCategory(0)->GetEntry(0)->ID, 2);
+    const int32_t categories = journal.GetCategoryCount();
+    ASSERT_GE(categories, 1);
+    const TJournalCategory* order = journal.GetCategory(categories - 1);
+    EXPECT_EQ(order->Tag, "p050_order");
+    ASSERT_EQ(order->GetEntryCount(), 1);
+    EXPECT_EQ(order->GetEntry(0)->ID, 2);
+
+    // A journal that cannot be read is not replaced by the plot's category alone: the plot is
+    // refused and the work folder is left as it was.
+    temp.WriteFile("work/module.jrl", std::string("JRL V3.2 but nothing after it"));
+    resman->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    EXPECT_TRUE(TJournalFile::HeldButUnreadable());
+    const Files before = Snapshot();
+    std::unique_ptr<TPlotSummary> plot = HuntPlot(51);
+    EXPECT_FALSE(Generate(*plot));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(plot->Journal, nullptr);
 }
 
 TEST_F(PlotGenerateTest, RefusesBrokenPlotsAndReportsFailedWrites) {

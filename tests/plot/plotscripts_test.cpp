@@ -151,6 +151,7 @@ void main()
      "p007q002_show_y",
      R"(int StartingConditional()
 {
+	int nShow = TRUE;
 	return nShow;
 }
 )"},
@@ -454,6 +455,8 @@ TEST(PlotScriptTexts, GoldenTextsOverStepConfigurations) {
     }
 }
 
+// Two steps of one member share its one main function: a door opened by two steps, an enemy
+// of two steps.
 TEST(PlotScriptTexts, MemberScriptsFollowOneAnotherAndThePlotlessGreeting) {
     Scene scene;
     TPlotNode* second = scene.Step(scene.door, scene.first);
@@ -467,11 +470,25 @@ TEST(PlotScriptTexts, MemberScriptsFollowOneAnotherAndThePlotlessGreeting) {
 void main()
 {
 	PWSetMinLocalIntAndJournalForOpenerParty("p007state", "p007_quest", 2, 0);
+	PWSetMinLocalIntAndJournalForOpenerParty("p007state", "p007_quest", 3, 0);
 }
-#include "kr_i0_plotwizard"
+)");
+    TPlotNode* fight = scene.Step(scene.giver, scene.first);
+    TPlotNode* again = scene.Step(scene.giver, fight);
+    for (TPlotNode* node : {fight, again}) {
+        node->Enemy = true;
+        node->ScriptCreator = std::make_unique<TScriptCreator>();
+        node->PrewriteData = std::make_unique<TPlotNodePrewriteData>();
+        BuildDeathScript(node);
+        EXPECT_EQ(node->ScriptCreator->GetIndent(), 0);
+    }
+    EXPECT_EQ(scene.giver->PrewriteData->DeathScript, R"(#include "kr_i0_plotwizard"
 void main()
 {
-	PWSetMinLocalIntAndJournalForOpenerParty("p007state", "p007_quest", 3, 0);
+	AddJournalQuestEntry("p007_quest", 4, GetLastKiller(), TRUE);
+	PWSetMinLocalIntParty(GetLastKiller(), "p007state", 4);
+	AddJournalQuestEntry("p007_quest", 5, GetLastKiller(), TRUE);
+	PWSetMinLocalIntParty(GetLastKiller(), "p007state", 5);
 }
 )");
 

@@ -78,7 +78,7 @@ TEST_F(EditStringTest, LanguagesSortedByNameAndLanguageZeroHasNoGenders) {
             EXPECT_EQ(reinterpret_cast<intptr_t>(dlg.cbLanguage->Items().GetObject(i)), expected[i].second);
         }
         EXPECT_EQ(dlg.cbLanguage->Text(), u"English");
-        EXPECT_EQ(dlg.StringMemo->Text(), u"Oak gate\r\n");
+        EXPECT_EQ(dlg.StringMemo->Text(), u"Oak gate");
         EXPECT_FALSE(dlg.rbMale->Enabled());
         EXPECT_FALSE(dlg.rbFemale->Enabled());
         EXPECT_FALSE(dlg.gbStringRef->Visible());
@@ -104,19 +104,19 @@ TEST_F(EditStringTest, GenderAndLanguageSwitchesKeepEachText) {
     string.AddString(2, CExoString("Tor"), 0);
     const int result = Run(&string, 1, [](TdlgNewEditStringExternal& dlg, Driver& d) {
         EXPECT_TRUE(dlg.rbMale->Checked());
-        EXPECT_EQ(dlg.StringMemo->Text(), u"Porte\r\n");
+        EXPECT_EQ(dlg.StringMemo->Text(), u"Porte");
         d.Click(dlg.rbFemale);
         EXPECT_EQ(dlg.StringMemo->Text(), u"");
         d.Paste(dlg.StringMemo, u"Portail\r\nferme");
         d.Pick(dlg.cbLanguage, LanguageIndex(*dlg.cbLanguage, 2));
         EXPECT_EQ(dlg.StringMemo->Text(), u"");  // German has no feminine text
         d.Click(dlg.rbMale);
-        EXPECT_EQ(dlg.StringMemo->Text(), u"Tor\r\n");
+        EXPECT_EQ(dlg.StringMemo->Text(), u"Tor");
         d.Paste(dlg.StringMemo, u"");  // an emptied memo removes its text
         d.Pick(dlg.cbLanguage, LanguageIndex(*dlg.cbLanguage, 1));
-        EXPECT_EQ(dlg.StringMemo->Text(), u"Porte\r\n");
+        EXPECT_EQ(dlg.StringMemo->Text(), u"Porte");
         d.Click(dlg.rbFemale);
-        EXPECT_EQ(dlg.StringMemo->Text(), u"Portail\r\nferme\r\n");
+        EXPECT_EQ(dlg.StringMemo->Text(), u"Portail\r\nferme");
         d.Click(dlg.OKButton);
     });
     EXPECT_EQ(result, mrOk);
@@ -129,7 +129,7 @@ TEST_F(EditStringTest, ATalkTableTextBecomesOwnOnOkAndTheStrRefStays) {
     CExoLocString string;
     string.StrRef = 123;
     Run(&string, 0, [](TdlgNewEditStringExternal& dlg, Driver& d) {
-        EXPECT_EQ(dlg.StringMemo->Text(), u"Oak door\r\n");
+        EXPECT_EQ(dlg.StringMemo->Text(), u"Oak door");
         EXPECT_EQ(dlg.eStrRef->Text(), u"123");
         dlg.eStrRef->SetText(u"12x");  // no integer: the StrRef stays
         EXPECT_EQ(dlg.eStrRef->Text(), u"123");

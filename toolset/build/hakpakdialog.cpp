@@ -323,8 +323,9 @@ void TdlgHakPak::Analyse() {
             if (resource->HakCount() > 1) addRow(lvConflicts);
             if (i % step == 0) {
                 progress->StepTask();
-                progress->Repaint();
-                if (Application) Application->ProcessMessages();
+                // Messages at a bounded rate: a pass over every resource of the haks would
+                // otherwise spend its time painting.
+                progress->Refresh();
             }
         }
     } catch (...) {

@@ -423,6 +423,8 @@ bool CheckImportDependencies(uint16_t type, const CExoString& path, TStringList&
     {
         ImportSource source(folder);
         TKRObjectDependencies collector;
+        // What the file depends on and its folder holds travels with it.
+        collector.SetImportFolder(folder);
         TMissingList missing;
         collector.Collect(CResRef(name), type, &missing, &found);
         collector.SetOutputLists(nullptr, nullptr);

@@ -185,10 +185,13 @@ int TKRObjectDependencies::FindMissing(const CExoString& name, uint16_t type) co
 
 bool TKRObjectDependencies::InWorkDirectory(const CExoString& name, uint16_t type) const {
     // A name outside the resource-name rules never becomes part of a path.
-    if (workDirectory.IsEmpty()) return false;
-    CExoString path;
-    if (!ResourceFilePath(workDirectory, name, CExoString(".") + ExoExtensionOfType(type), path)) return false;
-    return plat::sys::FileExists(path.Text());
+    for (const CExoString* folder : {&workDirectory, &importFolder}) {
+        if (folder->IsEmpty()) continue;
+        CExoString path;
+        if (!ResourceFilePath(*folder, name, CExoString(".") + ExoExtensionOfType(type), path)) return false;
+        if (plat::sys::FileExists(path.Text())) return true;
+    }
+    return false;
 }
 
 void TKRObjectDependencies::AddFound(const CExoString& name, uint16_t type) {

@@ -60,6 +60,9 @@ public:
     // Whether the missing list is kept in name order (ignoring case) or in discovery order.
     void SetSorted(bool sorted);
     void SetCallback(DependencyCallback callback, void* owner);
+    // A folder whose files the found list takes as well as the work folder's: the folder a
+    // single file is imported from, whose files travel with it.
+    void SetImportFolder(const CExoString& folder) { importFolder = folder; }
     // A non-null found list clears the compile queue; a non-null missing list clears the
     // index of missing names. Neither list is owned.
     void SetOutputLists(plat::rtl::TStringList* found, TMissingList* missing);
@@ -138,6 +141,7 @@ private:
     uint16_t currentParentType = kNoType;
     CExoString currentParentName;
     CExoString workDirectory;
+    CExoString importFolder;
     DependencyCallback callback = nullptr;
     void* callbackOwner = nullptr;  // not owned
 

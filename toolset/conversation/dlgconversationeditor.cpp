@@ -622,12 +622,10 @@ void TdlgConversationEditor::splMainCanResize(TObject*, int& newSize, bool& acce
     if (ClientHeight() - newSize - pButtonBase->Height() - splMain->Height() < kMinTreeHeight) accept = false;
 }
 
+// The program's one settings file, which the options keep too.
 std::string TdlgConversationEditor::SettingsFilePath() {
-    CExoString folder;
-    if (g_pExoBase && g_pExoBase->Aliases) folder = g_pExoBase->Aliases->GetAliasPath(CExoString("HD0"));
-    std::string path = folder.Text() ? folder.Text() : "";
-    if (!path.empty() && path.back() != '\\' && path.back() != '/') path += '\\';
-    return path + "krtoolset.ini";
+    const CExoString path = ::SettingsFilePath();
+    return path.Text() ? path.Text() : "";
 }
 
 void TdlgConversationEditor::ReadLayout() {

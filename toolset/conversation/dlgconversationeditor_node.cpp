@@ -60,12 +60,8 @@ UString PanelText(uint32_t strRef, int32_t number) {
     return Wide(CExoString(text.c_str()));
 }
 
-// The memo's text as shown: its line list ends the last line with a line break it does not show.
-CExoString MemoText(const TMemo* memo) {
-    UString text = memo->Text();
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
-    return Ansi(text);
-}
+// The memo's text as shown.
+CExoString MemoText(const TMemo* memo) { return Ansi(memo->Text()); }
 
 intptr_t ObjectNumber(const plat::rtl::TStrings& items, int index) {
     return reinterpret_cast<intptr_t>(items.Objects(index));

@@ -1,6 +1,8 @@
 // The door, placeable, store, encounter, trigger and waypoint wizards, and the wizard of a type.
 #include "dialogs/dlgblueprintwizards.h"
 
+#include <algorithm>
+
 #include "dialogs/fraencountercreaturelist.h"
 #include "dialogs/situatedframes_internal.h"
 #include "exobase/c2da.h"
@@ -274,16 +276,21 @@ bool TdlgTriggerWizard::CreateBlueprint() {
         trigger.TrapFlag = 1;
         const int row = TrapRowOfCategory(PaletteCategory);
         trigger.TrapType = static_cast<uint8_t>(row);
+        // The table's modifiers may lie outside the byte fields (a negative disarm modifier): they
+        // are held to the fields' range, never wrapped round it.
+        int32_t detect = trigger.TrapDetectDC, disarm = trigger.DisarmDC;
         C2DA traps(CResRef(CExoString("traps")));
         if (traps.Load()) {
             int32_t value = 0;
-            if (traps.GetInteger(row, CExoString("DetectDCMod"), value)) trigger.TrapDetectDC = static_cast<uint8_t>(value);
-            if (traps.GetInteger(row, CExoString("DisarmDCMod"), value)) trigger.DisarmDC = static_cast<uint8_t>(value);
+            if (traps.GetInteger(row, CExoString("DetectDCMod"), value)) detect = value;
+            if (traps.GetInteger(row, CExoString("DisarmDCMod"), value)) disarm = value;
         }
         if (PaletteCategory == 15) {
-            trigger.TrapDetectDC = static_cast<uint8_t>(trigger.TrapDetectDC + 4);
-            trigger.DisarmDC = static_cast<uint8_t>(trigger.DisarmDC + 4);
+            detect += 4;
+            disarm += 4;
         }
+        trigger.TrapDetectDC = static_cast<uint8_t>(std::clamp(detect, 0, 255));
+        trigger.DisarmDC = static_cast<uint8_t>(std::clamp(disarm, 0, 255));
     }
     trigger.Faction = 1;
     trigger.HighlightHeight = 3.0f;

@@ -13,13 +13,8 @@ namespace {
 
 const LocalizationEntry kDescTable[] = {{-1, -1, -1}, {7268, -1, -1}, {7304, 7118, 7117}};
 
-// The memo's text as typed: its lines come back with a line end after the last one, which
-// the stored comment never had.
-CExoString MemoText(const TMemo* memo) {
-    UString text = memo->Text();
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
-    return Narrow(text);
-}
+// The memo's text as typed, or as it was set.
+CExoString MemoText(const TMemo* memo) { return Narrow(memo->Text()); }
 
 template <class Get> bool AllEqual(const std::vector<TKRSituated*>& objects, Get get) {
     for (size_t i = 1; i < objects.size(); ++i)

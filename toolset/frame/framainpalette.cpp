@@ -14,6 +14,7 @@
 #include "plat/rtl/inifiles.h"
 #include "plat/rtl/sysutils.h"
 #include "services/dlgprogress.h"
+#include "services/krtoptions.h"
 #include "services/localize.h"
 #include "services/tlkstrings.h"
 #include "viewer/viewerarea.h"
@@ -406,7 +407,8 @@ void TfraMainPalette::LoadSettings() {
             [this](int32_t type, const CResRef& resRef) { SelectPlotBlueprint(type, resRef); });
         PlotManager->SetPlotsChanged([this] { OnPlotsChanged(); });
     }
-    SettingsPath = ModuleAliasFolder("HD0") + "krtoolset.ini";
+    const CExoString settings = SettingsFilePath();
+    SettingsPath = settings.Text() ? settings.Text() : "";
     plat::rtl::TIniFile ini(SettingsPath);
     xbShowPlot->SetChecked(ini.ReadBool("General", "PlotManager", false));
     xbShowPlotClick(xbShowPlot);

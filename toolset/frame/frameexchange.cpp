@@ -82,16 +82,15 @@ bool TfrmFrame::AddImportedArea(const CResRef& resRef) {
     if (g_pExoResMan == nullptr) return true;
     g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
     if (Module == nullptr || !Module->ModuleInfo) return true;
+    // Only the area imported joins the list, and only as a file of the module's own: the
+    // resource manager also knows the areas of the haks, which are no areas of this module.
+    if (Module->WorkDirectory.IsEmpty() ||
+        !plat::sys::FileExists(TextOf(Module->WorkDirectory) + "\\" + TextOf(text) + ".are"))
+        return true;
     std::vector<std::unique_ptr<CResRef>>& areas = Module->ModuleInfo->Areas;
-    const std::unique_ptr<CExoStringList> found(g_pExoResMan->GetResOfType(kTypeArea));
-    for (int32_t i = 0; found && i < found->GetCount(); ++i) {
-        const CExoString* name = found->GetString(i);
-        if (name == nullptr || name->IsEmpty()) continue;
-        const CResRef area(*name);
-        bool listed = false;
-        for (const std::unique_ptr<CResRef>& entry : areas) listed = listed || (entry && *entry == area);
-        if (!listed) areas.push_back(std::make_unique<CResRef>(area));
-    }
+    for (const std::unique_ptr<CResRef>& entry : areas)
+        if (entry && *entry == resRef) return true;
+    areas.push_back(std::make_unique<CResRef>(resRef));
     return true;
 }
 

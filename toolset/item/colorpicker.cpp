@@ -248,8 +248,12 @@ void TColorPicker::ImageMouseMove(TObject*, TShiftState, int x, int y) {
     const int column = color_picker::CellColumn(x, FCellWidth, FColumns);
     const int row = color_picker::CellRow(y, FCellHeight, FRows);
     PlaceHighlight(column, row);
-    // The mark is drawn before the owner recolours.
+    // The mark is drawn before the owner recolours. The messages may hold a later pick, which
+    // then stays: this older one must not arrive after it.
+    static uint32_t picks = 0;
+    const uint32_t pick = ++picks;
     Application->ProcessMessages();
+    if (pick != picks) return;
     const uint8_t color = color_picker::CellColor(column, row, FColumns);
     const int slot = TexLayerList->ItemIndex();
     if (slot < 0 || slot >= color_picker::kLayerCount) return;

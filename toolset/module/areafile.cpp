@@ -131,6 +131,18 @@ bool TArea::ReadGFF(const char* resref, bool withScene) {
             OnUserDefined = gff.GetResRef(top, "OnUserDefined", found);
             const CResRef tileSetName = gff.GetResRef(top, "Tileset", found);
 
+            // Old tiles (an area read twice) leave the scene with their groups and lights while
+            // the grid that holds them still stands: a new grid would leave their lights behind
+            // in the scene, pointing into the freed tiles.
+            for (TAreaGroup* group : m_lGroups) delete group;
+            m_lGroups.clear();
+            const bool hadTiles = !m_lTiles.empty();
+            for (TAreaTile*& tile : m_lTiles) {
+                if (tile == nullptr) continue;
+                tile->RemoveFromScene();
+                DestroyParkedTile(tile);
+                tile = nullptr;
+            }
             if (scene) {
                 m_pScene->CreateTileGrid(32, 32, 0, 1, kTileSize);
                 LoadTileLightColours();
@@ -152,18 +164,7 @@ bool TArea::ReadGFF(const char* resref, bool withScene) {
             const bool hasTiles = gff.GetList(&list, top, "Tile_List");
             const uint32_t count = hasTiles ? gff.GetListCount(&list) : 0;
             if (hasTiles && scene) progress.Show(static_cast<int32_t>(count) + 4);
-            // Old tiles (an area read twice) leave the scene with their groups.
-            for (TAreaGroup* group : m_lGroups) delete group;
-            m_lGroups.clear();
-            if (!m_lTiles.empty()) {
-                for (TAreaTile*& tile : m_lTiles) {
-                    if (tile == nullptr) continue;
-                    tile->RemoveFromScene();
-                    DestroyParkedTile(tile);
-                    tile = nullptr;
-                }
-                progress.Step();
-            }
+            if (hadTiles) progress.Step();
             if (!m_lCodeGrid.empty()) progress.Step();
             if (!m_lHeightGrid.empty()) progress.Step();
             m_lTiles.assign(static_cast<size_t>(GetCellCount()), nullptr);

@@ -10,6 +10,7 @@ struct TypeName {
 };
 
 constexpr TypeName kTypeNames[] = {
+    {2009, 67206}, // kss: the Build names scripts that use or lack a resource
     {2012, 7373},  // are
     {2025, 6586},  // uti
     {2027, 7241},  // utc

@@ -246,8 +246,10 @@ bool TGITFile::Save(const CExoString& path) {
         if (SaveHandler handler = Handlers[list.slot].Save) (this->*handler)(git.get(), &gitList, &gicList, gic.get());
     }
 
-    const std::string instancePath = plat::rtl::ChangeFileExt(TextOf(path), ".GIT");
-    const std::string commentPath = plat::rtl::ChangeFileExt(TextOf(path), ".GIC");
+    // The extensions of the types, in lower case as every file the program creates (an existing
+    // file of the name in another case is written in place).
+    const std::string instancePath = plat::rtl::ChangeFileExt(TextOf(path), ".git");
+    const std::string commentPath = plat::rtl::ChangeFileExt(TextOf(path), ".gic");
     if (!git->WriteFile(instancePath.c_str())) return false;
     gic->WriteFile(commentPath.c_str());
     const std::string commentName = plat::rtl::ExtractFileName(commentPath);

@@ -82,8 +82,8 @@ void ShowProgress(Pass& pass, const CExoString& name) {
 void StepProgress(Pass& pass) {
     ++pass.position;
     pass.progress->StepTask();
-    pass.progress->Repaint();
-    if (plat::ui::Application) plat::ui::Application->ProcessMessages();
+    // Painting and passing messages at every file would cost more than the renumbering.
+    pass.progress->Refresh();
 }
 
 template <class Data, class Field> void MapField(const FactionIdMap& map, Field& field) {

@@ -75,6 +75,13 @@ std::unique_ptr<TJournalCategory> TJournalFile::DeleteCategory(int32_t index) {
     return removed;
 }
 
+bool TJournalFile::HeldButUnreadable(const CResRef& resRef) {
+    const CResRef name = resRef.IsEmpty() ? CResRef(kJournalFileName) : resRef;
+    if (g_pExoResMan == nullptr || !g_pExoResMan->Exists(name, kJournalFileType, nullptr)) return false;
+    TJournalFile probe;
+    return !probe.Load(name);
+}
+
 bool TJournalFile::Load(const CResRef& resRef) {
     const CResRef name = resRef.IsEmpty() ? CResRef(kJournalFileName) : resRef;
     CResGFF gff(kJournalFileType, "JRL ", name);

@@ -70,6 +70,9 @@ public:
     // Appends the categories of the journal file (empty resref: "module"); false when it is
     // missing or not a journal, the journal then as it was.
     bool Load(const CResRef& resRef = CResRef());
+    // True when a source holds the journal file (empty resref: "module") but it cannot be read
+    // as one: a journal written in its place would lose every category it holds.
+    static bool HeldButUnreadable(const CResRef& resRef = CResRef());
     // Writes every category as "WORKTEMP:module.jrl", whatever was loaded, then rescans the
     // work directory; true when the file was written.
     bool Save() const;

@@ -12,6 +12,7 @@
 #include "plot/plothost.h"
 #include "plot/wholenumber.h"
 #include "services/locedit.h"
+#include "services/krtoptions.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
 #include "services/resrefrules.h"
@@ -59,10 +60,10 @@ CExoString TextOf(const CExoLocString& string) {
 
 bool IsAsciiAlphanumeric(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
+// The program's one settings file, which the options keep too.
 std::string SettingsPath() {
-    CExoString folder;
-    if (g_pExoBase && g_pExoBase->Aliases) folder = g_pExoBase->Aliases->GetAliasPath(CExoString("HD0"));
-    return std::string(folder.Text() ? folder.Text() : "") + "krtoolset.ini";
+    const CExoString path = SettingsFilePath();
+    return path.Text() ? path.Text() : "";
 }
 
 TLabel* NewLabel(TComponent* owner, TWinControl* parent, const char* name, int tag, int left, int top) {

@@ -430,7 +430,7 @@ bool TPlotSummary::CanGenerate() const {
 bool TPlotSummary::Prewrite() {
     if (!CanGenerate()) return false;
     Journal = std::make_unique<TJournalFile>();
-    Journal->Load();
+    JournalUnreadable = !Journal->Load() && TJournalFile::HeldButUnreadable();
     if (JournalTag.IsEmpty()) {
         CExoString name;
         if (!Name.GetText(EditingLanguage, name, 0)) name = CExoString();
@@ -464,6 +464,13 @@ bool TPlotSummary::Prewrite() {
 
 bool TPlotSummary::Write(bool writeMode, const TPlotProgress& progress) {
     if (!Journal) return false;
+    // A journal written over one that could not be read would hold this plot's category alone:
+    // nothing is written.
+    if (writeMode && JournalUnreadable) {
+        Journal.reset();
+        JournalCategory = nullptr;
+        return false;
+    }
     bool allWritten = true;
     if (writeMode) {
         for (const auto& prop : PropList) {

@@ -191,16 +191,18 @@ CResRef BuildShowYScript(TPlotNode* node) {
     const Literal itemTag(node->ItemTakeTag);
     const std::string itemLine =
         Line("int nShow = OBJECT_INVALID != GetItemPossessedBy(GetPCSpeaker(), \"%s\");", itemTag.c_str());
-    if (takesItem && gold == 0) {
+    // The declaration is always written: a step whose gold is below zero takes none (the
+    // action takes only a positive sum), so it asks for none either.
+    if (takesItem) {
         creator.AddLine(text, itemLine);
-    } else if (!takesItem && gold > 0) {
+        if (gold > 0) creator.AddLine(text, Line("nShow = nShow && (GetGold(GetPCSpeaker()) >= %d);", gold));
+    } else if (gold > 0) {
         creator.AddLine(text, Line("int nShow = GetGold(GetPCSpeaker()) >= %d;", gold));
-    } else if (takesItem && gold > 0) {
-        creator.AddLine(text, itemLine);
-        creator.AddLine(text, Line("nShow = nShow && (GetGold(GetPCSpeaker()) >= %d);", gold));
-    } else if (afterEnemy) {
+    } else if (afterEnemy && gold == 0) {
         creator.AddLine(text, Line("int nShow = GetLocalInt(GetPCSpeaker(), \"%sstate\") >= %d;",
                                    Prefix(node->Summary), node->PreReq->ID));
+    } else {
+        creator.AddLine(text, "int nShow = TRUE;");
     }
     if (!conversation.ScriptCondAccept.IsEmpty()) creator.AddLine(text, "nShow = nShow && PWAdditionalCondition();");
     creator.AddLine(text, "return nShow;");
@@ -265,14 +267,30 @@ void AppendActionLines(TPlotNode* node, std::string& text) {
 
 // ---- cast scripts ----
 
+namespace {
+
+// A member's script is one main function that every step of the member adds to: the first step
+// writes the include and the header, a later one takes the closing brace off to write its lines
+// before it. Two main functions in one script would not compile.
+void OpenMemberMain(TScriptCreator& creator, std::string& text, bool withInclude) {
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "}\n") == 0) {
+        text.resize(text.size() - 2);
+        creator.SetIndent(1);
+        return;
+    }
+    if (withInclude) creator.AddInclude(&text, kPlotWizardInclude);
+    creator.BeginMain(&text);
+}
+
+}  // namespace
+
 CResRef BuildDeathScript(TPlotNode* node) {
     if (!node || node->ItemLoot || !node->CastMember) return CResRef();
     TScriptCreator& creator = NodeCreator(node);
     std::string& text = MemberData(node->CastMember).DeathScript;
     const char* prefix = Prefix(node->Summary);
     const Literal journal(node->Summary ? node->Summary->JournalTag : CExoString());
-    creator.AddInclude(&text, kPlotWizardInclude);
-    creator.BeginMain(&text);
+    OpenMemberMain(creator, text, true);
     creator.AddLine(text, Line("AddJournalQuestEntry(\"%s\", %d, GetLastKiller(), TRUE);", journal.c_str(), node->ID));
     creator.AddLine(text, Line("PWSetMinLocalIntParty(GetLastKiller(), \"%sstate\", %d);", prefix, node->ID));
     if (node->XP != 0) creator.AddLine(text, Line("PWGiveExperienceParty(GetLastKiller(), %d);", node->XP));
@@ -285,8 +303,7 @@ CResRef BuildOpenScript(TPlotNode* node) {
     TScriptCreator& creator = NodeCreator(node);
     std::string& text = MemberData(node->CastMember).OpenScript;
     const Literal journal(node->Summary ? node->Summary->JournalTag : CExoString());
-    creator.AddInclude(&text, kPlotWizardInclude);
-    creator.BeginMain(&text);
+    OpenMemberMain(creator, text, true);
     creator.AddLine(text, Line("PWSetMinLocalIntAndJournalForOpenerParty(\"%sstate\", \"%s\", %d, %d);",
                                Prefix(node->Summary), journal.c_str(), node->ID, node->XP));
     creator.EndBlock(&text);
@@ -298,7 +315,7 @@ CResRef BuildUsedScript(TPlotNode* node) {
     TScriptCreator& creator = NodeCreator(node);
     std::string& text = MemberData(node->Unlocker).UsedScript;
     const Literal tag(NodeTag(node));
-    creator.BeginMain(&text);
+    OpenMemberMain(creator, text, false);
     creator.AddLine(text, Line("object oTarget = GetNearestObjectByTag(\"%s\");", tag.c_str()));
     creator.AddLine(text, "SetLocked(oTarget, FALSE);");
     if (node->Unlocker->ConvNodeCount > 0) creator.AddLine(text, "ActionStartConversation(GetLastUsedBy());");

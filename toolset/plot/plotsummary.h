@@ -319,6 +319,7 @@ public:
     std::vector<std::unique_ptr<TPlotNode>> NodeList;
     CExoString JournalTag;
     std::unique_ptr<TJournalFile> Journal;         // present only during generation
+    bool JournalUnreadable = false;                // the module's journal held but unreadable
     TJournalCategory* JournalCategory = nullptr;  // inside Journal, not owned
     CResRef AcquireScript;
     std::unique_ptr<std::vector<CExoString>> AcquireScriptLines;

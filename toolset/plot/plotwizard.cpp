@@ -10,6 +10,7 @@
 #include "exobase/exostringlist.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/dialogs.h"
+#include "plot/journal.h"
 #include "plot/plotfile.h"
 #include "plot/plothost.h"
 #include "plot/plotnodewizard.h"
@@ -36,6 +37,7 @@ constexpr uint32_t kCaptionQuestion = 58002;
 // No plot ID is free: the save is refused and the wizard stays open.
 constexpr uint32_t kNoPlotIdText = 3776;
 constexpr uint32_t kWriteFailedText = 3777;
+constexpr uint32_t kJournalUnreadableText = 68829;
 
 using plotui::TlkText;
 UString U(const CExoString& text) { return plotui::Text(text); }
@@ -662,6 +664,13 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
         return false;
     }
     const bool modulePlot = target.Type != kPlotTemplate;
+    // Checked before anything is deleted or written: the plot would replace the module's
+    // journal, which it cannot read, by its own category alone.
+    if (modulePlot && TJournalFile::HeldButUnreadable()) {
+        Box(this, kJournalUnreadableText, FormatTlkString(kCaptionError), MB_OK | MB_ICONERROR);
+        SetModalResult(mrNone);
+        return false;
+    }
     bool replacedSource = false;
     if (modulePlot && target.Overwrite) {
         replacedSource = SourcePlot != nullptr && SourcePlot->PlotResRef == target.Name;

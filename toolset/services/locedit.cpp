@@ -18,9 +18,7 @@ CExoString CleanLocText(const CExoString& text) {
 }
 
 CExoString MemoText(const TMemo& memo) {
-    // The memo's lines end in CR LF each; its text as typed has none after the last line.
-    std::string text = plat::rtl::ToAnsi(memo.Text());
-    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0) text.resize(text.size() - 2);
+    const std::string text = plat::rtl::ToAnsi(memo.Text());
     return CExoString(text.c_str(), static_cast<int>(text.size()));
 }
 

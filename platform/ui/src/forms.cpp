@@ -799,6 +799,18 @@ void TApplication::BringToFront() {
     if (mainForm_) mainForm_->BringToFront();
 }
 
+void TApplication::Minimize() {
+    if (!mainForm_) return;
+    mainForm_->SetWindowState(wsMinimized);
+    if (QWidget* w = WidgetOf(mainForm_); w && mainForm_->Visible()) w->showMinimized();
+}
+
+void TApplication::Restore() {
+    if (!mainForm_ || mainForm_->WindowState() != wsMinimized) return;
+    mainForm_->SetWindowState(wsNormal);
+    if (QWidget* w = WidgetOf(mainForm_); w && w->isMinimized()) w->showNormal();
+}
+
 void TApplication::DisableTaskWindows(TCustomForm* except) {
     ++taskDisableCount_;
     inputEnabledForms_.push_back(except);

@@ -641,13 +641,17 @@ TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
 
 TMemo::~TMemo() = default;
 
-UString TMemo::Text() const { return lines_->Text(); }
+// The text exactly as it was set or typed (text_): the line list alone would add a line break
+// after the last line and turn lone line feeds into CR LF, so a comment read back would not be
+// the one stored. Text built through Lines() joins its lines with CR LF, with none after the last.
+UString TMemo::Text() const { return text_; }
 
 void TMemo::SetText(const UString& text) {
     if (text == Text()) return;
     settingText_ = true;
     lines_->SetText(text);
     settingText_ = false;
+    text_ = text;
     modified_ = false;
     selStart_ = selLength_ = 0;
     SyncView();
@@ -659,6 +663,7 @@ void TMemo::UserReplaceText(const UString& text) {
     settingText_ = true;
     lines_->SetText(text);
     settingText_ = false;
+    text_ = text;
     modified_ = true;
     userTyping_ = true;
     SyncView();
@@ -667,7 +672,10 @@ void TMemo::UserReplaceText(const UString& text) {
 }
 
 void TMemo::LinesChanged() {
-    if (settingText_ || lines_->UpdateCount() > 0) return;
+    if (settingText_) return;
+    text_ = lines_->Text();
+    if (text_.size() >= 2 && text_.compare(text_.size() - 2, 2, u"\r\n") == 0) text_.resize(text_.size() - 2);
+    if (lines_->UpdateCount() > 0) return;
     SyncView();
     Change();
 }
@@ -675,23 +683,19 @@ void TMemo::LinesChanged() {
 void TMemo::KeyPressDefault(char16_t& key) {
     if (key == u'\r') {
         if (!wantReturns_ || readOnly_) return;
-        UString t = Text();
-        if (t.size() >= 2 && t.substr(t.size() - 2) == u"\r\n") t.resize(t.size() - 2);
-        UserReplaceText(t + u"\r\n\r\n");
+        UserReplaceText(Text() + u"\r\n");
         return;
     }
     if (key == u'\t' && !wantTabs_) return;
     if (key == u'\b') {
         UString t = Text();
         if (t.size() >= 2 && t.substr(t.size() - 2) == u"\r\n") t.resize(t.size() - 2);
-        if (!t.empty()) t.pop_back();
+        else if (!t.empty()) t.pop_back();
         UserReplaceText(t);
         return;
     }
     if (key < u' ' && key != u'\t') return;
-    UString t = Text();
-    if (t.size() >= 2 && t.substr(t.size() - 2) == u"\r\n") t.resize(t.size() - 2);
-    UserReplaceText(t + UString(1, key));
+    UserReplaceText(Text() + UString(1, key));
 }
 
 unsigned TMemo::WantedKeys() const {
@@ -718,9 +722,7 @@ void TMemo::SyncView() {
     auto* edit = dynamic_cast<QPlainTextEdit*>(WidgetOf(this));
     if (!edit) return;
     QSignalBlocker block(edit);
-    UString t = Text();
-    if (t.size() >= 2 && t.substr(t.size() - 2) == u"\r\n") t.resize(t.size() - 2);
-    QString q = ToQt(rtl::StringReplaceAll(t, u"\r\n", u"\n"));
+    QString q = ToQt(rtl::StringReplaceAll(Text(), u"\r\n", u"\n"));
     if (edit->toPlainText() != q) {
         // Text set by the program shows from its first line; typing keeps the caret at the end.
         edit->setPlainText(q);

@@ -192,7 +192,7 @@ protected:
         ASSERT_TRUE(file.Save(CExoString(temp.PathOf(std::string("work/") + resRef + ".git").c_str())));
         ASSERT_TRUE(resman->RefreshResourceDirectory(CExoString("WORKTEMP:")));
     }
-    std::string InstanceBytes(const char* resRef) { return temp.ReadFile(std::string("work/") + resRef + ".GIT"); }
+    std::string InstanceBytes(const char* resRef) { return temp.ReadFile(std::string("work/") + resRef + ".git"); }
     // The area's instance file as read back from disk.
     std::unique_ptr<TGITFile> Reload(const char* resRef) {
         EXPECT_TRUE(resman->RefreshResourceDirectory(CExoString("WORKTEMP:")));

@@ -94,6 +94,28 @@ TEST_F(EventRulesTest, EditTextFromCodeAndUser) {
     EXPECT_EQ(memo->SelStart(), 6);
 }
 
+// A memo gives back the text it was given, byte for byte, however often it goes round: a
+// comment read from it and stored again must not gain a line break or change its line ends.
+TEST_F(EventRulesTest, MemoTextComesBackAsItWasSet) {
+    auto* memo = New<TMemo>(form, form, "mComments");
+    form->Show();
+    const UString cases[] = {u"", u"One line", u"One line\r\n", u"Two\r\nlines", u"Lone\nfeeds\n",
+                             u"Blank lines\r\n\r\n", u"\r\n"};
+    for (const UString& text : cases) {
+        memo->SetText(text);
+        for (int round = 0; round < 3; ++round) memo->SetText(memo->Text());
+        EXPECT_EQ(memo->Text(), text);
+    }
+    // Typed text keeps the line break typed last; lines built by code have none after the last.
+    memo->SetText(u"");
+    driver.Type(memo, u"ab\r");
+    EXPECT_EQ(memo->Text(), u"ab\r\n");
+    memo->Lines().Clear();
+    memo->Lines().Add(u"one");
+    memo->Lines().Add(u"two");
+    EXPECT_EQ(memo->Text(), u"one\r\ntwo");
+}
+
 TEST_F(EventRulesTest, CheckBoxAndRadioButtons) {
     auto* check = New<TCheckBox>(form, form, "xbFlag");
     check->OnClick = rec.Note("check");

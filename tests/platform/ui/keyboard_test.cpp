@@ -65,7 +65,7 @@ TEST_F(KeyboardTest, AControlThatWantsEnterGetsItFirst) {
     EXPECT_EQ(Take(), "edit-down-13");
     driver.Key(memo, VK_RETURN);  // a memo with WantReturns takes Enter as a new line
     EXPECT_EQ(Take(), "");
-    EXPECT_EQ(memo->Lines().Count(), 2);
+    EXPECT_EQ(memo->Text(), u"\r\n");
 }
 
 TEST_F(KeyboardTest, EnterOnAFocusedButtonClicksThatButton) {

@@ -81,6 +81,21 @@ TEST_F(LoopTest, PostedCloseClosesAndReleaseFreesLater) {
     driver.ProcessMessages();
 }
 
+// Minimizing the application minimizes its main form; restoring brings it back.
+TEST_F(LoopTest, MinimizeAndRestoreTheMainForm) {
+    TCustomForm* savedMain = Application->MainForm();
+    auto* form = new TForm(Application);
+    Application->SetMainForm(form);
+    form->Show();
+    Application->Minimize();
+    EXPECT_EQ(form->WindowState(), wsMinimized);
+    Application->Restore();
+    EXPECT_EQ(form->WindowState(), wsNormal);
+    Application->SetMainForm(savedMain);
+    form->Hide();
+    form->Free();
+}
+
 TEST_F(LoopTest, HintsSplitIntoToolTipAndApplicationHint) {
     auto* form = new TForm(Application);
     auto* button = New<TButton>(form, form, "bHint");

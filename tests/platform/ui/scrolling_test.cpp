@@ -378,7 +378,7 @@ TEST_F(ScrollingTest, MemoSetByTheProgramShowsItsFirstLineAndTypingKeepsTheCaret
 
     memo->SetText(u"");
     driver.Type(memo, u"abc");
-    EXPECT_EQ(memo->Text(), u"abc\r\n");
+    EXPECT_EQ(memo->Text(), u"abc");
     EXPECT_EQ(edit->textCursor().position(), 3);
 }
 

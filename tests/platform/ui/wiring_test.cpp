@@ -65,7 +65,7 @@ TEST_F(WiringTest, QtClicksAndKeysFireOurEventsAndCodeChangesFireNoQtSignals) {
     cursor.setPosition(1);
     text->setTextCursor(cursor);
     QTest::keyClicks(text, "bx");
-    EXPECT_EQ(memo->Text(), u"abc\r\n");
+    EXPECT_EQ(memo->Text(), u"abc");
     EXPECT_EQ(memoChanges, 1);
     EXPECT_TRUE(memo->Modified());
     // Lines set as a whole from code show in the widget.

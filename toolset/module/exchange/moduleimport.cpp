@@ -92,7 +92,8 @@ bool ImportFile(const CExoString& baseName, const CExoString& path, uint16_t typ
         Box(nullptr, GetTlkString(kStrRefNameNotResRef), kStrRefNameCaption, MB_OK | MB_ICONERROR);
         return false;
     }
-    // The collector lists only what lies in the work directory; the file itself always travels.
+    // The collector lists what the work directory or the file's folder holds; the file itself
+    // always travels.
     const std::string filePath = TextOf(path);
     std::string name = plat::rtl::ExtractFileName(filePath);
     name.resize(name.size() - plat::rtl::ExtractFileExt(name).size());

@@ -223,8 +223,9 @@ public:
     bool Active() const { return active_; }
     void UserSetActive(bool active);
     void BringToFront();
-    void Minimize() {}
-    void Restore() {}
+    // The main form goes to (and back from) the minimized state, its window with it.
+    void Minimize();
+    void Restore();
 
     // Messages posted for the loop; run in order by ProcessMessages.
     // With a target, the work is dropped if the target is destroyed first.
