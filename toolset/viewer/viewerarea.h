@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "module/areaviewerlink.h"
@@ -132,6 +133,11 @@ public:
     // True only when the area, instance and comment files were written.
     bool Save() override;
     bool IsModified() override { return AreaModified; }
+    // The timed backup: the area's files as they stand written into `folder` (which exists),
+    // without checks or questions and leaving the modified state as it is. The files go again
+    // when the area is saved or the view closes, whose work they would otherwise undo.
+    bool WriteBackup(const std::string& folder);
+    void DropBackup();
 
     // ---- Lifetime and binding.
     // Binds the main window's items; null only stores the null link.
@@ -317,6 +323,8 @@ public:
     int16_t PaintIndex = -1;
     bool Rematch = false;
     bool AreaModified = false;
+    // The timed backup's area file; empty while none was written.
+    std::string BackupPath;
     bool AmbientOn = false;
     bool FailureMarkerSet = false;
     Vector FailureMarker;

@@ -1,0 +1,124 @@
+// Work the designer has not saved, in the running main window on the sample module with
+// kr_clearing open: the timed backup of the open area into the work folder, the undo history
+// across a property dialog's OK, and the modified mark across the conversation editor.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "areaframefixture.h"
+#include "conversation/dlgconversationeditor.h"
+#include "creature/dlgcreatureedit.h"
+#include "exobase/exoaliaslist.h"
+#include "exobase/exobase.h"
+#include "frame/framainpalette.h"
+#include "module/area.h"
+#include "module/module.h"
+#include "module/undomanager.h"
+#include "objects/creatureinstance.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/sys/paths.h"
+#include "services/krtoptions.h"
+#include "viewer/viewerarea.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plat::ui;
+using plat::testkit::Driver;
+using plat::testkit::Match;
+using plat::testkit::ModalScript;
+
+// The host file of that name in any case, as the program finds it.
+std::string Found(const std::string& hostPath) { return plat::sys::ToHost(plat::sys::FromHost(hostPath)); }
+bool Exists(const std::string& hostPath) {
+    const std::string found = Found(hostPath);
+    return !found.empty() && fs::exists(found);
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(Found(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string Text(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+
+class UnsavedWorkInFrame : public krtest::AreaFrameTest {
+protected:
+    void SetUp() override {
+        AreaFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        StartOnSampleArea("kr_clearing");
+    }
+    void Choose(TToolButton* button, TTreeView* tree, const std::string& leaf) {
+        TfraMainPalette* pane = frame->fraPalettes;
+        driver.Click(button);
+        pane->pcMain->SetActivePage(pane->tsStandard);
+        TTreeNode* node = FindNode(tree, leaf);
+        ASSERT_NE(node, nullptr) << leaf;
+        node->MakeVisible();
+        driver.ProcessMessages();
+        ASSERT_TRUE(driver.SelectNode(node));
+    }
+    void ClickGround(float x, float y) {
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(x, y, px, py));
+        driver.MouseMove(viewer->GLPanel, 0, px, py);
+        driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, px, py);
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, px, py);
+        driver.ProcessMessages();
+    }
+    std::string Backups() const { return plat::sys::ToHost(frame->Module->BackupDirectory()); }
+    bool CaptionMarked() const {
+        const UString caption = frame->Caption();
+        return !caption.empty() && caption.back() == u'*';
+    }
+    static int32_t Steps() { return g_pUndoManager->GetUndoCount(); }
+};
+
+TEST_F(UnsavedWorkInFrame, TheBackupTimerWritesTheChangedAreaIntoTheWorkFolder) {
+    const uint32_t interval = static_cast<uint32_t>(KRTOptions->AutoBackupInterval) * 60000u;
+    const std::string module = UserModule("kr_sample.mod");
+    const std::string moduleBytes = ReadAll(module);
+    const std::string backup = Backups() + "/kr_clearing";
+
+    // Nothing changed: a tick writes nothing.
+    driver.AdvanceTime(interval);
+    EXPECT_FALSE(Exists(backup + ".git"));
+
+    TKRCreatureInstance* wayfarer = viewer->InstanceFile->CreatureList.front()->AsCreature();
+    ASSERT_NE(wayfarer, nullptr);
+    wayfarer->Tag = "KR_BACKED_UP";
+    viewer->SetModified(true);
+    driver.AdvanceTime(interval - 1);
+    EXPECT_FALSE(Exists(backup + ".git")) << "not before the interval";
+    driver.AdvanceTime(1);
+    ASSERT_TRUE(Exists(backup + ".are"));
+    ASSERT_TRUE(Exists(backup + ".git"));
+    EXPECT_NE(ReadAll(backup + ".git").find("KR_BACKED_UP"), std::string::npos) << "the area as it stands";
+    // The module file, the view's and the window's marks stay as they were.
+    EXPECT_EQ(ReadAll(module), moduleBytes);
+    EXPECT_TRUE(viewer->IsModified());
+    EXPECT_EQ(frame->Modified, 1);
+    EXPECT_TRUE(CaptionMarked());
+    const std::string work = plat::sys::ToHost(frame->Module->WorkDirectory.Text());
+    EXPECT_EQ(ReadAll(work + "/kr_clearing.git").find("KR_BACKED_UP"), std::string::npos)
+        << "the area's own files are the last saved ones";
+
+    // Saved, the backup is stale and goes.
+    ASSERT_TRUE(viewer->Save());
+    EXPECT_FALSE(Exists(backup + ".git"));
+    EXPECT_FALSE(Exists(backup + ".are"));
+
+    // Closing the module leaves no work folder behind.
+    wayfarer->Tag = "KR_BACKED_UP_AGAIN";
+    viewer->SetModified(true);
+    driver.AdvanceTime(interval);
+    ASSERT_TRUE(Exists(backup + ".git"));
+    frame->CloseModule(false);
+    EXPECT_FALSE(Exists(work));
+}
+
+}  // namespace
