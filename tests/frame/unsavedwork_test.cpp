@@ -121,4 +121,41 @@ TEST_F(UnsavedWorkInFrame, TheBackupTimerWritesTheChangedAreaIntoTheWorkFolder) 
     EXPECT_FALSE(Exists(work));
 }
 
+TEST_F(UnsavedWorkInFrame, CreaturePropertiesOkIsOneUndoStepOnTopOfThePlacement) {
+    TfraMainPalette* pane = frame->fraPalettes;
+    TGITFile& git = *viewer->InstanceFile;
+    const size_t creatures = git.CreatureList.size();
+    const int32_t steps = Steps();
+    Choose(pane->tbCreatures, pane->tvStandardCreatures, "Ansel the Wayfarer");
+    ClickGround(30.0f, 30.0f);
+    ASSERT_EQ(git.CreatureList.size(), creatures + 1);
+    TKRCreatureInstance* placed = git.CreatureList.back()->AsCreature();
+    ASSERT_EQ(Steps(), steps + 1);
+    const std::string tag = Text(placed->Tag);
+
+    {
+        ModalScript script;
+        script.Form("dlgCreatureEdit", Match::Any(), [](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgCreatureEdit&>(form);
+            d.Focus(dialog.eTag);
+            dialog.eTag->UserReplaceText(u"KR_PLACED_RENAMED");
+            d.Click(dialog.bOK);
+        });
+        viewer->ShowObjectProperties(placed);
+        script.VerifyAllUsed();
+    }
+    EXPECT_EQ(Text(placed->Tag), "KR_PLACED_RENAMED");
+    ASSERT_EQ(Steps(), steps + 2) << "the placement stays in the history";
+    // Undo takes back the properties, then the placement.
+    driver.Choose(frame->miUndo);
+    EXPECT_EQ(Text(placed->Tag), tag);
+    ASSERT_EQ(git.CreatureList.size(), creatures + 1);
+    driver.Choose(frame->miUndo);
+    EXPECT_EQ(git.CreatureList.size(), creatures);
+    driver.Choose(frame->miRedo);
+    driver.Choose(frame->miRedo);
+    ASSERT_EQ(git.CreatureList.size(), creatures + 1);
+    EXPECT_EQ(Text(git.CreatureList.back()->AsCreature()->Tag), "KR_PLACED_RENAMED");
+}
+
 }  // namespace

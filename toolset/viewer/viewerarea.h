@@ -584,8 +584,11 @@ public:
     bool EditInventory();
     void PlaySelectionAnimation(const char* name, bool loop);
     void SetSelectionAnimationState(uint8_t value);
-    // After the dialogs that may add or remove items: the histories go.
-    void ResetHistory();
+    // After OK in the item, creature or placeable dialog: the object's data before the dialog
+    // (`before`) and after it become one undo step on top of the history.
+    void RecordPropertyEdit(TKRBase* object, std::unique_ptr<TKRBase> before);
+    // Puts the data of `data` (a copy of the same kind) back on the placed object.
+    void RestoreInstanceData(TKRBase& target, const TKRBase& data);
     void RunLevelUpWizard();
     void RunStoreSetupWizard();
     // The popup's handlers.
