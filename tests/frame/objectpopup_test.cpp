@@ -731,7 +731,7 @@ TEST_F(ObjectPopupInFrame, TheDoorPlaceableTriggerWaypointAndStoreDialogsOpenByD
         const auto at = c.object == trigger ? triggerAt : OnObject(c.object);
         // Cancel first, then OK with a new tag, each the way the case opens it.
         for (const bool ok : {false, true}) {
-            const int32_t stepsBefore = Steps();
+            int32_t stepsBefore = 0;  // as the dialog opens: the click that opened it may record
             viewer->SelectionList.clear();
             viewer->CurrentPolygon = nullptr;
             viewer->AreaModified = false;
@@ -739,6 +739,7 @@ TEST_F(ObjectPopupInFrame, TheDoorPlaceableTriggerWaypointAndStoreDialogsOpenByD
             const auto answer = [&](ModalScript& script) {
                 script.Form(c.form, Match::Any(), [&](TForm& form, Driver& d) {
                     ++shown;
+                    stepsBefore = Steps();
                     TEdit* tag = c.tag(form);
                     d.Focus(tag);
                     tag->UserReplaceText(c.newTag);
