@@ -9,6 +9,7 @@
 #include <string>
 
 #include "areaframefixture.h"
+#include "conversation/dlgconfirmation.h"
 #include "conversation/dlgconversationeditor.h"
 #include "creature/dlgcreatureedit.h"
 #include "exobase/exoaliaslist.h"
@@ -156,6 +157,55 @@ TEST_F(UnsavedWorkInFrame, CreaturePropertiesOkIsOneUndoStepOnTopOfThePlacement)
     driver.Choose(frame->miRedo);
     ASSERT_EQ(git.CreatureList.size(), creatures + 1);
     EXPECT_EQ(Text(git.CreatureList.back()->AsCreature()->Tag), "KR_PLACED_RENAMED");
+}
+
+}  // namespace
+
+namespace {
+
+// Painting and raising that the tiles refuse (the corner (20, 20) of the clearing lies next to
+// its tile group) change nothing and say why in the message pane; a corner they accept is one
+// undo step and says nothing.
+TEST_F(UnsavedWorkInFrame, RefusedPaintingSaysWhyInTheMessagePane) {
+    struct Case {
+        const char* leaf;
+        float x, y;
+        bool changes;
+        uint32_t message;
+    };
+    const Case cases[] = {
+        {"Rock", 20.0f, 20.0f, false, 113281},
+        {"Rock", 10.0f, 10.0f, true, 0},
+        {"Raise/Lower", 20.0f, 20.0f, false, 113282},
+        {"Raise/Lower", 10.0f, 10.0f, true, 0},
+    };
+    TfraMainPalette* pane = frame->fraPalettes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.leaf) + " at " + std::to_string(c.x) + "," + std::to_string(c.y));
+        driver.Click(pane->sbTerrain);
+        pane->pcMain->SetActivePage(pane->tsStandard);
+        TTreeNode* node = FindNode(pane->tvTerrain, c.leaf);
+        ASSERT_NE(node, nullptr);
+        node->MakeVisible();
+        driver.ProcessMessages();
+        ASSERT_TRUE(driver.SelectNode(node));
+        frame->mMessages->Lines().Clear();
+        const int32_t steps = Steps();
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(c.x, c.y, px, py));
+        driver.MouseMove(viewer->GLPanel, 0, px, py);
+        driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, px, py);
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, px, py);
+        driver.ProcessMessages();
+        EXPECT_EQ(Steps(), steps + (c.changes ? 1 : 0));
+        if (c.message != 0) {
+            EXPECT_GE(frame->mMessages->Lines().IndexOf(Tlk(c.message)), 0) << "the refusal is said";
+        } else {
+            EXPECT_LT(frame->mMessages->Lines().IndexOf(Tlk(113281)), 0);
+            EXPECT_LT(frame->mMessages->Lines().IndexOf(Tlk(113282)), 0);
+        }
+        if (c.changes) driver.Choose(frame->miUndo);
+    }
 }
 
 }  // namespace

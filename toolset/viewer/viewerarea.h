@@ -400,6 +400,10 @@ public:
 
     // ---- Tile painting, tile doors and sounds, the eraser and tile selection.
     static constexpr uint32_t kHeightLimitStrRef = 67388;
+    // A paint or a raise the tiles refuse says so in the message pane; the place is marked red.
+    static constexpr uint32_t kNothingPaintedStrRef = 113281;
+    static constexpr uint32_t kNotRaisedStrRef = 113282;
+    void SayWhyNothingChanged(uint32_t strRef);
     static constexpr uint32_t kTileObjectsChangedStrRef = 67337;
     static constexpr uint32_t kTileDoorsChangedStrRef = 67339;
     static constexpr uint32_t kTileSoundsChangedStrRef = 67341;
@@ -455,6 +459,8 @@ public:
     static constexpr uint32_t kBadOutlineStrRef = 67328;
     static constexpr uint32_t kNothingToPlaceStrRef = 67342;
     static constexpr uint32_t kItemNotPlaceableStrRef = 67364;
+    // A placing click that meets no ground the object can stand on.
+    static constexpr uint32_t kNoGroundStrRef = 113283;
     // Object kind 14 places nothing.
     static constexpr int32_t kKindNotPlaceable = 14;
     // Picks at the pointer and selects what lies there; the instance picked or null.
