@@ -163,6 +163,52 @@ TEST_F(UnsavedWorkInFrame, CreaturePropertiesOkIsOneUndoStepOnTopOfThePlacement)
 
 namespace {
 
+// The placed wayfarer's properties, the conversation editor opened from them and closed
+// unsaved, the properties cancelled: the area's changes are still marked, and closing asks.
+TEST_F(UnsavedWorkInFrame, TheModifiedMarkSurvivesTheConversationEditorOfACreature) {
+    TKRCreatureInstance* wayfarer = viewer->InstanceFile->CreatureList.front()->AsCreature();
+    ASSERT_NE(wayfarer, nullptr);
+    viewer->SetModified(true);
+    ASSERT_TRUE(CaptionMarked());
+    int editorShown = 0;
+    {
+        ModalScript script;
+        script.Form("dlgCreatureEdit", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgCreatureEdit&>(form);
+            // The sample talk names a quest the journal lacks; the editor asks first.
+            script.Form("dlgConfirmation", Match::Any(), [](TForm& confirmation, Driver& c) {
+                c.Click(static_cast<TdlgConfirmation&>(confirmation).bYes);
+            });
+            script.Form("dlgConversationEditor", Match::Any(), [&](TForm& editor, Driver& e) {
+                ++editorShown;
+                // Closed without saving the talk the confirmation changed.
+                script.Dlg(Match::Contains(u"Save changes"), mrNo);
+                e.Click(static_cast<TdlgConversationEditor&>(editor).bOK);
+            });
+            d.Click(dialog.sbEditConversation);
+            EXPECT_TRUE(CaptionMarked()) << "back when the editor closes";
+            d.Click(dialog.bCancel);
+        });
+        viewer->ShowObjectProperties(wayfarer);
+        script.VerifyAllUsed();
+    }
+    EXPECT_EQ(editorShown, 1);
+    EXPECT_EQ(frame->Modified, 1);
+    EXPECT_TRUE(CaptionMarked());
+    EXPECT_TRUE(viewer->IsModified());
+    {
+        ModalScript script;
+        script.Box(Match::Exact(Tlk(67395)), Match::Any(), IDCANCEL);
+        frame->actClose->Execute();
+        script.VerifyAllUsed();
+    }
+    EXPECT_NE(frame->Module, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
 // Painting and raising that the tiles refuse (the corner (20, 20) of the clearing lies next to
 // its tile group) change nothing and say why in the message pane; a corner they accept is one
 // undo step and says nothing.
