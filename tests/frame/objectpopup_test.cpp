@@ -262,13 +262,16 @@ TEST_F(ObjectPopupInFrame, ARightClickOffersWhatFitsThePointerAndTheSelection) {
 }
 
 TEST_F(ObjectPopupInFrame, PropertiesOpenByKindFromThePopupTheDoubleClickAndTheEditMenu) {
-    // A double-click on the creature opens its dialog; OK empties the histories.
+    // A double-click on the creature opens its dialog; OK is one undo step on top of the
+    // history, which keeps what was there.
     TKRCreatureInstance* wayfarer = First<TKRCreatureInstance>(git->CreatureList);
     ASSERT_NE(wayfarer, nullptr);
     const auto creature = Over(12.0f, 14.0f);
     LeftClick(creature);
     ASSERT_EQ(viewer->SelectionList, std::vector<TKRBase*>{wayfarer});
     viewer->ObjectKind = TfrmViewerArea::kKindCreature;
+    const int32_t stepsBefore = Steps();
+    const std::string tagBefore = Text(wayfarer->Tag);
     {
         ModalScript script;
         script.Form("dlgCreatureEdit", Match::Any(), [](TForm& form, Driver& d) {
@@ -281,8 +284,13 @@ TEST_F(ObjectPopupInFrame, PropertiesOpenByKindFromThePopupTheDoubleClickAndTheE
         driver.MouseUp(viewer->GLPanel, mbLeft, 0, creature.first, creature.second);
     }
     EXPECT_EQ(Text(wayfarer->Tag), "KR_WAYFARER_RENAMED");
-    EXPECT_EQ(Steps(), 0) << "the histories go after the creature dialog";
+    EXPECT_EQ(Steps(), stepsBefore + 1) << "the creature dialog's OK is one step on top";
     EXPECT_TRUE(viewer->IsModified());
+    driver.Choose(frame->miUndo);
+    EXPECT_EQ(Text(wayfarer->Tag), tagBefore);
+    EXPECT_EQ(Steps(), stepsBefore);
+    driver.Choose(frame->miRedo);
+    EXPECT_EQ(Text(wayfarer->Tag), "KR_WAYFARER_RENAMED");
 
     // Object Properties of the Edit menu on the wind: the ambience is off while it is open,
     // Cancel changes nothing.
@@ -330,6 +338,7 @@ TEST_F(ObjectPopupInFrame, PropertiesOpenByKindFromThePopupTheDoubleClickAndTheE
     TKRItemInstance* blade = First<TKRItemInstance>(git->ItemList);
     ASSERT_NE(blade, nullptr);
     viewer->SelectionList.assign(1, blade);
+    const int32_t itemSteps = Steps();
     {
         ModalScript script;
         script.Form("dlgItemEdit", Match::Any(), [](TForm& form, Driver& d) {
@@ -337,7 +346,7 @@ TEST_F(ObjectPopupInFrame, PropertiesOpenByKindFromThePopupTheDoubleClickAndTheE
         });
         viewer->actInstancePropertiesExecute(nullptr);
     }
-    EXPECT_EQ(Steps(), 0);
+    EXPECT_EQ(Steps(), itemSteps + 1);
 }
 
 TEST_F(ObjectPopupInFrame, PopupCommandsActOnTheKindsTheyName) {
@@ -690,7 +699,7 @@ TEST_F(ObjectPopupInFrame, TheDoorPlaceableTriggerWaypointAndStoreDialogsOpenByD
         std::function<TEdit*(TForm&)> tag;
         std::function<TButton*(TForm&)> ok, cancel;
         const char16_t* newTag;
-        bool historyGoes;      // the placeable's dialog may add or remove items
+        bool undoStep;         // the placeable's OK is one undo step on top of the history
     };
     const std::vector<Case> cases = {
         {"the door", door, TfrmViewerArea::kKindDoor, kInstanceDoor, true, "dlgDoorEdit",
@@ -722,6 +731,7 @@ TEST_F(ObjectPopupInFrame, TheDoorPlaceableTriggerWaypointAndStoreDialogsOpenByD
         const auto at = c.object == trigger ? triggerAt : OnObject(c.object);
         // Cancel first, then OK with a new tag, each the way the case opens it.
         for (const bool ok : {false, true}) {
+            int32_t stepsBefore = 0;  // as the dialog opens: the click that opened it may record
             viewer->SelectionList.clear();
             viewer->CurrentPolygon = nullptr;
             viewer->AreaModified = false;
@@ -729,6 +739,7 @@ TEST_F(ObjectPopupInFrame, TheDoorPlaceableTriggerWaypointAndStoreDialogsOpenByD
             const auto answer = [&](ModalScript& script) {
                 script.Form(c.form, Match::Any(), [&](TForm& form, Driver& d) {
                     ++shown;
+                    stepsBefore = Steps();
                     TEdit* tag = c.tag(form);
                     d.Focus(tag);
                     tag->UserReplaceText(c.newTag);
@@ -747,8 +758,8 @@ TEST_F(ObjectPopupInFrame, TheDoorPlaceableTriggerWaypointAndStoreDialogsOpenByD
             }
             EXPECT_EQ(data->Tag, CExoString(plat::rtl::ToAnsi(c.newTag).c_str()));
             EXPECT_TRUE(viewer->IsModified());
-            if (c.historyGoes) {
-                EXPECT_EQ(Steps(), 0) << "the histories go after the placeable dialog";
+            if (c.undoStep) {
+                EXPECT_EQ(Steps(), stepsBefore + 1) << "the placeable dialog's OK is one step on top";
             } else if (c.listCode != kInstancePlaceable) {
                 EXPECT_NE(LeafNamed(c.listCode, c.newTag), nullptr) << "the contents tree shows the new tag";
             }

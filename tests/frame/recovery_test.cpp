@@ -12,6 +12,7 @@
 #include "modulefixture.h"
 #include "plat/rtl/streams.h"
 #include "plat/rtl/sysutils.h"
+#include "services/tlkstrings.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ using plat::testkit::ModalScript;
 class RecoveryTest : public krtest::ModuleFrameTest {
 protected:
     std::string Temp0() const { return UserModule("temp0"); }
+    // The recovery question names the module it offers.
+    static UString RecoverQuestion(const std::string& name) {
+        return plat::rtl::ToUString(std::string(FormatTlkString(8098, name).Text()));
+    }
     void WriteLeftover(bool withInfo) {
         if (!withInfo) {
             fs::create_directories(Temp0() + "/sub");
@@ -33,6 +38,7 @@ protected:
         TIFO info;
         info.MinGameVersion = "1.77";
         info.Tag = "RECOVERED";
+        info.ModuleName.AddString(0, CExoString("Lost Mill"));
         info.Areas.push_back(std::make_unique<CResRef>("kr_area"));
         info.EntryArea = CResRef("kr_area");
         ASSERT_NE(info.WriteGFF(CExoString((Win(Temp0()) + "\\module.ifo").c_str())), 0);
@@ -71,7 +77,8 @@ TEST_F(RecoveryTest, LeftoverFolderDecisions) {
         {
             ModalScript script;
             if (c.answer && c.contents == kModule)
-                script.Box(Match::Exact(Tlk(8098)), Match::Exact(Tlk(63391)), *c.answer, MB_YESNOCANCEL | MB_ICONQUESTION);
+                script.Box(Match::Exact(RecoverQuestion("Lost Mill")), Match::Exact(Tlk(63391)), *c.answer,
+                           MB_YESNOCANCEL | MB_ICONQUESTION);
             if (c.answer && c.contents == kFiles)
                 script.Box(Match::Exact(Tlk(12337)), Match::Exact(Tlk(63391)), *c.answer, MB_YESNO | MB_ICONQUESTION);
             goOn = frame->CheckInterruptedWorkDirectory();
@@ -83,6 +90,17 @@ TEST_F(RecoveryTest, LeftoverFolderDecisions) {
             EXPECT_EQ(std::string(frame->Module->ModuleInfo->Tag.Text()), "RECOVERED");
             EXPECT_TRUE(fs::exists(Temp0() + "/kr_unsaved.utc"));
             EXPECT_TRUE(frame->actClose->Enabled());
+            // Saved nowhere yet: marked modified, Save offered, and closing asks first.
+            EXPECT_EQ(frame->Modified, 1);
+            EXPECT_TRUE(frame->actSave->Enabled());
+            EXPECT_EQ(frame->Caption().back(), u'*');
+            {
+                ModalScript ask;
+                ask.Box(Match::Exact(Tlk(67395)), Match::Any(), IDCANCEL);
+                frame->actClose->Execute();
+                ask.VerifyAllUsed();
+            }
+            ASSERT_NE(frame->Module, nullptr) << "Cancel keeps the recovered module open";
             frame->CloseModule(false);
             EXPECT_FALSE(fs::exists(Temp0()));  // the recovered module's work directory goes with it
         }
@@ -111,7 +129,8 @@ TEST_F(RecoveryTest, UnreadableModuleInformationLeavesTheFolder) {
     fs::create_directories(Temp0());
     std::ofstream(Temp0() + "/module.ifo") << "not a module information file";
     ModalScript script;
-    script.Box(Match::Exact(Tlk(8098)), Match::Any(), IDYES);
+    // Without a readable name the question names the folder.
+    script.Box(Match::Contains(u"temp0\""), Match::Any(), IDYES);
     EXPECT_TRUE(frame->CheckInterruptedWorkDirectory());
     EXPECT_EQ(frame->Module, nullptr);
     EXPECT_TRUE(fs::exists(Temp0() + "/module.ifo"));
@@ -124,7 +143,7 @@ TEST_F(RecoveryTest, StartUpChecksBeforeTheCommandLineModule) {
     {
         // Cancel: neither the recovered module nor the named one.
         ModalScript script;
-        script.Box(Match::Exact(Tlk(8098)), Match::Any(), IDCANCEL);
+        script.Box(Match::Exact(RecoverQuestion("Lost Mill")), Match::Any(), IDCANCEL);
         frame->Show();
         driver.ProcessMessages();
     }
@@ -137,7 +156,7 @@ TEST_F(RecoveryTest, StartUpChecksBeforeTheCommandLineModule) {
     StartFrame();
     {
         ModalScript script;
-        script.Box(Match::Exact(Tlk(8098)), Match::Any(), IDNO);
+        script.Box(Match::Exact(RecoverQuestion("Lost Mill")), Match::Any(), IDNO);
         frame->Show();
         driver.ProcessMessages();
     }

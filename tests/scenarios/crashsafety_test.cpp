@@ -18,8 +18,11 @@
 
 #include "frame/framainpalette.h"
 #include "objects/gitfile.h"
+#include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
 #include "scenariofixture.h"
+#include "services/krtoptions.h"
+#include "services/tlkstrings.h"
 #include "viewer/viewerarea.h"
 
 extern char** environ;
@@ -71,7 +74,8 @@ protected:
 
 // The session the test kills: the sample module opened, a chest placed and the module saved;
 // then a second chest placed and the area saved into the work folder as the designer opens
-// another area, and a third chest placed and left in the view. It then waits to be killed.
+// another area, a third chest placed before a tick of the backup timer and a fourth after it,
+// left in the view. It then waits to be killed.
 TEST_F(CrashSafety, KilledSession) {
     if (std::getenv("KR_SCENARIO_CHILD") == nullptr) GTEST_SKIP() << "the session CrashSafety.RecoversAfterSigkill kills";
     const int in = std::atoi(std::getenv("KR_SCENARIO_IN")), out = std::atoi(std::getenv("KR_SCENARIO_OUT"));
@@ -109,6 +113,10 @@ TEST_F(CrashSafety, KilledSession) {
     ChoosePalette(pane->tbPlaceables, pane->tvStandardPlaceables, "Chest");
     ClickGround(36.0f, 16.0f);
     ASSERT_TRUE(viewer->IsModified());
+    // The backup timer's tick: the area as it stands goes into the work folder.
+    driver.AdvanceTime(static_cast<uint32_t>(KRTOptions->AutoBackupInterval) * 60000u);
+    ChoosePalette(pane->tbPlaceables, pane->tvStandardPlaceables, "Chest");
+    ClickGround(32.0f, 12.0f);
     Milestone("before-kill");
     WriteLine(out, "ready");
     ReadLine(in);  // never answered: the test kills the session here
@@ -155,21 +163,47 @@ TEST_F(CrashSafety, RecoversAfterSigkill) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(ReadAll(module), savedBytes) << "the module file is not the one saved last";
 
-    // The next start offers the work folder; Yes opens it as the module.
+    // The next start offers the work folder, naming its module; Yes opens it as the module,
+    // saved nowhere yet.
     StartFrame();
     {
         ModalScript script;
-        script.Box(Match::Exact(Tlk(8098)), Match::Any(), IDYES, MB_YESNOCANCEL | MB_ICONQUESTION);
+        const UString question = plat::rtl::ToUString(std::string(FormatTlkString(8098, "Sample Module").Text()));
+        script.Box(Match::Exact(question), Match::Any(), IDYES, MB_YESNOCANCEL | MB_ICONQUESTION);
         ExpectHakQuestion(script, IDYES);
         ShowStarted();
         script.VerifyAllUsed();
     }
     ASSERT_NE(frame->Module, nullptr);
+    EXPECT_EQ(frame->Modified, 1);
+    EXPECT_TRUE(frame->actSave->Enabled());
+    EXPECT_EQ(frame->Caption().back(), u'*');
     Milestone("recovery-offered-and-taken");
     Open("kr_clearing");
-    EXPECT_EQ(Placeables(), savedPlaceables + 1) << "the area saved into the work folder is back";
+    EXPECT_EQ(Placeables(), savedPlaceables + 2) << "the area as at the backup timer's last tick is back";
     Milestone("recovered-area");
     EXPECT_EQ(ReadAll(module), savedBytes);
+
+    // File > Exit asks before the recovered work goes; Cancel keeps it open.
+    {
+        ModalScript script;
+        script.Box(Match::Exact(Tlk(67395)), Match::Any(), IDCANCEL);
+        driver.Choose(frame->miFileExit);
+        script.VerifyAllUsed();
+    }
+    ASSERT_NE(frame->Module, nullptr);
+    EXPECT_TRUE(frame->Visible());
+
+    // Save asks for a name, as for a new module; the saved file opens with the recovered area.
+    SaveNewModuleAs(u"kr_rescued");
+    EXPECT_EQ(frame->Modified, 0);
+    ASSERT_TRUE(std::filesystem::exists(UserModule("kr_rescued.mod")));
+    EXPECT_EQ(ReadAll(module), savedBytes) << "the old module file is left as it was";
+    frame->CloseModule(true);
+    ASSERT_EQ(frame->Module, nullptr);
+    OpenSampleModule(UserModule("kr_rescued.mod"));
+    Open("kr_clearing");
+    EXPECT_EQ(Placeables(), savedPlaceables + 2) << "the saved module holds the recovered area";
 }
 
 }  // namespace

@@ -353,10 +353,6 @@ public:
     void RestartPreviewIdle() override { StartIdleAnimation(); }
     void OnColorPicked(int slot, uint8_t color) override { SetPartColor(slot, color); }
 
-    // The item instances the inventory editor dropped; the area viewer places them after an
-    // instance edit. Not owned here.
-    std::vector<TKRItemInstance*> FDroppedItems;
-
 private:
     // The resource browser bound to the box, and the script editor on its script.
     void BrowseScript(plat::ui::TComboBox* box);

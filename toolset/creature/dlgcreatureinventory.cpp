@@ -76,7 +76,7 @@ void TdlgCreatureEdit::bInventoryClick(TObject*) {
     const size_t featsBefore = feats.size();
     {
         const std::unique_ptr<TdlgInventory> editor(new TdlgInventory(
-            this, Form.FInstanceMode, TdlgInventory::kCreature, gender, &FDroppedItems, nullptr, Form.FContainer.get()));
+            this, Form.FInstanceMode, TdlgInventory::kCreature, gender, nullptr, nullptr, Form.FContainer.get()));
         editor->SetSizeCategory(size);
         editor->SetFeatList(&feats);
         editor->SetModelLetter(ModelLetter(modelType));

@@ -62,7 +62,8 @@ public:
     }
     // Runs the inventory editor modally over `owner` on a placeable's container, whose items are
     // placed items when `instanceForm` is set and blueprint resrefs otherwise; OK writes the edit
-    // into the container. `droppedItems` is the caller's list of dropped items. Returns the
+    // into the container. `droppedItems` is never filled: no item leaves the inventory for the
+    // area, and the placeable dialog passes none. Returns the
     // editor's modal result; mrNone while no editor can be opened.
     virtual int EditPlaceableInventory(plat::rtl::TComponent* owner, bool instanceForm,
                                        std::vector<TKRItemInstance*>* droppedItems, TKRContainer& container) {

@@ -177,10 +177,7 @@ TdlgPlaceableEdit::TdlgPlaceableEdit(plat::rtl::TComponent* owner, int32_t conta
     WriteFlag = true;
 }
 
-TdlgPlaceableEdit::~TdlgPlaceableEdit() {
-    for (TKRItemInstance* item : ItemList) delete item;
-    ItemList.clear();
-}
+TdlgPlaceableEdit::~TdlgPlaceableEdit() = default;
 
 TKRPlaceable* TdlgPlaceableEdit::EditedPlaceable() const {
     if (EditedInstance != nullptr) return EditedInstance;
@@ -425,7 +422,7 @@ void TdlgPlaceableEdit::fraSituatedAdvanced1eTemplateChange(TObject* sender) {
 
 void TdlgPlaceableEdit::bInventoryClick(TObject*) {
     if (Host == nullptr) return;
-    Host->EditPlaceableInventory(this, ContainerForm != TKRContainer::kBlueprintForm, &ItemList, *WorkingContainer);
+    Host->EditPlaceableInventory(this, ContainerForm != TKRContainer::kBlueprintForm, nullptr, *WorkingContainer);
 }
 
 void TdlgPlaceableEdit::RunInstanceUpdater(TKRPlaceableInstance& prototype, TGITFile* openArea) {

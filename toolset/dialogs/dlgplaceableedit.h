@@ -82,7 +82,6 @@ public:
     std::unique_ptr<TKRPlaceableTemplate> WorkingBlueprint;
     int32_t ContainerForm = 0;
     std::unique_ptr<TKRContainer> WorkingContainer;
-    std::vector<TKRItemInstance*> ItemList;  // owned; handed to the inventory editor
     std::vector<TKRPlaceable*> PlaceableList;  // not owned
 
 protected:

@@ -102,6 +102,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     }
 
     KRTOptions->Load();
+    CreateAreaBackupTimer();
     KRTOptions->Save();
     UndoDepth = KRTOptions->UndoStackSize;
     TabsEnabled = KRTOptions->EnableTabs;

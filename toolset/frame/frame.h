@@ -197,6 +197,13 @@ public:
     bool GetTabsEnabled() override { return TabsEnabled; }
     // Every open viewer: the tabs' in tab order, or the single one.
     std::vector<TfrmViewerArea*> OpenViewers();
+    // The timed backups of the open areas into the module's work folder, at the settings'
+    // backup interval, so that recovery after a crash brings them back; the module file is
+    // not touched.
+    plat::ui::TTimer* tAreaBackup = nullptr;
+    void CreateAreaBackupTimer();
+    void tAreaBackupTimer(plat::rtl::TObject* sender);
+    void BackUpOpenAreas();
     // The undo history bound to the current viewer's area (none without one), so that Undo
     // never replays the steps of another area.
     void BindUndoToCurrentViewer();
@@ -252,6 +259,8 @@ public:
     // A work directory left by a run that ended with its module open.
     bool CheckInterruptedWorkDirectory();
     bool RecoverWorkDirectory();
+    // The name of the module left in the recovery folder, or the folder where it gives none.
+    std::string RecoveredModuleName(const std::string& folder);
     // The game on a module, and the texture packs the engine uses.
     void LaunchGame(const CExoString& moduleName);
     void SelectTexturePacks();

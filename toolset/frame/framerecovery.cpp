@@ -4,6 +4,7 @@
 
 #include "frame/frame.h"
 #include "frame/frame_internal.h"
+#include "module/ifo.h"
 #include "module/module.h"
 #include "plat/rtl/strings.h"
 #include "plat/sys/directory.h"
@@ -24,6 +25,27 @@ constexpr uint32_t kStrRefErrorCaption = 63838;
 
 }  // namespace
 
+std::string TfrmFrame::RecoveredModuleName(const std::string& folder) {
+    // The module information is read as recovery would read it, the folder only looked at:
+    // whatever the answer, this look leaves it as it was.
+    ReleaseModule();
+    Module = new TModule();
+    Module->OwnsWorkDirectory = 0;
+    CExoString name;
+    if (Module->RecoverWorkDir(false) && Module->ModuleInfo) {
+        const CExoLocString& names = Module->ModuleInfo->ModuleName;
+        if (!names.GetString(EditingLanguage, name) || name.IsEmpty()) {
+            int32_t language = 0;
+            uint8_t gender = 0;
+            for (int32_t i = 0; i < names.GetStringCount() && name.IsEmpty(); ++i)
+                names.GetStringByIndex(i, language, name, gender);
+        }
+        if (name.IsEmpty()) name = Module->ModuleInfo->Tag;
+    }
+    ReleaseModule();
+    return name.IsEmpty() ? folder : ModuleText(name);
+}
+
 bool TfrmFrame::CheckInterruptedWorkDirectory() {
     const std::string folder = ModuleAliasFolder("MODULES") + "temp0";
     if (!plat::sys::DirectoryExists(folder)) return true;
@@ -34,8 +56,8 @@ bool TfrmFrame::CheckInterruptedWorkDirectory() {
         return false;
     };
     if (plat::sys::FileExists(folder + "\\module.ifo")) {
-        const int answer =
-            FrameBox(this, FormatTlkString(kStrRefRecover), kStrRefQuestionCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = FrameBox(this, FormatTlkString(kStrRefRecover, RecoveredModuleName(folder)),
+                                    kStrRefQuestionCaption, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDYES) {
             RecoverWorkDirectory();
             return true;
@@ -64,5 +86,7 @@ bool TfrmFrame::RecoverWorkDirectory() {
         return false;
     }
     ShowOpenedModule();
+    // The recovered work is saved nowhere yet: Save asks for a name, and every way out asks first.
+    if (Module) SetModified(1);
     return true;
 }

@@ -22,6 +22,7 @@ namespace {
 constexpr const char* kWorkAlias = "WORKTEMP";
 constexpr const char* kWorkSource = "WORKTEMP:";
 constexpr uint16_t kAreaType = 2012;
+constexpr const char* kBackupFolder = "autosave";
 
 std::string AliasDirectory(const char* alias) {
     if (!g_pExoBase || !g_pExoBase->Aliases) return std::string();
@@ -117,10 +118,11 @@ int TModule::OpenDirectory(const CExoString& path) {
     return result;
 }
 
-bool TModule::RecoverWorkDir() {
+bool TModule::RecoverWorkDir(bool restoreBackups) {
     std::string modules = AliasDirectory("MODULES");
     if (modules.empty() || modules.back() != '\\') modules += '\\';
     WorkDirectory = CExoString((modules + "temp0").c_str());
+    if (restoreBackups) RestoreBackups();
     const int result = LoadModuleInfo();
     StringsFromDescription();
     return result == kModuleOk;
@@ -202,6 +204,33 @@ int TModule::SaveAs(const CExoString& fileName, plat::rtl::TStream* stream) {
     return result;
 }
 
+std::string TModule::BackupDirectory() const {
+    return WorkDirectory.IsEmpty() ? std::string() : TextOf(WorkDirectory) + "\\" + kBackupFolder;
+}
+
+namespace {
+
+// The plain files of a folder, by name.
+std::vector<std::string> FilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    const auto entries = plat::sys::FindFiles(folder + "\\*.*", ~plat::sys::kAttrDirectory);
+    if (!entries) return names;
+    for (const plat::sys::FindEntry& entry : *entries)
+        if (!entry.IsDirectory() && entry.name != "." && entry.name != "..") names.push_back(entry.name);
+    return names;
+}
+
+}  // namespace
+
+void TModule::RestoreBackups() {
+    const std::string backups = BackupDirectory();
+    if (backups.empty() || !plat::sys::DirectoryExists(backups)) return;
+    // A backup that cannot be moved stays, and so does its folder, for a later try.
+    for (const std::string& name : FilesIn(backups))
+        ReplaceFile(backups + "\\" + name, TextOf(WorkDirectory) + "\\" + name);
+    plat::sys::RemoveDirectory(backups);
+}
+
 void TModule::Close() {
     Strings.clear();
     LanguageCount = 0;
@@ -212,6 +241,11 @@ void TModule::Close() {
     ListWorkDirFiles(&files);
     for (const CExoString& file : files) plat::sys::DeleteFile(TextOf(file));
     if (!files.empty() && g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString(kWorkSource));
+    const std::string backups = BackupDirectory();
+    if (!backups.empty() && plat::sys::DirectoryExists(backups)) {
+        for (const std::string& name : FilesIn(backups)) plat::sys::DeleteFile(backups + "\\" + name);
+        plat::sys::RemoveDirectory(backups);
+    }
     if (!WorkDirectory.IsEmpty()) {
         // Leave the folder before removing it; it goes only when empty.
         plat::sys::ScopedCurrentDirectory current(ProgramFolder());

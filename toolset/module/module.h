@@ -43,7 +43,9 @@ public:
     // `stream` (not owned) is positioned at 0.
     int Open(const CExoString& fileName, plat::rtl::TStream* stream);
     int OpenDirectory(const CExoString& path);
-    bool RecoverWorkDir();
+    // Takes the work directory "temp0" a run left behind; with `restoreBackups` the open areas'
+    // timed backups found in it first replace the files they were taken of.
+    bool RecoverWorkDir(bool restoreBackups = true);
     int LoadModuleInfo();
     void RegisterWorkDir();
     // The module file is replaced only by a completely packed file written beside it; the
@@ -52,6 +54,11 @@ public:
     void Close();
     int GetEntryState() const;
     void ListWorkDirFiles(std::vector<CExoString>* list) const;
+    // The folder inside the work directory for the timed backups of the open areas: their files
+    // as at the last tick of the backup timer, never packed; empty without a work directory.
+    std::string BackupDirectory() const;
+    // Moves every backup over the work directory's file of its name and removes the folder.
+    void RestoreBackups();
 
     TModuleString* GetString(uint32_t index) const;
     // Takes the record.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "module/areaviewerlink.h"
@@ -132,6 +133,11 @@ public:
     // True only when the area, instance and comment files were written.
     bool Save() override;
     bool IsModified() override { return AreaModified; }
+    // The timed backup: the area's files as they stand written into `folder` (which exists),
+    // without checks or questions and leaving the modified state as it is. The files go again
+    // when the area is saved or the view closes, whose work they would otherwise undo.
+    bool WriteBackup(const std::string& folder);
+    void DropBackup();
 
     // ---- Lifetime and binding.
     // Binds the main window's items; null only stores the null link.
@@ -317,6 +323,8 @@ public:
     int16_t PaintIndex = -1;
     bool Rematch = false;
     bool AreaModified = false;
+    // The timed backup's area file; empty while none was written.
+    std::string BackupPath;
     bool AmbientOn = false;
     bool FailureMarkerSet = false;
     Vector FailureMarker;
@@ -392,6 +400,10 @@ public:
 
     // ---- Tile painting, tile doors and sounds, the eraser and tile selection.
     static constexpr uint32_t kHeightLimitStrRef = 67388;
+    // A paint or a raise the tiles refuse says so in the message pane; the place is marked red.
+    static constexpr uint32_t kNothingPaintedStrRef = 113281;
+    static constexpr uint32_t kNotRaisedStrRef = 113282;
+    void SayWhyNothingChanged(uint32_t strRef);
     static constexpr uint32_t kTileObjectsChangedStrRef = 67337;
     static constexpr uint32_t kTileDoorsChangedStrRef = 67339;
     static constexpr uint32_t kTileSoundsChangedStrRef = 67341;
@@ -447,6 +459,8 @@ public:
     static constexpr uint32_t kBadOutlineStrRef = 67328;
     static constexpr uint32_t kNothingToPlaceStrRef = 67342;
     static constexpr uint32_t kItemNotPlaceableStrRef = 67364;
+    // A placing click that meets no ground the object can stand on.
+    static constexpr uint32_t kNoGroundStrRef = 113283;
     // Object kind 14 places nothing.
     static constexpr int32_t kKindNotPlaceable = 14;
     // Picks at the pointer and selects what lies there; the instance picked or null.
@@ -576,8 +590,11 @@ public:
     bool EditInventory();
     void PlaySelectionAnimation(const char* name, bool loop);
     void SetSelectionAnimationState(uint8_t value);
-    // After the dialogs that may add or remove items: the histories go.
-    void ResetHistory();
+    // After OK in the item, creature or placeable dialog: the object's data before the dialog
+    // (`before`) and after it become one undo step on top of the history.
+    void RecordPropertyEdit(TKRBase* object, std::unique_ptr<TKRBase> before);
+    // Puts the data of `data` (a copy of the same kind) back on the placed object.
+    void RestoreInstanceData(TKRBase& target, const TKRBase& data);
     void RunLevelUpWizard();
     void RunStoreSetupWizard();
     // The popup's handlers.

@@ -19,6 +19,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/codepage.h"
 #include "plat/sys/directory.h"
+#include "plat/sys/file.h"
 #include "plat/ui/actnlist.h"
 #include "plat/ui/bars.h"
 #include "services/krtoptions.h"
@@ -182,6 +183,7 @@ TfrmViewerArea::TfrmViewerArea(plat::rtl::TComponent* owner) : TfrmViewer(owner)
 }
 
 TfrmViewerArea::~TfrmViewerArea() {
+    DropBackup();
     UnbindFrame();
     // The base form's destruction must not call back into this part of the object.
     OnDestroy = nullptr;
@@ -477,11 +479,29 @@ bool TfrmViewerArea::Save() {
         return false;
     }
     SetModified(false);
+    DropBackup();
     CExoString name;
     Area->Name.GetText(EditingLanguage, name);
     if (ToolsetGlobals.MessageQueue != nullptr)
         ToolsetGlobals.MessageQueue->Post(FormatTlkString(kSavedStrRef, name), false);
     return true;
+}
+
+bool TfrmViewerArea::WriteBackup(const std::string& folder) {
+    // A polygon still being drawn is left for the next backup.
+    if (!Area || !InstanceFile || PolygonBeingDrawn == 1 || FileName.IsEmpty()) return true;
+    const std::string path = folder + "\\" + plat::rtl::ExtractFileName(TextOf(FileName));
+    if (BackupPath.empty()) BackupPath = path;
+    if (!Area->WriteGFF(path.c_str())) return false;
+    // The instance file remembers the area of the name it was written under: the same.
+    return InstanceFile->Save(CExoString(path.c_str()));
+}
+
+void TfrmViewerArea::DropBackup() {
+    if (BackupPath.empty()) return;
+    for (const char* extension : {".are", ".git", ".gic"})
+        plat::sys::DeleteFile(plat::rtl::ChangeFileExt(BackupPath, extension));
+    BackupPath.clear();
 }
 
 bool TfrmViewerArea::ValidateBeforeSave(bool interactive) {

@@ -13,7 +13,9 @@
 #include "objects/doorinstance.h"
 #include "objects/polygon.h"
 #include "objects/startposition.h"
+#include "services/messagequeue.h"
 #include "services/tlkstrings.h"
+#include "services/toolsetglobals.h"
 #include "veymath/geometry.h"
 #include "veyra/render/console.h"
 #include "veyra/scene/camera.h"
@@ -178,6 +180,10 @@ int32_t TfrmViewerArea::FindDropPoint(Vector start, Vector end, intptr_t stopTag
     return 1;
 }
 
+void TfrmViewerArea::SayWhyNothingChanged(uint32_t strRef) {
+    if (ToolsetGlobals.MessageQueue != nullptr) ToolsetGlobals.MessageQueue->Post(GetTlkString(strRef), false);
+}
+
 void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState shift, int x, int y) {
     GLPanel->SetMouseCapture(true);
     if (DoubleClickGuard) return;
@@ -197,8 +203,13 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
         case 0: {
             const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
             if (ObjectKind == kKindCrosser) {
-                PaintCrosserAt(SnapPointToTileEdge(GroundPoint, LastSnapped, centre), false);
-            } else if (PaintAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false)) {
+                if (!PaintCrosserAt(SnapPointToTileEdge(GroundPoint, LastSnapped, centre), false) && button == mbLeft &&
+                    PaintIndex >= 0)
+                    SayWhyNothingChanged(kNothingPaintedStrRef);
+            } else if (!PaintAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false)) {
+                if (button == mbLeft && (PaintIndex >= 0 || ObjectKind == kKindTileGroup))
+                    SayWhyNothingChanged(kNothingPaintedStrRef);
+            } else {
                 TestPaintAt(true, SnapPointToTile(GroundPoint, centre));
                 if (ObjectKind == kKindTileGroup && (shift & ssShift) == 0) {
                     FailureMarkerSet = false;
@@ -229,7 +240,9 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
             break;
         }
         case 3:
-            RaiseLowerAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false);
+            if (!RaiseLowerAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false) &&
+                (button == mbLeft || button == mbRight) && (shift & ssShift) == 0)
+                SayWhyNothingChanged(kNotRaisedStrRef);
             break;
         case 4:
             if (button == mbLeft) {

@@ -1,6 +1,7 @@
 // The property dialog of the selected instance chosen by its kind, the inventory editor of one
 // instance, the level-up and store set-up wizards, and the animations of the selection.
 #include <cctype>
+#include <memory>
 #include <string>
 
 #include "creature/dlgcreatureedit.h"
@@ -12,6 +13,7 @@
 #include "item/dlgitemedit.h"
 #include "module/area.h"
 #include "module/undomanager.h"
+#include "module/useraction.h"
 #include "objects/creatureinstance.h"
 #include "objects/doorinstance.h"
 #include "objects/encounterinstance.h"
@@ -55,7 +57,63 @@ int32_t IndexIn(const TInstanceList* list, const TKRBase* object) {
     return -1;
 }
 
+// One side of a property edit: the object's data as it stood before or after the dialog, put
+// back on the object itself, which keeps its place in its list and in the view. The object
+// outlives the step: a delete recorded later keeps it until that delete has left the history.
+class TRestoreInstanceData : public TFuncP {
+public:
+    TRestoreInstanceData(TfrmViewerArea* viewer, TKRBase* target, std::unique_ptr<TKRBase> data)
+        : viewer_(viewer), target_(target), data_(std::move(data)) {}
+    void Call() override { viewer_->RestoreInstanceData(*target_, *data_); }
+
+private:
+    TfrmViewerArea* viewer_;
+    TKRBase* target_;
+    std::unique_ptr<TKRBase> data_;
+};
+
+// The dialogs whose OK becomes a property step edit the object in place; this copy is what
+// the step gives back.
+std::unique_ptr<TKRBase> DataCopy(TKRBase& object) { return std::unique_ptr<TKRBase>(CopyPlacedObject(object, nullptr)); }
+
 }  // namespace
+
+void TfrmViewerArea::RestoreInstanceData(TKRBase& target, const TKRBase& data) {
+    if (!InstanceFile || !Area) return;
+    int32_t kindCode = -1;
+    CExoString caption;
+    if (TKRCreatureInstance* creature = target.AsCreature()) {
+        static_cast<TKRCreature&>(*creature).Assign(*const_cast<TKRBase&>(data).AsCreature());
+        creature->RebuildModel();
+        kindCode = kInstanceCreature;
+        caption = Localized(creature->FirstName);
+    } else if (TKRItemInstance* item = target.AsItem()) {
+        static_cast<TKRItem&>(*item).Assign(*const_cast<TKRBase&>(data).AsItem());
+        item->RebuildModel();
+        kindCode = kInstanceItem;
+        caption = Localized(item->LocName);
+    } else if (TKRPlaceableInstance* placeable = target.AsPlaceable()) {
+        static_cast<TKRPlaceable&>(*placeable).Assign(*const_cast<TKRBase&>(data).AsPlaceable());
+        placeable->RebuildModel();
+        kindCode = kInstancePlaceable;
+        caption = Localized(placeable->LocName);
+    }
+    if (kindCode < 0) return;
+    const int32_t index = IndexIn(InstanceFile->GetInstanceList(kindCode), &target);
+    if (FrameLink != nullptr && index >= 0) FrameLink->RenameInstanceNode(Area->ResRef, kindCode, caption, index);
+    SetModified(true);
+}
+
+void TfrmViewerArea::RecordPropertyEdit(TKRBase* object, std::unique_ptr<TKRBase> before) {
+    SetModified(true);
+    if (object == nullptr || before == nullptr || !InstanceFile) return;
+    std::unique_ptr<TKRBase> after = DataCopy(*object);
+    if (after == nullptr) return;
+    auto* action = new TUserAction();
+    action->AddStep(new TRestoreInstanceData(this, object, std::move(before)),
+                    new TRestoreInstanceData(this, object, std::move(after)));
+    InstanceFile->RecordAction(action);
+}
 
 bool TfrmViewerArea::HasPropertyDialog(int32_t kindCode) {
     switch (kindCode) {
@@ -82,13 +140,6 @@ void TfrmViewerArea::ShowSelectedProperties() {
     if (!SelectionList.empty()) ShowObjectProperties(SelectionList.front());
 }
 
-void TfrmViewerArea::ResetHistory() {
-    SetModified(true);
-    if (InstanceFile) InstanceFile->DeletePendingInstances();
-    if (Area) Area->PurgeRedoTiles();
-    if (g_pUndoManager != nullptr) g_pUndoManager->Clear();
-}
-
 void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
     if (instance == nullptr || !InstanceFile || !Area) return;
     const auto rename = [&](int32_t kindCode, const CExoString& text, TKRBase* object) {
@@ -102,11 +153,12 @@ void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
         dialog->SetFolder(WorkFolder());
         dialog->SetArea(InstanceFile.get());
         SetEditMode(7);
+        std::unique_ptr<TKRBase> before = DataCopy(*item);
         const int result = dialog->ShowModal();
         dialog->Free();
         MakeContextCurrent();
         if (result == mrOk) {
-            ResetHistory();
+            RecordPropertyEdit(item, std::move(before));
             rename(kInstanceItem, Localized(item->LocName), item);
         }
         RestoreIdleHandler();
@@ -143,11 +195,12 @@ void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
         auto* dialog = new TdlgCreatureEdit(this, true, false, GLPanel->Context(), creature);
         dialog->SetFolder(WorkFolder());
         dialog->SetArea(InstanceFile.get());
+        std::unique_ptr<TKRBase> before = DataCopy(*creature);
         const int result = dialog->ShowModal();
         dialog->Free();
         MakeContextCurrent();
         if (result == mrOk) {
-            ResetHistory();
+            RecordPropertyEdit(creature, std::move(before));
             rename(kInstanceCreature, Localized(creature->FirstName), creature);
         }
         RestoreIdleHandler();
@@ -230,11 +283,12 @@ void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
             }
             return;
         }
+        std::unique_ptr<TKRBase> before = DataCopy(*placeable);
         const int result = viewer_pending::EditPlaceable(this, FrameLink != nullptr ? FrameLink->Dialogs() : nullptr,
                                                          placeable, GLPanel->Context());
         MakeContextCurrent();
         if (result == mrOk) {
-            ResetHistory();
+            RecordPropertyEdit(placeable, std::move(before));
             placeable->RebuildModel();
             rename(kInstancePlaceable, Localized(placeable->LocName), placeable);
         }

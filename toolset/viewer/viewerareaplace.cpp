@@ -74,6 +74,8 @@ void TfrmViewerArea::PlacePointObject(TMouseButton button, int x, int y, int32_t
     }
     const bool accepted = queryMode == 0 ? kind != 0 : kind == 1;
     if (accepted && Finite(hit)) GroundPoint = hit;
+    if (button == mbLeft && PlacementBlueprint != nullptr && !(accepted && Finite(hit)))
+        SayWhyNothingChanged(kNoGroundStrRef);
     if (accepted && Finite(hit) && button == mbLeft && PlacementBlueprint != nullptr) {
         TTreeView* tree = FrameLink != nullptr ? FrameLink->ActivePaletteTree() : nullptr;
         TTreeNode* node = tree != nullptr ? tree->Selected() : nullptr;
