@@ -3,6 +3,8 @@
 // enabled states, stores its layout in the settings and gives the services
 // back at shutdown.
 #pragma once
+
+namespace spelling { class TKRTSpelling; }
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -335,6 +337,9 @@ public:
     TKRStartPositionInstance* StartLocationMarker = nullptr;  // owned
     // Holds the open module's file; none without a module.
     std::unique_ptr<plat::rtl::TFileStream> LockStream;
+    // The spell checker of the editing language, opened at start-up; the editors reach it
+    // through spelling::Speller().
+    std::unique_ptr<spelling::TKRTSpelling> Speller;
     // Called with the progress dialog of ReloadGameData once it shows; for observers in tests.
     std::function<void(TdlgProgress&)> OnReloadProgressShown;
     int32_t UndoDepth = 32;
