@@ -4,6 +4,8 @@
 // the designer types and changes it from its Spelling command. Pictures of both.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,25 @@ TEST_F(SpellingInFrame, TheEditorColoursTheMisspeltWordAndItsSpellingCommandChan
     EXPECT_EQ(editor->ShowModal(), mrOk);
     script.VerifyAllUsed();
     editor->Free();
+}
+
+TEST_F(SpellingInFrame, ADamagedWordListIsReportedInTheMessagePaneAndKeptAside) {
+    const std::string list = user + "/" + spelling::kWordListFileName;
+    const std::string damaged("Gatewarden\n\xFF\xFE\x00", 14);
+    {
+        std::ofstream out(list, std::ios::binary);
+        out << damaged;
+    }
+    StartFrame();
+    bool reported = false;
+    for (int i = 0; i < frame->mMessages->Lines().Count(); ++i)
+        reported = reported || ToAnsi(frame->mMessages->Lines()[i]).find("is damaged") != std::string::npos;
+    EXPECT_TRUE(reported);
+    ASSERT_NE(spelling::Speller(), nullptr);
+    std::ifstream kept(list + ".bak", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, damaged);
+    EXPECT_TRUE(spelling::Speller()->Words().empty());
 }
 
 }  // namespace

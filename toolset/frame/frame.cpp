@@ -201,6 +201,8 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     fraPalettes->AttachLists(CategoryLists, PaletteLoader);
     // With no module open this only puts the window into its no-module state.
     CloseModule(true);
+    // After the pane was emptied, so that a line about a damaged list stays.
+    LoadSpellingWordList();
     // Still none: the main routine makes the find window after this one, and Find Instance takes it.
     FindDialog = dlgFindInstance;
     miFindInstance->OnClick = [this](TObject* s) { miFindInstanceClick(s); };
@@ -271,11 +273,14 @@ void TfrmFrame::CheckSpellingLanguage() {
         spelling::SetSpeller(nullptr);
         return;
     }
-    const std::string folder = plat::sys::ToHost(AliasFolder("HD0"));
-    if (!folder.empty()) {
-        Speller->LoadWordList(folder + "/" + spelling::kWordListFileName, [](const std::string& line) {
-            if (ToolsetGlobals.MessageQueue) ToolsetGlobals.MessageQueue->Post(CExoString(line.c_str()), false);
-        });
-    }
     spelling::SetSpeller(Speller.get());
+}
+
+void TfrmFrame::LoadSpellingWordList() {
+    if (!Speller || !Speller->Available()) return;
+    const std::string folder = plat::sys::ToHost(AliasFolder("HD0"));
+    if (folder.empty()) return;
+    Speller->LoadWordList(folder + "/" + spelling::kWordListFileName, [](const std::string& line) {
+        if (ToolsetGlobals.MessageQueue) ToolsetGlobals.MessageQueue->Post(CExoString(line.c_str()), false);
+    });
 }

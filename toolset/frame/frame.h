@@ -90,6 +90,8 @@ public:
     static bool WriteUserIni(const CExoString& folder, const CExoString& name);
     static void RegisterPatchFiles();
     void CheckSpellingLanguage();
+    // The designer's spelling word list from the user folder; a damaged one is reported.
+    void LoadSpellingWordList();
     void RunStartUpActions();
     void OpenDroppedFile(uintptr_t drop);
     // The whole first dropped path; "" when the drop holds none.
