@@ -404,6 +404,15 @@ void SeedImagesAndSounds() {
 
 // ---- Ini files --------------------------------------------------------------------------------
 
+// ---- Spelling word lists -----------------------------------------------------------------------
+
+void SeedWordLists() {
+  Seed("wordlist", "made_words", "Ansel\nGatewarden\ntraveller\n");
+  Seed("wordlist", "made_crlf_utf8", "caf\xC3\xA9\r\n\r\nna\xC3\xAFve\r\nWayward");
+  Seed("wordlist", "made_damaged", std::string("Ansel\n\xFF\xFE\x00garbage\n", 17));
+  Seed("wordlist", "made_text", "Welcome, <FirstName>! Then I will wait until the mornnig.\n<StartAction>[Opne]</Start>");
+}
+
 void SeedIniFiles(const std::string& buildFolder) {
   for (const char* name : {"krv.ini", "krvpatch.ini"}) {
     const std::string sample = ReadFile(buildFolder + "/sampleuser/" + name);
@@ -741,6 +750,7 @@ int main(int argc, char** argv) {
   SeedTalkTables(buildFolder);
   SeedImagesAndSounds();
   SeedIniFiles(buildFolder);
+  SeedWordLists();
   SeedHakPaks(buildFolder);
   SeedSoundAndScriptSets(buildFolder);
   SeedCreatureSpells();

@@ -53,7 +53,7 @@ protected:
         }
         return lines;
     }
-    // Every option on but the spell check, which the sample's settings leave unavailable.
+    // Every option on but the spell check, whose own test is apart.
     static void CheckEverything(TdlgVerifyModule& dialog) {
         for (int i = 0; i < kVerifyBoxCount; ++i)
             if (i != kBoxAdvanced) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(true);

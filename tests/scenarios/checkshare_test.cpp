@@ -68,7 +68,7 @@ protected:
         ModalScript script;
         script.Form("TdlgVerifyModule", Match::Any(), [&](TForm& form, Driver& d) {
             auto& dialog = static_cast<TdlgVerifyModule&>(form);
-            // Every pass but the spell check, which the sample's settings leave unavailable.
+            // Every pass but the spell check, which the settings leave off.
             if (!dialog.xbUnused->Checked()) d.Click(dialog.xbUnused);
             if (!dialog.xbMissing->Checked()) d.Click(dialog.xbMissing);
             if (!dialog.xbCompile->Checked()) d.Click(dialog.xbCompile);

@@ -122,9 +122,12 @@ struct VerifyOptions {
 VerifyOptions EffectiveVerifyOptions(const VerifyBoxStates& boxes);
 
 // The spelling and grammar test of one text in the editing language: the two error counts.
-// There is no spelling engine behind it; the default finds nothing.
 using SpellTest = std::function<void(const CExoString& text, int32_t& spellingErrors, int32_t& grammarErrors)>;
+// A test that finds nothing.
 void CountNoSpellingErrors(const CExoString& text, int32_t& spellingErrors, int32_t& grammarErrors);
+// The editor's spell checker: its misspelt words; none while it is unavailable. There is no
+// grammar engine, so the grammar count is always 0.
+void CountMisspeltWords(const CExoString& text, int32_t& spellingErrors, int32_t& grammarErrors);
 
 // True when every designer text of the struct passes the test: localized strings whose label
 // holds "Name" are skipped, as are texts equal to the talk-table text of their StrRef and the
@@ -169,7 +172,7 @@ public:
     const VerifyReport* Report(int line) const;
 
     // The spelling test the spell-check pass uses.
-    SpellTest SpellingTest = CountNoSpellingErrors;
+    SpellTest SpellingTest = CountMisspeltWords;
     // Run at every message pump of a Build, for tests that press Cancel at a chosen point.
     std::function<void(TdlgVerifyModule&)> OnPump;
     // What the Build is doing: "unused", "missing", "compile", "spell", "areas" or "".

@@ -1,6 +1,6 @@
 // The spell-check pass of the Build: the designer texts of every GFF file of the work folder
 // and of every placed object, each file or object whose texts fail the spelling test one
-// line. There is no spelling or grammar engine: the test passes every text.
+// line. The test is the editor's spell checker; there is no grammar engine.
 #include <strings.h>
 
 #include <set>
@@ -16,6 +16,7 @@
 #include "plat/rtl/sysutils.h"
 #include "services/dlgprogress.h"
 #include "services/fileservices.h"
+#include "services/spelling/spelling.h"
 #include "services/tlkstrings.h"
 
 using namespace verify;
@@ -55,6 +56,13 @@ CExoString SpellingLine(const CExoString& subject) {
 
 void CountNoSpellingErrors(const CExoString&, int32_t& spellingErrors, int32_t& grammarErrors) {
     spellingErrors = 0;
+    grammarErrors = 0;
+}
+
+void CountMisspeltWords(const CExoString& text, int32_t& spellingErrors, int32_t& grammarErrors) {
+    const spelling::TKRTSpelling* speller = spelling::Speller();
+    const char* bytes = text.Text() ? text.Text() : "";
+    spellingErrors = speller ? speller->CountErrors(std::string_view(bytes, static_cast<size_t>(text.GetLength()))) : 0;
     grammarErrors = 0;
 }
 

@@ -159,11 +159,17 @@ public:
     // The spelling check on entering (InteractiveCheckOnEnterConv) or leaving a line.
     void SpellingOnLine(bool interactive);
     void CheckNodeSpelling(TTreeLink* node, bool store, bool interactive);
+    // Offers each misspelt word of the current node's text with suggestions; a change is
+    // stored as typed text.
+    void OfferMisspeltWords(TTreeLink* node);
+    // With the automatic check on, draws the misspelt words of mText in the spelling-error
+    // colour; otherwise none.
+    void MarkMisspeltWords();
     // The script editor on a name (condition or not): the name it was saved under, or "".
     std::function<CExoString(const CExoString& name, bool condition)> EditScriptFunction;
     // The script wizard of a kind (0 condition, 1 action): false when cancelled.
     std::function<bool(int32_t kind, CExoString& name, bool& startEditor)> RunScriptWizard;
-    // One spelling check of a node; no engine is part of the system, so the default finds nothing.
+    // Replaces the check of a node's text when set (the default offers each misspelt word).
     std::function<void(TTreeLink* node)> SpellCheckNode;
 
     // Layout in the settings file.

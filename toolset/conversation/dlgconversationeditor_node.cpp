@@ -236,6 +236,8 @@ void TdlgConversationEditor::mTextChange(TObject*) {
     currentFrame_->RefreshNode(node);
     RefreshNodeCounts(node);
     AddToFileCounts(CountDialogueWords(node->Dialogue.get()) - before);
+    // The automatic check, as the designer types.
+    MarkMisspeltWords();
 }
 
 void TdlgConversationEditor::mTextExit(TObject*) {

@@ -13,8 +13,10 @@
 #include "conversation/fraconversationtree.h"
 #include "editor/editscript.h"
 #include "exobase/exoresman.h"
+#include "services/dlgspelling.h"
 #include "services/dlgtokenselector.h"
 #include "services/messageboxes.h"
+#include "services/spelling/spelling.h"
 #include "services/tlkstrings.h"
 #include "wizard/dlgscriptwizard.h"
 
@@ -203,8 +205,8 @@ void TdlgConversationEditor::actGetTokenExecute(TObject*) {
 void TdlgConversationEditor::CheckNodeSpelling(TTreeLink* node, bool store, bool interactive) {
     if (node == nullptr) return;
     if (Settings().CheckSpellingConv) {
-        // The one step an engine would take: the system has none, so nothing is found.
         if (SpellCheckNode) SpellCheckNode(node);
+        else if (interactive && store) OfferMisspeltWords(node);
         mText->Font().SetColor(clWindowText);
         return;
     }
@@ -216,6 +218,29 @@ void TdlgConversationEditor::CheckNodeSpelling(TTreeLink* node, bool store, bool
     mText->Font().SetColor(clWindowText);
 }
 
+void TdlgConversationEditor::OfferMisspeltWords(TTreeLink* node) {
+    spelling::TKRTSpelling* speller = EditorSpeller();
+    // Only the shown, editable text is changed: a link shows its target's text read-only.
+    if (speller == nullptr || node != currentNode_ || !mText->Enabled() || mText->ReadOnly()) return;
+    const TSpellingCheck check = CheckSpellingInteractively(this, speller, mText->Text());
+    if (!check.changed || node != currentNode_) return;
+    // As typed: the text's change handling stores it, counts the words and marks the file.
+    mText->UserReplaceText(check.text);
+    actSetModified->Execute();
+}
+
+void TdlgConversationEditor::MarkMisspeltWords() {
+    std::vector<TTextMark> marks;
+    const TKRTOptions& settings = Settings();
+    spelling::TKRTSpelling* speller = EditorSpeller();
+    if (speller != nullptr && settings.AutoSpellCheckConv && settings.CheckSpellingConv && currentNode_ != nullptr &&
+        mText->Enabled()) {
+        for (const spelling::TextWord& word : speller->Misspelt(std::u16string_view(mText->Text())))
+            marks.push_back({static_cast<int>(word.start), static_cast<int>(word.length), settings.TextColorSpellingError});
+    }
+    mText->SetTextMarks(std::move(marks));
+}
+
 void TdlgConversationEditor::SpellingOnLine(bool interactive) {
     const TKRTOptions& settings = Settings();
     if (!settings.EnableSpellCheck || !settings.AutoSpellCheckConv ||
@@ -225,6 +250,7 @@ void TdlgConversationEditor::SpellingOnLine(bool interactive) {
     }
     CheckNodeSpelling(currentNode_, true, interactive);
     ShowNodeText();
+    MarkMisspeltWords();
 }
 
 void TdlgConversationEditor::ShowNodeText() {
@@ -243,6 +269,7 @@ void TdlgConversationEditor::actCheckSpellingExecute(TObject*) {
     }
     CheckNodeSpelling(currentNode_, true, true);
     ShowNodeText();
+    MarkMisspeltWords();
     const CExoString text = GetTlkString(kStrRefSpellingDone);
     const CExoString caption = GetTlkString(kStrRefSpellingCaption);
     ShowMessageBox(this, text.Text(), caption.Text(), MB_OK, this);

@@ -7,8 +7,11 @@
 #include "conversation/convtree_internal.h"
 #include "conversation/datafile.h"
 #include "conversation/dlgconversationtest.h"
+#include "plat/rtl/sysutils.h"
+#include "services/dlgspelling.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
+#include "services/spelling/spelling.h"
 #include "services/tlkstrings.h"
 
 using namespace plat::ui;
@@ -351,14 +354,27 @@ void TfraConversationTree::actTestExecute(TObject*) {
 }
 
 bool TfraConversationTree::DefaultSpellCheckStep(TTreeNode* node) {
-  // There is no spelling engine: nothing is found. With spelling off the node keeps its shown
-  // text (talk-table text included) as its own text.
+  // With spelling off the node keeps its shown text (talk-table text included) as its own text;
+  // with it on, each misspelt word is offered, and Cancel ends the walk.
   TTreeLink* data = DataOf(node);
   if (data == nullptr) return true;
   if (!Settings().CheckSpellingConv) {
     data->Dialogue->Text.AddString(EditingLanguage, GetDialogueText(data->Dialogue.get()), 0);
+    return true;
   }
-  return true;
+  spelling::TKRTSpelling* speller = EditorSpeller();
+  if (speller == nullptr) return true;
+  const TSpellingCheck check =
+      CheckSpellingInteractively(this, speller, Wide(GetDialogueText(data->Dialogue.get())), false);
+  if (check.changed && !node->Deleted()) {
+    const std::string text = plat::rtl::ToAnsi(check.text);
+    data->Dialogue->Text.AddString(EditingLanguage, CExoString(text.c_str(), static_cast<int>(text.size())), 0);
+    RefreshNode(data);
+    actSetModified->Execute();
+    // The editor shows the changed text.
+    Notify(WM_CONV_SELECT, reinterpret_cast<uintptr_t>(this), reinterpret_cast<intptr_t>(data));
+  }
+  return !check.cancelled;
 }
 
 void TfraConversationTree::actSpellCheckExecute(TObject*) {
@@ -399,6 +415,8 @@ void TfraConversationTree::actSpellCheckExecute(TObject*) {
     node = node->GetNext();
   }
   settings.AutoSpellCheckConv = autoCheck;
+  // The whole walk is one check: its ignore-all and change-all lists go at its end.
+  if (settings.ClearIgnoreChangeAllLists && spelling::Speller() != nullptr) spelling::Speller()->ClearCheckLists();
   const CExoString text = GetTlkString(completed ? kStrRefWalkDone : kStrRefWalkStopped);
   const CExoString caption = GetTlkString(kStrRefSpellingCaption);
   ShowMessageBox(this, text.Text(), caption.Text(), MB_ICONINFORMATION | MB_OK, nullptr);

@@ -114,7 +114,7 @@ class TfraConversationTree : public plat::ui::TFrame {
 
   // Told about every node of this tree just before it goes (search hits, bookmarks).
   std::function<void(TTreeNode*)> OnNodeDestroyed;
-  // One step of the spelling walk: true to go on. The default finds nothing to correct.
+  // One step of the spelling walk: true to go on. The default offers the node's misspelt words.
   std::function<bool(TTreeNode*)> SpellCheckStep;
 
  private:

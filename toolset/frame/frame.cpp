@@ -23,7 +23,9 @@
 #include "plat/sys/random.h"
 #include "plat/sys/registry.h"
 #include "plat/ui/messages.h"
+#include "plat/sys/paths.h"
 #include "services/krtoptions.h"
+#include "services/spelling/spelling.h"
 #include "services/messageboxes.h"
 #include "services/messagequeue.h"
 #include "services/tlkstrings.h"
@@ -200,6 +202,8 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     fraPalettes->AttachLists(CategoryLists, PaletteLoader);
     // With no module open this only puts the window into its no-module state.
     CloseModule(true);
+    // After the pane was emptied, so that a line about a damaged list stays.
+    LoadSpellingWordList();
     // Still none: the main routine makes the find window after this one, and Find Instance takes it.
     FindDialog = dlgFindInstance;
     miFindInstance->OnClick = [this](TObject* s) { miFindInstanceClick(s); };
@@ -259,10 +263,25 @@ void TfrmFrame::RegisterPatchFiles() {
     }
 }
 
+// Spell checking is available where a dictionary of the editing language is installed, whether
+// or not the designer has it switched on, so that switching it off stays reversible. A missing
+// dictionary, like a language no dictionary covers, leaves it unavailable and switched off.
 void TfrmFrame::CheckSpellingLanguage() {
-    if (!KRTOptions->EnableSpellCheck) return;
-    // Spelling is checked only in the five languages with a word list; both flags stay as they are there.
-    if (EditingLanguage >= 0 && EditingLanguage <= 4) return;
-    KRTOptions->EnableSpellCheck = false;
-    KRTOptions->SpellCheckAvailable = false;
+    Speller = std::make_unique<spelling::TKRTSpelling>();
+    KRTOptions->SpellCheckAvailable = Speller->Open(EditingLanguage);
+    if (!KRTOptions->SpellCheckAvailable) {
+        KRTOptions->EnableSpellCheck = false;
+        spelling::SetSpeller(nullptr);
+        return;
+    }
+    spelling::SetSpeller(Speller.get());
+}
+
+void TfrmFrame::LoadSpellingWordList() {
+    if (!Speller || !Speller->Available()) return;
+    const std::string folder = plat::sys::ToHost(AliasFolder("HD0"));
+    if (folder.empty()) return;
+    Speller->LoadWordList(folder + "/" + spelling::kWordListFileName, [](const std::string& line) {
+        if (ToolsetGlobals.MessageQueue) ToolsetGlobals.MessageQueue->Post(CExoString(line.c_str()), false);
+    });
 }

@@ -3,6 +3,8 @@
 // enabled states, stores its layout in the settings and gives the services
 // back at shutdown.
 #pragma once
+
+namespace spelling { class TKRTSpelling; }
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,6 +90,8 @@ public:
     static bool WriteUserIni(const CExoString& folder, const CExoString& name);
     static void RegisterPatchFiles();
     void CheckSpellingLanguage();
+    // The designer's spelling word list from the user folder; a damaged one is reported.
+    void LoadSpellingWordList();
     void RunStartUpActions();
     void OpenDroppedFile(uintptr_t drop);
     // The whole first dropped path; "" when the drop holds none.
@@ -344,6 +348,9 @@ public:
     TKRStartPositionInstance* StartLocationMarker = nullptr;  // owned
     // Holds the open module's file; none without a module.
     std::unique_ptr<plat::rtl::TFileStream> LockStream;
+    // The spell checker of the editing language, opened at start-up; the editors reach it
+    // through spelling::Speller().
+    std::unique_ptr<spelling::TKRTSpelling> Speller;
     // Called with the progress dialog of ReloadGameData once it shows; for observers in tests.
     std::function<void(TdlgProgress&)> OnReloadProgressShown;
     int32_t UndoDepth = 32;

@@ -8,6 +8,7 @@
 #include "exobase/tlktable.h"
 #include "frame/dlgfindinstance.h"
 #include "frame/frame.h"
+#include "services/spelling/spelling.h"
 #include "module/ifo.h"
 #include "module/module.h"
 #include "module/undomanager.h"

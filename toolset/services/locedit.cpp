@@ -5,8 +5,10 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/stdctrls.h"
 #include "services/dlgeditstring.h"
+#include "services/dlgspelling.h"
 #include "services/krtoptions.h"
 #include "services/locedit_internal.h"
+#include "services/spelling/spelling.h"
 #include "services/tlkstrings.h"
 
 using namespace plat::ui;
@@ -160,10 +162,24 @@ void TKRTLocEdit::SetText(const CExoString& text) {
 }
 
 bool TKRTLocEdit::CheckText(bool interactive) {
-    (void)interactive;  // nothing is ever found to ask about
     if (!KRTOptions || !KRTOptions->EnableSpellCheck || (!KRTOptions->CheckSpellingLoc && !KRTOptions->CheckGrammarLoc))
         return true;
-    SetErrorColours(false, false);
+    // There is no grammar engine: only spelling is ever found.
+    bool misspelt = false;
+    spelling::TKRTSpelling* speller = EditorSpeller();
+    TCustomEdit* control = Control();
+    if (KRTOptions->CheckSpellingLoc && speller && control) {
+        if (interactive) {
+            const TSpellingCheck check = CheckSpellingInteractively(control, speller, control->Text());
+            // A change is the designer's edit: the change handler stores it.
+            if (check.changed && Control()) {
+                if (Memo) Memo->Lines().SetText(check.text);
+                else Edit->SetText(check.text);
+            }
+        }
+        if ((control = Control()) != nullptr) misspelt = !speller->Misspelt(std::u16string_view(control->Text())).empty();
+    }
+    SetErrorColours(misspelt, false);
     return true;
 }
 

@@ -42,8 +42,9 @@ public:
     // The control's text, cleaned.
     CExoString GetText() const;
     void SetText(const CExoString& text);
-    // There is no spelling or grammar engine: finds nothing, sets the normal
-    // colours when a check is configured, and returns true (keep the text).
+    // When a check is configured: offers each misspelt word (interactive), then
+    // colours the control by what is still misspelt. There is no grammar
+    // engine, so grammar errors are never found. True: keep the text.
     bool CheckText(bool interactive);
     void SetErrorColours(bool spelling, bool grammar);
     void SetTalkTableHighlight(bool on);

@@ -648,6 +648,7 @@ UString TMemo::Text() const { return text_; }
 
 void TMemo::SetText(const UString& text) {
     if (text == Text()) return;
+    marks_.clear();
     settingText_ = true;
     lines_->SetText(text);
     settingText_ = false;
@@ -660,6 +661,7 @@ void TMemo::SetText(const UString& text) {
 
 void TMemo::UserReplaceText(const UString& text) {
     if (readOnly_ || text == Text()) return;
+    marks_.clear();
     settingText_ = true;
     lines_->SetText(text);
     settingText_ = false;
@@ -676,6 +678,7 @@ void TMemo::LinesChanged() {
     text_ = lines_->Text();
     if (text_.size() >= 2 && text_.compare(text_.size() - 2, 2, u"\r\n") == 0) text_.resize(text_.size() - 2);
     if (lines_->UpdateCount() > 0) return;
+    marks_.clear();
     SyncView();
     Change();
 }
@@ -705,6 +708,12 @@ unsigned TMemo::WantedKeys() const {
     return k;
 }
 
+void TMemo::SetTextMarks(std::vector<TTextMark> marks) {
+    if (marks == marks_) return;
+    marks_ = std::move(marks);
+    SyncView();
+}
+
 void TMemo::SetWordWrap(bool w) {
     wordWrap_ = w;
     SyncView();
@@ -729,6 +738,29 @@ void TMemo::SyncView() {
         edit->moveCursor(userTyping_ ? QTextCursor::End : QTextCursor::Start);
     }
     edit->setReadOnly(readOnly_);
+    {
+        // The view counts a line break as one character, Text() as two.
+        QList<QTextEdit::ExtraSelection> selections;
+        const UString text = Text();
+        const int viewLength = static_cast<int>(q.size());
+        const auto toView = [&](int position) {
+            int crs = 0;
+            for (int i = 0; i < position && i < static_cast<int>(text.size()); ++i)
+                if (text[static_cast<size_t>(i)] == u'\r') ++crs;
+            return std::clamp(position - crs, 0, viewLength);
+        };
+        for (const TTextMark& mark : marks_) {
+            const int from = toView(mark.start), to = toView(mark.start + mark.length);
+            if (to <= from) continue;
+            QTextEdit::ExtraSelection selection;
+            selection.cursor = QTextCursor(edit->document());
+            selection.cursor.setPosition(from);
+            selection.cursor.setPosition(to, QTextCursor::KeepAnchor);
+            selection.format.setForeground(ToQtColor(mark.color));
+            selections.append(selection);
+        }
+        edit->setExtraSelections(selections);
+    }
     edit->setLineWrapMode(wordWrap_ ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     bool v = scrollBars_ == ssVertical || scrollBars_ == ssBoth, h = scrollBars_ == ssHorizontal || scrollBars_ == ssBoth;
     edit->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);

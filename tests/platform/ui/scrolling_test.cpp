@@ -382,4 +382,28 @@ TEST_F(ScrollingTest, MemoSetByTheProgramShowsItsFirstLineAndTypingKeepsTheCaret
     EXPECT_EQ(edit->textCursor().position(), 3);
 }
 
+TEST_F(ScrollingTest, MemoMarksColourTheirRunsAcrossLineBreaksUntilTheTextChanges) {
+    auto* memo = New<TMemo>(form, form, "mText");
+    memo->SetBounds(0, 0, 200, 80);
+    Show();
+    auto* edit = static_cast<QPlainTextEdit*>(WidgetOf(memo));
+    memo->SetText(u"first line\r\nsecond wurd");
+    // "wurd" stands at 19 of Text(), which counts the line break as two.
+    memo->SetTextMarks({{19, 4, 0x000080}});
+    const QList<QTextEdit::ExtraSelection> selections = edit->extraSelections();
+    ASSERT_EQ(selections.size(), 1);
+    EXPECT_EQ(selections[0].cursor.selectedText(), QString("wurd"));
+    EXPECT_EQ(selections[0].format.foreground().color(), ToQtColor(0x000080));
+    // Marks past the end are cut; any change of the text drops them.
+    memo->SetTextMarks({{19, 40, 0x000080}});
+    ASSERT_EQ(edit->extraSelections().size(), 1);
+    EXPECT_EQ(edit->extraSelections()[0].cursor.selectedText(), QString("wurd"));
+    driver.Type(memo, u"x");
+    EXPECT_TRUE(memo->TextMarks().empty());
+    EXPECT_TRUE(edit->extraSelections().isEmpty());
+    memo->SetTextMarks({{0, 5, 0x000080}});
+    memo->Lines().Add(u"third");
+    EXPECT_TRUE(memo->TextMarks().empty());
+}
+
 }  // namespace

@@ -306,6 +306,14 @@ private:
     UString editMask_;
 };
 
+// A run of a memo's text drawn in its own font colour: `start` and `length` count UTF-16 units
+// of Text() (line breaks as CR LF).
+struct TTextMark {
+    int start = 0, length = 0;
+    TColor color = 0;
+    bool operator==(const TTextMark&) const = default;
+};
+
 class TMemo : public TCustomEdit {
     PLAT_CLASS(TMemo, TCustomEdit)
 public:
@@ -324,6 +332,9 @@ public:
     void SetWordWrap(bool w);
     TScrollStyle ScrollBars() const { return scrollBars_; }
     void SetScrollBars(TScrollStyle s);
+    // Runs drawn in their own colour over the font colour; any change of the text drops them.
+    const std::vector<TTextMark>& TextMarks() const { return marks_; }
+    void SetTextMarks(std::vector<TTextMark> marks);
     unsigned WantedKeys() const override;
     FlowKind Flow() const override { return FlowKind::Stretch; }
     TSize NaturalSize(int availableWidth) const override;
@@ -335,6 +346,7 @@ protected:
 private:
     void LinesChanged();
     std::unique_ptr<TControlItems> lines_;
+    std::vector<TTextMark> marks_;
     bool settingText_ = false;
     bool userTyping_ = false;  // the text being set came from the keyboard
     bool wantReturns_ = true;
