@@ -1027,7 +1027,10 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             return false;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
-            if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+            // Qt tells every widget of the window; a form placed inside another is not a window
+            // of its own and never the active form.
+            if (auto* form = dynamic_cast<TCustomForm*>(control_); form && watched == form->View()->widget &&
+                                                                    form->View()->widget->isWindow()) {
                 bool active = event->type() == QEvent::WindowActivate;
                 FromQt(view, [&] { form->UserActivate(active); }, false);
             }
