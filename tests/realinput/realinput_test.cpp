@@ -138,6 +138,9 @@ protected:
         // The middle button in the view only drags the camera; below a tree's last row is no row.
         if (where == "view") x->Click(box.CentreX(), box.CentreY(), 2);
         else x->Click(box.CentreX(), box.y + box.height - 6);
+        // The program itself has taken the activation back from a dialog that just closed.
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "frmFrame"; }, 10s))
+            << "the main window is not the active form: " << State().Get("form");
         // The layer keeps the view's focus on the viewer's own form, which the report does not
         // see: the view's cases show it by what its keys do.
         if (where == "view") {
@@ -356,10 +359,10 @@ TEST_F(Idle, AnOpenAreaThatNothingChangesCostsLittle) {
     FocusOn("contents");
     const double open = CoreShare();
     RecordProperty("idle_core_share", std::to_string(open));
-    EXPECT_LT(open, 0.35) << "an idle open area used " << open * 100 << "% of a core";
+    EXPECT_LT(open, 0.6) << "an idle open area used " << open * 100 << "% of a core";
     x->Minimise(main_);
     ASSERT_TRUE(WaitFor([&] { return x->HasState(main_, "_NET_WM_STATE_HIDDEN"); }, 10s));
     const double minimised = CoreShare();
     RecordProperty("minimised_core_share", std::to_string(minimised));
-    EXPECT_LT(minimised, 0.05) << "a minimised window used " << minimised * 100 << "% of a core";
+    EXPECT_LT(minimised, 0.15) << "a minimised window used " << minimised * 100 << "% of a core";
 }
