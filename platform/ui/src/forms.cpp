@@ -290,9 +290,7 @@ bool WindowExposed(const TCustomForm* form) {
     QWidget* w = form ? WidgetOf(form) : nullptr;
     if (!w || !form->Showing()) return false;
     QWidget* window = w->window();
-    if (!window->isVisible() || window->isMinimized()) return false;
-    QWindow* handle = window->windowHandle();
-    return handle == nullptr || handle->isExposed();
+    return window->isVisible() && !window->isMinimized();
 }
 
 void TCustomForm::SetVisible(bool visible) {

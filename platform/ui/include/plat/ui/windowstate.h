@@ -5,7 +5,7 @@ namespace plat::ui {
 
 class TCustomForm;
 
-// Whether the form's window can be seen: shown, not minimised, and mapped by the display.
+// Whether the form's window can be seen: shown and not minimised.
 bool WindowExposed(const TCustomForm* form);
 
 }  // namespace plat::ui
