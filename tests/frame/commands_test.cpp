@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "boxprinter.h"
 #include "framefixture.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/testkit/menutext.h"
+#include "plat/ui/menus.h"
 #include "services/helpwindow.h"
 #include "services/tlkstrings.h"
 
@@ -236,6 +239,34 @@ TEST_F(CommandsTest, StatusPanelZeroTakesTheRestOfTheBar) {
     driver.ProcessMessages();
     frame->sbFrameResize(frame->sbFrame);
     EXPECT_EQ(frame->sbFrame->Panels(0)->Width(), frame->sbFrame->Width() - frame->sbFrame->Panels(1)->Width());
+}
+
+// Every menu item of a command with a shortcut shows the shortcut as its right-hand text, as
+// the menus a person opens show them.
+TEST_F(CommandsTest, EveryCommandsShortcutIsShownInItsMenuItem) {
+    StartFrame();
+    const std::vector<UString> texts = plat::testkit::ShownMenuTexts(frame);
+    const std::set<UString> shown(texts.begin(), texts.end());
+    int withShortcut = 0;
+    std::function<void(TMenuItem*)> check = [&](TMenuItem* item) {
+        for (int i = 0; i < item->Count(); ++i) {
+            TMenuItem* child = item->Items(i);
+            check(child);
+            if (child->ShortCut() == 0) continue;
+            ++withShortcut;
+            const UString expected = child->Caption() + u"\t" + ShortCutToText(child->ShortCut());
+            EXPECT_TRUE(shown.count(expected)) << plat::rtl::ToUtf8(child->Caption()) << " shows no "
+                                               << plat::rtl::ToUtf8(ShortCutToText(child->ShortCut()));
+        }
+    };
+    check(frame->mmFrame->Items());
+    EXPECT_GE(withShortcut, 8);  // New, Open, Save, Undo, Redo, Cut, Copy, Paste at least
+    struct Case {
+        TAction* action;
+        const char16_t* text;
+    };
+    for (const Case& c : {Case{frame->actSave, u"Ctrl+S"}, Case{frame->actOpen, u"Ctrl+O"}})
+        EXPECT_EQ(ShortCutToText(c.action->ShortCut()), c.text);
 }
 
 }  // namespace

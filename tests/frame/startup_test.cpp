@@ -104,7 +104,7 @@ TEST_F(FrameTest, CaptionsAndHintsComeFromTheTalkTable) {
         UString actual, expected;
     };
     const Case cases[] = {
-        {frame->miFile->Caption(), Tlk(67294)},
+        {frame->miFile->Caption(), Tlk(67298)},
         {frame->pModuleFile->Caption(), Tlk(67294)},
         {frame->actNew->Caption(), Tlk(67302)},
         {frame->actNew->Hint(), Tlk(67303) + u"|" + Tlk(67303)},
@@ -168,6 +168,7 @@ uint32_t FakeTicks() { return g_fakeTicks; }
 
 TEST_F(FrameTest, IdleHandlerTicksTheClockOnlyWhileActive) {
     StartFrame();
+    frame->Show();  // a window that is not on the screen draws nothing (below)
     ASSERT_TRUE(static_cast<bool>(Application->OnIdle));
     VeySetFrameClockSource(&FakeTicks);
     VeyFrameClockResetForTesting();
@@ -187,6 +188,11 @@ TEST_F(FrameTest, IdleHandlerTicksTheClockOnlyWhileActive) {
     Application->OnIdle(Application, done);
     EXPECT_FLOAT_EQ(VeyFrameTime, 0.05f);  // no tick
     Application->UserSetActive(true);
+    frame->Hide();
+    g_fakeTicks = 1100;
+    Application->OnIdle(Application, done);
+    EXPECT_TRUE(done) << "a hidden window asked for more frames";
+    EXPECT_FLOAT_EQ(VeyFrameTime, 0.05f);  // no tick
     VeySetFrameClockSource(nullptr);
     VeyFrameClockResetForTesting();
 }

@@ -6,6 +6,7 @@
 #include "frame/frame.h"
 #include "plat/sys/codepage.h"
 #include "plat/ui/messages.h"
+#include "plat/ui/windowstate.h"
 #include "services/krtoptions.h"
 #include "veyra/render/frameclock.h"
 #include "viewer/frmpreview.h"
@@ -19,6 +20,12 @@ void TfrmFrame::RestoreIdleHandler() {
 
 void TfrmFrame::RenderOnIdle(TObject*, bool& done) {
     if (!Application->Active()) {
+        done = true;
+        return;
+    }
+    // A minimised or unmapped main window shows nothing: no frame is drawn until it is back
+    // (the loop sleeps meanwhile).
+    if (!plat::ui::WindowExposed(this)) {
         done = true;
         return;
     }

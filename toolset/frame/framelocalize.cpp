@@ -29,8 +29,8 @@ const LocalizationEntry kFrameLocalization[kFrameLocalizationRows] = {
     Row(67316), Row(67322), Row(61637), Row(67318), Row(67319), Row(10475), Row(67323), Self(67324), Row(53180),
     Self(67326),
     // 60
-    Self(67327), kNone, Row(67340, 7884, 7884), Row(67344, 7885, 7885), Row(67345, 7886, 7886), Row(67294),
-    Row(7839), Row(67336), Row(67338), Row(67332),
+    Self(67327), kNone, Row(67340, 7884, 7884), Row(67344, 7885, 7885), Row(67345, 7886, 7886), Row(67298),
+    Row(67299), Row(67336), Row(67338), Row(67332),
     // 70
     Row(67333), Row(67309), Row(0), Row(67346), Row(67313), Row(67348), Self(61623), Self(67349), Row(7359),
     Row(7264),

@@ -13,6 +13,7 @@
 #include "plat/sys/thread.h"
 #include "plat/ui/forms.h"
 #include "services/helpwindow.h"
+#include "statereport.h"
 
 using namespace plat::ui;
 
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         application.CreateForm(frmHelp);
         application.CreateForm(dlgScriptSearch);
         application.CreateForm(dlgConversationSearch);
+        StateReport report;
         application.Run();
         instance.reset();
     } catch (const plat::rtl::Exception& e) {

@@ -26,6 +26,10 @@ enum Key : uint16_t {
     kShift = 16,
     kCtrl = 17,
     kEscape = 27,
+    kLeft = 37,
+    kUp = 38,
+    kRight = 39,
+    kDown = 40,
     kDelete = 46,
     kA = 65,
     kPad1 = 97,
@@ -59,7 +63,9 @@ float Length(const Vector& v) { return std::sqrt(DotProduct(v, v)); }
 
 }  // namespace
 
-void TfrmViewerArea::KeyDown(TObject*, uint16_t& key, TShiftState) {
+void TfrmViewerArea::KeyDown(TObject* sender, uint16_t& key, TShiftState) {
+    // Keys the view itself received (not forwarded by the window hosting it).
+    const bool inView = sender == this;
     switch (key) {
         case kBackspace: {
             if (EditMode != 10 || (ObjectKind != kKindTrigger && ObjectKind != kKindEncounter) ||
@@ -116,6 +122,20 @@ void TfrmViewerArea::KeyDown(TObject*, uint16_t& key, TShiftState) {
             break;
         case kA:
             if (EditMode != 2) SetEditMode(2);
+            break;
+        // The arrow keys pan as the keypad's 8, 2, 4 and 6 do when the view itself has the
+        // keyboard (in the contents tree or a list they belong to that control).
+        case kUp:
+            if (inView) CameraPanForward(false);
+            break;
+        case kDown:
+            if (inView) CameraPanForward(true);
+            break;
+        case kLeft:
+            if (inView) CameraPanSideways(false);
+            break;
+        case kRight:
+            if (inView) CameraPanSideways(true);
             break;
         case kPad1: CameraOrbit(-1, 0); break;
         case kPad2: CameraPanForward(true); break;

@@ -853,7 +853,33 @@ void TWinControl::SyncView() { TControl::SyncView(); }
 
 // ---- Qt input routing ----
 
-uint16_t VirtualKeyOf(int k) {
+// The keypad's keys as virtual keys. With NumLock off X sends the keypad's navigation keys
+// (KP_Up, KP_Begin, ...); they are still the keypad's digits, as the camera keys expect.
+static uint16_t KeypadKeyOf(int k) {
+    if (k >= Qt::Key_0 && k <= Qt::Key_9) return static_cast<uint16_t>(VK_NUMPAD0 + (k - Qt::Key_0));
+    switch (k) {
+        case Qt::Key_Insert: return VK_NUMPAD0;
+        case Qt::Key_End: return VK_NUMPAD0 + 1;
+        case Qt::Key_Down: return VK_NUMPAD0 + 2;
+        case Qt::Key_PageDown: return VK_NUMPAD0 + 3;
+        case Qt::Key_Left: return VK_NUMPAD0 + 4;
+        case Qt::Key_Clear: return VK_NUMPAD0 + 5;
+        case Qt::Key_Right: return VK_NUMPAD0 + 6;
+        case Qt::Key_Home: return VK_NUMPAD0 + 7;
+        case Qt::Key_Up: return VK_NUMPAD0 + 8;
+        case Qt::Key_PageUp: return VK_NUMPAD0 + 9;
+        case Qt::Key_Asterisk: return VK_MULTIPLY;
+        case Qt::Key_Plus: return VK_ADD;
+        case Qt::Key_Minus: return VK_SUBTRACT;
+        case Qt::Key_Period: case Qt::Key_Comma: return VK_DECIMAL;
+        case Qt::Key_Slash: return VK_DIVIDE;
+        default: return 0;  // Enter and Delete are the main block's keys
+    }
+}
+
+uint16_t VirtualKeyOf(int k, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & Qt::KeypadModifier)
+        if (uint16_t vk = KeypadKeyOf(k)) return vk;
     switch (k) {
         case Qt::Key_Backspace: return VK_BACK;
         case Qt::Key_Tab: case Qt::Key_Backtab: return VK_TAB;
@@ -906,7 +932,7 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             auto* ke = static_cast<QKeyEvent*>(event);
             bool eat = true;
             FromQt(view, [&] {
-                uint16_t vk = VirtualKeyOf(ke->key());
+                uint16_t vk = VirtualKeyOf(ke->key(), ke->modifiers());
                 TShiftState shift = ShiftOf(ke->modifiers());
                 bool taken = vk ? wc->UserKeyDown(vk, shift) : false;
                 if (taken) return;
@@ -938,7 +964,7 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             if (!wc) return false;
             auto* ke = static_cast<QKeyEvent*>(event);
             FromQt(view, [&] {
-                uint16_t vk = VirtualKeyOf(ke->key());
+                uint16_t vk = VirtualKeyOf(ke->key(), ke->modifiers());
                 if (vk) wc->UserKeyUp(vk, ShiftOf(ke->modifiers()));
             });
             return true;
@@ -1008,7 +1034,10 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             return false;
         case QEvent::WindowActivate:
         case QEvent::WindowDeactivate:
-            if (auto* form = dynamic_cast<TCustomForm*>(control_)) {
+            // Qt tells every widget of the window; a form placed inside another is not a window
+            // of its own and never the active form.
+            if (auto* form = dynamic_cast<TCustomForm*>(control_); form && watched == form->View()->widget &&
+                                                                    form->View()->widget->isWindow()) {
                 bool active = event->type() == QEvent::WindowActivate;
                 FromQt(view, [&] { form->UserActivate(active); }, false);
             }

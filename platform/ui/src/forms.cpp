@@ -13,6 +13,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <clocale>
 #include <mutex>
@@ -25,6 +26,7 @@
 #include "plat/ui/extctrls.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
+#include "plat/ui/windowstate.h"
 #include "scrollbars.h"
 #include "ui_internal.h"
 
@@ -257,7 +259,13 @@ void TCustomForm::SyncView() {
     // A form placed inside another control (a document window in a host panel) is a child
     // widget there, not a window of its own.
     if (Parent() != nullptr) flags = Qt::Widget;
-    if (w->windowFlags() != flags) {
+    // Compared with the flags last asked for, not with windowFlags(): Qt adds hints of its own
+    // to a window's flags, and setting flags again makes a new native window, which drops the
+    // window manager's state (maximised, the place, the stacking above a modal dialog's owner).
+    const QVariant applied = w->property("krWindowFlags");
+    const int wanted = static_cast<int>(flags);
+    if (applied.isValid() ? applied.toInt() != wanted : w->windowFlags() != flags) {
+        w->setProperty("krWindowFlags", wanted);
         bool wasVisible = w->isVisible();
         w->setWindowFlags(flags);
         if (wasVisible) w->show();
@@ -277,6 +285,13 @@ void TCustomForm::SetFormStyle(TFormStyle style) {
 }
 
 bool TCustomForm::Active() const { return active_; }
+
+bool WindowExposed(const TCustomForm* form) {
+    QWidget* w = form ? WidgetOf(form) : nullptr;
+    if (!w || !form->Showing()) return false;
+    QWidget* window = w->window();
+    return window->isVisible() && !window->isMinimized();
+}
 
 void TCustomForm::SetVisible(bool visible) {
     if (visible == visible_) return;
@@ -311,10 +326,32 @@ void TCustomForm::SetShowing(bool showing) {
                 w->move(left_, top_);
             else if (position_ != poDesigned)
                 w->move(ref.center().x() - width_ / 2, ref.center().y() - height_ / 2);
+            // Centred on a window that reaches past the screen, a form would lose its title bar:
+            // it stays on the screen, its top-left corner first.
+            if (position_ != poDesigned) {
+                const int x = std::max(screen.left(), std::min(w->x(), screen.right() + 1 - width_));
+                const int y = std::max(screen.top(), std::min(w->y(), screen.bottom() + 1 - height_));
+                w->move(x, y);
+            }
             left_ = w->x();
             top_ = w->y();
         }
         shown_ = true;
+        if (w && modal_ && !embedded && !w->parentWidget()) {
+            // A modal form is transient for the window it blocks, so the window manager keeps it
+            // above that window and raises them together.
+            TCustomForm* owner = nullptr;
+            if (Application)
+                for (TCustomForm* m : Application->ModalForms())
+                    if (m != this && m->shown_) owner = m;
+            if (!owner && Application && Application->MainForm() != this) owner = Application->MainForm();
+            QWidget* ownerWidget = owner ? WidgetOf(owner) : nullptr;
+            if (ownerWidget && ownerWidget->window()->isVisible()) {
+                w->winId();
+                if (QWindow* own = ownerWidget->window()->windowHandle(); own && w->windowHandle())
+                    w->windowHandle()->setTransientParent(own);
+            }
+        }
         if (w) w->show();
         DoShow();
         if (!activeControl_) SelectNext(nullptr, true);
@@ -337,7 +374,19 @@ void TCustomForm::SetShowing(bool showing) {
             top_ = w->y();
             w->hide();
         }
-        if (active_) UserActivate(false);
+        if (active_) {
+            UserActivate(false);
+            // The window the display activates now may have been active for it all along (a
+            // dialog shown briefly never took the focus), so no activation event comes: the
+            // form under it is active again at once.
+            QWidget* now = QApplication::activeWindow();
+            if (Screen && now && now != w)
+                for (int i = 0; i < Screen->FormCount(); ++i)
+                    if (TCustomForm* f = Screen->Forms(i); f != this && f->shown_ && WidgetOf(f) == now) {
+                        f->UserActivate(true);
+                        break;
+                    }
+        }
         DoHide();
     }
 }
@@ -541,11 +590,23 @@ void TCustomForm::UpdateActions() {
 
 bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftState shift) {
     QPointer<QWidget> guard = WidgetOf(control);
-    // 1. Shortcuts.
+    // 1. Shortcuts: this form's, then those of the forms it is placed in (a document form in
+    // a host panel, such as a 3-D view, leaves the window's commands to the window's form).
     if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE && key != VK_SHIFT && key != VK_CONTROL &&
-        key != VK_MENU && IsShortCut(key, shift)) {
-        key = 0;
-        return true;
+        key != VK_MENU) {
+        for (TCustomForm* form = this; form; form = form->Parent() ? form->Parent()->ParentForm() : nullptr)
+            if (form->IsShortCut(key, shift)) {
+                key = 0;
+                return true;
+            }
+    }
+    // Alt and a letter or digit open the window's menu that has it as its mnemonic.
+    if ((shift & ssAlt) && !(shift & ssCtrl) && ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))) {
+        for (TCustomForm* form = this; form; form = form->Parent() ? form->Parent()->ParentForm() : nullptr)
+            if (form->menu_ && OpenMenuByMnemonic(form->menu_, WidgetOf(form), key)) {
+                key = 0;
+                return true;
+            }
     }
     // 2. Dialog keys the control does not want.
     unsigned wanted = control->WantedKeys();
@@ -716,6 +777,16 @@ void TApplication::ProcessMessages() {
     }
 }
 
+// Milliseconds between two runs of an idle handler that asks to run again: the primary
+// screen's refresh period.
+static uint32_t FrameInterval() {
+    // 60 Hz where the screen does not say.
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const double rate = screen ? screen->refreshRate() : 0.0;
+    const double hz = rate >= 20.0 && rate <= 240.0 ? rate : 60.0;
+    return static_cast<uint32_t>(1000.0 / hz);
+}
+
 void TApplication::HandleMessage() {
     auto* dispatcher = QAbstractEventDispatcher::instance();
     bool any = dispatcher && dispatcher->processEvents(QEventLoop::AllEvents);
@@ -724,19 +795,31 @@ void TApplication::HandleMessage() {
     CheckModalForms();
     if (QtCallbackDepth() == 0) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (any) return;
+    // An idle handler that asks to run again (a view drawing frames) runs at most once a frame
+    // of the display; in between, the loop sleeps until input arrives or the next frame is due,
+    // so continuous drawing does not spin a core.
+    const uint32_t frame = FrameInterval();
     uint32_t now = sys::GetTickCount();
-    if (!idleRepeat_ || now != lastIdleTick_) {
+    if (!idleRepeat_ || now - lastIdleTick_ >= frame) {
         lastIdleTick_ = now;
         Idle();
     }
-    if (!idleRepeat_ && dispatcher && !terminated_ && (modalForms_.empty() || !modalForms_.back()->ModalFinished())) {
+    if (dispatcher && !terminated_ && (modalForms_.empty() || !modalForms_.back()->ModalFinished())) {
         // Sleep until input arrives, waking regularly for timers and posted work.
-        QTimer wake;
-        wake.setSingleShot(true);
-        wake.start(timers_.empty() ? 250 : 10);
-        dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        int wait = timers_.empty() ? 250 : 10;
+        if (idleRepeat_) {
+            const uint32_t since = sys::GetTickCount() - lastIdleTick_;
+            wait = std::min<int>(wait, since >= frame ? 0 : static_cast<int>(frame - since));
+        }
+        if (wait > 0) {
+            QTimer wake;
+            wake.setSingleShot(true);
+            wake.start(wait);
+            dispatcher->processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        }
     }
 }
+
 
 void TApplication::Idle() {
     if (Screen)

@@ -25,7 +25,7 @@ public:
             case QEvent::KeyPress: {
                 auto* ke = static_cast<QKeyEvent*>(event);
                 FromQt(link, [&] {
-                    uint16_t vk = VirtualKeyOf(ke->key());
+                    uint16_t vk = VirtualKeyOf(ke->key(), ke->modifiers());
                     if (vk && owner->UserKeyDown(vk, ShiftOf(ke->modifiers()))) return;
                     if (!Alive(link)) return;
                     QString text = ke->text();
@@ -42,7 +42,7 @@ public:
             case QEvent::KeyRelease: {
                 auto* ke = static_cast<QKeyEvent*>(event);
                 FromQt(link, [&] {
-                    uint16_t vk = VirtualKeyOf(ke->key());
+                    uint16_t vk = VirtualKeyOf(ke->key(), ke->modifiers());
                     if (vk) owner->UserKeyUp(vk, ShiftOf(ke->modifiers()));
                 });
                 return true;

@@ -216,7 +216,10 @@ void TMenuItem::SyncView() {
     QSignalBlocker block(a);
     // A separator draws as a line only: a text would be drawn beside it as if it were an item.
     a->setSeparator(IsLine());
-    a->setText(IsLine() ? QString() : ToQt(caption_));
+    // A menu shows the text after a tab as the item's right-hand shortcut text.
+    QString text = IsLine() ? QString() : ToQt(caption_);
+    if (shortCut_ && !IsLine()) text += QLatin1Char('\t') + ToQt(ShortCutToText(shortCut_));
+    a->setText(text);
     a->setEnabled(enabled_);
     a->setVisible(visible_ && !v.hiddenLine);
     a->setCheckable(checked_ || autoCheck_ || radioItem_);
@@ -302,6 +305,35 @@ QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent) {
         if (item->View()->action) bar->addAction(item->View()->action);
     }
     return bar;
+}
+
+// The mnemonic of a caption: the character after a single '&', upper case; 0 when none.
+static char16_t MnemonicOf(const UString& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&') continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        char16_t c = caption[i + 1];
+        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
+    }
+    return 0;
+}
+
+bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key) {
+    if (!menu || !window || key == 0) return false;
+    auto* bar = window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!bar) return false;
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+        TMenuItem* item = menu->Items()->Items(i);
+        if (!item->Visible() || !item->Enabled() || MnemonicOf(item->Caption()) != key) continue;
+        QAction* action = item->View()->action;
+        if (!action) return false;
+        bar->setActiveAction(action);  // opens the item's menu (its OnClick runs on aboutToShow)
+        return true;
+    }
+    return false;
 }
 
 void TPopupMenu::Popup(int x, int y) {

@@ -88,9 +88,19 @@ void DragPointerPressed(TControl* control, TMouseButton button, int x, int y);
 bool DragKeyDown(uint16_t key);
 bool DragRunning();
 
-// Virtual key of a Qt key event, and the shift state of modifiers.
-uint16_t VirtualKeyOf(int qtKey);
+// The numeric keypad's virtual keys: digits 0-9 are VK_NUMPAD0 + n, whatever the NumLock state.
+inline constexpr uint16_t VK_NUMPAD0 = 96, VK_MULTIPLY = 106, VK_ADD = 107, VK_SUBTRACT = 109, VK_DECIMAL = 110,
+                          VK_DIVIDE = 111;
+
+// Virtual key of a Qt key event (the keypad flag among the modifiers tells the keypad's keys
+// from the main block's), and the shift state of modifiers.
+uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
+
+// Alt plus a top-level item's mnemonic opens that item's menu in the window's menu bar; false
+// when no shown, enabled item has it.
+class TMainMenu;
+bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key);
 
 // Creates the view of a control: the widget goes under the parent's container.
 void AttachView(TControl* control, QWidget* widget);

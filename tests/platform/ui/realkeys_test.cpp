@@ -1,0 +1,218 @@
+// Keys as Qt delivers them from a real keyboard (the keypad with and without Num Lock), the
+// shortcuts and mnemonics of a window reached from a native child of a form placed inside it,
+// and the window a caption change or a modal form must leave as it was.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QWidget>
+#include <QWindow>
+#include <string>
+#include <vector>
+
+#include "plat/testkit/modalscript.h"
+#include "plat/testkit/uitest.h"
+#include "plat/ui/actnlist.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/glhost.h"
+#include "plat/ui/menus.h"
+#include "plat/ui/stdctrls.h"
+#include "ui_internal.h"
+
+namespace {
+
+using namespace plat::ui;
+using plat::testkit::Driver;
+using plat::testkit::Match;
+using plat::testkit::ModalScript;
+
+// Sends a key press and release to the widget as the display server's input reaches it.
+void Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+class RealKeysTest : public plat::testkit::UiTest {
+protected:
+    void TearDown() override {
+        if (form) {
+            form->Hide();
+            form->Free();
+        }
+        UiTest::TearDown();
+    }
+    TForm* form = nullptr;
+};
+
+TEST_F(RealKeysTest, KeypadKeysAreTheKeypadsVirtualKeysWithAndWithoutNumLock) {
+    form = new TForm(Application);
+    auto* host = New<TGLHost>(form, form, "glView");
+    std::vector<uint16_t> seen;
+    form->SetKeyPreview(true);
+    form->OnKeyDown = [&](TObject*, uint16_t& key, TShiftState) { seen.push_back(key); };
+    form->Show();
+    const Qt::KeyboardModifiers pad = Qt::KeypadModifier;
+    struct Case {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        uint16_t expected;
+    };
+    const Case cases[] = {
+        {"keypad 8, Num Lock on", Qt::Key_8, pad, "8", 104},
+        {"keypad 8, Num Lock off (KP_Up)", Qt::Key_Up, pad, "", 104},
+        {"keypad 2, Num Lock off (KP_Down)", Qt::Key_Down, pad, "", 98},
+        {"keypad 4, Num Lock off (KP_Left)", Qt::Key_Left, pad, "", 100},
+        {"keypad 6, Num Lock off (KP_Right)", Qt::Key_Right, pad, "", 102},
+        {"keypad 7, Num Lock off (KP_Home)", Qt::Key_Home, pad, "", 103},
+        {"keypad 1, Num Lock off (KP_End)", Qt::Key_End, pad, "", 97},
+        {"keypad 9, Num Lock off (KP_Prior)", Qt::Key_PageUp, pad, "", 105},
+        {"keypad 3, Num Lock off (KP_Next)", Qt::Key_PageDown, pad, "", 99},
+        {"keypad 0, Num Lock off (KP_Insert)", Qt::Key_Insert, pad, "", 96},
+        {"keypad 5, Num Lock on", Qt::Key_5, pad, "5", 101},
+        {"keypad 5, Num Lock off (KP_Begin)", Qt::Key_Clear, pad, "", 101},
+        {"keypad +", Qt::Key_Plus, pad, "+", VK_ADD},
+        {"keypad -", Qt::Key_Minus, pad, "-", VK_SUBTRACT},
+        {"keypad *", Qt::Key_Asterisk, pad, "*", VK_MULTIPLY},
+        {"keypad /", Qt::Key_Slash, pad, "/", VK_DIVIDE},
+        {"keypad decimal point", Qt::Key_Period, pad, ".", VK_DECIMAL},
+        {"keypad Enter", Qt::Key_Enter, pad, "\r", VK_RETURN},
+        {"keypad Delete, Num Lock off", Qt::Key_Delete, pad, "", VK_DELETE},
+        {"the main block's 8", Qt::Key_8, Qt::NoModifier, "8", '8'},
+        {"the arrow key Up", Qt::Key_Up, Qt::NoModifier, "", VK_UP},
+        {"the arrow key Left", Qt::Key_Left, Qt::NoModifier, "", VK_LEFT},
+    };
+    for (const Case& c : cases) {
+        seen.clear();
+        Press(WidgetOf(host), c.key, c.modifiers, c.text);
+        ASSERT_EQ(seen.size(), 1u) << c.what;
+        EXPECT_EQ(seen[0], c.expected) << c.what;
+    }
+}
+
+// A main window holds a document form in a panel; the document's 3-D view has the focus.
+class EmbeddedViewTest : public RealKeysTest {
+protected:
+    void SetUp() override {
+        RealKeysTest::SetUp();
+        form = new TForm(Application);
+        form->SetName("frmMain");
+        menu = new TMainMenu(form);
+        fileMenu = new TMenuItem(form);
+        fileMenu->SetCaption(u"&File");
+        fileMenu->OnClick = [this](TObject*) { log.push_back("file-menu"); };
+        menu->Items()->Add(fileMenu);
+        auto* list = new TActionList(form);
+        undo = new TAction(form);
+        undo->SetCaption(u"&Undo");
+        undo->SetShortCut(ShortCut('Z', ssCtrl));
+        undo->SetActionList(list);
+        undo->OnExecute = [this](TObject*) { log.push_back("undo"); };
+        auto* undoItem = new TMenuItem(form);
+        undoItem->SetAction(undo);
+        fileMenu->Add(undoItem);
+        form->SetMenu(menu);
+        host = New<TPanel>(form, form, "pArea");
+        host->SetAlign(alClient);
+        document = new TForm(form);
+        document->SetBorderStyle(bsNone);
+        document->SetParent(host);
+        document->SetAlign(alClient);
+        view = New<TGLHost>(document, document, "glView");
+        view->SetAlign(alClient);
+        document->SetKeyPreview(true);
+        document->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) { log.push_back("view-" + std::to_string(key)); };
+        form->Show();
+        document->Show();
+        view->SetFocus();
+    }
+    std::string Take() {
+        std::string s;
+        for (auto& e : log) s += (s.empty() ? "" : ",") + e;
+        log.clear();
+        return s;
+    }
+    TMainMenu* menu = nullptr;
+    TMenuItem* fileMenu = nullptr;
+    TAction* undo = nullptr;
+    TPanel* host = nullptr;
+    TForm* document = nullptr;
+    TGLHost* view = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(EmbeddedViewTest, TheWindowsShortcutsWorkFromTheViewAndOtherKeysReachTheView) {
+    Press(WidgetOf(view), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Take(), "undo");
+    Press(WidgetOf(view), Qt::Key_8, Qt::KeypadModifier, "8");
+    EXPECT_EQ(Take(), "view-104");
+}
+
+TEST_F(EmbeddedViewTest, AltAndAMnemonicOpenTheWindowsMenuFromTheView) {
+    Press(WidgetOf(view), Qt::Key_F, Qt::AltModifier);
+    auto* bar = WidgetOf(form)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->activeAction(), nullptr);
+    EXPECT_EQ(bar->activeAction()->text(), "&File");
+    EXPECT_EQ(Take(), "file-menu");
+    bar->setActiveAction(nullptr);
+    Press(WidgetOf(view), Qt::Key_Q, Qt::AltModifier);  // no item has it: the view sees it
+    EXPECT_EQ(Take(), "view-81");
+}
+
+TEST_F(EmbeddedViewTest, MenuItemsShowTheirShortcutsOnTheRight) {
+    QMenu* submenu = nullptr;
+    for (QAction* a : WidgetOf(form)->findChild<QMenuBar*>()->actions())
+        if (a->menu()) submenu = a->menu();
+    ASSERT_NE(submenu, nullptr);
+    ASSERT_EQ(submenu->actions().size(), 1);
+    EXPECT_EQ(submenu->actions()[0]->text(), "&Undo\tCtrl+Z");
+    undo->SetShortCut(ShortCut('Z', ssCtrl | ssShift));
+    EXPECT_EQ(submenu->actions()[0]->text(), "&Undo\tCtrl+Shift+Z");
+}
+
+TEST_F(RealKeysTest, ACaptionChangeKeepsTheWindow) {
+    form = new TForm(Application);
+    form->SetCaption(u"Module Editor");
+    form->Show();
+    QWidget* w = WidgetOf(form);
+    const WId before = w->winId();
+    for (const char16_t* caption : {u"Module Editor - kr_sample", u"Module Editor - kr_sample *"}) {
+        form->SetCaption(caption);
+        EXPECT_EQ(w->winId(), before) << "a new native window loses the window manager's state";
+        EXPECT_EQ(w->windowTitle().toStdU16String(), std::u16string(caption));
+    }
+}
+
+TEST_F(RealKeysTest, AModalFormIsTransientForTheWindowItBlocksAndOnTheScreen) {
+    form = new TForm(Application);
+    form->SetCaption(u"Main");
+    form->SetBounds(-300, -200, 400, 300);
+    form->Show();
+    Application->SetMainForm(form);
+    auto* dialog = new TForm(Application);  // owned by the application, as dialogs often are
+    dialog->SetCaption(u"Properties");
+    dialog->SetBounds(0, 0, 300, 200);
+    dialog->SetPosition(poMainFormCenter);
+    QWindow* owner = nullptr;
+    QPoint at;
+    ModalScript script;
+    script.Form("TForm", Match::Exact(u"Properties"), [&](TForm& shown, Driver&) {
+        QWidget* w = WidgetOf(&shown);
+        owner = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+        at = w->pos();
+        shown.SetModalResult(mrCancel);
+    });
+    dialog->ShowModal();
+    Application->SetMainForm(nullptr);
+    dialog->Free();
+    EXPECT_EQ(owner, WidgetOf(form)->windowHandle());
+    EXPECT_GE(at.x(), 0);
+    EXPECT_GE(at.y(), 0);
+}
+
+}  // namespace

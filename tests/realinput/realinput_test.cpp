@@ -1,0 +1,368 @@
+// The editor under a person's hands: the built program on the sample user folder, under a real
+// window manager, driven through the X server's XTest extension (key codes, the keypad with and
+// without Num Lock, pointer clicks) and watched from outside: the windows' titles, states,
+// geometry, owners and stacking, the files it saves, its CPU time, the screen, and its read-only
+// state report for what no window shows (the camera, the focused control, the terrain).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "editorprocess.h"
+#include "xsession.h"
+
+#include <X11/keysym.h>  // the key names only (macros)
+
+using namespace realinput;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::unique_ptr<XSession> g_session;
+std::string g_unavailable;
+
+class RealInputEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        g_session = std::make_unique<XSession>(g_unavailable);
+        if (!g_unavailable.empty()) return;
+        // A display someone watches may have its own window manager already.
+        if (g_session->Stacking().empty() && !g_session->StartWindowManager("openbox", g_unavailable)) return;
+        std::filesystem::create_directories(KR_REALINPUT_SCREENSHOTS);
+    }
+    void TearDown() override { g_session.reset(); }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RealInputEnvironment);
+
+std::string ModulePath(const EditorProcess& editor) { return editor.UserFolder() + "/modules/kr_sample.mod"; }
+
+long long ModifiedTime(const std::string& path) {
+    struct stat s {};
+    if (stat(path.c_str(), &s) != 0) return -1;
+    return static_cast<long long>(s.st_mtim.tv_sec) * 1000000000ll + s.st_mtim.tv_nsec;
+}
+
+class RealInputTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(g_unavailable.empty()) << g_unavailable;
+        x = g_session.get();
+        x->SetNumLock(true);
+    }
+
+    void TearDown() override {
+        if (HasFailure() && editor_) {
+            x->SaveScreenshot(Screenshot("failed"));
+            ADD_FAILURE() << "the editor's output is in " << editor_->LogFile();
+        }
+        editor_.reset();
+        // Closed windows leave the server before the next case starts.
+        WaitFor([&] { return x->Stacking().empty(); }, 5s);
+    }
+
+    std::string Screenshot(const std::string& name) const {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string test = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : test)
+            if (c == '/') c = '_';
+        return std::string(KR_REALINPUT_SCREENSHOTS) + "/" + test + "." + name + ".png";
+    }
+
+    // Starts the editor, optionally on the sample module, and waits for its main window.
+    void Start(bool withModule) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
+        for (char& c : leaf)
+            if (c == '/') c = '_';
+        const std::string folder = (std::filesystem::path(KR_REALINPUT_FOLDER) / leaf).string();
+        std::vector<std::string> arguments;
+        if (withModule) arguments.push_back(folder + "/user/modules/kr_sample.mod");
+        editor_ = std::make_unique<EditorProcess>(folder, arguments);
+        ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
+            << "the main window did not appear";
+        ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 20s)) << "the main window is not active";
+        if (withModule) OpenedModule("kr_sample");
+    }
+
+    // Waits until the module is open, answering Yes to the warning that it uses hak files.
+    void OpenedModule(const std::string& name) {
+        ASSERT_TRUE(WaitFor([&] {
+            if (x->Title(main_).find(name) != std::string::npos) return true;
+            for (Window w : x->Stacking())
+                if (x->Pid(w) == editor_->Pid() && x->Title(w) == "Warning" && x->ActiveWindow() == w) x->Key(XK_Return);
+            return false;
+        }, 60s)) << "the module did not open: " << x->Title(main_);
+    }
+
+    // A window of the editor other than the main window; 0 when none.
+    Window OtherWindow() {
+        for (Window w : x->Stacking())
+            if (w != main_ && x->Pid(w) == editor_->Pid()) return w;
+        return 0;
+    }
+
+    EditorState State() {
+        EditorState state = editor_->State();
+        EXPECT_TRUE(state.ok) << "the editor did not answer its state report";
+        return state;
+    }
+
+    // Opens an area of the module with double-clicks on the contents rows, and waits for its view.
+    void OpenArea(const std::string& rowText) {
+        int rx = 0, ry = 0;
+        if (!State().NodeAt(rowText, rx, ry, "items")) {
+            ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Areas", rx, ry, "items"); }, 30s)) << State().Get("items");
+            x->Click(rx, ry);
+            x->Click(rx, ry);
+        }
+        ASSERT_TRUE(WaitFor([&] { return State().NodeAt(rowText, rx, ry, "items"); }, 30s))
+            << "no contents row " << rowText << ": " << State().Get("items");
+        x->Click(rx, ry);
+        x->Click(rx, ry);
+        ASSERT_TRUE(WaitFor([&] { return !State().Get("view").empty(); }, 60s)) << "the area view did not open";
+        view_ = Rect(State(), "view");
+    }
+
+    // Clicks into the area view, the contents tree or the palette, where a click changes nothing
+    // of the module, and waits until it has the keyboard.
+    void FocusOn(const std::string& where) {
+        const EditorState state = State();
+        const Box box = Rect(state, where);
+        ASSERT_GT(box.width, 0) << where << " is not shown";
+        // The middle button in the view only drags the camera; below a tree's last row is no row.
+        if (where == "view") x->Click(box.CentreX(), box.CentreY(), 2);
+        else x->Click(box.CentreX(), box.y + box.height - 6);
+        // The program itself has taken the activation back from a dialog that just closed.
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "frmFrame"; }, 10s))
+            << "the main window is not the active form: " << State().Get("form");
+        // The layer keeps the view's focus on the viewer's own form, which the report does not
+        // see: the view's cases show it by what its keys do.
+        if (where == "view") {
+            State();
+            return;
+        }
+        const std::string focus = where == "contents" ? "tvMain" : "";
+        ASSERT_TRUE(WaitFor([&] {
+            const std::string now = State().Get("focus");
+            return focus.empty() ? now.rfind("tv", 0) == 0 && now != "tvMain" : now == focus;
+        }, 10s)) << where << " did not take the keyboard: " << State().Get("focus");
+    }
+
+    Box Rect(const EditorState& state, const std::string& key) {
+        const std::vector<double> n = state.Numbers(key);
+        if (n.size() != 4) return {};
+        return {static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3])};
+    }
+
+    XSession* x = nullptr;
+    std::unique_ptr<EditorProcess> editor_;
+    Window main_ = 0;
+    Box view_;
+};
+
+}  // namespace
+
+// ---- Shortcuts: the main window's shortcuts work whichever of its controls has the keyboard,
+// also right after a dialog closed; Alt and a menu's mnemonic open that menu.
+
+class Shortcuts : public RealInputTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(Shortcuts, TheWindowsShortcutsWorkFromTheControl) {
+    const std::string where = GetParam();
+    Start(true);
+    OpenArea("Sample_Clearing");
+
+    // F11 hides the panes for the full-screen view and brings them back.
+    FocusOn(where);
+    x->Key(XK_F11);
+    EXPECT_TRUE(WaitFor([&] { return State().Get("contents").empty(); }, 10s)) << "F11 did not hide the panes";
+    x->Key(XK_F11);
+    EXPECT_TRUE(WaitFor([&] { return !State().Get("contents").empty(); }, 10s)) << "F11 did not bring them back";
+
+    // F10 toggles the selection mode between terrain and objects.
+    FocusOn(where);
+    const std::string mode = State().Get("mode");
+    x->Key(XK_F10);
+    EXPECT_TRUE(WaitFor([&] { return State().Get("mode") != mode; }, 10s)) << "F10 did not change the mode";
+    x->Key(XK_F10);
+    EXPECT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s)) << "F10 did not change it back";
+
+    // Ctrl+O opens the module chooser, a modal dialog; once Escape closed it, the window's
+    // shortcuts work at once, without a click.
+    FocusOn(where);
+    for (const char* round : {"first", "right after the dialog closed"}) {
+        x->Key(XK_o, kControl);
+        Window dialog = 0;
+        EXPECT_TRUE(WaitFor([&] { return (dialog = OtherWindow()) != 0; }, 20s)) << "Ctrl+O opened no window, " << round;
+        EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == dialog; }, 10s));
+        x->Key(XK_Escape);
+        EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close the chooser";
+        EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s));
+    }
+
+    // Alt+F opens the File menu; Escape closes it.
+    FocusOn(where);
+    x->Key(XK_f, kAlt);
+    EXPECT_TRUE(WaitFor([&] { return x->MappedPopupCount() > 0; }, 10s)) << "Alt+F opened no menu";
+    x->SaveScreenshot(Screenshot("filemenu"));
+    x->Key(XK_Escape);
+    x->Key(XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return x->MappedPopupCount() == 0; }, 10s));
+}
+
+INSTANTIATE_TEST_SUITE_P(FromEveryControl, Shortcuts, ::testing::Values("view", "contents", "palette"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// ---- The camera: the keypad with and without Num Lock, and the arrow keys, with the view's focus.
+
+struct CameraCase {
+    const char* name;
+    unsigned long keysym;
+    bool numLock;
+    const char* changes;  // "look", "distance", "yaw", "pitch" or "reset"
+};
+
+class Camera : public RealInputTest {};
+
+TEST_F(Camera, TheKeypadAndTheArrowKeysMoveTheCamera) {
+    const CameraCase cases[] = {
+        {"keypad 8", XK_KP_8, true, "look"},       {"keypad 8 without Num Lock", XK_KP_8, false, "look"},
+        {"keypad 2", XK_KP_2, true, "look"},       {"keypad 2 without Num Lock", XK_KP_2, false, "look"},
+        {"keypad 4", XK_KP_4, true, "look"},       {"keypad 6 without Num Lock", XK_KP_6, false, "look"},
+        {"keypad 7", XK_KP_7, true, "yaw"},        {"keypad 9 without Num Lock", XK_KP_9, false, "yaw"},
+        {"keypad 3", XK_KP_3, true, "pitch"},      {"keypad 1 without Num Lock", XK_KP_1, false, "pitch"},
+        {"keypad +", XK_KP_Add, true, "distance"}, {"keypad -", XK_KP_Subtract, false, "distance"},
+        {"Up", XK_Up, true, "look"},               {"Down", XK_Down, true, "look"},
+        {"Left", XK_Left, false, "look"},          {"Right", XK_Right, false, "look"},
+        {"keypad 5", XK_KP_5, true, "reset"},      {"keypad 3 again", XK_KP_3, false, "pitch"},
+        {"keypad 5 without Num Lock", XK_KP_5, false, "reset"},
+    };
+    Start(true);
+    OpenArea("Sample_Clearing");
+    FocusOn("view");
+    for (const CameraCase& c : cases) {
+        x->SetNumLock(c.numLock);
+        const std::vector<double> before = State().Numbers("camera");
+        ASSERT_EQ(before.size(), 6u);
+        x->Key(c.keysym);
+        std::vector<double> after;
+        const bool moved = WaitFor([&] { return (after = State().Numbers("camera")) != before; }, 5s);
+        if (std::string(c.changes) == "reset") {
+            EXPECT_TRUE(moved) << c.name;
+            ASSERT_EQ(after.size(), 6u);
+            EXPECT_NEAR(after[3], 50.0, 1e-3) << c.name;
+            EXPECT_EQ(after[4], 0.0) << c.name;
+            EXPECT_EQ(after[5], 0.0) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(moved) << c.name << " did not move the camera";
+        const bool look = after[0] != before[0] || after[1] != before[1];
+        const std::string changes = c.changes;
+        EXPECT_EQ(look, changes == "look") << c.name;
+        EXPECT_EQ(after[3] != before[3], changes == "distance") << c.name;
+        EXPECT_EQ(after[4] != before[4], changes == "yaw") << c.name;
+        EXPECT_EQ(after[5] != before[5], changes == "pitch") << c.name;
+    }
+    x->SetNumLock(true);
+}
+
+// ---- Window state: maximised stays maximised through caption changes, and modal dialogs are
+// owned by the main window, above it and on the screen.
+
+class WindowState : public RealInputTest {
+protected:
+    void ExpectMaximised(const Box& maximised, const char* after) {
+        EXPECT_TRUE(x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT")) << after;
+        EXPECT_TRUE(x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_HORZ")) << after;
+        const Box now = x->Geometry(main_);
+        EXPECT_EQ(now.width, maximised.width) << after;
+        EXPECT_EQ(now.height, maximised.height) << after;
+        EXPECT_EQ(now.y, maximised.y) << after;
+    }
+    // The modal dialog now open: owned by the main window, above it, wholly on the screen.
+    void ExpectOwnedModal(Window dialog, const char* what) {
+        EXPECT_EQ(x->TransientFor(dialog), main_) << what << " is not owned by the main window";
+        const std::vector<Window> stack = x->Stacking();
+        const auto mainAt = std::find(stack.begin(), stack.end(), main_);
+        const auto dialogAt = std::find(stack.begin(), stack.end(), dialog);
+        EXPECT_TRUE(dialogAt > mainAt) << what << " is below the main window";
+        const Box frame = x->FrameGeometry(dialog), screen = x->Screen();
+        EXPECT_GE(frame.x, 0) << what;
+        EXPECT_GE(frame.y, 0) << what << "'s title bar is above the screen";
+        EXPECT_LE(frame.x + frame.width, screen.width) << what;
+        EXPECT_LE(frame.y + frame.height, screen.height) << what;
+    }
+};
+
+TEST_F(WindowState, MaximisedStaysMaximisedAndDialogsStayAboveAndTakeTyping) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    x->Maximise(main_);
+    ASSERT_TRUE(WaitFor([&] { return x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s))
+        << "the window manager did not maximise the window";
+    ASSERT_TRUE(WaitFor([&] { return x->Geometry(main_).width > 1200; }, 5s));
+    const Box maximised = x->Geometry(main_);
+
+    // From the area view, Ctrl+O opens the module chooser: a modal dialog owned by the main
+    // window, above it, on the screen, whose name field takes the typing at once.
+    FocusOn("view");
+    x->Key(XK_o, kControl);
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = OtherWindow()) != 0; }, 20s)) << "Ctrl+O opened no window";
+    ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == dialog; }, 10s));
+    ExpectOwnedModal(dialog, "the module chooser");
+    ExpectMaximised(maximised, "opening the modal dialog");
+    x->Type("kr_share");
+    EXPECT_TRUE(WaitFor([&] { return State().Get("text") == "kr_share"; }, 10s))
+        << "the typing did not reach the dialog's field: " << State().Get("focus") << " " << State().Get("text");
+    x->SaveScreenshot(Screenshot("modal"));
+    // A click on the main window leaves the dialog above it; a click on its title bar gives it
+    // the keyboard back.
+    x->Click(maximised.CentreX(), maximised.y + maximised.height - 40);
+    EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() != dialog; }, 5s));
+    ExpectOwnedModal(dialog, "the module chooser after a click on the main window");
+    const Box frame = x->FrameGeometry(dialog), client = x->Geometry(dialog);
+    x->Click(frame.x + frame.width / 3, frame.y + std::max(2, (client.y - frame.y) / 2));
+    ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == dialog; }, 5s));
+
+    // Opening the module changes the caption; the window stays maximised where it was.
+    x->Key(XK_Return);
+    OpenedModule("kr_share");
+    EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s));
+    ExpectMaximised(maximised, "the caption's change to the new module");
+    x->SaveScreenshot(Screenshot("maximised"));
+}
+
+// ---- Idle: an open area that nothing changes costs little CPU; a minimised window none.
+
+class Idle : public RealInputTest {
+protected:
+    // The share of one core the editor used over the next three seconds.
+    double CoreShare() {
+        const double start = editor_->CpuSeconds();
+        const auto begin = std::chrono::steady_clock::now();
+        WaitFor([&] { return std::chrono::steady_clock::now() - begin >= 3s; }, 4s);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        return (editor_->CpuSeconds() - start) / seconds;
+    }
+};
+
+TEST_F(Idle, AnOpenAreaThatNothingChangesCostsLittle) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    FocusOn("contents");
+    const double open = CoreShare();
+    RecordProperty("idle_core_share", std::to_string(open));
+    EXPECT_LT(open, 0.6) << "an idle open area used " << open * 100 << "% of a core";
+    x->Minimise(main_);
+    ASSERT_TRUE(WaitFor([&] { return x->HasState(main_, "_NET_WM_STATE_HIDDEN"); }, 10s));
+    const double minimised = CoreShare();
+    RecordProperty("minimised_core_share", std::to_string(minimised));
+    EXPECT_LT(minimised, 0.15) << "a minimised window used " << minimised * 100 << "% of a core";
+}

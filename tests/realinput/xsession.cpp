@@ -1,0 +1,317 @@
+#include <QImage>
+
+#include "xsession.h"
+
+#include <X11/Xlib.h>
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <thread>
+
+namespace realinput {
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+XSession::XSession(std::string& why) {
+    why.clear();
+    display_ = XOpenDisplay(nullptr);
+    if (display_ == nullptr) {
+        why = "no X display could be opened (DISPLAY is \"" + std::string(getenv("DISPLAY") ? getenv("DISPLAY") : "") +
+              "\")";
+        return;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        why = "the X server has no XTest extension";
+        return;
+    }
+    root_ = DefaultRootWindow(display_);
+    // Windows come and go while they are looked at: a vanished one answers nothing.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+}
+
+XSession::~XSession() {
+    if (wmPid_ > 0) {
+        kill(wmPid_, SIGTERM);
+        waitpid(wmPid_, nullptr, 0);
+    }
+    if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+unsigned long XSession::AtomOf(const char* name) { return XInternAtom(display_, name, False); }
+
+std::vector<unsigned long> XSession::Cardinals(Window window, const char* property, unsigned long type) {
+    std::vector<unsigned long> values;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, AtomOf(property), 0, 4096, False, type, &actual, &format, &count,
+                           &after, &data) == Success &&
+        data != nullptr) {
+        if (format == 32) {
+            auto* longs = reinterpret_cast<unsigned long*>(data);
+            values.assign(longs, longs + count);
+        }
+        XFree(data);
+    }
+    return values;
+}
+
+bool XSession::StartWindowManager(const std::string& program, std::string& why) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp(program.c_str(), program.c_str(), "--sm-disable", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    if (pid < 0) {
+        why = "the window manager could not be started";
+        return false;
+    }
+    wmPid_ = pid;
+    const bool managing = WaitFor(
+        [&] {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                wmPid_ = -1;
+                return true;  // ended: reported below
+            }
+            return !Cardinals(root_, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).empty();
+        },
+        std::chrono::seconds(20));
+    if (!managing || wmPid_ < 0) {
+        why = program + " did not start managing the screen (is it installed? tools/debian-packages.txt lists it)";
+        return false;
+    }
+    return true;
+}
+
+Box XSession::Screen() const {
+    const int s = DefaultScreen(display_);
+    return {0, 0, DisplayWidth(display_, s), DisplayHeight(display_, s)};
+}
+
+std::vector<Window> XSession::Stacking() {
+    std::vector<Window> windows;
+    for (unsigned long w : Cardinals(root_, "_NET_CLIENT_LIST_STACKING", XA_WINDOW)) windows.push_back(w);
+    return windows;
+}
+
+std::string XSession::Title(Window window) {
+    std::string title;
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display_, window, AtomOf("_NET_WM_NAME"), 0, 4096, False, AtomOf("UTF8_STRING"), &actual,
+                           &format, &count, &after, &data) == Success &&
+        data != nullptr) {
+        title.assign(reinterpret_cast<char*>(data), count);
+        XFree(data);
+    }
+    return title;
+}
+
+long XSession::Pid(Window window) {
+    const std::vector<unsigned long> pid = Cardinals(window, "_NET_WM_PID", XA_CARDINAL);
+    return pid.empty() ? -1 : static_cast<long>(pid.front());
+}
+
+Window XSession::FindWindow(long pid, const std::string& titlePart) {
+    for (Window w : Stacking())
+        if (Pid(w) == pid && Title(w).find(titlePart) != std::string::npos) return w;
+    return 0;
+}
+
+std::vector<std::string> XSession::State(Window window) {
+    std::vector<std::string> names;
+    for (unsigned long atom : Cardinals(window, "_NET_WM_STATE", XA_ATOM)) {
+        char* name = XGetAtomName(display_, atom);
+        if (name != nullptr) {
+            names.emplace_back(name);
+            XFree(name);
+        }
+    }
+    return names;
+}
+
+bool XSession::HasState(Window window, const std::string& name) {
+    const std::vector<std::string> states = State(window);
+    return std::find(states.begin(), states.end(), name) != states.end();
+}
+
+Box XSession::Geometry(Window window) {
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+    int x = 0, y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, root_, 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+Box XSession::FrameGeometry(Window window) {
+    Box box = Geometry(window);
+    const std::vector<unsigned long> extents = Cardinals(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+    if (extents.size() == 4) {
+        box.x -= static_cast<int>(extents[0]);
+        box.width += static_cast<int>(extents[0] + extents[1]);
+        box.y -= static_cast<int>(extents[2]);
+        box.height += static_cast<int>(extents[2] + extents[3]);
+    }
+    return box;
+}
+
+Window XSession::TransientFor(Window window) {
+    Window owner = 0;
+    return XGetTransientForHint(display_, window, &owner) ? owner : 0;
+}
+
+Window XSession::ActiveWindow() {
+    const std::vector<unsigned long> active = Cardinals(root_, "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.empty() ? 0 : active.front();
+}
+
+int XSession::MappedPopupCount() {
+    Window rootReturn = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    int popups = 0;
+    if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable && attributes.width > 8 && attributes.height > 8)
+            ++popups;
+    }
+    if (children != nullptr) XFree(children);
+    return popups;
+}
+
+bool XSession::SaveScreenshot(const std::string& path) {
+    const Box screen = Screen();
+    XImage* image = XGetImage(display_, root_, 0, 0, screen.width, screen.height, AllPlanes, ZPixmap);
+    if (image == nullptr) return false;
+    QImage out(screen.width, screen.height, QImage::Format_RGB32);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) out.setPixel(x, y, static_cast<QRgb>(XGetPixel(image, x, y)) | 0xFF000000u);
+    XDestroyImage(image);
+    return out.save(QString::fromStdString(path));
+}
+
+int XSession::ColourCount(const Box& region) {
+    XImage* image = XGetImage(display_, root_, region.x, region.y, static_cast<unsigned>(region.width),
+                              static_cast<unsigned>(region.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return 0;
+    std::set<unsigned long> colours;
+    for (int y = 0; y < region.height; y += 2)
+        for (int x = 0; x < region.width; x += 2) colours.insert(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return static_cast<int>(colours.size());
+}
+
+void XSession::Sync() { XSync(display_, False); }
+
+void XSession::ModifierKeys(unsigned modifiers, bool press) {
+    const std::pair<unsigned, KeySym> keys[] = {{kControl, XK_Control_L}, {kShift, XK_Shift_L}, {kAlt, XK_Alt_L}};
+    for (const auto& [mask, sym] : keys)
+        if (modifiers & mask) XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, sym), press ? True : False, CurrentTime);
+}
+
+void XSession::Key(unsigned long keysym, unsigned modifiers) {
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    if (code == 0) return;
+    ModifierKeys(modifiers, true);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    ModifierKeys(modifiers, false);
+    Sync();
+}
+
+void XSession::Type(const std::string& text) {
+    for (char c : text) {
+        if (c >= 'A' && c <= 'Z') Key(static_cast<unsigned long>(c - 'A' + 'a'), kShift);
+        else if (c == ' ') Key(XK_space);
+        else if (c == '_') Key(XK_underscore, kShift);
+        else if (c == '.') Key(XK_period);
+        else if (c == '/') Key(XK_slash);
+        else if (c == '-') Key(XK_minus);
+        else Key(static_cast<unsigned long>(static_cast<unsigned char>(c)));
+    }
+}
+
+bool XSession::NumLock() {
+    unsigned state = 0;
+    XkbGetIndicatorState(display_, XkbUseCoreKbd, &state);
+    // Num Lock is the second indicator of the standard keyboard description.
+    return (state & 2u) != 0;
+}
+
+void XSession::SetNumLock(bool on) {
+    if (NumLock() == on) return;
+    Key(XK_Num_Lock);
+    WaitFor([&] { return NumLock() == on; }, std::chrono::seconds(2));
+}
+
+void XSession::MoveTo(int x, int y) {
+    XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+    Sync();
+}
+
+void XSession::Click(int x, int y, unsigned button) {
+    MoveTo(x, y);
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    Sync();
+}
+
+void XSession::Press(unsigned button) {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    Sync();
+}
+
+void XSession::Release(unsigned button) {
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    Sync();
+}
+
+void XSession::Wheel(int x, int y, int notches) {
+    MoveTo(x, y);
+    const unsigned button = notches > 0 ? 4 : 5;
+    for (int i = 0; i < std::abs(notches); ++i) {
+        XTestFakeButtonEvent(display_, button, True, CurrentTime);
+        XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    }
+    Sync();
+}
+
+void XSession::Maximise(Window window) {
+    // A double-click on the title bar, as a person maximises a window under this window manager.
+    const Box frame = FrameGeometry(window);
+    const Box client = Geometry(window);
+    const int x = frame.x + frame.width / 2, y = frame.y + std::max(2, (client.y - frame.y) / 2);
+    Click(x, y);
+    Click(x, y);
+}
+
+void XSession::Minimise(Window window) {
+    XIconifyWindow(display_, window, DefaultScreen(display_));
+    Sync();
+}
+
+}  // namespace realinput

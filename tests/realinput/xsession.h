@@ -1,0 +1,88 @@
+// The display server as a person and an onlooker meet it: input only through the XTest
+// extension (real key codes, pointer moves, buttons, the wheel) and observation only through
+// what the server knows of the windows (titles, geometry, _NET_WM_STATE, stacking, owners) and
+// its screen's pixels. No call into the program under test.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace realinput {
+
+using Window = unsigned long;  // as the X protocol's XID
+// The modifiers held with a key (the X protocol's masks).
+inline constexpr unsigned kShift = 1u << 0, kControl = 1u << 2, kAlt = 1u << 3;
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+    int CentreX() const { return x + width / 2; }
+    int CentreY() const { return y + height / 2; }
+};
+
+// Polls the condition every 20 ms until it holds or the time is up.
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+class XSession {
+public:
+    // Connects to $DISPLAY; empty `why` on success.
+    explicit XSession(std::string& why);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    // Starts the window manager (a child process) and waits until it manages the screen.
+    bool StartWindowManager(const std::string& program, std::string& why);
+
+    // ---- Observation.
+    Box Screen() const;
+    // The managed windows, bottom to top (_NET_CLIENT_LIST_STACKING).
+    std::vector<Window> Stacking();
+    // The managed window of the process with this title part; 0 when none.
+    Window FindWindow(long pid, const std::string& titlePart);
+    std::string Title(Window window);
+    long Pid(Window window);
+    std::vector<std::string> State(Window window);  // _NET_WM_STATE atom names
+    bool HasState(Window window, const std::string& name);
+    Box Geometry(Window window);       // the client area in screen coordinates
+    Box FrameGeometry(Window window);  // with the window manager's frame (_NET_FRAME_EXTENTS)
+    Window TransientFor(Window window);
+    Window ActiveWindow();
+    // Mapped override-redirect windows (menus, pop-ups) now on the screen.
+    int MappedPopupCount();
+    // The screen's pixels; false when they cannot be read or written.
+    bool SaveScreenshot(const std::string& path);
+    // Number of distinct colours in a region (a blank or stale region has few).
+    int ColourCount(const Box& region);
+
+    // ---- Input through XTest.
+    // A tap of the key with this keysym, the modifiers (kShift, kControl, kAlt) held.
+    void Key(unsigned long keysym, unsigned modifiers = 0);
+    void Type(const std::string& text);
+    bool NumLock();
+    void SetNumLock(bool on);
+    void MoveTo(int x, int y);
+    void Click(int x, int y, unsigned button = 1);
+    void Press(unsigned button = 1);
+    void Release(unsigned button = 1);
+    void Wheel(int x, int y, int notches);  // positive: away from the user
+    // Maximises the window with a double-click on its title bar.
+    void Maximise(Window window);
+    // Minimises the window as a task bar does, through the window manager.
+    void Minimise(Window window);
+
+private:
+    void Sync();
+    void ModifierKeys(unsigned modifiers, bool press);
+    unsigned long AtomOf(const char* name);
+    std::vector<unsigned long> Cardinals(Window window, const char* property, unsigned long type);
+
+    _XDisplay* display_ = nullptr;
+    Window root_ = 0;
+    int wmPid_ = -1;
+};
+
+}  // namespace realinput

@@ -1,0 +1,130 @@
+// The state report: when the environment names a request and a report descriptor
+// (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
+// line on the second saying what cannot be seen from outside the program: the active form and
+// control, the open modal forms, the current viewer's camera and edit mode, and a digest of its
+// area's terrain. It only reads; the real-input tests drive the program through the display
+// server and read these lines beside what the server shows.
+#include "statereport.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "frame/frame.h"
+#include "frame/framaininventory.h"
+#include "frame/framainpalette.h"
+#include "module/area.h"
+#include "plat/ui/extctrls.h"
+#include "plat/ui/forms.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/ui/glhost.h"
+#include "plat/ui/stdctrls.h"
+#include "plat/ui/treeview.h"
+#include "viewer/viewerarea.h"
+
+using namespace plat::ui;
+
+namespace {
+
+int DescriptorFrom(const char* variable) {
+    const char* text = std::getenv(variable);
+    if (text == nullptr || *text == '\0') return -1;
+    char* end = nullptr;
+    const long fd = std::strtol(text, &end, 10);
+    return end != nullptr && *end == '\0' && fd >= 0 ? static_cast<int>(fd) : -1;
+}
+
+std::string NameOf(const plat::rtl::TComponent* component) {
+    if (component == nullptr) return "-";
+    return component->Name().empty() ? component->ClassName() : component->Name();
+}
+
+// " name=left,top,width,height" in screen pixels; nothing for a control that is not shown.
+std::string RectOf(const char* name, const TControl* control) {
+    if (control == nullptr || !control->Showing()) return {};
+    const TPoint at = control->ClientToScreen(TPoint{0, 0});
+    return std::string(" ") + name + "=" + std::to_string(at.X) + "," + std::to_string(at.Y) + "," +
+           std::to_string(control->Width()) + "," + std::to_string(control->Height());
+}
+
+std::string Word(const UString& text) {
+    std::string word = plat::rtl::ToUtf8(text);
+    for (char& c : word)
+        if (c == ' ' || c == ';' || c == '@' || c == '\n' || c == '\t') c = '_';
+    return word.empty() ? std::string("-") : word;
+}
+
+// " key=text@x,y;..." : the centre of every shown row of a tree, spaces in texts as '_'.
+std::string NodesOf(const char* key, TTreeView* tree) {
+    if (tree == nullptr || !tree->Showing()) return {};
+    std::string nodes;
+    for (int i = 0; i < tree->Items().Count(); ++i) {
+        const TTreeNode* node = tree->Items().Item(i);
+        const TRect row = tree->NodeRect(node);
+        if (row.Width() <= 0 || row.Top < 0 || row.Bottom > tree->ClientHeight()) continue;
+        const std::string text = Word(node->Text());
+        const TPoint at = tree->ClientToScreen(TPoint{row.Left + 40, (row.Top + row.Bottom) / 2});
+        nodes += (nodes.empty() ? "" : ";") + text + "@" + std::to_string(at.X) + "," + std::to_string(at.Y);
+    }
+    return std::string(" ") + key + "=" + (nodes.empty() ? std::string("-") : nodes);
+}
+
+std::string Line() {
+    std::string line = "state";
+    line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
+    TWinControl* focus = Screen != nullptr ? Screen->ActiveControl() : nullptr;
+    line += " focus=" + NameOf(focus);
+    if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) line += " text=" + Word(edit->Text());
+    if (frmFrame != nullptr) line += " caption=" + Word(frmFrame->Caption());
+    std::string modal;
+    if (Application != nullptr)
+        for (TCustomForm* form : Application->ModalForms()) modal += (modal.empty() ? "" : ",") + NameOf(form);
+    line += " modal=" + (modal.empty() ? std::string("-") : modal);
+    if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
+        line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain);
+    if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {
+        TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
+        line += RectOf("palette", palette) + NodesOf("nodes", palette);
+    }
+    TfrmViewerArea* viewer = frmFrame != nullptr ? frmFrame->AreaViewer : nullptr;
+    if (viewer == nullptr) return line + " viewer=-\n";
+    line += RectOf("view", viewer->GLPanel);
+    char camera[160];
+    std::snprintf(camera, sizeof camera, " camera=%.3f,%.3f,%.3f,%.3f,%.3f,%.3f mode=%d", viewer->CameraLookAt.x,
+                  viewer->CameraLookAt.y, viewer->CameraLookAt.z, viewer->CameraDistance, viewer->CameraYaw,
+                  viewer->CameraPitch, static_cast<int>(viewer->EditMode));
+    line += camera;
+    uint64_t digest = 1469598103934665603ull;  // FNV-1a over the terrain code grid
+    if (viewer->Area != nullptr)
+        for (int16_t code : viewer->Area->m_lCodeGrid) digest = (digest ^ static_cast<uint16_t>(code)) * 1099511628211ull;
+    line += " terrain=" + std::to_string(digest) + "\n";
+    return line;
+}
+
+}  // namespace
+
+StateReport::StateReport() {
+    request_ = DescriptorFrom("KR_STATE_REQUEST_FD");
+    report_ = DescriptorFrom("KR_STATE_REPORT_FD");
+    if (request_ < 0 || report_ < 0) return;
+    fcntl(request_, F_SETFL, fcntl(request_, F_GETFL) | O_NONBLOCK);
+    timer_ = new TTimer(nullptr);
+    timer_->SetInterval(20);
+    timer_->OnTimer = [this](plat::rtl::TObject*) { Answer(); };
+}
+
+StateReport::~StateReport() {
+    if (timer_ != nullptr) timer_->Free();
+}
+
+void StateReport::Answer() {
+    char requests[64];
+    const ssize_t count = read(request_, requests, sizeof requests);
+    for (ssize_t i = 0; i < count; ++i) {
+        const std::string line = Line();
+        if (write(report_, line.data(), line.size()) < 0) return;
+    }
+}
