@@ -3,15 +3,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include "exobase/exoaliaslist.h"
 #include "plat/sys/paths.h"
 
 namespace krtest {
 
+const std::string& ScratchRoot() {
+  static const std::string root = [] {
+    const char* base = std::getenv("TMPDIR");
+    if (base && *base) return std::string(base);
+    // Room for a few copies of the sample installation per running test, with eight at once.
+    constexpr unsigned long long kNeeded = 1ull << 30;
+    struct statvfs fs {};
+    if (::access("/dev/shm", W_OK | X_OK) == 0 && ::statvfs("/dev/shm", &fs) == 0 &&
+        static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kNeeded)
+      return std::string("/dev/shm");
+    return std::string("/tmp");
+  }();
+  return root;
+}
+
 ScratchFolder::ScratchFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/krtest-XXXXXX";
+  std::string pattern = ScratchRoot() + "/krtest-XXXXXX";
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
   if (mkdtemp(buffer.data())) m_hostPath = buffer.data();

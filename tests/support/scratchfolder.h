@@ -12,7 +12,13 @@
 
 namespace krtest {
 
-// A new folder below the system's temporary folder, removed with everything in it at the end.
+// Where scratch folders are made: TMPDIR when it is set; else the memory file system /dev/shm
+// when it has room (main-window tests copy the sample installation and rewrite the settings
+// files, with a flush to disk each time, hundreds of times a test: in memory that costs no disk
+// writes); else /tmp.
+const std::string& ScratchRoot();
+
+// A new folder below ScratchRoot(), removed with everything in it at the end.
 class ScratchFolder {
  public:
   ScratchFolder();
