@@ -18,6 +18,11 @@ namespace krtest {
 // writes); else /tmp.
 const std::string& ScratchRoot();
 
+// Makes a new empty folder below ScratchRoot() named after this process and returns its host
+// path (empty on failure). Folders there that processes no longer running left behind (a death
+// test's child ends without its destructors) are removed first.
+std::string MakeScratchFolder();
+
 // A new folder below ScratchRoot(), removed with everything in it at the end.
 class ScratchFolder {
  public:

@@ -24,8 +24,7 @@ std::string Slashed(std::string relative) {
 }  // namespace
 
 TemporaryFolder::TemporaryFolder() {
-    std::string pattern = ScratchRoot() + "/krtest-XXXXXX";
-    if (char* made = mkdtemp(pattern.data())) hostPath_ = made;
+    hostPath_ = MakeScratchFolder();
 }
 
 TemporaryFolder::~TemporaryFolder() {
