@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "exobase/exoaliaslist.h"
+#include "support/scratchroot.h"
 #include "plat/sys/paths.h"
 
 namespace krtest {

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "plat/sys/paths.h"
-#include "support/scratchfolder.h"
+#include "support/scratchroot.h"
 
 namespace krtest {
 
