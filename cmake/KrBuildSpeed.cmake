@@ -168,3 +168,128 @@ function(kr_localize_path_definitions)
     endif()
   endforeach()
 endfunction()
+
+# Unity batches for the test executables and test-only libraries: each batch of up to
+# KR_UNITY_BATCH_SIZE of a target's files is compiled as one translation unit, so the heavy headers
+# every test includes (GoogleTest, the class-library layer, the main window) are parsed once a
+# batch instead of once a file. Not CMake's UNITY_BUILD: its batch files name the sources by
+# absolute path, so a fresh clone in another folder would miss the compiler cache on every
+# batch; these name them relative to the batch file. A file is compiled on its own when it has
+# definitions, options or include folders of its own, is marked SKIP_UNITY_BUILD_INCLUSION (a
+# file whose internal names clash with another's), or is shared with a target that is not
+# batched. The product's libraries are not batched. Off by default for now: many test files
+# still define helpers of the same name in their anonymous namespaces (Tlk, FindNode, Entries,
+# type constants...), and each such pair must get distinct names or go into KR_UNITY_ALONE
+# before -DKR_UNITY_BUILD=ON builds the whole tree.
+option(KR_UNITY_BUILD "Compile the tests in unity batches" OFF)
+set(KR_UNITY_BATCH_SIZE 8 CACHE STRING "Files of a test target compiled as one translation unit")
+
+# Files compiled on their own because their internal names clash with another file of their
+# batch (paths from the source root). A new file that clashes goes here, or gets distinct names.
+# Known so far; tests/frame/commands_test.cpp's Tlk clashes with an earlier file of its batch.
+set(KR_UNITY_ALONE
+  tests/build/importexportdialog_test.cpp
+  tests/dialogs/dlgwizard_test.cpp
+  tests/exobase/exopackedfile_test.cpp
+  tests/exobase/resgffcompact_test.cpp
+  tests/item/itemwizard_test.cpp
+  tests/platform/ui/treeview_test.cpp
+  tests/support/plot/plotworkfolder.cpp
+  tests/support/recordinggob.cpp
+)
+
+function(kr_unity_candidate target)
+  set_property(GLOBAL APPEND PROPERTY KR_UNITY_TARGETS ${target})
+endfunction()
+
+function(kr_unity_source_alone target path out)
+  set(${out} TRUE PARENT_SCOPE)
+  foreach(prop COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION
+               GENERATED HEADER_FILE_ONLY)
+    get_property(value SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY ${prop})
+    if(value)
+      return()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Run once every target exists, after kr_localize_path_definitions().
+function(kr_unity_batches)
+  if(NOT KR_UNITY_BUILD)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY KR_UNITY_TARGETS)
+  # Sources that a target outside the batched ones compiles, by directory scope.
+  kr_collect_targets(${CMAKE_SOURCE_DIR} all)
+  set(foreign)
+  foreach(target IN LISTS all)
+    if(target IN_LIST targets)
+      continue()
+    endif()
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source IN LISTS sources)
+      if(NOT source MATCHES "\\$<")
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+        list(APPEND foreign "${path}")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(target IN LISTS targets)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set(batched)
+    foreach(source IN LISTS sources)
+      if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc)$")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
+      kr_unity_source_alone(${target} ${path} alone)
+      file(RELATIVE_PATH from_root ${CMAKE_SOURCE_DIR} ${path})
+      if(alone OR path IN_LIST foreign OR from_root IN_LIST KR_UNITY_ALONE)
+        continue()
+      endif()
+      list(APPEND batched ${path})
+    endforeach()
+    list(LENGTH batched count)
+    if(count LESS 2)
+      continue()
+    endif()
+    set(folder ${binary_dir}/kr_unity/${target})
+    set(index 0)
+    set(batch)
+    set(made)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      list(GET batched ${i} path)
+      list(APPEND batch ${path})
+      list(LENGTH batch size)
+      if(size EQUAL KR_UNITY_BATCH_SIZE OR i EQUAL last)
+        set(file ${folder}/batch_${index}.cpp)
+        set(content "// Made by the build: one translation unit for these files of ${target}.\n")
+        foreach(member IN LISTS batch)
+          file(RELATIVE_PATH relative ${folder} ${member})
+          string(APPEND content "#include \"${relative}\"\n")
+        endforeach()
+        set(old "")
+        if(EXISTS ${file})
+          file(READ ${file} old)
+        endif()
+        if(NOT old STREQUAL content)
+          file(WRITE ${file} "${content}")
+        endif()
+        list(APPEND made ${file})
+        set(batch)
+        math(EXPR index "${index} + 1")
+      endif()
+    endforeach()
+    set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${made})
+  endforeach()
+endfunction()

@@ -3,18 +3,67 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <signal.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+#include <system_error>
 
 #include "exobase/exoaliaslist.h"
+#include "support/scratchroot.h"
 #include "plat/sys/paths.h"
 
 namespace krtest {
 
+const std::string& ScratchRoot() {
+  static const std::string root = [] {
+    const char* base = std::getenv("TMPDIR");
+    if (base && *base) return std::string(base);
+    // Room for a few copies of the sample installation per running test, with eight at once.
+    constexpr unsigned long long kNeeded = 1ull << 30;
+    struct statvfs fs {};
+    if (::access("/dev/shm", W_OK | X_OK) == 0 && ::statvfs("/dev/shm", &fs) == 0 &&
+        static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize >= kNeeded)
+      return std::string("/dev/shm");
+    return std::string("/tmp");
+  }();
+  return root;
+}
+
+namespace {
+
+// "krtest-<pid>-XXXXXX" of a process that no longer runs.
+bool LeftByEndedProcess(const std::string& name) {
+  static const std::string prefix = "krtest-";
+  if (name.compare(0, prefix.size(), prefix) != 0) return false;
+  size_t end = prefix.size();
+  while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+  if (end == prefix.size() || end >= name.size() || name[end] != '-' || end - prefix.size() > 9) return false;
+  const pid_t pid = static_cast<pid_t>(std::stol(name.substr(prefix.size(), end - prefix.size())));
+  if (pid <= 0 || pid == ::getpid()) return false;
+  return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+std::string MakeScratchFolder() {
+  const std::string& root = ScratchRoot();
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!LeftByEndedProcess(name)) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(it->path(), ignored);
+  }
+  std::string pattern = root + "/krtest-" + std::to_string(::getpid()) + "-XXXXXX";
+  if (char* made = mkdtemp(pattern.data())) return made;
+  return std::string();
+}
+
 ScratchFolder::ScratchFolder() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/krtest-XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data())) m_hostPath = buffer.data();
+  m_hostPath = MakeScratchFolder();
   m_path = plat::sys::FromHost(m_hostPath);
   m_restore = std::make_unique<plat::sys::ScopedCurrentDirectory>(m_path);
 }

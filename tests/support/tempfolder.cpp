@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "plat/sys/paths.h"
+#include "support/scratchroot.h"
 
 namespace krtest {
 
@@ -23,9 +24,7 @@ std::string Slashed(std::string relative) {
 }  // namespace
 
 TemporaryFolder::TemporaryFolder() {
-    const char* base = getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/krtest-XXXXXX";
-    if (char* made = mkdtemp(pattern.data())) hostPath_ = made;
+    hostPath_ = MakeScratchFolder();
 }
 
 TemporaryFolder::~TemporaryFolder() {
