@@ -145,6 +145,10 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     if ((res.type == 2066 || (res.type == 2009 && res.name == "kr_mod_acquire")) &&
         res.bytes.size() <= kLargestSampleSeed)
       Seed("plotgenerate", "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
+    // The game's scripts, the standard transition script first, feed the transition dialog's copy.
+    if (res.type == 2009 && res.bytes.size() <= kLargestSampleSeed &&
+        (res.name == "kr_g0_transition" || counts["transitionscript"]++ < kSamplesPerTarget))
+      Seed("transitionscript", "sample_" + res.name + ".kss", res.bytes);
     // The item wizard's tables feed its target.
     if (res.type == 2017 && (res.name.rfind("itmwiz", 0) == 0 || res.name == "itemvalue"))
       Seed("itemwizard", "sample_" + res.name + ".2da", res.bytes);
