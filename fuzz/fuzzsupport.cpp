@@ -7,6 +7,7 @@
 #include <new>
 
 #include "exobase/exoaliaslist.h"
+#include "exobase/exoini.h"
 #include "exobase/res.h"
 #include "plat/sys/directory.h"
 #include "plat/sys/paths.h"
@@ -71,19 +72,41 @@ class CurrentDirectory {
   plat::sys::ScopedCurrentDirectory m_scope;
 };
 
+namespace {
+
+// The base services of the process, over the scratch folder's "user", made on first use.
+CExoBase& SharedBase() {
+  static CExoBase* shared = [] {
+    const ScratchFolder& folder = ScratchFolder::Get();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder.HostPath() + "/install/bin/linux", ignored);
+    std::filesystem::create_directories(folder.HostPath() + "/user", ignored);
+    return new CExoBase(CExoString(folder.PathOf("user").c_str()));  // lives until exit
+  }();
+  return *shared;
+}
+
+}  // namespace
+
+void SetUp() { SharedBase(); }
+
 Services::Services(Lifetime base) {
   const ScratchFolder& folder = ScratchFolder::Get();
-  std::error_code ignored;
-  std::filesystem::create_directories(folder.HostPath() + "/install/bin/linux", ignored);
-  std::filesystem::create_directories(folder.HostPath() + "/user", ignored);
+  CExoBase& shared = SharedBase();
   m_directory = std::make_unique<CurrentDirectory>(folder.PathOf("install/bin/linux"));
   const CExoString userFolder(folder.PathOf("user").c_str());
+  g_pExoBase = m_base = &shared;
+  // The aliases an input defines are its own: an alias added again is another entry of its name,
+  // so a list kept across inputs would grow with every one (and every input would leave memory
+  // behind, which makes the fuzzer look for a leak after each). The base's own list comes back at
+  // the end of the input; so does its ini access, where a target asks for that afresh. The rest
+  // of the base (its random source reads the processor's description) is made once.
+  m_keptAliases = std::move(shared.Aliases);
+  shared.Aliases = std::make_unique<CExoAliasList>();
   if (base == Lifetime::kPerInput) {
-    m_base = std::make_unique<CExoBase>(userFolder);
-    g_pExoBase = m_base.get();
-  } else {
-    static CExoBase* shared = new CExoBase(userFolder);  // lives until exit
-    g_pExoBase = shared;
+    m_keptIni = std::move(shared.Ini);
+    shared.Ini = std::make_unique<CExoIni>(userFolder);
+    shared.InstalledExpansions = 3;
   }
   m_resMan = std::make_unique<CExoResMan>();
   g_pExoResMan = m_resMan.get();
@@ -92,7 +115,8 @@ Services::Services(Lifetime base) {
 Services::~Services() {
   m_resMan.reset();
   g_pExoResMan = nullptr;
-  m_base.reset();
+  m_base->Aliases = std::move(m_keptAliases);
+  if (m_keptIni) m_base->Ini = std::move(m_keptIni);
   g_pExoBase = nullptr;  // the shared instance stays for the next input
   m_directory.reset();
 }
@@ -210,3 +234,10 @@ int DemandEverything() {
 }
 
 }  // namespace krfuzz
+
+// libFuzzer calls this once before the first input (so does the replay driver).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  krfuzz::SetUp();
+  if (krfuzz::SetUpTarget) krfuzz::SetUpTarget();
+  return 0;
+}

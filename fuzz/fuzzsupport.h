@@ -39,10 +39,17 @@ class ScratchFolder {
   std::string m_hostPath;
 };
 
+// The set-up every target shares, done once per process before the first input (from
+// LLVMFuzzerInitialize, defined with it): the scratch folder and the base services. A target
+// with set-up of its own (an application object, a GL context) defines SetUpTarget, which runs
+// right after.
+void SetUp();
+[[gnu::weak]] void SetUpTarget();
+
 // g_pExoBase (user folder: the scratch folder's "user") and a fresh g_pExoResMan for one input;
 // the current directory is the scratch folder's "install/bin/linux" while they live. The base
-// services are the process's, as in the editor, unless a target reads what they hold (the ini
-// files, the aliases from them) and asks for its own per input.
+// services are the process's, as in the editor; a target that reads what they hold (the ini
+// files, the aliases from them) asks for those two afresh per input.
 class Services {
  public:
   enum class Lifetime { kShared, kPerInput };
@@ -58,8 +65,11 @@ class Services {
 
  private:
   std::unique_ptr<class CurrentDirectory> m_directory;
-  std::unique_ptr<CExoBase> m_base;  // null when the process's base services are used
   std::unique_ptr<CExoResMan> m_resMan;
+  // The shared base's own aliases and ini access while the input's are in place.
+  CExoBase* m_base = nullptr;
+  std::unique_ptr<CExoAliasList> m_keptAliases;
+  std::unique_ptr<CExoIni> m_keptIni;
 };
 
 // Hands the bytes to a resource as the manager's read does (room before and after as the class

@@ -6,6 +6,7 @@
 // SAMPLE_BUILD_FOLDER is the build folder holding samplegame/ and sampleuser/.
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -145,6 +146,10 @@ void SeedSampleResources(const std::vector<SampleResource>& resources) {
     if ((res.type == 2066 || (res.type == 2009 && res.name == "kr_mod_acquire")) &&
         res.bytes.size() <= kLargestSampleSeed)
       Seed("plotgenerate", "sample_" + res.name + "." + ExoExtensionOfType(res.type).Text(), res.bytes);
+    // The game's scripts, the standard transition script first, feed the transition dialog's copy.
+    if (res.type == 2009 && res.bytes.size() <= kLargestSampleSeed &&
+        (res.name == "kr_g0_transition" || counts["transitionscript"]++ < kSamplesPerTarget))
+      Seed("transitionscript", "sample_" + res.name + ".kss", res.bytes);
     // The item wizard's tables feed its target.
     if (res.type == 2017 && (res.name.rfind("itmwiz", 0) == 0 || res.name == "itemvalue"))
       Seed("itemwizard", "sample_" + res.name + ".2da", res.bytes);
@@ -325,9 +330,41 @@ void SeedArchives(const std::vector<SampleResource>& resources) {
 
 // ---- Talk tables ------------------------------------------------------------------------------
 
+// The first `count` entries of a V3.0 talk table (a 20-byte header, then entries of 40 bytes:
+// flags, sound name, two unused words, text offset and length from the texts' start, sound
+// length), written again by the project's writer.
+std::string SampleTalkTableHead(const std::string& file, uint32_t count) {
+  const auto word = [&](size_t at) {
+    return at + 4 <= file.size() ? static_cast<uint32_t>(static_cast<uint8_t>(file[at])) |
+                                       static_cast<uint32_t>(static_cast<uint8_t>(file[at + 1])) << 8 |
+                                       static_cast<uint32_t>(static_cast<uint8_t>(file[at + 2])) << 16 |
+                                       static_cast<uint32_t>(static_cast<uint8_t>(file[at + 3])) << 24
+                                 : 0u;
+  };
+  krtest::TlkFileContent content;
+  content.version = file.substr(4, 4);
+  content.languageId = word(8);
+  const uint32_t entries = std::min(word(12), count), texts = word(16);
+  const size_t entrySize = krtest::TlkEntrySize(content.version);
+  for (uint32_t n = 0; n < entries; ++n) {
+    const size_t at = 20 + n * entrySize;
+    if (at + entrySize > file.size()) break;
+    krtest::TlkEntryContent entry;
+    entry.flags = word(at);
+    entry.soundName = file.substr(at + 4, 16).c_str();
+    const size_t offset = static_cast<size_t>(texts) + word(at + 28), length = word(at + 32);
+    if (offset + length <= file.size()) entry.text = file.substr(offset, length);
+    if (entrySize >= 40) std::memcpy(&entry.soundLength, file.data() + at + 36, 4);
+    content.entries.push_back(entry);
+  }
+  return Text(krtest::BuildTlk(content));
+}
+
 void SeedTalkTables(const std::string& buildFolder) {
+  // The sample's talk table holds 4.6 MB; a search mutating inputs of that size runs a few inputs a
+  // second. Its first entries, rewritten, stand for it.
   const std::string sample = ReadFile(buildFolder + "/samplegame/data/dialog.tlk");
-  if (!sample.empty()) Seed("tlk", "sample_dialog", sample);
+  if (!sample.empty()) Seed("tlk", "sample_dialog_head", SampleTalkTableHead(sample, 256));
   for (const char* version : {"V3.0", "V3.1"}) {
     krtest::TlkFileContent masculine;
     masculine.version = version;

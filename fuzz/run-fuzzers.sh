@@ -20,6 +20,10 @@ jobs=${FUZZ_JOBS:-3}
 out=$build/fuzz
 mkdir -p "$out/logs"
 
+scratch_parent() {
+  if [[ -d /dev/shm && -w /dev/shm ]]; then echo /dev/shm; else echo "${TMPDIR:-/tmp}"; fi
+}
+
 run_one() {
   local name=$1
   local binary=$out/fuzz_$name
@@ -33,7 +37,9 @@ run_one() {
   local scratch status
   local inputs=("$work" "$seeds/$name")
   [[ -d $here/regressions/$name ]] && inputs+=("$here/regressions/$name")
-  scratch=$(mktemp -d)
+  # In memory where the machine has it: the targets write their input's files for every input,
+  # and the settings writer syncs each file it stores.
+  scratch=$(mktemp -d -p "$(scratch_parent)")
   TMPDIR=$scratch "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -malloc_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$findings/" \
     "${inputs[@]}" >"$out/logs/$name.log" 2>&1
@@ -41,7 +47,7 @@ run_one() {
   rm -rf "$scratch"
   return $status
 }
-export -f run_one
+export -f run_one scratch_parent
 export out seeds seconds here
 
 printf '%s\n' "${targets[@]}" | xargs -P "$jobs" -I{} bash -c 'run_one {}'

@@ -51,6 +51,9 @@ void CloseMaterialOrShader(void* data) { std::free(data); }
 
 }  // namespace
 
+// The GL context is made before the first input.
+void krfuzz::SetUpTarget() { krfuzz::EnsureGLContext(); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
   if (!krfuzz::EnsureGLContext()) {

@@ -26,6 +26,8 @@ void EnsureApplication() {
 
 }  // namespace
 
+void krfuzz::SetUpTarget() { EnsureApplication(); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
   EnsureApplication();

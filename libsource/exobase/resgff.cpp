@@ -577,6 +577,10 @@ uint32_t CResGFF::GetFieldCountChecked(uint32_t structIndex) {
   if (UsePlainStruct(structIndex)) return m_plainStruct.count;
   uint32_t id, data, count;
   if (!StructRecord(structIndex, id, data, count)) return kNone;
+  // A count whose block of field indices runs past the section reads as no fields, as a list whose
+  // count claims more elements than the list indices hold reads as empty: a walk over 0..count
+  // never loops over billions of fields that cannot exist.
+  if (count > 1 && (!m_pFieldIndices || !Fits(data, 4ull * count, HeaderValue(kFieldIndicesSize)))) return 0;
   return count;
 }
 

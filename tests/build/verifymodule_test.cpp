@@ -359,13 +359,16 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
     }
     Rescan();
 
-    // A hostile file whose struct names itself, as a field and twice in a list: the walk ends.
-    {
-        std::ifstream in(std::string(KR_SOURCE_DIR) + "/fuzz/regressions/spellwalk/struct_names_itself.utc", std::ios::binary);
+    // Hostile files: a struct that names itself, as a field and twice in a list, and a struct that
+    // claims billions of fields in a file of 224 bytes. The walk ends on each.
+    for (const char* hostile : {"struct_names_itself.utc", "field_count_in_the_billions.utc"}) {
+        SCOPED_TRACE(hostile);
+        std::ifstream in(std::string(KR_SOURCE_DIR) + "/fuzz/regressions/spellwalk/" + hostile, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         ASSERT_FALSE(bytes.str().empty());
         WriteWork("sp_loop.utc", bytes.str());
+        Rescan();
         CResGFF gff(2027, "UTC ", CResRef("sp_loop"));
         CResStruct top;
         ASSERT_TRUE(gff.IsLoaded() && gff.GetTopLevelStruct(&top));

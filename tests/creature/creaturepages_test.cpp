@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "creatureformfixture.h"
+#include "dialogs/propertyset.h"
 #include "plat/sys/codepage.h"
 #include "services/tlkstrings.h"
 
@@ -449,6 +450,40 @@ TEST_F(CreaturePagesOnFixtureTables, CastingLevelsAboveNineAndThirteen) {
     reread.LoadMetamagicTable();
     reread.BuildClassSpellList(0, kWizard);
     EXPECT_EQ(reread.LoadSpellSet(file), 2);
+}
+
+// A spell table of 10,000 rows and a spell-list file of as many entries: the file is written in one
+// pass over its text and read in one, where each spell used to cost a read of the whole file (and
+// each added spell a write of it).
+class CreaturePagesOnALargeSpellTable : public CreatureFormTest {
+protected:
+    static constexpr int kRows = 10000;
+    void PrepareOverride() override {
+        std::filesystem::create_directories(install + "/ovr");
+        std::ofstream table(install + "/ovr/spells.2da");
+        table << "2DA V2.0\n\n   Label Name SpellDesc Cleric Wiz_Sorc Master UserType\n";
+        for (int row = 0; row < kRows; ++row) table << row << " s" << row << " 90100 90120 **** " << row % 9 << " **** 1\n";
+    }
+};
+
+TEST_F(CreaturePagesOnALargeSpellTable, ASpellListFileIsReadAndWrittenInOnePassEach) {
+    auto form = NewForm(false, false);
+    TCreatureSpellPage& spells = form->SpellPage;
+    spells.BuildClassSpellList(0, kWizard);
+    const size_t listed = spells.ClassSpells[0].size();
+    ASSERT_GT(listed, 9000u);
+    for (auto& spell : spells.ClassSpells[0]) spell->Counts[0] = 1;
+    const std::string file = work + "/large.ini";
+    const uint64_t beforeSave = TPropertySet::SpellFilePasses();
+    ASSERT_TRUE(spells.SaveSpellSet(file));
+    // The erase, the read of the section and its write.
+    EXPECT_LE(TPropertySet::SpellFilePasses() - beforeSave, 3u);
+
+    for (auto& spell : spells.ClassSpells[0]) spell->Counts[0] = 0;
+    const uint64_t beforeLoad = TPropertySet::SpellFilePasses();
+    EXPECT_EQ(spells.LoadSpellSet(file), static_cast<int>(listed));
+    EXPECT_EQ(TPropertySet::SpellFilePasses() - beforeLoad, 1u);
+    for (const auto& spell : spells.ClassSpells[0]) ASSERT_EQ(spell->Counts[0], 1) << spell->SpellId;
 }
 
 // --- special abilities ----------------------------------------------------------------------------

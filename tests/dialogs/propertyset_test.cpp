@@ -93,7 +93,8 @@ TEST_F(PropertySetTest, SpellSections) {
                                    "[Spells1]\nSpell000=5,5,5\n"
                                    "[Spells2]\nCount=2147483647\nSpell000=1,2,3\nSpell001=4,5,6\n"
                                    "[Spells3]\nCount=-4\nSpell000=1,1,1\n"
-                                   "[Spells4]\nCount=3\nSpell000=1,x,3\nSpell001=99999999999,1,1\nSpell002=1;2;3\n");
+                                   "[Spells4]\nCount=3\nSpell000=1,x,3\nSpell001=99999999999,1,1\nSpell002=1;2;3\n"
+                                   "[Spells5]\nSpell000=-1,300,-7\nSpell001=70000,256,255\n");
     TPropertySet set(Windows(path));
     struct CountCase {
         int32_t section;
@@ -113,6 +114,8 @@ TEST_F(PropertySetTest, SpellSections) {
         {4, 0, 77, 88, 99},
         {4, 1, 77, 88, 99},      // beyond 32 bits
         {4, 2, 77, 88, 99},
+        {5, 0, 0, 255, 0},       // beyond a field's range: held at its ends, never wrapped
+        {5, 1, 65535, 255, 255},
     };
     for (const SpellCase& c : spells) {
         uint16_t spell = 77;

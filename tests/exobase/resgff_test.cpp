@@ -885,6 +885,36 @@ TEST(GffReader, RefusesSectionsOutsideTheData) {
   EXPECT_TRUE(GffFromBytes(bytes).Loaded());
 }
 
+// A struct whose field count claims more slots than the field indices hold has no fields to walk:
+// a count of billions would keep a walk over 0..count going for minutes.
+TEST(GffReader, AFieldCountPastTheFieldIndicesCountsNoFields) {
+  const struct {
+    const char* name;
+    uint32_t data, count;
+    uint32_t fields;
+  } cases[] = {
+      {"billions of fields", 0, 0xEAEAEAEA, 0},
+      {"one slot too many", 0, 3, 0},
+      {"block starting past the section", 12, 2, 0},
+      {"a block that fits", 0, 2, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    GffImage image;
+    image.Label("A");
+    image.Label("B");
+    image.fields = {{kTypeByte, 0, 1}, {kTypeByte, 1, 2}};
+    GffImage::Words(image.fieldIndices, {0, 1});
+    image.structs = {{0, c.data, c.count}};
+    GffFromBytes file(image.Bytes());
+    ASSERT_TRUE(file.Loaded());
+    CResGFF& gff = file.Gff();
+    CResStruct top;
+    gff.GetTopLevelStruct(&top);
+    EXPECT_EQ(gff.GetFieldCount(&top), c.fields);
+  }
+}
+
 TEST(GffReader, BrokenReferencesReadAsMissing) {
   struct Case {
     const char* name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 
 #include "creature/creaturepagetext.h"
 #include "dialogs/propertyset.h"
@@ -24,6 +25,17 @@ constexpr const char* kSummarySeparator = "-------------------------------------
 
 using creaturepages::Number;
 using creaturepages::View;
+
+// A slot's definitions by spell id, the first of each id in list order: counting a creature's or a
+// file's entries looks each up once instead of walking the list for every entry.
+using SpellIndex = std::unordered_map<uint16_t, TKRSpellStructDef*>;
+
+SpellIndex IndexSpells(const std::vector<std::unique_ptr<TKRSpellStructDef>>& list) {
+    SpellIndex index;
+    index.reserve(list.size());
+    for (const auto& spell : list) index.emplace(spell->SpellId, spell.get());
+    return index;
+}
 
 // The spells.2da column of a class row; null for a class without spells.
 const char* SpellColumnOfClass(int32_t classRow) {
@@ -152,13 +164,27 @@ void TCreatureSpellPage::ClearMetamagicOfFeat(uint16_t featId) {
     }
 }
 
+namespace {
+
+bool CountInto(const SpellIndex& index, const KRSpellEntry& entry) {
+    const int row = TCreatureSpellPage::MetamagicRowOfFlag(entry.MetaMagic);
+    if (row < 0) return false;
+    const auto found = index.find(entry.Spell);
+    if (found == index.end()) return false;
+    // More than the byte holds saturates.
+    TKRSpellStructDef& spell = *found->second;
+    if (spell.Counts[row] < TCreatureSpellPage::kCountLimit) ++spell.Counts[row];
+    return true;
+}
+
+}  // namespace
+
 bool TCreatureSpellPage::CountMemorizedSpell(int slot, const KRSpellEntry& entry) {
     if (slot < 0 || slot >= kSlots) return false;
     const int row = MetamagicRowOfFlag(entry.MetaMagic);
     if (row < 0) return false;
     for (auto& spell : ClassSpells[slot]) {
         if (spell->SpellId != entry.Spell) continue;
-        // More than the byte holds saturates.
         if (spell->Counts[row] < kCountLimit) ++spell->Counts[row];
         return true;
     }
@@ -195,10 +221,11 @@ void TCreatureSpellPage::StoreClassSpells(int slot, TKRClass& into) const {
 
 void TCreatureSpellPage::LoadClassSpells(int slot, const TKRClass& from) {
     if (slot < 0 || slot >= kSlots) return;
+    const SpellIndex index = IndexSpells(ClassSpells[slot]);
     for (int level = 0; level < kCastingLevels; ++level) {
         KeptEntries[slot][level].clear();
         for (const auto& entry : from.SpellLists[level])
-            if (entry && !CountMemorizedSpell(slot, *entry)) KeptEntries[slot][level].push_back(*entry);
+            if (entry && !CountInto(index, *entry)) KeptEntries[slot][level].push_back(*entry);
     }
 }
 
@@ -387,13 +414,14 @@ int TCreatureSpellPage::LoadSpellSet(const std::string& fileName) {
     const int32_t count = set.GetSpellCount(ClassRow[slot]);
     if (count <= 0) return 0;
     BuildClassSpellList(slot);
+    const SpellIndex index = IndexSpells(ClassSpells[slot]);
     for (int32_t i = 0; i < count; ++i) {
         // A damaged entry leaves the id on one no table reaches.
         uint16_t spell = UINT16_MAX;
         uint8_t flags = 0, metamagic = 0;
         set.ReadSpell(ClassRow[slot], i, spell, flags, metamagic);
         // Spells the class list lacks are left out; the file is the designer's own.
-        CountMemorizedSpell(slot, KRSpellEntry{spell, metamagic, flags});
+        CountInto(index, KRSpellEntry{spell, metamagic, flags});
     }
     FillSpellLevelFilter();
     FillMetamagicList();

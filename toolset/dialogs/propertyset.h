@@ -2,8 +2,12 @@
 // (section "ResRefs") and numbered lists of spells (sections "Spells" + N).
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "exobase/exostring.h"
 
@@ -39,15 +43,32 @@ public:
     // "Count" of section "Spells" + set, 0 when absent, and at most the number of entries from
     // "Spell000" up to the first one missing.
     int32_t GetSpellCount(int32_t set) const;
-    // Sets the outputs only when the entry holds three integers.
+    // Sets the outputs only when the entry holds three integers; each is held at the ends of its
+    // output's range.
     void ReadSpell(int32_t set, int32_t index, uint16_t& spell, uint8_t& first, uint8_t& second) const;
     void EraseSpellSet(int32_t set);
+    // Added spells are written by Flush (or the destructor), all of a set in one write.
     void AddSpell(int32_t set, uint16_t spell, uint8_t first, uint8_t second);
     void Flush();
 
     const std::string& FileName() const { return fileName_; }
 
+    // Passes over the file's text made by the spell-set calls of every property set so far: a
+    // set is read in one pass and written in one, whatever its size.
+    static uint64_t SpellFilePasses();
+
 private:
+    // One spell section as read, with the keys added since.
+    struct SpellSet {
+        std::vector<std::pair<std::string, std::string>> entries;  // the key lines, in order
+        std::unordered_map<std::string, size_t> firstOf;            // lower-cased key: first entry
+        int32_t leading = 0;  // entries "Spell000" on without a gap
+        std::vector<std::pair<std::string, std::string>> pending;   // written by Flush
+    };
+    SpellSet& Section(int32_t set) const;
+    static const std::string* Value(const SpellSet& section, const std::string& key);
+
     std::string fileName_;
     std::unique_ptr<plat::rtl::TIniFile> ini_;
+    mutable std::map<int32_t, SpellSet> spellSections_;
 };

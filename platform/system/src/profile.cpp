@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 #include "folderindex_internal.h"
 #include "paths_internal.h"
@@ -482,6 +483,96 @@ bool ProfileSession::Commit() {
     Held().erase(it);
     if (!held.text || held.text == held.read) return true;
     return StoreToDiskLocked(host_, *held.text);
+
+ProfileEntries ProfileSectionValues(std::string_view file, std::string_view section) {
+    ProfileEntries entries;
+    const std::string host = HostForRead(file);
+    if (host.empty()) return entries;
+    std::lock_guard lock(gProfileMutex);
+    const std::optional<std::string> text = LoadLocked(host);
+    if (!text) return entries;
+    const std::vector<Line> lines = ParseLines(*text);
+    const size_t header = FindSection(lines, section);
+    if (header == std::string::npos) return entries;
+    const size_t end = SectionEnd(lines, header);
+    for (size_t i = header + 1; i < end; ++i) {
+        if (lines[i].kind == LineKind::Key) entries.emplace_back(lines[i].name, Unquote(lines[i].value));
+    }
+    return entries;
+}
+
+bool ProfileWriteKeys(std::string_view file, std::string_view section, const ProfileEntries& entries) {
+    if (entries.empty()) return true;
+    // Each key once, in the place of its first entry, with the value of its last.
+    std::vector<std::pair<std::string_view, std::string_view>> keys;
+    std::unordered_map<std::string, size_t> keyOf;
+    for (const auto& [key, value] : entries) {
+        const auto [at, added] = keyOf.emplace(AnsiLowerCase(key), keys.size());
+        if (added) keys.emplace_back(key, value);
+        else keys[at->second].second = value;
+    }
+    const std::string host = HostForWrite(file);
+    if (host.empty()) return false;
+    std::lock_guard lock(gProfileMutex);
+    const std::optional<std::string> existing = LoadLocked(host);
+    struct stat st {};
+    if (!existing && stat(host.c_str(), &st) == 0) {
+        SetLastError(kErrorAccessDenied);  // a folder or an unreadable file
+        return false;
+    }
+    const auto keyLines = [&](std::string_view lineEnd, const std::vector<bool>& done) {
+        std::string out;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            if (done.empty() || !done[k]) out.append(keys[k].first).append("=").append(keys[k].second).append(lineEnd);
+        }
+        return out;
+    };
+    if (!existing) return StoreLocked(host, "[" + std::string(section) + "]\r\n" + keyLines("\r\n", {}));
+    const std::string& before = *existing;
+    const std::vector<Line> lines = ParseLines(before);
+    const std::string lineEnd(FileLineEnd(before, lines));
+    const size_t header = FindSection(lines, section);
+    std::string text;
+    if (header == std::string::npos) {
+        text = before;
+        if (!text.empty() && text.back() != '\n' && text.back() != '\r') text += lineEnd;
+        text += "[" + std::string(section) + "]" + lineEnd + keyLines(lineEnd, {});
+        return StoreLocked(host, text);
+    }
+    // The first line of each key given is replaced; the new keys follow the section's last key line.
+    const size_t end = SectionEnd(lines, header);
+    std::vector<bool> done(keys.size(), false);
+    std::vector<size_t> replacing(lines.size(), std::string::npos);
+    size_t after = header;
+    for (size_t i = header + 1; i < end; ++i) {
+        if (lines[i].kind != LineKind::Key) continue;
+        after = i;
+        const auto found = keyOf.find(AnsiLowerCase(lines[i].name));
+        if (found == keyOf.end() || done[found->second]) continue;
+        done[found->second] = true;
+        replacing[i] = found->second;
+    }
+    text.reserve(before.size() + entries.size() * 16);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Line& line = lines[i];
+        if (replacing[i] == std::string::npos) {
+            text.append(before, line.start, line.end - line.start);
+        } else {
+            const size_t contentStart = line.start == 0 ? BomLength(before) : line.start;
+            text.append(before, line.start, contentStart - line.start);
+            text.append(line.name).append("=").append(keys[replacing[i]].second);
+            text.append(before, line.contentEnd, line.end - line.contentEnd);
+        }
+        if (i == after) {
+            const std::string added = keyLines(lineEnd, done);
+            // The anchor ends the file without a line end.
+            if (!added.empty() && line.contentEnd == line.end) text += lineEnd;
+            text += added;
+        }
+    }
+    // Settings written the way they already read leave a writable file as it is.
+    if (text == before && WritableFile(host)) return true;
+    return StoreLocked(host, text);
 }
 
 }  // namespace plat::sys

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include "plat/sys/error.h"
 #include "system_fixture.h"
 
@@ -129,6 +131,52 @@ TEST_F(ProfileTest, NewLinesFollowTheFilesLineEnds) {
     WriteHostFile("krv.ini", "[A]");
     ASSERT_TRUE(Write("A", "k", "v"));
     EXPECT_EQ(ReadHostFile("krv.ini"), "[A]\r\nk=v\r\n");
+}
+
+// Many keys written at once give the bytes that writing them one by one gives.
+TEST_F(ProfileTest, WritingManyKeysAtOnceMatchesWritingThemInTurn) {
+    struct Case {
+        const char* what;
+        const char* file;  // null: no file
+        const char* section;
+        ProfileEntries entries;
+    };
+    const Case cases[] = {
+        {"replaced, added and the first of two", kSample, "ALIAS",
+         {{"hd0", "D:\\Game"}, {"Saves", "Z:\\saves"}, {"MODULES", "m"}, {"saves", "last"}, {"New", ""}}},
+        {"a section that is not last", kSample, "Display Options", {{"Gamma", "1"}, {"language", "en"}}},
+        {"a new section", kSample, "New", {{"a", "1"}, {"b", "2"}}},
+        {"a file without a last line end", "[A]\nx=1", "A", {{"y", "2"}, {"x", "3"}}},
+        {"a header without a line end", "[A]", "a", {{"k", "v"}}},
+        {"a byte order mark", "\xEF\xBB\xBFk=0\r\n[A]\r\nk=1\r\n", "A", {{"K", "2"}}},
+        {"an empty file", "", "A", {{"k", "v"}}},
+        {"no file", nullptr, "A", {{"k", "v"}, {"l", "w"}}},
+        {"nothing to write", "[A]\r\nk=1\r\n", "A", {}},
+        {"values as they are", "[A]\r\nk=1\r\nl=2\r\n", "A", {{"l", "2"}, {"k", "1"}}},
+    };
+    for (const Case& c : cases) {
+        std::remove(Host("inturn.ini").c_str());
+        std::remove(Host("atonce.ini").c_str());
+        if (c.file) {
+            WriteHostFile("inturn.ini", c.file);
+            WriteHostFile("atonce.ini", c.file);
+        }
+        for (const auto& [key, value] : c.entries) ASSERT_TRUE(ProfileWrite(Win("inturn.ini"), c.section, key, &value));
+        ASSERT_TRUE(ProfileWriteKeys(Win("atonce.ini"), c.section, c.entries)) << c.what;
+        EXPECT_EQ(ReadHostFile("atonce.ini"), ReadHostFile("inturn.ini")) << c.what;
+    }
+}
+
+// A section read whole gives what reading its keys one by one gives, repeats included.
+TEST_F(ProfileTest, ReadsAWholeSectionInFileOrder) {
+    WriteHostFile("krv.ini", kSample);
+    EXPECT_EQ(ProfileSectionValues(Win("krv.ini"), "alias"),
+              (ProfileEntries{{"HD0", "Z:\\home\\ann\\Korvessa\\"}, {"Modules", "Z:\\mods"}, {"empty", ""}}));
+    EXPECT_EQ(ProfileSectionValues(Win("krv.ini"), "Display Options"), (ProfileEntries{{"Language", "de"}}));
+    EXPECT_TRUE(ProfileSectionValues(Win("krv.ini"), "Missing").empty());
+    EXPECT_TRUE(ProfileSectionValues(Win("missing.ini"), "Alias").empty());
+    WriteHostFile("krv.ini", "[A]\r\nk=1\r\nK=2\r\n");
+    EXPECT_EQ(ProfileSectionValues(Win("krv.ini"), "A"), (ProfileEntries{{"k", "1"}, {"K", "2"}}));
 }
 
 TEST_F(ProfileTest, CreatesAMissingFileWithItsSection) {

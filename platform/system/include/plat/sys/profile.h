@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat::sys {
@@ -40,5 +41,15 @@ private:
     std::string host_;
     bool holding_ = false;
 };
+
+// Key and value pairs, in the order of their lines.
+using ProfileEntries = std::vector<std::pair<std::string, std::string>>;
+// Every key line of `section` in file order: the key as written and its value as ProfileRead
+// gives it, uncut. One pass over the file, for readers of a whole section.
+ProfileEntries ProfileSectionValues(std::string_view file, std::string_view section);
+// Writes each entry as ProfileWrite would, one after the other, in one pass and one store: a key
+// already in the section is replaced in place, the others follow its last key line in the order
+// given (a key given twice keeps its first place and its last value).
+bool ProfileWriteKeys(std::string_view file, std::string_view section, const ProfileEntries& entries);
 
 }  // namespace plat::sys
