@@ -24,6 +24,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/file.h"
 #include "plat/testkit/displaygrab.h"
+#include "services/windowtitle.h"
 #include "situateddialogfixture.h"
 #include "support/recordinggob.h"
 #include "veyra/scene/camera.h"
@@ -141,7 +142,7 @@ TEST_F(DoorDialogInFrame, ANewBlueprintNeedsACategoryAndAFreeNameAndIsReadBackFr
     EXPECT_FALSE(dlg->fraSituatedAdvanced1->bUpdateInstancesInArea->Visible());
     EXPECT_EQ(dlg->ePaletteCategory->Text(), Tlk(67426));
     EXPECT_EQ(dlg->fraSituatedScripts1->ObjectKind(), 0);
-    EXPECT_EQ(dlg->Caption(), Tlk(7302));
+    EXPECT_EQ(dlg->Caption(), WindowTitle(Tlk(7302)));
     // The defaults: the first items of both lists, a door as destination kind, no tag.
     EXPECT_EQ(dlg->SelectedAppearance(), 0);
     EXPECT_EQ(dlg->SelectedGenericType(), 2);  // "Curtain" sorts first

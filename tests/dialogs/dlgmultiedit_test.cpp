@@ -12,6 +12,7 @@
 #include "dialogs/frasituatedscripts.h"
 #include "objects/doorinstance.h"
 #include "objects/placeableinstance.h"
+#include "services/windowtitle.h"
 #include "situateddialogfixture.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(MultiEditorInFrame, OnlyTheChangedFieldsReachEveryObject) {
     for (int i = 0; i < 3; ++i) before[i].CopyFrom(doors[i]);
     EXPECT_EQ(RunEditor(false,
                         [](TdlgSituatedMultiEditor& dlg, Driver& d) {
-                            EXPECT_EQ(dlg.Caption(), krtest::ModuleFrameTest::Tlk(7302));
+                            EXPECT_EQ(dlg.Caption(), WindowTitle(krtest::ModuleFrameTest::Tlk(7302)));
                             EXPECT_EQ(dlg.fraSituatedBasic1->eTag->Text(), u"");  // the tags differ
                             d.Type(dlg.fraSituatedBasic1->eTag, u"KR_DOORS");
                             // Lockable is grey: a click to checked locks every object's lock;

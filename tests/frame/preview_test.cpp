@@ -76,6 +76,7 @@ TEST_F(PreviewFrameTest, ThePreviewActionsShowTheWindowOnlyWhenChecked) {
 
 TEST_F(PreviewFrameTest, TheIdleHandlerPaintsThePreviewOnlyWhileItIsVisible) {
     StartFrame();
+    frame->Show();  // a main window that is not on the screen asks for no frames at all
     preview = PreviewForm();
     ASSERT_NE(preview, nullptr);
     TKRPlaceableTemplate chest;

@@ -275,7 +275,7 @@ TEST_F(GeneratorEditorTest, TheFormRoundTripsThroughASavedFile) {
     EXPECT_EQ(Str(back.Tag), "WAYSIDE");
     EXPECT_EQ(back.Value, 4);
     EXPECT_EQ(back.Scale, 1);
-    EXPECT_EQ(Str(back.Comment), "Edited.\r\n");  // a memo's text ends its last line
+    EXPECT_EQ(Str(back.Comment), "Edited.");  // the memo keeps the text as typed
     EXPECT_EQ(Names(back.ResRefList), (std::vector<std::string>{"kr_amulet001", "kr_lost_blade"}));
 }
 
