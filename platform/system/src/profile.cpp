@@ -483,6 +483,7 @@ bool ProfileSession::Commit() {
     Held().erase(it);
     if (!held.text || held.text == held.read) return true;
     return StoreToDiskLocked(host_, *held.text);
+}
 
 ProfileEntries ProfileSectionValues(std::string_view file, std::string_view section) {
     ProfileEntries entries;
