@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "editorprocess.h"
@@ -365,4 +367,89 @@ TEST_F(Idle, AnOpenAreaThatNothingChangesCostsLittle) {
     const double minimised = CoreShare();
     RecordProperty("minimised_core_share", std::to_string(minimised));
     EXPECT_LT(minimised, 0.15) << "a minimised window used " << minimised * 100 << "% of a core";
+}
+
+// ---- Undo and redo from the keyboard, with the view's focus: a painted corner and a placed
+// creature, each clicked on the ground through the server, then Ctrl+Z and Ctrl+Shift+Z.
+
+class UndoRedo : public RealInputTest {
+protected:
+    // The screen point over a ground point, from the camera the state report gives: the area
+    // view opens looking straight down (no yaw, no pitch) with a 45 degree field of view.
+    bool PixelOver(float wx, float wy, int& px, int& py) {
+        const std::vector<double> camera = State().Numbers("camera");
+        if (camera.size() != 6 || camera[4] != 0.0 || camera[5] != 0.0) return false;
+        const double perUnit = (view_.height / 2.0) / (camera[3] * std::tan(22.5 * M_PI / 180.0));
+        px = view_.x + static_cast<int>(std::lround(view_.width / 2.0 + (wx - camera[0]) * perUnit));
+        py = view_.y + static_cast<int>(std::lround(view_.height / 2.0 - (wy - camera[1]) * perUnit));
+        return px > view_.x && px < view_.x + view_.width && py > view_.y && py < view_.y + view_.height;
+    }
+
+    // Chooses a palette leaf, opening its folder first, and waits until the view is armed.
+    void ChooseLeaf(const std::string& folder, const std::string& leaf, const std::string& mode) {
+        int rx = 0, ry = 0;
+        if (!State().NodeAt(leaf, rx, ry)) {
+            ASSERT_TRUE(WaitFor([&] { return State().NodeAt(folder, rx, ry); }, 10s)) << State().Get("nodes");
+            x->Click(rx, ry);
+            x->Click(rx, ry);
+        }
+        ASSERT_TRUE(WaitFor([&] { return State().NodeAt(leaf, rx, ry); }, 10s)) << State().Get("nodes");
+        x->Click(rx, ry);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s))
+            << leaf << " did not arm the view: mode " << State().Get("mode");
+    }
+
+    // Clicks the ground at the point; waits until `key` of the state report changes and `landed`
+    // holds of the new state, then takes it back with Ctrl+Z and brings it again with
+    // Ctrl+Shift+Z.
+    void ClickThenUndoAndRedo(float wx, float wy, const std::string& key, const char* what,
+                              const std::function<bool(const EditorState&)>& landed) {
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(wx, wy, px, py)) << "the view does not show the point: " << State().Get("camera");
+        const std::string before = State().Get(key);
+        x->Click(px, py);
+        EditorState now;
+        ASSERT_TRUE(WaitFor([&] { return (now = State()).Get(key) != before; }, 10s))
+            << "the click on the ground " << what << " nothing";
+        EXPECT_TRUE(landed(now)) << "the click " << what << " elsewhere than clicked: " << key << "=" << now.Get(key)
+            << " creature=" << now.Get("creature");
+        const std::string done = now.Get(key);
+        x->SaveScreenshot(Screenshot(key));
+        x->Key(XK_z, kControl);
+        EXPECT_TRUE(WaitFor([&] { return State().Get(key) == before; }, 10s))
+            << "Ctrl+Z did not take it back: " << State().Get(key);
+        x->Key(XK_z, kControl | kShift);
+        EXPECT_TRUE(WaitFor([&] { return State().Get(key) == done; }, 10s))
+            << "Ctrl+Shift+Z did not bring it again: " << State().Get(key);
+    }
+};
+
+// The model of the tile in this row and column (rows from the area's origin, 6 to a row).
+std::string TileModel(const EditorState& state, int row, int column) {
+    std::stringstream tiles(state.Get("tiles"));
+    std::string model;
+    for (int i = 0; i <= row * 6 + column && std::getline(tiles, model, ','); ++i) {}
+    return model;
+}
+
+TEST_F(UndoRedo, APaintedCornerAndAPlacedCreatureFromTheKeyboard) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    ChooseLeaf("Terrain", "Rock", "0");
+    // The corner (10, 10) is away from the pond group in the clearing's middle; Rock there
+    // changes the four tiles around it and not those of the corner mirrored across the view.
+    const EditorState start = State();
+    ClickThenUndoAndRedo(10.0f, 10.0f, "tiles", "painted", [&](const EditorState& now) {
+        return TileModel(now, 0, 0) != TileModel(start, 0, 0) && TileModel(now, 1, 1) != TileModel(start, 1, 1) &&
+               TileModel(now, 4, 0) == TileModel(start, 4, 0) && TileModel(now, 5, 1) == TileModel(start, 5, 1);
+    });
+
+    const Box button = Rect(State(), "creaturebutton");
+    ASSERT_GT(button.width, 0);
+    x->Click(button.CentreX(), button.CentreY());
+    ChooseLeaf("People", "Hesper_the_Merchant", "10");
+    ClickThenUndoAndRedo(12.0f, 44.0f, "creatures", "placed", [](const EditorState& now) {
+        const std::vector<double> at = now.Numbers("creature");
+        return at.size() == 2 && std::abs(at[0] - 12.0) < 1.0 && std::abs(at[1] - 44.0) < 1.0;
+    });
 }

@@ -1,9 +1,9 @@
 // The state report: when the environment names a request and a report descriptor
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
-// control, the open modal forms, the current viewer's camera and edit mode, and a digest of its
-// area's terrain. It only reads; the real-input tests drive the program through the display
-// server and read these lines beside what the server shows.
+// control, the open modal forms, the current viewer's camera and edit mode, a digest of its
+// area's terrain, its tiles' models and its creatures. It only reads; the real-input tests drive
+// the program through the display server and read these lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -17,6 +17,8 @@
 #include "frame/framaininventory.h"
 #include "frame/framainpalette.h"
 #include "module/area.h"
+#include "module/areatile.h"
+#include "objects/placedbase.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/rtl/sysutils.h"
@@ -87,7 +89,8 @@ std::string Line() {
         line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain);
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {
         TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
-        line += RectOf("palette", palette) + NodesOf("nodes", palette);
+        line += RectOf("palette", palette) + NodesOf("nodes", palette) +
+                RectOf("creaturebutton", frmFrame->fraPalettes->tbCreatures);
     }
     TfrmViewerArea* viewer = frmFrame != nullptr ? frmFrame->AreaViewer : nullptr;
     if (viewer == nullptr) return line + " viewer=-\n";
@@ -100,8 +103,28 @@ std::string Line() {
     uint64_t digest = 1469598103934665603ull;  // FNV-1a over the terrain code grid
     if (viewer->Area != nullptr)
         for (int16_t code : viewer->Area->m_lCodeGrid) digest = (digest ^ static_cast<uint16_t>(code)) * 1099511628211ull;
-    line += " terrain=" + std::to_string(digest) + "\n";
-    return line;
+    line += " terrain=" + std::to_string(digest);
+    // Each tile's model, row by row from the area's origin, and where the last creature stands.
+    if (viewer->Area != nullptr) {
+        std::string tiles;
+        for (int32_t row = 0; row < viewer->Area->Height; ++row)
+            for (int32_t column = 0; column < viewer->Area->Width; ++column) {
+                const TAreaTile* tile = viewer->Area->GetTile(row, column);
+                tiles += (tiles.empty() ? "" : ",") + std::string(tile != nullptr ? tile->m_sModel : "-");
+            }
+        line += " tiles=" + (tiles.empty() ? std::string("-") : tiles);
+    }
+    if (viewer->InstanceFile) {
+        const TInstanceList& creatures = viewer->InstanceFile->CreatureList;
+        line += " creatures=" + std::to_string(creatures.size());
+        if (!creatures.empty() && creatures.back()) {
+            char at[80];
+            const Vector position = creatures.back()->Position;
+            std::snprintf(at, sizeof at, " creature=%.3f,%.3f", position.x, position.y);
+            line += at;
+        }
+    }
+    return line + "\n";
 }
 
 }  // namespace
