@@ -305,7 +305,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             ASSERT_EQ(root->Item(0)->Item(0)->Count(), 1);
             TTreeNode* last = root->Item(0)->Item(0)->Item(0);
             ASSERT_TRUE(d.SelectNode(last));
-            EXPECT_EQ(editor.mText->Text(), kLines[2] + std::u16string(u"\r\n"));  // the memo's line end
+            EXPECT_EQ(editor.mText->Text(), kLines[2]);  // the line exactly as written
             EXPECT_EQ(Text(editor.cbCondition->Text()), "visit_known");
             EXPECT_EQ(editor.cbQuest->Text(), kQuestName);
             EXPECT_EQ(Text(editor.cbQuestEntry->Text()), std::to_string(entryId));
