@@ -11,6 +11,7 @@
 #include "conversation/dlgfile.h"
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
+#include "dlglistwalk.h"
 #include "support/dlgfixture.h"
 #include "support/scratchfolder.h"
 
@@ -34,27 +35,6 @@ struct Workspace {
   krtest::DlgLayout layout;
   std::vector<uint8_t> bytes;
 };
-
-uint64_t WalkLists(CResGFF& gff, const CResStruct& top) {
-  uint64_t sum = 0;
-  bool found;
-  for (const char* label : {"EntryList", "ReplyList"}) {
-    CResList list;
-    if (!gff.GetList(&list, &top, label)) continue;
-    for (uint32_t i = 0; i < gff.GetListCount(&list); ++i) {
-      CResStruct element;
-      if (!gff.GetListElement(&element, &list, i)) continue;
-      sum += gff.GetLocString(&element, "Text", found).GetStringCount();
-      CResList children;
-      if (!gff.GetList(&children, &element, label[0] == 'E' ? "RepliesList" : "EntriesList")) continue;
-      for (uint32_t j = 0; j < gff.GetListCount(&children); ++j) {
-        CResStruct reference;
-        if (gff.GetListElement(&reference, &children, j)) sum += gff.GetDword(&reference, "Index", found);
-      }
-    }
-  }
-  return sum;
-}
 
 void BM_DlgRead(benchmark::State& state) {
   Workspace space(static_cast<uint32_t>(state.range(0)));

@@ -16,6 +16,7 @@
 #include "exobase/resgff.h"
 #include "plat/ui/forms.h"
 #include "services/krtoptions.h"
+#include "dlglistwalk.h"
 #include "support/dlgfixture.h"
 #include "support/scratchfolder.h"
 
@@ -116,23 +117,7 @@ void BM_GffParseSameFile(benchmark::State& state) {
     CResGFF& gff = file.Gff();
     CResStruct top;
     gff.GetTopLevelStruct(&top);
-    uint64_t sum = 0;
-    bool found;
-    for (const char* label : {"EntryList", "ReplyList"}) {
-      CResList list;
-      if (!gff.GetList(&list, &top, label)) continue;
-      for (uint32_t i = 0; i < gff.GetListCount(&list); ++i) {
-        CResStruct element;
-        if (!gff.GetListElement(&element, &list, i)) continue;
-        sum += gff.GetLocString(&element, "Text", found).GetStringCount();
-        CResList children;
-        if (!gff.GetList(&children, &element, label[0] == 'E' ? "RepliesList" : "EntriesList")) continue;
-        for (uint32_t j = 0; j < gff.GetListCount(&children); ++j) {
-          CResStruct reference;
-          if (gff.GetListElement(&reference, &children, j)) sum += gff.GetDword(&reference, "Index", found);
-        }
-      }
-    }
+    const uint64_t sum = WalkLists(gff, top);
     benchmark::DoNotOptimize(sum);
   }
   state.SetItemsProcessed(state.iterations() * space.Nodes());
