@@ -55,10 +55,19 @@ void SetDefaultThreadProcessors(const cpu_set_t* set) {
     if (pthread_getattr_default_np(&attributes) != 0) return;
     if (set) {
         pthread_attr_setaffinity_np(&attributes, sizeof *set, set);
+        pthread_setattr_default_np(&attributes);
     } else {
-        pthread_attr_setaffinity_np(&attributes, 0, nullptr);
+        // A fresh attribute object names no processors (new threads then take their creator's);
+        // it keeps the default stack and guard sizes that were set.
+        pthread_attr_t fresh;
+        if (pthread_attr_init(&fresh) == 0) {
+            size_t size = 0;
+            if (pthread_attr_getstacksize(&attributes, &size) == 0) pthread_attr_setstacksize(&fresh, size);
+            if (pthread_attr_getguardsize(&attributes, &size) == 0) pthread_attr_setguardsize(&fresh, size);
+            pthread_setattr_default_np(&fresh);
+            pthread_attr_destroy(&fresh);
+        }
     }
-    pthread_setattr_default_np(&attributes);
     pthread_attr_destroy(&attributes);
 }
 
