@@ -88,16 +88,34 @@ protected:
         editor_ = std::make_unique<EditorProcess>(folder, arguments);
         ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
             << "the main window did not appear";
-        ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 20s)) << "the main window is not active";
+        // The module's hak-files warning may open before the main window was ever active.
+        ASSERT_TRUE(WaitFor([&] {
+            if (withModule) AnswerWarning();
+            return x->ActiveWindow() == main_;
+        }, 20s)) << "the main window is not active";
         if (withModule) OpenedModule("kr_sample");
+    }
+
+    // Answers Yes to the editor's warning box: with Return once it has the keyboard, else a click
+    // on its title bar first, as a person gives a box the focus that the window manager did not.
+    void AnswerWarning() {
+        for (Window w : x->Stacking()) {
+            if (x->Pid(w) != editor_->Pid() || x->Title(w) != "Warning") continue;
+            if (x->ActiveWindow() == w) {
+                x->Key(XK_Return);
+            } else {
+                const Box frame = x->FrameGeometry(w);
+                const Box client = x->Geometry(w);
+                if (client.y > frame.y) x->Click(frame.CentreX(), frame.y + (client.y - frame.y) / 2);
+            }
+        }
     }
 
     // Waits until the module is open, answering Yes to the warning that it uses hak files.
     void OpenedModule(const std::string& name) {
         ASSERT_TRUE(WaitFor([&] {
             if (x->Title(main_).find(name) != std::string::npos) return true;
-            for (Window w : x->Stacking())
-                if (x->Pid(w) == editor_->Pid() && x->Title(w) == "Warning" && x->ActiveWindow() == w) x->Key(XK_Return);
+            AnswerWarning();
             return false;
         }, 60s)) << "the module did not open: " << x->Title(main_);
     }
