@@ -1,5 +1,7 @@
 #include "moduleexchangekit.h"
 
+#include <regex>
+
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "module/erffile.h"
@@ -22,6 +24,15 @@ void ModuleExchangeTest::TearDown() {
     SetAreaImportCheck({});
     OnExportProgressShown = nullptr;
     script.VerifyAllUsed();
+    // Paths a designer reads are host paths: the program's drive-letter form stays inside.
+    const std::regex driveLetter("(^|[^A-Za-z])[A-Za-z]:[\\\\/]");
+    for (const plat::testkit::ModalRecord& record : script.Log()) {
+        if (record.kind != plat::testkit::ModalKind::Box) continue;
+        const std::string text = plat::rtl::ToAnsi(record.text);
+        EXPECT_EQ(text.find('\\'), std::string::npos) << text;
+        EXPECT_FALSE(std::regex_search(text, driveLetter)) << text;
+    }
+    EXPECT_FALSE(std::regex_search(MessageLines(), driveLetter)) << MessageLines();
     if (saveDialog) saveDialog->Free();
     if (openDialog) openDialog->Free();
     TwoModuleTest::TearDown();

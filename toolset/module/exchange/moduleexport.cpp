@@ -21,6 +21,7 @@
 #include "services/fileservices.h"
 #include "services/messagequeue.h"
 #include "services/resrefrules.h"
+#include "services/shownpath.h"
 #include "services/tlkstrings.h"
 
 using namespace exchange;
@@ -138,7 +139,7 @@ void ResetFaction(const std::string& path, const FactionSystem& factions, Factio
     if (parent < 0 || parent == current) return;
     field = static_cast<std::remove_reference_t<decltype(field)>>(parent);
     if (!blueprint.SaveToFile(path.c_str()))
-        PostMessage(FormatTlkString(kStrRefCannotWrite, path));
+        PostMessage(FormatTlkString(kStrRefCannotWrite, ShownPath(CExoString(path.c_str()))));
 }
 
 }  // namespace
@@ -198,7 +199,8 @@ bool ExportToErf(const CExoString& defaultName, const TStrings& chosen, TSaveDia
     if (workDirectory.IsEmpty()) return false;
     const std::string folderPath = NextExportFolder(TextOf(workDirectory));
     if (!plat::sys::CreateDirectory(folderPath)) {
-        Box(owner, FormatTlkString(kStrRefCannotWrite, folderPath), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
+        Box(owner, FormatTlkString(kStrRefCannotWrite, ShownPath(CExoString(folderPath.c_str()))),
+            kStrRefErrorCaption, MB_OK | MB_ICONERROR);
         return false;
     }
     ExportFolderGuard folderGuard{CExoString(folderPath.c_str())};
@@ -225,7 +227,8 @@ bool ExportToErf(const CExoString& defaultName, const TStrings& chosen, TSaveDia
             }
             if (!extracted) {
                 // Packing now would replace the package by one that lost resources.
-                Box(owner, FormatTlkString(kStrRefCannotOpen, target), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
+                Box(owner, FormatTlkString(kStrRefCannotOpen, ShownPath(target)), kStrRefErrorCaption,
+                    MB_OK | MB_ICONERROR);
                 failed = true;
             } else {
                 failed = !ReadExtendedPackage(folder, info);
@@ -265,7 +268,7 @@ bool ExportToErf(const CExoString& defaultName, const TStrings& chosen, TSaveDia
     CopyResourcesToFolder(folder, exportList, &left);
     ResetExportedFactions(folder, resetFactions);
     if (!TERFFile::PackDirectory(target, folder)) {
-        Box(owner, FormatTlkString(kStrRefCannotWrite, target), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
+        Box(owner, FormatTlkString(kStrRefCannotWrite, ShownPath(target)), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
         return false;
     }
     ShowExported(owner, infoWritten, left);

@@ -16,6 +16,7 @@
 #include "plat/ui/dialogs.h"
 #include "script/textconversion.h"
 #include "services/resrefrules.h"
+#include "services/shownpath.h"
 #include "services/tlkstrings.h"
 
 using namespace exchange;
@@ -177,7 +178,7 @@ bool ImportErfPackage(const CExoString& path) {
         read = false;
     }
     if (!read) {
-        Box(nullptr, FormatTlkString(kStrRefCannotOpen, path), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
+        Box(nullptr, FormatTlkString(kStrRefCannotOpen, ShownPath(path)), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
         return false;
     }
 

@@ -5,6 +5,7 @@
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
 #include "services/resrefrules.h"
+#include "services/shownpath.h"
 #include "services/tlkstrings.h"
 
 using namespace exchange;
@@ -45,7 +46,8 @@ CExoString ChooseResourceFile(TOpenDialog* dialog, bool* merge, TWinControl* own
             std::string path = fileName;
             if (plat::rtl::ExtractFileExt(path).empty()) path += "." + ExtensionOf(kTypeErf);
             if (plat::sys::FileExists(path)) {
-                const int answer = Box(owner, FormatTlkString(kStrRefFileExists, path), kStrRefQuestionCaption,
+                const CExoString shown = ShownPath(CExoString(path.c_str()));
+                const int answer = Box(owner, FormatTlkString(kStrRefFileExists, shown), kStrRefQuestionCaption,
                                        MB_YESNOCANCEL | MB_ICONQUESTION);
                 if (merge) *merge = answer == IDYES;
                 if (answer != IDYES && answer != IDNO) continue;
