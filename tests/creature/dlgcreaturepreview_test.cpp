@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -461,9 +462,15 @@ TEST_F(CreaturePreview, FramingAndARebuildKeepingThePose) {
     dialog->FCreatureObject->GetBoundingSphere(&centre, &radius);
     ASSERT_GT(radius, 0.0f);
     Camera* camera = dialog->vpCreature->GetCamera();
+    // Just far enough for the whole sphere to be in view across the panel's narrower angle.
+    const float halfHigh = camera->GetFieldOfView() * 3.14159265f / 360.0f;
+    const float aspect = static_cast<float>(dialog->vpCreature->ClientWidth()) /
+                         static_cast<float>(dialog->vpCreature->ClientHeight());
+    const float framed = radius / std::sin(std::min(halfHigh, std::atan(std::tan(halfHigh) * aspect)));
+    ASSERT_GT(framed, 2.2f * radius) << "a panel narrow enough to need more than the least distance";
     const Vector position = camera->GetPosition();
     EXPECT_NEAR(position.x, 0.0f, 1e-4f);
-    EXPECT_NEAR(position.y, 2.2f * radius, 1e-4f);
+    EXPECT_NEAR(position.y, framed, 1e-4f);
     EXPECT_NEAR(position.z, centre.z, 1e-4f);
     const Quaternion turned(0.8f, 0.0f, 0.0f, 0.6f);
     dialog->FCreatureObject->SetPosition(Vector(1.0f, 0.0f, 0.5f));
@@ -475,7 +482,7 @@ TEST_F(CreaturePreview, FramingAndARebuildKeepingThePose) {
     EXPECT_EQ(camera->GetPosition().y, 7.0f) << "the camera stays";
     dialog->BuildPreviewModel(true);
     EXPECT_EQ(dialog->FCreatureObject->GetPosition(), Vector(0.0f, 0.0f, 0.0f));
-    EXPECT_NEAR(camera->GetPosition().y, 2.2f * radius, 1e-4f);
+    EXPECT_NEAR(camera->GetPosition().y, framed, 1e-4f);
     delete dialog;
 }
 

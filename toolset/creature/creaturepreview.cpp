@@ -14,6 +14,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veymath/angles.h"
+#include "viewer/cameras/framing.h"
 
 namespace creature_preview {
 
@@ -23,7 +24,6 @@ constexpr int kResRefLength = 16;
 constexpr float kPi = 3.14159265358979f;
 constexpr float kTiltStep = kPi / 64.0f;
 constexpr float kTurnStep = -kPi / 32.0f;
-constexpr float kFramingDistance = 2.2f;
 
 ExistsTest& InstalledTest() {
     static ExistsTest test;
@@ -187,9 +187,9 @@ Quaternion FramingOrientation() {
     return Quaternion::Multiply(turn, facing);
 }
 
-Vector FramingPosition(const Quaternion& camera, const Vector& centre, float radius) {
+Vector FramingPosition(const Quaternion& camera, const Vector& centre, float radius, float fieldOfView, float aspect) {
     const Vector back = BackAxis(camera);
-    const float distance = kFramingDistance * radius;
+    const float distance = FramingDistance(radius, fieldOfView, aspect);
     return Vector(back.x * distance, back.y * distance, back.z * distance + centre.z);
 }
 

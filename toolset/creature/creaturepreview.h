@@ -87,9 +87,11 @@ std::vector<ListEntry> HeadEntries(const CExoString& prefix);
 std::vector<ListEntry> BodyPartEntries(const CExoString& prefix, const CExoString& stem);
 
 // The camera looking along -Y with +Z up, and its place before a bounding sphere: on the
-// camera's back axis at 2.2 radii, raised to the sphere centre's height.
+// camera's back axis far enough for the whole sphere to be in a view of that vertical angle
+// (degrees) and aspect (2.2 radii without an angle), raised to the sphere centre's height.
 Quaternion FramingOrientation();
-Vector FramingPosition(const Quaternion& camera, const Vector& centre, float radius);
+Vector FramingPosition(const Quaternion& camera, const Vector& centre, float radius, float fieldOfView = 0.0f,
+                       float aspect = 1.0f);
 // The back (local +Z) axis of an orientation, the creature's up axis.
 Vector BackAxis(const Quaternion& q);
 

@@ -403,7 +403,9 @@ void TdlgCreatureEdit::BuildPreviewModel(bool resetCamera) {
             if (Camera* camera = vpCreature->GetCamera()) {
                 const Quaternion orientation = cp::FramingOrientation();
                 camera->SetOrientation(orientation);
-                camera->SetPosition(cp::FramingPosition(orientation, centre, radius));
+                const int height = std::max(vpCreature->ClientHeight(), 1);
+                camera->SetPosition(cp::FramingPosition(orientation, centre, radius, camera->GetFieldOfView(),
+                                                        static_cast<float>(vpCreature->ClientWidth()) / height));
             }
         }
     }
