@@ -5,6 +5,8 @@
 // the dialog, also as a real window under Xvfb (CreatureEditUnderXvfb).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "areaframefixture.h"
@@ -15,7 +17,11 @@
 #include "objects/creaturetemplate.h"
 #include "objects/dialogs/instanceupdater.h"
 #include "objects/gitfile.h"
+#include "panels/veyrapanel.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/testkit/layoutcheck.h"
+#include "veyra/scene/camera.h"
+#include "veyra/scene/gob.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -45,6 +51,12 @@ protected:
         CExoString text;
         creature.FirstName.GetString(0, text);
         return text.Text() ? text.Text() : "";
+    }
+    // The Basic page's appearance item of a row of the appearance table.
+    static int AppearanceItem(TdlgCreatureEdit* dialog, uint16_t row) {
+        for (int i = 0; i < dialog->Form.Appearance.Count(); ++i)
+            if (dialog->Form.Appearance.Items[static_cast<size_t>(i)].Object == row) return i;
+        return -1;
     }
     // A blueprint dialog on kr_wayfarer, set up as the palette's Edit does.
     TdlgCreatureEdit* WayfarerDialog() {
@@ -84,6 +96,63 @@ TEST_F(CreatureEditInFrame, TheWayfarerBlueprintIsEditedAndWritten) {
     EXPECT_EQ(saved.Dex, 13);
     EXPECT_EQ(saved.GetSkillRank(1), 5);
     EXPECT_NE(Application->OnIdle, nullptr) << "the main window's idle handler is back";
+}
+
+// Every page as the designer sees it: no label's text under another control or out of its box,
+// no two controls on top of each other; and the preview's camera stands far enough from the
+// creature for its whole bounding sphere to be in view.
+TEST_F(CreatureEditInFrame, EveryPageIsLaidOutCleanlyAndThePreviewFramesTheCreature) {
+    TdlgCreatureEdit* dialog = WayfarerDialog();
+    ModalScript script;
+    script.Form("dlgCreatureEdit", Match::Any(), [&](TForm&, Driver& d) {
+        for (int i = 0; i < dialog->pcProperties->PageCount(); ++i) {
+            TTabSheet* page = dialog->pcProperties->Pages(i);
+            if (!page->TabVisible()) continue;
+            d.SelectTab(dialog->pcProperties, page);
+            for (const std::string& fault : plat::testkit::LayoutFaults(*page))
+                ADD_FAILURE() << plat::rtl::ToAnsi(page->Caption()) << ": " << fault;
+        }
+        // The wayfarer stands on the origin; the sky wyrm's model lies off it.
+        d.SelectTab(dialog->pcProperties, dialog->tsBasic);
+        const struct {
+            const char* model;
+            int row;  // of the appearance table; -1 keeps the blueprint's
+        } cases[] = {{"pmh0", -1}, {"c_skywyrm", 3}};
+        for (const auto& c : cases) {
+            const char* model = c.model;
+            SCOPED_TRACE(model);
+            if (c.row >= 0) d.Pick(dialog->cbAppearance, AppearanceItem(dialog, static_cast<uint16_t>(c.row)));
+            Gob* body = dialog->FCreatureObject;
+            Camera* camera = dialog->vpCreature->GetCamera();
+            ASSERT_NE(body, nullptr);
+            ASSERT_NE(camera, nullptr);
+            EXPECT_STREQ(body->GetModelName(), model);
+            Vector centre;
+            float radius = 0.0f;
+            body->GetBoundingSphere(&centre, &radius);
+            ASSERT_GT(radius, 0.1f);
+            const Vector eye = camera->GetPosition();
+            const Vector toCentre = centre - eye;
+            const float distance = toCentre.Magnitude();
+            // Far enough for the whole sphere to be in view, across the panel's narrower angle...
+            const float halfHigh = camera->GetFieldOfView() * 3.14159265f / 360.0f;
+            const float aspect = static_cast<float>(dialog->vpCreature->ClientWidth()) /
+                                 static_cast<float>(dialog->vpCreature->ClientHeight());
+            const float halfAngle = std::min(halfHigh, std::atan(std::tan(halfHigh) * aspect));
+            EXPECT_GE(distance * std::sin(halfAngle), 0.999f * radius)
+                << "camera at " << distance << " from a sphere of radius " << radius;
+            // ...and looking at its centre: the camera looks down its own -Z axis.
+            const Quaternion q = camera->GetOrientation();
+            const Vector back(2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+                              1.0f - 2.0f * (q.x * q.x + q.y * q.y));
+            const float along = -(toCentre.x * back.x + toCentre.y * back.y + toCentre.z * back.z);
+            EXPECT_NEAR(along, distance, 0.01f * distance) << "the centre is off the view's axis";
+        }
+        d.Click(dialog->bCancel);
+    });
+    ASSERT_EQ(dialog->ShowModal(), mrCancel);
+    delete dialog;
+    frame->RestoreIdleHandler();
 }
 
 TEST_F(CreatureEditInFrame, APlacedWayfarerIsEditedInPlace) {

@@ -209,12 +209,13 @@ void TdlgCreatureEdit::BuildControls() {
     eTag = edit(gbProfile, "eTag", 100, 72, 230);
     bUniqueTag = button(gbProfile, "bUniqueTag", 334, 72, 108, u"Make Unique");
     lRace = label(gbProfile, "lRace", 8, 98, u"Race");
-    cbRace = combo(gbProfile, "cbRace", 100, 98, 180);
-    lGender = label(gbProfile, "lGender", 288, 98, u"Gender");
+    // The gender and phenotype labels stand in the gap between the two combo columns.
+    cbRace = combo(gbProfile, "cbRace", 100, 98, 160);
+    lGender = label(gbProfile, "lGender", 268, 98, u"Gender");
     cbGenders = combo(gbProfile, "cbGenders", 340, 98, 102);
     lAppearance = label(gbProfile, "lAppearance", 8, 124, u"Appearance");
-    cbAppearance = combo(gbProfile, "cbAppearance", 100, 124, 180);
-    lPhenotype = label(gbProfile, "lPhenotype", 288, 124, u"Phenotype");
+    cbAppearance = combo(gbProfile, "cbAppearance", 100, 124, 160);
+    lPhenotype = label(gbProfile, "lPhenotype", 268, 124, u"Phenotype");
     cbPhenotype = combo(gbProfile, "cbPhenotype", 340, 124, 102);
     lDescription = label(gbProfile, "lDescription", 8, 150, u"Description");
     eDescription = New<TMemo>(this, gbProfile, "eDescription");
@@ -360,8 +361,11 @@ void TdlgCreatureEdit::BuildControls() {
     udDecayTime->SetBounds(180, 46, 17, 21);
     xbLootable = check(gbInterface, "xbLootable", 8, 74, u"Leaves Lootable Corpse");
     cbDisarmable = check(gbInterface, "cbDisarmable", 230, 74, u"Disarmable");
+    // Three boxes in a row: each ends where the next begins, so a click lands on one only.
     xbPlot = check(gbInterface, "xbPlot", 8, 96, u"Plot");
+    xbPlot->SetWidth(108);
     xbImmortal = check(gbInterface, "xbImmortal", 120, 96, u"Immortal");
+    xbImmortal->SetWidth(106);
     xbNoPermanentDeath = check(gbInterface, "xbNoPermanentDeath", 230, 96, u"No Permanent Death");
     gbFaction = group(tsAdvanced, "gbFaction", 4, 168, 224, 50, u"Faction");
     cbFaction = combo(gbFaction, "cbFaction", 8, 20, 112);

@@ -1,0 +1,17 @@
+// Layout faults a person sees on a form: a label whose text runs out of its box, a label's
+// text under another control, and two controls on top of each other.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "plat/ui/controls.h"
+
+namespace plat::testkit {
+
+// One line per fault among the controls showing below `root`, each parent's children compared
+// with each other (of a page control's pages only the active one shows). A label counts by its
+// text, not its box; a label without text is left out. A line names the controls and their
+// places, e.g. "lPhenotype (288..341, 127..139) overlaps cbPhenotype (340..442, 124..145)".
+std::vector<std::string> LayoutFaults(const ui::TWinControl& root);
+
+}  // namespace plat::testkit
