@@ -20,6 +20,7 @@
 #include "objects/waypointtemplate.h"
 #include "frame/frame.h"
 #include "plat/sys/file.h"
+#include "plat/testkit/layoutcheck.h"
 #include "plat/sys/paths.h"
 #include "viewer/viewerarea.h"
 
@@ -94,6 +95,10 @@ TEST_F(TriggerWaypointInFrame, TriggerDialogScreens) {
         d.Screenshot(dlg, "trigger_properties");
         d.SelectTab(dlg->pcTrigger, dlg->tsAdvanced);
         d.Screenshot(dlg, "trigger_properties_advanced");
+        // The portrait picture stands below its row, clear of every label and field of the page.
+        EXPECT_GE(dlg->imgPortrait->Top(), dlg->ePortrait->Top() + dlg->ePortrait->Height());
+        EXPECT_LE(dlg->imgPortrait->Top() + dlg->imgPortrait->Height(), dlg->tsAdvanced->ClientHeight());
+        for (const std::string& fault : plat::testkit::LayoutFaults(*dlg->tsAdvanced)) ADD_FAILURE() << fault;
         d.SelectTab(dlg->pcTrigger, dlg->tsEvents);
         d.Screenshot(dlg, "trigger_properties_events");
         d.SelectTab(dlg->pcTrigger, dlg->tsComments);

@@ -250,7 +250,9 @@ void TdlgTriggerEdit::BuildForm() {
     bPortraitSelect = button(tsAdvanced, "bPortraitSelect", 52, true, 0);
     bPortraitSelect->OnClick = [this](TObject* s) { bPortraitSelectClick(s); };
     imgPortrait = tagged(New<TImage>(this, tsAdvanced, "imgPortrait"), 51);
-    imgPortrait->SetBounds(0, 0, 64, 100);
+    // Flowed below the portrait's row: placed at the page's corner it drew over the first labels.
+    imgPortrait->SetWidth(64);
+    imgPortrait->SetHeight(100);
     imgPortrait->OnClick = [this](TObject* s) { bPortraitSelectClick(s); };
     lVariables = label(tsAdvanced, "lVariables", 61);
     bVariablesEdit = button(tsAdvanced, "bVariablesEdit", 62, true, 25);
