@@ -58,7 +58,9 @@ QFont ToQtFont(const TFont& font) {
     f.setItalic(font.Style() & fsItalic);
     f.setUnderline(font.Style() & fsUnderline);
     f.setStrikeOut(font.Style() & fsStrikeOut);
-    f.setStyleStrategy(QFont::NoAntialias);
+    // Plain text keeps the crisp unsmoothed look; at dialog sizes the hinted bold face then draws
+    // the same one-pixel stems as the regular one, so bold text is smoothed to read as bold.
+    f.setStyleStrategy(f.bold() ? QFont::PreferAntialias : QFont::NoAntialias);
     return f;
 }
 

@@ -1,6 +1,8 @@
 // Real Qt input reaches the same entry points as the driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +12,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -303,6 +306,41 @@ TEST_F(WiringTest, AFontSetAfterTheCaptionReachesTheWidget) {
     EXPECT_TRUE(label->font().bold());
     title->Font().SetSize(12);
     EXPECT_EQ(label->font().pixelSize(), 16);
+    form->Free();
+}
+
+// Bold text is drawn heavier than regular text of the same size: at dialog sizes the
+// unsmoothed, hinted bold face drew the same one-pixel stems as the regular one.
+TEST_F(WiringTest, BoldTextIsDrawnHeavierThanRegularText) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(300);
+    form->SetClientHeight(80);
+    auto* regular = New<TLabel>(form, form, "lRegular");
+    regular->SetBounds(10, 10, 200, 20);
+    regular->SetCaption(u"Name and tileset");
+    auto* bold = New<TLabel>(form, form, "lBold");
+    bold->SetBounds(10, 40, 200, 20);
+    bold->SetCaption(u"Name and tileset");
+    bold->Font().SetStyle(fsBold);
+    form->Show();
+    driver.ProcessMessages();
+    const plat::testkit::Image image = driver.Grab(form);
+    // The darkness summed over a label's box, 0 for the dialog face.
+    auto ink = [&](TLabel* label) {
+        const TRect r = label->BoundsRect();
+        long sum = 0;
+        for (int y = r.Top; y < r.Bottom; ++y)
+            for (int x = r.Left; x < r.Right; ++x) {
+                const uint32_t p = image.pixels[static_cast<size_t>(y) * image.width + x];
+                const int luminance = (((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
+                sum += 240 - std::min(luminance, 240);
+            }
+        return sum;
+    };
+    const long regularInk = ink(regular), boldInk = ink(bold);
+    ASSERT_GT(regularInk, 0);
+    // Unsmoothed, the bold face came out about 7% darker; smoothed it is over 20%.
+    EXPECT_GT(boldInk * 100, regularInk * 115) << "bold " << boldInk << ", regular " << regularInk;
     form->Free();
 }
 
