@@ -204,24 +204,30 @@ TEST_F(ObjectControllerTest, EachPressSetsTheButtonsAndOnlyTheReleaseClearsThem)
     EXPECT_EQ(box->GetOrientation(), orientation);
 }
 
-TEST_F(ObjectControllerTest, FitCameraLooksAlongMinusYFromTwoRadiiAndAFifthAway) {
+// The camera stands on the world's Y axis at the sphere centre's height, just far enough for the
+// whole sphere to be in view across the panel's narrower angle.
+TEST_F(ObjectControllerTest, FitCameraLooksAlongMinusYFromWhereTheWholeSphereIsInView) {
     struct Case {
         Gob* object;
         Vector position;
     };
+    const float halfHigh = panel->GetCamera()->GetFieldOfView() * 3.14159265f / 360.0f;
+    const float aspect = static_cast<float>(panel->ClientWidth()) / static_cast<float>(panel->ClientHeight());
+    const float radii = 1.0f / std::sin(std::min(halfHigh, std::atan(std::tan(halfHigh) * aspect)));
+    ASSERT_GT(radii, 2.2f);
     // Real objects frame by the sphere they report: the crate's model, and the
     // sphere a bare object keeps without one.
-    auto framed = [](Gob* object) {
+    auto framed = [&](Gob* object) {
         Vector centre;
         float radius = -1;
         object->GetBoundingSphere(&centre, &radius);
         EXPECT_GE(radius, 0.0f);
-        return Vector{0, 2.2f * radius, centre.z};
+        return Vector{0, radii * radius, centre.z};
     };
     Gob* bare = new Gob("bare");
     const Case cases[] = {
-        {new SphereGob({3, 4, 5}, 2), {0, 4.4f, 5}},
-        {new SphereGob({-7, 0, -1}, 0.5f), {0, 1.1f, -1}},
+        {new SphereGob({3, 4, 5}, 2), {0, 2 * radii, 5}},
+        {new SphereGob({-7, 0, -1}, 0.5f), {0, 0.5f * radii, -1}},
         {new SphereGob({2, 2, 3}, 0), {0, 0, 3}},
         {bare, framed(bare)},
         {box, framed(box)},

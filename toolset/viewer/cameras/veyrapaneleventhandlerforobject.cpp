@@ -1,9 +1,11 @@
 #include "veyrapaneleventhandlerforobject.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
 #include "cameras_internal.h"
+#include "framing.h"
 #include "plat/ui/forms.h"
 #include "veymath/angles.h"
 #include "veymath/geometry.h"
@@ -27,7 +29,6 @@ constexpr float kSpinPerUnit = -3.1415927f;
 constexpr float kHeightStepPerUnit = -1.5f;
 constexpr float kWheelStep = 0.3f;
 constexpr float kLowestCamera = 0.5f;
-constexpr float kFitRadii = 2.2f;
 
 }  // namespace
 
@@ -196,7 +197,9 @@ void TVeyraPanelEventHandlerForObject::FitCamera() {
     // Half a turn about world Y: from looking down to looking along -Y with +Z up.
     const Quaternion halfTurnAboutY = cameras_internal::AxisRotation(kUnitY, 3.14159265f);
     camera_->SetOrientation(Quaternion::Multiply(halfTurnAboutY, camera_->GetOrientation()));
-    const float reach = radius * kFitRadii;
+    const int height = std::max(panel_->ClientHeight(), 1);
+    const float reach =
+        FramingDistance(radius, camera_->GetFieldOfView(), static_cast<float>(panel_->ClientWidth()) / height);
     const Vector backward = Quaternion::Rotate(camera_->GetOrientation(), kUnitZ);
     // Only the centre's height counts; the view stays on the world's Y axis.
     camera_->SetPosition(backward.x * reach, backward.y * reach, centre.z + backward.z * reach);
