@@ -2,6 +2,7 @@
 // page, the openers, the enabling rules, the pickers and missing spell checking.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 #include "plat/rtl/strings.h"
@@ -392,6 +393,38 @@ TEST_F(OptionsTest, FontAndTemplateFolderPickers) {
     EXPECT_EQ(options.FontName, "Liberation Mono");
     EXPECT_EQ(options.FontSize, 14);
     EXPECT_TRUE(plat::sys::SameText(options.Templates, "C:\\Work\\Templates"));
+}
+
+// The templates folder reads as the file system has it and goes back in the program's form;
+// an untouched box keeps the stored text whatever form it had.
+TEST_F(OptionsTest, TheTemplatesFolderShowsTheHostPath) {
+    struct Case {
+        std::string stored;
+        std::u16string shown;
+        std::optional<std::u16string> typed;
+        std::string kept;
+    };
+    const Case cases[] = {
+        {"Z:\\tmp\\kr templates", u"/tmp/kr templates", std::nullopt, "Z:\\tmp\\kr templates"},
+        {"Z:\\tmp\\kr templates", u"/tmp/kr templates", u"/srv/kr/scripts", "Z:\\srv\\kr\\scripts"},
+        {"scripttemplates", u"scripttemplates", std::nullopt, "scripttemplates"},
+        {"scripttemplates", u"scripttemplates", u"mytemplates", "mytemplates"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        options.Templates = c.stored;
+        Run([&](TdlgOptions& dlg, Driver& d) {
+            EXPECT_EQ(dlg.eScriptTemplateDir->Text(), c.shown);
+            if (c.typed) {
+                d.SelectNode(NodeOf(dlg, 2));
+                d.Focus(dlg.eScriptTemplateDir);
+                dlg.eScriptTemplateDir->SelectAll();
+                d.Type(dlg.eScriptTemplateDir, *c.typed);
+            }
+            d.Click(dlg.bOK);
+        });
+        EXPECT_EQ(options.Templates, c.kept);
+    }
 }
 
 TEST_F(OptionsTest, MarkerBoxesClampOnLeavingAndOnEnter) {

@@ -64,7 +64,8 @@ TEST_F(ViewerSaveTest, SavesOrRefusesAndStaysModifiedAfterAFailure) {
          // The writer's temporary file cannot be made where a folder stands.
          [](ViewerSaveTest& t) { fs::create_directory(t.WorkHostPath("kr_clearing.~GIT")); },
          [](plat::testkit::ModalScript& s) {
-             s.Box(Match::Contains(u"could not be used"), Match::Exact(u"Error"), plat::ui::IDOK);
+             // The folder is named as the file system has it.
+             s.Box(Match::Contains(u"The work folder /"), Match::Exact(u"Error"), plat::ui::IDOK);
          },
          false, true, true, false, nullptr},
         {"start location over a hole",

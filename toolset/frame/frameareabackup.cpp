@@ -12,6 +12,7 @@
 #include "plat/sys/file.h"
 #include "services/krtoptions.h"
 #include "services/messagequeue.h"
+#include "services/shownpath.h"
 #include "services/tlkstrings.h"
 #include "services/toolsetglobals.h"
 #include "viewer/viewerarea.h"
@@ -52,6 +53,6 @@ void TfrmFrame::BackUpOpenAreas() {
         if (!plat::sys::DirectoryExists(folder)) plat::sys::CreateDirectory(folder);
         // A backup that fails is said once in the message pane; the area stays as it is.
         if (!viewer->WriteBackup(folder) && ToolsetGlobals.MessageQueue != nullptr)
-            ToolsetGlobals.MessageQueue->Post(FormatTlkString(kStrRefNotWritten, folder), false);
+            ToolsetGlobals.MessageQueue->Post(FormatTlkString(kStrRefNotWritten, ShownPath(CExoString(folder.c_str()))), false);
     }
 }

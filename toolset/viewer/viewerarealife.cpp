@@ -26,6 +26,7 @@
 #include "services/messageboxes.h"
 #include "services/messagequeue.h"
 #include "services/resrefrules.h"
+#include "services/shownpath.h"
 #include "services/tlkstrings.h"
 #include "services/toolsetglobals.h"
 #include "sound/exosound.h"
@@ -474,7 +475,7 @@ bool TfrmViewerArea::Save() {
         CExoString folder;
         if (g_pExoBase != nullptr && g_pExoBase->Aliases)
             folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
-        const CExoString text = FormatTlkString(kSaveFailedStrRef, folder);
+        const CExoString text = FormatTlkString(kSaveFailedStrRef, ShownPath(folder));
         ShowMessageBox(this, text.Text(), GetTlkString(kErrorCaptionStrRef).Text(), MB_OK | MB_ICONWARNING, nullptr);
         return false;
     }

@@ -8,11 +8,13 @@
 
 #include "exobase/tlktable.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/paths.h"
 #include "script/frascripteditorcolor.h"
 #include "services/fileservices.h"
 #include "services/helpwindow.h"
 #include "services/krtoptions.h"
 #include "services/numberentry.h"
+#include "services/shownpath.h"
 #include "services/tlkstrings.h"
 
 using namespace plat::ui;
@@ -400,6 +402,18 @@ void TdlgOptions::FillNumber(TEdit* box, TUpDown* upDown, int32_t value) {
     filledText_[box] = box->Text();
 }
 
+std::string TdlgOptions::StoredFolder(TEdit* box, const std::string& original) const {
+    auto filled = filledText_.find(box);
+    if (filled != filledText_.end() && filled->second == box->Text()) return original;
+    const std::string text = Narrow(box->Text());
+    // A host path typed or chosen goes back into the program's form; anything else is kept as typed.
+    if (!text.empty() && text.front() == '/') {
+        const std::string program = plat::sys::FromHost(text);
+        if (!program.empty()) return program;
+    }
+    return text;
+}
+
 int32_t TdlgOptions::StoredNumber(TEdit* box, int32_t original) const {
     auto filled = filledText_.find(box);
     if (filled != filledText_.end() && filled->second == box->Text()) return original;
@@ -499,7 +513,12 @@ void TdlgOptions::LoadFromOptions(TKRTOptions* options) {
     eScriptFontName->SetText(Wide(S.FontName));
     eScriptFontSize->SetText(Wide(std::to_string(S.FontSize)));
     filledText_[eScriptFontSize] = eScriptFontSize->Text();
-    eScriptTemplateDir->SetText(Wide(S.Templates));
+    // A full folder reads as the file system has it; the program's own form stays in the settings.
+    // A relative one is shown as stored, since it is taken from where the program runs.
+    const bool fullFolder = S.Templates.size() > 2 && S.Templates[1] == ':';
+    eScriptTemplateDir->SetText(
+        Wide(fullFolder ? ShownPath(CExoString(S.Templates.c_str())).Text() : S.Templates.c_str()));
+    filledText_[eScriptTemplateDir] = eScriptTemplateDir->Text();
     if (S.AutoCompile == 0) xbAutoCompile->SetState(cbUnchecked);
     else if (S.AutoCompile == 1) xbAutoCompile->SetState(cbChecked);
     else if (S.AutoCompile == 2) xbAutoCompile->SetState(cbGrayed);
@@ -601,7 +620,7 @@ void TdlgOptions::SaveToOptions() {
     // Script editor.
     S.FontName = Narrow(eScriptFontName->Text());
     S.FontSize = WholeNumber(eScriptFontSize->Text()).value_or(10);
-    S.Templates = Narrow(eScriptTemplateDir->Text());
+    S.Templates = StoredFolder(eScriptTemplateDir, S.Templates);
     auto autoCompile = filledState_.find(xbAutoCompile);
     if (autoCompile == filledState_.end() || autoCompile->second != xbAutoCompile->State())
         S.AutoCompile = xbAutoCompile->State() == cbGrayed ? 2 : xbAutoCompile->Checked() ? 1 : 0;
@@ -831,7 +850,7 @@ void TdlgOptions::bScriptFontClick(TObject*) {
 
 void TdlgOptions::bScriptTemplateDirClick(TObject*) {
     CExoString folder = BrowseForFolder(this, GetTlkString(67260));
-    if (folder.Text() && *folder.Text()) eScriptTemplateDir->SetText(Wide(folder.Text()));
+    if (folder.Text() && *folder.Text()) eScriptTemplateDir->SetText(Wide(ShownPath(folder).Text()));
 }
 
 void TdlgOptions::MarkerSizeEnter(TObject* sender) { GetMaskEditInteger(sender); }

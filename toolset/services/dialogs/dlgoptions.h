@@ -145,6 +145,7 @@ private:
     // control cannot show passes through unless the designer changes it.
     void FillNumber(plat::ui::TEdit* box, plat::ui::TUpDown* upDown, int32_t value);
     int32_t StoredNumber(plat::ui::TEdit* box, int32_t original) const;
+    std::string StoredFolder(plat::ui::TEdit* box, const std::string& original) const;
     void FillTrack(plat::ui::TTrackBar* bar, int32_t position);
     bool TrackUntouched(plat::ui::TTrackBar* bar) const;
     void FillColor(plat::ui::TPanel* panel, plat::ui::TColor color);
