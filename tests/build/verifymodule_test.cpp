@@ -28,6 +28,7 @@
 #include "support/dependencyfixture.h"
 #include "support/dlgfixture.h"
 #include "support/scriptworkspace.h"
+#include "support/verifylines.h"
 
 namespace {
 
@@ -136,18 +137,6 @@ protected:
     std::unique_ptr<TdlgVerifyModule> NewDialog(bool useSettings = false) {
         return std::make_unique<TdlgVerifyModule>(nullptr, useSettings, &info);
     }
-    // "text {kind name type index}" per line, or "text {}" for a line without a record.
-    static std::vector<std::string> Lines(const TdlgVerifyModule& dialog) {
-        std::vector<std::string> lines;
-        for (int i = 0; i < dialog.lbResults->Items().Count(); ++i) {
-            std::string line = ToAnsi(dialog.lbResults->Items()[i]) + " {";
-            if (const VerifyReport* r = dialog.Report(i))
-                line += std::to_string(r->Kind) + " " + r->Name.Text() + " " + std::to_string(r->Type) + " " +
-                        std::to_string(r->Index);
-            lines.push_back(line + "}");
-        }
-        return lines;
-    }
     static void SetAll(TdlgVerifyModule& dialog, bool on) {
         for (int i = 0; i < kVerifyBoxCount; ++i)
             if (i != kBoxAdvanced) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(on);
@@ -220,7 +209,7 @@ TEST_F(VerifyModuleTest, ReportsEveryDefectWithItsRecordInOrder) {
         // The chat event keeps its script off the list; the include named by the area too.
         "US sc_unused {0 sc_unused 2009 -1}",
     };
-    EXPECT_EQ(Lines(*dialog), expected);
+    EXPECT_EQ(krtest::VerifyLines(*dialog), expected);
     EXPECT_FALSE(dialog->ResultFlag());
     EXPECT_FALSE(dialog->HoldsCandidateLists());
     // Every line also went to the message queue, between the opening and closing texts.
@@ -232,16 +221,16 @@ TEST_F(VerifyModuleTest, ReportsEveryDefectWithItsRecordInOrder) {
 
     // A second Build repeats nothing.
     dialog->actVerifyExecute(nullptr);
-    EXPECT_EQ(Lines(*dialog), expected);
+    EXPECT_EQ(krtest::VerifyLines(*dialog), expected);
 
     // The module state comes first.
     info.EntryArea = CResRef();
     SetAll(*dialog, false);
     dialog->actVerifyExecute(nullptr);
-    EXPECT_EQ(Lines(*dialog), std::vector<std::string>{"No entry area {1 Module 2014 -1}"});
+    EXPECT_EQ(krtest::VerifyLines(*dialog), std::vector<std::string>{"No entry area {1 Module 2014 -1}"});
     info.Areas.clear();
     dialog->actVerifyExecute(nullptr);
-    EXPECT_EQ(Lines(*dialog), std::vector<std::string>{"No areas {1 Module 2014 -1}"});
+    EXPECT_EQ(krtest::VerifyLines(*dialog), std::vector<std::string>{"No areas {1 Module 2014 -1}"});
     EXPECT_FALSE(dialog->ResultFlag());
 }
 
@@ -249,7 +238,7 @@ TEST_F(VerifyModuleTest, NothingFoundIsOneLineWithoutRecordAndDoubleClickingItDo
     auto dialog = NewDialog();
     SetAll(*dialog, false);
     dialog->actVerifyExecute(nullptr);
-    EXPECT_EQ(Lines(*dialog), std::vector<std::string>{"Nothing found {}"});
+    EXPECT_EQ(krtest::VerifyLines(*dialog), std::vector<std::string>{"Nothing found {}"});
     EXPECT_TRUE(dialog->ResultFlag());
     host.calls.clear();
     dialog->lbResults->SetItemIndex(0);
@@ -274,7 +263,7 @@ TEST_F(VerifyModuleTest, CancelStopsThePassesButTheClosingStepsRun) {
         dialog->actVerifyExecute(nullptr);
         EXPECT_TRUE(seen) << point;
         EXPECT_TRUE(dialog->WasCancelled()) << point;
-        for (const std::string& line : Lines(*dialog)) EXPECT_EQ(line.find("{0 "), std::string::npos) << point << line;
+        for (const std::string& line : krtest::VerifyLines(*dialog)) EXPECT_EQ(line.find("{0 "), std::string::npos) << point << line;
         EXPECT_EQ(LastPosted(), "Cancelled") << point;
         EXPECT_FALSE(dialog->HoldsCandidateLists()) << point;
         EXPECT_EQ(fs::current_path().string(), before) << point;
@@ -403,7 +392,7 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
     SetAll(*dialog, false);
     dialog->xbSpellCheck->SetChecked(true);
     dialog->actVerifyExecute(nullptr);
-    EXPECT_EQ(Lines(*dialog), (std::vector<std::string>{
+    EXPECT_EQ(krtest::VerifyLines(*dialog), (std::vector<std::string>{
                                   "cr_wordy.utc - Spelling Errors {2 cr_wordy 2027 -1}",
                                   "Area 'First Hall': Creature #1 - Spelling Errors {2 ar_one 2027 1}",
                                   "Area 'First Hall': Creature #2 - Spelling Errors {2 ar_one 2027 2}",
@@ -415,7 +404,7 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
     posted.Clear();
     dialog->actVerifyExecute(nullptr);
     EXPECT_EQ(posted.Count(), 0);
-    EXPECT_EQ(Lines(*dialog).size(), 3u);
+    EXPECT_EQ(krtest::VerifyLines(*dialog).size(), 3u);
 }
 
 TEST_F(VerifyModuleTest, SettingsRoundTripAndAreWrittenOnlyWithTheSettingsFlag) {
@@ -501,7 +490,7 @@ TEST_F(VerifyModuleTest, DoubleClickOpensTheEditorOfEachKindOfLine) {
     host.objectNames[here.CreatureList[1].get()] = "creature 1";
     host.areaFiles["ar_one"] = &here;
     auto clickOn = [&](const std::string& prefix) {
-        const std::vector<std::string> lines = Lines(*dialog);
+        const std::vector<std::string> lines = krtest::VerifyLines(*dialog);
         for (size_t i = 0; i < lines.size(); ++i)
             if (lines[i].rfind(prefix, 0) == 0) {
                 host.calls.clear();
@@ -571,7 +560,7 @@ TEST_F(VerifyModuleTest, ExportWritesEveryLineWithCarriageReturnsAndWarnsWhenItC
         script.Box(Match::Exact(plat::rtl::ToUString(("Cannot write " + bad).c_str())), Match::Exact(u"Warning"), plat::ui::IDOK);
         EXPECT_FALSE(dialog->ExportToFile(bad));
     }
-    EXPECT_EQ(Lines(*dialog).size(), 7u);
+    EXPECT_EQ(krtest::VerifyLines(*dialog).size(), 7u);
 
     // Through the save dialog: cancelled, nothing is written and the directory stays.
     const std::string before = fs::current_path().string();

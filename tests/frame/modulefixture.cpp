@@ -58,4 +58,16 @@ void ModuleFrameTest::StartShownWithSampleModule() {
     OpenSampleModule(UserModule("kr_sample.mod"));
 }
 
+void ModuleFrameTest::StartShownWithUserModule(const std::string& file) {
+    StartFrame();
+    frame->Show();
+    driver.ProcessMessages();
+    {
+        plat::testkit::ModalScript script;
+        frame->OpenModule(CExoString(Win(UserModule(file)).c_str()));
+    }
+    ASSERT_NE(frame->Module, nullptr);
+    ASSERT_NE(frame->Module->ModuleInfo, nullptr);
+}
+
 }  // namespace krtest

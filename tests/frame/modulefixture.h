@@ -27,6 +27,8 @@ protected:
     void OpenSampleModule(const std::string& hostPath);
     // Starts the main window, shows it and opens the user's copy of the sample module in it.
     void StartShownWithSampleModule();
+    // Starts the main window, shows it and opens a module of the user's folder that has no haks.
+    void StartShownWithUserModule(const std::string& file);
     // The modal script answering the hak warning of a module with haks.
     static void ExpectHakQuestion(plat::testkit::ModalScript& script, int answer);
 

@@ -21,6 +21,7 @@
 #include "services/dlgspelling.h"
 #include "services/krtoptions.h"
 #include "services/spelling/spelling.h"
+#include "support/verifylines.h"
 
 namespace {
 
@@ -37,30 +38,12 @@ protected:
         ModuleFrameTest::TearDown();
     }
     void OpenSpellingModule() {
-        StartFrame();
-        frame->Show();
-        driver.ProcessMessages();
-        {
-            ModalScript script;
-            frame->OpenModule(CExoString(Win(UserModule("kr_spelling.mod")).c_str()));
-        }
-        ASSERT_NE(frame->Module, nullptr);
-        ASSERT_NE(frame->Module->ModuleInfo, nullptr);
+        StartShownWithUserModule("kr_spelling.mod");
+        if (HasFatalFailure()) return;
         // Start-up found the US dictionary of the sample's English talk table.
         ASSERT_TRUE(KRTOptions->SpellCheckAvailable);
         ASSERT_TRUE(KRTOptions->EnableSpellCheck);
         ASSERT_NE(spelling::Speller(), nullptr);
-    }
-    static std::vector<std::string> Lines(const TdlgVerifyModule& dialog) {
-        std::vector<std::string> lines;
-        for (int i = 0; i < dialog.lbResults->Items().Count(); ++i) {
-            std::string line = ToAnsi(dialog.lbResults->Items()[i]) + " {";
-            if (const VerifyReport* r = dialog.Report(i))
-                line += std::to_string(r->Kind) + " " + r->Name.Text() + " " + std::to_string(r->Type) + " " +
-                        std::to_string(r->Index);
-            lines.push_back(line + "}");
-        }
-        return lines;
     }
     // The memo's text without the line break its last line ends in.
     static std::string Shown(const TMemo* memo) {
@@ -82,7 +65,7 @@ TEST_F(SpellingInFrame, TheBuildListsTheConversationAndBlueprintWithAMisspeltWor
         d.Click(dialog.bVerify);
         // The token of the greeting and the talk-table text of the second entry give nothing;
         // the module information and the area are spelt right.
-        EXPECT_EQ(Lines(dialog), (std::vector<std::string>{
+        EXPECT_EQ(krtest::VerifyLines(dialog), (std::vector<std::string>{
                                      "sp_greeting.dlg - Spelling Errors {2 sp_greeting 2029 -1}",
                                      "sp_guide.utc - Spelling Errors {2 sp_guide 2027 -1}",
                                  }));
@@ -91,7 +74,7 @@ TEST_F(SpellingInFrame, TheBuildListsTheConversationAndBlueprintWithAMisspeltWor
         // Words the designer lists are not reported again.
         ASSERT_TRUE(spelling::Speller()->AddToWordList(u"evrey"));
         d.Click(dialog.bVerify);
-        EXPECT_EQ(Lines(dialog), (std::vector<std::string>{
+        EXPECT_EQ(krtest::VerifyLines(dialog), (std::vector<std::string>{
                                      "sp_greeting.dlg - Spelling Errors {2 sp_greeting 2029 -1}",
                                  }));
         d.Click(dialog.bDone);

@@ -19,6 +19,7 @@
 #include "plat/rtl/sysutils.h"
 #include "services/dlgprogress.h"
 #include "services/tlkstrings.h"
+#include "support/verifylines.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -31,28 +32,6 @@ using plat::testkit::ModalScript;
 
 class BuildFrameTest : public krtest::ModuleFrameTest {
 protected:
-    void OpenUserModule(const std::string& file) {
-        StartFrame();
-        frame->Show();
-        driver.ProcessMessages();
-        {
-            ModalScript script;
-            frame->OpenModule(CExoString(Win(UserModule(file)).c_str()));
-        }
-        ASSERT_NE(frame->Module, nullptr);
-        ASSERT_NE(frame->Module->ModuleInfo, nullptr);
-    }
-    static std::vector<std::string> Lines(const TdlgVerifyModule& dialog) {
-        std::vector<std::string> lines;
-        for (int i = 0; i < dialog.lbResults->Items().Count(); ++i) {
-            std::string line = ToAnsi(dialog.lbResults->Items()[i]) + " {";
-            if (const VerifyReport* r = dialog.Report(i))
-                line += std::to_string(r->Kind) + " " + r->Name.Text() + " " + std::to_string(r->Type) + " " +
-                        std::to_string(r->Index);
-            lines.push_back(line + "}");
-        }
-        return lines;
-    }
     // Every option on but the spell check, whose own test is apart.
     static void CheckEverything(TdlgVerifyModule& dialog) {
         for (int i = 0; i < kVerifyBoxCount; ++i)
@@ -90,7 +69,7 @@ protected:
                     " {1 kr_bc_hall 2027 0}",
                 std::string(FormatTlkString(61838, "bc_spare").Text()) + " {0 bc_spare 2009 -1}",
             };
-            EXPECT_EQ(Lines(dialog), expected);
+            EXPECT_EQ(krtest::VerifyLines(dialog), expected);
             if (pictures) {
                 d.ProcessMessages();
                 d.Screenshot(&dialog, "results");
@@ -111,7 +90,7 @@ protected:
             d.Click(dialog.bVerify);
             EXPECT_TRUE(pressed);
             EXPECT_TRUE(dialog.WasCancelled());
-            for (const std::string& line : Lines(dialog)) EXPECT_EQ(line.find("{0 "), std::string::npos) << line;
+            for (const std::string& line : krtest::VerifyLines(dialog)) EXPECT_EQ(line.find("{0 "), std::string::npos) << line;
             EXPECT_TRUE(dialog.bVerify->Enabled());
             d.Click(dialog.bDone);
         });
@@ -122,16 +101,16 @@ protected:
 };
 
 TEST_F(BuildFrameTest, FindsTheBuildCheckModulesThreeFaultsAndCancels) {
-    OpenUserModule("kr_buildcheck.mod");
+    StartShownWithUserModule("kr_buildcheck.mod");
     BuildAndCancel(false);
 }
 
 TEST_F(BuildFrameTest, ModuleWithoutAreasGivesItsStateLine) {
-    OpenUserModule("kr_crossing.mod");
+    StartShownWithUserModule("kr_crossing.mod");
     // As the module save path runs it: silently, with the built-in options.
     TdlgVerifyModule dialog(frame, false, frame->Module->ModuleInfo.get());
     dialog.Run(true);
-    const std::vector<std::string> lines = Lines(dialog);
+    const std::vector<std::string> lines = krtest::VerifyLines(dialog);
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0], std::string(GetTlkString(67115).Text()) + " {1 Module 2014 -1}");
     EXPECT_FALSE(dialog.ResultFlag());
@@ -144,7 +123,7 @@ TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
     ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
         CheckEverything(dialog);
         d.Click(dialog.bVerify);
-        const std::vector<std::string> lines = Lines(dialog);
+        const std::vector<std::string> lines = krtest::VerifyLines(dialog);
         EXPECT_FALSE(lines.empty());
         for (const std::string& line : lines) {
             // A condition script compiles on its second attempt, an include file counts as
@@ -167,7 +146,7 @@ TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
 // A line about a placed object leads to it: its area opens, the object is selected and its
 // property dialog is shown.
 TEST_F(BuildFrameTest, ALineOfAPlacedObjectOpensItsAreaAndShowsItsProperties) {
-    OpenUserModule("kr_buildcheck.mod");
+    StartShownWithUserModule("kr_buildcheck.mod");
     ASSERT_EQ(frame->AreaViewer, nullptr);
     std::string shownTag;
     {
@@ -204,7 +183,7 @@ class BuildDialogScreens : public BuildFrameTest {};
 
 TEST_F(BuildDialogScreens, SavesTheResultsAndTheProgressDialog) {
     if (!std::getenv("KRT_SCREENSHOT_DIR")) GTEST_SKIP() << "runs under Xvfb only";
-    OpenUserModule("kr_buildcheck.mod");
+    StartShownWithUserModule("kr_buildcheck.mod");
     BuildAndCancel(true);
 }
 

@@ -3,8 +3,6 @@
 // offered again, Cancel; and the localized-string box coloured and changed through it.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -19,6 +17,7 @@
 #include "services/krtoptions.h"
 #include "services/locedit.h"
 #include "services/spelling/spelling.h"
+#include "spelling/spellerfixture.h"
 
 namespace {
 
@@ -28,27 +27,24 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-class InteractiveSpellingTest : public ::testing::Test {
+class InteractiveSpellingTest : public krtest::SpellerTest {
 protected:
     void SetUp() override {
-        plat::sys::SetAnsiCodePage(1252);
-        char pattern[] = "/tmp/krt-dlgspelling-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        ASSERT_TRUE(speller.Open(0, {"/usr/share/hunspell"}));
-        speller.LoadWordList(folder + "/" + spelling::kWordListFileName);
+        SpellerTest::SetUp();
+        if (HasFatalFailure()) return;
+        speller.LoadWordList((folder / spelling::kWordListFileName).string());
         spelling::SetSpeller(&speller);
         KRTOptions = &options;
         form = new TForm(nullptr);
         form->Show();
     }
     void TearDown() override {
-        form->Hide();
-        form->Free();
+        if (form) {
+            form->Hide();
+            form->Free();
+        }
         KRTOptions = nullptr;
         spelling::SetSpeller(nullptr);
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
     // One question answered with `button`; the offered word is recorded.
     void Answer(ModalScript& script, TButton* TdlgSpelling::*button, const char16_t* changeTo = nullptr) {
@@ -61,8 +57,6 @@ protected:
     }
     TSpellingCheck Check(const char16_t* text) { return CheckSpellingInteractively(form, &speller, text); }
 
-    std::string folder;
-    spelling::TKRTSpelling speller;
     TKRTOptions options;
     TForm* form = nullptr;
     std::vector<std::string> offered;

@@ -4,8 +4,6 @@
 // missing dictionary, and texts of any bytes.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +12,7 @@
 
 #include "plat/sys/codepage.h"
 #include "services/spelling/spelling.h"
+#include "spellerfixture.h"
 
 namespace {
 
@@ -39,22 +38,7 @@ std::vector<std::u16string> WordsOf(const std::vector<TextWord>& words) {
     return out;
 }
 
-class SpellingTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        plat::sys::SetAnsiCodePage(1252);
-        char pattern[] = "/tmp/krt-spelling-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-        ASSERT_TRUE(speller.Open(0, {"/usr/share/hunspell"})) << "hunspell-en-us is in tools/debian-packages.txt";
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
-    fs::path folder;
-    TKRTSpelling speller;
-};
+class SpellingTest : public krtest::SpellerTest {};
 
 TEST(SpellingWords, SplitOnTheGamesPunctuationAndSkipTokens) {
     struct Case {
