@@ -53,16 +53,6 @@ protected:
         if (HasFatalFailure()) return;
         StartOnSampleArea("kr_clearing");
     }
-    void Choose(TToolButton* button, TTreeView* tree, const std::string& leaf) {
-        TfraMainPalette* pane = frame->fraPalettes;
-        driver.Click(button);
-        pane->pcMain->SetActivePage(pane->tsStandard);
-        TTreeNode* node = FindNode(tree, leaf);
-        ASSERT_NE(node, nullptr) << leaf;
-        node->MakeVisible();
-        driver.ProcessMessages();
-        ASSERT_TRUE(driver.SelectNode(node));
-    }
     void ClickGround(float x, float y) {
         int px = 0, py = 0;
         ASSERT_TRUE(PixelOver(x, y, px, py));
