@@ -154,7 +154,8 @@ TEST_F(UnsavedWorkInFrame, CreaturePropertiesOkIsOneUndoStepOnTopOfThePlacement)
 namespace {
 
 // The placed wayfarer's properties, the conversation editor opened from them and closed
-// unsaved, the properties cancelled: the area's changes are still marked, and closing asks.
+// unsaved, the properties cancelled: the area's changes stay marked throughout, and closing
+// asks.
 TEST_F(UnsavedWorkInFrame, TheModifiedMarkSurvivesTheConversationEditorOfACreature) {
     TKRCreatureInstance* wayfarer = viewer->InstanceFile->CreatureList.front()->AsCreature();
     ASSERT_NE(wayfarer, nullptr);
@@ -171,6 +172,8 @@ TEST_F(UnsavedWorkInFrame, TheModifiedMarkSurvivesTheConversationEditorOfACreatu
             });
             script.Form("dlgConversationEditor", Match::Any(), [&](TForm& editor, Driver& e) {
                 ++editorShown;
+                EXPECT_TRUE(CaptionMarked()) << "the mark stays while the editor is open";
+                EXPECT_EQ(frame->Modified, 1);
                 // Closed without saving the talk the confirmation changed.
                 script.Dlg(Match::Contains(u"Save changes"), mrNo);
                 e.Click(static_cast<TdlgConversationEditor&>(editor).bOK);
