@@ -57,8 +57,17 @@ const char16_t* ButtonText(int id) {
     }
 }
 
+// The window a box or a standard dialog stands over: its owner's, else the topmost modal form
+// (every other window is blocked: a box over the main window there would hand the activation
+// back to the main window when it closes, leaving the modal form waiting behind it), else the
+// main window.
 QWidget* WindowOf(TWinControl* owner) {
-    TCustomForm* form = owner ? owner->ParentForm() : (Application ? Application->MainForm() : nullptr);
+    TCustomForm* form = owner ? owner->ParentForm() : nullptr;
+    if (!form && Application) {
+        for (TCustomForm* modal : Application->ModalForms())
+            if (QWidget* w = WidgetOf(modal); w && w->isVisible()) form = modal;
+        if (!form) form = Application->MainForm();
+    }
     QWidget* w = WidgetOf(form);
     return w && w->isVisible() ? w : nullptr;
 }
