@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "frame/framainpalette.h"
 #include "plat/rtl/sysutils.h"
 #include "viewer/viewerarea.h"
 
@@ -55,6 +56,17 @@ plat::ui::TTreeNode* AreaFrameTest::FindNode(plat::ui::TTreeView* tree, const st
     for (int i = 0; i < tree->Items().Count(); ++i)
         if (plat::rtl::ToAnsi(tree->Items().Item(i)->Text()) == caption) return tree->Items().Item(i);
     return nullptr;
+}
+
+void AreaFrameTest::Choose(plat::ui::TToolButton* button, plat::ui::TTreeView* tree, const std::string& leaf) {
+    TfraMainPalette* pane = frame->fraPalettes;
+    driver.Click(button);
+    pane->pcMain->SetActivePage(pane->tsStandard);
+    plat::ui::TTreeNode* node = FindNode(tree, leaf);
+    ASSERT_NE(node, nullptr) << leaf;
+    node->MakeVisible();
+    driver.ProcessMessages();
+    ASSERT_TRUE(driver.SelectNode(node));
 }
 
 }  // namespace krtest

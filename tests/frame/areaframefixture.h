@@ -4,6 +4,7 @@
 #include <string>
 
 #include "modulefixture.h"
+#include "plat/ui/bars.h"
 #include "plat/ui/comctrls.h"
 
 class TfrmViewerArea;
@@ -21,6 +22,8 @@ protected:
     // A pixel of the view whose ground point lies within a unit of the world point.
     bool PixelOver(float x, float y, int& px, int& py);
     static plat::ui::TTreeNode* FindNode(plat::ui::TTreeView* tree, const std::string& caption);
+    // Shows the palette of the button and chooses its leaf, which arms the view for placing.
+    void Choose(plat::ui::TToolButton* button, plat::ui::TTreeView* tree, const std::string& leaf);
 
     TfrmViewerArea* viewer = nullptr;
 };

@@ -220,7 +220,8 @@ TEST_F(CreatureServicesInFrame, TheSampleTalkIsSavedFromTheDialogAndAnUnsavedOne
         script.Form("dlgConversationEditor", Match::Any(), [&](TForm& form, Driver& e) {
             auto& editor = static_cast<TdlgConversationEditor&>(form);
             EXPECT_EQ(editor.FileTabCount(), 1);
-            EXPECT_EQ(frame->Modified, 0) << "the mark is cleared while the editor is open";
+            EXPECT_EQ(frame->Modified, 1) << "the mark stays while the editor is open";
+            EXPECT_TRUE(CaptionMarked());
             e.Click(editor.bOK);
         });
         d.Click(dialog->sbEditConversation);

@@ -29,16 +29,6 @@ protected:
         if (HasFatalFailure()) return;
         StartOnSampleArea("kr_clearing");
     }
-    void Choose(TToolButton* button, TTreeView* tree, const std::string& leaf) {
-        TfraMainPalette* pane = frame->fraPalettes;
-        driver.Click(button);
-        pane->pcMain->SetActivePage(pane->tsStandard);
-        TTreeNode* node = FindNode(tree, leaf);
-        ASSERT_NE(node, nullptr) << leaf;
-        node->MakeVisible();
-        driver.ProcessMessages();
-        ASSERT_TRUE(driver.SelectNode(node));
-    }
     void Click(int px, int py, TShiftState shift = 0) {
         driver.MouseMove(viewer->GLPanel, shift, px, py);
         driver.MouseDown(viewer->GLPanel, mbLeft, shift | ssLeft, px, py);

@@ -7,17 +7,20 @@
 #include <optional>
 #include <string>
 
+#include "frame/dlgmoduleselect.h"
 #include "module/ifo.h"
 #include "module/module.h"
 #include "modulefixture.h"
 #include "plat/rtl/streams.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/testkit/fakes.h"
 #include "services/tlkstrings.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace plat::ui;
+using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
@@ -163,6 +166,60 @@ TEST_F(RecoveryTest, StartUpChecksBeforeTheCommandLineModule) {
     ASSERT_NE(frame->Module, nullptr);
     EXPECT_EQ(std::string(frame->ModuleFileName.Text()), Win(UserModule("kr_crossing.mod")));
     EXPECT_EQ(frame->Caption(), ProgramCaption + u" - kr_crossing.mod");
+}
+
+// Each way out of a recovered module, never saved under a name, asks before the work goes:
+// kept by its Cancel (a test run, which must save first, by No), the module and its work folder
+// stay as they were.
+TEST_F(RecoveryTest, EveryWayOutAsksBeforeTheRecoveredModuleGoes) {
+    StartFrame();
+    frame->Show();
+    driver.ProcessMessages();
+    WriteLeftover(true);
+    {
+        ModalScript script;
+        script.Box(Match::Exact(RecoverQuestion("Lost Mill")), Match::Any(), IDYES);
+        ASSERT_TRUE(frame->CheckInterruptedWorkDirectory());
+    }
+    ASSERT_NE(frame->Module, nullptr);
+    struct Case {
+        const char* name;
+        TMenuItem* item;
+        int answer;
+        unsigned buttons;
+    };
+    const Case cases[] = {
+        {"Close", frame->miFileClose, IDCANCEL, MB_YESNOCANCEL},
+        {"New", frame->miFileNew, IDCANCEL, MB_YESNOCANCEL},
+        {"Open", frame->miFileOpen, IDCANCEL, MB_YESNOCANCEL},
+        {"Test Module", frame->miTestModule, IDNO, MB_YESNO},
+        {"Exit", frame->miFileExit, IDCANCEL, MB_YESNOCANCEL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::testkit::ShellRecorder recorder;
+        {
+            ModalScript script;
+            if (c.item == frame->miFileOpen)
+                script.Form("TdlgModuleSelect", Match::Any(), [](TForm& form, Driver& d) {
+                    auto& dialog = static_cast<TdlgModuleSelect&>(form);
+                    const int index = dialog.lbModules->Items().IndexOf(u"kr_sample");
+                    ASSERT_GE(index, 0);
+                    d.ClickItem(dialog.lbModules, index);
+                    d.Click(dialog.bOK);
+                });
+            script.Box(Match::Exact(Tlk(67395)), Match::Any(), c.answer, c.buttons | MB_ICONWARNING);
+            driver.Choose(c.item);
+            script.VerifyAllUsed();
+        }
+        ASSERT_NE(frame->Module, nullptr) << "the recovered module went without its question";
+        EXPECT_EQ(std::string(frame->Module->ModuleInfo->Tag.Text()), "RECOVERED");
+        EXPECT_EQ(frame->Modified, 1);
+        EXPECT_TRUE(frame->Visible());
+        EXPECT_TRUE(fs::exists(Temp0() + "/kr_unsaved.utc"));
+        EXPECT_TRUE(recorder.Spawned().empty());
+    }
+    frame->CloseModule(false);
 }
 
 }  // namespace

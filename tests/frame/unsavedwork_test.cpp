@@ -53,16 +53,6 @@ protected:
         if (HasFatalFailure()) return;
         StartOnSampleArea("kr_clearing");
     }
-    void Choose(TToolButton* button, TTreeView* tree, const std::string& leaf) {
-        TfraMainPalette* pane = frame->fraPalettes;
-        driver.Click(button);
-        pane->pcMain->SetActivePage(pane->tsStandard);
-        TTreeNode* node = FindNode(tree, leaf);
-        ASSERT_NE(node, nullptr) << leaf;
-        node->MakeVisible();
-        driver.ProcessMessages();
-        ASSERT_TRUE(driver.SelectNode(node));
-    }
     void ClickGround(float x, float y) {
         int px = 0, py = 0;
         ASSERT_TRUE(PixelOver(x, y, px, py));
@@ -164,7 +154,8 @@ TEST_F(UnsavedWorkInFrame, CreaturePropertiesOkIsOneUndoStepOnTopOfThePlacement)
 namespace {
 
 // The placed wayfarer's properties, the conversation editor opened from them and closed
-// unsaved, the properties cancelled: the area's changes are still marked, and closing asks.
+// unsaved, the properties cancelled: the area's changes stay marked throughout, and closing
+// asks.
 TEST_F(UnsavedWorkInFrame, TheModifiedMarkSurvivesTheConversationEditorOfACreature) {
     TKRCreatureInstance* wayfarer = viewer->InstanceFile->CreatureList.front()->AsCreature();
     ASSERT_NE(wayfarer, nullptr);
@@ -181,6 +172,8 @@ TEST_F(UnsavedWorkInFrame, TheModifiedMarkSurvivesTheConversationEditorOfACreatu
             });
             script.Form("dlgConversationEditor", Match::Any(), [&](TForm& editor, Driver& e) {
                 ++editorShown;
+                EXPECT_TRUE(CaptionMarked()) << "the mark stays while the editor is open";
+                EXPECT_EQ(frame->Modified, 1);
                 // Closed without saving the talk the confirmation changed.
                 script.Dlg(Match::Contains(u"Save changes"), mrNo);
                 e.Click(static_cast<TdlgConversationEditor&>(editor).bOK);

@@ -197,8 +197,7 @@ DialogHost* TdlgCreatureEdit::MainWindowHost() {
 }
 
 void TdlgCreatureEdit::sbEditConversationClick(TObject*) {
-    const int32_t remembered = g_pInstanceFrame ? g_pInstanceFrame->GetModuleModified() : 0;
-    if (g_pInstanceFrame) g_pInstanceFrame->SetModuleModified(0);
+    const int32_t saves = g_pInstanceFrame ? g_pInstanceFrame->EditorSavesReported() : 0;
     CExoString folder = Form.FFolder;
     if (folder.IsEmpty() && g_pExoBase && g_pExoBase->Aliases)
         folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
@@ -214,7 +213,7 @@ void TdlgCreatureEdit::sbEditConversationClick(TObject*) {
     }
     if (!opened) editor->actNew->Execute();
     editor->ShowModal();
-    if (g_pInstanceFrame && g_pInstanceFrame->GetModuleModified() != 0) {
+    if (g_pInstanceFrame && g_pInstanceFrame->EditorSavesReported() != saves) {
         // The editor saved: the lists and the contents pane learn of the new files.
         if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
         const UString before = cbConversation->Text();
@@ -225,8 +224,6 @@ void TdlgCreatureEdit::sbEditConversationClick(TObject*) {
         cbConversation->SetText(shown.IsEmpty() ? before : Wide(ResRefForm(shown)));
         RelistScripts();
         if (DialogHost* host = MainWindowHost()) host->RefreshContentsConversations();
-    } else if (g_pInstanceFrame) {
-        g_pInstanceFrame->SetModuleModified(remembered);
     }
     StartIdleAnimation();
 }

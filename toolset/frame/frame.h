@@ -103,7 +103,11 @@ public:
     int32_t GetModuleModified() override { return Modified; }
     void MarkModuleModified() override { SetModified(1); }
     // What the faction and journal editors ask, and the conversation editor after a save.
-    void SetModified() override { SetModified(1); }
+    void SetModified() override {
+        ++SavesReported;
+        SetModified(1);
+    }
+    int32_t EditorSavesReported() override { return SavesReported; }
     // The conversation editor's speaker tags: the instance file of the current area viewer.
     TGITFile* GetViewedInstanceFile() override;
 
@@ -336,6 +340,9 @@ public:
     CExoString ModuleFileName;
     CExoString PlacementResRef;
     int32_t Modified = 0;
+    // How many saves the editor windows have reported: a caller tells by it whether the editor it
+    // opened saved, without touching the modified mark, which stays shown while the editor is up.
+    int32_t SavesReported = 0;
     int32_t CloseAllowed = 1;
     bool StartUpPending = false;
     bool StartUpRunning = false;

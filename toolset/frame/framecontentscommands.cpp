@@ -118,17 +118,14 @@ void TContentsCommands::EditInstance(TTreeNode* node) {
 void TContentsCommands::OpenConversationNode(TTreeNode* leaf) {
     const CExoString name = LeafName(leaf);
     if (name.IsEmpty() || frame.Module == nullptr) return;
-    const int32_t wasModified = frame.GetModuleModified();
-    frame.SetModified(0);
+    const int32_t saves = frame.EditorSavesReported();
     auto editor = std::make_unique<TdlgConversationEditor>(&pane);
     editor->OpenFileForObject(frame.Module->WorkDirectory, name, CResRef(), CResRef());
     editor->ShowModal();
-    if (frame.GetModuleModified() != 0) {
+    if (frame.EditorSavesReported() != saves) {
         actRefreshConversationsExecute(nullptr);
         if (TTreeNode* opened = pane.FindChildByText(contents::Wide(name), pane.ConversationsNode))
             pane.tvMain->SetSelected(opened);
-    } else {
-        frame.SetModified(wasModified);
     }
 }
 

@@ -80,18 +80,14 @@ bool TfrmFrame::RunBuildCheck(bool runAtOnce) {
 }
 
 CExoString TfrmFrame::OpenConversationEditor(const CExoString& name) {
-    const int32_t remembered = Modified;
-    Modified = 0;
+    const int32_t saves = SavesReported;
     OwnedForm<TdlgConversationEditor> editor(new TdlgConversationEditor(this));
     editor->OpenFileForObject(WorkFolder(), name, CResRef(), CResRef());
     if (name.IsEmpty()) editor->actNew->Execute();
     editor->ShowModal();
-    if (Modified != 0) {
+    if (SavesReported != saves) {
         if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
         fraInventory->RefreshConversations();
-    } else {
-        // Back to the remembered mark, caption and Save state as they were.
-        SetModified(remembered);
     }
     // A new conversation closed unsaved has a name but no file: nothing should come to name it.
     CExoString chosen = editor->GetCurrentFileName();

@@ -1,9 +1,10 @@
 // The state report: when the environment names a request and a report descriptor
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
-// control, the open modal forms, the current viewer's camera and edit mode, a digest of its
-// area's terrain, its tiles' models and its creatures. It only reads; the real-input tests drive
-// the program through the display server and read these lines beside what the server shows.
+// control, the open modal forms, where the active form's buttons are, the current viewer's camera
+// and edit mode, a digest of its area's terrain, its tiles' models and its creatures. It only
+// reads; the real-input tests drive the program through the display server and read these lines
+// beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -74,6 +75,21 @@ std::string NodesOf(const char* key, TTreeView* tree) {
     return std::string(" ") + key + "=" + (nodes.empty() ? std::string("-") : nodes);
 }
 
+// " buttons=name@x,y;..." : the centre of every shown button of the form, by its name.
+void ButtonsOf(const TWinControl* parent, std::string& buttons) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* control = parent->Controls(i);
+        if (!control->Showing()) continue;
+        const std::string kind = control->ClassName();
+        if (kind.find("Button") != std::string::npos || kind.find("Btn") != std::string::npos) {
+            const TPoint at = control->ClientToScreen(TPoint{control->Width() / 2, control->Height() / 2});
+            buttons += (buttons.empty() ? "" : ";") + NameOf(control) + "@" + std::to_string(at.X) + "," +
+                       std::to_string(at.Y);
+        }
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control)) ButtonsOf(inner, buttons);
+    }
+}
+
 std::string Line() {
     std::string line = "state";
     line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
@@ -85,6 +101,11 @@ std::string Line() {
     if (Application != nullptr)
         for (TCustomForm* form : Application->ModalForms()) modal += (modal.empty() ? "" : ",") + NameOf(form);
     line += " modal=" + (modal.empty() ? std::string("-") : modal);
+    if (const TCustomForm* active = Screen != nullptr ? Screen->ActiveForm() : nullptr) {
+        std::string buttons;
+        ButtonsOf(active, buttons);
+        line += " buttons=" + (buttons.empty() ? std::string("-") : buttons);
+    }
     if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
         line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain);
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {

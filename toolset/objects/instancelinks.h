@@ -89,6 +89,9 @@ public:
     virtual void SetModuleModified(int32_t value) {
         if (value != 0) MarkModuleModified();
     }
+    // How many saves the editor windows have reported so far; a window that opens a nested
+    // editor compares it before and after to tell whether that editor saved.
+    virtual int32_t EditorSavesReported() { return 0; }
     // Re-applies the editor settings to the main window after another window changed them.
     virtual void ApplySettings() {}
 

@@ -57,10 +57,22 @@ const char16_t* ButtonText(int id) {
     }
 }
 
+// The window a box or a standard dialog stands over: its owner's, else the topmost modal form
+// (every other window is blocked: a box over the main window there would hand the activation
+// back to the main window when it closes, leaving the modal form waiting behind it), else the
+// main window. A box asked before the main window is first shown belongs to it all the same:
+// without an owner the window manager may stack it under the main window once that appears,
+// where nobody sees the question the program waits on.
 QWidget* WindowOf(TWinControl* owner) {
-    TCustomForm* form = owner ? owner->ParentForm() : (Application ? Application->MainForm() : nullptr);
+    TCustomForm* form = owner ? owner->ParentForm() : nullptr;
+    if (!form && Application) {
+        for (TCustomForm* modal : Application->ModalForms())
+            if (QWidget* w = WidgetOf(modal); w && w->isVisible()) form = modal;
+        if (!form) form = Application->MainForm();
+    }
     QWidget* w = WidgetOf(form);
-    return w && w->isVisible() ? w : nullptr;
+    if (w && w->isVisible()) return w;
+    return w && Application && form == Application->MainForm() ? w : nullptr;
 }
 
 // Converts "desc|mask;mask|..." to Qt's "desc (mask mask);;...".
