@@ -76,15 +76,15 @@ protected:
         return std::string(KR_REALINPUT_SCREENSHOTS) + "/" + test + "." + name + ".png";
     }
 
-    // Starts the editor, optionally on the sample module, and waits for its main window.
-    void Start(bool withModule) {
+    // Starts the editor, optionally on a sample module, and waits for its main window.
+    void Start(bool withModule, const std::string& module = "kr_sample") {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : leaf)
             if (c == '/') c = '_';
         const std::string folder = (std::filesystem::path(KR_REALINPUT_FOLDER) / leaf).string();
         std::vector<std::string> arguments;
-        if (withModule) arguments.push_back(folder + "/user/modules/kr_sample.mod");
+        if (withModule) arguments.push_back(folder + "/user/modules/" + module + ".mod");
         editor_ = std::make_unique<EditorProcess>(folder, arguments);
         ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
             << "the main window did not appear";
@@ -93,7 +93,7 @@ protected:
             if (withModule) AnswerWarning();
             return x->ActiveWindow() == main_;
         }, 20s)) << "the main window is not active";
-        if (withModule) OpenedModule("kr_sample");
+        if (withModule) OpenedModule(module);
     }
 
     // Answers Yes to the editor's warning box: with Return once it has the keyboard, else a click
@@ -172,6 +172,13 @@ protected:
             const std::string now = State().Get("focus");
             return focus.empty() ? now.rfind("tv", 0) == 0 && now != "tvMain" : now == focus;
         }, 10s)) << where << " did not take the keyboard: " << State().Get("focus");
+    }
+
+    // The area view's pixels on the screen.
+    std::vector<unsigned> ViewPixels() { return x->Pixels(view_); }
+    // Waits until the view shows something other than `before`: it was drawn again.
+    bool Redrawn(const std::vector<unsigned>& before) {
+        return WaitFor([&] { return ViewPixels() != before; }, 10s);
     }
 
     Box Rect(const EditorState& state, const std::string& key) {
@@ -270,11 +277,13 @@ TEST_F(Camera, TheKeypadAndTheArrowKeysMoveTheCamera) {
         x->SetNumLock(c.numLock);
         const std::vector<double> before = State().Numbers("camera");
         ASSERT_EQ(before.size(), 6u);
+        const std::vector<unsigned> shown = ViewPixels();
         x->Key(c.keysym);
         std::vector<double> after;
         const bool moved = WaitFor([&] { return (after = State().Numbers("camera")) != before; }, 5s);
         if (std::string(c.changes) == "reset") {
             EXPECT_TRUE(moved) << c.name;
+            EXPECT_TRUE(Redrawn(shown)) << c.name << " reset the camera but the view was not drawn again";
             ASSERT_EQ(after.size(), 6u);
             EXPECT_NEAR(after[3], 50.0, 1e-3) << c.name;
             EXPECT_EQ(after[4], 0.0) << c.name;
@@ -282,6 +291,8 @@ TEST_F(Camera, TheKeypadAndTheArrowKeysMoveTheCamera) {
             continue;
         }
         ASSERT_TRUE(moved) << c.name << " did not move the camera";
+        // The view draws only when something changed: the move must reach the screen.
+        EXPECT_TRUE(Redrawn(shown)) << c.name << " moved the camera but the view was not drawn again";
         const bool look = after[0] != before[0] || after[1] != before[1];
         const std::string changes = c.changes;
         EXPECT_EQ(look, changes == "look") << c.name;
@@ -379,14 +390,33 @@ TEST_F(Idle, AnOpenAreaThatNothingChangesCostsLittle) {
     FocusOn("contents");
     const double open = CoreShare();
     RecordProperty("idle_core_share", std::to_string(open));
-    // The open area still draws every display frame in software (63-67% of a core on a quiet
-    // machine): the bound only catches a loop that spins beyond that; minimised, nothing is drawn.
+    // Every tile of the clearing plays its animation loops (the grass tile's turning marker), so
+    // the view draws every display frame: the bound only catches a loop that spins beyond that;
+    // minimised, nothing is drawn.
     EXPECT_LT(open, 1.0) << "an idle open area used " << open * 100 << "% of a core";
     x->Minimise(main_);
     ASSERT_TRUE(WaitFor([&] { return x->HasState(main_, "_NET_WM_STATE_HIDDEN"); }, 10s));
     const double minimised = CoreShare();
     RecordProperty("minimised_core_share", std::to_string(minimised));
     EXPECT_LT(minimised, 0.15) << "a minimised window used " << minimised * 100 << "% of a core";
+}
+
+TEST_F(Idle, AStillAreaIsDrawnOnlyWhenSomethingChanges) {
+    // The spelling module's hall: no tile plays an animation loop, nothing in it moves.
+    Start(true, "kr_spelling");
+    OpenArea("Spelling_Hall");
+    FocusOn("view");
+    // The click's frames (and the fades they finish) end; then nothing is drawn.
+    ASSERT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the still view keeps drawing";
+    const double still = CoreShare();
+    RecordProperty("still_core_share", std::to_string(still));
+    EXPECT_LT(still, 0.15) << "a still open area used " << still * 100 << "% of a core";
+    // A camera key reaches the screen, and the view is still again after it.
+    const std::vector<unsigned> shown = ViewPixels();
+    x->Key(XK_KP_Subtract);
+    EXPECT_TRUE(Redrawn(shown)) << "the zoom did not reach the screen";
+    EXPECT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the view keeps drawing after the zoom";
+    x->SaveScreenshot(Screenshot("zoomed"));
 }
 
 // ---- Undo and redo from the keyboard, with the view's focus: a painted corner and a placed
@@ -427,6 +457,7 @@ protected:
         int px = 0, py = 0;
         ASSERT_TRUE(PixelOver(wx, wy, px, py)) << "the view does not show the point: " << State().Get("camera");
         const std::string before = State().Get(key);
+        std::vector<unsigned> shown = ViewPixels();
         x->Click(px, py);
         EditorState now;
         ASSERT_TRUE(WaitFor([&] { return (now = State()).Get(key) != before; }, 10s))
@@ -434,14 +465,29 @@ protected:
         EXPECT_TRUE(landed(now)) << "the click " << what << " elsewhere than clicked: " << key << "=" << now.Get(key)
             << " creature=" << now.Get("creature");
         const std::string done = now.Get(key);
+        // The view draws only when something changed: each step must reach the screen. In a view
+        // that nothing moves, the picture before each step is the settled one.
+        EXPECT_TRUE(Redrawn(shown)) << "the view did not show what the click " << what;
+        Settled();
         x->SaveScreenshot(Screenshot(key));
+        shown = ViewPixels();
         x->Key(XK_z, kControl);
         EXPECT_TRUE(WaitFor([&] { return State().Get(key) == before; }, 10s))
             << "Ctrl+Z did not take it back: " << State().Get(key);
+        EXPECT_TRUE(Redrawn(shown)) << "the view did not show the undo";
+        Settled();
+        shown = ViewPixels();
         x->Key(XK_z, kControl | kShift);
         EXPECT_TRUE(WaitFor([&] { return State().Get(key) == done; }, 10s))
             << "Ctrl+Shift+Z did not bring it again: " << State().Get(key);
+        EXPECT_TRUE(Redrawn(shown)) << "the view did not show the redo";
     }
+
+    // In a view that nothing moves, waits until its last frame is drawn.
+    void Settled() {
+        if (stillView_) EXPECT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the view keeps drawing";
+    }
+    bool stillView_ = false;
 };
 
 // The model of the tile in this row and column (rows from the area's origin, 6 to a row).
@@ -471,5 +517,20 @@ TEST_F(UndoRedo, APaintedCornerAndAPlacedCreatureFromTheKeyboard) {
     ClickThenUndoAndRedo(12.0f, 44.0f, "creatures", "placed", [](const EditorState& now) {
         const std::vector<double> at = now.Numbers("creature");
         return at.size() == 2 && std::abs(at[0] - 12.0) < 1.0 && std::abs(at[1] - 44.0) < 1.0;
+    });
+}
+
+// The clearing's tiles turn their markers, so its view draws every frame anyway; in the spelling
+// module's hall nothing moves, and each edit, undo and redo must still reach the screen.
+TEST_F(UndoRedo, AStillViewShowsThePaintingItsUndoAndRedo) {
+    Start(true, "kr_spelling");
+    OpenArea("Spelling_Hall");
+    stillView_ = true;
+    ChooseLeaf("Terrain", "Rock", "0");
+    Settled();
+    const EditorState start = State();
+    // The hall is 3 x 2 tiles: the corner (10, 10) is inside it, shared by its two left tiles.
+    ClickThenUndoAndRedo(10.0f, 10.0f, "tiles", "painted", [&](const EditorState& now) {
+        return TileModel(now, 0, 0) != TileModel(start, 0, 0) && TileModel(now, 0, 2) == TileModel(start, 0, 2);
     });
 }
