@@ -660,6 +660,28 @@ TEST_F(AreaHostingTest, TheSceneMenuAndUndoWorkFromTheMainWindow) {
     EXPECT_EQ(viewer->InstanceFile->GetInstanceList(1)->size(), count);
 }
 
+TEST_F(AreaHostingTest, DeleteInTheContentsTreeLeavesWhatTheViewHasSelected) {
+    Open(false, true);
+    Select("kr_clearing");
+    TfrmViewerArea* viewer = frame->AreaViewer;
+    const size_t count = viewer->InstanceFile->GetInstanceList(1)->size();
+    ASSERT_GT(count, 0u);
+    frame->sbModeObject->Click();
+    viewer->SelectionList.assign(1, (*viewer->InstanceFile->GetInstanceList(1))[0].get());
+    driver.Focus(viewer->GLPanel);
+    // The designer clicks into the tree, on no row, and presses Delete there.
+    TTreeView* tree = frame->fraInventory->tvMain;
+    tree->SetSelected(nullptr);
+    driver.Focus(tree);
+    EXPECT_FALSE(viewer->GLPanel->Focused());
+    driver.Key(tree, VK_DELETE);
+    EXPECT_EQ(viewer->InstanceFile->GetInstanceList(1)->size(), count) << "the tree's Delete deleted the view's selection";
+    // Back in the view the key deletes the selection.
+    driver.Focus(viewer->GLPanel);
+    driver.Key(viewer->GLPanel, VK_DELETE);
+    EXPECT_EQ(viewer->InstanceFile->GetInstanceList(1)->size(), count - 1);
+}
+
 }  // namespace
 
 namespace {

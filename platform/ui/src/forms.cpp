@@ -496,6 +496,23 @@ void TCustomForm::Release() {
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {
+    // In a form placed inside another (a view on its own form within the main window), the
+    // keyboard moves for the outer forms too: what had it there, a tree beside the view, loses
+    // it and no longer counts as focused.
+    if (control)
+        for (TCustomForm* inner = this; inner->Parent();) {
+            TCustomForm* outer = inner->Parent()->ParentForm();
+            if (!outer) break;
+            TWinControl* before = outer->activeControl_;
+            if (before != control) {
+                outer->activeControl_ = control;
+                bool withinInner = false;
+                for (TControl* c = before; c && !withinInner; c = c->Parent()) withinInner = c == inner;
+                // A control of the inner form leaves through the inner form's own change below.
+                if (before && !withinInner) before->DoExit();
+            }
+            inner = outer;
+        }
     if (control == activeControl_) return;
     TWinControl* old = activeControl_;
     activeControl_ = control;
