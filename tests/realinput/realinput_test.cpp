@@ -233,6 +233,25 @@ TEST_P(Shortcuts, TheWindowsShortcutsWorkFromTheControl) {
         EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s));
     }
 
+    // The area wizard's and the faction and journal editors' shortcuts open their windows too;
+    // Escape closes them.
+    struct Opener {
+        const char* name;
+        unsigned long keysym;
+        unsigned modifiers;
+    };
+    for (const Opener& o : {Opener{"Ctrl+Alt+A", XK_a, kControl | kAlt}, Opener{"Ctrl+Alt+F", XK_f, kControl | kAlt},
+                            Opener{"Ctrl+Alt+J", XK_j, kControl | kAlt}}) {
+        FocusOn(where);
+        x->Key(o.keysym, o.modifiers);
+        Window window = 0;
+        EXPECT_TRUE(WaitFor([&] { return (window = OtherWindow()) != 0; }, 20s)) << o.name << " opened no window";
+        EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == window; }, 10s)) << o.name;
+        x->Key(XK_Escape);
+        EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close what " << o.name << " opened";
+        EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s)) << o.name;
+    }
+
     // Alt+F opens the File menu; Escape closes it.
     FocusOn(where);
     x->Key(XK_f, kAlt);
@@ -368,6 +387,78 @@ TEST_F(WindowState, MaximisedStaysMaximisedAndDialogsStayAboveAndTakeTyping) {
     EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s));
     ExpectMaximised(maximised, "the caption's change to the new module");
     x->SaveScreenshot(Screenshot("maximised"));
+}
+
+// The pixels of two pictures of one region that differ.
+size_t Differing(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i] ? 1 : 0;
+    return count;
+}
+
+bool Overlap(const Box& a, const Box& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// ---- Repaints: nothing stale is left on the screen. The spelling module's hall is a view that
+// nothing moves, so it is drawn only when something changed.
+
+TEST_F(WindowState, TheViewIsDrawnAgainWhereADialogCoveredIt) {
+    Start(true, "kr_spelling");
+    OpenArea("Spelling_Hall");
+    FocusOn("view");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the view keeps drawing";
+    const std::vector<unsigned> shown = ViewPixels();
+    ASSERT_FALSE(shown.empty());
+    x->Key(XK_o, kControl);
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = OtherWindow()) != 0; }, 20s)) << "Ctrl+O opened no window";
+    ASSERT_TRUE(Overlap(x->FrameGeometry(dialog), view_)) << "the module chooser does not cover the view";
+    EXPECT_TRUE(WaitFor([&] { return ViewPixels() != shown; }, 10s)) << "the chooser was not drawn over the view";
+    x->SaveScreenshot(Screenshot("covered"));
+    x->Key(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close the chooser";
+    size_t stale = 0;
+    EXPECT_TRUE(WaitFor([&] { return (stale = Differing(ViewPixels(), shown)) == 0; }, 10s))
+        << stale << " pixels of the view still differ from before the chooser opened";
+    x->SaveScreenshot(Screenshot("uncovered"));
+}
+
+TEST_F(WindowState, TheToolBarsAreDrawnWhileTheConversationEditorIsOpen) {
+    Start(true, "kr_spelling");
+    OpenArea("Spelling_Hall");
+    FocusOn("contents");
+    const Box bars = Rect(State(), "toolbars");
+    ASSERT_GT(bars.width, 0);
+    const std::vector<unsigned> before = x->Pixels(bars);
+    // Ctrl+Alt+V opens the conversation editor on a new conversation, modally.
+    x->Key(XK_v, kControl | kAlt);
+    Window editor = 0;
+    ASSERT_TRUE(WaitFor([&] { return (editor = OtherWindow()) != 0 && x->ActiveWindow() == editor; }, 20s))
+        << "Ctrl+Alt+V opened no window";
+    // Where the editor leaves them uncovered the bars show what they showed before it opened,
+    // not a blank.
+    const Box frame = x->FrameGeometry(editor);
+    size_t stale = 0, uncovered = 0;
+    const auto compare = [&] {
+        const std::vector<unsigned> now = x->Pixels(bars);
+        if (now.size() != before.size()) return false;
+        stale = uncovered = 0;
+        for (int row = 0; row < bars.height; ++row)
+            for (int column = 0; column < bars.width; ++column) {
+                const Box pixel{bars.x + column, bars.y + row, 1, 1};
+                if (Overlap(pixel, frame)) continue;
+                const size_t i = static_cast<size_t>(row) * static_cast<size_t>(bars.width) + static_cast<size_t>(column);
+                ++uncovered;
+                stale += now[i] != before[i] ? 1 : 0;
+            }
+        return stale * 100 <= uncovered;
+    };
+    EXPECT_TRUE(WaitFor(compare, 10s)) << stale << " of the " << uncovered
+                                       << " uncovered pixels of the tool bars differ from before the editor opened";
+    EXPECT_GT(uncovered, 2000u) << "the editor covers the tool bars";
+    x->SaveScreenshot(Screenshot("editor"));
 }
 
 // ---- Idle: an open area that nothing changes costs little CPU; a minimised window none.

@@ -86,6 +86,7 @@ std::string Line() {
     if (Application != nullptr)
         for (TCustomForm* form : Application->ModalForms()) modal += (modal.empty() ? "" : ",") + NameOf(form);
     line += " modal=" + (modal.empty() ? std::string("-") : modal);
+    if (frmFrame != nullptr) line += RectOf("toolbars", frmFrame->ctlbFrame);
     if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
         line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain);
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {
