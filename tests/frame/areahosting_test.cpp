@@ -13,6 +13,7 @@
 #include "build/hakpak.h"
 #include "frame/dlgfindinstance.h"
 #include "module/area.h"
+#include "module/areatile.h"
 #include "module/module.h"
 #include "module/undomanager.h"
 #include "modulefixture.h"
@@ -21,6 +22,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/displaygrab.h"
+#include "plat/testkit/fakes.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/messages.h"
@@ -29,7 +31,10 @@
 #include "services/toolsetglobals.h"
 #include "support/archivewriter.h"
 #include "veyra/render/frameclock.h"
+#include "veyra/scene/animation.h"
 #include "veyra/scene/camera.h"
+#include "veyra/scene/gob.h"
+#include "veyra/scene/scene.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -383,6 +388,71 @@ TEST_F(AreaHostingTest, TheIdleHandlerPaintsTheCurrentViewOncePerPassWhileActive
     VeySetFrameClockSource(nullptr);
 }
 
+TEST_F(AreaHostingTest, AStillViewIsDrawnAgainOnlyAfterAChangeOrWhileSomethingMoves) {
+    Open(false, true);
+    Select("kr_clearing");
+    TfrmViewerArea* viewer = frame->AreaViewer;
+    ASSERT_NE(viewer->ViewScene, nullptr);
+    Application->UserSetActive(true);
+    // The frames the idle handler draws in `count` passes.
+    const auto framesIn = [&](int count) {
+        const uint32_t before = viewer->ViewScene->FrameNumber();
+        for (int i = 0; i < count; ++i) {
+            bool done = false;
+            Application->OnIdle(Application, done);
+            EXPECT_FALSE(done) << "the loop keeps asking for idle passes while active";
+        }
+        return static_cast<int>(viewer->ViewScene->FrameNumber() - before);
+    };
+    // Past the frames that follow a change (the fades it started), with nothing else happening.
+    const auto settle = [&] {
+        framesIn(1);
+        plat::testkit::Clock().Advance(5000);
+        framesIn(1);
+    };
+    // Every tile of the clearing plays the three loops that turn the grass tile's marker.
+    const auto loops = [&](bool play) {
+        for (int32_t row = 0; row < viewer->Area->Height; ++row)
+            for (int32_t column = 0; column < viewer->Area->Width; ++column)
+                if (TAreaTile* tile = viewer->Area->GetTile(row, column); tile != nullptr && tile->m_pObject != nullptr)
+                    for (const char* loop : {"AnimLoop01", "AnimLoop02", "AnimLoop03"})
+                        tile->m_pObject->PlayAnimation(loop, 1.0f, play ? AnimOverlay : AnimOverlay | AnimStop, 0.0f);
+    };
+    settle();
+    EXPECT_EQ(framesIn(3), 3) << "the turning markers";
+    // Without the loops the tiles play only their default animation, whose keys move nothing.
+    loops(false);
+    settle();
+    EXPECT_EQ(framesIn(5), 0) << "a still view is drawn again";
+
+    // What each change draws in the next three passes, and whether it keeps drawing once the
+    // frames that follow a change are over.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        int frames;
+        bool lasting;
+    };
+    const Change changes[] = {
+        {"a mouse move over the view", [&] { driver.MouseMove(viewer->GLPanel, 0, 120, 90); }, 3, false},
+        {"a camera key (keypad 8)", [&] { driver.Key(viewer->GLPanel, 104); }, 3, false},
+        {"the main window resized", [&] { frame->SetClientWidth(frame->ClientWidth() + 40); }, 3, false},
+        {"a repaint asked for", [&] { frame->ViewerLink->RepaintRequested() = true; }, 1, false},
+        {"a camera button held", [&] { viewer->HeldCameraButton = 3; }, 3, true},
+        {"the loops played again", [&] { loops(true); }, 3, true},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        EXPECT_EQ(framesIn(3), change.frames) << change.what;
+        settle();
+        EXPECT_EQ(framesIn(3), change.lasting ? 3 : 0) << "once the frames after " << change.what << " are over";
+        viewer->HeldCameraButton = 0;
+        loops(false);
+        settle();
+        EXPECT_EQ(framesIn(3), 0) << "still again after " << change.what;
+    }
+}
+
 TEST_F(AreaHostingTest, GoToFromTheContentsPaneOpensTheAreaAndFocusesTheObject) {
     Open(false, true);
     TfraMainInventory* pane = frame->fraInventory;
@@ -588,6 +658,28 @@ TEST_F(AreaHostingTest, TheSceneMenuAndUndoWorkFromTheMainWindow) {
     ASSERT_TRUE(frame->miUndo->Enabled());
     driver.Choose(frame->miUndo);
     EXPECT_EQ(viewer->InstanceFile->GetInstanceList(1)->size(), count);
+}
+
+TEST_F(AreaHostingTest, DeleteInTheContentsTreeLeavesWhatTheViewHasSelected) {
+    Open(false, true);
+    Select("kr_clearing");
+    TfrmViewerArea* viewer = frame->AreaViewer;
+    const size_t count = viewer->InstanceFile->GetInstanceList(1)->size();
+    ASSERT_GT(count, 0u);
+    frame->sbModeObject->Click();
+    viewer->SelectionList.assign(1, (*viewer->InstanceFile->GetInstanceList(1))[0].get());
+    driver.Focus(viewer->GLPanel);
+    // The designer clicks into the tree, on no row, and presses Delete there.
+    TTreeView* tree = frame->fraInventory->tvMain;
+    tree->SetSelected(nullptr);
+    driver.Focus(tree);
+    EXPECT_FALSE(viewer->GLPanel->Focused());
+    driver.Key(tree, VK_DELETE);
+    EXPECT_EQ(viewer->InstanceFile->GetInstanceList(1)->size(), count) << "the tree's Delete deleted the view's selection";
+    // Back in the view the key deletes the selection.
+    driver.Focus(viewer->GLPanel);
+    driver.Key(viewer->GLPanel, VK_DELETE);
+    EXPECT_EQ(viewer->InstanceFile->GetInstanceList(1)->size(), count - 1);
 }
 
 }  // namespace

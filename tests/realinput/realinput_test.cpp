@@ -76,15 +76,15 @@ protected:
         return std::string(KR_REALINPUT_SCREENSHOTS) + "/" + test + "." + name + ".png";
     }
 
-    // Starts the editor, optionally on the sample module, and waits for its main window.
-    void Start(bool withModule) {
+    // Starts the editor, optionally on a sample module, and waits for its main window.
+    void Start(bool withModule, const std::string& module = "kr_sample") {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
         for (char& c : leaf)
             if (c == '/') c = '_';
         const std::string folder = (std::filesystem::path(KR_REALINPUT_FOLDER) / leaf).string();
         std::vector<std::string> arguments;
-        if (withModule) arguments.push_back(folder + "/user/modules/kr_sample.mod");
+        if (withModule) arguments.push_back(folder + "/user/modules/" + module + ".mod");
         editor_ = std::make_unique<EditorProcess>(folder, arguments);
         ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
             << "the main window did not appear";
@@ -93,7 +93,7 @@ protected:
             if (withModule) AnswerWarning();
             return x->ActiveWindow() == main_;
         }, 20s)) << "the main window is not active";
-        if (withModule) OpenedModule("kr_sample");
+        if (withModule) OpenedModule(module);
     }
 
     // Answers Yes to the editor's warning box: with Return once it has the keyboard, else a click
@@ -174,6 +174,13 @@ protected:
         }, 10s)) << where << " did not take the keyboard: " << State().Get("focus");
     }
 
+    // The area view's pixels on the screen.
+    std::vector<unsigned> ViewPixels() { return x->Pixels(view_); }
+    // Waits until the view shows something other than `before`: it was drawn again.
+    bool Redrawn(const std::vector<unsigned>& before) {
+        return WaitFor([&] { return ViewPixels() != before; }, 10s);
+    }
+
     Box Rect(const EditorState& state, const std::string& key) {
         const std::vector<double> n = state.Numbers(key);
         if (n.size() != 4) return {};
@@ -226,6 +233,25 @@ TEST_P(Shortcuts, TheWindowsShortcutsWorkFromTheControl) {
         EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s));
     }
 
+    // The area wizard's and the faction and journal editors' shortcuts open their windows too;
+    // Escape closes them.
+    struct Opener {
+        const char* name;
+        unsigned long keysym;
+        unsigned modifiers;
+    };
+    for (const Opener& o : {Opener{"Ctrl+Alt+A", XK_a, kControl | kAlt}, Opener{"Ctrl+Alt+F", XK_f, kControl | kAlt},
+                            Opener{"Ctrl+Alt+J", XK_j, kControl | kAlt}}) {
+        FocusOn(where);
+        x->Key(o.keysym, o.modifiers);
+        Window window = 0;
+        EXPECT_TRUE(WaitFor([&] { return (window = OtherWindow()) != 0; }, 20s)) << o.name << " opened no window";
+        EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == window; }, 10s)) << o.name;
+        x->Key(XK_Escape);
+        EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close what " << o.name << " opened";
+        EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s)) << o.name;
+    }
+
     // Alt+F opens the File menu; Escape closes it.
     FocusOn(where);
     x->Key(XK_f, kAlt);
@@ -270,11 +296,13 @@ TEST_F(Camera, TheKeypadAndTheArrowKeysMoveTheCamera) {
         x->SetNumLock(c.numLock);
         const std::vector<double> before = State().Numbers("camera");
         ASSERT_EQ(before.size(), 6u);
+        const std::vector<unsigned> shown = ViewPixels();
         x->Key(c.keysym);
         std::vector<double> after;
         const bool moved = WaitFor([&] { return (after = State().Numbers("camera")) != before; }, 5s);
         if (std::string(c.changes) == "reset") {
             EXPECT_TRUE(moved) << c.name;
+            EXPECT_TRUE(Redrawn(shown)) << c.name << " reset the camera but the view was not drawn again";
             ASSERT_EQ(after.size(), 6u);
             EXPECT_NEAR(after[3], 50.0, 1e-3) << c.name;
             EXPECT_EQ(after[4], 0.0) << c.name;
@@ -282,6 +310,8 @@ TEST_F(Camera, TheKeypadAndTheArrowKeysMoveTheCamera) {
             continue;
         }
         ASSERT_TRUE(moved) << c.name << " did not move the camera";
+        // The view draws only when something changed: the move must reach the screen.
+        EXPECT_TRUE(Redrawn(shown)) << c.name << " moved the camera but the view was not drawn again";
         const bool look = after[0] != before[0] || after[1] != before[1];
         const std::string changes = c.changes;
         EXPECT_EQ(look, changes == "look") << c.name;
@@ -359,6 +389,78 @@ TEST_F(WindowState, MaximisedStaysMaximisedAndDialogsStayAboveAndTakeTyping) {
     x->SaveScreenshot(Screenshot("maximised"));
 }
 
+// The pixels of two pictures of one region that differ.
+size_t Differing(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i] ? 1 : 0;
+    return count;
+}
+
+bool Overlap(const Box& a, const Box& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// ---- Repaints: nothing stale is left on the screen. The spelling module's hall is a view that
+// nothing moves, so it is drawn only when something changed.
+
+TEST_F(WindowState, TheViewIsDrawnAgainWhereADialogCoveredIt) {
+    Start(true, "kr_spelling");
+    OpenArea("Spelling_Hall");
+    FocusOn("view");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the view keeps drawing";
+    const std::vector<unsigned> shown = ViewPixels();
+    ASSERT_FALSE(shown.empty());
+    x->Key(XK_o, kControl);
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = OtherWindow()) != 0; }, 20s)) << "Ctrl+O opened no window";
+    ASSERT_TRUE(Overlap(x->FrameGeometry(dialog), view_)) << "the module chooser does not cover the view";
+    EXPECT_TRUE(WaitFor([&] { return ViewPixels() != shown; }, 10s)) << "the chooser was not drawn over the view";
+    x->SaveScreenshot(Screenshot("covered"));
+    x->Key(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close the chooser";
+    size_t stale = 0;
+    EXPECT_TRUE(WaitFor([&] { return (stale = Differing(ViewPixels(), shown)) == 0; }, 10s))
+        << stale << " pixels of the view still differ from before the chooser opened";
+    x->SaveScreenshot(Screenshot("uncovered"));
+}
+
+TEST_F(WindowState, TheToolBarsAreDrawnWhileTheConversationEditorIsOpen) {
+    Start(true, "kr_spelling");
+    OpenArea("Spelling_Hall");
+    FocusOn("contents");
+    const Box bars = Rect(State(), "toolbars");
+    ASSERT_GT(bars.width, 0);
+    const std::vector<unsigned> before = x->Pixels(bars);
+    // Ctrl+Alt+V opens the conversation editor on a new conversation, modally.
+    x->Key(XK_v, kControl | kAlt);
+    Window editor = 0;
+    ASSERT_TRUE(WaitFor([&] { return (editor = OtherWindow()) != 0 && x->ActiveWindow() == editor; }, 20s))
+        << "Ctrl+Alt+V opened no window";
+    // Where the editor leaves them uncovered the bars show what they showed before it opened,
+    // not a blank.
+    const Box frame = x->FrameGeometry(editor);
+    size_t stale = 0, uncovered = 0;
+    const auto compare = [&] {
+        const std::vector<unsigned> now = x->Pixels(bars);
+        if (now.size() != before.size()) return false;
+        stale = uncovered = 0;
+        for (int row = 0; row < bars.height; ++row)
+            for (int column = 0; column < bars.width; ++column) {
+                const Box pixel{bars.x + column, bars.y + row, 1, 1};
+                if (Overlap(pixel, frame)) continue;
+                const size_t i = static_cast<size_t>(row) * static_cast<size_t>(bars.width) + static_cast<size_t>(column);
+                ++uncovered;
+                stale += now[i] != before[i] ? 1 : 0;
+            }
+        return stale * 100 <= uncovered;
+    };
+    EXPECT_TRUE(WaitFor(compare, 10s)) << stale << " of the " << uncovered
+                                       << " uncovered pixels of the tool bars differ from before the editor opened";
+    EXPECT_GT(uncovered, 2000u) << "the editor covers the tool bars";
+    x->SaveScreenshot(Screenshot("editor"));
+}
+
 // ---- Idle: an open area that nothing changes costs little CPU; a minimised window none.
 
 class Idle : public RealInputTest {
@@ -379,14 +481,33 @@ TEST_F(Idle, AnOpenAreaThatNothingChangesCostsLittle) {
     FocusOn("contents");
     const double open = CoreShare();
     RecordProperty("idle_core_share", std::to_string(open));
-    // The open area still draws every display frame in software (63-67% of a core on a quiet
-    // machine): the bound only catches a loop that spins beyond that; minimised, nothing is drawn.
+    // Every tile of the clearing plays its animation loops (the grass tile's turning marker), so
+    // the view draws every display frame: the bound only catches a loop that spins beyond that;
+    // minimised, nothing is drawn.
     EXPECT_LT(open, 1.0) << "an idle open area used " << open * 100 << "% of a core";
     x->Minimise(main_);
     ASSERT_TRUE(WaitFor([&] { return x->HasState(main_, "_NET_WM_STATE_HIDDEN"); }, 10s));
     const double minimised = CoreShare();
     RecordProperty("minimised_core_share", std::to_string(minimised));
     EXPECT_LT(minimised, 0.15) << "a minimised window used " << minimised * 100 << "% of a core";
+}
+
+TEST_F(Idle, AStillAreaIsDrawnOnlyWhenSomethingChanges) {
+    // The spelling module's hall: no tile plays an animation loop, nothing in it moves.
+    Start(true, "kr_spelling");
+    OpenArea("Spelling_Hall");
+    FocusOn("view");
+    // The click's frames (and the fades they finish) end; then nothing is drawn.
+    ASSERT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the still view keeps drawing";
+    const double still = CoreShare();
+    RecordProperty("still_core_share", std::to_string(still));
+    EXPECT_LT(still, 0.15) << "a still open area used " << still * 100 << "% of a core";
+    // A camera key reaches the screen, and the view is still again after it.
+    const std::vector<unsigned> shown = ViewPixels();
+    x->Key(XK_KP_Subtract);
+    EXPECT_TRUE(Redrawn(shown)) << "the zoom did not reach the screen";
+    EXPECT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the view keeps drawing after the zoom";
+    x->SaveScreenshot(Screenshot("zoomed"));
 }
 
 // ---- Undo and redo from the keyboard, with the view's focus: a painted corner and a placed
@@ -427,6 +548,7 @@ protected:
         int px = 0, py = 0;
         ASSERT_TRUE(PixelOver(wx, wy, px, py)) << "the view does not show the point: " << State().Get("camera");
         const std::string before = State().Get(key);
+        std::vector<unsigned> shown = ViewPixels();
         x->Click(px, py);
         EditorState now;
         ASSERT_TRUE(WaitFor([&] { return (now = State()).Get(key) != before; }, 10s))
@@ -434,14 +556,29 @@ protected:
         EXPECT_TRUE(landed(now)) << "the click " << what << " elsewhere than clicked: " << key << "=" << now.Get(key)
             << " creature=" << now.Get("creature");
         const std::string done = now.Get(key);
+        // The view draws only when something changed: each step must reach the screen. In a view
+        // that nothing moves, the picture before each step is the settled one.
+        EXPECT_TRUE(Redrawn(shown)) << "the view did not show what the click " << what;
+        Settled();
         x->SaveScreenshot(Screenshot(key));
+        shown = ViewPixels();
         x->Key(XK_z, kControl);
         EXPECT_TRUE(WaitFor([&] { return State().Get(key) == before; }, 10s))
             << "Ctrl+Z did not take it back: " << State().Get(key);
+        EXPECT_TRUE(Redrawn(shown)) << "the view did not show the undo";
+        Settled();
+        shown = ViewPixels();
         x->Key(XK_z, kControl | kShift);
         EXPECT_TRUE(WaitFor([&] { return State().Get(key) == done; }, 10s))
             << "Ctrl+Shift+Z did not bring it again: " << State().Get(key);
+        EXPECT_TRUE(Redrawn(shown)) << "the view did not show the redo";
     }
+
+    // In a view that nothing moves, waits until its last frame is drawn.
+    void Settled() {
+        if (stillView_) EXPECT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the view keeps drawing";
+    }
+    bool stillView_ = false;
 };
 
 // The model of the tile in this row and column (rows from the area's origin, 6 to a row).
@@ -471,5 +608,20 @@ TEST_F(UndoRedo, APaintedCornerAndAPlacedCreatureFromTheKeyboard) {
     ClickThenUndoAndRedo(12.0f, 44.0f, "creatures", "placed", [](const EditorState& now) {
         const std::vector<double> at = now.Numbers("creature");
         return at.size() == 2 && std::abs(at[0] - 12.0) < 1.0 && std::abs(at[1] - 44.0) < 1.0;
+    });
+}
+
+// The clearing's tiles turn their markers, so its view draws every frame anyway; in the spelling
+// module's hall nothing moves, and each edit, undo and redo must still reach the screen.
+TEST_F(UndoRedo, AStillViewShowsThePaintingItsUndoAndRedo) {
+    Start(true, "kr_spelling");
+    OpenArea("Spelling_Hall");
+    stillView_ = true;
+    ChooseLeaf("Terrain", "Rock", "0");
+    Settled();
+    const EditorState start = State();
+    // The hall is 3 x 2 tiles: the corner (10, 10) is inside it, shared by its two left tiles.
+    ClickThenUndoAndRedo(10.0f, 10.0f, "tiles", "painted", [&](const EditorState& now) {
+        return TileModel(now, 0, 0) != TileModel(start, 0, 0) && TileModel(now, 0, 2) == TileModel(start, 0, 2);
     });
 }

@@ -225,6 +225,19 @@ int XSession::ColourCount(const Box& region) {
     return static_cast<int>(colours.size());
 }
 
+std::vector<unsigned> XSession::Pixels(const Box& region) {
+    if (region.width <= 0 || region.height <= 0) return {};
+    XImage* image = XGetImage(display_, root_, region.x, region.y, static_cast<unsigned>(region.width),
+                              static_cast<unsigned>(region.height), AllPlanes, ZPixmap);
+    if (image == nullptr) return {};
+    std::vector<unsigned> pixels;
+    pixels.reserve(static_cast<size_t>(region.width) * static_cast<size_t>(region.height));
+    for (int y = 0; y < region.height; ++y)
+        for (int x = 0; x < region.width; ++x) pixels.push_back(static_cast<unsigned>(XGetPixel(image, x, y)) & 0xFFFFFFu);
+    XDestroyImage(image);
+    return pixels;
+}
+
 void XSession::Sync() { XSync(display_, False); }
 
 void XSession::ModifierKeys(unsigned modifiers, bool press) {

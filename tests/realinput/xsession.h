@@ -57,6 +57,8 @@ public:
     bool SaveScreenshot(const std::string& path);
     // Number of distinct colours in a region (a blank or stale region has few).
     int ColourCount(const Box& region);
+    // The region's pixels row by row as 0xRRGGBB; empty when they cannot be read.
+    std::vector<unsigned> Pixels(const Box& region);
 
     // ---- Input through XTest.
     // A tap of the key with this keysym, the modifiers (kShift, kControl, kAlt) held.

@@ -31,7 +31,9 @@ void TfrmFrame::RenderOnIdle(TObject*, bool& done) {
     }
     done = false;
     VeyFrameClockTick();
-    if (AreaViewer != nullptr) AreaViewer->FormPaint(AreaViewer);
+    // The area view is drawn again only when something may have changed or it moves by itself:
+    // a still software-drawn view would otherwise cost most of a core.
+    if (AreaViewer != nullptr && AreaViewer->FrameWanted()) AreaViewer->FormPaint(AreaViewer);
     if (TfrmPreview* preview = PreviewForm(); preview != nullptr && preview->Visible()) preview->FormPaint(preview);
 }
 

@@ -155,6 +155,14 @@ public:
 
     // ---- Frame, console and form events.
     void FormPaint(TObject* sender);
+    // Whether the idle loop's next pass should draw: something may have changed (input, a window
+    // exposed or resized, a repaint asked for) within the last moments, which also lets the fades
+    // a change starts (lights, shadows, tiles) finish; a camera button is held; or the scene
+    // moves by itself. A still view is not drawn again.
+    bool FrameWanted();
+    // Whether no frame is due: nothing changed since the last settle time ran out, no camera
+    // button is held and the scene does not move. Only reads.
+    bool Still();
     void FormCreate(TObject* sender);
     void FormShow(TObject* sender);
     void FormResize(TObject* sender);
@@ -699,4 +707,8 @@ private:
     void UnbindFrame();
     bool destroyedArrowsReady_ = false;
     Quaternion destroyedArrows_[2];
+    // The display activity count last seen (none yet: never equal), and the tick until which
+    // frames go on after it moved.
+    uint64_t seenActivity_ = ~uint64_t{0};
+    uint32_t settleUntil_ = 0;
 };

@@ -14,8 +14,10 @@
 #include "module/view/viewsetup.h"
 #include "objects/placeableinstance.h"
 #include "objects/polygon.h"
+#include "plat/sys/clock.h"
 #include "plat/sys/codepage.h"
 #include "plat/ui/graphics.h"
+#include "plat/ui/windowstate.h"
 #include "services/krtoptions.h"
 #include "veyra/render/console.h"
 #include "veyra/render/frameclock.h"
@@ -25,6 +27,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/hitinfo.h"
 #include "veyra/scene/scene.h"
+#include "veyra/scene/sceneanimates.h"
 #include "viewer/viewerarea.h"
 #include "viewerarea_internal.h"
 
@@ -52,6 +55,9 @@ constexpr int kConsoleHeight = 44;
 constexpr int kCameraStripHeight = 32;
 constexpr int kClearColourAndDepth = 1 | 2;
 constexpr float kArrowHeightAboveDestroyed = 3.0f;
+// How long frames go on after something changed: the light, shadow and tile fades a camera move
+// or an edit starts take up to about a second.
+constexpr uint32_t kSettleMilliseconds = 1200;
 
 // The move and paint cursors: 32 x 32 outlines drawn here, white on black, on a see-through
 // background.
@@ -235,6 +241,24 @@ void TfrmViewerArea::RedoClick(TObject*) {
     SelectionList.clear();
     Area->RedoWithHistory();
     SetModified(true);
+}
+
+bool TfrmViewerArea::FrameWanted() {
+    const uint64_t activity = plat::ui::DisplayActivity();
+    if (activity != seenActivity_) {
+        seenActivity_ = activity;
+        settleUntil_ = plat::sys::GetTickCount() + kSettleMilliseconds;
+        return true;
+    }
+    return !Still();
+}
+
+bool TfrmViewerArea::Still() {
+    if (seenActivity_ != plat::ui::DisplayActivity()) return false;
+    if (static_cast<int32_t>(settleUntil_ - plat::sys::GetTickCount()) > 0) return false;
+    if (FrameLink != nullptr && FrameLink->RepaintRequested()) return false;
+    if (HeldCameraButton != 0) return false;
+    return ViewScene == nullptr || !SceneAnimates(ViewScene);
 }
 
 void TfrmViewerArea::FormPaint(TObject*) {

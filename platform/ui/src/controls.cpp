@@ -683,8 +683,9 @@ void TControl::SyncView() {
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
-    if (TCustomForm* form = ParentForm(); form && form != static_cast<TControl*>(this) && form->ActiveControl() == this)
-        form->activeControl_ = nullptr;
+    // The forms this control's form is placed in may hold it as their active control too.
+    for (TCustomForm* form = ParentForm(); form; form = form->Parent() ? form->Parent()->ParentForm() : nullptr)
+        if (form != static_cast<TControl*>(this) && form->activeControl_ == this) form->activeControl_ = nullptr;
     while (!controls_.empty()) {
         TControl* child = controls_.back();
         child->Free();  // removes itself from controls_
@@ -754,7 +755,13 @@ void TWinControl::SetFocus() {
 
 bool TWinControl::Focused() const {
     TCustomForm* form = ParentForm();
-    return form && form->ActiveControl() == this;
+    if (!form || form->ActiveControl() != this) return false;
+    // In a form placed inside another, the control has the keyboard only while the outer forms'
+    // active control is this one as well, not a control beside the inner form.
+    for (TCustomForm* outer = form->Parent() ? form->Parent()->ParentForm() : nullptr; outer;
+         outer = outer->Parent() ? outer->Parent()->ParentForm() : nullptr)
+        if (outer->ActiveControl() != this) return false;
+    return true;
 }
 
 void TWinControl::UserFocus() {

@@ -496,6 +496,23 @@ void TCustomForm::Release() {
 }
 
 void TCustomForm::SetActiveControl(TWinControl* control) {
+    // In a form placed inside another (a view on its own form within the main window), the
+    // keyboard moves for the outer forms too: what had it there, a tree beside the view, loses
+    // it and no longer counts as focused.
+    if (control)
+        for (TCustomForm* inner = this; inner->Parent();) {
+            TCustomForm* outer = inner->Parent()->ParentForm();
+            if (!outer) break;
+            TWinControl* before = outer->activeControl_;
+            if (before != control) {
+                outer->activeControl_ = control;
+                bool withinInner = false;
+                for (TControl* c = before; c && !withinInner; c = c->Parent()) withinInner = c == inner;
+                // A control of the inner form leaves through the inner form's own change below.
+                if (before && !withinInner) before->DoExit();
+            }
+            inner = outer;
+        }
     if (control == activeControl_) return;
     TWinControl* old = activeControl_;
     activeControl_ = control;
@@ -659,7 +676,49 @@ namespace {
 int g_fallbackArgc = 1;
 char g_fallbackName[] = "krtoolset";
 char* g_fallbackArgv[] = {g_fallbackName, nullptr};
+
+// Counts the events after which a window may show something else: input, and changes of a
+// window's exposure, size, state or activation. Paints, timers and Qt's own bookkeeping are not
+// counted, so a view that draws when the count moves does not keep itself drawing.
+uint64_t g_activity = 0;
+
+class ActivityFilter : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+            case QEvent::FocusIn:
+            case QEvent::FocusOut:
+            case QEvent::Expose:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::WindowStateChange:
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate:
+            case QEvent::ApplicationStateChange:
+                NoteDisplayActivity();
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+};
+ActivityFilter* g_activityFilter = nullptr;  // the application's
 }
+
+uint64_t DisplayActivity() { return g_activity; }
+void NoteDisplayActivity() { ++g_activity; }
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     if (!QApplication::instance()) {
@@ -673,6 +732,10 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [this](Qt::ApplicationState state) {
         SafeCall([&] { UserSetActive(state == Qt::ApplicationActive); });
     });
+    if (!g_activityFilter) {
+        g_activityFilter = new ActivityFilter();
+        qApp->installEventFilter(g_activityFilter);
+    }
     Application = this;
     if (!Screen) Screen = new TScreen();
     // Documents and URLs open through Qt's opener.
@@ -683,6 +746,9 @@ TApplication::~TApplication() {
     // Forms first, while the application still answers their calls.
     DestroyComponents();
     posted_.clear();
+    if (qApp) qApp->removeEventFilter(g_activityFilter);
+    delete g_activityFilter;
+    g_activityFilter = nullptr;
     if (Screen) {
         TScreen* s = Screen;
         Screen = nullptr;
@@ -734,6 +800,7 @@ bool TApplication::RunPosted() {
             posted_.pop_front();
         }
         any = true;
+        NoteDisplayActivity();
         if (work) SafeCall(work);
     }
     return any;
@@ -765,6 +832,8 @@ void TApplication::CheckModalForms() {
 }
 
 void TApplication::ProcessMessages() {
+    // Whoever lets the messages through has usually just changed something.
+    NoteDisplayActivity();
     auto* dispatcher = QAbstractEventDispatcher::instance();
     for (int round = 0; round < 100; ++round) {
         bool any = false;

@@ -152,6 +152,27 @@ TEST_F(EmbeddedViewTest, TheWindowsShortcutsWorkFromTheViewAndOtherKeysReachTheV
     EXPECT_EQ(Take(), "view-104");
 }
 
+TEST_F(EmbeddedViewTest, AControlBesideTheViewsFormTakesTheFocusFromTheViewAndGivesItBack) {
+    // The contents tree of a main window, beside the panel that holds the view's form.
+    auto* beside = New<TEdit>(form, form, "eBeside");
+    beside->SetAlign(alLeft);
+    int exits = 0;
+    beside->OnExit = [&](TObject*) { ++exits; };
+    ASSERT_TRUE(view->Focused());
+    for (int round = 0; round < 2; ++round) {
+        beside->UserFocus();
+        EXPECT_TRUE(beside->Focused()) << round;
+        // Else a Delete the tree passes on would delete what the view has selected.
+        EXPECT_FALSE(view->Focused()) << "the view keeps the focus the tree took, round " << round;
+        view->UserFocus();
+        EXPECT_TRUE(view->Focused()) << round;
+        EXPECT_FALSE(beside->Focused()) << "the tree keeps the focus the view took, round " << round;
+    }
+    EXPECT_EQ(exits, 2) << "the tree leaves each time the view takes the keyboard";
+    beside->Free();
+    EXPECT_TRUE(view->Focused());
+}
+
 TEST_F(EmbeddedViewTest, AltAndAMnemonicOpenTheWindowsMenuFromTheView) {
     Press(WidgetOf(view), Qt::Key_F, Qt::AltModifier);
     auto* bar = WidgetOf(form)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
