@@ -3,9 +3,8 @@
 // line on the second saying what cannot be seen from outside the program: the active form and
 // control, the open modal forms, where the active form's buttons are, the current viewer's camera,
 // edit mode and whether it is still (no frame due), a digest of its area's terrain, its tiles'
-// models and its creatures. It only
-// reads; the real-input tests drive the program through the display server and read these lines
-// beside what the server shows.
+// models and its creatures. It only reads; the real-input tests drive the program through the
+// display server and read these lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
