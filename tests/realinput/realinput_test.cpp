@@ -4,7 +4,6 @@
 // geometry, owners and stacking, the files it saves, its CPU time, the screen, and its read-only
 // state report for what no window shows (the camera, the focused control, the terrain).
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <algorithm>
@@ -15,8 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "editorprocess.h"
-#include "xsession.h"
+#include "editortest.h"
 
 #include <X11/keysym.h>  // the key names only (macros)
 
@@ -25,99 +23,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::unique_ptr<XSession> g_session;
-std::string g_unavailable;
-
-class RealInputEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_session = std::make_unique<XSession>(g_unavailable);
-        if (!g_unavailable.empty()) return;
-        // A display someone watches may have its own window manager already.
-        if (g_session->Stacking().empty() && !g_session->StartWindowManager("openbox", g_unavailable)) return;
-        std::filesystem::create_directories(KR_REALINPUT_SCREENSHOTS);
-    }
-    void TearDown() override { g_session.reset(); }
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RealInputEnvironment);
-
-std::string ModulePath(const EditorProcess& editor) { return editor.UserFolder() + "/modules/kr_sample.mod"; }
-
-long long ModifiedTime(const std::string& path) {
-    struct stat s {};
-    if (stat(path.c_str(), &s) != 0) return -1;
-    return static_cast<long long>(s.st_mtim.tv_sec) * 1000000000ll + s.st_mtim.tv_nsec;
-}
-
-class RealInputTest : public ::testing::Test {
+class RealInputTest : public EditorTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(g_unavailable.empty()) << g_unavailable;
-        x = g_session.get();
+        EditorTest::SetUp();
+        if (HasFatalFailure()) return;
         x->SetNumLock(true);
-    }
-
-    void TearDown() override {
-        if (HasFailure() && editor_) {
-            x->SaveScreenshot(Screenshot("failed"));
-            ADD_FAILURE() << "the editor's output is in " << editor_->LogFile();
-        }
-        editor_.reset();
-        // Closed windows leave the server before the next case starts.
-        WaitFor([&] { return x->Stacking().empty(); }, 5s);
-    }
-
-    std::string Screenshot(const std::string& name) const {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string test = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : test)
-            if (c == '/') c = '_';
-        return std::string(KR_REALINPUT_SCREENSHOTS) + "/" + test + "." + name + ".png";
-    }
-
-    // Starts the editor, optionally on a sample module, and waits for its main window.
-    void Start(bool withModule, const std::string& module = "kr_sample") {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : leaf)
-            if (c == '/') c = '_';
-        const std::string folder = (std::filesystem::path(KR_REALINPUT_FOLDER) / leaf).string();
-        std::vector<std::string> arguments;
-        if (withModule) arguments.push_back(folder + "/user/modules/" + module + ".mod");
-        editor_ = std::make_unique<EditorProcess>(folder, arguments);
-        ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
-            << "the main window did not appear";
-        // The module's hak-files warning may open before the main window was ever active.
-        ASSERT_TRUE(WaitFor([&] {
-            if (withModule) AnswerWarning();
-            return x->ActiveWindow() == main_;
-        }, 20s)) << "the main window is not active";
-        if (withModule) OpenedModule(module);
-    }
-
-    // Answers Yes to the editor's warning box: with Return once it has the keyboard, else a click
-    // on its title bar first, as a person gives a box the focus that the window manager did not.
-    void AnswerWarning() {
-        for (Window w : x->Stacking()) {
-            if (x->Pid(w) != editor_->Pid() || x->Title(w) != "Warning") continue;
-            if (x->ActiveWindow() == w) {
-                x->Key(XK_Return);
-            } else {
-                const Box frame = x->FrameGeometry(w);
-                const Box client = x->Geometry(w);
-                if (client.y > frame.y) x->Click(frame.CentreX(), frame.y + (client.y - frame.y) / 2);
-            }
-        }
-    }
-
-    // Waits until the module is open, answering Yes to the warning that it uses hak files.
-    void OpenedModule(const std::string& name) {
-        ASSERT_TRUE(WaitFor([&] {
-            if (x->Title(main_).find(name) != std::string::npos) return true;
-            AnswerWarning();
-            return false;
-        }, 60s)) << "the module did not open: " << x->Title(main_);
     }
 
     // A window of the editor other than the main window; 0 when none.
@@ -128,7 +39,7 @@ protected:
     }
 
     EditorState State() {
-        EditorState state = editor_->State();
+        EditorState state = EditorTest::State();
         EXPECT_TRUE(state.ok) << "the editor did not answer its state report";
         return state;
     }
@@ -181,15 +92,6 @@ protected:
         return WaitFor([&] { return ViewPixels() != before; }, 10s);
     }
 
-    Box Rect(const EditorState& state, const std::string& key) {
-        const std::vector<double> n = state.Numbers(key);
-        if (n.size() != 4) return {};
-        return {static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3])};
-    }
-
-    XSession* x = nullptr;
-    std::unique_ptr<EditorProcess> editor_;
-    Window main_ = 0;
     Box view_;
 };
 

@@ -4,7 +4,6 @@
 // File > Exit, by the menu and by its shortcut, asks a question that has the keyboard, stands
 // above the main window on the screen, and does what its answer says.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
@@ -17,35 +16,12 @@
 #include <memory>
 #include <string>
 
-#include "editorprocess.h"
-#include "xsession.h"
+#include "editortest.h"
 
 using namespace realinput;
 using namespace std::chrono_literals;
 
 namespace {
-
-std::unique_ptr<XSession> g_session;
-std::string g_unavailable;
-
-class UnsavedWorkEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override {
-        g_session = std::make_unique<XSession>(g_unavailable);
-        if (!g_unavailable.empty()) return;
-        if (g_session->Stacking().empty() && !g_session->StartWindowManager("openbox", g_unavailable)) return;
-        std::filesystem::create_directories(KR_REALINPUT_SCREENSHOTS);
-    }
-    void TearDown() override { g_session.reset(); }
-};
-
-const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new UnsavedWorkEnvironment);
-
-long long ModifiedTime(const std::string& path) {
-    struct stat s {};
-    if (stat(path.c_str(), &s) != 0) return -1;
-    return static_cast<long long>(s.st_mtim.tv_sec) * 1000000000ll + s.st_mtim.tv_nsec;
-}
 
 // The process has ended (a zombie not yet collected counts as ended).
 bool Ended(pid_t pid) {
@@ -76,70 +52,14 @@ Box OpenMenu() {
     return found;
 }
 
-class UnsavedWork : public ::testing::Test {
+class UnsavedWork : public EditorTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(g_unavailable.empty()) << g_unavailable;
-        x = g_session.get();
-    }
-
-    void TearDown() override {
-        if (HasFailure() && editor_) {
-            x->SaveScreenshot(Screenshot("failed"));
-            ADD_FAILURE() << "the editor's output is in " << editor_->LogFile() << "; last state: " << Last();
-        }
-        editor_.reset();
-        WaitFor([&] { return x->Stacking().empty(); }, 5s);
-    }
-
-    std::string Leaf() const {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
-        for (char& c : leaf)
-            if (c == '/') c = '_';
-        return leaf;
-    }
-    std::string Screenshot(const std::string& name) const {
-        return std::string(KR_REALINPUT_SCREENSHOTS) + "/" + Leaf() + "." + name + ".png";
-    }
-    std::string ModulePath() const { return editor_->UserFolder() + "/modules/kr_sample.mod"; }
-
     // Starts the editor on the sample module and opens the clearing.
     void StartOnClearing() {
-        const std::string folder = (std::filesystem::path(KR_REALINPUT_FOLDER) / Leaf()).string();
-        editor_ = std::make_unique<EditorProcess>(folder, std::vector<std::string>{folder + "/user/modules/kr_sample.mod"});
-        ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
-            << "the main window did not appear";
-        // The module's hak-files warning comes first; it may open before the main window was
-        // ever active, without the keyboard: a click on its title bar gives it the keyboard.
-        ASSERT_TRUE(WaitFor([&] {
-            for (Window w : x->Stacking()) {
-                if (x->Pid(w) != editor_->Pid() || x->Title(w) != "Warning") continue;
-                if (x->ActiveWindow() == w) x->Key(XK_Return);
-                else ClickTitleBar(w);
-            }
-            return x->Title(main_).find("kr_sample") != std::string::npos && x->ActiveWindow() == main_;
-        }, 120s)) << "the module did not open: " << x->Title(main_);
+        ASSERT_NO_FATAL_FAILURE(Start(true));
         ASSERT_TRUE(Row("Areas", true));
         ASSERT_TRUE(Row("Sample_Clearing", true));
         ASSERT_TRUE(WaitFor([&] { return !State().Get("view").empty(); }, 60s)) << "the area view did not open";
-    }
-
-    void ClickTitleBar(Window w) {
-        const Box frame = x->FrameGeometry(w), client = x->Geometry(w);
-        if (client.y > frame.y) x->Click(frame.x + frame.width / 3, frame.y + (client.y - frame.y) / 2);
-    }
-
-    EditorState State() {
-        EditorState state = editor_->State();
-        if (state.ok) last_ = state;
-        return state;
-    }
-    std::string Last() const {
-        std::string text;
-        for (const auto& [key, value] : last_.values)
-            if (key != "tiles") text += key + "=" + value.substr(0, 300) + " ";
-        return text;
     }
 
     // Clicks the contents row with this text, twice to open or expand it.
@@ -227,10 +147,6 @@ protected:
         return box;
     }
 
-    XSession* x = nullptr;
-    std::unique_ptr<EditorProcess> editor_;
-    Window main_ = 0;
-    EditorState last_;
 };
 
 }  // namespace

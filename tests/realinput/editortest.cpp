@@ -1,0 +1,124 @@
+#include "editortest.h"
+
+#include <sys/stat.h>
+
+#include <X11/keysym.h>  // the key names only (macros)
+
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace realinput {
+
+namespace {
+
+std::unique_ptr<XSession> g_session;
+std::string g_unavailable;
+
+class RealInputEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        g_session = std::make_unique<XSession>(g_unavailable);
+        if (!g_unavailable.empty()) return;
+        // A display someone watches may have its own window manager already.
+        if (g_session->Stacking().empty() && !g_session->StartWindowManager("openbox", g_unavailable)) return;
+        std::filesystem::create_directories(KR_REALINPUT_SCREENSHOTS);
+    }
+    void TearDown() override { g_session.reset(); }
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RealInputEnvironment);
+
+}  // namespace
+
+long long ModifiedTime(const std::string& path) {
+    struct stat s {};
+    if (stat(path.c_str(), &s) != 0) return -1;
+    return static_cast<long long>(s.st_mtim.tv_sec) * 1000000000ll + s.st_mtim.tv_nsec;
+}
+
+void EditorTest::SetUp() {
+    ASSERT_TRUE(g_unavailable.empty()) << g_unavailable;
+    x = g_session.get();
+}
+
+void EditorTest::TearDown() {
+    if (HasFailure() && editor_) {
+        x->SaveScreenshot(Screenshot("failed"));
+        ADD_FAILURE() << "the editor's output is in " << editor_->LogFile() << "; last state: " << Last();
+    }
+    editor_.reset();
+    // Closed windows leave the server before the next case starts.
+    WaitFor([&] { return x->Stacking().empty(); }, 5s);
+}
+
+std::string EditorTest::Leaf() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string leaf = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : leaf)
+        if (c == '/') c = '_';
+    return leaf;
+}
+
+std::string EditorTest::Screenshot(const std::string& name) const {
+    return std::string(KR_REALINPUT_SCREENSHOTS) + "/" + Leaf() + "." + name + ".png";
+}
+
+void EditorTest::Start(bool withModule, const std::string& module) {
+    const std::string folder = (std::filesystem::path(KR_REALINPUT_FOLDER) / Leaf()).string();
+    std::vector<std::string> arguments;
+    if (withModule) arguments.push_back(folder + "/user/modules/" + module + ".mod");
+    editor_ = std::make_unique<EditorProcess>(folder, arguments);
+    ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
+        << "the main window did not appear";
+    // The module's hak-files warning may open before the main window was ever active.
+    ASSERT_TRUE(WaitFor([&] {
+        if (withModule) AnswerWarning();
+        return x->ActiveWindow() == main_;
+    }, 20s)) << "the main window is not active";
+    if (withModule) OpenedModule(module);
+}
+
+void EditorTest::AnswerWarning() {
+    for (Window w : x->Stacking()) {
+        if (x->Pid(w) != editor_->Pid() || x->Title(w) != "Warning") continue;
+        if (x->ActiveWindow() == w) {
+            x->Key(XK_Return);
+        } else {
+            const Box frame = x->FrameGeometry(w);
+            const Box client = x->Geometry(w);
+            if (client.y > frame.y) x->Click(frame.CentreX(), frame.y + (client.y - frame.y) / 2);
+        }
+    }
+}
+
+void EditorTest::OpenedModule(const std::string& name) {
+    ASSERT_TRUE(WaitFor([&] {
+        if (x->Title(main_).find(name) != std::string::npos) return true;
+        AnswerWarning();
+        return false;
+    }, 60s)) << "the module did not open: " << x->Title(main_);
+}
+
+EditorState EditorTest::State() {
+    EditorState state = editor_->State();
+    if (state.ok) last_ = state;
+    return state;
+}
+
+std::string EditorTest::Last() const {
+    std::string text;
+    for (const auto& [key, value] : last_.values)
+        if (key != "tiles") text += key + "=" + value.substr(0, 300) + " ";
+    return text;
+}
+
+Box EditorTest::Rect(const EditorState& state, const std::string& key) {
+    const std::vector<double> n = state.Numbers(key);
+    if (n.size() != 4) return {};
+    return {static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3])};
+}
+
+}  // namespace realinput

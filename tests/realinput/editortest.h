@@ -1,0 +1,51 @@
+// The fixture every real-input group shares: one X server session (with openbox where the
+// display has no window manager yet) for the executable, and a case that starts the built editor
+// on a fresh copy of the sample user folder, answers its start-up warning as a person does, and
+// on a failure saves the screen and says where the editor's output is.
+#pragma once
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "editorprocess.h"
+#include "xsession.h"
+
+namespace realinput {
+
+// Nanoseconds of the file's last change; -1 when it cannot be read.
+long long ModifiedTime(const std::string& path);
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The case's name as a file name.
+    static std::string Leaf();
+    std::string Screenshot(const std::string& name) const;
+    std::string ModulePath() const { return editor_->UserFolder() + "/modules/kr_sample.mod"; }
+
+    // Starts the editor, optionally on a sample module, and waits for its main window (and the
+    // module, its warning answered).
+    void Start(bool withModule, const std::string& module = "kr_sample");
+    // Answers Yes to the editor's warning box: with Return once it has the keyboard, else a click
+    // on its title bar first, as a person gives a box the focus that the window manager did not.
+    void AnswerWarning();
+    // Waits until the module is open, answering Yes to the warning that it uses hak files.
+    void OpenedModule(const std::string& name);
+
+    // One state line; the last one answered is kept for a failure's message.
+    EditorState State();
+    // The last answered state line, shortened.
+    std::string Last() const;
+    static Box Rect(const EditorState& state, const std::string& key);
+
+    XSession* x = nullptr;
+    std::unique_ptr<EditorProcess> editor_;
+    Window main_ = 0;
+    EditorState last_;
+};
+
+}  // namespace realinput
