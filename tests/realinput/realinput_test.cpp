@@ -478,7 +478,9 @@ protected:
 
     // In a view that nothing moves, waits until its last frame is drawn.
     void Settled() {
-        if (stillView_) EXPECT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the view keeps drawing";
+        if (stillView_) {
+            EXPECT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s)) << "the view keeps drawing";
+        }
     }
     bool stillView_ = false;
 };
