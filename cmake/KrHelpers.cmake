@@ -34,9 +34,22 @@ function(kr_add_library name)
   endif()
 endfunction()
 
+# Test cases that keep a ctest entry and a process of their own (Suite.Case, or Suite.* for all
+# of a suite's cases); every other suite runs its cases in one process. Each says why.
+set(KR_TESTS_OWN_PROCESS
+)
+# A suite's entry prints the output of all its cases; ctest keeps up to a megabyte of a failed
+# entry's output, cutting from the middle beyond that so GoogleTest's closing list of the
+# failed cases stays.
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/CTestCustom.cmake CONTENT
+  "set(CTEST_CUSTOM_MAXIMUM_FAILED_TEST_OUTPUT_SIZE 1048576)\nset(CTEST_CUSTOM_TEST_OUTPUT_TRUNCATION middle)\n")
+# -DKR_TEST_PER_CASE=ON gives every case its own entry and process, as a bisection aid.
+option(KR_TEST_PER_CASE "One ctest entry and process per test case instead of per suite" OFF)
+
 # kr_add_tests(name LABEL label SOURCES... LIBS... [ENVIRONMENT var=value...])
-# One GoogleTest executable, discovered at test time and labelled by area. Its tests run with
-# KR_TEST_ENVIRONMENT followed by the given ENVIRONMENT entries (later entries win).
+# One GoogleTest executable, labelled by area, with one ctest entry per test suite, listed when
+# ctest starts. Its tests run with KR_TEST_ENVIRONMENT followed by the given ENVIRONMENT
+# entries (later entries win).
 function(kr_add_tests name)
   cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
@@ -49,18 +62,26 @@ function(kr_add_tests name)
   kr_light_debug_info(${name})
   kr_unity_candidate(${name})
   kr_use_test_pch(${name} ${ARG_LIBS})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL})
-  # gtest_discover_tests keeps only the first entry of a list-valued property, so the
-  # environment is set by a script that ctest reads after the discovered tests.
+  # The suites are listed when ctest starts (cmake/KrTestEntries.cmake makes their entries).
   set(environment ${KR_TEST_ENVIRONMENT} ${ARG_ENVIRONMENT})
-  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
-  file(WRITE ${script}
-    "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT \"${environment}\")\n"
-    "endforeach()\n")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_entries.cmake)
+  set(own)
+  foreach(case IN LISTS KR_TESTS_OWN_PROCESS)
+    list(APPEND own "[==[${case}]==]")
+  endforeach()
+  list(JOIN own " " own)
+  string(CONCAT content
+    "set(KR_TEST_NAME [==[${name}]==])\n"
+    "set(KR_TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])\n"
+    "set(KR_TEST_WORKING_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])\n"
+    "set(KR_TEST_LABEL [==[${ARG_LABEL}]==])\n"
+    "set(KR_TEST_ENVIRONMENT [==[${environment}]==])\n"
+    "set(KR_TEST_OWN_PROCESS ${own})\n"
+    "set(KR_TEST_PER_CASE ${KR_TEST_PER_CASE})\n"
+    "set(KR_TEST_INCLUDE_FILE [==[${script}]==])\n"
+    "set(KR_TEST_LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_entries_list.cmake]==])\n"
+    "include([==[${CMAKE_SOURCE_DIR}/cmake/KrTestEntries.cmake]==])\n")
+  file(GENERATE OUTPUT ${script} CONTENT "${content}")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 

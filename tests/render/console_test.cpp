@@ -166,6 +166,21 @@ TEST_F(ConsoleTest, RegistrationOrderDuplicatesAndRemoval) {
     EXPECT_EQ(Exec("corder.a y"), "Function corder.a not found");
 }
 
+// The last entry found is remembered by its place in the table; an entry added or removed
+// before that place must not make a later lookup find the second of two equal names.
+TEST_F(ConsoleTest, AddingAnEntryAfterALookupStillFindsTheFirstOfItsName) {
+    auto a = std::make_unique<ConsoleFunc>("cstale.a", &Echo);
+    auto b = std::make_unique<ConsoleFunc>("cstale.b", &Echo);
+    EXPECT_EQ(Exec("cstale.b y"), "y");
+    auto a2 = std::make_unique<ConsoleFunc>("cstale.a", &Shout);
+    EXPECT_EQ(Exec("cstale.a x"), "x");
+    EXPECT_EQ(Exec("cstale.a z"), "z") << "found again by its remembered place";
+    auto before = std::make_unique<ConsoleFunc>("cstale.0", &Echo);
+    EXPECT_EQ(Exec("cstale.a w"), "w");
+    before.reset();
+    EXPECT_EQ(Exec("cstale.a v"), "v");
+}
+
 TEST_F(ConsoleTest, PrefixRemovalTakesOnlyThePrefix) {
     new ConsoleFunc("s1.ambient", &g_number);
     new ConsoleFunc("s1.fog", &g_number);

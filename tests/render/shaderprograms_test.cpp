@@ -64,6 +64,8 @@ protected:
     }
     void SetUp() override {
         GLRender::ResetForTesting();
+        // Readied, none built, as the engine's start leaves them, whatever an earlier case built.
+        GLRender::BuiltinProgramBackend().PrepareBuiltinPrograms();
         veyViewport(0, 0, kSize, kSize);
         RecordedMessages().clear();
         ShaderOverrides().clear();

@@ -43,8 +43,9 @@ class PartRendering : public scenetest::GlSceneTest {
 protected:
     void SetUp() override {
         GlSceneTest::SetUp();
-        VeyInvalidateMaterialColors();
-        PartRender().lightColor[0] = PartRender().lightColor[1] = PartRender().lightColor[2] = 1.0f;
+        // The material cache and counters as the program starts with them: a case run after
+        // another in the same process must not find the colours it sent last.
+        PartRender() = PartRenderState{};
         veyDisable(3);
         veyDisable(11);
         veyClear(3);

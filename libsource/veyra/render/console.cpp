@@ -351,6 +351,8 @@ void ConsoleFunc::Register(const char* entryName, funcholderbase* entryHolder, C
     std::memmove(&g_table[place + 1], &g_table[place], sizeof(g_table[0]) * static_cast<size_t>(g_count - place));
     g_table[place] = this;
     ++g_count;
+    // The entries behind it moved: the remembered index may now hold another entry of a name.
+    g_cachedIndex = -1;
     registered_ = true;
 }
 
@@ -361,6 +363,7 @@ ConsoleFunc::~ConsoleFunc() {
             if (g_table[i] == this) {
                 std::memmove(&g_table[i], &g_table[i + 1], sizeof(g_table[0]) * static_cast<size_t>(g_count - i - 1));
                 --g_count;
+                g_cachedIndex = -1;
                 break;
             }
         }

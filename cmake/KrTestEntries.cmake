@@ -1,0 +1,123 @@
+# Read by ctest through a test executable's include file (see kr_add_tests): lists the
+# executable's GoogleTest cases and adds one ctest entry per test suite, which runs the suite's
+# cases in one process. A test process pays about half a CPU-second to start before its first
+# case (loading Qt, the GL driver and the program-wide services), more than most cases cost,
+# so one process per suite instead of one per case takes most of the suite's time away.
+# GoogleTest's own output still names each failed case, and `ctest --output-on-failure` shows it.
+#
+# Set by the include file:
+#   KR_TEST_EXECUTABLE   the executable
+#   KR_TEST_NAME         its target name
+#   KR_TEST_WORKING_DIR  the folder it runs in
+#   KR_TEST_LABEL        the ctest label of its entries
+#   KR_TEST_ENVIRONMENT  NAME=value entries its tests run with
+#   KR_TEST_OWN_PROCESS  cases (Suite.Case, or Suite.* for a whole suite) that keep an entry and
+#                        a process of their own
+#   KR_TEST_PER_CASE     when true, every case gets its own entry, as with one process per case
+#   KR_TEST_INCLUDE_FILE the include file itself
+#   KR_TEST_LIST_FILE    where the entries are written, remade when the executable, the
+#                        include file or this script changes
+#
+# Entries are named after the suite; a suite whose name an earlier executable of the same
+# folder already took gets the executable's name after it. A suite whose cases were all
+# skipped shows as skipped (only then: GoogleTest's summary ends in the list of skipped cases,
+# with no failed case after it).
+
+cmake_policy(PUSH)
+cmake_policy(VERSION 3.25)
+
+if(NOT EXISTS "${KR_TEST_EXECUTABLE}")
+  # Not built (a partial build): an entry without a label, so label-selected runs leave it out.
+  add_test(${KR_TEST_NAME}_NOT_BUILT ${KR_TEST_NAME}_NOT_BUILT)
+  cmake_policy(POP)
+  return()
+endif()
+
+if(NOT EXISTS "${KR_TEST_LIST_FILE}"
+   OR NOT "${KR_TEST_LIST_FILE}" IS_NEWER_THAN "${KR_TEST_EXECUTABLE}"
+   OR NOT "${KR_TEST_LIST_FILE}" IS_NEWER_THAN "${KR_TEST_INCLUDE_FILE}"
+   OR NOT "${KR_TEST_LIST_FILE}" IS_NEWER_THAN "${CMAKE_CURRENT_LIST_DIR}/KrTestEntries.cmake")
+  execute_process(
+    COMMAND "${KR_TEST_EXECUTABLE}" --gtest_list_tests
+    WORKING_DIRECTORY "${KR_TEST_WORKING_DIR}"
+    TIMEOUT 60
+    OUTPUT_VARIABLE listing
+    ERROR_VARIABLE listing_errors
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "Listing the tests of ${KR_TEST_EXECUTABLE} failed (${result}):\n"
+      "${listing}\n${listing_errors}")
+  endif()
+
+  # Suites in order of appearance, each with its cases.
+  set(suites)
+  set(suite)
+  string(REPLACE ";" "" listing "${listing}")
+  string(REPLACE "\n" ";" lines "${listing}")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE " *#.*$" "" line "${line}")
+    if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.$")
+      set(suite "${CMAKE_MATCH_1}")
+      string(MAKE_C_IDENTIFIER "${suite}" key)
+      list(APPEND suites "${suite}")
+      set(cases_${key})
+    elseif(suite AND line MATCHES "^  +([A-Za-z_][A-Za-z0-9_/]*)$")
+      list(APPEND cases_${key} "${CMAKE_MATCH_1}")
+    endif()
+  endforeach()
+
+  set(script "# Made by ctest from the test list of ${KR_TEST_NAME}.\n")
+  foreach(suite IN LISTS suites)
+    string(MAKE_C_IDENTIFIER "${suite}" key)
+    set(own)
+    set(shared)
+    foreach(case IN LISTS cases_${key})
+      if(case MATCHES "^DISABLED_")
+        continue()
+      elseif(KR_TEST_PER_CASE OR "${suite}.${case}" IN_LIST KR_TEST_OWN_PROCESS OR "${suite}.*" IN_LIST KR_TEST_OWN_PROCESS)
+        list(APPEND own "${case}")
+      else()
+        list(APPEND shared "${case}")
+      endif()
+    endforeach()
+    set(entries)
+    foreach(case IN LISTS own)
+      list(APPEND entries "${suite}.${case}|${suite}.${case}")
+    endforeach()
+    if(shared)
+      if(own)
+        list(JOIN own ":${suite}." excluded)
+        set(filter "${suite}.*-${suite}.${excluded}")
+      else()
+        set(filter "${suite}.*")
+      endif()
+      list(APPEND entries "${suite}|${filter}")
+    endif()
+    foreach(entry IN LISTS entries)
+      string(REPLACE "|" ";" entry "${entry}")
+      list(GET entry 0 name)
+      list(GET entry 1 filter)
+      string(APPEND script
+        "kr_test_entry([==[${name}]==] [==[--gtest_filter=${filter}]==])\n")
+    endforeach()
+  endforeach()
+  file(WRITE "${KR_TEST_LIST_FILE}" "${script}")
+endif()
+
+# kr_test_entry(name filter): the entry, under a name no earlier executable of this folder took.
+macro(kr_test_entry kr_entry_name kr_entry_filter)
+  set(kr_entry "${kr_entry_name}")
+  if(kr_entry IN_LIST KR_TEST_ENTRIES_TAKEN)
+    set(kr_entry "${kr_entry_name}@${KR_TEST_NAME}")
+  endif()
+  list(APPEND KR_TEST_ENTRIES_TAKEN "${kr_entry}")
+  add_test("${kr_entry}" "${KR_TEST_EXECUTABLE}" "${kr_entry_filter}")
+  set_tests_properties("${kr_entry}" PROPERTIES
+    WORKING_DIRECTORY "${KR_TEST_WORKING_DIR}"
+    LABELS "${KR_TEST_LABEL}"
+    ENVIRONMENT "${KR_TEST_ENVIRONMENT}"
+    SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests\\.\n(\\[  SKIPPED \\][^\n]*\n)+$")
+endmacro()
+
+include("${KR_TEST_LIST_FILE}")
+cmake_policy(POP)
