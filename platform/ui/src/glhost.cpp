@@ -64,7 +64,10 @@ void PaintGLHostFrames(QWidget* root, QImage& picture) {
         QRegion shown = view->visibleRegion();
         if (shown.isEmpty()) shown = view->rect();
         painter.setClipRegion(shown.translated(at));
-        const QImage image(frame.rgba.data(), frame.width, frame.height, frame.width * 4, QImage::Format_RGBA8888);
+        // Opaque, as a native window shows it whatever alpha the panel cleared to.
+        const QImage image = QImage(frame.rgba.data(), frame.width, frame.height, frame.width * 4,
+                                    QImage::Format_RGBA8888)
+                                 .convertToFormat(QImage::Format_RGB32);
         painter.drawImage(at, image);
     }
 }

@@ -65,9 +65,10 @@ TEST_F(GLHostTest, AGrabDrawsAShownHostThatHasNotDrawnYetUnderWhatCoversIt) {
     auto* cover = New<TPanel>(form, form, "cover");
     cover->SetBounds(60, 0, 40, 120);
     int paints = 0, hiddenPaints = 0;
+    // Cleared transparent: a window shows the colour alone, and so does the picture.
     host->OnPaint = [&](TObject*) {
         ++paints;
-        glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
+        glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     };
     hidden->OnPaint = [&](TObject*) { ++hiddenPaints; };
