@@ -284,6 +284,42 @@ TEST_F(ConversationSearchTest, ReplaceAsksAtEveryMatchUntilYesToAllOrCancel) {
   EXPECT_EQ(Text(NodeAt(*frame, {0})), "pear pie");
 }
 
+TEST_F(ConversationSearchTest, ReplaceKeepsTheLineBreaksAtTheEndOfTheText) {
+  // The stored text drops carriage returns as typed text does; the line breaks themselves stay.
+  struct Case {
+    std::string before, after;
+  };
+  const std::vector<Case> cases = {
+      {"apple pie\r\n", "pear pie\n"},
+      {"apple\r\n", "pear\n"},
+      {"pie and apple\r\n\r\n", "pie and pear\n\n"},
+      {"apple\nat the end\n", "pear\nat the end\n"},
+      {"no break after apple", "no break after pear"},
+  };
+  DlgLayout layout;
+  for (uint32_t i = 0; i < cases.size(); ++i) {
+    layout.entries.push_back(Line(cases[i].before));
+    layout.starting.push_back(Child(i));
+  }
+  WriteLayout(layout, "talk_breaks.dlg");
+  ASSERT_TRUE(editor->OpenFile(WorkFolder(), CExoString("talk_breaks"), CExoString()));
+  TfraConversationTree* frame = Frame(0);
+  ASSERT_TRUE(frame->SelectNode(frame->RootNode()));
+  ModalScript script;
+  script.Form("TdlgConversationSearch", Match::Any(), [](TForm& form, Driver& d) {
+    auto& dialog = static_cast<TdlgConversationSearch&>(form);
+    dialog.cbSearch->SetText(u"apple");
+    dialog.cbReplace->SetText(u"pear");
+    d.Click(dialog.bOK);
+  });
+  script.Dlg(Match::Any(), plat::ui::mrYesToAll);
+  script.Box(Match::Any(), Match::Any(), IDNO);
+  editor->actReplace->Execute();
+  script.VerifyAllUsed();
+  for (size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(Text(NodeAt(*frame, {static_cast<int>(i)})), cases[i].after) << cases[i].before;
+}
+
 TEST_F(ConversationSearchTest, BookmarksAndResultsNeverOutliveTheirNodes) {
   WriteLayout(FruitLayout(), "talk_a.dlg");
   WriteLayout(FruitLayout("pear"), "talk_b.dlg");

@@ -4,10 +4,12 @@
 // the find window, Goto Start Location, and closing or saving with changed areas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 
 #include "boxprinter.h"
 #include "build/hakpak.h"
@@ -451,6 +453,29 @@ TEST_F(AreaHostingTest, AStillViewIsDrawnAgainOnlyAfterAChangeOrWhileSomethingMo
         settle();
         EXPECT_EQ(framesIn(3), 0) << "still again after " << change.what;
     }
+}
+
+TEST_F(AreaHostingTest, AScreenshotShowsTheAreaViewBeforeAnyIdleFrame) {
+    Open(false, true);
+    Select("kr_clearing");
+    TfrmViewerArea* viewer = frame->AreaViewer;
+    ASSERT_NE(viewer, nullptr);
+    const plat::testkit::Image image = driver.Grab(frame);
+    const TPoint origin = frame->ClientToScreen({0, 0});
+    const TPoint corner = viewer->GLPanel->ClientToScreen({0, 0});
+    const int left = corner.X - origin.X, top = corner.Y - origin.Y;
+    const int width = viewer->GLPanel->ClientWidth(), height = viewer->GLPanel->ClientHeight();
+    ASSERT_GT(width, 100);
+    ASSERT_GT(height, 100);
+    // The clearing's ground, grid and objects: many colours, none covering the view.
+    std::unordered_map<uint32_t, int> colours;
+    for (int y = top; y < top + height; ++y)
+        for (int x = left; x < left + width; ++x) ++colours[image.pixels[static_cast<size_t>(y) * image.width + x]];
+    int most = 0;
+    for (const auto& entry : colours) most = std::max(most, entry.second);
+    EXPECT_GT(colours.size(), 50u);
+    EXPECT_LT(most, width * height / 2) << "one colour fills half the view";
+    driver.Screenshot(frame, "area view");
 }
 
 TEST_F(AreaHostingTest, GoToFromTheContentsPaneOpensTheAreaAndFocusesTheObject) {

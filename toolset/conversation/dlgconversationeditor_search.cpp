@@ -286,7 +286,6 @@ void TdlgConversationEditor::actReplaceExecute(TObject*) {
         if (currentFrame_ != frame || currentNode_ != node || !IsLiveFrame(frame)) return;
         if ((answer == mrYes || answer == mrYesToAll) && !mText->ReadOnly()) {
             UString text = mText->Text();
-            if (text.size() >= 2 && text.compare(text.size() - 2, 2, u"\r\n") == 0) text.resize(text.size() - 2);
             const int start = mText->SelStart();
             const int length = std::min<int>(mText->SelLength(), static_cast<int>(text.size()) - start);
             const UString replacement = Wide(dialog->GetReplaceText());

@@ -101,7 +101,7 @@ bool EnsureEngineContext(DisplayState& s) {
 
 bool IsLive(const DisplayState& s, Context* context) { return context != nullptr && s.contexts.count(context) != 0; }
 
-bool IsKnownSurface(const DisplayState& s, Surface* surface) {
+bool IsKnownSurface(const DisplayState& s, const Surface* surface) {
     if (surface == nullptr) return false;
     for (const auto& entry : s.surfaces)
         if (entry.second.get() == surface) return true;
@@ -305,10 +305,21 @@ bool DeleteContext(Context* context) {
     return true;
 }
 
+bool IsWindowSurface(const Surface* surface) {
+    return IsKnownSurface(State(), surface) && surface->isWindow;
+}
+
 bool SwapBuffers(Surface* surface) {
     DisplayState& s = State();
     if (!IsKnownSurface(s, surface)) return false;
-    if (surface->isWindow) return eglSwapBuffers(s.display, surface->egl) == EGL_TRUE;
+    if (surface->isWindow) {
+        // The back buffer still holds the frame until the swap.
+        if (surface->target->KeepsWindowFrames()) {
+            Image frame = ReadPixels(surface);
+            if (!frame.Empty()) surface->target->Present(frame);
+        }
+        return eglSwapBuffers(s.display, surface->egl) == EGL_TRUE;
+    }
     Image frame = ReadPixels(surface);
     if (frame.Empty()) return false;
     surface->target->Present(frame);

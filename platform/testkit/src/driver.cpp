@@ -617,7 +617,9 @@ static QImage GrabImage(TWinControl* control) {
     if (Application) Application->ProcessMessages();
     QWidget* w = WidgetOf(control);
     if (!w) return {};
-    return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage picture = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    PaintGLHostFrames(w, picture);
+    return picture;
 }
 
 Image Driver::Grab(TWinControl* control) {

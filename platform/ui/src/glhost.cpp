@@ -1,8 +1,12 @@
 #include "plat/ui/glhost.h"
 
+#include <vector>
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include "ui_internal.h"
@@ -39,6 +43,35 @@ bool UnderX11() { return QGuiApplication::platformName() == QLatin1String("xcb")
 
 }  // namespace
 
+void PaintGLHostFrames(QWidget* root, QImage& picture) {
+    if (root == nullptr || picture.isNull()) return;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    std::vector<QPointer<GLHostWidget>> views;
+    for (QWidget* widget : widgets) {
+        auto* view = dynamic_cast<GLHostWidget*>(widget);
+        if (view != nullptr && view->host != nullptr && (view == root || view->isVisibleTo(root))) views.emplace_back(view);
+    }
+    for (GLHostWidget* view : views)
+        if (view->native || view->host->LastFrame().Empty()) view->host->CaptureFrame();
+    QPainter painter(&picture);
+    for (GLHostWidget* view : views) {
+        if (view == nullptr || view->host == nullptr) continue;  // went while a frame was drawn
+        const gl::Image& frame = view->host->LastFrame();
+        if (frame.Empty()) continue;
+        const QPoint at = view->mapTo(root, QPoint(0, 0));
+        // Only the part of the host that nothing covers, as the display shows it.
+        QRegion shown = view->visibleRegion();
+        if (shown.isEmpty()) shown = view->rect();
+        painter.setClipRegion(shown.translated(at));
+        // Opaque, as a native window shows it whatever alpha the panel cleared to.
+        const QImage image = QImage(frame.rgba.data(), frame.width, frame.height, frame.width * 4,
+                                    QImage::Format_RGBA8888)
+                                 .convertToFormat(QImage::Format_RGB32);
+        painter.drawImage(at, image);
+    }
+}
+
 TGLHost::TGLHost(TComponent* owner) : TCustomControl(owner) {
     auto* w = new GLHostWidget();
     w->host = this;
@@ -68,15 +101,28 @@ gl::Size TGLHost::ClientSize() const { return {std::max(ClientWidth(), 1), std::
 
 void TGLHost::Present(const gl::Image& frame) {
     lastFrame_ = frame;
+    ++presents_;
+    // A window surface shows its frames itself; a repaint would only draw it again.
+    if (gl::IsWindowSurface(surface_)) return;
+    pbufferPresented_ = true;
     if (QWidget* w = WidgetOf(this)) w->update();
+}
+
+bool TGLHost::CaptureFrame() {
+    const unsigned before = presents_;
+    capturing_ = true;
+    struct Reset { bool& flag; ~Reset() { flag = false; } } reset{capturing_};
+    Render();
+    return presents_ != before;
 }
 
 gl::Surface* TGLHost::Surface() {
     // A host shown after its pbuffer was made moves to a window surface.
-    if (surface_ && NativeWindow() != 0 && !lastFrame_.Empty()) {
+    if (surface_ && NativeWindow() != 0 && pbufferPresented_) {
         gl::ReleaseSurface(*this);
         surface_ = nullptr;
         lastFrame_ = {};
+        pbufferPresented_ = false;
     }
     if (!surface_) surface_ = gl::GetSurface(*this);
     return surface_;

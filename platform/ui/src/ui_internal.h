@@ -107,6 +107,11 @@ void AttachView(TControl* control, QWidget* widget);
 QWidget* WidgetOf(const TControl* control);
 QWidget* ContainerOf(const TControl* control);
 
+// Paints into `picture`, a grab of `root` at its origin, the frame of every GL host the grab
+// shows, where the host stands. A host on a native window, whose pixels no grab can see, or
+// one that has not drawn yet renders a frame first (TGLHost::CaptureFrame).
+void PaintGLHostFrames(QWidget* root, QImage& picture);
+
 class TBitmap;
 
 // The Qt cursor of a cursor number: a standard shape, or an image set with

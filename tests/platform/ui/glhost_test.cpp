@@ -1,9 +1,14 @@
-// The GL host offscreen: a pbuffer frame shown in the control and its grabs.
+// The GL host offscreen: a pbuffer frame shown in the control and its grabs; under X11, the
+// grab of a host on a native window.
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
+#include <QGuiApplication>
+
+#include "plat/testkit/displaygrab.h"
 #include "plat/testkit/uitest.h"
+#include "plat/ui/extctrls.h"
 #include "plat/ui/glhost.h"
 
 namespace {
@@ -44,6 +49,77 @@ TEST_F(GLHostTest, ClearedColourReachesTheGrabAndFollowsResizes) {
     image = driver.Grab(form);
     EXPECT_EQ(image.Pixel(120, 90), RGB(0, 0, 255));
     driver.Screenshot(form, "glhost");
+    form->Free();
+}
+
+TEST_F(GLHostTest, AGrabDrawsAShownHostThatHasNotDrawnYetUnderWhatCoversIt) {
+    auto* form = new TForm(Application);
+    form->SetClientWidth(200);
+    form->SetClientHeight(120);
+    auto* host = New<TGLHost>(form, form, "glView");
+    host->SetBounds(10, 10, 80, 60);
+    auto* hidden = New<TGLHost>(form, form, "hiddenView");
+    hidden->SetBounds(100, 10, 80, 60);
+    hidden->SetVisible(false);
+    // A panel over the host's right part, as a tool bar over a view.
+    auto* cover = New<TPanel>(form, form, "cover");
+    cover->SetBounds(60, 0, 40, 120);
+    int paints = 0, hiddenPaints = 0;
+    // Cleared transparent: a window shows the colour alone, and so does the picture.
+    host->OnPaint = [&](TObject*) {
+        ++paints;
+        glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    hidden->OnPaint = [&](TObject*) { ++hiddenPaints; };
+    form->Show();
+    const auto image = driver.Grab(form);
+    EXPECT_EQ(paints, 1);
+    EXPECT_EQ(hiddenPaints, 0);
+    EXPECT_EQ(image.Pixel(30, 40), RGB(0, 0, 255));
+    EXPECT_EQ(image.Pixel(70, 40), ColorToRGB(clBtnFace)) << "the frame was painted over the panel";
+    EXPECT_EQ(host->LastFrame().width, 80);
+    driver.Grab(form);
+    EXPECT_EQ(paints, 1);  // a host that has a frame shows it
+    form->Free();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat::ui;
+
+// Under an X11 display a shown host draws into its native window, whose pixels a grab of the
+// widgets cannot see: the grab reads the host's own frame back.
+class GLHostWindowTest : public plat::testkit::UiTest {};
+
+TEST_F(GLHostWindowTest, AGrabShowsTheNativeWindowsFreshFrame) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
+    auto* form = new TForm(Application);
+    form->SetClientWidth(200);
+    form->SetClientHeight(120);
+    auto* host = New<TGLHost>(form, form, "glView");
+    host->SetBounds(10, 10, 80, 60);
+    float red = 0.0f;
+    host->OnPaint = [&](TObject*) {
+        glClearColor(red, 1.0f - red, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    };
+    form->Show();
+    ASSERT_TRUE(plat::testkit::WaitForExposed(form));
+    ASSERT_NE(host->NativeWindow(), 0u);
+    ASSERT_TRUE(host->Render());
+    EXPECT_TRUE(host->LastFrame().Empty()) << "a window surface read back a frame nobody asked for";
+    auto image = driver.Grab(form);
+    EXPECT_EQ(image.Pixel(50, 40), RGB(0, 255, 0));
+    EXPECT_EQ(host->LastFrame().width, 80);
+    ASSERT_TRUE(host->Render());
+    red = 1.0f;
+    image = driver.Grab(form);
+    EXPECT_EQ(image.Pixel(50, 40), RGB(255, 0, 0));
+    EXPECT_EQ(image.Pixel(150, 40), ColorToRGB(clBtnFace));
+    driver.Screenshot(form, "glhost window");
     form->Free();
 }
 

@@ -30,8 +30,12 @@ struct WindowTarget {
     // The native X11 window of a visible panel, 0 when there is none (offscreen).
     virtual unsigned long NativeWindow() const = 0;
     virtual Size ClientSize() const = 0;
-    // Receives every frame swapped on an offscreen surface, for painting and grabs.
+    // Receives every frame swapped on an offscreen surface, for painting and grabs,
+    // and a window surface's frames while KeepsWindowFrames() answers true.
     virtual void Present(const Image& frame) = 0;
+    // While true, a window surface reads each frame back before its swap and hands
+    // it to Present. Off by default: the read-back copies every frame.
+    virtual bool KeepsWindowFrames() const { return false; }
 };
 
 class Surface;   // a window surface or a client-sized pbuffer, one per target
@@ -87,7 +91,11 @@ Surface* CurrentSurface();
 // Frees the handle; other handles on the engine context are not affected.
 bool DeleteContext(Context* context);
 
-// Window surfaces swap; offscreen surfaces read the frame back and present it.
+// True for a surface on a native window, false for a pbuffer (or an unknown surface).
+bool IsWindowSurface(const Surface* surface);
+
+// Window surfaces swap (reading the frame back first while their target keeps its
+// frames); offscreen surfaces read the frame back and present it.
 bool SwapBuffers(Surface* surface);
 // The surface's current colour buffer (an offscreen surface: its last frame).
 Image ReadPixels(Surface* surface);

@@ -27,12 +27,17 @@ public:
     // Makes the surface current, runs Paint (OnPaint) and swaps. Panels with a
     // drawing sequence of their own replace it (a native window's expose calls it).
     virtual bool Render();
-    // The last frame swapped on the pbuffer; empty with a window surface.
+    // The last frame swapped on the pbuffer. A window surface keeps only the frames
+    // CaptureFrame draws: reading every frame back would cost the program a copy each.
     const gl::Image& LastFrame() const { return lastFrame_; }
+    // Renders once and keeps the frame as LastFrame, a window surface's too (read back
+    // before its swap), for pictures of the panel; false when no frame was swapped.
+    bool CaptureFrame();
 
     unsigned long NativeWindow() const override;
     gl::Size ClientSize() const override;
     void Present(const gl::Image& frame) override;
+    bool KeepsWindowFrames() const override { return capturing_; }
 
     void Paint() override;
     FlowKind Flow() const override { return FlowKind::Stretch; }
@@ -51,6 +56,9 @@ private:
     gl::Surface* surface_ = nullptr;  // owned by platform/gl, released in the destructor
     gl::Context* context_ = nullptr;  // deleted in the destructor
     gl::Image lastFrame_;
+    bool pbufferPresented_ = false;  // the pbuffer swapped a frame since the surface was made
+    bool capturing_ = false;
+    unsigned presents_ = 0;
     bool rendering_ = false;
 };
 
