@@ -1,5 +1,6 @@
 // CExoBase::LoadAliases: the user-folder aliases from krv.ini, the language
 // and the aliases of the installed game.
+#include <optional>
 #include <string>
 
 #include "exobase/exoaliaslist.h"
@@ -8,6 +9,7 @@
 #include "exobase/exofile.h"
 #include "exobase/exoini.h"
 #include "plat/sys/directory.h"
+#include "plat/sys/profile.h"
 
 namespace {
 
@@ -81,11 +83,18 @@ void WriteLogLine(CExoDebug& log, const char* format, const CExoString& argument
 void CExoBase::LoadAliases(int32_t slot) {
     CExoString language = ReadLanguage(*Ini);
 
-    for (const UserFolderAlias& alias : kUserFolderAliases) {
-        CExoString value;
-        if (!Ini->ReadIniEntry(value, slot, "Alias", alias.name)) value = UserFolder + alias.suffix;
-        Aliases->AddAlias(alias.name, value);
-        Ini->WriteIniEntry(value, slot, "Alias", alias.name);
+    {
+        // Every alias is read and written back: the file is read once and stored once, and not
+        // at all when every alias already reads so.
+        const CExoString iniPath = Ini->GetIniPath(slot);
+        std::optional<plat::sys::ProfileSession> session;
+        if (!iniPath.IsEmpty()) session.emplace(iniPath.Text());
+        for (const UserFolderAlias& alias : kUserFolderAliases) {
+            CExoString value;
+            if (!Ini->ReadIniEntry(value, slot, "Alias", alias.name)) value = UserFolder + alias.suffix;
+            Aliases->AddAlias(alias.name, value);
+            Ini->WriteIniEntry(value, slot, "Alias", alias.name);
+        }
     }
 
     const CExoString install = InstallFolder();

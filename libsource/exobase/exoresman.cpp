@@ -32,6 +32,17 @@ uint32_t SourceKindOfLocation(uint32_t locationKind) {
     }
 }
 
+// The game's key-file archives do not change while the editor runs, and a start reads dozens of
+// resources from each: after a good read the archive keeps a reference of the manager's own, so
+// later reads find it open instead of opening it again. A failed read gives that reference up,
+// so the next read opens the file as it is then. Its table closes it with its readers. Called
+// before the read's own reference is released: the manager is an archive's only user and its
+// reads do not nest, so a second user during a read is the reference kept here.
+void KeepKeyFileArchiveOpen(CExoPackedFile* archive, bool read) {
+    if (read && archive->IsOpen() && archive->GetUsers() == 1) archive->AddReference();
+    else if (!read && archive->GetUsers() > 1) archive->ReleaseReference();
+}
+
 uint8_t* BufferStart(const CRes* res) {
     return static_cast<uint8_t*>(res->m_pData) - (res->m_bRoomBefore ? CRes::kRoomBeforeBytes : 0);
 }
@@ -482,10 +493,10 @@ bool CExoResMan::ReadFromSource(CRes* res) {
     bool read = false;
     switch (res->m_cLocation.kind) {
         case kResLocationVlt:
-            read = ReadFromArchive(res, table->GetArchive(res->m_cLocation.source), res->m_cLocation.entry);
+            read = ReadFromArchive(res, table->GetArchive(res->m_cLocation.source), res->m_cLocation.entry, true);
             break;
         case kResLocationEncapsulated:
-            read = ReadFromArchive(res, table->GetArchive(0), res->m_cLocation.entry);
+            read = ReadFromArchive(res, table->GetArchive(0), res->m_cLocation.entry, false);
             break;
         case kResLocationDirectory: read = ReadFromDirectory(res, table); break;
         default: return false;
@@ -499,7 +510,7 @@ bool CExoResMan::ReadFromSource(CRes* res) {
     return false;
 }
 
-bool CExoResMan::ReadFromArchive(CRes* res, CExoPackedFile* archive, uint32_t entryIndex) {
+bool CExoResMan::ReadFromArchive(CRes* res, CExoPackedFile* archive, uint32_t entryIndex, bool keepOpen) {
     if (archive == nullptr) return false;
     archive->AddReference();
     bool read = false;
@@ -509,6 +520,7 @@ bool CExoResMan::ReadFromArchive(CRes* res, CExoPackedFile* archive, uint32_t en
         read = archive->ReadResource(entryIndex, res->m_pData, size) == size;
         if (!read) FreeData(res);
     }
+    if (keepOpen) KeepKeyFileArchiveOpen(archive, read);
     archive->ReleaseReference();
     return read;
 }
@@ -596,8 +608,10 @@ bool CExoResMan::ReadRaw(CRes* res, uint32_t count, void* buffer) {
             if (archive == nullptr) return false;
             const uint32_t entry = res->m_cLocation.entry;
             archive->AddReference();
+            const uint32_t wanted = std::min(count, archive->GetResourceSize(entry));
             if (archive->IsOpen() && archive->IsResourceInFile(entry))
-                read = archive->ReadResource(entry, buffer, std::min(count, archive->GetResourceSize(entry)));
+                read = archive->ReadResource(entry, buffer, wanted);
+            if (res->m_cLocation.kind == kResLocationVlt) KeepKeyFileArchiveOpen(archive, read > 0 && read == wanted);
             archive->ReleaseReference();
             break;
         }

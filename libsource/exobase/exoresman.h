@@ -128,7 +128,8 @@ private:
     // The table that holds a bound object's entry.
     CExoKeyTable* FindTableOfResource(const CRes* res);
     bool ReadFromSource(CRes* res);
-    bool ReadFromArchive(CRes* res, CExoPackedFile* archive, uint32_t entryIndex);
+    // With `keepOpen` (key-file archives) the archive stays open after the read.
+    bool ReadFromArchive(CRes* res, CExoPackedFile* archive, uint32_t entryIndex, bool keepOpen);
     bool ReadFromDirectory(CRes* res, CExoKeyTable* table);
     bool AllocateData(CRes* res, uint32_t size);
     void FreeData(CRes* res);

@@ -1,3 +1,6 @@
+#include <sys/stat.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -5,6 +8,7 @@
 
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
+#include "plat/sys/profile.h"
 #include "support/exobasefixture.h"
 #include "support/fakeinstall.h"
 
@@ -99,6 +103,54 @@ TEST_F(AliasSetupTest, ShallowCurrentDirectoryFallsBack) {
     base->LoadAliases(0);
     EXPECT_EQ(Alias("HD0INSTALL"), "..\\..\\");
     EXPECT_EQ(Alias("MODULESINSTALL"), "..\\..\\data\\mod\\");
+}
+
+// The aliases are read and written back through one held copy of the file: the bytes are those
+// that writing each alias in turn gives, whatever the file held, and a file that already reads
+// so is not replaced.
+TEST_F(AliasSetupTest, WritingBackGivesTheBytesOfOneWriteAnAliasAndKeepsAnUnchangedFile) {
+    const std::string cases[] = {
+        "",
+        "[Display Options]\r\nLanguage=en\r\n",
+        "; mine\r\n[alias]\r\nhd0=D:\\Game\r\nLOGS=\r\nModules=E:\\Mods\r\n[Other]\r\nA=1\r\n",
+        "[Alias]\nSAVES=S:\\Saves\nSAVES=S:\\Second\nTLK=T:\\Tlk",
+    };
+    for (const std::string& start : cases) {
+        if (start.empty()) {
+            std::remove(temp.HostPathOf("user/krv.ini").c_str());
+            std::remove(temp.HostPathOf("user/reference.ini").c_str());
+        } else {
+            temp.WriteFile("user/krv.ini", start);
+            temp.WriteFile("user/reference.ini", start);
+        }
+        CExoBase fresh(CExoString(UserFolder().c_str()));
+        CExoBase* previous = g_pExoBase;
+        g_pExoBase = &fresh;
+        fresh.LoadAliases(0);
+        g_pExoBase = previous;
+
+        const std::string reference = UserFolder() + "\\reference.ini";
+        for (const char* name : kUserAliasOrder) {
+            std::string value;
+            if (!plat::sys::ProfileRead(reference, "Alias", name, value, "", 255) || value.empty()) {
+                // The defaults: the user folder with its separator for HD0, its subfolders without.
+                const std::string path = fresh.Aliases->GetAliasPath(name).Text();
+                value = std::string(name) == "HD0" ? path : path.substr(0, path.size() - 1);
+            }
+            ASSERT_TRUE(plat::sys::ProfileWrite(reference, "Alias", name, &value));
+        }
+        EXPECT_EQ(temp.ReadFile("user/krv.ini"), temp.ReadFile("user/reference.ini")) << start;
+
+        struct stat first {};
+        ASSERT_EQ(stat(temp.HostPathOf("user/krv.ini").c_str(), &first), 0);
+        CExoBase again(CExoString(UserFolder().c_str()));
+        g_pExoBase = &again;
+        again.LoadAliases(0);
+        g_pExoBase = previous;
+        struct stat second {};
+        ASSERT_EQ(stat(temp.HostPathOf("user/krv.ini").c_str(), &second), 0);
+        EXPECT_EQ(second.st_ino, first.st_ino) << start << ": stored again though nothing changed";
+    }
 }
 
 }  // namespace

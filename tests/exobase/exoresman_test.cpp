@@ -8,12 +8,14 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "exobase/exodebug.h"
 #include "exobase/exokeytable.h"
+#include "exobase/exopackedfile.h"
 #include "exobase/exostringlist.h"
 #include "exobase/res.h"
 #include "exobase/reshelper.h"
@@ -424,6 +426,55 @@ TEST_F(ResManagerTest, ReadRawKeepsLoadedSizeAndFailsShort) {
     Holder unbound{CResRef("nothere")};
     char buffer[4];
     EXPECT_FALSE(unbound.m_pRes->ReadRaw(1, buffer));
+}
+
+// A start reads dozens of resources from each key-file archive: the first read opens it and it
+// stays open, so every later read, whatever its order or kind, finds the same open file and the
+// same bytes. Encapsulated files (modules are saved over) are still closed after each read.
+TEST_F(ResManagerTest, KeyFileArchivesOpenOnceAndReadTheSameBytesInAnyOrder) {
+    WriteHak("user/hak/held.hak", {{"inhak", kType2da, BytesOf("0123")}});
+    WriteKeySet("install/data/krv_base.key", {{"data\\krv_a.vlt", {{"a1", kType2da, BytesOf("alpha")},
+                                                                  {"a2", kType2da, BytesOf("al")}}},
+                                              {"data\\krv_b.vlt", {{"b1", kType2da, BytesOf("beta")}}}});
+    ASSERT_TRUE(resman->AddKeyTable("HD0INSTALL:data\\krv_base"));
+    ASSERT_TRUE(resman->AddEncapsulatedResourceFile("HAK:held"));
+    CExoKeyTable* keys = resman->GetSourceList(kResSourceKeyFiles)->GetHead();
+    CExoPackedFile* hak = resman->GetSourceList(kResSourceEncapsulated)->GetHead()->GetArchive(0);
+    const std::map<std::string, std::string> stored{{"a1", "alpha"}, {"a2", "al"}, {"b1", "beta"}, {"inhak", "0123"}};
+
+    const std::vector<std::vector<std::string>> orders{{"a1", "a2", "b1", "inhak"},
+                                                       {"b1", "inhak", "a1", "b1", "a2", "a1"},
+                                                       {"inhak", "a2", "a2", "b1", "a1"}};
+    for (const auto& order : orders) {
+        resman->DumpAll();  // every demand reads again
+        CExoFile* opened[2] = {nullptr, nullptr};
+        for (const std::string& name : order) {
+            for (const bool raw : {false, true}) {
+                Holder holder{CResRef(name.c_str())};
+                std::string got;
+                if (raw) {
+                    char buffer[16] = {};
+                    const uint32_t size = static_cast<uint32_t>(stored.at(name).size());
+                    if (holder.m_pRes->ReadRaw(size, buffer)) got.assign(buffer, size);
+                } else {
+                    got = Read(holder.m_pRes);
+                }
+                EXPECT_EQ(got, stored.at(name)) << name << (raw ? " raw" : "");
+                if (name == "inhak") {
+                    EXPECT_FALSE(hak->IsOpen());
+                    continue;
+                }
+                const int index = name[0] == 'a' ? 0 : 1;
+                CExoPackedFile* archive = keys->GetArchive(index);
+                ASSERT_TRUE(archive->IsOpen()) << name;
+                if (opened[index] == nullptr) opened[index] = archive->GetFile();
+                EXPECT_EQ(archive->GetFile(), opened[index]) << name << ": opened again";
+            }
+        }
+        // Adding the set again rebuilds the table with readers of its own, opened afresh.
+        ASSERT_TRUE(resman->AddKeyTable("HD0INSTALL:data\\krv_base"));
+        keys = resman->GetSourceList(kResSourceKeyFiles)->GetHead();
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "plat/ui/forms.h"
 #include "servicesfixture.h"
 #include "services/helpwindow.h"
+#include "plat/sys/profile.h"
 #include "services/krtoptions.h"
 
 namespace {
@@ -160,6 +161,17 @@ TEST_F(KRTOptionsTest, FirstStartWritesTheCompleteFileAndASecondLoadChangesNothi
     EXPECT_EQ(inode(), before);
     EXPECT_EQ(again.FontName, "Courier New");
     EXPECT_FLOAT_EQ(again.Bias2D3D, 1.25f);
+
+    // The main window loads and saves a first start under one held file, stored once at the end:
+    // the same file as loading and saving it apart.
+    fs::remove(settings);
+    {
+        plat::sys::ProfileSession session(SettingsFilePath().Text());
+        TKRTOptions held;
+        ASSERT_TRUE(held.Load());
+        ASSERT_TRUE(held.Save());
+    }
+    EXPECT_EQ(ReadText(settings), first);
 }
 
 TEST_F(KRTOptionsTest, LoadRules) {

@@ -24,6 +24,7 @@
 #include "plat/sys/registry.h"
 #include "plat/ui/messages.h"
 #include "plat/sys/paths.h"
+#include "plat/sys/profile.h"
 #include "services/krtoptions.h"
 #include "services/spelling/spelling.h"
 #include "services/messageboxes.h"
@@ -103,9 +104,15 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
         g_pExoBase->Aliases->AddAlias("HD0", StartUpArguments.ProgramFolder.c_str());
     }
 
-    KRTOptions->Load();
-    CreateAreaBackupTimer();
-    KRTOptions->Save();
+    {
+        // Read, then written back whole: the file is stored once, at the end, when a value changed
+        // (a first start creates it with every key in one store).
+        const CExoString settings = SettingsFilePath();
+        plat::sys::ProfileSession session(settings.Text() ? settings.Text() : "");
+        KRTOptions->Load();
+        CreateAreaBackupTimer();
+        KRTOptions->Save();
+    }
     UndoDepth = KRTOptions->UndoStackSize;
     TabsEnabled = KRTOptions->EnableTabs;
     g_pUndoManager = new TCommand<TArea>(nullptr, UndoDepth);

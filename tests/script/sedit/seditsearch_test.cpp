@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "sedit/seditkrscript.h"
 #include "sedit/seditmodel.h"
 
 namespace {
@@ -152,6 +153,85 @@ TEST(SEditSearch, ReplaceOneAndAllWithTheirUndo) {
         EXPECT_EQ(m.FindAndReplaceText(u"", u"x", soReplaceAll, TSEditPoint{0, 0}), 0);
         EXPECT_EQ(m.FindAndReplaceText(u"a\nb", u"x", soReplaceAll, TSEditPoint{0, 0}), 0);
         EXPECT_FALSE(m.CanUndo());
+    }
+}
+
+// Every row's colouring, as spans and the state it ends in.
+std::vector<std::vector<int32_t>> Colouring(const TSEditModel& m) {
+    std::vector<std::vector<int32_t>> rows;
+    for (int row = 0; row < m.GetLineCount(); ++row) {
+        std::vector<int32_t> spans;
+        int32_t type = 0, first = 0, last = 0;
+        for (int i = 0; m.GetSyntaxSpan(row, i, type, first, last); ++i) spans.insert(spans.end(), {type, first, last});
+        const TSEditSyntaxSequence* sequence = m.GetSyntaxSequence(row);
+        spans.push_back(sequence ? sequence->GetEndState() : -1);
+        rows.push_back(std::move(spans));
+    }
+    return rows;
+}
+
+std::vector<std::vector<int32_t>> FreshColouring(const std::u16string& text) {
+    TSEditSyntaxHighlighterKRScript krscript;
+    TSEditModel fresh;
+    fresh.SetSyntaxHighlighter(&krscript);
+    fresh.SetText(text);
+    return Colouring(fresh);
+}
+
+// Replacing within a row edits it in place: the text, each row's colouring (also of rows below
+// whose comment or string state a replacement changes), one undo record per replacement and
+// each undo step come out as replacing one find after the other, colouring the text afresh.
+TEST(SEditSearch, ReplaceAllWithinRowsColoursAndUndoesAsOneReplacementAtATime) {
+    struct Case {
+        const char* name;
+        std::u16string text, find, replacement;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"plain words", u"int a = b;\nint b = a + b;\n", u"b", u"count", 3},
+        {"a replacement opens a comment over later rows", u"x = 1; // q\ny = 2;\nz = 3; q\nw = 4;", u"q", u"/*", 2},
+        {"a replacement closes it again", u"/* a\nb\nc */ d\ne", u"a", u"*/", 1},
+        {"quotes open and close strings", u"s = Q;\nt = QQ;\nu = 1;", u"Q", u"\"", 3},
+        {"an empty replacement", u"oTarget+oTarget;\n  (oTarget)", u"oTarget", u"", 3},
+        {"at the end of rows", u"ab\nab\nab", u"b", u"bcd", 3},
+        {"a replacement holding the text", u"aa a\na", u"a", u"aa", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSEditSyntaxHighlighterKRScript krscript;
+        TSEditModel all;
+        all.SetSyntaxHighlighter(&krscript);
+        all.SetText(c.text);
+        const std::u16string original = all.GetText();
+        ASSERT_EQ(all.FindAndReplaceText(c.find, c.replacement, soMatchCase | soReplaceAll, TSEditPoint{0, 0}),
+                  c.expected);
+        EXPECT_EQ(all.History().Count(), c.expected);
+        EXPECT_EQ(Colouring(all), FreshColouring(all.GetText()));
+
+        // One replacement a call, from where the last one left the caret.
+        TSEditModel single;
+        single.SetSyntaxHighlighter(&krscript);
+        single.SetText(c.text);
+        std::vector<std::u16string> steps{single.GetText()};
+        for (int i = 0; i < c.expected; ++i) {
+            ASSERT_EQ(single.FindAndReplaceText(c.find, c.replacement, soMatchCase, TSEditPoint{0, 0}), 1);
+            single.SetCaretXY({single.GetCaretXY().X + static_cast<int>(c.replacement.size()), single.GetCaretXY().Y});
+            steps.push_back(single.GetText());
+        }
+        EXPECT_EQ(all.GetText(), steps.back());
+        EXPECT_EQ(all.GetCaretXY(), (TSEditPoint{single.GetCaretXY().X - static_cast<int>(c.replacement.size()),
+                                                 single.GetCaretXY().Y}));
+        for (int i = c.expected - 1; i >= 0; --i) {
+            all.EditUndo();
+            EXPECT_EQ(all.GetText(), steps[static_cast<size_t>(i)]) << "undo to step " << i;
+            EXPECT_EQ(Colouring(all), FreshColouring(all.GetText())) << "undo to step " << i;
+        }
+        EXPECT_EQ(all.GetText(), original);
+        for (int i = 1; i <= c.expected; ++i) {
+            all.EditRedo();
+            EXPECT_EQ(all.GetText(), steps[static_cast<size_t>(i)]) << "redo to step " << i;
+        }
+        EXPECT_EQ(Colouring(all), FreshColouring(all.GetText()));
     }
 }
 

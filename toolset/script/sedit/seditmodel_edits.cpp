@@ -356,9 +356,27 @@ void TSEditModel::EditReplaceText(const std::u16string& text, int x1, int y1, in
     r->RemovedStart = {x1, y1};
     r->RemovedEnd = {x2, y2};
     CopyText(&r->RemovedLines, x1, y1, x2, y2);
-    DeleteText(x1, y1, x2, y2);
     TextToLines(text, r->InsertedLines);
-    const TSEditPoint after = InsertTextAtRowCol(text, x1, y1);
+    std::vector<std::u16string> parts;
+    SplitText(text, parts);
+    TSEditPoint after;
+    if (y2 == y1 && parts.size() == 1 && x1 <= GetLineLength(y1) && x1 <= kMaxRowLength &&
+        parts[0].size() <= static_cast<size_t>(kMaxRowLength) * 16) {
+        // Within one row (a replace-all's every find): the row is edited in place and parsed
+        // once, where deleting and then inserting would parse it twice.
+        std::u16string& row = lines_.Ref(y1);
+        if (x1 < Len(row) && x2 >= x1)
+            row.erase(static_cast<size_t>(x1), static_cast<size_t>(std::min(x2, Len(row) - 1) - x1 + 1));
+        row.insert(static_cast<size_t>(x1), parts[0]);
+        const int last = ParseLine(y1);
+        InvalidateRows(y1, last);
+        SetCaretXY({x1, y1});
+        UpdateScrollBarHorizontal(true);
+        after = {x1 + Len(parts[0]), y1};
+    } else {
+        DeleteText(x1, y1, x2, y2);
+        after = InsertTextAtRowCol(text, x1, y1);
+    }
     r->InsertedStart = {x1, y1};
     r->InsertedEnd = {after.X - 1, after.Y};
     displayUpToDate_ = false;
