@@ -51,9 +51,6 @@ LAYERS = [
 # Includes that still run up, as (from folder, to folder): reason. Each one waits for a split
 # of a folder that holds libraries of two layers.
 EXCEPTIONS = {
-    ("module", "dialogs"): "the bound-call functor sits with the dialogs",
-    ("objects", "dialogs"): "the bound-call functor sits with the dialogs",
-    ("viewer/cameras", "dialogs"): "the bound-call functor sits with the dialogs",
     ("module", "script"): "the text conversion sits with the script editor",
     ("objects", "script"): "the text conversion sits with the script editor",
     ("build", "script"): "the text conversion sits with the script editor",

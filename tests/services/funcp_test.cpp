@@ -1,4 +1,4 @@
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 
 #include <gtest/gtest.h>
 
