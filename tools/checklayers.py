@@ -51,9 +51,6 @@ LAYERS = [
 # Includes that still run up, as (from folder, to folder): reason. Each one waits for a split
 # of a folder that holds libraries of two layers.
 EXCEPTIONS = {
-    ("module", "script"): "the text conversion sits with the script editor",
-    ("objects", "script"): "the text conversion sits with the script editor",
-    ("build", "script"): "the text conversion sits with the script editor",
     ("module", "plot"): "the faction system sits with the plot forms",
     ("module", "build"): "the ini text holders sit with the resource choosers",
     ("module/view", "viewer/dialogs"): "the colour swatch dialog sits with the viewer's dialogs",

@@ -12,7 +12,7 @@
 #include "services/messageboxes.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 using namespace verify;
 

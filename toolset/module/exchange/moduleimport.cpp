@@ -14,7 +14,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
-#include "script/textconversion.h"
+#include "services/textconversion.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
 

@@ -22,7 +22,7 @@
 #include "services/model/resourceoverride.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

@@ -28,7 +28,7 @@
 #include "services/toolsetglobals.h"
 #include "module/expansions.h"
 #include "dlgscriptwizard_internal.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "plat/sys/codepage.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 #include <algorithm>
 
