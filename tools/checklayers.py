@@ -51,7 +51,6 @@ LAYERS = [
 # Includes that still run up, as (from folder, to folder): reason. Each one waits for a split
 # of a folder that holds libraries of two layers.
 EXCEPTIONS = {
-    ("module", "plot"): "the faction system sits with the plot forms",
     ("module", "build"): "the ini text holders sit with the resource choosers",
     ("module/view", "viewer/dialogs"): "the colour swatch dialog sits with the viewer's dialogs",
     ("script/editor", "frame"): "the contents pane's script list is reached through the main window's pane",
@@ -59,9 +58,7 @@ EXCEPTIONS = {
     ("build", "conversation"): "the module checks sit with the resource choosers",
     ("build", "plot"): "the module checks sit with the resource choosers",
     ("conversation", "plot"): "the conversation editor reads the journal",
-    ("creature", "plot"): "the creature dialogs read factions and open the faction editor",
-    ("dialogs", "plot"): "the faction system sits with the plot forms",
-    ("frame/palette", "plot"): "the faction system sits with the plot forms",
+    ("creature", "plot"): "the creature dialog opens the faction editor",
     ("dialogs", "item"): "the store dialog opens the inventory editor",
 }
 

@@ -32,7 +32,7 @@
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/testkit/uitest.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "sampledialogfixture.h"
 #include "services/tlkstrings.h"
 

@@ -17,7 +17,7 @@
 #include "frame/palette/paletteloader.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/treeview.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/tlkstrings.h"
 #include "support/gffimage.h"
 #include "support/objectmodelfixture.h"

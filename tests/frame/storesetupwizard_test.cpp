@@ -19,7 +19,7 @@
 #include "objects/instancelinks.h"
 #include "objects/storeinstance.h"
 #include "plat/testkit/displaygrab.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "plat/sys/paths.h"
 #include "viewer/viewerarea.h"
 

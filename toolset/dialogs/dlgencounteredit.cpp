@@ -20,7 +20,7 @@
 #include "objects/encountertemplate.h"
 #include "objects/instancelinks.h"
 #include "plat/sys/file.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "script/editor/editscript.h"
 #include "services/helpwindow.h"
 #include "services/locedit.h"

@@ -22,7 +22,7 @@
 #include "objects/storetemplate.h"
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/messageboxes.h"
 #include "services/messagequeue.h"
 #include "services/resrefrules.h"

@@ -24,7 +24,7 @@
 #include "objects/triggerinstance.h"
 #include "objects/triggertemplate.h"
 #include "plat/ui/graphics.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/helpwindow.h"
 #include "services/localize.h"
 #include "services/locedit.h"

@@ -21,7 +21,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/treeview.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/dlgprogress.h"
 #include "services/tlkstrings.h"
 

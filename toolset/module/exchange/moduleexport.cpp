@@ -16,7 +16,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/dlgprogress.h"
 #include "services/fileservices.h"
 #include "services/messagequeue.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "exobase/resgff.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/tlkstrings.h"
 #include "support/modulefixture.h"
 

@@ -1,4 +1,4 @@
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 
 #include <cstring>
 
