@@ -26,7 +26,7 @@ LAYERS = [
     "module",
     "objects",
     "objects/dialogs",
-    "frame/palette",
+    "palette",
     "build",
     "services/model",
     "module/view",

@@ -10,7 +10,7 @@
 #include "exobase/exobase.h"
 #include "exobase/exolocstring.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/frablueprintselect.h"
+#include "palette/frablueprintselect.h"
 #include "module/resourcefilename.h"
 #include "objects/creatureinstance.h"
 #include "objects/creaturetemplate.h"

@@ -14,7 +14,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "module/area.h"
 #include "module/scriptvariables.h"
 #include "module/tileset.h"

@@ -14,7 +14,7 @@
 
 #include "exobase/reshelper.h"
 #include "exobase/tlktable.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/treeview.h"
 #include "module/factionsystem.h"

@@ -1,4 +1,4 @@
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 
 #include <algorithm>
 #include <memory>

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "exobase/exostring.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/treeview.h"

@@ -1,4 +1,4 @@
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 
 #include "plat/rtl/sysutils.h"
 #include "services/localize.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "exobase/exostring.h"
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 
 class CRes;
 class CResGFF;

@@ -1,6 +1,6 @@
-#include "frame/palette/frablueprintselect.h"
+#include "palette/frablueprintselect.h"
 
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "services/localize.h"
 
 using namespace plat::ui;
