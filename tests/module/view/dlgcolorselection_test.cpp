@@ -11,7 +11,7 @@
 #include "services/tlkstrings.h"
 #include "support/scratchfolder.h"
 #include "support/tlkwriter.h"
-#include "viewer/dialogs/dlgcolorselection.h"
+#include "module/view/dlgcolorselection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "viewer/dialogs/dlgcolorselection.h"
+#include "module/view/dlgcolorselection.h"
 
 #include <cmath>
 #include <string>
