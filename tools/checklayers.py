@@ -52,8 +52,6 @@ LAYERS = [
 # of a folder that holds libraries of two layers.
 EXCEPTIONS = {
     ("module", "build"): "the ini text holders sit with the resource choosers",
-    ("script/editor", "frame"): "the contents pane's script list is reached through the main window's pane",
-    ("script/wizard", "frame"): "the contents pane's script list is reached through the main window's pane",
     ("build", "conversation"): "the module checks sit with the resource choosers",
     ("build", "plot"): "the module checks sit with the resource choosers",
     ("conversation", "plot"): "the conversation editor reads the journal",

@@ -12,7 +12,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
-#include "frame/framaininventory.h"
+#include "script/scriptlistlink.h"
 #include "objects/instancelinks.h"
 #include "objects/ruletables.h"
 #include "plat/rtl/sysutils.h"
