@@ -51,7 +51,6 @@ LAYERS = [
 # Includes that still run up, as (from folder, to folder): reason. Each one waits for a split
 # of a folder that holds libraries of two layers.
 EXCEPTIONS = {
-    ("module", "build"): "the ini text holders sit with the resource choosers",
     ("build", "conversation"): "the module checks sit with the resource choosers",
     ("build", "plot"): "the module checks sit with the resource choosers",
     ("conversation", "plot"): "the conversation editor reads the journal",

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "build/objectdependencies.h"
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "compiler/scriptcompiler.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "build/resopen.h"
 #include "editor/dlgscripteditor_internal.h"
 #include "editor/dlgscriptsearch.h"

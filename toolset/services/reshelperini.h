@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "build/resini.h"
+#include "services/resini.h"
 #include "compiler/scriptsourcefile.h"
 #include "exobase/reshelper.h"
 

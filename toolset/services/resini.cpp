@@ -1,4 +1,4 @@
-#include "build/resini.h"
+#include "services/resini.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,4 +1,4 @@
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 
 namespace {
 

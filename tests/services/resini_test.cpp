@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "build/reshelperini.h"
-#include "build/resini.h"
+#include "services/reshelperini.h"
+#include "services/resini.h"
 #include "support/resmanfixture.h"
 
 namespace {
