@@ -51,8 +51,6 @@ LAYERS = [
 # Includes that still run up, as (from folder, to folder): reason. Each one waits for a split
 # of a folder that holds libraries of two layers.
 EXCEPTIONS = {
-    ("build", "conversation"): "the module checks sit with the resource choosers",
-    ("build", "plot"): "the module checks sit with the resource choosers",
     ("conversation", "plot"): "the conversation editor reads the journal",
     ("creature", "plot"): "the creature dialog opens the faction editor",
     ("dialogs", "item"): "the store dialog opens the inventory editor",

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "build/objectdependencies.h"
+#include "verify/objectdependencies.h"
 #include "exobase/resgff.h"
 #include "objects/creaturetemplate.h"
 #include "support/scratchfolder.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "build/objectdependencies.h"
-#include "build/verifymodule.h"
+#include "verify/objectdependencies.h"
+#include "verify/verifymodule.h"
 #include "exobase/resgff.h"
 #include "module/area.h"
 #include "module/ifo.h"

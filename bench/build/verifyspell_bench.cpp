@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 #include "exobase/exolocstring.h"
 #include "exobase/resgff.h"
 #include "module/ifo.h"

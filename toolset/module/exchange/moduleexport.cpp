@@ -1,7 +1,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "exchange_internal.h"
 #include "exobase/exoresman.h"
 #include "module/erffile.h"

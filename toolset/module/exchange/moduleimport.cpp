@@ -1,7 +1,7 @@
 #include <memory>
 #include <vector>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "exchange_internal.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "build/objectdependencies.h"
+#include "verify/objectdependencies.h"
 #include "exobase/exostring.h"
 #include "plat/rtl/strings.h"
 #include "plat/ui/comctrls.h"

@@ -4,8 +4,8 @@
 #include <strings.h>
 
 #include "build/buildhost.h"
-#include "build/verifymodule.h"
-#include "build/verifymodule_internal.h"
+#include "verify/verifymodule.h"
+#include "verify/verifymodule_internal.h"
 #include "conversation/datafile.h"
 #include "conversation/dlgfile.h"
 #include "exobase/exoaliaslist.h"

@@ -3,8 +3,8 @@
 #include <strings.h>
 
 #include "build/buildhost.h"
-#include "build/verifymodule.h"
-#include "build/verifymodule_internal.h"
+#include "verify/verifymodule.h"
+#include "verify/verifymodule_internal.h"
 #include "objects/gitfile.h"
 #include "objects/placedbase.h"
 #include "plat/sys/directory.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "plat/rtl/sysutils.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "build/objectdependencies.h"
+#include "verify/objectdependencies.h"
 #include "exobase/exostring.h"
 #include "plat/rtl/strings.h"
 #include "plat/ui/actnlist.h"

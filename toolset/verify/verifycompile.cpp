@@ -2,8 +2,8 @@
 // costs, creature ratings and encounter lists of the blueprints recalculated and saved, and the
 // custom palettes rebuilt; in the area walk the same recalculation for the placed objects.
 #include "build/buildhost.h"
-#include "build/verifymodule.h"
-#include "build/verifymodule_internal.h"
+#include "verify/verifymodule.h"
+#include "verify/verifymodule_internal.h"
 #include "compiler/scriptcompiler.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"

@@ -1,4 +1,4 @@
-#include "build/importexport.h"
+#include "verify/importexport.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // includes, queueing the module's own scripts for compilation and compiling the queue.
 #include <string>
 
-#include "build/objectdependencies.h"
+#include "verify/objectdependencies.h"
 #include "services/reshelperini.h"
 #include "compiler/scriptcompiler.h"
 #include "exobase/exoaliaslist.h"

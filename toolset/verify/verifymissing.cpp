@@ -1,8 +1,8 @@
 // The missing pass of the Build: the dependency collector follows the module information,
 // the conversations and the blueprints of the module, and in the area walk every area; each
 // new missing entry becomes a result line with the object that names it.
-#include "build/verifymodule.h"
-#include "build/verifymodule_internal.h"
+#include "verify/verifymodule.h"
+#include "verify/verifymodule_internal.h"
 #include "exobase/exobase.h"
 #include "exobase/exostringlist.h"
 #include "module/area.h"

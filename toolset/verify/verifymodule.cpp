@@ -1,6 +1,6 @@
 // The Build dialog: its form, options and settings, the order of a Build, the area walk,
 // progress and Cancel, and the rules for adding result lines.
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 
 #include "build/buildhost.h"
 #include "exobase/exoresman.h"

@@ -1,4 +1,4 @@
-#include "build/objectdependencies.h"
+#include "verify/objectdependencies.h"
 
 #include <memory>
 

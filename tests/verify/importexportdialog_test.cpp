@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "build/resopen.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"

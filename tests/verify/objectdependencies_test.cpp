@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "build/objectdependencies.h"
+#include "verify/objectdependencies.h"
 #include "exobase/resgff.h"
 #include "module/area.h"
 #include "module/ifo.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "build/objectdependencies.h"
+#include "verify/objectdependencies.h"
 #include "plat/rtl/sysutils.h"
 #include "exobase/exoaliaslist.h"
 #include "plat/sys/directory.h"

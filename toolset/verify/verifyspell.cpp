@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "build/verifymodule.h"
-#include "build/verifymodule_internal.h"
+#include "verify/verifymodule.h"
+#include "verify/verifymodule_internal.h"
 #include "exobase/exobase.h"
 #include "exobase/exolocstring.h"
 #include "exobase/resgff.h"
