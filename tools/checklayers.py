@@ -48,13 +48,17 @@ LAYERS = [
     "main",
 ]
 
-# Includes that still run up, as (from folder, to folder): reason. Each one waits for a split
-# of a folder that holds libraries of two layers.
+# Includes that still run up, as (from folder, to folder): reason. Each waits for a folder that
+# holds libraries of two layers to be split; an entry no include needs any more is reported.
 EXCEPTIONS = {
-    ("conversation", "plot"): "the conversation editor reads the journal",
-    ("creature", "plot"): "the creature dialog opens the faction editor",
-    ("dialogs", "item"): "the store dialog opens the inventory editor",
+    ("conversation", "plot"): "the conversation editor reads the journal, whose plot model reads "
+                              "conversations: the conversation folder holds both the model and its editor",
+    ("creature", "plot"): "the creature dialog opens the faction editor, and the plot wizard opens the "
+                          "creature dialog: the plot folder holds both the plot model and the plot wizard",
+    ("dialogs", "item"): "the store dialog (its own library, above the item forms) opens the inventory "
+                         "editor, and the item wizard builds on the dialogs' wizard base",
 }
+
 
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".inc")
@@ -93,6 +97,7 @@ def check(root):
     for path in sources:
         by_suffix.setdefault(os.path.basename(path), []).append(path)
     problems = []
+    excused = set()
     for folder in sorted({folder_of(path) for path in sources}):
         if folder not in rank:
             problems.append(f"toolset/{folder}: folder has no layer in tools/checklayers.py")
@@ -109,12 +114,19 @@ def check(root):
                 to_folder = folder_of(target)
                 if from_folder not in rank or to_folder not in rank:
                     continue
-                if rank[to_folder] > rank[from_folder] and (from_folder, to_folder) not in EXCEPTIONS:
+                if rank[to_folder] <= rank[from_folder]:
+                    continue
+                if (from_folder, to_folder) in EXCEPTIONS:
+                    excused.add((from_folder, to_folder))
+                else:
                     problems.append(f"toolset/{path}:{number}: #include \"{match.group(1)}\" runs up "
                                     f"from {from_folder} to {to_folder}")
     for (from_folder, to_folder) in EXCEPTIONS:
         if from_folder not in rank or to_folder not in rank or rank[to_folder] < rank[from_folder]:
             problems.append(f"exception {from_folder} -> {to_folder} is not an upward pair")
+        elif ((from_folder, to_folder) not in excused and os.path.isdir(os.path.join(toolset, from_folder))
+              and os.path.isdir(os.path.join(toolset, to_folder))):
+            problems.append(f"exception {from_folder} -> {to_folder} is no longer needed: remove it")
     return problems
 
 

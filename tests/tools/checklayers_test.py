@@ -3,6 +3,7 @@
 
 Usage: checklayers_test.py PATH_TO_CHECKLAYERS_PY
 """
+import importlib.util
 import os
 import subprocess
 import sys
@@ -38,6 +39,19 @@ CASES = [
 ]
 
 
+def exception_cases(checker):
+    """An exception whose folders hold no include between them is reported as no longer needed."""
+    spec = importlib.util.spec_from_file_location("checklayers", checker)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    cases = []
+    for from_folder, to_folder in sorted(module.EXCEPTIONS)[:1]:
+        cases.append((f"the exception {from_folder} -> {to_folder} without an include is reported",
+                      {f"{from_folder}/a.h": "", f"{to_folder}/b.h": ""},
+                      1, [f"exception {from_folder} -> {to_folder} is no longer needed: remove it"]))
+    return cases
+
+
 def run_case(checker, files):
     with tempfile.TemporaryDirectory() as root:
         for path, text in files.items():
@@ -52,7 +66,7 @@ def run_case(checker, files):
 def main(argv):
     checker = argv[1]
     failures = 0
-    for name, files, expected_status, expected_lines in CASES:
+    for name, files, expected_status, expected_lines in CASES + exception_cases(checker):
         status, lines = run_case(checker, files)
         wrong = []
         if status != expected_status:
