@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "build/objectdependencies.h"
+#include "verify/objectdependencies.h"
 #include "fuzzmodal.h"
 #include "fuzzsupport.h"
 #include "plat/rtl/strings.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "fuzzmodal.h"
 #include "fuzzsupport.h"
 #include "plat/ui/forms.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 #include "exobase/resgff.h"
 #include "fuzzsupport.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "fuzzmodal.h"
 #include "fuzzsupport.h"
 #include "module/tileset.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "creaturewizardfixture.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "objects/creaturetemplate.h"
 #include "plat/ui/dialogs.h"
 

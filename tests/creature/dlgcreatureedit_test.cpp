@@ -10,7 +10,7 @@
 #include "creatureformfixture.h"
 #include "dialogs/dlgsoundsetselect.h"
 #include "dialogs/dlgvartable.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "module/scriptvariables.h"

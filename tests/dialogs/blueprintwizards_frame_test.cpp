@@ -14,7 +14,7 @@
 #include "dialogs/dlgstoreedit.h"
 #include "dialogs/fraencountercreaturelist.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "module/module.h"
 #include "objects/doortemplate.h"
 #include "objects/encountertemplate.h"

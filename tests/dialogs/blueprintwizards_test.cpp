@@ -15,7 +15,7 @@
 #include "dialogs/fraencountercreaturelist.h"
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "objects/doortemplate.h"
 #include "objects/encountertemplate.h"
 #include "objects/placeabletemplate.h"

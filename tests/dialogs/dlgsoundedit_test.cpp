@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialogs/dlgsoundedit.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "plat/sys/paths.h"
 #include "exobase/tlktable.h"
 #include "objects/soundinstance.h"

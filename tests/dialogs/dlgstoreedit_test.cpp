@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "dialogs/dlgstoreedit.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
 #include "item/dlgchooser.h"

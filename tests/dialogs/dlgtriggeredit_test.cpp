@@ -14,7 +14,7 @@
 #include "dialogs/propertyset.h"
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "module/scriptvariables.h"
 #include "objects/triggerinstance.h"
 #include "objects/triggertemplate.h"

@@ -9,7 +9,7 @@
 
 #include "dialogs/dlgwaypointedit.h"
 #include "exobase/resgff.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "module/scriptvariables.h"
 #include "objects/waypointinstance.h"
 #include "objects/waypointtemplate.h"

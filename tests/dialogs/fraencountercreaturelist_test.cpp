@@ -9,7 +9,7 @@
 #include "dialogs/dialoghost.h"
 #include "dialogs/fraencountercreaturelist.h"
 #include "exobase/tlktable.h"
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "objects/creaturetemplate.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/uitest.h"

@@ -27,7 +27,7 @@
 #include "exobase/exobase.h"
 #include "exobase/exolocstring.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/frablueprintselect.h"
+#include "palette/frablueprintselect.h"
 #include "item/dlgchooser.h"
 #include "item/dlgitemedit.h"
 #include "item/dlgitemgeneratoredit.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "build/resopen.h"
 #include "exobase/exobase.h"
 #include "module/area.h"

@@ -11,7 +11,7 @@
 
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "item/dlgitemedit.h"
 #include "item/dlgitemgeneratoredit.h"
 #include "item/itemdialoghost.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "build/resopen.h"
 #include "exobase/exobase.h"
 #include "modulefixture.h"

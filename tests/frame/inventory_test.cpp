@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "item/dlgchooser.h"
 #include "item/dlginventory.h"
 #include "item/dlgitemwizard.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "build/buildhost.h"
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 #include "conversation/conversationhost.h"
 #include "conversation/dlgconversationeditor.h"
 #include "exobase/exoaliaslist.h"

@@ -9,7 +9,7 @@
 #include "dialogs/dlgencounteredit.h"
 #include "dialogs/dlgsoundedit.h"
 #include "dialogs/fraencountercreaturelist.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "modulefixture.h"
 #include "module/module.h"
 #include "objects/encounterinstance.h"

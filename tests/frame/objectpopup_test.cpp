@@ -31,7 +31,7 @@
 #include "dialogs/dlgvartable.h"
 #include "frame/framaininventory.h"
 #include "frame/framainpalette.h"
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/hitinfo.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "exobase/exolocstring.h"
-#include "frame/palette/dlgpalettechooser.h"
-#include "frame/palette/frablueprintselect.h"
+#include "palette/dlgpalettechooser.h"
+#include "palette/frablueprintselect.h"
 #include "module/area.h"
 #include "module/module.h"
 #include "module/tileset.h"

@@ -18,7 +18,7 @@
 #include "plat/testkit/displaygrab.h"
 #include "plat/rtl/sysutils.h"
 #include "plot/factioneditor.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "plot/journal.h"
 #include "plot/journaleditor.h"
 

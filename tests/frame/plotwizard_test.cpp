@@ -27,7 +27,7 @@
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "frame/framainpalette.h"
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "item/dlgchooser.h"
 #include "item/dlgitemwizard.h"
 #include "objects/creaturetemplate.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 #include "conversation/datafile.h"
 #include "conversation/dlgconversationeditor.h"
 #include "conversation/fraconversationtree.h"

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "dialogs/dlgstoresetupwizard.h"
-#include "frame/palette/frablueprintselect.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/frablueprintselect.h"
+#include "palette/paletteloader.h"
 #include "modulefixture.h"
 #include "module/module.h"
 #include "objects/creatureinstance.h"
@@ -19,7 +19,7 @@
 #include "objects/instancelinks.h"
 #include "objects/storeinstance.h"
 #include "plat/testkit/displaygrab.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "plat/sys/paths.h"
 #include "viewer/viewerarea.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 #include "modulefixture.h"
 #include "module/area.h"
 #include "module/module.h"

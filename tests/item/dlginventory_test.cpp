@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "item/dlginventory.h"
 #include "item/dlgitemedit.h"
 #include "item/itemdialoghost.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "exobase/exoresman.h"
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "item/dlgchooser.h"
 #include "item/dlggeneratorchooser.h"
 #include "item/dlgitemedit.h"

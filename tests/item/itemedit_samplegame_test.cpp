@@ -11,7 +11,7 @@
 
 #include "exobase/exoresman.h"
 #include "exobase/tlktable.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "item/dlgitemedit.h"
 #include "item/dlgpropedit.h"
 #include "item/itemtexts.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "module/exchange/moduleexchange.h"
 #include "module/moduleimportexportinfofile.h"
 #include "plat/testkit/driver.h"

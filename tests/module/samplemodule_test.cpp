@@ -4,7 +4,7 @@
 #include "module/module.h"
 #include "moduletestkit.h"
 #include "plat/rtl/streams.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 
 namespace {
 

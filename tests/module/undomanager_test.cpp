@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "areafixture.h"
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 #include "module/undomanager.h"
 #include "module/useraction.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "plot/factionchart.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/uitest.h"
 #include "plot/factioneditor.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "plot/plothost.h"
 #include "services/tlkstrings.h"
 #include "support/modulefixture.h"

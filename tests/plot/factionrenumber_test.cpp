@@ -26,7 +26,7 @@
 #include "objects/waypointinstance.h"
 #include "objects/waypointtemplate.h"
 #include "plot/factionrenumber.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "support/modulefixture.h"
 
 namespace {

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "build/importexport.h"
-#include "build/verifymodule.h"
+#include "verify/importexport.h"
+#include "verify/verifymodule.h"
 #include "dialogs/dlgtriggeredit.h"
 #include "frame/framaininventory.h"
 #include "module/module.h"

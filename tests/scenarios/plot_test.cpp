@@ -16,7 +16,7 @@
 
 #include "build/resopen.h"
 #include "build/resourceselection.h"
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
 #include "frame/framaininventory.h"

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 #include "panelfixture.h"
 #include "veymath/quaternion.h"
 #include "veymath/vector.h"

@@ -11,7 +11,7 @@
 #include "exobase/exostring.h"
 #include "exobase/resgff.h"
 #include "exobase/reshelper.h"
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 
 namespace plat::rtl {
 class TStrings;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "build/reseditor.h"
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "conversation/convtree_internal.h"
 #include "conversation/dialogue.h"
 #include "conversation/dlgconversationeditor.h"

@@ -17,7 +17,7 @@
 #include "objects/portraits.h"
 #include "objects/ruletables.h"
 #include "plat/sys/file.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
 

@@ -1,6 +1,6 @@
 #include "creature/creaturelistfiles.h"
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "creature/creaturelistfiles_internal.h"
 #include "exobase/c2da.h"
 #include "module/expansions.h"

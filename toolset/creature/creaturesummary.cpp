@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "creature/creaturehitpoints.h"
 #include "creature/creaturelistfiles.h"
 #include "creature/creaturelistfiles_internal.h"

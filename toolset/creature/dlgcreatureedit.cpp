@@ -8,7 +8,7 @@
 #include "dialogs/dlgvartable.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "module/scriptvariables.h"
 #include "objects/creatureinstance.h"
 #include "objects/creaturetemplate.h"

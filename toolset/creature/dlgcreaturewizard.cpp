@@ -25,7 +25,7 @@
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/graphics.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
 #include "services/pictures.h"

@@ -11,7 +11,7 @@
 
 #include "creature/classslots.h"
 #include "creature/creaturelistfiles.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "creature/creaturelistfiles_internal.h"
 #include "exobase/c2da.h"
 #include "objects/ruletables.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "creature/creaturelistfiles.h"
 #include "creature/creaturelistfiles_internal.h"
 #include "exobase/c2da.h"

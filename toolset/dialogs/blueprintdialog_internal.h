@@ -8,7 +8,7 @@
 #include "exobase/exostring.h"
 
 #include "dialogs/dlgvartable.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "objects/instancelinks.h"
 
 class TGITFile;

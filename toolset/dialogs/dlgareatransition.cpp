@@ -5,7 +5,7 @@
 #include <string>
 
 #include "dialogs/dialoghost.h"
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/resgff.h"

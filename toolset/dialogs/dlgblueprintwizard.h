@@ -12,7 +12,7 @@
 #include "dialogs/dlgwizard.h"
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "plat/ui/treeview.h"
 
 class TKRTemplate;

@@ -12,7 +12,7 @@
 #include "dialogs/transitionscript.h"
 #include "exobase/c2da.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "module/area.h"
 #include "module/tileset.h"
 #include "objects/dialogs/instanceupdater.h"

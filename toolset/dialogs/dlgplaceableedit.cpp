@@ -11,7 +11,7 @@
 #include "dialogs/situatedframes_internal.h"
 #include "exobase/c2da.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "module/expansions.h"
 #include "objects/container.h"
 #include "objects/dialogs/instanceupdater.h"

@@ -6,7 +6,7 @@
 #include "dialogs/frasituatedadvanced.h"
 #include "dialogs/situatedframes_internal.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "objects/template.h"
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"

@@ -11,7 +11,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "module/scriptvariables.h"
 #include "objects/dialogs/instanceupdater.h"
 #include "objects/soundinstance.h"

@@ -9,7 +9,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "item/dlgchooser.h"
 #include "item/dlginventory.h"
 #include "module/resourcefilename.h"

@@ -5,8 +5,8 @@
 
 #include "dialogs/dialoghost.h"
 #include "dialogs/situatedframes_internal.h"
-#include "frame/palette/palettedata.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/palettedata.h"
+#include "palette/paletteloader.h"
 #include "plat/ui/graphics.h"
 #include "services/localize.h"
 #include "services/resrefrules.h"

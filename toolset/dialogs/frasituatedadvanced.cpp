@@ -16,7 +16,7 @@
 #include "objects/ruletables.h"
 #include "objects/situated.h"
 #include "plat/ui/graphics.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/localize.h"
 #include "services/pictures.h"
 #include "services/resrefrules.h"

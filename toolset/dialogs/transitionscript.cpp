@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "dialogs/dialoghost.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"

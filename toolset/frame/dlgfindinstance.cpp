@@ -13,7 +13,7 @@
 #include "objects/placedbase.h"
 #include "module/areafile.h"
 #include "plat/rtl/sysutils.h"
-#include "script/textconversion.h"
+#include "services/textconversion.h"
 #include "services/localize.h"
 #include "services/messagequeue.h"
 #include "services/tlkstrings.h"

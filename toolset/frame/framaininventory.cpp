@@ -89,18 +89,34 @@ TMenuItem* AddItem(Owner* owner, TPopupMenu* menu, const char* name, const char1
     return item;
 }
 
+// The script editor's and the script wizard's way to the pane.
+class TPaneScriptList final : public TScriptListLink {
+public:
+    void AddScript(const CResRef& resRef) override {
+        if (MainInventoryPane != nullptr) MainInventoryPane->AddScriptNode(resRef);
+    }
+};
+
+TPaneScriptList paneScriptList;
+
 }  // namespace
 
 TfraMainInventory::TfraMainInventory(plat::rtl::TComponent* owner) : TFrame(owner) {
     BuildDesign();
-    if (MainInventoryPane == nullptr) MainInventoryPane = this;
+    if (MainInventoryPane == nullptr) {
+        MainInventoryPane = this;
+        g_pScriptListLink = &paneScriptList;
+    }
 }
 
 TfraMainInventory::~TfraMainInventory() {
     // The nodes free their data while the pane still stands.
     tvMain->Items().Clear();
     tvMain->OnDeletion = nullptr;
-    if (MainInventoryPane == this) MainInventoryPane = nullptr;
+    if (MainInventoryPane == this) {
+        MainInventoryPane = nullptr;
+        g_pScriptListLink = nullptr;
+    }
 }
 
 void TfraMainInventory::BuildDesign() {
@@ -222,6 +238,3 @@ void TfraMainInventory::tvMainMouseMove(TObject*, TShiftState, int x, int y) {
     SetHint(shown ? contents::Tlk(kStrRefTagLabel) + u" : " + contents::Wide(tag) : plat::rtl::UString());
 }
 
-void AddScriptToInventory(const CResRef& resRef) {
-    if (MainInventoryPane != nullptr) MainInventoryPane->AddScriptNode(resRef);
-}

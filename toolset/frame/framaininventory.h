@@ -13,6 +13,7 @@
 #include "plat/ui/forms.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/treeview.h"
+#include "script/scriptlistlink.h"
 
 class TdlgProgress;
 class TKRBase;
@@ -162,5 +163,3 @@ private:
 // The main window's contents pane, for the windows that add scripts to it; null while none
 // exists. Not owned.
 extern TfraMainInventory* MainInventoryPane;
-// Adds the script's leaf to the main window's pane; nothing without one.
-void AddScriptToInventory(const CResRef& resRef);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "exobase/exostring.h"
-#include "frame/palette/frablueprintselect.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/frablueprintselect.h"
+#include "palette/paletteloader.h"
 #include "plat/ui/bars.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"

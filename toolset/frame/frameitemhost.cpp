@@ -2,7 +2,7 @@
 // handler and the area viewer's GL context.
 #include "frame/frame.h"
 #include "frame/framainpalette.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "viewer/viewerarea.h"
 
 using namespace plat::ui;

@@ -3,7 +3,7 @@
 // editors, the welcome dialog of the start-up and the Help menu's website item.
 #include <memory>
 
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 #include "conversation/dlgconversationeditor.h"
 #include "conversation/dlgfile.h"
 #include "exobase/exoaliaslist.h"

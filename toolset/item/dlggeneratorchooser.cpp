@@ -1,6 +1,6 @@
 #include "item/dlggeneratorchooser.h"
 
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "item/itemdialoghost.h"
 #include "item/itemtexts.h"
 #include "objects/container.h"

@@ -5,7 +5,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "item/dlgitemedit.h"
 #include "item/dlgitemwizard.h"
 #include "item/itemdialoghost.h"

@@ -8,7 +8,7 @@
 #include "dialogs/dlgvartable.h"
 #include "exobase/c2da.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/dlgpalettechooser.h"
+#include "palette/dlgpalettechooser.h"
 #include "item/itemtexts.h"
 #include "module/scriptvariables.h"
 #include "objects/baseitems.h"

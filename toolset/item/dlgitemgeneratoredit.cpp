@@ -6,7 +6,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
-#include "frame/palette/palettedata.h"
+#include "palette/palettedata.h"
 #include "item/dlgchooser.h"
 #include "item/dlgitemedit.h"
 #include "item/itemdialoghost.h"

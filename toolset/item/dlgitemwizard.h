@@ -7,7 +7,7 @@
 
 #include "dialogs/dlgwizard.h"
 #include "exobase/exostring.h"
-#include "frame/palette/paletteloader.h"
+#include "palette/paletteloader.h"
 #include "item/itemrandom.h"
 #include "item/itemwizardbuild.h"
 

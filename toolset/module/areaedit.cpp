@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 #include "module/area.h"
 #include "module/areatile.h"
 #include "module/areaviewerlink.h"

@@ -1,7 +1,7 @@
 // Area resize: rows added and removed at the top, columns at the right, so that every tile,
 // placed object and world coordinate stays where it is; removed tiles are parked so that
 // undo and redo bring the very same tiles back.
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 #include "module/area.h"
 #include "module/areatile.h"
 #include "module/areaviewerlink.h"

@@ -2,7 +2,7 @@
 // orientation, the placed objects and the start location, as one undoable action.
 #include <cmath>
 
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 #include "module/area.h"
 #include "module/area_internal.h"
 #include "module/areatile.h"

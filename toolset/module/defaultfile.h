@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "build/resini.h"
+#include "services/resini.h"
 #include "exobase/exostring.h"
 #include "exobase/reshelper.h"
 

@@ -14,7 +14,7 @@
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 #include "module/module_internal.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/tlkstrings.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "exobase/resgff.h"
 #include "module/expansions.h"
 #include "module/ifo.h"
-#include "script/textconversion.h"
+#include "services/textconversion.h"
 #include "services/resrefrules.h"
 
 using plat::rtl::TStrings;

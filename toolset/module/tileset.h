@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "build/resini.h"
+#include "services/resini.h"
 #include "exobase/exostring.h"
 #include "exobase/reshelper.h"
 #include "veymath/quaternion.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 
 struct TUserStepPair {
     TFuncP* m_pUndo = nullptr;  // owned

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 #include "module/undomanager.h"
 #include "module/useraction.h"
 #include "objects/gitfileundo_internal.h"

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 #include "module/area.h"
 #include "module/undomanager.h"
 #include "module/useraction.h"

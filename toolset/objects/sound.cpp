@@ -2,7 +2,7 @@
 
 #include "exobase/resgff.h"
 #include "module/scriptvariables.h"
-#include "script/textconversion.h"
+#include "services/textconversion.h"
 
 TKRSound::TKRSound() { SetDefaults(); }
 

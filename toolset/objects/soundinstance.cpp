@@ -5,7 +5,7 @@
 #include "exobase/resgff.h"
 #include "objects/soundtemplate.h"
 #include "plat/sys/random.h"
-#include "script/textconversion.h"
+#include "services/textconversion.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 

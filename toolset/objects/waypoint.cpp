@@ -7,7 +7,7 @@
 #include "exobase/resgff.h"
 #include "module/scriptvariables.h"
 #include "plat/rtl/strings.h"
-#include "script/textconversion.h"
+#include "services/textconversion.h"
 #include "services/tlkstrings.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 
 namespace factionchart {
 

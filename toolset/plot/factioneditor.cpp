@@ -10,7 +10,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/dialogs.h"
 #include "plot/factionchart.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "plot/plothost.h"
 #include "plot/wholenumber.h"
 #include "services/helpwindow.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "compiler/scriptcompiler.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"

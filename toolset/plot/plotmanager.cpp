@@ -18,7 +18,7 @@
 #include "plot/plotsummary.h"
 #include "plot/plotuitext.h"
 #include "plot/plotwizard.h"
-#include "script/textconversion.h"
+#include "services/textconversion.h"
 #include "services/dlgprogress.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"

@@ -11,7 +11,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/menus.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "plot/progressframe.h"
 #include "services/krtoptions.h"
 #include "services/locedit.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "compiler/scriptcompiler.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"

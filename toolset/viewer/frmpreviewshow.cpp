@@ -28,7 +28,7 @@
 #include "objects/triggertemplate.h"
 #include "objects/waypointinstance.h"
 #include "objects/waypointtemplate.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/model/itemicons.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"

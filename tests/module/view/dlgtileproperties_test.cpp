@@ -15,7 +15,7 @@
 #include "services/helpwindow.h"
 #include "services/krtoptions.h"
 #include "support/tilemodels.h"
-#include "viewer/dialogs/dlgcolorselection.h"
+#include "module/view/dlgcolorselection.h"
 #include "viewwindowfixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "support/samplebridgefixture.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
-#include "viewer/dialogs/dlgcolorselection.h"
+#include "module/view/dlgcolorselection.h"
 
 namespace {
 

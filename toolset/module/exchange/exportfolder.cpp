@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "exchange_internal.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"

@@ -1,7 +1,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "exchange_internal.h"
 #include "exobase/exoresman.h"
 #include "module/erffile.h"
@@ -16,7 +16,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
-#include "plot/factionsystem.h"
+#include "module/factionsystem.h"
 #include "services/dlgprogress.h"
 #include "services/fileservices.h"
 #include "services/messagequeue.h"

@@ -1,7 +1,7 @@
 #include <memory>
 #include <vector>
 
-#include "build/importexport.h"
+#include "verify/importexport.h"
 #include "exchange_internal.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
@@ -14,7 +14,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
-#include "script/textconversion.h"
+#include "services/textconversion.h"
 #include "services/resrefrules.h"
 #include "services/shownpath.h"
 #include "services/tlkstrings.h"

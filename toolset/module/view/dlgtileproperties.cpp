@@ -8,7 +8,7 @@
 #include "services/localize.h"
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
-#include "viewer/dialogs/dlgcolorselection.h"
+#include "module/view/dlgcolorselection.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

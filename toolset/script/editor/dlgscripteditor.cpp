@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "build/resopen.h"
 #include "editor/dlgscripteditor_internal.h"
 #include "editor/dlgscriptsearch.h"
@@ -22,7 +22,7 @@
 #include "services/model/resourceoverride.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "build/reshelperini.h"
+#include "services/reshelperini.h"
 #include "compiler/scriptcompiler.h"
 #include "editor/dlgscripteditor.h"
 #include "editor/dlgscripteditor_internal.h"

@@ -4,7 +4,7 @@
 #include "editor/dlgscripteditor.h"
 #include "editor/dlgscripteditor_internal.h"
 #include "exobase/exoresman.h"
-#include "frame/framaininventory.h"
+#include "script/scriptlistlink.h"
 #include "objects/instancelinks.h"
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"

@@ -8,7 +8,7 @@
 #include "services/fileservices.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

@@ -12,7 +12,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
-#include "frame/framaininventory.h"
+#include "script/scriptlistlink.h"
 #include "objects/instancelinks.h"
 #include "objects/ruletables.h"
 #include "plat/rtl/sysutils.h"
@@ -28,7 +28,7 @@
 #include "services/toolsetglobals.h"
 #include "module/expansions.h"
 #include "dlgscriptwizard_internal.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

@@ -6,7 +6,7 @@
 #include "dlgscriptwizard_internal.h"
 #include "plat/ui/dialogs.h"
 #include "services/resrefrules.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

@@ -11,7 +11,7 @@
 #include "plat/ui/dialogs.h"
 #include "services/messageboxes.h"
 #include "services/tlkstrings.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

@@ -5,7 +5,7 @@
 
 #include "dlgscriptwizard.h"
 #include "dlgscriptwizard_internal.h"
-#include "textconversion.h"
+#include "services/textconversion.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

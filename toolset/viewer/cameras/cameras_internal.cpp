@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dialogs/funcp.h"
+#include "services/funcp.h"
 #include "veyra/render/frameclock.h"
 #include "veyrapanel.h"
 #include "veymath/angles.h"

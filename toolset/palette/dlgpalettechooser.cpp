@@ -1,0 +1,98 @@
+#include "palette/dlgpalettechooser.h"
+
+#include "plat/rtl/sysutils.h"
+#include "services/localize.h"
+#include "services/tlkstrings.h"
+
+using namespace plat::ui;
+
+namespace {
+
+constexpr uint32_t kStrRefNoCategory = 67426;
+constexpr uint32_t kStrRefUnknownCategory = 67427;
+
+// Tag 2 Ok, 3 Cancel, 4 the tree, 5 the dialog.
+constexpr LocalizationEntry kChooserLocalization[] = {
+    {-1, -1, -1}, {-1, -1, -1}, {5197, 7205, 7206}, {67, 7207, 7208}, {-1, 7779, 7779}, {7872, -1, -1}};
+
+}  // namespace
+
+TdlgPaletteChooser::TdlgPaletteChooser(plat::rtl::TComponent* owner) : TForm(owner) {
+    SetName("dlgPaletteChooser");
+    SetCaption(u"Select Category");
+    SetTag(5);
+    SetPosition(poOwnerFormCenter);
+    SetBorderIcons(0);
+    SetClientWidth(266);
+    SetClientHeight(359);
+    SetConstraints({266, 359, 0, 0});
+    tvPalette = New<TTreeView>(this, this, "tvPalette");
+    tvPalette->SetTag(4);
+    tvPalette->SetBounds(8, 8, 250, 306);
+    tvPalette->SetAnchors(akLeft | akTop | akRight | akBottom);
+    tvPalette->SetReadOnly(true);
+    tvPalette->SetHotTrack(true);
+    tvPalette->OnClick = [this](TObject* s) { tvPaletteClick(s); };
+    tvPalette->OnChange = [this](TObject* s, TTreeNode*) { tvPaletteClick(s); };
+    tvPalette->OnDblClick = [this](TObject* s) { tvPaletteDblClick(s); };
+    bOk = New<TButton>(this, this, "bOk");
+    bOk->SetTag(2);
+    bOk->SetCaption(u"Ok");
+    bOk->SetBounds(102, 324, 75, 25);
+    bOk->SetAnchors(akRight | akBottom);
+    bOk->SetDefault(true);
+    bOk->OnClick = [this](TObject* s) { bOkClick(s); };
+    bCancel = New<TButton>(this, this, "bCancel");
+    bCancel->SetTag(3);
+    bCancel->SetCaption(u"Cancel");
+    bCancel->SetBounds(183, 324, 75, 25);
+    bCancel->SetAnchors(akRight | akBottom);
+    bCancel->SetCancel(true);
+    bCancel->SetModalResult(mrCancel);
+    bOk->SetEnabled(false);
+    LocalizeControls(this, kChooserLocalization);
+    SetBorderStyle(bsSizeable);
+}
+
+TdlgPaletteChooser::~TdlgPaletteChooser() {
+    if (Loader) Loader->Clear();
+}
+
+void TdlgPaletteChooser::LoadPalette(int32_t index) {
+    Loader = std::make_unique<TKRPaletteLoader>();
+    Loader->Init(tvPalette, &Categories);
+    Loader->LoadPalette(index, nullptr, false, nullptr);
+    Loader->PruneEmptyCategories();
+}
+
+void TdlgPaletteChooser::ClearSelection() {
+    tvPalette->SetSelected(nullptr);
+    bOk->SetEnabled(false);
+}
+
+CExoString TdlgPaletteChooser::GetCategoryName(uint8_t id) const {
+    if (id == kNoCategory) return FormatTlkString(kStrRefNoCategory);
+    TTreeNode* node = Loader ? Loader->FindCategoryNode(id) : nullptr;
+    if (node == nullptr) return FormatTlkString(kStrRefUnknownCategory);
+    const std::string text = plat::rtl::ToAnsi(node->Text());
+    return CExoString(text.c_str(), static_cast<int>(text.size()));
+}
+
+void TdlgPaletteChooser::StoreChoice() {
+    TTreeNode* node = tvPalette->Selected();
+    if (node == nullptr || node->HasChildren() || !Loader) return;
+    const uint8_t id = Loader->GetNodeCategoryId(node);
+    if (id != kNoCategory) ChosenId = id;
+}
+
+void TdlgPaletteChooser::tvPaletteClick(TObject*) {
+    TTreeNode* node = tvPalette->Selected();
+    bOk->SetEnabled(node != nullptr && !node->HasChildren());
+}
+
+void TdlgPaletteChooser::tvPaletteDblClick(TObject*) { StoreChoice(); }
+
+void TdlgPaletteChooser::bOkClick(TObject*) {
+    StoreChoice();
+    SetModalResult(mrOk);
+}

@@ -1,0 +1,145 @@
+// The missing pass of the Build: the dependency collector follows the module information,
+// the conversations and the blueprints of the module, and in the area walk every area; each
+// new missing entry becomes a result line with the object that names it.
+#include "verify/verifymodule.h"
+#include "verify/verifymodule_internal.h"
+#include "exobase/exobase.h"
+#include "exobase/exostringlist.h"
+#include "module/area.h"
+#include "module/ifo.h"
+#include "objects/displaynames.h"
+#include "objects/gitfile.h"
+#include "services/dlgprogress.h"
+#include "services/tlkstrings.h"
+
+using namespace verify;
+
+namespace {
+
+constexpr uint32_t kStrRefChecking = 67097;
+constexpr uint32_t kStrRefConversations = 67099;
+constexpr uint32_t kStrRefBlueprints = 67100;
+constexpr uint32_t kStrRefMissingOfResource = 67104;
+constexpr uint32_t kStrRefMissingOfPlaced = 67106;
+
+}  // namespace
+
+CExoString MissingLineText(const TKRObjectDependencyMissing& entry, const CExoString& areaDisplayName,
+                           const CExoString& areaResRef, VerifyReport& record) {
+    const CExoString typeName = ResourceTypeDisplayName(static_cast<uint16_t>(entry.ParentType));
+    const CExoString missingExt = ExoExtensionOfType(static_cast<uint16_t>(entry.Type & 0xFFFF));
+    record.Kind = 1;
+    record.Type = static_cast<int32_t>(entry.ParentType);
+    if (entry.ParentIndex == -1) {
+        record.Name = entry.ParentName;
+        record.Index = -1;
+        return FormatTlkString(kStrRefMissingOfResource, typeName, entry.ParentName,
+                               ExoExtensionOfType(static_cast<uint16_t>(entry.ParentType)), entry.Name, missingExt);
+    }
+    record.Name = areaResRef;
+    record.Index = entry.ParentIndex;
+    return FormatTlkString(kStrRefMissingOfPlaced, areaDisplayName, typeName, entry.ParentIndex, entry.Name, missingExt);
+}
+
+void TdlgVerifyModule::CheckMissing() {
+    stage = "missing";
+    const VerifyOptions options = Options();
+    SetStatus(kStrRefChecking);
+    int count = options.missingConversations ? 1 : 0;
+    for (bool kind : options.missingKinds) count += kind ? 1 : 0;
+    progress->TaskCount = count;
+    progress->CurrentTask = 0;
+    progress->UpdateTotal();
+    Pump();
+
+    reportedMissing = 0;
+    foundResources.Clear();
+    DeleteListItems(&missingEntries);
+    // Attaching again forgets what the collector saw in an earlier Build.
+    dependencies->SetOutputLists(nullptr, nullptr);
+    dependencies->SetOutputLists(&foundResources, &missingEntries);
+
+    if (moduleInfo) dependencies->AddModuleScripts(CExoString("module"), *moduleInfo);
+    ReportNewMissing();
+
+    if (options.missingConversations) {
+        if (IsCancelled()) return;
+        CheckConversationsMissing();
+    }
+    // Creatures, doors, encounters, items, placeables, sounds, stores, triggers, waypoints.
+    constexpr int kOrder[kVerifyKindCount] = {kKindCreature,  kKindDoor,  kKindEncounter, kKindItem,    kKindPlaceable,
+                                              kKindSound,     kKindStore, kKindTrigger,   kKindWaypoint};
+    for (int kind : kOrder) {
+        if (IsCancelled()) return;
+        if (options.missingKinds[kind]) CheckBlueprintsMissing(kVerifyKinds[kind]);
+    }
+}
+
+void TdlgVerifyModule::CheckConversationsMissing() {
+    if (IsCancelled()) return;
+    std::unique_ptr<CExoStringList> names(ModuleResources(kTypeConversation));
+    if (!names) return;
+    AdvanceTask();
+    progress->SetTaskRange(0, names->GetCount());
+    SetTask(GetTlkString(kStrRefConversations));
+    progress->SetTaskPosition(0);
+    progress->UpdateTotal();
+    Pump();
+    for (int32_t i = 0; i < names->GetCount(); ++i) {
+        dependencies->AddConversation(CResRef(*names->GetString(i)));
+        progress->StepTask();
+        // Three of every four, all but every fourth counting from the first.
+        if (i % 4 != 3 && Pump()) break;
+    }
+    names.reset();
+    ReportNewMissing();
+}
+
+void TdlgVerifyModule::CheckBlueprintsMissing(uint16_t type) {
+    if (IsCancelled()) return;
+    std::unique_ptr<CExoStringList> names(ModuleResources(type));
+    if (!names) return;
+    AdvanceTask();
+    progress->SetTaskRange(0, names->GetCount());
+    SetTask(FormatTlkString(kStrRefBlueprints, ResourceTypeDisplayName(type)));
+    progress->SetTaskPosition(0);
+    progress->UpdateTotal();
+    Pump();
+    for (int32_t i = 0; i < names->GetCount(); ++i) {
+        dependencies->AddBlueprint(*names->GetString(i), type);
+        progress->StepTask();
+        if (i % 4 == 0 && Pump()) break;
+    }
+    names.reset();
+    ReportNewMissing();
+}
+
+bool TdlgVerifyModule::CheckAreaMissing(TGITFile* instances, bool& stop) {
+    if (IsCancelled()) {
+        stop = true;
+        return false;
+    }
+    if (Options().missingAreas) {
+        TArea area(nullptr, 2, 2, nullptr);
+        area.ReadGFF(currentAreaResRef.Text(), false);
+        CExoString name;
+        if (area.Name.GetText(EditingLanguage, name, 0)) currentAreaName = name;
+        SetTask(currentAreaName);
+        // Both or neither: an area without its instance file is followed by its resref.
+        if (instances) dependencies->AddArea(CResRef(), &area, instances);
+        else dependencies->AddArea(CResRef(currentAreaResRef), nullptr, nullptr);
+    }
+    ReportNewMissing();
+    return false;
+}
+
+void TdlgVerifyModule::ReportNewMissing() {
+    for (; reportedMissing < missingEntries.size(); ++reportedMissing)
+        if (const TKRObjectDependencyMissing* entry = missingEntries[reportedMissing]) AddMissingResult(*entry);
+}
+
+void TdlgVerifyModule::AddMissingResult(const TKRObjectDependencyMissing& entry) {
+    auto record = std::make_unique<VerifyReport>();
+    const CExoString text = MissingLineText(entry, currentAreaName, currentAreaResRef, *record);
+    AddLine(text, std::move(record), false);
+}
