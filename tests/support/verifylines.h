@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "build/verifymodule.h"
+#include "verify/verifymodule.h"
 #include "plat/rtl/sysutils.h"
 
 namespace krtest {
