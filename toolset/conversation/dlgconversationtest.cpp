@@ -56,7 +56,7 @@ TdlgConversationTest::TdlgConversationTest(plat::rtl::TComponent* owner) : TForm
   pBottom->SetBevelOuter(bvNone);
   bBack = New<TButton>(this, pBottom, "bBack");
   bBack->SetTag(3);
-  bBack->SetCaption(u"<--");
+  bBack->SetCaption(u"<-");
   bBack->SetBounds(8, 6, 75, 25);
   bBack->SetEnabled(false);
   bBack->OnClick = [this](TObject* s) { bBackClick(s); };
