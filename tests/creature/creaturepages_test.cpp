@@ -486,6 +486,45 @@ TEST_F(CreaturePagesOnALargeSpellTable, ASpellListFileIsReadAndWrittenInOnePassE
     for (const auto& spell : spells.ClassSpells[0]) ASSERT_EQ(spell->Counts[0], 1) << spell->SpellId;
 }
 
+// Tables longer than a creature's 16-bit feat and spell numbers: row 65,537 would be stored as row 1,
+// so the pages leave every row past 65,535 out instead of offering another row's number.
+class CreaturePagesPastTheStorableRows : public CreatureFormTest {
+protected:
+    static constexpr int kRows = 65538;
+    static constexpr int kWrapped = 65537;  // 65,537 modulo 65,536 is 1
+    void PrepareOverride() override {
+        std::filesystem::create_directories(install + "/ovr");
+        std::ofstream spells(install + "/ovr/spells.2da");
+        spells << "2DA V2.0\n\n   Label Name SpellDesc Wiz_Sorc Master UserType\n";
+        for (int row = 0; row < kRows; ++row) {
+            const bool offered = row == 1 || row == kWrapped;
+            spells << row << " s" << row << (offered ? " 90100 90120 " : " **** **** ") << (row == 1 ? 2 : 5)
+                   << " **** " << (offered ? "1" : "****") << "\n";
+        }
+        std::ofstream feats(install + "/ovr/feat.2da");
+        feats << "2DA V2.0\n\n   LABEL FEAT Description ToolsCategories\n";
+        for (int row = 0; row < kRows; ++row)
+            feats << row << " f" << row << (row == 1 || row == kWrapped ? " 90100 90120 1\n" : " **** **** ****\n");
+    }
+};
+
+TEST_F(CreaturePagesPastTheStorableRows, ARowPastTheLastStorableNumberIsNotOffered) {
+    auto form = NewForm(false, false);
+    TCreatureSpellPage& spells = form->SpellPage;
+    spells.BuildClassSpellList(0, kWizard);
+    std::vector<int> spellIds, levels, abilityIds, featIds;
+    for (const auto& spell : spells.ClassSpells[0]) {
+        spellIds.push_back(spell->SpellId);
+        levels.push_back(spell->Level);
+    }
+    for (const auto& ability : form->AbilityPage.AbilityList) abilityIds.push_back(ability->SpellId);
+    for (const auto& feat : form->FeatPage.FeatList) featIds.push_back(feat->FeatId);
+    EXPECT_EQ(spellIds, std::vector<int>{1});
+    EXPECT_EQ(levels, std::vector<int>{2}) << "row 1's own level, not the wrapped row's";
+    EXPECT_EQ(abilityIds, std::vector<int>{1});
+    EXPECT_EQ(featIds, std::vector<int>{1});
+}
+
 // --- special abilities ----------------------------------------------------------------------------
 
 TEST_F(CreatureFormTest, SpecialAbilityCellsCoupleUsesAndCasterLevel) {

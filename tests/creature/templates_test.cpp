@@ -127,6 +127,24 @@ TEST_F(TemplatesTest, SpecialAbilityKeysCountOnlyWithTheValueOne) {
     EXPECT_EQ(blueprint->SpecialAbilities[0].Spell, 5);
 }
 
+// A creature names a spell by a 16-bit row number: a label on a row past it is as unknown as a
+// label the table lacks, where its number would wrap onto row 1.
+TEST_F(TemplatesTest, ASpellLabelPastTheLastStorableRowIsUnknown) {
+    std::string spells = "2DA V2.0\n\n   Label Name Innate\n";
+    for (int row = 0; row <= 65537; ++row)
+        spells += std::to_string(row) + (row == 65537 ? " FarBlaze" : " s" + std::to_string(row)) + " **** 3\n";
+    temp.WriteFile("user/override/spells.2da", spells);
+    temp.WriteFile("user/override/tmlt_meta.ini",
+                   "[META]\nSPECIALABILITYCOUNT=2\nSPECIALABILITYLABEL1=farblaze\nSPECIALABILITYLABEL2=s1\n");
+    Rescan();
+    auto blueprint = Plain();
+    TCreatureListFiles rules(blueprint.get(), nullptr);
+    ASSERT_TRUE(rules.ApplyTemplate(CExoString("Meta")));
+    ASSERT_EQ(blueprint->SpecialAbilities.size(), 2u);
+    EXPECT_EQ(blueprint->SpecialAbilities[0].Spell, 65535) << "the number an unknown label gets";
+    EXPECT_EQ(blueprint->SpecialAbilities[1].Spell, 1);
+}
+
 TEST_F(TemplatesTest, HugeCountsStopAtTheListLimitAndTemplateFeatsComeOnce) {
     auto blueprint = Plain();
     TCreatureListFiles rules(blueprint.get(), nullptr);

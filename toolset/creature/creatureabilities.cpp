@@ -31,7 +31,7 @@ void TCreatureAbilityPage::LoadSpecialAbilityDefinitions() {
     if (!table.Load()) return;
     const int userTypeColumn = table.GetColumnIndex(CExoString("UserType"));
     if (userTypeColumn < 0) return;
-    for (int row = 0, rows = TableRowCount(&table); row < rows; ++row) {
+    for (int row = 0, rows = creaturepages::StorableRowCount(TableRowCount(&table)); row < rows; ++row) {
         if (!IsSpellAvailable(row)) continue;
         int32_t userType = 0, master = 0, strRef = 0;
         if (!ReadTableInteger(&table, row, userTypeColumn, userType) || (userType != 1 && userType != 2)) continue;

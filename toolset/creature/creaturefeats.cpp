@@ -36,7 +36,7 @@ void TCreatureFeatPage::LoadFeatDefinitions() {
     if (!table.Load()) return;
     const int categoryColumn = table.GetColumnIndex(CExoString("ToolsCategories"));
     if (categoryColumn < 0) return;
-    for (int row = 0, rows = TableRowCount(&table); row < rows; ++row) {
+    for (int row = 0, rows = creaturepages::StorableRowCount(TableRowCount(&table)); row < rows; ++row) {
         if (!IsFeatAvailable(row)) continue;
         int32_t strRef = 0;
         if (!ReadTableInteger(&table, row, CExoString("FEAT"), strRef) || strRef == 0) continue;

@@ -1,4 +1,4 @@
-// Small text helpers of the Feats, Spells and Special Abilities pages.
+// Small helpers of the Feats, Spells and Special Abilities pages.
 #pragma once
 #include <cstdlib>
 #include <string_view>
@@ -6,6 +6,12 @@
 #include "exobase/exostring.h"
 
 namespace creaturepages {
+
+// Feats and spells are stored in a creature by their 16-bit row number: a table row past that
+// cannot be stored and is not offered, where its number would wrap onto another row's.
+inline constexpr int kStorableRows = 65536;
+
+inline int StorableRowCount(int rows) { return rows < kStorableRows ? rows : kStorableRows; }
 
 inline CExoString Number(int value) {
     CExoString text;

@@ -110,7 +110,7 @@ void TCreatureSpellPage::BuildClassSpellList(int slot, int32_t classRow) {
     if (!table.Load()) return;
     const int levelColumn = table.GetColumnIndex(CExoString(column));
     if (levelColumn < 0) return;
-    for (int row = 0, rows = TableRowCount(&table); row < rows; ++row) {
+    for (int row = 0, rows = creaturepages::StorableRowCount(TableRowCount(&table)); row < rows; ++row) {
         if (!IsSpellAvailable(row)) continue;
         int32_t level = 0, master = 0, strRef = 0;
         if (!ReadTableInteger(&table, row, levelColumn, level)) continue;

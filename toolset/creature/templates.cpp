@@ -82,7 +82,8 @@ void TCreatureListFiles::AddIniSpecialAbilities(const CResINI* ini, const CExoSt
     for (int n = 1; n <= count && Creature->SpecialAbilities.size() < kMaxListEntries; ++n) {
         KRSpecialAbility ability;
         const int spell = SpellLabels.IndexOf(IniString(ini, section, SpecialAbilityKey("LABEL", n)));
-        ability.Spell = spell < 0 ? kSpellNotFound : static_cast<uint16_t>(spell);
+        // A row past the 16-bit id is as good as unknown: its number would name another spell.
+        ability.Spell = spell < 0 || spell > UINT16_MAX ? kSpellNotFound : static_cast<uint16_t>(spell);
         ability.CasterLevel = static_cast<uint8_t>(IniInt(ini, section, SpecialAbilityKey("CASTERLEVEL", n), 1));
         for (const auto& word : kMetaMagicWords) {
             if (IniInt(ini, section, SpecialAbilityKey(word.word, n), 0) == 1) {
