@@ -165,8 +165,8 @@ TEST_F(ModuleCommands, ConversationEditorKeepsOrRestoresTheModifiedMark) {
         bool shown = false;
         script.Form("TdlgConversationEditor", Match::Any(), [&](TForm& form, Driver&) {
             shown = true;
-            // The mark is cleared while the editor is open.
-            EXPECT_EQ(frame->Modified, 0);
+            // The mark stays what it was while the editor is open.
+            EXPECT_EQ(frame->Modified, c.before);
             // A new conversation is open.
             EXPECT_GE(static_cast<TdlgConversationEditor&>(form).FileTabCount(), 1);
             if (c.saves) g_pConversationHost->SetModified();
