@@ -5,17 +5,20 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 
 #include "boxprinter.h"
 #include "framefixture.h"
 #include "objects/placeabletemplate.h"
 #include "plat/testkit/displaygrab.h"
+#include "plat/testkit/fakes.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/messages.h"
 #include "services/messageboxes.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/gob.h"
+#include "veyra/scene/scene.h"
 #include "veyrapanel.h"
 #include "viewer/frmpreview.h"
 
@@ -90,6 +93,51 @@ TEST_F(PreviewFrameTest, TheIdleHandlerPaintsThePreviewOnlyWhileItIsVisible) {
     driver.ProcessMessages();
     Idle();
     EXPECT_GT(preview->apPreview->LastFrame().width, 0);
+}
+
+// A shown preview that nothing changes is not drawn again: frames follow a change (input over
+// it, a new model) and stop once the change has settled.
+TEST_F(PreviewFrameTest, AStillPreviewIsDrawnOnlyAfterAChange) {
+    StartFrame();
+    frame->Show();
+    preview = PreviewForm();
+    ASSERT_NE(preview, nullptr);
+    TKRPlaceableTemplate chest;
+    ASSERT_TRUE(chest.Load("kr_chest001", -1));
+    preview->ShowTemplateModel(&chest, true);
+    preview->ShowTemplate(&chest);
+    frame->actShowPreviewWindow->SetChecked(true);
+    frame->EnablePreviewActions(true);
+    driver.ProcessMessages();
+    Scene* scene = preview->apPreview->GetScene();
+    ASSERT_NE(scene, nullptr);
+    const auto framesIn = [&](int count) {
+        const uint32_t before = scene->FrameNumber();
+        for (int i = 0; i < count; ++i) Idle();
+        return static_cast<int>(scene->FrameNumber() - before);
+    };
+    const auto settle = [&] {
+        framesIn(1);
+        plat::testkit::Clock().Advance(5000);
+        framesIn(1);
+    };
+    EXPECT_GT(framesIn(1), 0) << "the shown preview was not drawn";
+    settle();
+    EXPECT_EQ(framesIn(5), 0) << "a still preview is drawn again";
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"a mouse move over the preview", [&] { driver.MouseMove(preview->apPreview, 0, 40, 40); }},
+        {"a new model", [&] { preview->ShowTemplateModel(&chest, false); }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        EXPECT_GT(framesIn(3), 0) << change.what << " was not drawn";
+        settle();
+        EXPECT_EQ(framesIn(3), 0) << "once " << change.what << " has settled";
+    }
 }
 
 TEST_F(PreviewFrameTest, ClosingThePreviewUnchecksTheAction) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -92,6 +93,17 @@ protected:
         return WaitFor([&] { return ViewPixels() != before; }, 10s);
     }
 
+    // The screen point over a ground point, from the camera the state report gives: the area
+    // view opens looking straight down (no yaw, no pitch) with a 45 degree field of view.
+    bool PixelOver(float wx, float wy, int& px, int& py) {
+        const std::vector<double> camera = State().Numbers("camera");
+        if (camera.size() != 6 || camera[4] != 0.0 || camera[5] != 0.0) return false;
+        const double perUnit = (view_.height / 2.0) / (camera[3] * std::tan(22.5 * M_PI / 180.0));
+        px = view_.x + static_cast<int>(std::lround(view_.width / 2.0 + (wx - camera[0]) * perUnit));
+        py = view_.y + static_cast<int>(std::lround(view_.height / 2.0 - (wy - camera[1]) * perUnit));
+        return px > view_.x && px < view_.x + view_.width && py > view_.y && py < view_.y + view_.height;
+    }
+
     Box view_;
 };
 
@@ -166,6 +178,72 @@ TEST_P(Shortcuts, TheWindowsShortcutsWorkFromTheControl) {
 
 INSTANTIATE_TEST_SUITE_P(FromEveryControl, Shortcuts, ::testing::Values("view", "contents", "palette"),
                          [](const auto& info) { return std::string(info.param); });
+
+// ---- The view's selection and the module from the keyboard: Delete deletes what the view has
+// selected only while the view has the keyboard, Ctrl+Z brings it back, Ctrl+S saves the module.
+
+class ViewShortcuts : public RealInputTest {
+protected:
+    int Creatures() { return std::atoi(State().Get("creatures").c_str()); }
+    // F11 hides the panes and brings them back: once it has, every key pressed before it was
+    // handled.
+    void KeysHandled() {
+        x->Key(XK_F11);
+        EXPECT_TRUE(WaitFor([&] { return State().Get("contents").empty(); }, 10s)) << "F11 did not hide the panes";
+        x->Key(XK_F11);
+        EXPECT_TRUE(WaitFor([&] { return !State().Get("contents").empty(); }, 10s)) << "F11 did not bring them back";
+    }
+};
+
+TEST_F(ViewShortcuts, DeleteUndoAndSaveFromTheKeyboard) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    FocusOn("view");
+    // Select Objects (F10), then a click on the clearing's last creature selects it.
+    const std::string terrain = State().Get("mode");
+    x->Key(XK_F10);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("mode") != terrain; }, 10s)) << "F10 did not change the mode";
+    const std::vector<double> at = State().Numbers("creature");
+    ASSERT_EQ(at.size(), 2u) << "the clearing has no creature";
+    const int count = Creatures();
+    int px = 0, py = 0;
+    ASSERT_TRUE(PixelOver(static_cast<float>(at[0]), static_cast<float>(at[1]), px, py))
+        << "the view does not show the creature: " << State().Get("camera");
+    x->Click(px, py);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("selected") == "1"; }, 10s)) << "the click selected nothing";
+
+    // The contents tree selects the creature's leaf with it, and Delete there deletes that leaf;
+    // on a row that is no object, Delete is the tree's and leaves the view's selection alone.
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(State().NodeAt("Areas", rx, ry, "items")) << State().Get("items");
+    x->Click(rx, ry);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain"; }, 10s)) << "the tree did not take the keyboard";
+    ASSERT_EQ(State().Get("selected"), "1") << "choosing the Areas row changed the view's selection";
+    x->Key(XK_Delete);
+    KeysHandled();
+    EXPECT_EQ(Creatures(), count) << "Delete in the contents tree deleted the view's selection";
+    EXPECT_EQ(State().Get("selected"), "1");
+    EXPECT_EQ(x->Title(main_).find('*'), std::string::npos) << "the module is marked modified";
+
+    // Delete in the view deletes the selected creature; Ctrl+Z brings it back.
+    FocusOn("view");
+    x->Key(XK_Delete);
+    EXPECT_TRUE(WaitFor([&] { return Creatures() == count - 1; }, 10s)) << "Delete in the view deleted nothing";
+    EXPECT_TRUE(WaitFor([&] { return x->Title(main_).find('*') != std::string::npos; }, 10s))
+        << "the deletion did not mark the module modified: " << x->Title(main_);
+    x->Key(XK_z, kControl);
+    EXPECT_TRUE(WaitFor([&] { return Creatures() == count; }, 10s)) << "Ctrl+Z did not bring the creature back";
+
+    // Ctrl+S saves the modified module: the file is written and the title loses its mark.
+    const long long before = ModifiedTime(ModulePath());
+    ASSERT_GT(before, 0) << ModulePath();
+    ASSERT_NE(x->Title(main_).find('*'), std::string::npos) << x->Title(main_);
+    x->Key(XK_s, kControl);
+    EXPECT_TRUE(WaitFor([&] { return x->Title(main_).find('*') == std::string::npos; }, 60s))
+        << "Ctrl+S did not save: " << x->Title(main_);
+    EXPECT_TRUE(WaitFor([&] { return ModifiedTime(ModulePath()) != before; }, 10s)) << "the module file was not written";
+    x->SaveScreenshot(Screenshot("saved"));
+}
 
 // ---- The camera: the keypad with and without Num Lock, and the arrow keys, with the view's focus.
 
@@ -289,6 +367,38 @@ TEST_F(WindowState, MaximisedStaysMaximisedAndDialogsStayAboveAndTakeTyping) {
     EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s));
     ExpectMaximised(maximised, "the caption's change to the new module");
     x->SaveScreenshot(Screenshot("maximised"));
+}
+
+// The editor windows of the Tools menu open over the main window, centred on it, not at the
+// screen's corner.
+TEST_F(WindowState, TheEditorWindowsOpenOverTheMainWindow) {
+    Start(true);
+    const Box owner = x->FrameGeometry(main_);
+    struct Opener {
+        const char* name;
+        unsigned long keysym;
+    };
+    // The conversation editor comes last: Escape does not close it.
+    for (const Opener& o : {Opener{"journal", XK_j}, Opener{"faction", XK_f}, Opener{"conversation", XK_v}}) {
+        FocusOn("contents");
+        x->Key(o.keysym, kControl | kAlt);
+        Window window = 0;
+        ASSERT_TRUE(WaitFor([&] { return (window = OtherWindow()) != 0 && x->ActiveWindow() == window; }, 20s))
+            << "the " << o.name << " editor did not open";
+        const Box frame = x->FrameGeometry(window);
+        x->SaveScreenshot(Screenshot(o.name));
+        EXPECT_GE(frame.x, owner.x) << "the " << o.name << " editor is left of the main window";
+        EXPECT_GE(frame.y, owner.y) << "the " << o.name << " editor is above the main window";
+        EXPECT_LE(frame.x + frame.width, owner.x + owner.width) << "the " << o.name << " editor";
+        EXPECT_LE(frame.y + frame.height, owner.y + owner.height) << "the " << o.name << " editor";
+        // Centred on the window, give or take the title bar.
+        EXPECT_LE(std::abs(frame.CentreX() - owner.CentreX()), 40) << "the " << o.name << " editor";
+        EXPECT_LE(std::abs(frame.CentreY() - owner.CentreY()), 40) << "the " << o.name << " editor";
+        if (std::string(o.name) == "conversation") break;
+        x->Key(XK_Escape);
+        ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close the " << o.name << " editor";
+        ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s));
+    }
 }
 
 // The pixels of two pictures of one region that differ.
@@ -417,17 +527,6 @@ TEST_F(Idle, AStillAreaIsDrawnOnlyWhenSomethingChanges) {
 
 class UndoRedo : public RealInputTest {
 protected:
-    // The screen point over a ground point, from the camera the state report gives: the area
-    // view opens looking straight down (no yaw, no pitch) with a 45 degree field of view.
-    bool PixelOver(float wx, float wy, int& px, int& py) {
-        const std::vector<double> camera = State().Numbers("camera");
-        if (camera.size() != 6 || camera[4] != 0.0 || camera[5] != 0.0) return false;
-        const double perUnit = (view_.height / 2.0) / (camera[3] * std::tan(22.5 * M_PI / 180.0));
-        px = view_.x + static_cast<int>(std::lround(view_.width / 2.0 + (wx - camera[0]) * perUnit));
-        py = view_.y + static_cast<int>(std::lround(view_.height / 2.0 - (wy - camera[1]) * perUnit));
-        return px > view_.x && px < view_.x + view_.width && py > view_.y && py < view_.y + view_.height;
-    }
-
     // Chooses a palette leaf, opening its folder first, and waits until the view is armed.
     void ChooseLeaf(const std::string& folder, const std::string& leaf, const std::string& mode) {
         int rx = 0, ry = 0;

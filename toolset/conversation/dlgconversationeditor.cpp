@@ -520,7 +520,8 @@ TdlgConversationEditor::TdlgConversationEditor(plat::rtl::TComponent* owner) : T
     SetName("dlgConversationEditor");
     SetTag(2);
     SetBorderStyle(bsSizeable);
-    SetPosition(poDesigned);
+    // Opens over the window it was opened from until the user has given it a place of its own.
+    SetPosition(poOwnerFormCenter);
     SetWidth(kDesignWidth);
     SetHeight(kDesignHeight);
     TSizeConstraints limits;
@@ -644,7 +645,15 @@ void TdlgConversationEditor::ReadLayout() {
     height = std::clamp(height, kMinHeight, std::max(kMinHeight, screenHeight));
     x = std::clamp(x, 0, std::max(0, screenWidth - width));
     y = std::clamp(y, 0, std::max(0, screenHeight - height));
-    SetBounds(x, y, width, height);
+    // A place kept from an earlier session is where the user left the window; without one it
+    // opens centred over its owner, not at the screen's corner.
+    if (ini.ValueExists(kLayoutSection, "X") || ini.ValueExists(kLayoutSection, "Y")) {
+        SetPosition(poDesigned);
+        SetBounds(x, y, width, height);
+    } else {
+        SetWidth(width);
+        SetHeight(height);
+    }
     rightWidth = std::clamp(rightWidth, 100, std::max(100, width - 200));
     bottomHeight = std::clamp(bottomHeight, 120, std::max(120, height - kMinTreeHeight - 40));
     pcData->SetWidth(rightWidth);

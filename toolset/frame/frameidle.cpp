@@ -34,7 +34,8 @@ void TfrmFrame::RenderOnIdle(TObject*, bool& done) {
     // The area view is drawn again only when something may have changed or it moves by itself:
     // a still software-drawn view would otherwise cost most of a core.
     if (AreaViewer != nullptr && AreaViewer->FrameWanted()) AreaViewer->FormPaint(AreaViewer);
-    if (TfrmPreview* preview = PreviewForm(); preview != nullptr && preview->Visible()) preview->FormPaint(preview);
+    if (TfrmPreview* preview = PreviewForm(); preview != nullptr && preview->Visible() && preview->FrameWanted())
+        preview->FormPaint(preview);
 }
 
 void TfrmFrame::FormResize(TObject*) {

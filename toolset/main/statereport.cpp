@@ -2,9 +2,9 @@
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
 // control, the open modal forms, where the active form's buttons are, the current viewer's camera,
-// edit mode and whether it is still (no frame due), a digest of its area's terrain, its tiles'
-// models and its creatures. It only reads; the real-input tests drive the program through the
-// display server and read these lines beside what the server shows.
+// edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
+// its area's terrain, its tiles' models and its creatures. It only reads; the real-input tests
+// drive the program through the display server and read these lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -123,6 +123,7 @@ std::string Line() {
                   viewer->CameraPitch, static_cast<int>(viewer->EditMode));
     line += camera;
     line += std::string(" still=") + (viewer->Still() ? "1" : "0");
+    line += " selected=" + std::to_string(viewer->SelectionList.size());
     uint64_t digest = 1469598103934665603ull;  // FNV-1a over the terrain code grid
     if (viewer->Area != nullptr)
         for (int16_t code : viewer->Area->m_lCodeGrid) digest = (digest ^ static_cast<uint16_t>(code)) * 1099511628211ull;

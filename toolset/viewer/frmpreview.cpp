@@ -6,12 +6,16 @@
 
 #include "veyrapaneleventhandlerforobject.h"
 #include "plat/ui/actnlist.h"
+#include "plat/sys/clock.h"
 #include "plat/ui/graphics.h"
+#include "plat/ui/windowstate.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
 #include "veymath/quaternion.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/gob.h"
+#include "veyra/scene/scene.h"
+#include "veyra/scene/sceneanimates.h"
 #include "veyrapanel.h"
 #include "viewer/viewerframelink.h"
 
@@ -33,6 +37,8 @@ constexpr int kTagForm = 1, kTagName = 2, kTagTag = 3, kTagComments = 4, kTagFac
               kTag2D = 16, kTag3D = 17, kTagResRef = 18;
 constexpr int kMaxEditLength = 1023;
 constexpr float kTwoPi = 6.28318530717958647692f;
+// Frames still follow a change this long: the fades it starts (as the area view does).
+constexpr uint32_t kSettleMilliseconds = 1200;
 
 template <class T>
 T* Add(TfrmPreview* form, TWinControl* parent, const char* name, int tag) {
@@ -241,6 +247,19 @@ void TfrmPreview::BuildDesign() {
 
 void TfrmPreview::FormPaint(TObject*) {
     if (Controller) Controller->Render();
+}
+
+bool TfrmPreview::FrameWanted() {
+    const uint64_t activity = plat::ui::DisplayActivity();
+    const uint32_t now = plat::sys::GetTickCount();
+    if (activity != seenActivity_) {
+        seenActivity_ = activity;
+        settleUntil_ = now + kSettleMilliseconds;
+        return true;
+    }
+    if (static_cast<int32_t>(settleUntil_ - now) > 0 || RightDrag) return true;
+    Scene* scene = apPreview != nullptr ? apPreview->GetScene() : nullptr;
+    return scene != nullptr && SceneAnimates(scene);
 }
 
 void TfrmPreview::FormClose(TObject*, TCloseAction&) {

@@ -76,6 +76,10 @@ public:
     void ShowTerrain(TfrmViewerArea* viewer, const CExoString& modelName);
 
     void FormPaint(TObject* sender);
+    // Whether the idle loop draws the preview now: something happened on the display a moment
+    // ago (input, a resize, work posted) or it was given a new model, the right button turns a
+    // tile, or the model moves by itself. A still preview would otherwise cost a core in software.
+    bool FrameWanted();
     void FormClose(TObject* sender, plat::ui::TCloseAction& action);
     void apPreviewMouseDown(TObject* sender, plat::ui::TMouseButton button, plat::ui::TShiftState shift, int x, int y);
     void apPreviewMouseMove(TObject* sender, plat::ui::TShiftState shift, int x, int y);
@@ -157,6 +161,10 @@ private:
     void SetImage(const TKRItem* item);
     void UpdateImagePanel(bool item);
     bool ShowingItem = false;
+    // The display activity seen at the last frame (none yet), and until when frames still follow
+    // it (the fades a change starts).
+    uint64_t seenActivity_ = ~uint64_t{0};
+    uint32_t settleUntil_ = 0;
 };
 
 // The program's preview window (PreviewWindow), or null when there is none.

@@ -137,6 +137,7 @@ TTabSheet* TfrmPreview::PageForResourceType(int32_t type) const {
 }
 
 void TfrmPreview::Clear() {
+    seenActivity_ = ~uint64_t{0};  // what is shown changes: the next idle pass draws it
     for (Gob* object : Objects) delete object;
     Objects.clear();
     TerrainTile = nullptr;
@@ -275,6 +276,7 @@ void TfrmPreview::ShowTemplate(TKRTemplate* blueprint) {
 }
 
 void TfrmPreview::TakeModel(Gob* model, int mode) {
+    seenActivity_ = ~uint64_t{0};
     Objects.push_back(model);
     // The controller puts it into the panel's scene.
     Controller->SetObject(model, mode);

@@ -317,11 +317,18 @@ void TCustomForm::SetShowing(bool showing) {
             QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                             : QRect(0, 0, 1920, 1080);
             QRect ref = screen;
-            TCustomForm* main = Application ? Application->MainForm() : nullptr;
-            auto* ownerForm = dynamic_cast<TCustomForm*>(Owner());
-            if (position_ == poMainFormCenter && main && main != this && WidgetOf(main))
-                ref = WidgetOf(main)->geometry();
-            if (position_ == poOwnerFormCenter && ownerForm && WidgetOf(ownerForm)) ref = WidgetOf(ownerForm)->geometry();
+            // Centred on a window the user sees: the window a control sits in (a pane or a page
+            // owns the editor it opens, a viewer's form is placed in the main window), and
+            // without a shown owner, the main window.
+            const auto shownWindow = [this](const TControl* c) -> QWidget* {
+                QWidget* widget = c && c != this ? WidgetOf(c) : nullptr;
+                return widget && widget->window()->isVisible() ? widget->window() : nullptr;
+            };
+            QWidget* main = shownWindow(Application ? Application->MainForm() : nullptr);
+            QWidget* owner = shownWindow(dynamic_cast<TControl*>(Owner()));
+            if (!owner) owner = main;
+            if (position_ == poMainFormCenter && main) ref = main->geometry();
+            if (position_ == poOwnerFormCenter && owner) ref = owner->geometry();
             if (position_ == poDesigned && explicitPos_)
                 w->move(left_, top_);
             else if (position_ != poDesigned)

@@ -8,6 +8,7 @@
 #include <QMenuBar>
 #include <QWidget>
 #include <QWindow>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,38 @@ TEST_F(RealKeysTest, AModalFormIsTransientForTheWindowItBlocksAndOnTheScreen) {
     EXPECT_EQ(owner, WidgetOf(form)->windowHandle());
     EXPECT_GE(at.x(), 0);
     EXPECT_GE(at.y(), 0);
+}
+
+// A form centred on its owner opens over the window the owner is seen in: the owner form, the
+// window a pane owning it sits in, and the main window when the owner is no control.
+TEST_F(RealKeysTest, AFormCentredOnItsOwnerOpensOverTheOwnersWindow) {
+    form = new TForm(Application);
+    form->SetCaption(u"Main");
+    form->SetBounds(200, 150, 800, 600);
+    auto* pane = New<TPanel>(form, form, "pane");
+    pane->SetBounds(0, 0, 200, 600);
+    form->Show();
+    Application->SetMainForm(form);
+    const QPoint centre = WidgetOf(form)->geometry().center();
+    struct Case {
+        const char* owner;
+        plat::rtl::TComponent* component;
+    };
+    for (const Case& c : {Case{"the form", form}, Case{"a pane on it", pane}, Case{"the application", Application}}) {
+        auto* editor = new TForm(c.component);
+        editor->SetCaption(u"Editor");
+        editor->SetWidth(300);
+        editor->SetHeight(200);
+        editor->SetPosition(poOwnerFormCenter);
+        editor->Show();
+        const QRect shown = WidgetOf(editor)->geometry();
+        EXPECT_LE(std::abs(WidgetOf(editor)->x() + 150 - centre.x()), 1) << "owned by " << c.owner;
+        EXPECT_LE(std::abs(WidgetOf(editor)->y() + 100 - centre.y()), 1) << "owned by " << c.owner;
+        EXPECT_TRUE(WidgetOf(form)->geometry().contains(shown.center())) << "owned by " << c.owner;
+        editor->Hide();
+        editor->Free();
+    }
+    Application->SetMainForm(nullptr);
 }
 
 }  // namespace
