@@ -493,3 +493,145 @@ TEST_F(ConversationTree, DraggedWithTheMouseInAShownFrame) {
 
 }  // namespace
 }  // namespace krtest
+
+namespace krtest {
+namespace {
+
+// Everything a filled tree shows and keeps, one line a node in tree order: kind, link target
+// (its position in tree order), shown text, images, expanded and selected marks, the payload's
+// condition and comment and the word count.
+std::string DescribeFilledTree(const TfraConversationTree& frame) {
+  std::vector<const TTreeNode*> order;
+  for (TTreeNode* node = frame.RootNode(); node; node = node->GetNext()) order.push_back(node);
+  auto position = [&](const TTreeNode* node) {
+    for (size_t i = 0; i < order.size(); ++i)
+      if (order[i] == node) return std::to_string(i);
+    return std::string("?");
+  };
+  std::string out;
+  for (const TTreeNode* node : order) {
+    out += std::string(2 * static_cast<size_t>(node->Level()), ' ');
+    const TTreeLink* data = TfraConversationTree::DataOf(node);
+    if (data == nullptr)
+      out += "root";
+    else
+      out += std::string(data->IsReply ? "R" : "E") + (data->LinkNode ? "->" + position(data->LinkNode) : "");
+    out += " '" + plat::rtl::ToAnsi(node->Text()) + "' " + std::to_string(node->ImageIndex()) + "/" +
+           std::to_string(node->SelectedIndex());
+    if (node->Expanded()) out += " open";
+    if (node->Selected()) out += " selected";
+    if (data != nullptr) {
+      if (!data->Dialogue->Active.IsEmpty()) out += " if " + std::string(data->Dialogue->Active.CopyToString().Text());
+      if (!data->Dialogue->Comment.IsEmpty()) out += " // " + std::string(data->Dialogue->Comment.Text());
+      out += " w" + std::to_string(data->WordCount);
+    }
+    out += "\n";
+  }
+  out += "words " + std::to_string(frame.TotalWords) + ", speakers " + std::to_string(frame.SpeakerList.size()) + "\n";
+  return out;
+}
+
+// A link shown before the line it leads to, a reply left without text over a child, a reply whose
+// only child is a link the reader cannot tie to a line, speakers and conditions.
+DlgLayout Ahead() {
+  DlgLayout layout;
+  layout.entries.resize(3);
+  layout.replies.resize(3);
+  layout.entries[0].text = "Well met";
+  layout.entries[0].speaker = "KR_GUARD";
+  layout.entries[0].children = {Child(0), Child(1, "kr_cond"), Child(2)};
+  layout.entries[1].text = "Move along";
+  layout.entries[1].children = {Link(2, "short way", "kr_act")};
+  layout.entries[2].text = "Off you go";
+  layout.entries[2].speaker = "KR_CAPTAIN";
+  layout.replies[0].children = {Child(1)};
+  layout.replies[1].text = "Wait";
+  layout.replies[1].children = {Link(7)};
+  layout.replies[2].text = "Fine, I go";
+  layout.replies[2].children = {Child(2)};
+  layout.starting = {Child(0)};
+  return layout;
+}
+
+TEST_F(ConversationTree, FillingShowsEveryTextImageAndLinkAsBefore) {
+  struct Case {
+    const char* name;
+    DlgLayout layout;
+    bool showNames;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"ferry", Ferry(), true,
+         "root '' -1/-1 open selected\n"
+         "  E '[KR_DOCKHAND] - Hello' 1/1 w1\n"
+         "    R 'Ask' 2/2 w1\n"
+         "      E '[] - Again' 1/1 // second time w1\n"
+         "        R->2 'Ask' 3/3 if kr_act // loop w0\n"
+         "    R 'Leave' 2/2 w1\n"
+         "      E '[] - Bye' 1/1 w1\n"
+         "    R 'Pay []' 3/3 if kr_cond w1\n"
+         "words 6, speakers 2\n"},
+      {"ahead", Ahead(), true,
+         "root '' -1/-1 open selected\n"
+         "  E '[KR_GUARD] - Well met' 1/1 w2\n"
+         "    R '[]' 2/2 w0\n"
+         "      E '[] - Move along' 1/1 w2\n"
+         "        R->6 'Fine, I go' 3/3 if kr_act // short way w0\n"
+         "    R 'Wait []' 3/3 if kr_cond w1\n"
+         "    R 'Fine, I go' 2/2 w3\n"
+         "      E '[KR_CAPTAIN] - Off you go' 1/1 w3\n"
+         "words 11, speakers 3\n"},
+      {"aheadnonames", Ahead(), false,
+         "root '' -1/-1 open selected\n"
+         "  E 'Well met' 1/1 w2\n"
+         "    R '[]' 2/2 w0\n"
+         "      E 'Move along' 1/1 w2\n"
+         "        R->6 'Fine, I go' 3/3 if kr_act // short way w0\n"
+         "    R 'Wait []' 3/3 if kr_cond w1\n"
+         "    R 'Fine, I go' 2/2 w3\n"
+         "      E 'Off you go' 1/1 w3\n"
+         "words 11, speakers 3\n"},
+      {"bush", BushLayout(12), false,
+         "root '' -1/-1 open selected\n"
+         "  E 'Entry line number 0' 1/1 w4\n"
+         "    R 'Reply line 0' 2/2 w3\n"
+         "      E 'Entry line number 1' 2/2 w4\n"
+         "        R 'Reply line 2' 2/2 w3\n"
+         "          E 'Entry line number 3' 1/1 w4\n"
+         "            R 'Reply line 6' 2/2 w3\n"
+         "              E->1 'Entry line number 0' 1/1 // back to the start w0\n"
+         "            R 'Reply line 7 []' 2/2 w3\n"
+         "        R 'Reply line 3' 2/2 w3\n"
+         "          E 'Entry line number 4' 2/2 w4\n"
+         "            R 'Reply line 8 []' 2/2 w3\n"
+         "            R 'Reply line 9' 2/2 w3\n"
+         "              E->1 'Entry line number 0' 1/1 // back to the start w0\n"
+         "          E->1 'Entry line number 0' 1/1 // back to the start w0\n"
+         "      E->1 'Entry line number 0' 1/1 // back to the start w0\n"
+         "    R 'Reply line 1' 2/2 w3\n"
+         "      E 'Entry line number 2' 1/1 w4\n"
+         "        R 'Reply line 4 []' 2/2 w3\n"
+         "        R 'Reply line 5 []' 2/2 w3\n"
+         "words 50, speakers 1\n"},
+      {"chain", ChainLayout(5), true,
+         "root '' -1/-1 open selected\n"
+         "  E '[] - Entry 0' 1/1 w2\n"
+         "    R 'Reply 0' 2/2 w2\n"
+         "      E '[] - Entry 1' 1/1 w2\n"
+         "        R 'Reply 1' 2/2 w2\n"
+         "          E '[] - Entry 2' 1/1 w2\n"
+         "words 10, speakers 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.ShowNames = c.showNames;
+    TfraConversationTree* frame = LoadLayout(c.layout, c.name);
+    EXPECT_EQ(DescribeFilledTree(*frame), c.expected);
+    // Loading again into the same frame gives the same tree.
+    ASSERT_TRUE(frame->LoadFile(CExoString(c.name), nullptr));
+    EXPECT_EQ(DescribeFilledTree(*frame), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace krtest

@@ -341,3 +341,47 @@ TEST(ConversationPaste, ARewrittenParentIsNotRewrittenAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ConversationNodes, APayloadIsFoundInTheListThatHoldsIt) {
+  TDataFile file;
+  SyncStruct* top = Add(file, false, -1, "top");
+  SyncStruct* reply = Add(file, true, 0, "reply");
+  SyncStruct* second = Add(file, false, 0, "second");
+  SyncStruct* third = Add(file, false, 0, "third");
+  LinkSyncStruct* link = file.CreateLink(top, 0);
+  ASSERT_NE(link, nullptr);
+  struct Case {
+    const char* name;
+    const TDialogue* payload;
+    int32_t entryIndex, replyIndex;
+    const TDialogueList* list;
+  };
+  TDialogue foreign;
+  const Case cases[] = {
+      {"the first entry", top->Dialogue.get(), 0, -1, &file.Entries},
+      {"a reply", reply->Dialogue.get(), -1, 0, &file.Replies},
+      {"a later entry", third->Dialogue.get(), 2, -1, &file.Entries},
+      {"a link's own payload", link->Dialogue.get(), file.IndexOf(link), -1, &file.Entries},
+      {"a payload of no node", &foreign, -1, -1, nullptr},
+      {"none", nullptr, -1, -1, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(file.Entries.IndexOf(c.payload), c.entryIndex);
+    EXPECT_EQ(file.Replies.IndexOf(c.payload), c.replyIndex);
+    EXPECT_EQ(file.ListOf(c.payload), c.list);
+  }
+  // A payload swapped in after the node was added is found; the one it replaced no longer is.
+  const TDialogue* old = second->Dialogue.get();
+  std::unique_ptr<TDialogue> kept = std::move(second->Dialogue);
+  second->Dialogue = std::make_unique<TDialogue>();
+  EXPECT_EQ(file.Entries.IndexOf(second->Dialogue.get()), 1);
+  EXPECT_EQ(file.Entries.IndexOf(old), -1);
+  EXPECT_EQ(file.ListOf(old), nullptr);
+  second->Dialogue = std::move(kept);
+  EXPECT_EQ(file.Entries.IndexOf(old), 1);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 // and images, copy and paste, links, delete, the drop rules and the journal check. None of them
 // draws, so they run the same in a hidden frame.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -76,6 +77,45 @@ std::unique_ptr<TTreeLink> CopyOf(const SyncStruct& node) {
   return data;
 }
 
+// The talk-table words a line's text may carry, each fetched when first needed: a fill fetches
+// them once for all its lines instead of once a line.
+struct ShownWords {
+  const CExoString& Get(std::optional<CExoString>& word, uint32_t strRef) {
+    if (!word) word = GetTlkString(strRef);
+    return *word;
+  }
+  std::optional<CExoString> noName, end, more;
+};
+
+// The text a line that is no link shows: the speaker (with names shown), the text in the language
+// and, for a reply, the end or continue marker; cut to the longest shown text.
+void LineText(const TTreeLink& data, int childCount, int32_t language, ShownWords& words, std::string& text) {
+  text.clear();
+  if (!data.IsReply && Settings().ShowNames) {
+    const CExoString& speaker =
+        data.Dialogue->Speaker.IsEmpty() ? words.Get(words.noName, kStrRefNoName) : data.Dialogue->Speaker;
+    text += '[';
+    text += speaker.Text();
+    text += "] - ";
+  }
+  CExoString payload;
+  data.Dialogue->Text.GetText(language, payload, 0, true);
+  text += payload.Text();
+  if (data.IsReply) {
+    // The marker is a word of its own after the reply's text.
+    if (childCount == 0) {
+      text += text.empty() ? "[" : " [";
+      text += words.Get(words.end, kStrRefEnd).Text();
+      text += ']';
+    } else if (text.empty()) {
+      text += '[';
+      text += words.Get(words.more, kStrRefContinue).Text();
+      text += ']';
+    }
+  }
+  if (text.size() > kMaxShownLength) text.resize(kMaxShownLength);
+}
+
 }  // namespace
 
 TTreeLink* TfraConversationTree::DataOf(const TTreeNode* node) {
@@ -102,22 +142,9 @@ CExoString TfraConversationTree::NodeText(const TTreeNode* node) const {
     TTreeNode* target = LiveTarget(data);
     return target != nullptr ? Ansi(target->Text()) : CExoString();
   }
+  ShownWords words;
   std::string text;
-  if (!data->IsReply && Settings().ShowNames) {
-    const CExoString speaker = data->Dialogue->Speaker.IsEmpty() ? GetTlkString(kStrRefNoName) : data->Dialogue->Speaker;
-    text += "[" + std::string(speaker.Text()) + "] - ";
-  }
-  CExoString payload;
-  data->Dialogue->Text.GetText(Language, payload, 0, true);
-  text += payload.Text();
-  if (data->IsReply) {
-    // The marker is a word of its own after the reply's text.
-    if (node->Count() == 0)
-      text += (text.empty() ? "[" : " [") + std::string(GetTlkString(kStrRefEnd).Text()) + "]";
-    else if (text.empty())
-      text += "[" + std::string(GetTlkString(kStrRefContinue).Text()) + "]";
-  }
-  if (text.size() > kMaxShownLength) text.resize(kMaxShownLength);
+  LineText(*data, node->Count(), Language, words, text);
   return CExoString(text.c_str(), static_cast<int>(text.size()));
 }
 
@@ -190,7 +217,15 @@ bool TfraConversationTree::OwnsNode(const TTreeNode* node) const {
 
 void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>* hits) {
   TTreeNode* root = RootNode();
-  TCopySyncList sync;
+  // The tree node of each line that is no link, by its index in its own list.
+  std::vector<TTreeNode*> entryNodes(static_cast<size_t>(file.Entries.Count()));
+  std::vector<TTreeNode*> replyNodes(static_cast<size_t>(file.Replies.Count()));
+  auto nodeOf = [&](const SyncStruct* line) -> TTreeNode* {
+    if (line == nullptr) return nullptr;
+    const int32_t index = file.IndexOf(line);
+    std::vector<TTreeNode*>& nodes = line->IsReply ? replyNodes : entryNodes;
+    return index >= 0 && static_cast<size_t>(index) < nodes.size() ? nodes[static_cast<size_t>(index)] : nullptr;
+  };
   std::vector<std::pair<TTreeNode*, SyncStruct*>> links;
   struct Pending {
     SyncStruct* fileNode;
@@ -212,24 +247,27 @@ void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>
     stack.pop_back();
     std::unique_ptr<TTreeLink> data = CopyOf(*next.fileNode);
     data->WordCount = next.fileNode->AsLink() ? 0 : CountDialogueWords(data->Dialogue.get());
-    TTreeLink* raw = data.get();
     TTreeNode* node = tvMain->Items().AddChildFirst(next.parent, UString());
     node->SetData(data.release());
-    SetNodeText(node);
-    if (DataOf(next.parent) != nullptr && next.parent->Count() == 1) SetNodeText(next.parent);
     if (hits != nullptr) {
       const int32_t index = file.IndexOf(next.fileNode);
       for (TSearchResult* hit : *hits)
         if (hit != nullptr && hit->IsEntry == !next.fileNode->IsReply && hit->Index == index) hit->Node = node;
     }
-    sync.Add(node, next.fileNode, raw);
-    if (next.fileNode->AsLink())
+    if (next.fileNode->AsLink()) {
       links.push_back({node, next.fileNode});
-    else
-      pushChildren(next.fileNode, node);
+      continue;
+    }
+    const int32_t index = file.IndexOf(next.fileNode);
+    std::vector<TTreeNode*>& nodes = next.fileNode->IsReply ? replyNodes : entryNodes;
+    if (index >= 0 && static_cast<size_t>(index) < nodes.size() && nodes[static_cast<size_t>(index)] == nullptr)
+      nodes[static_cast<size_t>(index)] = node;
+    pushChildren(next.fileNode, node);
   }
+  std::vector<TTreeNode*> linkNodes;
+  linkNodes.reserve(links.size());
   for (const auto& [node, fileNode] : links) {
-    TTreeNode* target = static_cast<TTreeNode*>(const_cast<void*>(sync.FindNewBySource(file.ResolveLink(fileNode))));
+    TTreeNode* target = nodeOf(file.ResolveLink(fileNode));
     TTreeLink* data = DataOf(node);
     if (target == nullptr || DataOf(target) == nullptr || target == node) {
       // A link the reader could not tie to a line: nothing to show there.
@@ -238,8 +276,26 @@ void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>
     }
     data->LinkNode = target;
     CopyTargetPayload(data, DataOf(target));
+    linkNodes.push_back(node);
   }
-  for (TTreeNode* node = root; node; node = node->GetNext()) SetNodeText(node);
+  // The texts once the tree stands: a reply's tells whether it has children, and a link shows
+  // its target's, so the lines go first and the links after them.
+  ShownWords words;
+  std::string text;
+  for (TTreeNode* node = root; node; node = node->GetNext()) {
+    const TTreeLink* data = DataOf(node);
+    if (data == nullptr) {
+      SetNodeText(node);
+      continue;
+    }
+    if (IsLinkData(data)) continue;
+    LineText(*data, node->Count(), Language, words, text);
+    node->SetText(plat::rtl::ToUString(text));
+    const int image = NodeImage(node);
+    node->SetImageIndex(image);
+    node->SetSelectedIndex(image);
+  }
+  for (TTreeNode* link : linkNodes) SetNodeText(link);
   tvMain->Items().EndUpdate();
 }
 

@@ -11,11 +11,9 @@ TDialogueList::TDialogueList(TDialogueList&& other) noexcept { *this = std::move
 TDialogueList& TDialogueList::operator=(TDialogueList&& other) noexcept {
   if (&other == this) return *this;
   m_nodes = std::move(other.m_nodes);
-  m_indexOfPayload = std::move(other.m_indexOfPayload);
   m_childrenOfParent = std::move(other.m_childrenOfParent);
   m_linksToTarget = std::move(other.m_linksToTarget);
   other.m_nodes.clear();
-  other.m_indexOfPayload.clear();
   other.m_childrenOfParent.clear();
   other.m_linksToTarget.clear();
   for (const std::unique_ptr<SyncStruct>& node : m_nodes) node->m_ownerList = this;
@@ -34,17 +32,14 @@ SyncStruct* TDialogueList::Add(std::unique_ptr<SyncStruct> node) {
   m_nodes.push_back(std::move(node));
   added->m_ownerList = this;
   added->m_ownerIndex = index;
-  m_indexOfPayload[added->Dialogue.get()] = index;
   FileChild(added);
   if (const LinkSyncStruct* link = added->AsLink()) m_linksToTarget[link->Target].push_back(index);
   return added;
 }
 
 int32_t TDialogueList::IndexOf(const TDialogue* payload) const {
+  // Asked rarely: a map beside the nodes cost every read of a conversation more than it saved.
   if (!payload) return -1;
-  const auto found = m_indexOfPayload.find(payload);
-  if (found != m_indexOfPayload.end() && Get(found->second)->Dialogue.get() == payload) return found->second;
-  // A payload swapped in after the node was added.
   for (int32_t i = 0; i < Count(); ++i)
     if (m_nodes[static_cast<size_t>(i)]->Dialogue.get() == payload) return i;
   return -1;

@@ -82,7 +82,6 @@ class TDialogueList {
 
   std::vector<std::unique_ptr<SyncStruct>> m_nodes;
   // Lookups kept beside the nodes so that long conversations are not walked once per operation.
-  std::unordered_map<const TDialogue*, int32_t> m_indexOfPayload;
   std::unordered_map<int32_t, Siblings> m_childrenOfParent;
   std::unordered_map<int32_t, std::vector<int32_t>> m_linksToTarget;
 };

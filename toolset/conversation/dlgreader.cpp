@@ -2,6 +2,7 @@
 // followed recursively, so chains of any length and references that form cycles end.
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "conversation/datafile.h"
@@ -53,6 +54,8 @@ class DlgReader {
     // one at the top level gives (the first added at the top), without shifting all the others
     // at every line.
     m_appendWithOrders = m_file.Entries.Count() == 0 && m_file.Replies.Count() == 0;
+    // Most replies hang under one entry each.
+    m_responses.reserve(m_replyCount);
     for (uint32_t i = 0; i < m_entryCount; ++i) ReadEntry(entryList, i);
     if (!hasReplies) return kConversationReadFailed;
     // Every reply exists before any is given its entries; adding a reply moves no entry, so the
@@ -124,7 +127,7 @@ class DlgReader {
       reference.Active = m_gff.GetResRef(&element, "Active", found);
       reference.IsChild = m_gff.GetByte(&element, "IsChild", found, 1) != 0;
       if (reference.IsChild) reference.LinkComment = m_gff.GetString(&element, "LinkComment", found);
-      references.push_back(reference);
+      references.push_back(std::move(reference));
     }
     return references;
   }
@@ -135,15 +138,15 @@ class DlgReader {
     ReadNode(entryList, i, false, element, readable);
     if (!readable) return;
     int32_t order = 0;
-    for (const ChildReference& reference : ReadReferences(element, "RepliesList", m_replyCount)) {
+    for (ChildReference& reference : ReadReferences(element, "RepliesList", m_replyCount)) {
       PlrResponse response;
       response.Index = static_cast<int32_t>(reference.Index);
       response.Order = order++;
       response.Parent = static_cast<int32_t>(i);
       response.Active = reference.Active;
       response.IsChild = reference.IsChild;
-      response.LinkComment = reference.LinkComment;
-      m_responses.push_back(response);
+      response.LinkComment = std::move(reference.LinkComment);
+      m_responses.push_back(std::move(response));
     }
   }
 

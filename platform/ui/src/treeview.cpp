@@ -21,6 +21,12 @@ namespace {
 
 bool Usable(const TTreeNode* node) { return node && !node->Deleted(); }
 
+// A node's text or pictures changed. Between BeginUpdate and EndUpdate the drawing waits for
+// EndUpdate, which redraws the whole tree once.
+void Redraw(const TTreeNode* node) {
+    if (!node->Owner()->Updating()) node->TreeView()->Invalidate();
+}
+
 }  // namespace
 
 // ---- TTreeNode ----
@@ -32,13 +38,13 @@ void TTreeNode::SetText(const UString& text) {
     text_ = text;
     TTreeView* tree = TreeView();
     if (tree->sortType_ == stText || tree->sortType_ == stBoth) tree->Resort(parent_);
-    tree->Invalidate();
+    Redraw(this);
 }
 
-void TTreeNode::SetImageIndex(int i) { if (!deleted_) { imageIndex_ = i; TreeView()->Invalidate(); } }
-void TTreeNode::SetSelectedIndex(int i) { if (!deleted_) { selectedIndex_ = i; TreeView()->Invalidate(); } }
-void TTreeNode::SetStateIndex(int i) { if (!deleted_) { stateIndex_ = i; TreeView()->Invalidate(); } }
-void TTreeNode::SetHasChildren(bool has) { if (!deleted_) { hasChildren_ = has; TreeView()->Invalidate(); } }
+void TTreeNode::SetImageIndex(int i) { if (!deleted_) { imageIndex_ = i; Redraw(this); } }
+void TTreeNode::SetSelectedIndex(int i) { if (!deleted_) { selectedIndex_ = i; Redraw(this); } }
+void TTreeNode::SetStateIndex(int i) { if (!deleted_) { stateIndex_ = i; Redraw(this); } }
+void TTreeNode::SetHasChildren(bool has) { if (!deleted_) { hasChildren_ = has; Redraw(this); } }
 
 TTreeNode* TTreeNode::Item(int index) const {
     return index >= 0 && index < Count() ? children_[static_cast<size_t>(index)] : nullptr;
