@@ -268,7 +268,9 @@ TEST_F(ResTest, HoldersOfTwoClassesBothReadAndEitherMayGoFirst) {
             }
             ASSERT_NE(plain->m_pRes, nullptr);
             ASSERT_NE(counting->m_pRes, nullptr);
-            if (plainFirst) EXPECT_NE(static_cast<CRes*>(counting->m_pRes), plain->m_pRes);
+            if (plainFirst) {
+                EXPECT_NE(static_cast<CRes*>(counting->m_pRes), plain->m_pRes);
+            }
             for (CRes* res : {plain->m_pRes, static_cast<CRes*>(counting->m_pRes)}) {
                 ASSERT_NE(res->Demand(), nullptr);
                 EXPECT_EQ(DataOf(res), "door bytes");
