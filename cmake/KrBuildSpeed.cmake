@@ -6,14 +6,20 @@ include(CheckLinkerFlag)
 
 # The compiler cache is shared by every clone of the tree: paths below the source root are
 # hashed relative to it and the working folder is left out, so a fresh clone in another folder
-# finds the objects an earlier build made. The precompiled header is cached too (that needs
-# the two sloppiness settings; it is always included first, through -include). In
+# finds the objects an earlier build made. The precompiled headers (-DKR_PCH=ON, below) are
+# cached too: they are always included first, through -include, and the extra sloppiness
+# settings let the cache take code that includes a header image made moments before (its time
+# stamps are new, and the definitions it was made with are not visible to the cache). In
 # depend mode a miss runs the compiler once, taking the headers from its dependency file
 # instead of a second preprocessor run.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
+  set(kr_sloppiness pch_defines,time_macros)
+  if(KR_PCH)
+    string(APPEND kr_sloppiness ,include_file_mtime,include_file_ctime)
+  endif()
   set(kr_ccache env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros CCACHE_DEPEND=1 ${CCACHE_PROGRAM})
+      CCACHE_SLOPPINESS=${kr_sloppiness} CCACHE_DEPEND=1 ${CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${kr_ccache})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${kr_ccache})
   add_compile_options(-fdebug-prefix-map=${CMAKE_SOURCE_DIR}=.)
@@ -43,39 +49,93 @@ function(kr_light_debug_info target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
 
-# A precompiled header for the tests (GCC): GoogleTest and the standard headers most tests
-# include, built once and reused by every test target and test-only library whose flags match.
-# Targets that take their flags from Qt (position-independent code) compile without it. It is
-# off by default: GCC 12 then reports -Warray-bounds through standard-library string code
-# inlined into about a dozen tests, which it does not without the header. The libraries gain
-# nothing from one: loading a header image that size costs about what parsing the few standard
-# headers they include does. -DKR_PRECOMPILED_HEADERS=ON builds with it.
+# Precompiled headers for the tests (GCC): GoogleTest and the standard headers most tests
+# include, built once and reused by every test executable and test-only library. A header image
+# is valid only for code built with the same code-generation flags, so there are two: one for
+# targets that take position-independent code from Qt and one for the rest; kr_assign_test_pch()
+# gives each registered target the one its flags match, and -Winvalid-pch turns a silent
+# fall-back to parsing the headers into a warning. Off by default: the image is about 100 MB,
+# and loading it into every file costs more than it saves (92 test files of three executables,
+# cold, no cache, -j3 at load 11-20: 676 CPU-s without, 768 with, of which 55 more system
+# time), and GCC 12 then reports false array-bounds warnings through inlined standard-library
+# string code in a few tests. -DKR_PCH=ON builds with them.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  option(KR_PRECOMPILED_HEADERS "Share a precompiled header between the test targets" OFF)
+  option(KR_PCH "Precompiled headers for the test targets" OFF)
 else()
-  set(KR_PRECOMPILED_HEADERS OFF)
+  set(KR_PCH OFF)
 endif()
 
-if(KR_PRECOMPILED_HEADERS)
+set(KR_PCH_HEADERS
+  <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
+  <fstream> <functional> <limits> <map> <memory> <optional> <set> <sstream> <string>
+  <string_view> <utility> <vector> <gtest/gtest.h>)
+
+if(KR_PCH)
   set(kr_pch_source ${CMAKE_BINARY_DIR}/kr_pch/pch.cpp)
-  file(CONFIGURE OUTPUT ${kr_pch_source} CONTENT "// Holds the shared precompiled header.\n")
-  add_library(kr_pch_test OBJECT ${kr_pch_source})
-  target_compile_options(kr_pch_test PRIVATE -Wall -Wextra)
-  target_link_libraries(kr_pch_test PRIVATE GTest::gtest)
-  kr_light_debug_info(kr_pch_test)
-  target_precompile_headers(kr_pch_test PRIVATE
-    <algorithm> <array> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <filesystem>
-    <fstream> <functional> <limits> <map> <memory> <optional> <set> <sstream> <string>
-    <string_view> <utility> <vector> <gtest/gtest.h>)
+  file(CONFIGURE OUTPUT ${kr_pch_source} CONTENT "// Holds a shared precompiled header.\n")
+  foreach(variant kr_pch_test kr_pch_test_pic)
+    add_library(${variant} OBJECT ${kr_pch_source})
+    target_compile_options(${variant} PRIVATE -Wall -Wextra -Winvalid-pch -fpch-preprocess)
+    target_link_libraries(${variant} PRIVATE GTest::gtest)
+    kr_light_debug_info(${variant})
+    target_precompile_headers(${variant} PRIVATE ${KR_PCH_HEADERS})
+  endforeach()
+  set_target_properties(kr_pch_test_pic PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endif()
 
-# kr_use_test_pch(target libs...): libs are the target's own link libraries, which tell whether
-# its flags can match the shared header's.
+# kr_use_test_pch(target): registers a test target; kr_assign_test_pch() gives it its header.
 function(kr_use_test_pch target)
-  if(NOT KR_PRECOMPILED_HEADERS OR "${ARGN}" MATCHES "Qt6::")
+  if(KR_PCH)
+    set_property(GLOBAL APPEND PROPERTY KR_PCH_TARGETS ${target})
+  endif()
+endfunction()
+
+# Whether `target` takes Qt's compile flags: it links a Qt target itself or through the public
+# (interface) link libraries of what it links. Link-only dependencies pass no flags.
+function(kr_takes_qt_flags target out)
+  set(seen)
+  get_target_property(queue ${target} LINK_LIBRARIES)
+  if(NOT queue)
+    set(queue)
+  endif()
+  while(queue)
+    list(POP_FRONT queue lib)
+    if(lib MATCHES "^\\$<LINK_ONLY:" OR lib IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${lib})
+    if(lib MATCHES "^Qt6::")
+      set(${out} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(TARGET ${lib})
+      get_target_property(more ${lib} INTERFACE_LINK_LIBRARIES)
+      if(more)
+        list(APPEND queue ${more})
+      endif()
+    endif()
+  endwhile()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
+# Run once every target exists.
+function(kr_assign_test_pch)
+  if(NOT KR_PCH)
     return()
   endif()
-  target_precompile_headers(${target} REUSE_FROM kr_pch_test)
+  get_property(targets GLOBAL PROPERTY KR_PCH_TARGETS)
+  list(REMOVE_DUPLICATES targets)
+  foreach(target IN LISTS targets)
+    kr_takes_qt_flags(${target} qt)
+    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+    if(qt OR pic)
+      set(from kr_pch_test_pic)
+    else()
+      set(from kr_pch_test)
+    endif()
+    target_precompile_headers(${target} REUSE_FROM ${from})
+    target_compile_options(${target} PRIVATE -Winvalid-pch -fpch-preprocess)
+  endforeach()
 endfunction()
 
 # Definitions that name a path inside the tree (the sample game in the build folder, a tool's
