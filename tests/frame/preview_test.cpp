@@ -36,6 +36,19 @@ public:
     int previewVisibleDuringBox = -1;
 };
 
+// Shows the sample chest in `preview`, as choosing it in the palette does.
+void ShowTheSampleChest(TfrmPreview* preview, TKRPlaceableTemplate& chest) {
+    ASSERT_TRUE(chest.Load("kr_chest001", -1));
+    preview->ShowTemplateModel(&chest, true);
+    preview->ShowTemplate(&chest);
+}
+
+// Checks the preview window's command, as a designer does to bring the window up.
+void CheckThePreviewCommand(TfrmFrame* frame) {
+    frame->actShowPreviewWindow->SetChecked(true);
+    frame->EnablePreviewActions(true);
+}
+
 class PreviewFrameTest : public krtest::FrameTest {
 protected:
     // One run of the idle handler with the application active.
@@ -83,13 +96,10 @@ TEST_F(PreviewFrameTest, TheIdleHandlerPaintsThePreviewOnlyWhileItIsVisible) {
     preview = PreviewForm();
     ASSERT_NE(preview, nullptr);
     TKRPlaceableTemplate chest;
-    ASSERT_TRUE(chest.Load("kr_chest001", -1));
-    preview->ShowTemplateModel(&chest, true);
-    preview->ShowTemplate(&chest);
+    ASSERT_NO_FATAL_FAILURE(ShowTheSampleChest(preview, chest));
     Idle();
     EXPECT_EQ(preview->apPreview->LastFrame().width, 0) << "a hidden preview was painted";
-    frame->actShowPreviewWindow->SetChecked(true);
-    frame->EnablePreviewActions(true);
+    CheckThePreviewCommand(frame);
     driver.ProcessMessages();
     Idle();
     EXPECT_GT(preview->apPreview->LastFrame().width, 0);
@@ -103,11 +113,8 @@ TEST_F(PreviewFrameTest, AStillPreviewIsDrawnOnlyAfterAChange) {
     preview = PreviewForm();
     ASSERT_NE(preview, nullptr);
     TKRPlaceableTemplate chest;
-    ASSERT_TRUE(chest.Load("kr_chest001", -1));
-    preview->ShowTemplateModel(&chest, true);
-    preview->ShowTemplate(&chest);
-    frame->actShowPreviewWindow->SetChecked(true);
-    frame->EnablePreviewActions(true);
+    ASSERT_NO_FATAL_FAILURE(ShowTheSampleChest(preview, chest));
+    CheckThePreviewCommand(frame);
     driver.ProcessMessages();
     Scene* scene = preview->apPreview->GetScene();
     ASSERT_NE(scene, nullptr);
@@ -144,8 +151,7 @@ TEST_F(PreviewFrameTest, ClosingThePreviewUnchecksTheAction) {
     StartFrame();
     preview = PreviewForm();
     ASSERT_NE(preview, nullptr);
-    frame->actShowPreviewWindow->SetChecked(true);
-    frame->EnablePreviewActions(true);
+    CheckThePreviewCommand(frame);
     ASSERT_TRUE(preview->Visible());
     preview->Close();
     driver.ProcessMessages();
@@ -157,8 +163,7 @@ TEST_F(PreviewFrameTest, ClosingThePreviewUnchecksTheAction) {
 TEST_F(PreviewFrameTest, MessageBoxesHideThePreviewWhileTheyShow) {
     StartFrame();
     preview = PreviewForm();
-    frame->actShowPreviewWindow->SetChecked(true);
-    frame->EnablePreviewActions(true);
+    CheckThePreviewCommand(frame);
     WatchingScript script;
     script.Box(plat::testkit::Match::Any(), plat::testkit::Match::Any(), IDOK);
     ShowMessageBoxHidePreview(frame, "text", "caption", MB_OK);
@@ -196,11 +201,8 @@ TEST_F(PreviewScreen, SavesThePreviewOfTheSampleChestTurnedByADrag) {
     TfrmPreview* preview = PreviewForm();
     ASSERT_NE(preview, nullptr);
     TKRPlaceableTemplate chest;
-    ASSERT_TRUE(chest.Load("kr_chest001", -1));
-    preview->ShowTemplateModel(&chest, true);
-    preview->ShowTemplate(&chest);
-    frame->actShowPreviewWindow->SetChecked(true);
-    frame->EnablePreviewActions(true);
+    ASSERT_NO_FATAL_FAILURE(ShowTheSampleChest(preview, chest));
+    CheckThePreviewCommand(frame);
     ASSERT_TRUE(plat::testkit::WaitForExposed(preview));
     const Quaternion before = preview->Objects.at(0)->GetOrientation();
     const int y = preview->apPreview->Height() / 2;
