@@ -15,14 +15,21 @@ namespace {
 
 using namespace plat::ui;
 
-class GLHostTest : public plat::testkit::UiTest {};
-
-TEST_F(GLHostTest, ClearedColourReachesTheGrabAndFollowsResizes) {
+// A 200 x 120 form, not yet shown, with an 80 x 60 GL host named "glView" at (10, 10).
+TForm* NewHostForm(TGLHost*& host) {
     auto* form = new TForm(Application);
     form->SetClientWidth(200);
     form->SetClientHeight(120);
-    auto* host = New<TGLHost>(form, form, "glView");
+    host = New<TGLHost>(form, form, "glView");
     host->SetBounds(10, 10, 80, 60);
+    return form;
+}
+
+class GLHostTest : public plat::testkit::UiTest {};
+
+TEST_F(GLHostTest, ClearedColourReachesTheGrabAndFollowsResizes) {
+    TGLHost* host = nullptr;
+    auto* form = NewHostForm(host);
     float red = 1.0f;
     int paints = 0;
     host->OnPaint = [&](TObject*) {
@@ -53,11 +60,8 @@ TEST_F(GLHostTest, ClearedColourReachesTheGrabAndFollowsResizes) {
 }
 
 TEST_F(GLHostTest, AGrabDrawsAShownHostThatHasNotDrawnYetUnderWhatCoversIt) {
-    auto* form = new TForm(Application);
-    form->SetClientWidth(200);
-    form->SetClientHeight(120);
-    auto* host = New<TGLHost>(form, form, "glView");
-    host->SetBounds(10, 10, 80, 60);
+    TGLHost* host = nullptr;
+    auto* form = NewHostForm(host);
     auto* hidden = New<TGLHost>(form, form, "hiddenView");
     hidden->SetBounds(100, 10, 80, 60);
     hidden->SetVisible(false);
@@ -96,11 +100,8 @@ class GLHostWindowTest : public plat::testkit::UiTest {};
 
 TEST_F(GLHostWindowTest, AGrabShowsTheNativeWindowsFreshFrame) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X11 display";
-    auto* form = new TForm(Application);
-    form->SetClientWidth(200);
-    form->SetClientHeight(120);
-    auto* host = New<TGLHost>(form, form, "glView");
-    host->SetBounds(10, 10, 80, 60);
+    TGLHost* host = nullptr;
+    auto* form = NewHostForm(host);
     float red = 0.0f;
     host->OnPaint = [&](TObject*) {
         glClearColor(red, 1.0f - red, 0.0f, 1.0f);
