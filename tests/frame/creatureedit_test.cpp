@@ -155,6 +155,38 @@ TEST_F(CreatureEditInFrame, EveryPageIsLaidOutCleanlyAndThePreviewFramesTheCreat
     frame->RestoreIdleHandler();
 }
 
+// The preview's first frame, as the dialog opens and before any idle pass draws another, shows
+// the whole creature: the panel's outer rows and columns are the background all round, and the
+// creature stands in the middle.
+TEST_F(CreatureEditInFrame, TheFirstFrameOfThePreviewShowsTheWholeCreature) {
+    TdlgCreatureEdit* dialog = WayfarerDialog();
+    ModalScript script;
+    script.Form("dlgCreatureEdit", Match::Any(), [&](TForm&, Driver& d) {
+        const plat::testkit::Image picture = d.Grab(dialog->vpCreature);
+        d.Screenshot(dialog->vpCreature, "first");
+        ASSERT_GT(picture.width, 40);
+        ASSERT_GT(picture.height, 40);
+        const TColor background = picture.Pixel(0, 0);
+        int edge = 0, covered = 0, middle = 0;
+        for (int x = 0; x < picture.width; ++x)
+            for (int y = 0; y < picture.height; ++y) {
+                const bool onEdge = x < 2 || y < 2 || x >= picture.width - 2 || y >= picture.height - 2;
+                if (!onEdge) {
+                    middle += picture.Pixel(x, y) != background;
+                    continue;
+                }
+                ++edge;
+                covered += picture.Pixel(x, y) != background;
+            }
+        EXPECT_EQ(covered, 0) << covered << " of the " << edge << " edge pixels show the creature: it is cut off";
+        EXPECT_GT(middle, 100) << "the creature is not in the picture";
+        d.Click(dialog->bCancel);
+    });
+    ASSERT_EQ(dialog->ShowModal(), mrCancel);
+    delete dialog;
+    frame->RestoreIdleHandler();
+}
+
 TEST_F(CreatureEditInFrame, APlacedWayfarerIsEditedInPlace) {
     std::vector<TKRCreatureInstance*> wayfarers = PlacedWayfarers();
     ASSERT_FALSE(wayfarers.empty());

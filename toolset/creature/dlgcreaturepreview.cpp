@@ -395,7 +395,13 @@ void TdlgCreatureEdit::BuildPreviewModel(bool resetCamera) {
         } else {
             for (Gob* object : FPreviewObjects) PlayIdle(object, {"pause1", "cpause1"});
         }
+        // The first tick poses the model for its bounding sphere. A camera about to be placed
+        // stands where the panel was made (inside the creature): that frame is not shown, the
+        // first one shown is drawn from where the camera frames the whole creature.
+        const bool autoSwap = vpCreature->AutoSwap;
+        if (resetCamera) vpCreature->AutoSwap = false;
         vpCreature->VeyraAnimate(kFirstTick);
+        vpCreature->AutoSwap = autoSwap;
         Vector centre;
         float radius = 0.0f;
         FCreatureObject->GetBoundingSphere(&centre, &radius);
@@ -407,6 +413,7 @@ void TdlgCreatureEdit::BuildPreviewModel(bool resetCamera) {
                 camera->SetPosition(cp::FramingPosition(orientation, centre, radius, camera->GetFieldOfView(),
                                                         static_cast<float>(vpCreature->ClientWidth()) / height));
             }
+            if (autoSwap) vpCreature->VeyraAnimate(0.0f);
         }
     }
     Repaint();
