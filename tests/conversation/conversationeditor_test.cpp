@@ -20,6 +20,7 @@
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/modalscript.h"
+#include "plat/ui/bars.h"
 #include "plot/journal.h"
 #include "services/tlkstrings.h"
 #include "support/archivewriter.h"
@@ -315,6 +316,38 @@ TEST_F(ConversationEditorTest, TheLayoutIsKeptInTheSettingsFile) {
   EXPECT_EQ(editor->Width(), TdlgConversationEditor::kMinWidth);
   EXPECT_GE(editor->Height(), TdlgConversationEditor::kMinHeight);
   EXPECT_FALSE(editor->SetToZero());
+}
+
+// The file bar (words and the filters' pictures) and the tree bar below it are each one row of
+// buttons high and lie one on the other: no empty band between them.
+TEST_F(ConversationEditorTest, TheToolBarsLieOneOnTheOtherWithoutABandBetween) {
+  OpenTalkTable({{7838, "Conversation Editor"}, {8265, "New"}, {8266, "Open"}, {62476, "Add"}, {61625, "Copy"}});
+  NewEditor();
+  editor->Show();
+  driver.ProcessMessages();
+  driver.Screenshot(editor, "bars");
+  EXPECT_EQ(editor->tlbTree->Top(), editor->tlbText->Top() + editor->tlbText->Height());
+  for (plat::ui::TToolBar* bar : {editor->tlbText, editor->tlbTree}) {
+    SCOPED_TRACE(bar->Name());
+    for (int i = 0; i < bar->ButtonCount(); ++i)
+      EXPECT_EQ(bar->Buttons(i)->Height() + 4, bar->Height()) << bar->Buttons(i)->Name();
+    // The words and pictures sit in the middle of the bar: below them there is no more room than
+    // above, give or take the bar's own 4 rows under its buttons.
+    const plat::testkit::Image picture = driver.Grab(bar);
+    const plat::ui::TColor face = picture.Pixel(picture.width - 1, picture.height - 1);
+    int highest = -1, lowest = -1;
+    for (int y = 0; y < picture.height; ++y)
+      for (int x = 0; x < picture.width; ++x)
+        if (picture.Pixel(x, y) != face) {
+          if (highest < 0) highest = y;
+          lowest = y;
+        }
+    ASSERT_GE(lowest, 0) << "the bar shows nothing";
+    const int above = highest, below = picture.height - 1 - lowest;
+    EXPECT_LE(below, above + 4) << "an empty band of " << below << " rows below the buttons' contents, " << above
+                                << " above them";
+  }
+  editor->Hide();
 }
 
 TEST_F(ConversationEditorTest, LinksShowTheirOwnConditionAndConditionsFollowToLinks) {

@@ -14,6 +14,13 @@ namespace plat::ui {
 
 namespace {
 
+// Whether the button shows a picture of the bar's image list, and a caption.
+bool ShowsImage(const TToolBar& bar, const TToolButton& button) {
+    return bar.Images() && button.ImageIndex() >= 0 && button.ImageIndex() < bar.Images()->Count();
+}
+bool ShowsCaption(const TToolBar& bar, const TToolButton& button) {
+    return bar.ShowCaptions() && !button.Caption().empty();
+}
 
 void DrawEdge(TCanvas& canvas, const TRect& r, bool sunken) {
     canvas.Pen().Color = sunken ? clBtnShadow : clBtnHighlight;
@@ -115,7 +122,8 @@ void TToolButton::PaintTo(TBitmap& bitmap) {
     }
     TToolBar* bar = ToolBar();
     int y = 3 + (down_ ? 1 : 0);
-    if (bar && bar->Images() && imageIndex_ >= 0 && imageIndex_ < bar->Images()->Count()) {
+    const bool image = bar && ShowsImage(*bar, *this);
+    if (image) {
         int x = (r.Right - bar->Images()->Width()) / 2 + (down_ ? 1 : 0);
         bar->Images()->Draw(canvas, x, y, imageIndex_, EnabledChain());
         y += bar->Images()->Height() + 1;
@@ -126,7 +134,7 @@ void TToolButton::PaintTo(TBitmap& bitmap) {
         canvas.Brush().Style = bsClear;
         UString text = DisplayCaption(caption_);
         // Without an image above it the caption sits in the middle of the button.
-        if (!bar->Images()) y = (r.Bottom - canvas.TextHeight(text)) / 2 + (down_ ? 1 : 0);
+        if (!image) y = (r.Bottom - canvas.TextHeight(text)) / 2 + (down_ ? 1 : 0);
         canvas.TextOut((r.Right - canvas.TextWidth(text)) / 2, y, text);
     }
 }
@@ -157,24 +165,27 @@ void TToolBar::SetWrapable(bool w) {
     RequestLayout();
 }
 
-namespace {
-
-// A button's height: the bar's ButtonHeight, or what its caption (and image) need. The caption
-// goes below the image, if there is one; a bar without images needs no room for one, so a
-// button of captions only is one line of text with its margins.
-int ButtonHeightFor(const TToolBar& bar, const TFont& font) {
-    if (!bar.ShowCaptions()) return bar.ButtonHeight();
-    const int image = bar.Images() ? bar.Images()->Height() + 1 : 0;
-    return std::max(bar.ButtonHeight(), 3 + image + TextHeight(font) + 4);
+// The bar's ButtonHeight, or what its buttons show: a caption goes below the button's image, if
+// it has one, so a row of buttons that show either an image or a caption is one line high, and
+// a row of captions only one line of text with its margins.
+int TToolBar::RowHeight() const {
+    if (!showCaptions_) return buttonHeight_;
+    int height = buttonHeight_;
+    for (int i = 0; i < ButtonCount(); ++i) {
+        const TToolButton* b = Buttons(i);
+        if (!b->Visible() || b->Style() == tbsSeparator || b->Style() == tbsDivider) continue;
+        const bool image = ShowsImage(*this, *b);
+        int shown = image ? images_->Height() : 0;
+        if (ShowsCaption(*this, *b) || !image) shown += (image ? 1 : 0) + TextHeight(b->Font());
+        height = std::max(height, 3 + shown + 4);
+    }
+    return height;
 }
-
-}  // namespace
-
-int TToolBar::RowHeight() const { return ButtonHeightFor(*this, font_); }
 
 std::vector<std::pair<TToolButton*, TRect>> TToolBar::ButtonPlaces(int width) const {
     std::vector<std::pair<TToolButton*, TRect>> places;
     const bool wrap = wrapable_ && width > 0;
+    const int h = RowHeight();
     int x = 0, y = 0;
     bool rowStart = true;
     for (int i = 0; i < ButtonCount(); ++i) {
@@ -183,10 +194,9 @@ std::vector<std::pair<TToolButton*, TRect>> TToolBar::ButtonPlaces(int width) co
         const bool separator = b->Style() == tbsSeparator || b->Style() == tbsDivider;
         int w = separator ? 8 : buttonWidth_;
         if (showCaptions_ && !separator) w = std::max(w, TextWidth(b->Font(), DisplayCaption(b->Caption())) + 8);
-        const int h = ButtonHeightFor(*this, b->Font());
         if (wrap && !rowStart && x + w > width) {
             x = 0;
-            y += RowHeight();
+            y += h;
             rowStart = true;
         }
         if (separator && rowStart && y > 0) {

@@ -151,27 +151,64 @@ TEST_F(BarsTest, AWrapableToolBarPutsItsButtonsInRowsWithinItsWidth) {
 }
 
 // A bar of captions only is one line of text high; with images the caption goes below the image.
+// A bar whose buttons show either an image or a caption (pictures for some, words for others) is
+// one line high too: it leaves no empty band below its buttons.
 TEST_F(BarsTest, CaptionedButtonsAreAsHighAsWhatTheyShow) {
-    auto* form = new TForm(Application);
-    form->SetClientWidth(300);
-    auto* bar = New<TToolBar>(form, form, "tbCaptions");
-    bar->SetAlign(alTop);
-    bar->SetShowCaptions(true);
-    auto* button = New<TToolButton>(form, bar, "bOpen");
-    button->SetCaption(u"Open");
-    auto* images = new TImageList(form);
-    images->SetWidth(16);
-    images->SetHeight(16);
-    form->Show();
-    driver.ProcessMessages();
-    // The default font's line fits the default button height: no room for an image above it.
-    const int captionsOnly = button->Height();
-    EXPECT_EQ(captionsOnly, bar->ButtonHeight());
-    EXPECT_EQ(bar->Height(), captionsOnly + 4);
-    bar->SetImages(images);
-    driver.ProcessMessages();
-    EXPECT_GE(button->Height(), 3 + 17 + 10);  // the image, then a line of text below it
-    form->Free();
+    struct Case {
+        const char* name;
+        bool images;         // the bar has an image list
+        bool pictured;       // the second button shows its image, without a caption
+        bool captionAndImage;  // the first button shows an image above its caption
+        bool tall;           // the row holds an image and a line of text below it
+    };
+    const Case cases[] = {
+        {"captions only", false, false, false, false},
+        {"an image list, no button showing an image", true, false, false, false},
+        {"a caption and a picture beside it", true, true, false, false},
+        {"a caption below its image", true, false, true, true},
+        {"a caption below its image, a picture beside it", true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* form = new TForm(Application);
+        form->SetClientWidth(300);
+        auto* bar = New<TToolBar>(form, form, "tbCaptions");
+        bar->SetAlign(alTop);
+        bar->SetShowCaptions(true);
+        auto* below = New<TPanel>(form, form, "pBelow");
+        below->SetAlign(alClient);
+        auto* button = New<TToolButton>(form, bar, "bOpen");
+        button->SetCaption(u"Open");
+        auto* picture = New<TToolButton>(form, bar, "bFilter");
+        if (c.images) {
+            auto* images = new TImageList(form);
+            images->SetWidth(16);
+            images->SetHeight(16);
+            TBitmap square;
+            square.SetSize(16, 16);
+            images->AddMasked(square, clWhite);
+            bar->SetImages(images);
+        }
+        if (c.pictured) picture->SetImageIndex(0);
+        else picture->SetCaption(u"Filter");
+        if (c.captionAndImage) button->SetImageIndex(0);
+        bar->ArrangeButtons();
+        form->Show();
+        driver.ProcessMessages();
+        if (c.tall) {
+            EXPECT_GE(button->Height(), 3 + 17 + 10);  // the image, then a line of text below it
+        } else {
+            EXPECT_LT(button->Height(), 3 + 17 + 10);
+        }
+        // The default font's line fits the default button height.
+        if (!c.pictured && !c.captionAndImage) {
+            EXPECT_EQ(button->Height(), bar->ButtonHeight());
+        }
+        EXPECT_EQ(picture->Height(), button->Height()) << "the buttons of a row are equally high";
+        EXPECT_EQ(bar->Height(), button->Height() + 4);
+        EXPECT_EQ(below->Top(), bar->Height());
+        form->Free();
+    }
 }
 
 TEST_F(BarsTest, StatusBarPanelsAndSimpleText) {
