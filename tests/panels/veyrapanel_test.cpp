@@ -158,6 +158,11 @@ TEST_F(VeyraPanelTest, WithoutAutoSwapNothingIsShownUntilSwapBuffers) {
     panel->SwapBuffers();
     EXPECT_EQ(panel->presented, 1);
     EXPECT_EQ(FramePixel(panel->LastFrame(), 1, 1) & 0xFFFFFF, Rgb(0, 1, 0));
+    // The frame the host asks for (an exposed window, a grab) is presented all the same.
+    panel->BGRed = 1.0f, panel->BGGreen = 0.0f;
+    ASSERT_TRUE(panel->Render());
+    EXPECT_EQ(panel->presented, 2);
+    EXPECT_EQ(FramePixel(panel->LastFrame(), 1, 1) & 0xFFFFFF, Rgb(1, 0, 0));
 }
 
 TEST_F(VeyraPanelTest, ResetSceneMakesAFreshSceneWithTheCameraBack) {
