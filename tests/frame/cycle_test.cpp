@@ -8,6 +8,7 @@
 #include "frame/dlgmoduleselect.h"
 #include "modulefixture.h"
 #include "module/module.h"
+#include "module/progress_internal.h"
 #include "plat/rtl/sysutils.h"
 #include "services/dlgprogress.h"
 #include "services/krtoptions.h"
@@ -152,3 +153,41 @@ TEST_F(FrameCycleTest, SaveAsRenamesAndKeepsTheNewNameWhenTheSaveFails) {
 }
 
 }  // namespace
+
+// The box the module's save and load show while they pack and unpack its files, on the sample
+// game's talk table: its title names the pass, and its line belongs to it, none to another
+// operation of the program (as the rotation of an area). It is as high as the bands it shows,
+// and gone when the pass ends.
+TEST_F(FrameCycleTest, TheModulePassesBoxSpeaksOfItsPassAndGoesWithIt) {
+    StartShownWithSampleModule();
+    // The rotation's box is titled "Rotating area": no line of these boxes speaks of rotating.
+    const UString rotation = Tlk(53179);
+    const UString rotating = rotation.substr(0, rotation.find(u' '));
+    for (const uint32_t title : {53124u, 10337u}) {
+        SCOPED_TRACE(plat::rtl::ToAnsi(Tlk(title)));
+        TdlgProgress* box = nullptr;
+        {
+            ModuleProgress pass(title, 3);
+            pass.SetPosition(1);
+            pass.ShowEntry("module");
+            for (int i = 0; i < Screen->FormCount(); ++i)
+                if (auto* progress = dynamic_cast<TdlgProgress*>(Screen->Forms(i)); progress && progress->Visible())
+                    box = progress;
+            ASSERT_NE(box, nullptr) << "the pass shows no box";
+            driver.Screenshot(box, std::to_string(title));
+            EXPECT_EQ(box->Caption(), ProgramCaption + u": " + Tlk(title));
+            int lines = 0, bands = 0;
+            for (TLabel* label : {box->lTask, box->lProgress}) {
+                if (!label->Showing()) continue;
+                ++lines;
+                EXPECT_EQ(label->Caption().find(rotating), UString::npos)
+                    << plat::rtl::ToAnsi(label->Caption()) << " speaks of another operation";
+            }
+            EXPECT_GT(lines, 0);
+            for (TPanel* band : {box->pTask, box->pProgress, box->pButtons})
+                if (band->Visible()) bands += band->Height();
+            EXPECT_EQ(box->ClientHeight(), bands) << "the box has room below its bands";
+        }
+        for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_NE(Screen->Forms(i), box) << "the box is still there";
+    }
+}

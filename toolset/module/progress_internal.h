@@ -15,7 +15,8 @@ public:
     ModuleProgress& operator=(const ModuleProgress&) = delete;
 
     void SetPosition(int position);
-    // Shows the resource's name and lets pending window messages run when a refresh is due.
+    // Puts the resource's name on the task line (the box of these passes shows its status line
+    // and bars, not the task panel) and lets pending window messages run when a refresh is due.
     void ShowEntry(const CExoString& name);
 
 private:

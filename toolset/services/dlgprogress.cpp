@@ -63,6 +63,7 @@ TdlgProgress::TdlgProgress(plat::rtl::TComponent* owner, bool showTaskPanel) : T
     if (!showTaskPanel) pTask->Hide();
     TaskCount = 1;
     CurrentTask = 1;
+    FitToBands();
 }
 
 TdlgProgress::~TdlgProgress() { GiveBackOwnerWindow(); }
@@ -82,7 +83,17 @@ void TdlgProgress::GiveBackOwnerWindow() {
     }
 }
 
-void TdlgProgress::ShowCancel(bool show) { pButtons->SetVisible(show); }
+void TdlgProgress::ShowCancel(bool show) {
+    pButtons->SetVisible(show);
+    FitToBands();
+}
+
+void TdlgProgress::FitToBands() {
+    int height = 0;
+    for (const TPanel* band : {pTask, pProgress, pButtons})
+        if (band->Visible()) height += band->Height();
+    SetClientHeight(height);
+}
 
 void TdlgProgress::SetTaskRange(int min, int max) {
     pbTask->SetMin(min);

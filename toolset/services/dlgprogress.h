@@ -54,6 +54,8 @@ protected:
 
 private:
     void GiveBackOwnerWindow();
+    // The form is as high as the bands it shows.
+    void FitToBands();
     bool busy_ = false;
     // When a paint or a message pass last ran and the task position it showed.
     struct Throttle {
