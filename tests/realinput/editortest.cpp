@@ -5,6 +5,7 @@
 #include <X11/keysym.h>  // the key names only (macros)
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -119,6 +120,43 @@ Box EditorTest::Rect(const EditorState& state, const std::string& key) {
     const std::vector<double> n = state.Numbers(key);
     if (n.size() != 4) return {};
     return {static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3])};
+}
+
+void EditorTest::OpenArea(const std::string& rowText) {
+    int rx = 0, ry = 0;
+    if (!State().NodeAt(rowText, rx, ry, "items")) {
+        ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Areas", rx, ry, "items"); }, 30s)) << Last();
+        x->Click(rx, ry);
+        x->Click(rx, ry);
+    }
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt(rowText, rx, ry, "items"); }, 30s))
+        << "no contents row " << rowText << ": " << Last();
+    x->Click(rx, ry);
+    x->Click(rx, ry);
+    ASSERT_TRUE(WaitFor([&] { return !State().Get("view").empty(); }, 60s)) << "the area view did not open";
+    view_ = Rect(State(), "view");
+}
+
+void EditorTest::ChooseLeaf(const std::string& folder, const std::string& leaf, const std::string& mode) {
+    int rx = 0, ry = 0;
+    if (!State().NodeAt(leaf, rx, ry)) {
+        ASSERT_TRUE(WaitFor([&] { return State().NodeAt(folder, rx, ry); }, 10s)) << Last();
+        x->Click(rx, ry);
+        x->Click(rx, ry);
+    }
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt(leaf, rx, ry); }, 10s)) << Last();
+    x->Click(rx, ry);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s))
+        << leaf << " did not arm the view: mode " << State().Get("mode");
+}
+
+bool EditorTest::PixelOver(float wx, float wy, int& px, int& py) {
+    const std::vector<double> camera = State().Numbers("camera");
+    if (camera.size() != 6 || camera[4] != 0.0 || camera[5] != 0.0) return false;
+    const double perUnit = (view_.height / 2.0) / (camera[3] * std::tan(22.5 * M_PI / 180.0));
+    px = view_.x + static_cast<int>(std::lround(view_.width / 2.0 + (wx - camera[0]) * perUnit));
+    py = view_.y + static_cast<int>(std::lround(view_.height / 2.0 - (wy - camera[1]) * perUnit));
+    return px > view_.x && px < view_.x + view_.width && py > view_.y && py < view_.y + view_.height;
 }
 
 }  // namespace realinput

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "editorprocess.h"
 #include "xsession.h"
@@ -42,10 +43,21 @@ protected:
     std::string Last() const;
     static Box Rect(const EditorState& state, const std::string& key);
 
+    // Opens an area of the module with double-clicks on the contents rows, and waits for its view.
+    void OpenArea(const std::string& rowText);
+    // Chooses a palette leaf, opening its folder first, and waits until the view is in that mode.
+    void ChooseLeaf(const std::string& folder, const std::string& leaf, const std::string& mode);
+    // The screen point over a ground point, from the camera the state report gives: the area
+    // view opens looking straight down (no yaw, no pitch) with a 45 degree field of view.
+    bool PixelOver(float wx, float wy, int& px, int& py);
+    // The area view's pixels on the screen.
+    std::vector<unsigned> ViewPixels() { return x->Pixels(view_); }
+
     XSession* x = nullptr;
     std::unique_ptr<EditorProcess> editor_;
     Window main_ = 0;
     EditorState last_;
+    Box view_;  // the open area view on the screen
 };
 
 }  // namespace realinput
