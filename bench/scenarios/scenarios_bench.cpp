@@ -2,7 +2,8 @@
 // work in the same run:
 // - the editor started with the module on its command line, to the first drawn frame of the
 //   module's entry area, beside an empty Qt main window started to its first paint (both as
-//   programs of their own, offscreen, software GL, no sound device);
+//   programs of their own, offscreen, software GL, no sound device); the editor's start both as
+//   a designer's usual one (the GL driver's shader cache filled) and as a first one;
 // - saving the module (20 areas on the sample tileset, 2,000 objects placed from the sample
 //   blueprints) as the main window's Save does once the area views have written their files:
 //   the work folder rescanned, the area list and module information written and every file
@@ -237,7 +238,7 @@ double TimeToReport(const std::string& program, const std::vector<std::string>& 
         const std::string entry(*e);
         const std::string name = entry.substr(0, entry.find('='));
         if (name == "QT_QPA_PLATFORM" || name == "LIBGL_ALWAYS_SOFTWARE" || name == "ALSOFT_DRIVERS" ||
-            name == "XDG_RUNTIME_DIR" || name == "DISPLAY" || name == "WAYLAND_DISPLAY")
+            name == "XDG_RUNTIME_DIR" || name == "XDG_CACHE_HOME" || name == "DISPLAY" || name == "WAYLAND_DISPLAY")
             continue;
         environment.push_back(entry);
     }
@@ -281,15 +282,29 @@ double TimeToReport(const std::string& program, const std::vector<std::string>& 
     return std::chrono::duration<double>(end - start).count();
 }
 
-void BM_StartWithModuleToFirstAreaFrame(benchmark::State& state) {
+// The editor's start to the first frame of the entry area. The GL driver keeps the shader
+// programs it compiled in its cache folder (XDG_CACHE_HOME), which each start here gets a folder
+// of its own for: `warmCache` times a designer's usual start, after one untimed start filled
+// the folder; without it every start is a first one, on an empty folder.
+void StartToFirstAreaFrame(benchmark::State& state, bool warmCache) {
     BigModule& big = Shared();
     const std::string runtime = big.folder.MakeSubfolder("runtime");
     chmod(runtime.c_str(), 0700);
-    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime,
-                                               "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux"};
+    const std::string cache = big.folder.HostPath() + (warmCache ? "/cache-warm" : "/cache-first");
+    auto run = [&] {
+        const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime, "XDG_CACHE_HOME=" + cache,
+                                                   "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux"};
+        return TimeToReport(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment,
+                            big.folder.HostPath() + "/toolset_probe.log");
+    };
+    RemoveHostFolder(cache);
+    if (warmCache && run() < 0) {
+        state.SkipWithError("the editor did not draw its entry area (see toolset_probe.log)");
+        return;
+    }
     for (auto _ : state) {
-        const double seconds = TimeToReport(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment,
-                                            big.folder.HostPath() + "/toolset_probe.log");
+        if (!warmCache) RemoveHostFolder(cache);
+        const double seconds = run();
         if (seconds < 0) {
             state.SkipWithError("the editor did not draw its entry area (see toolset_probe.log)");
             break;
@@ -297,6 +312,9 @@ void BM_StartWithModuleToFirstAreaFrame(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
 }
+
+void BM_StartWithModuleToFirstAreaFrame(benchmark::State& state) { StartToFirstAreaFrame(state, true); }
+void BM_FirstStartWithModuleToFirstAreaFrame(benchmark::State& state) { StartToFirstAreaFrame(state, false); }
 
 void BM_EmptyQtMainWindowToFirstPaint(benchmark::State& state) {
     BigModule& big = Shared();
@@ -311,6 +329,7 @@ void BM_EmptyQtMainWindowToFirstPaint(benchmark::State& state) {
 }
 
 BENCHMARK(BM_StartWithModuleToFirstAreaFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstStartWithModuleToFirstAreaFrame)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyQtMainWindowToFirstPaint)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // ---- (b) Saving the module beside tar -cf of its work folder.

@@ -1,6 +1,8 @@
 // Start-up on a copy of the sample installation and user template.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
@@ -12,6 +14,7 @@
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/tlktable.h"
+#include "frame/framainpalette.h"
 #include "framefixture.h"
 #include "module/expansions.h"
 #include "module/undomanager.h"
@@ -73,6 +76,49 @@ TEST_F(FrameTest, CreatesTheServicesAndStoresEverySetting) {
     // Messages posted to the queue reach the log.
     ToolsetGlobals.MessageQueue->Post("a message", false);
     EXPECT_EQ(frame->mMessages->Lines().Count(), 1);
+}
+
+// A start that changes nothing leaves the settings file alone: the same bytes and the same file
+// (a store replaces it), whether the plot panel was folded or shown at the close; the panel
+// comes back as it was left.
+TEST_F(FrameTest, AStartThatChangesNothingLeavesTheSettingsFileAsItWas) {
+    struct Case {
+        bool shown;
+        int height;  // the panel's client height set while shown
+    };
+    const std::string settings = SettingsFile();
+    auto identity = [&settings] {
+        struct stat st {};
+        return ::stat(settings.c_str(), &st) == 0 ? static_cast<long long>(st.st_ino) : -1LL;
+    };
+    for (const Case c : {Case{false, 0}, Case{true, 120}, Case{false, 0}}) {
+        SCOPED_TRACE(c.shown ? "shown" : "folded");
+        StartFrame();
+        frame->SetClientWidth(1100);
+        frame->SetClientHeight(760);
+        frame->Show();
+        driver.ProcessMessages();
+        TfraMainPalette* pane = frame->fraPalettes;
+        // The pane hides while no module is open: the box is ticked as its click does.
+        if (pane->xbShowPlot->Checked() != c.shown) {
+            pane->xbShowPlot->SetChecked(c.shown);
+            pane->xbShowPlotClick(pane->xbShowPlot);
+        }
+        if (c.shown) pane->pPlot->SetClientHeight(c.height);
+        CloseFrame();
+        const std::string left = krtest::ReadTextFile(settings);
+        const long long file = identity();
+
+        StartFrame();
+        frame->Show();
+        driver.ProcessMessages();
+        pane = frame->fraPalettes;
+        EXPECT_EQ(pane->xbShowPlot->Checked(), c.shown);
+        EXPECT_EQ(pane->pPlot->ClientHeight(), c.shown ? c.height : pane->pPlotCheckbox->Height());
+        CloseFrame();
+        EXPECT_EQ(krtest::ReadTextFile(settings), left);
+        EXPECT_EQ(identity(), file);
+    }
 }
 
 // Start-up seeds the program's one random sequence from the clock in seconds, so random names,

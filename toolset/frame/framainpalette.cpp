@@ -411,7 +411,9 @@ void TfraMainPalette::LoadSettings() {
     SettingsPath = settings.Text() ? settings.Text() : "";
     plat::rtl::TIniFile ini(SettingsPath);
     xbShowPlot->SetChecked(ini.ReadBool("General", "PlotManager", false));
+    loadingSettings_ = true;
     xbShowPlotClick(xbShowPlot);
+    loadingSettings_ = false;
 }
 
 void TfraMainPalette::InstallPlotManager(TPlotManagerPane* manager) {
@@ -423,6 +425,7 @@ void TfraMainPalette::InstallPlotManager(TPlotManagerPane* manager) {
 }
 
 int32_t TfraMainPalette::StoredPlotHeight() const {
+    if (heldPlotHeight_ >= 0) return heldPlotHeight_;
     if (SettingsPath.empty()) return 80;
     plat::rtl::TIniFile ini(SettingsPath);
     return ini.ReadInteger("General", "PlotManagerSize", 80);
@@ -432,9 +435,12 @@ void TfraMainPalette::xbShowPlotClick(TObject*) {
     if (xbShowPlot->Checked()) {
         pPlot->SetClientHeight(StoredPlotHeight());
     } else {
-        if (!SettingsPath.empty()) {
+        if (loadingSettings_) {
+            heldPlotHeight_ = pPlot->ClientHeight();
+        } else if (!SettingsPath.empty()) {
             plat::rtl::TIniFile ini(SettingsPath);
             ini.WriteInteger("General", "PlotManagerSize", pPlot->ClientHeight());
+            heldPlotHeight_ = -1;
         }
         pPlot->SetClientHeight(pPlotCheckbox->Height());
     }

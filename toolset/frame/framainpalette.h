@@ -205,6 +205,11 @@ private:
     void FreeProgress();
     int32_t StoredPlotHeight() const;
     plat::ui::TTreeView* trees_[kPaletteCount] = {};
+    // The height the load's fold of the plot panel stands for, kept here instead of stored:
+    // the close stores the panel's height over it, so a start that changes nothing leaves
+    // the settings file as it was. -1 once a store replaced it.
+    int32_t heldPlotHeight_ = -1;
+    bool loadingSettings_ = false;
 };
 
 // The code of an item of the hidden palette list (-1 outside it), and the kind position (the

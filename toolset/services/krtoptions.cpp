@@ -241,6 +241,8 @@ void GameSoundOptions(TKRTOptions& o) {
         o.EnvironmentEffectsLevel = -1.0f;
         return;
     }
+    // Six keys in a row: the file is read once for them.
+    plat::sys::ProfileSession session(path);
     TIniFile ini(path);
     const char* s = "Sound Options";
     o.Provider3D = ini.ReadString(s, "3D Provider", kDefaultProvider);

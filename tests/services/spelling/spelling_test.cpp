@@ -4,6 +4,7 @@
 // missing dictionary, and texts of any bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -116,6 +117,39 @@ TEST_F(SpellingTest, WordsAddedToTheListStayAcrossSessions) {
     EXPECT_EQ(next.CountErrors("Gatewarden mornnig"), 0);
     // A listed word at the start of a sentence.
     EXPECT_EQ(next.CountErrors("Mornnig came."), 0);
+}
+
+// The dictionary is read at the first look-up: words added to the list before it, and a
+// dictionary opened again, give the same answers and suggestions as words added after it.
+TEST_F(SpellingTest, WordsAddedBeforeTheFirstLookUpReachTheSuggestions) {
+    struct Case {
+        const char* name;
+        bool lookUpFirst;
+        bool reopen;
+    };
+    const Case cases[] = {{"added before any look-up", false, false},
+                          {"added after a look-up", true, false},
+                          {"added, then the dictionary opened again", false, true}};
+    std::vector<std::vector<std::u16string>> found;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKRTSpelling one;
+        ASSERT_TRUE(one.Open(0, {"/usr/share/hunspell"}));
+        EXPECT_TRUE(one.Available());
+        if (c.lookUpFirst) {
+            EXPECT_EQ(one.CountErrors("Quillwright"), 1);
+        }
+        one.AddToWordList(u"Quillwright");
+        if (c.reopen) {
+            ASSERT_TRUE(one.Open(0, {"/usr/share/hunspell"}));
+        }
+        EXPECT_TRUE(one.Correct(u"Quillwright"));
+        EXPECT_FALSE(one.Correct(u"mornnig"));
+        found.push_back(one.Suggest(u"Quillwrigt"));
+        EXPECT_NE(std::find(found.back().begin(), found.back().end(), u"Quillwright"), found.back().end());
+    }
+    EXPECT_EQ(found[0], found[1]);
+    EXPECT_EQ(found[0], found[2]);
 }
 
 TEST_F(SpellingTest, ADamagedWordListIsKeptAsideAndReported) {

@@ -135,21 +135,31 @@ TKRTSpelling::~TKRTSpelling() {
 bool TKRTSpelling::Open(int32_t language, const std::vector<std::string>& folders) {
     engine_.reset();
     encoding_.clear();
+    affixPath_.clear();
     dictionaryPath_.clear();
+    engineWords_.clear();
     const std::string name = DictionaryName(language);
     if (name.empty()) return false;
     for (const std::string& folder : folders) {
         const std::string base = folder + "/" + name;
         std::ifstream aff(base + ".aff"), dic(base + ".dic");
         if (!aff || !dic) continue;
-        engine_ = std::make_unique<Hunspell>((base + ".aff").c_str(), (base + ".dic").c_str());
-        encoding_ = engine_->get_dict_encoding();
-        if (encoding_.empty()) encoding_ = "ISO-8859-1";
+        affixPath_ = base + ".aff";
         dictionaryPath_ = base + ".dic";
-        for (const std::u16string& word : userWords_) engine_->add(plat::sys::Utf16ToUtf8(word));
+        for (const std::u16string& word : userWords_) engineWords_.push_back(plat::sys::Utf16ToUtf8(word));
         return true;
     }
     return false;
+}
+
+Hunspell* TKRTSpelling::Engine() const {
+    if (engine_ || affixPath_.empty()) return engine_.get();
+    engine_ = std::make_unique<Hunspell>(affixPath_.c_str(), dictionaryPath_.c_str());
+    encoding_ = engine_->get_dict_encoding();
+    if (encoding_.empty()) encoding_ = "ISO-8859-1";
+    for (const std::string& word : engineWords_) engine_->add(word);
+    engineWords_.clear();
+    return engine_.get();
 }
 
 void TKRTSpelling::LoadWordList(const std::string& hostPath, const std::function<void(const std::string&)>& report) {
@@ -185,12 +195,13 @@ void TKRTSpelling::LoadWordList(const std::string& hostPath, const std::function
 bool TKRTSpelling::Lookup(std::u16string_view word) const {
     if (word.size() > kMaxCheckedWord) return false;
     std::string bytes = plat::sys::Utf16ToUtf8(word);
+    Hunspell* engine = Engine();
     if (encoding_ != "UTF-8" && !Convert(encoding_.c_str(), "UTF-8", bytes, bytes)) return false;
-    return engine_->spell(bytes);
+    return engine->spell(bytes);
 }
 
 bool TKRTSpelling::Correct(std::u16string_view word) const {
-    if (!engine_) return true;
+    if (!Available()) return true;
     const std::u16string key(word);
     if (userWords_.count(key) || ignoreAll_.count(key)) return true;
     if (!key.empty()) {
@@ -204,14 +215,14 @@ bool TKRTSpelling::Correct(std::u16string_view word) const {
 
 std::vector<TextWord> TKRTSpelling::Misspelt(std::u16string_view text) const {
     std::vector<TextWord> misspelt;
-    if (!engine_) return misspelt;
+    if (!Available()) return misspelt;
     for (TextWord& word : SplitWords(text))
         if (changeAll_.count(word.word) || !Correct(word.word)) misspelt.push_back(std::move(word));
     return misspelt;
 }
 
 std::vector<TextWord> TKRTSpelling::Misspelt(std::string_view ansiText) const {
-    if (!engine_) return {};
+    if (!Available()) return {};
     return Misspelt(std::u16string_view(plat::sys::AnsiToUtf16(ansiText)));
 }
 
@@ -221,10 +232,11 @@ int32_t TKRTSpelling::CountErrors(std::string_view ansiText) const {
 
 std::vector<std::u16string> TKRTSpelling::Suggest(std::u16string_view word, size_t limit) const {
     std::vector<std::u16string> suggestions;
-    if (!engine_ || word.empty() || word.size() > kMaxSuggestedWord) return suggestions;
+    if (!Available() || word.empty() || word.size() > kMaxSuggestedWord) return suggestions;
+    Hunspell* engine = Engine();
     std::string bytes = plat::sys::Utf16ToUtf8(word);
     if (encoding_ != "UTF-8" && !Convert(encoding_.c_str(), "UTF-8", bytes, bytes)) return suggestions;
-    for (std::string& found : engine_->suggest(bytes)) {
+    for (std::string& found : engine->suggest(bytes)) {
         if (encoding_ != "UTF-8" && !Convert("UTF-8", encoding_.c_str(), found, found)) continue;
         std::u16string wide = plat::sys::Utf8ToUtf16(found);
         // Only what the game's code page can hold is offered.
@@ -252,6 +264,7 @@ bool TKRTSpelling::AddToWordList(std::u16string_view word) {
     const std::string utf8 = plat::sys::Utf16ToUtf8(word);
     userWordOrder_.push_back(utf8);
     if (engine_) engine_->add(utf8);
+    else if (Available()) engineWords_.push_back(utf8);
     if (wordListPath_.empty()) return false;
     // Written whole to a new file first, so a failed write leaves the old list.
     const std::string temporary = wordListPath_ + ".new";

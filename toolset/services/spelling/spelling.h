@@ -51,9 +51,10 @@ public:
     TKRTSpelling& operator=(const TKRTSpelling&) = delete;
 
     // Opens the dictionary of `language` from the first folder that holds both of its files;
-    // false (and unavailable) when the language has none or no folder holds it.
+    // false (and unavailable) when the language has none or no folder holds it. The dictionary
+    // is read when a word is first looked up: start-up only finds its files.
     bool Open(int32_t language, const std::vector<std::string>& folders = DictionaryFolders());
-    bool Available() const { return engine_ != nullptr; }
+    bool Available() const { return !affixPath_.empty(); }
     // The opened dictionary's files, for the message of a failed or missing one.
     const std::string& DictionaryPath() const { return dictionaryPath_; }
 
@@ -89,9 +90,14 @@ public:
 
 private:
     bool Lookup(std::u16string_view word) const;
-    std::unique_ptr<Hunspell> engine_;
-    std::string encoding_;  // the dictionary's, as iconv names it
+    // The opened dictionary, read on the first call; null while unavailable.
+    Hunspell* Engine() const;
+    mutable std::unique_ptr<Hunspell> engine_;
+    mutable std::string encoding_;  // the dictionary's, as iconv names it; set with the engine
+    std::string affixPath_;          // empty while unavailable
     std::string dictionaryPath_;
+    // The words given to the dictionary while it was not read yet, in order.
+    mutable std::vector<std::string> engineWords_;
     std::string wordListPath_;
     std::set<std::u16string> userWords_;
     std::vector<std::string> userWordOrder_;  // as in the file, UTF-8
