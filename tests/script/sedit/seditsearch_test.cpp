@@ -195,6 +195,10 @@ TEST(SEditSearch, ReplaceAllWithinRowsColoursAndUndoesAsOneReplacementAtATime) {
         {"an empty replacement", u"oTarget+oTarget;\n  (oTarget)", u"oTarget", u"", 3},
         {"at the end of rows", u"ab\nab\nab", u"b", u"bcd", 3},
         {"a replacement holding the text", u"aa a\na", u"a", u"aa", 4},
+        {"a replacement after a slash starts a comment", u"a /b;\nc /b /b", u"b", u"/x", 3},
+        {"a replacement after a star closes a comment", u"/* a *b c\nd", u"b", u"/ e", 1},
+        {"a replacement joins words into a keyword", u"in t;\nvo id f() { in t x; }", u" ", u"", 8},
+        {"a replacement opens a string over later finds", u"s = Q + a + Q;\nt = a;", u"a", u"\"", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +236,37 @@ TEST(SEditSearch, ReplaceAllWithinRowsColoursAndUndoesAsOneReplacementAtATime) {
             EXPECT_EQ(all.GetText(), steps[static_cast<size_t>(i)]) << "redo to step " << i;
         }
         EXPECT_EQ(Colouring(all), FreshColouring(all.GetText()));
+    }
+}
+
+// Replace all backward colours as replacing forward does: the rows come out coloured as the same
+// text coloured afresh, with one record for each replacement.
+TEST(SEditSearch, ReplaceAllBackwardColoursAsAFreshText) {
+    struct Case {
+        const char* name;
+        std::u16string text, find, replacement;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"words in one row", u"b + b + b;\nint b;", u"b", u"count", 4},
+        {"a slash before the find", u"a /b /b;\nc /b", u"b", u"/x", 3},
+        {"a comment opened by the last replacement", u"q x q\ny q\nz", u"q", u"/*", 3},
+        {"quotes", u"Q a Q\nQ", u"Q", u"\"", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSEditSyntaxHighlighterKRScript krscript;
+        TSEditModel m;
+        m.SetSyntaxHighlighter(&krscript);
+        m.SetText(c.text);
+        m.SetCaretXY({m.GetLineLength(m.GetLineCount() - 1), m.GetLineCount() - 1});
+        ASSERT_EQ(m.FindAndReplaceText(c.find, c.replacement, soMatchCase | soReplaceAll | soBackward,
+                                       TSEditPoint{0, 0}),
+                  c.expected);
+        EXPECT_EQ(m.History().Count(), c.expected);
+        EXPECT_EQ(Colouring(m), FreshColouring(m.GetText()));
+        for (int i = 0; i < c.expected; ++i) m.EditUndo();
+        EXPECT_EQ(Colouring(m), FreshColouring(m.GetText()));
     }
 }
 

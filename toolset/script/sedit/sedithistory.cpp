@@ -1,5 +1,57 @@
 #include "sedit/sedithistory.h"
 
+#include "plat/rtl/exceptions.h"
+
+namespace {
+
+void Check(int index, int count) {
+    if (index < 0 || index >= count) throw plat::rtl::EStringListError(u"List index out of bounds");
+}
+
+}  // namespace
+
+plat::rtl::UString TSEditRecordLines::Get(int index) const {
+    Check(index, count_);
+    return index == 0 ? first_ : rest_[static_cast<size_t>(index - 1)];
+}
+
+void TSEditRecordLines::Put(int index, const plat::rtl::UString& text) {
+    Check(index, count_);
+    Row(index) = text;
+}
+
+void TSEditRecordLines::Insert(int index, const plat::rtl::UString& text) {
+    if (index < 0 || index > count_) throw plat::rtl::EStringListError(u"List index out of bounds");
+    if (count_ == 0) {
+        first_ = text;
+    } else if (index == 0) {
+        rest_.insert(rest_.begin(), std::move(first_));
+        first_ = text;
+    } else {
+        rest_.insert(rest_.begin() + (index - 1), text);
+    }
+    ++count_;
+}
+
+void TSEditRecordLines::Delete(int index) {
+    Check(index, count_);
+    if (index > 0) {
+        rest_.erase(rest_.begin() + (index - 1));
+    } else if (rest_.empty()) {
+        first_.clear();
+    } else {
+        first_ = std::move(rest_.front());
+        rest_.erase(rest_.begin());
+    }
+    --count_;
+}
+
+void TSEditRecordLines::Clear() {
+    first_.clear();
+    rest_.clear();
+    count_ = 0;
+}
+
 TSEditDiff* TSEditHistory::Add(TSEditDiff* diff) {
     DropRedo();
     records_.emplace_back(diff);

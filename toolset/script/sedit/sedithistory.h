@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plat/rtl/strings.h"
@@ -16,10 +17,28 @@ struct TSEditPoint {
 
 enum TSEditDiffKind : int32_t { dkInsert = 0, dkDelete = 1, dkReplace = 2 };
 
+// The rows a record removed or inserted. Most records hold one row, kept in place; the rows
+// after it go to a vector.
+class TSEditRecordLines : public plat::rtl::TStrings {
+public:
+    int Count() const override { return count_; }
+    plat::rtl::UString Get(int index) const override;
+    void Put(int index, const plat::rtl::UString& text) override;
+    void Insert(int index, const plat::rtl::UString& text) override;
+    void Delete(int index) override;
+    void Clear() override;
+
+private:
+    std::u16string& Row(int index) { return index == 0 ? first_ : rest_[static_cast<size_t>(index - 1)]; }
+    std::u16string first_;
+    std::vector<std::u16string> rest_;
+    int count_ = 0;
+};
+
 struct TSEditDiff {
     bool ClosesGroup = true;
     TSEditPoint CaretBefore, RemovedStart, RemovedEnd, InsertedStart, InsertedEnd;
-    plat::rtl::TStringList RemovedLines, InsertedLines;
+    TSEditRecordLines RemovedLines, InsertedLines;
     int32_t Kind = dkInsert;
 };
 

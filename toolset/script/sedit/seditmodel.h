@@ -429,6 +429,10 @@ private:
     void MarkOneRowChange(int row, int column, int lastParsed, int32_t typeBefore, int spanStartBefore, bool fromColumn);
     int32_t TypeBefore(int row, int column, int& spanStart) const;
     // Edits made for the user.
+    // EditReplaceText with the text cut into rows. A replacement within one row leaves the row
+    // to the caller to colour (and paint) when `colourLater` says so; true when it did.
+    bool ReplaceTextWithRows(const std::vector<std::u16string>& parts, int x1, int y1, int x2, int y2,
+                             bool colourLater);
     std::unique_ptr<TSEditDiff> NewRecord();
     void FinishRecord(std::unique_ptr<TSEditDiff> record);
     void CheckCaretRow();

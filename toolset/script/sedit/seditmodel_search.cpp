@@ -194,11 +194,27 @@ int TSEditModel::FindAndReplaceText(const std::u16string& text, const std::u16st
         if (backward && GetSelEndX() < 0) from = {GetLineLength(GetSelEndY()), GetSelEndY()};
     }
     const int n = Len(text), m = Len(replacement);
+    std::vector<std::u16string> rows;
+    SplitText(replacement, rows);
     int replaced = 0;
+    // Replace all colours a row once, after its last replacement: a row is coloured from its own
+    // text and the state the row above ends in, so the colours come out as colouring after every
+    // replacement gives them.
+    // Columns before the first one replaced keep their tokens.
+    int uncoloured = -1, firstColumn = 0;
+    const auto colour = [&] {
+        if (uncoloured < 0) return;
+        InvalidateRows(uncoloured, syntaxManager_->ParseLineFrom(uncoloured, firstColumn));
+        uncoloured = -1;
+    };
     TSEditPoint found;
     while (backward ? FindTextBackward(text, options, from, limit, found)
                     : FindTextForward(text, options, from, limit, found)) {
-        EditReplaceText(replacement, found.X, found.Y, found.X + n - 1, found.Y);
+        if (found.Y != uncoloured) colour();
+        if (ReplaceTextWithRows(rows, found.X, found.Y, found.X + n - 1, found.Y, all)) {
+            firstColumn = uncoloured == found.Y ? std::min(firstColumn, found.X) : found.X;
+            uncoloured = found.Y;
+        }
         SetCaretXY(found);
         ++replaced;
         if (!all) break;
@@ -209,6 +225,7 @@ int TSEditModel::FindAndReplaceText(const std::u16string& text, const std::u16st
             if (limit.Y == found.Y && ComparePoints(limit, found) > 0) limit.X += m - n;
         }
     }
+    colour();
     ScrollToCaret();
     PaintIfOutOfDate();
     return replaced;

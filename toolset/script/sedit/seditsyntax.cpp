@@ -9,10 +9,7 @@ int Length(const std::u16string& text) { return static_cast<int>(text.size()); }
 
 }  // namespace
 
-bool SEditIsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
-
-bool SEditIsLetter(char16_t ch) {
-    if ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z')) return true;
+bool SEditIsLetterBeyondAscii(char16_t ch) {
     if (ch < 0xAA) return false;
     if (ch == 0xAA || ch == 0xB5 || ch == 0xBA) return true;
     if (ch < 0xC0) return false;
@@ -96,12 +93,6 @@ void TSEditSyntaxHighlighter::FillCharacterClasses() {
 }
 
 bool TSEditSyntaxHighlighter::IsKeyword(const std::u16string&, int, int) const { return false; }
-
-bool TSEditSyntaxHighlighter::IsIdentifierChar(char16_t ch) const {
-    return SEditIsLetter(ch) || SEditIsDigit(ch) || ch == u'_';
-}
-
-bool TSEditSyntaxHighlighter::IsIdentifierStart(char16_t ch) const { return SEditIsLetter(ch) || ch == u'_'; }
 
 TSEditSyntaxManager* TSEditSyntaxHighlighter::CreateSyntaxManager() { return new TSEditSyntaxManager(this); }
 
@@ -249,7 +240,7 @@ bool TSEditSyntaxManager::GetSpan(int row, int index, int32_t& type, int32_t& fi
     return true;
 }
 
-int TSEditSyntaxManager::ParseLine(int row) {
+int TSEditSyntaxManager::ParseLineFrom(int row, int column) {
     if (row < 0) row = 0;
     const int lineCount = lines_ ? lines_->Count() : 0;
     int32_t state = StateAt(row, -1);
@@ -263,15 +254,21 @@ int TSEditSyntaxManager::ParseLine(int row) {
         const int n = Length(line);
         TSEditSyntaxSequence& s = *sequences_[static_cast<size_t>(i)];
         const int32_t oldEnd = s.GetEndState();
-        s.Clear();
+        // A token is cut from the text at its start up to the character that ends it, looking
+        // at most one further: one whose span ends two columns or more before the first one
+        // edited comes out the same. The others are cut again from the end of the last one kept.
+        int kept = 0;
+        if (i == row && column > 0 && s.GetStartState() == state)
+            while (kept < s.SpanCount() && s.Spans()[static_cast<size_t>(kept)].Last + 2 < column) ++kept;
+        s.KeepSpans(kept);
         s.SetStartState(state);
         changed = false;
         ++rowsParsed_;
-        int last = highlighter_->ContinueToken(state, line);
+        int last = kept > 0 ? s.Spans().back().Last + 1 : highlighter_->ContinueToken(state, line);
         if (last == -1) {
             if (n > 0) s.AddSpan(state, 0, n - 1);
         } else {
-            if (last > 0) s.AddSpan(state, 0, std::min(last, n) - 1);
+            if (last > 0 && kept == 0) s.AddSpan(state, 0, std::min(last, n) - 1);
             int p = last;
             while (p >= 0 && p < n) {
                 int end = -1;

@@ -3,6 +3,7 @@
 // manager that reparses lines incrementally, carrying the block-comment state
 // from one line to the next.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ public:
     int SpanCount() const { return static_cast<int>(spans_.size()); }
     int32_t GetStartState() const { return startState_; }
     void SetStartState(int32_t state) { startState_ = state; }
+    // Keeps the first `count` spans.
+    void KeepSpans(int count) { spans_.resize(static_cast<size_t>(std::clamp(count, 0, SpanCount()))); }
     int32_t GetEndState() const { return endState_; }
     void SetEndState(int32_t state) { endState_ = state; }
     bool GetSpan(int index, int32_t& type, int32_t& first, int32_t& last) const;
@@ -57,8 +60,12 @@ class TSEditLineList;
 // Identifier characters are told apart without the C library's locale: ASCII
 // letters and digits, the underscore, and the letters of the Latin, Greek,
 // Cyrillic, kana, CJK and Hangul blocks.
-bool SEditIsLetter(char16_t ch);
-bool SEditIsDigit(char16_t ch);
+bool SEditIsLetterBeyondAscii(char16_t ch);
+inline bool SEditIsLetter(char16_t ch) {
+    if (ch < 0x80) return static_cast<unsigned>((ch | 0x20) - u'a') < 26u;
+    return SEditIsLetterBeyondAscii(ch);
+}
+inline bool SEditIsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
 // The base highlighter colours identifiers, numbers and quoted strings. Texts
 // are whole lines; columns and results index into them, -1 meaning that the
@@ -72,8 +79,8 @@ public:
 
     // `end` is exclusive.
     virtual bool IsKeyword(const std::u16string& text, int start, int end) const;
-    virtual bool IsIdentifierChar(char16_t ch) const;
-    virtual bool IsIdentifierStart(char16_t ch) const;
+    virtual bool IsIdentifierChar(char16_t ch) const { return SEditIsLetter(ch) || SEditIsDigit(ch) || ch == u'_'; }
+    virtual bool IsIdentifierStart(char16_t ch) const { return SEditIsLetter(ch) || ch == u'_'; }
     // The caller owns the manager.
     virtual TSEditSyntaxManager* CreateSyntaxManager();
     // Sets end and type for the token at `from`; nothing at the end of the text.
@@ -123,7 +130,10 @@ public:
     bool GetSpan(int row, int index, int32_t& type, int32_t& first, int32_t& last) const;
     void ReparseAll() { ParseLine(0); }
     // Returns the last row reparsed, at least `row`.
-    int ParseLine(int row);
+    int ParseLine(int row) { return ParseLineFrom(row, 0); }
+    // ParseLine after an edit of the row that left its columns before `column` as they were:
+    // the row's tokens that end well before it are kept.
+    int ParseLineFrom(int row, int column);
     int ParseLines(int first, int last);
     virtual int32_t ComputeEndState(int row, bool unterminated);
     // Rows whose spans a parse rebuilt since the counter was last reset.
