@@ -481,6 +481,8 @@ private:
     // The caret position under a mouse point, the point first kept near the view.
     TSEditPoint CaretFromMouse(int x, int y) const;
     bool IsIdentChar(char16_t ch) const;
+    int FindInStringForward(const std::u16string& s, const std::u16string& text, int from,
+                            TSEditSearchOptions options, int textIsWord) const;
 
     bool clipboardHasText_ = false;
     std::u16string clipboard_;

@@ -30,6 +30,13 @@ bool TSEditModel::IsWholeWord(const std::u16string& s, int first, int last) cons
 
 int TSEditModel::FindTextInStringForward(const std::u16string& s, const std::u16string& text, int from,
                                          TSEditSearchOptions options) const {
+    return FindInStringForward(s, text, from, options, -1);
+}
+
+// `textIsWord` is 1 or 0 when the caller knows whether every character of the text is one of a
+// word's, else -1. A match that keeps case is the text itself, so its characters need no test.
+int TSEditModel::FindInStringForward(const std::u16string& s, const std::u16string& text, int from,
+                                     TSEditSearchOptions options, int textIsWord) const {
     from = std::max(from, 0);
     if (text.empty() || s.empty() || from >= Len(s)) return -1;
     size_t at;
@@ -37,7 +44,12 @@ int TSEditModel::FindTextInStringForward(const std::u16string& s, const std::u16
     else at = plat::rtl::LowerCase(s).find(plat::rtl::LowerCase(text), static_cast<size_t>(from));
     if (at == std::u16string::npos) return -1;
     const int found = static_cast<int>(at);
-    if ((options & soWholeWord) && !IsWholeWord(s, found, found + Len(text) - 1)) return -1;
+    if (!(options & soWholeWord)) return found;
+    const int last = found + Len(text) - 1;
+    if (!(options & soMatchCase) || textIsWord < 0) return IsWholeWord(s, found, last) ? found : -1;
+    if (textIsWord == 0) return -1;
+    if (found > 0 && IsIdentChar(s[static_cast<size_t>(found - 1)])) return -1;
+    if (last + 1 < Len(s) && IsIdentChar(s[static_cast<size_t>(last + 1)])) return -1;
     return found;
 }
 
@@ -85,7 +97,14 @@ bool TSEditModel::FindTextForward(const std::u16string& text, TSEditSearchOption
     const int n = Len(text);
     const bool bounded = ComparePoints(limit, start) > 0;
     auto inLimit = [&](int x, int row) { return !bounded || row < limit.Y || x + n - 1 <= limit.X; };
-    int x = FindTextInLineForward(start.Y, text, start.X, options);
+    int textIsWord = -1;
+    if ((options & soWholeWord) && (options & soMatchCase))
+        textIsWord = std::all_of(text.begin(), text.end(), [&](char16_t c) { return IsIdentChar(c); }) ? 1 : 0;
+    // The rows searched are all in range.
+    const auto findInRow = [&](int row, int from) {
+        return FindInStringForward(lines_.Ref(row), text, from, options, textIsWord);
+    };
+    int x = findInRow(start.Y, start.X);
     if (x >= 0) {
         if (!inLimit(x, start.Y)) return false;
         found = {x, start.Y};
@@ -93,7 +112,7 @@ bool TSEditModel::FindTextForward(const std::u16string& text, TSEditSearchOption
     }
     const int lastRow = bounded ? std::min(limit.Y, count - 1) : count - 1;
     for (int row = start.Y + 1; row <= lastRow; ++row) {
-        x = FindTextInLineForward(row, text, 0, options);
+        x = findInRow(row, 0);
         if (x < 0) continue;
         if (!inLimit(x, row)) return false;
         found = {x, row};
@@ -102,7 +121,7 @@ bool TSEditModel::FindTextForward(const std::u16string& text, TSEditSearchOption
     if (bounded || !(options & soWrapRound)) return false;
     const int limitRow = std::clamp(limit.Y, 0, count - 1);
     for (int row = 0; row <= limitRow; ++row) {
-        x = FindTextInLineForward(row, text, 0, options);
+        x = findInRow(row, 0);
         if (x >= 0) {
             found = {x, row};
             return true;
