@@ -480,7 +480,12 @@ private:
     sedit_input::Cursor mouseCursor_ = sedit_input::IBeam;
     // The caret position under a mouse point, the point first kept near the view.
     TSEditPoint CaretFromMouse(int x, int y) const;
-    bool IsIdentChar(char16_t ch) const;
+    bool IsIdentChar(char16_t ch) const { return highlighter_->IsIdentifierChar(ch); }
+    // 1 when a whole-word search keeping case looks for a text of word characters only, 0 when
+    // it looks for one with others, else -1 (the search tests each find).
+    int TextIsWord(const std::u16string& text, TSEditSearchOptions options) const;
+    bool FindForward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start, TSEditPoint limit,
+                     TSEditPoint& found, int textIsWord) const;
     int FindInStringForward(const std::u16string& s, const std::u16string& text, int from,
                             TSEditSearchOptions options, int textIsWord) const;
 

@@ -91,15 +91,22 @@ int TSEditModel::FindTextInLineBackward(int row, const std::u16string& text, TSE
 // wrap round then goes on from the top to the limit.
 bool TSEditModel::FindTextForward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start,
                                   TSEditPoint limit, TSEditPoint& found) const {
+    return FindForward(text, options, start, limit, found, TextIsWord(text, options));
+}
+
+int TSEditModel::TextIsWord(const std::u16string& text, TSEditSearchOptions options) const {
+    if (!(options & soWholeWord) || !(options & soMatchCase)) return -1;
+    return std::all_of(text.begin(), text.end(), [&](char16_t c) { return IsIdentChar(c); }) ? 1 : 0;
+}
+
+bool TSEditModel::FindForward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start,
+                              TSEditPoint limit, TSEditPoint& found, int textIsWord) const {
     found = {-1, -1};
     const int count = GetLineCount();
     if (text.empty() || start.Y < 0 || start.Y >= count) return false;
     const int n = Len(text);
     const bool bounded = ComparePoints(limit, start) > 0;
     auto inLimit = [&](int x, int row) { return !bounded || row < limit.Y || x + n - 1 <= limit.X; };
-    int textIsWord = -1;
-    if ((options & soWholeWord) && (options & soMatchCase))
-        textIsWord = std::all_of(text.begin(), text.end(), [&](char16_t c) { return IsIdentChar(c); }) ? 1 : 0;
     // The rows searched are all in range.
     const auto findInRow = [&](int row, int from) {
         return FindInStringForward(lines_.Ref(row), text, from, options, textIsWord);
@@ -226,9 +233,10 @@ int TSEditModel::FindAndReplaceText(const std::u16string& text, const std::u16st
         InvalidateRows(uncoloured, syntaxManager_->ParseLineFrom(uncoloured, firstColumn));
         uncoloured = -1;
     };
+    const int textIsWord = TextIsWord(text, options);
     TSEditPoint found;
     while (backward ? FindTextBackward(text, options, from, limit, found)
-                    : FindTextForward(text, options, from, limit, found)) {
+                    : FindForward(text, options, from, limit, found, textIsWord)) {
         if (found.Y != uncoloured) colour();
         if (ReplaceTextWithRows(rows, found.X, found.Y, found.X + n - 1, found.Y, all)) {
             firstColumn = uncoloured == found.Y ? std::min(firstColumn, found.X) : found.X;
