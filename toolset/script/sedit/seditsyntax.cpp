@@ -134,16 +134,6 @@ int TSEditSyntaxHighlighter::FindNextTokenStart(const std::u16string& text, int 
 
 int TSEditSyntaxHighlighter::FindLineCommentEnd(const std::u16string& text, int) const { return Length(text); }
 
-int TSEditSyntaxHighlighter::FindIdentifierEnd(const std::u16string& text, int from) const {
-    int i = std::max(from, 0);
-    while (i < Length(text)) {
-        const char16_t c = text[static_cast<size_t>(i)];
-        if (!(SEditIsLetter(c) || SEditIsDigit(c) || c == u'_')) break;
-        ++i;
-    }
-    return i;
-}
-
 int TSEditSyntaxHighlighter::FindNumberEnd(const std::u16string& text, int from) const {
     bool stop = false;
     int i = std::max(from, 0);

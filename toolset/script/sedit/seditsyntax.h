@@ -91,7 +91,11 @@ public:
     virtual int FindBlockCommentEnd(const std::u16string& text, int from) const { (void)text; return from; }
     virtual int FindLineCommentEnd(const std::u16string& text, int from) const;
     virtual int FindDirectiveEnd(const std::u16string& text, int from) const { (void)text; return from; }
-    virtual int FindIdentifierEnd(const std::u16string& text, int from) const;
+    virtual int FindIdentifierEnd(const std::u16string& text, int from) const {
+        size_t i = static_cast<size_t>(std::max(from, 0));
+        while (i < text.size() && (SEditIsLetter(text[i]) || SEditIsDigit(text[i]) || text[i] == u'_')) ++i;
+        return static_cast<int>(i);
+    }
     virtual int FindKeywordEnd(const std::u16string& text, int from) const { return FindIdentifierEnd(text, from); }
     virtual int FindNumberEnd(const std::u16string& text, int from) const;
     virtual int FindStringEnd(const std::u16string& text, int from) const;
