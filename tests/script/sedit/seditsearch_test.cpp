@@ -279,4 +279,32 @@ TEST(SEditSearch, ReplaceAllBackwardColoursAsAFreshText) {
     }
 }
 
+// A replacement with a line break replaces across rows; the rows it leaves are coloured as the same
+// text afresh, also after finds earlier in the row that were replaced within it.
+TEST(SEditSearch, ReplaceAllAcrossRowsColoursAsAFreshText) {
+    struct Case {
+        const char* name;
+        std::u16string text, find, replacement, result;
+        TSEditSearchOptions direction;
+    };
+    const std::vector<Case> cases = {
+        {"forward", u"a /* a\nb a", u"a", u"x\ny", u"x\ny /* x\ny\nb x\ny", 0},
+        {"backward", u"a /* a\nb a", u"a", u"x\ny", u"x\ny /* x\ny\nb x\ny", soBackward},
+        {"a break opening a comment", u"q a q\nint q;", u"q", u"/*\n", u"/*\n a /*\n\nint /*\n;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSEditSyntaxHighlighterKRScript krscript;
+        TSEditModel m;
+        m.SetSyntaxHighlighter(&krscript);
+        m.SetText(c.text);
+        if (c.direction & soBackward) m.SetCaretXY({m.GetLineLength(m.GetLineCount() - 1), m.GetLineCount() - 1});
+        m.FindAndReplaceText(c.find, c.replacement, soMatchCase | soReplaceAll | c.direction, TSEditPoint{0, 0});
+        TSEditModel expected;
+        expected.SetText(c.result);
+        EXPECT_EQ(m.GetText(), expected.GetText());
+        EXPECT_EQ(Colouring(m), FreshColouring(m.GetText()));
+    }
+}
+
 }  // namespace

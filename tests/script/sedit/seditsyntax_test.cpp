@@ -152,18 +152,31 @@ TEST(SEditSyntax, ReparseFromTheEditedColumnMatchesAFreshParse) {
                     TSEditLineList lines;
                     for (const auto& text : rows) lines.Add(text);
                     lines.Add(u"int tail;");
-                    std::unique_ptr<TSEditSyntaxManager> edited(h.CreateSyntaxManager());
-                    edited->SetLines(&lines);
                     std::u16string text = rows[row];
                     if (removeOne) text.erase(column, 1);
                     text.insert(column, insert);
                     lines.Put(static_cast<int>(row), text);
-                    edited->ParseLineFrom(static_cast<int>(row), static_cast<int>(column));
-                    std::unique_ptr<TSEditSyntaxManager> fresh(h.CreateSyntaxManager());
-                    fresh->SetLines(&lines);
-                    ASSERT_EQ(Spans(*edited), Spans(*fresh))
-                        << "row " << row << " column " << column << " inserting "
-                        << std::string(insert.begin(), insert.end()) << (removeOne ? " over one" : "");
+                    // The tail after the edit, whole or in part, or none.
+                    const int tail = static_cast<int>(text.size() - column - insert.size());
+                    for (const int unchanged : {0, tail, tail / 2}) {
+                        std::unique_ptr<TSEditSyntaxManager> edited(h.CreateSyntaxManager());
+                        TSEditLineList before;
+                        for (const auto& r : rows) before.Add(r);
+                        before.Add(u"int tail;");
+                        edited->SetLines(&before);
+                        before.Put(static_cast<int>(row), text);
+                        if (unchanged == 0)
+                            edited->ParseLineFrom(static_cast<int>(row), static_cast<int>(column));
+                        else
+                            edited->ParseEditedLine(static_cast<int>(row), static_cast<int>(column),
+                                                    static_cast<int>(rows[row].size()), unchanged);
+                        std::unique_ptr<TSEditSyntaxManager> fresh(h.CreateSyntaxManager());
+                        fresh->SetLines(&lines);
+                        ASSERT_EQ(Spans(*edited), Spans(*fresh))
+                            << "row " << row << " column " << column << " inserting "
+                            << std::string(insert.begin(), insert.end()) << (removeOne ? " over one" : "")
+                            << " tail " << unchanged;
+                    }
                 }
             }
         }

@@ -371,13 +371,15 @@ bool TSEditModel::ReplaceTextWithRows(const std::vector<std::u16string>& parts, 
         // Within one row (a replace-all's every find): the row is edited in place and parsed
         // once, where deleting and then inserting would parse it twice.
         std::u16string& row = lines_.Ref(y1);
+        const int oldLength = Len(row);
         if (x1 < Len(row) && x2 >= x1)
             row.erase(static_cast<size_t>(x1), static_cast<size_t>(std::min(x2, Len(row) - 1) - x1 + 1));
         row.insert(static_cast<size_t>(x1), parts[0]);
         if (colourLater) {
             coloured = false;
         } else {
-            const int last = syntaxManager_->ParseLineFrom(y1, x1);
+            const int tail = Len(row) - x1 - Len(parts[0]);
+            const int last = syntaxManager_->ParseEditedLine(y1, x1, oldLength, tail);
             InvalidateRows(y1, last);
         }
         SetCaretXY({x1, y1});

@@ -226,11 +226,12 @@ int TSEditModel::FindAndReplaceText(const std::u16string& text, const std::u16st
     // Replace all colours a row once, after its last replacement: a row is coloured from its own
     // text and the state the row above ends in, so the colours come out as colouring after every
     // replacement gives them.
-    // Columns before the first one replaced keep their tokens.
-    int uncoloured = -1, firstColumn = 0;
+    // Columns before the first one replaced keep their tokens, and so do those after the last
+    // one, once the row's tokens meet them again.
+    int uncoloured = -1, firstColumn = 0, oldLength = 0, unchangedTail = 0;
     const auto colour = [&] {
         if (uncoloured < 0) return;
-        InvalidateRows(uncoloured, syntaxManager_->ParseLineFrom(uncoloured, firstColumn));
+        InvalidateRows(uncoloured, syntaxManager_->ParseEditedLine(uncoloured, firstColumn, oldLength, unchangedTail));
         uncoloured = -1;
     };
     const int textIsWord = TextIsWord(text, options);
@@ -238,9 +239,19 @@ int TSEditModel::FindAndReplaceText(const std::u16string& text, const std::u16st
     while (backward ? FindTextBackward(text, options, from, limit, found)
                     : FindForward(text, options, from, limit, found, textIsWord)) {
         if (found.Y != uncoloured) colour();
+        const int lengthBefore = GetLineLength(found.Y);
         if (ReplaceTextWithRows(rows, found.X, found.Y, found.X + n - 1, found.Y, all)) {
-            firstColumn = uncoloured == found.Y ? std::min(firstColumn, found.X) : found.X;
-            uncoloured = found.Y;
+            if (uncoloured != found.Y) {
+                uncoloured = found.Y;
+                firstColumn = found.X;
+                oldLength = lengthBefore;
+                unchangedTail = lengthBefore;
+            }
+            firstColumn = std::min(firstColumn, found.X);
+            unchangedTail = std::min(unchangedTail, GetLineLength(found.Y) - (found.X + m));
+        } else if (found.Y == uncoloured) {
+            // Replaced across rows: the row was coloured with them.
+            uncoloured = -1;
         }
         SetCaretXY(found);
         ++replaced;

@@ -230,7 +230,7 @@ bool TSEditSyntaxManager::GetSpan(int row, int index, int32_t& type, int32_t& fi
     return true;
 }
 
-int TSEditSyntaxManager::ParseLineFrom(int row, int column) {
+int TSEditSyntaxManager::ParseEditedLine(int row, int column, int oldLength, int unchangedTail) {
     if (row < 0) row = 0;
     const int lineCount = lines_ ? lines_->Count() : 0;
     int32_t state = StateAt(row, -1);
@@ -248,19 +248,42 @@ int TSEditSyntaxManager::ParseLineFrom(int row, int column) {
         // at most one further: one whose span ends two columns or more before the first one
         // edited comes out the same. The others are cut again from the end of the last one kept.
         int kept = 0;
-        if (i == row && column > 0 && s.GetStartState() == state)
+        const bool sameStart = i == row && s.GetStartState() == state;
+        if (sameStart && column > 0)
             while (kept < s.SpanCount() && s.Spans()[static_cast<size_t>(kept)].Last + 2 < column) ++kept;
+        // A token reads the text from its start on only: one that starts in the unchanged tail
+        // where an old one started is that token, and so are all after it. The old spans must
+        // cover the old row, so that their columns are the old row's.
+        const bool resync = sameStart && unchangedTail > 0 && oldLength > 0 &&
+                            unchangedTail <= std::min(n, oldLength) && s.SpanCount() > 0 &&
+                            s.Spans().back().Last + 1 == oldLength;
+        if (resync) previous_.assign(s.Spans().begin() + kept, s.Spans().end());
+        const int shift = n - oldLength, tailStart = n - unchangedTail;
+        size_t old = 0;
+        // Whether the rest of the row is the old spans from the one starting at `p`.
+        const auto resumes = [&](int p) {
+            if (!resync || p < tailStart) return false;
+            while (old < previous_.size() && previous_[old].First + shift < p) ++old;
+            if (old == previous_.size() || previous_[old].First + shift != p) return false;
+            s.AddShiftedSpans(previous_.data() + old, previous_.data() + previous_.size(), shift);
+            return true;
+        };
         s.KeepSpans(kept);
         s.SetStartState(state);
         changed = false;
         ++rowsParsed_;
         int last = kept > 0 ? s.Spans().back().Last + 1 : highlighter_->ContinueToken(state, line);
+        bool resumed = false;
         if (last == -1) {
             if (n > 0) s.AddSpan(state, 0, n - 1);
         } else {
             if (last > 0 && kept == 0) s.AddSpan(state, 0, std::min(last, n) - 1);
             int p = last;
             while (p >= 0 && p < n) {
+                if (resumes(p)) {
+                    resumed = true;
+                    break;
+                }
                 int end = -1;
                 int32_t type = ttText;
                 highlighter_->GetToken(line, p, end, type);
@@ -283,6 +306,12 @@ int TSEditSyntaxManager::ParseLineFrom(int row, int column) {
                     p = n;
                 }
             }
+        }
+        if (resumed) {
+            // The row ends with the tokens it ended with: its end state stands, and the rows
+            // below were coloured from it.
+            lastHandled = i;
+            break;
         }
         const int32_t endState = ComputeEndState(i, last == -1);
         if (endState != oldEnd) changed = true;

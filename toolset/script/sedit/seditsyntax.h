@@ -48,6 +48,10 @@ public:
     TSEditSyntaxSpan SpanAtColumn(int column, int& index) const;
     bool TypeAtColumn(int column, int& index, int32_t& type, int32_t& first, int32_t& last) const;
     const std::vector<TSEditSyntaxSpan>& Spans() const { return spans_; }
+    // Appends the spans, each moved along by `shift` columns.
+    void AddShiftedSpans(const TSEditSyntaxSpan* first, const TSEditSyntaxSpan* end, int32_t shift) {
+        for (; first != end; ++first) spans_.push_back({first->Type, first->First + shift, first->Last + shift});
+    }
 
 private:
     int32_t startState_ = 0, endState_ = 0;
@@ -134,10 +138,14 @@ public:
     bool GetSpan(int row, int index, int32_t& type, int32_t& first, int32_t& last) const;
     void ReparseAll() { ParseLine(0); }
     // Returns the last row reparsed, at least `row`.
-    int ParseLine(int row) { return ParseLineFrom(row, 0); }
+    int ParseLine(int row) { return ParseEditedLine(row, 0, -1, 0); }
     // ParseLine after an edit of the row that left its columns before `column` as they were:
     // the row's tokens that end well before it are kept.
-    int ParseLineFrom(int row, int column);
+    int ParseLineFrom(int row, int column) { return ParseEditedLine(row, column, -1, 0); }
+    // ParseLineFrom for a row that was `oldLength` long when last parsed and whose last
+    // `unchangedTail` characters are also as they were: once a token starts where one started
+    // in that tail, the rest of the row's tokens are the ones it had, moved along.
+    int ParseEditedLine(int row, int column, int oldLength, int unchangedTail);
     int ParseLines(int first, int last);
     virtual int32_t ComputeEndState(int row, bool unterminated);
     // Rows whose spans a parse rebuilt since the counter was last reset.
@@ -149,5 +157,6 @@ private:
     const plat::rtl::TStrings* lines_ = nullptr;  // not owned
     const TSEditLineList* ownLines_ = nullptr;    // lines_ when it is the control's own list
     std::vector<std::unique_ptr<TSEditSyntaxSequence>> sequences_;
+    std::vector<TSEditSyntaxSpan> previous_;  // an edited row's spans after those kept
     int64_t rowsParsed_ = 0;
 };
