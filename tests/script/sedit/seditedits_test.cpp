@@ -373,6 +373,15 @@ TEST(SEditEdits, RecordRowsActAsAStringList) {
         {"add empty", [](plat::rtl::TStrings& l) { l.Add(u""); }},
         {"clear", [](plat::rtl::TStrings& l) { l.Clear(); }},
         {"add after clear", [](plat::rtl::TStrings& l) { l.Add(u"again"); }},
+        {"put a long first row", [](plat::rtl::TStrings& l) { l.Put(0, std::u16string(25, u'a')); }},
+        {"insert a short row before it", [](plat::rtl::TStrings& l) { l.Insert(0, std::u16string(24, u'b')); }},
+        {"delete the short one", [](plat::rtl::TStrings& l) { l.Delete(0); }},
+        {"insert a long row before it", [](plat::rtl::TStrings& l) { l.Insert(0, std::u16string(26, u'c')); }},
+        {"add a short row", [](plat::rtl::TStrings& l) { l.Add(u"d"); }},
+        {"delete the long first row", [](plat::rtl::TStrings& l) { l.Delete(0); }},
+        {"put a short first row", [](plat::rtl::TStrings& l) { l.Put(0, u"e"); }},
+        {"clear again", [](plat::rtl::TStrings& l) { l.Clear(); }},
+        {"add after the second clear", [](plat::rtl::TStrings& l) { l.Add(u"again"); }},
     };
     for (const Step& step : steps) {
         step.apply(rows);

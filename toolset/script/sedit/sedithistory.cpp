@@ -1,5 +1,7 @@
 #include "sedit/sedithistory.h"
 
+#include <algorithm>
+
 #include "plat/rtl/exceptions.h"
 
 namespace {
@@ -10,23 +12,39 @@ void Check(int index, int count) {
 
 }  // namespace
 
+std::u16string TSEditRecordLines::First() const {
+    return firstIsShort_ ? std::u16string(firstShort_, firstShortLength_) : firstLong_;
+}
+
+void TSEditRecordLines::SetFirst(const std::u16string& text) {
+    firstIsShort_ = text.size() <= kShortRow;
+    if (firstIsShort_) {
+        std::copy(text.begin(), text.end(), firstShort_);
+        firstShortLength_ = static_cast<uint8_t>(text.size());
+        firstLong_.clear();
+    } else {
+        firstLong_ = text;
+    }
+}
+
 plat::rtl::UString TSEditRecordLines::Get(int index) const {
     Check(index, count_);
-    return index == 0 ? first_ : rest_[static_cast<size_t>(index - 1)];
+    return index == 0 ? First() : rest_[static_cast<size_t>(index - 1)];
 }
 
 void TSEditRecordLines::Put(int index, const plat::rtl::UString& text) {
     Check(index, count_);
-    Row(index) = text;
+    if (index == 0) SetFirst(text);
+    else rest_[static_cast<size_t>(index - 1)] = text;
 }
 
 void TSEditRecordLines::Insert(int index, const plat::rtl::UString& text) {
     if (index < 0 || index > count_) throw plat::rtl::EStringListError(u"List index out of bounds");
     if (count_ == 0) {
-        first_ = text;
+        SetFirst(text);
     } else if (index == 0) {
-        rest_.insert(rest_.begin(), std::move(first_));
-        first_ = text;
+        rest_.insert(rest_.begin(), First());
+        SetFirst(text);
     } else {
         rest_.insert(rest_.begin() + (index - 1), text);
     }
@@ -38,16 +56,16 @@ void TSEditRecordLines::Delete(int index) {
     if (index > 0) {
         rest_.erase(rest_.begin() + (index - 1));
     } else if (rest_.empty()) {
-        first_.clear();
+        SetFirst(std::u16string());
     } else {
-        first_ = std::move(rest_.front());
+        SetFirst(rest_.front());
         rest_.erase(rest_.begin());
     }
     --count_;
 }
 
 void TSEditRecordLines::Clear() {
-    first_.clear();
+    SetFirst(std::u16string());
     rest_.clear();
     count_ = 0;
 }

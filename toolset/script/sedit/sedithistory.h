@@ -17,8 +17,8 @@ struct TSEditPoint {
 
 enum TSEditDiffKind : int32_t { dkInsert = 0, dkDelete = 1, dkReplace = 2 };
 
-// The rows a record removed or inserted. Most records hold one row, kept in place; the rows
-// after it go to a vector.
+// The rows a record removed or inserted. Most records hold one short row, kept in place; a
+// longer first row and the rows after it go to the heap.
 class TSEditRecordLines : public plat::rtl::TStrings {
 public:
     int Count() const override { return count_; }
@@ -29,8 +29,14 @@ public:
     void Clear() override;
 
 private:
-    std::u16string& Row(int index) { return index == 0 ? first_ : rest_[static_cast<size_t>(index - 1)]; }
-    std::u16string first_;
+    static constexpr size_t kShortRow = 24;
+    std::u16string First() const;
+    void SetFirst(const std::u16string& text);
+    // The first row: its characters here when it is short, else in firstLong_.
+    char16_t firstShort_[kShortRow] = {};
+    uint8_t firstShortLength_ = 0;
+    bool firstIsShort_ = true;
+    std::u16string firstLong_;
     std::vector<std::u16string> rest_;
     int count_ = 0;
 };
