@@ -194,7 +194,8 @@ TEST(SEditKRScript, KeywordTestOverEveryKeywordItsCasesAndNearMisses) {
         const std::u16string line = u"a(" + word + u")b";
         EXPECT_EQ(h.IsKeyword(line, 2, static_cast<int>(word.size()) + 2), expected)
             << std::string(word.begin(), word.end());
-        EXPECT_EQ(h.IsKeyword(word, 0, static_cast<int>(word.size())), expected) << std::string(word.begin(), word.end());
+        EXPECT_EQ(h.IsKeyword(word, 0, static_cast<int>(word.size())), expected)
+            << std::string(word.begin(), word.end());
     }
     // Every built-in keyword and the names added first in their case are found.
     EXPECT_GE(keywordsFound, 25 + 4);
