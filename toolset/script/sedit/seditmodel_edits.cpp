@@ -372,9 +372,8 @@ bool TSEditModel::ReplaceTextWithRows(const std::vector<std::u16string>& parts, 
         // once, where deleting and then inserting would parse it twice.
         std::u16string& row = lines_.Ref(y1);
         const int oldLength = Len(row);
-        if (x1 < Len(row) && x2 >= x1)
-            row.erase(static_cast<size_t>(x1), static_cast<size_t>(std::min(x2, Len(row) - 1) - x1 + 1));
-        row.insert(static_cast<size_t>(x1), parts[0]);
+        const int removed = x1 < Len(row) && x2 >= x1 ? std::min(x2, Len(row) - 1) - x1 + 1 : 0;
+        row.replace(static_cast<size_t>(x1), static_cast<size_t>(removed), parts[0]);
         if (colourLater) {
             coloured = false;
         } else {
