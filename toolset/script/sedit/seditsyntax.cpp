@@ -244,13 +244,17 @@ int TSEditSyntaxManager::ParseEditedLine(int row, int column, int oldLength, int
         const int n = Length(line);
         TSEditSyntaxSequence& s = *sequences_[static_cast<size_t>(i)];
         const int32_t oldEnd = s.GetEndState();
-        // A token is cut from the text at its start up to the character that ends it, looking
-        // at most one further: one whose span ends two columns or more before the first one
-        // edited comes out the same. The others are cut again from the end of the last one kept.
+        // A token is cut from the text at its start up to the character that ends it; plain
+        // text also looks one further (a "/" ends it only before "/" or "*"). One whose span
+        // ends before every character it looked at that the edit changed comes out the same.
+        // The others are cut again from the end of the last one kept.
         int kept = 0;
         const bool sameStart = i == row && s.GetStartState() == state;
+        const auto unaffected = [&](const TSEditSyntaxSpan& span) {
+            return span.Last + (span.Type == ttText ? 2 : 1) < column;
+        };
         if (sameStart && column > 0)
-            while (kept < s.SpanCount() && s.Spans()[static_cast<size_t>(kept)].Last + 2 < column) ++kept;
+            while (kept < s.SpanCount() && unaffected(s.Spans()[static_cast<size_t>(kept)])) ++kept;
         // A token reads the text from its start on only: one that starts in the unchanged tail
         // where an old one started is that token, and so are all after it. The old spans must
         // cover the old row, so that their columns are the old row's.
