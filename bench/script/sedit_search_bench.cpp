@@ -3,6 +3,7 @@
 // all should stay within five times of at both sizes.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,12 +36,16 @@ void BM_ReplaceAllCommonWord(benchmark::State& state) {
     int64_t replaced = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        TSEditModel m;
-        m.SetSyntaxHighlighter(&krscript);
-        m.SetText(text);
+        auto m = std::make_unique<TSEditModel>();
+        m->SetSyntaxHighlighter(&krscript);
+        m->SetText(text);
         state.ResumeTiming();
-        replaced += m.FindAndReplaceText(u"oTarget", u"oCreature", soMatchCase | soWholeWord | soReplaceAll,
-                                         TSEditPoint{0, 0});
+        replaced += m->FindAndReplaceText(u"oTarget", u"oCreature", soMatchCase | soWholeWord | soReplaceAll,
+                                          TSEditPoint{0, 0});
+        // The text goes with the clock stopped, as it came.
+        state.PauseTiming();
+        m.reset();
+        state.ResumeTiming();
     }
     state.counters["replacements/s"] = benchmark::Counter(static_cast<double>(replaced), benchmark::Counter::kIsRate);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/rtl/exceptions.h"
 #include "sedit/seditmodel.h"
 
 namespace {
@@ -342,6 +343,61 @@ TEST(SEditEdits, StaleRecordsReplayInsideTheText) {
     m.EditUndo();
     m.EditUndo();
     EXPECT_EQ(m.SyntaxManager()->SequenceCount(), m.GetLineCount());
+}
+
+// An undo record's rows take inserts, deletes and puts at either end and inside as a string list
+// does, and refuse indices outside them.
+TEST(SEditEdits, RecordRowsActAsAStringList) {
+    TSEditRecordLines rows;
+    plat::rtl::TStringList expected;
+    const auto same = [&](const char* step) {
+        ASSERT_EQ(rows.Count(), expected.Count()) << step;
+        for (int i = 0; i < rows.Count(); ++i) EXPECT_EQ(rows.Get(i), expected.Get(i)) << step << " row " << i;
+    };
+    struct Step {
+        const char* name;
+        std::function<void(plat::rtl::TStrings&)> apply;
+    };
+    const std::vector<Step> steps = {
+        {"add to empty", [](plat::rtl::TStrings& l) { l.Add(u"one"); }},
+        {"add after", [](plat::rtl::TStrings& l) { l.Add(u"two, a row too long to be kept in place"); }},
+        {"insert first", [](plat::rtl::TStrings& l) { l.Insert(0, u"zero"); }},
+        {"insert inside", [](plat::rtl::TStrings& l) { l.Insert(2, u"one and a half"); }},
+        {"put first", [](plat::rtl::TStrings& l) { l.Put(0, u"nought"); }},
+        {"put last", [](plat::rtl::TStrings& l) { l.Put(l.Count() - 1, l.Get(l.Count() - 1) + u"!"); }},
+        {"delete inside", [](plat::rtl::TStrings& l) { l.Delete(1); }},
+        {"delete first", [](plat::rtl::TStrings& l) { l.Delete(0); }},
+        {"delete last", [](plat::rtl::TStrings& l) { l.Delete(l.Count() - 1); }},
+        {"delete only", [](plat::rtl::TStrings& l) { l.Delete(0); }},
+        {"insert into empty", [](plat::rtl::TStrings& l) { l.Insert(0, u""); }},
+        {"add empty", [](plat::rtl::TStrings& l) { l.Add(u""); }},
+        {"clear", [](plat::rtl::TStrings& l) { l.Clear(); }},
+        {"add after clear", [](plat::rtl::TStrings& l) { l.Add(u"again"); }},
+        {"put a long first row", [](plat::rtl::TStrings& l) { l.Put(0, std::u16string(25, u'a')); }},
+        {"insert a short row before it", [](plat::rtl::TStrings& l) { l.Insert(0, std::u16string(24, u'b')); }},
+        {"delete the short one", [](plat::rtl::TStrings& l) { l.Delete(0); }},
+        {"insert a long row before it", [](plat::rtl::TStrings& l) { l.Insert(0, std::u16string(26, u'c')); }},
+        {"add a short row", [](plat::rtl::TStrings& l) { l.Add(u"d"); }},
+        {"delete the long first row", [](plat::rtl::TStrings& l) { l.Delete(0); }},
+        {"put a short first row", [](plat::rtl::TStrings& l) { l.Put(0, u"e"); }},
+        {"clear again", [](plat::rtl::TStrings& l) { l.Clear(); }},
+        {"add after the second clear", [](plat::rtl::TStrings& l) { l.Add(u"again"); }},
+    };
+    for (const Step& step : steps) {
+        step.apply(rows);
+        step.apply(expected);
+        same(step.name);
+    }
+    EXPECT_THROW(rows.Get(1), plat::rtl::EStringListError);
+    EXPECT_THROW(rows.Get(-1), plat::rtl::EStringListError);
+    EXPECT_THROW(rows.Insert(3, u"x"), plat::rtl::EStringListError);
+    EXPECT_THROW(rows.Delete(1), plat::rtl::EStringListError);
+    EXPECT_THROW(rows.Put(1, u"x"), plat::rtl::EStringListError);
+    plat::rtl::TStringList copy;
+    copy.Assign(rows);
+    rows.Assign(expected);
+    EXPECT_EQ(copy.Get(0), u"again");
+    same("assigned");
 }
 
 }  // namespace

@@ -151,4 +151,60 @@ TEST(SEditKRScript, BadStructureCounts) {
     EXPECT_FALSE(h.IsKeyword(u"lonely", 0, 6));
 }
 
+// The keyword test against the bucket search it stands for (the first keyword of the word's
+// bucket matching it ignoring case, which must then match exactly) over every keyword, its other
+// cases and its near misses, with names added in several cases and twice.
+TEST(SEditKRScript, KeywordTestOverEveryKeywordItsCasesAndNearMisses) {
+    TSEditSyntaxHighlighterKRScript h;
+    for (const char16_t* name : {u"effect", u"EFFECT", u"Effect", u"location", u"location", u"itemproperty",
+                                 u"\u00e9t\u00e9", u"\u00c9t\u00e9", u"x", u"_"})
+        h.AddKeyword(name);
+    const std::vector<std::u16string> keywords = {
+        u"action", u"break", u"case", u"char", u"const", u"continue", u"default", u"do", u"else", u"FALSE",
+        u"float", u"for", u"if", u"int", u"object", u"OBJECT_INVALID", u"OBJECT_SELF", u"return", u"string",
+        u"struct", u"switch", u"TRUE", u"vector", u"void", u"while", u"effect", u"EFFECT", u"Effect",
+        u"location", u"itemproperty", u"\u00e9t\u00e9", u"\u00c9t\u00e9", u"x", u"_"};
+    const auto upper = [](std::u16string w) {
+        for (char16_t& c : w)
+            if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - 32);
+        return w;
+    };
+    const auto lower = [](std::u16string w) {
+        for (char16_t& c : w)
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c + 32);
+        return w;
+    };
+    std::vector<std::u16string> words;
+    for (const std::u16string& k : keywords) {
+        std::u16string capital = lower(k);
+        capital[0] = upper(capital.substr(0, 1))[0];
+        std::u16string changed = k;
+        changed.back() = changed.back() == u'q' ? u'r' : u'q';
+        for (const std::u16string& w : {k, upper(k), lower(k), capital, k.substr(0, k.size() - 1), k + u"x",
+                                        u"x" + k, k + u"_", k + u"1", changed})
+            if (!w.empty()) words.push_back(w);
+    }
+    int keywordsFound = 0;
+    for (const std::u16string& word : words) {
+        const plat::rtl::TStringList& bucket = h.Bucket(h.HashWord(word));
+        const int index = bucket.IndexOf(word);
+        const bool expected = index >= 0 && bucket.Get(index) == word;
+        keywordsFound += expected;
+        // Also inside a longer text, between characters that end identifiers.
+        const std::u16string line = u"a(" + word + u")b";
+        EXPECT_EQ(h.IsKeyword(line, 2, static_cast<int>(word.size()) + 2), expected)
+            << std::string(word.begin(), word.end());
+        EXPECT_EQ(h.IsKeyword(word, 0, static_cast<int>(word.size())), expected)
+            << std::string(word.begin(), word.end());
+    }
+    // Every built-in keyword and the names added first in their case are found.
+    EXPECT_GE(keywordsFound, 25 + 4);
+    EXPECT_TRUE(h.IsKeyword(u"effect", 0, 6));
+    EXPECT_TRUE(h.IsKeyword(u"location", 0, 8));
+    EXPECT_FALSE(h.IsKeyword(u"Location", 0, 8));
+    EXPECT_FALSE(h.IsKeyword(u"effect", 0, 0));
+    EXPECT_FALSE(h.IsKeyword(u"effect", 4, 2));
+    EXPECT_TRUE(h.IsKeyword(u"effect", -3, 60));
+}
+
 }  // namespace

@@ -39,6 +39,15 @@ TEST(SEditSearch, FindTable) {
         {"whole word tests only the first occurrence", u"abc", soWholeWord, {0, 1}, {0, 1}, none},
         {"whole word finds a word", u"beta", soWholeWord, {0, 0}, {0, 0}, {6, 0}},
         {"whole word needs identifier characters", u" beta", soWholeWord, {0, 0}, {0, 0}, none},
+        {"whole word keeping case tests only the first occurrence", u"abc", soWholeWord | soMatchCase, {0, 1},
+         {0, 1}, none},
+        {"whole word keeping case at a row's start", u"alpha", soWholeWord | soMatchCase, {0, 0}, {0, 0}, {11, 0}},
+        {"whole word keeping case at a row's end", u"abc", soWholeWord | soMatchCase, {5, 1}, {0, 0}, {5, 1}},
+        {"whole word keeping case, a row of its own", u"alpha", soWholeWord | soMatchCase, {12, 0}, {0, 0}, {0, 3}},
+        {"whole word keeping case needs identifier characters", u"a beta", soWholeWord | soMatchCase, {0, 0},
+         {0, 0}, none},
+        {"whole word keeping case, a letter beyond ASCII", u"\xe4", soWholeWord | soMatchCase, {0, 2}, {0, 0},
+         {0, 2}},
         {"forward folds only A to Z", u"\xe4", 0, {1, 2}, {0, 0}, none},
         {"backward folds through the code page", u"\xe4", soBackward, {7, 2}, {0, 0}, {6, 2}},
         {"backward lies wholly left of the column", u"alpha", soBackward, {15, 0}, {0, 0}, {0, 0}},
@@ -195,6 +204,10 @@ TEST(SEditSearch, ReplaceAllWithinRowsColoursAndUndoesAsOneReplacementAtATime) {
         {"an empty replacement", u"oTarget+oTarget;\n  (oTarget)", u"oTarget", u"", 3},
         {"at the end of rows", u"ab\nab\nab", u"b", u"bcd", 3},
         {"a replacement holding the text", u"aa a\na", u"a", u"aa", 4},
+        {"a replacement after a slash starts a comment", u"a /b;\nc /b /b", u"b", u"/x", 3},
+        {"a replacement after a star closes a comment", u"/* a *b c\nd", u"b", u"/ e", 1},
+        {"a replacement joins words into a keyword", u"in t;\nvo id f() { in t x; }", u" ", u"", 8},
+        {"a replacement opens a string over later finds", u"s = Q + a + Q;\nt = a;", u"a", u"\"", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +245,65 @@ TEST(SEditSearch, ReplaceAllWithinRowsColoursAndUndoesAsOneReplacementAtATime) {
             EXPECT_EQ(all.GetText(), steps[static_cast<size_t>(i)]) << "redo to step " << i;
         }
         EXPECT_EQ(Colouring(all), FreshColouring(all.GetText()));
+    }
+}
+
+// Replace all backward colours as replacing forward does: the rows come out coloured as the same
+// text coloured afresh, with one record for each replacement.
+TEST(SEditSearch, ReplaceAllBackwardColoursAsAFreshText) {
+    struct Case {
+        const char* name;
+        std::u16string text, find, replacement;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"words in one row", u"b + b + b;\nint b;", u"b", u"count", 4},
+        {"a slash before the find", u"a /b /b;\nc /b", u"b", u"/x", 3},
+        {"a comment opened by the last replacement", u"q x q\ny q\nz", u"q", u"/*", 3},
+        {"quotes", u"Q a Q\nQ", u"Q", u"\"", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSEditSyntaxHighlighterKRScript krscript;
+        TSEditModel m;
+        m.SetSyntaxHighlighter(&krscript);
+        m.SetText(c.text);
+        m.SetCaretXY({m.GetLineLength(m.GetLineCount() - 1), m.GetLineCount() - 1});
+        ASSERT_EQ(m.FindAndReplaceText(c.find, c.replacement, soMatchCase | soReplaceAll | soBackward,
+                                       TSEditPoint{0, 0}),
+                  c.expected);
+        EXPECT_EQ(m.History().Count(), c.expected);
+        EXPECT_EQ(Colouring(m), FreshColouring(m.GetText()));
+        for (int i = 0; i < c.expected; ++i) m.EditUndo();
+        EXPECT_EQ(Colouring(m), FreshColouring(m.GetText()));
+    }
+}
+
+// A replacement with a line break replaces across rows; the rows it leaves are coloured as the same
+// text afresh, also after finds earlier in the row that were replaced within it.
+TEST(SEditSearch, ReplaceAllAcrossRowsColoursAsAFreshText) {
+    struct Case {
+        const char* name;
+        std::u16string text, find, replacement, result;
+        TSEditSearchOptions direction;
+    };
+    const std::vector<Case> cases = {
+        {"forward", u"a /* a\nb a", u"a", u"x\ny", u"x\ny /* x\ny\nb x\ny", 0},
+        {"backward", u"a /* a\nb a", u"a", u"x\ny", u"x\ny /* x\ny\nb x\ny", soBackward},
+        {"a break opening a comment", u"q a q\nint q;", u"q", u"/*\n", u"/*\n a /*\n\nint /*\n;", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSEditSyntaxHighlighterKRScript krscript;
+        TSEditModel m;
+        m.SetSyntaxHighlighter(&krscript);
+        m.SetText(c.text);
+        if (c.direction & soBackward) m.SetCaretXY({m.GetLineLength(m.GetLineCount() - 1), m.GetLineCount() - 1});
+        m.FindAndReplaceText(c.find, c.replacement, soMatchCase | soReplaceAll | c.direction, TSEditPoint{0, 0});
+        TSEditModel expected;
+        expected.SetText(c.result);
+        EXPECT_EQ(m.GetText(), expected.GetText());
+        EXPECT_EQ(Colouring(m), FreshColouring(m.GetText()));
     }
 }
 

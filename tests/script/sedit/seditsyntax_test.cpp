@@ -122,3 +122,63 @@ TEST(SEditSyntax, EmptyLinesCarryTheCommentOn) {
 }
 
 }  // namespace
+
+// Every row's spans and end state.
+std::vector<std::vector<int32_t>> Spans(TSEditSyntaxManager& manager) {
+    std::vector<std::vector<int32_t>> rows;
+    for (int row = 0; row < manager.SequenceCount(); ++row) {
+        std::vector<int32_t> spans;
+        const TSEditSyntaxSequence* s = manager.GetSequence(row);
+        for (const TSEditSyntaxSpan& span : s->Spans()) spans.insert(spans.end(), {span.Type, span.First, span.Last});
+        spans.insert(spans.end(), {s->GetStartState(), s->GetEndState()});
+        rows.push_back(std::move(spans));
+    }
+    return rows;
+}
+
+// An edit at any column of a row, reparsed from that column on, colours every row as parsing
+// the edited text afresh: tokens that end just before the edit and look at the character after
+// their end ("/" before "/" or "*") are cut again, as are comments and strings running over it.
+TEST(SEditSyntax, ReparseFromTheEditedColumnMatchesAFreshParse) {
+    TSEditSyntaxHighlighterKRScript h;
+    const std::vector<std::u16string> rows = {u"int a = b/c; // n", u"s = \"q\\\" r\" + 0x1F*2;", u"/* a */ x /y",
+                                              u"if (oTarget) return 017;", u"#define X 1"};
+    const std::vector<std::u16string> inserts = {u"/", u"*", u"/*", u"*/", u"\"", u"x", u"0x", u" ", u"//", u""};
+    for (size_t row = 0; row < rows.size(); ++row) {
+        for (const std::u16string& insert : inserts) {
+            for (size_t column = 0; column <= rows[row].size(); ++column) {
+                for (const bool removeOne : {false, true}) {
+                    if (removeOne && column == rows[row].size()) continue;
+                    TSEditLineList lines;
+                    for (const auto& text : rows) lines.Add(text);
+                    lines.Add(u"int tail;");
+                    std::u16string text = rows[row];
+                    if (removeOne) text.erase(column, 1);
+                    text.insert(column, insert);
+                    lines.Put(static_cast<int>(row), text);
+                    // The tail after the edit, whole or in part, or none.
+                    const int tail = static_cast<int>(text.size() - column - insert.size());
+                    for (const int unchanged : {0, tail, tail / 2}) {
+                        std::unique_ptr<TSEditSyntaxManager> edited(h.CreateSyntaxManager());
+                        TSEditLineList before;
+                        for (const auto& r : rows) before.Add(r);
+                        before.Add(u"int tail;");
+                        edited->SetLines(&before);
+                        before.Put(static_cast<int>(row), text);
+                        if (unchanged == 0)
+                            edited->ParseLineFrom(static_cast<int>(row), static_cast<int>(column));
+                        else
+                            edited->ParseEditedLine(static_cast<int>(row), static_cast<int>(column),
+                                                    static_cast<int>(rows[row].size()), unchanged);
+                        std::unique_ptr<TSEditSyntaxManager> fresh(h.CreateSyntaxManager());
+                        fresh->SetLines(&lines);
+                        ASSERT_EQ(Spans(*edited), Spans(*fresh))
+                            << "row " << row << " column " << column << " inserting "
+                            << std::string(insert.begin(), insert.end()) << (removeOne ? " over one" : "")
+                            << " tail " << unchanged;
+                    }
+                }
+            }
+        }
+    }
+}

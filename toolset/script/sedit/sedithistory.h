@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "plat/rtl/strings.h"
@@ -16,10 +17,34 @@ struct TSEditPoint {
 
 enum TSEditDiffKind : int32_t { dkInsert = 0, dkDelete = 1, dkReplace = 2 };
 
+// The rows a record removed or inserted. Most records hold one short row, kept in place; a
+// longer first row and the rows after it go to the heap.
+class TSEditRecordLines : public plat::rtl::TStrings {
+public:
+    int Count() const override { return count_; }
+    plat::rtl::UString Get(int index) const override;
+    void Put(int index, const plat::rtl::UString& text) override;
+    void Insert(int index, const plat::rtl::UString& text) override;
+    void Delete(int index) override;
+    void Clear() override;
+
+private:
+    static constexpr size_t kShortRow = 24;
+    std::u16string First() const;
+    void SetFirst(const std::u16string& text);
+    // The first row: its characters here when it is short, else in firstLong_.
+    char16_t firstShort_[kShortRow] = {};
+    uint8_t firstShortLength_ = 0;
+    bool firstIsShort_ = true;
+    std::u16string firstLong_;
+    std::vector<std::u16string> rest_;
+    int count_ = 0;
+};
+
 struct TSEditDiff {
     bool ClosesGroup = true;
     TSEditPoint CaretBefore, RemovedStart, RemovedEnd, InsertedStart, InsertedEnd;
-    plat::rtl::TStringList RemovedLines, InsertedLines;
+    TSEditRecordLines RemovedLines, InsertedLines;
     int32_t Kind = dkInsert;
 };
 

@@ -47,6 +47,22 @@ long long ParseCount(const std::u16string& text) {
     return negative ? -value : value;
 }
 
+// Two keywords match ignoring case as the bucket search compares them: between two ASCII words by
+// ASCII folding (what the ANSI compare gives for them), else through the code page.
+bool SameIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    const auto ascii = [](const std::u16string& s) {
+        for (char16_t c : s)
+            if (c >= 0x80) return false;
+        return true;
+    };
+    if (!ascii(a) || !ascii(b)) return plat::rtl::AnsiCompareText(a, b) == 0;
+    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
+    if (a.size() != b.size()) return false;
+    for (size_t k = 0; k < a.size(); ++k)
+        if (upper(a[k]) != upper(b[k])) return false;
+    return true;
+}
+
 }  // namespace
 
 TSEditSyntaxHighlighterKRScript::TSEditSyntaxHighlighterKRScript() {
@@ -65,7 +81,12 @@ int TSEditSyntaxHighlighterKRScript::HashRange(const std::u16string& text, int s
 }
 
 void TSEditSyntaxHighlighterKRScript::AddKeyword(const std::u16string& word) {
-    MutableBucket(HashWord(word)).Add(word);
+    const int hash = HashWord(word);
+    plat::rtl::TStringList& bucket = MutableBucket(hash);
+    bool shadowed = false;
+    for (int i = 0; i < bucket.Count() && !shadowed; ++i) shadowed = SameIgnoringCase(bucket.Get(i), word);
+    bucket.Add(word);
+    if (!shadowed && !word.empty()) found_[FoundSlot(word.data(), word.size())].push_back(word);
 }
 
 void TSEditSyntaxHighlighterKRScript::AddEngineStructures(const plat::rtl::TStrings* lines) {
@@ -105,30 +126,9 @@ bool TSEditSyntaxHighlighterKRScript::IsKeyword(const std::u16string& text, int 
     start = std::max(start, 0);
     end = std::min(end, Length(text));
     if (end <= start) return false;
-    const plat::rtl::TStringList& bucket = Bucket(HashRange(text, start, end));
-    if (bucket.Count() == 0) return false;
     const std::u16string_view word(text.data() + start, static_cast<size_t>(end - start));
-    // The first keyword of the bucket that matches ignoring case decides, as a case-insensitive
-    // search would; it must then match exactly. Between two ASCII words the case-insensitive test
-    // is plain ASCII folding (what the ANSI compare gives for them), without converting either.
-    const auto ascii = [](std::u16string_view s) {
-        for (char16_t c : s)
-            if (c >= 0x80) return false;
-        return true;
-    };
-    const auto upper = [](char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; };
-    const bool asciiWord = ascii(word);
-    for (int i = 0; i < bucket.Count(); ++i) {
-        const std::u16string keyword = bucket.Get(i);
-        bool same;
-        if (asciiWord && ascii(keyword)) {
-            same = keyword.size() == word.size();
-            for (size_t k = 0; same && k < word.size(); ++k) same = upper(keyword[k]) == upper(word[k]);
-        } else {
-            same = plat::rtl::AnsiCompareText(keyword, std::u16string(word)) == 0;
-        }
-        if (same) return keyword == word;
-    }
+    for (const std::u16string& keyword : found_[FoundSlot(word.data(), word.size())])
+        if (keyword == word) return true;
     return false;
 }
 

@@ -2,9 +2,12 @@
 // structure names of an identifier specification), line and block comments,
 // directives, hexadecimal and octal numbers and double-quoted strings.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "sedit/seditsyntax.h"
 
-class TSEditSyntaxHighlighterKRScript : public TSEditSyntaxHighlighter {
+class TSEditSyntaxHighlighterKRScript final : public TSEditSyntaxHighlighter {
 public:
     TSEditSyntaxHighlighterKRScript();
 
@@ -23,4 +26,15 @@ public:
     int FindDirectiveEnd(const std::u16string& text, int from) const override;
     int FindNumberEnd(const std::u16string& text, int from) const override;
     int FindStringEnd(const std::u16string& text, int from) const override;
+
+private:
+    // The keywords that IsKeyword answers true for: each one filed with no keyword before it in
+    // its bucket that matches it ignoring case. The bucket search of a word finds the first
+    // keyword matching it ignoring case and then wants it exactly, so a word is a keyword exactly
+    // when it equals one of these; the test then needs no case folding. Filed by length and end
+    // characters, which take no chain of lookups to combine as the bucket hash does.
+    static size_t FoundSlot(const char16_t* word, size_t length) {
+        return (length * 37 + word[0] * 5u + word[length - 1]) & 255;
+    }
+    std::vector<std::u16string> found_[256];
 };

@@ -429,6 +429,10 @@ private:
     void MarkOneRowChange(int row, int column, int lastParsed, int32_t typeBefore, int spanStartBefore, bool fromColumn);
     int32_t TypeBefore(int row, int column, int& spanStart) const;
     // Edits made for the user.
+    // EditReplaceText with the text cut into rows. A replacement within one row leaves the row
+    // to the caller to colour (and paint) when `colourLater` says so; true when it did.
+    bool ReplaceTextWithRows(const std::vector<std::u16string>& parts, int x1, int y1, int x2, int y2,
+                             bool colourLater);
     std::unique_ptr<TSEditDiff> NewRecord();
     void FinishRecord(std::unique_ptr<TSEditDiff> record);
     void CheckCaretRow();
@@ -476,7 +480,14 @@ private:
     sedit_input::Cursor mouseCursor_ = sedit_input::IBeam;
     // The caret position under a mouse point, the point first kept near the view.
     TSEditPoint CaretFromMouse(int x, int y) const;
-    bool IsIdentChar(char16_t ch) const;
+    bool IsIdentChar(char16_t ch) const { return highlighter_->IsIdentifierChar(ch); }
+    // 1 when a whole-word search keeping case looks for a text of word characters only, 0 when
+    // it looks for one with others, else -1 (the search tests each find).
+    int TextIsWord(const std::u16string& text, TSEditSearchOptions options) const;
+    bool FindForward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start, TSEditPoint limit,
+                     TSEditPoint& found, int textIsWord) const;
+    int FindInStringForward(const std::u16string& s, const std::u16string& text, int from,
+                            TSEditSearchOptions options, int textIsWord) const;
 
     bool clipboardHasText_ = false;
     std::u16string clipboard_;

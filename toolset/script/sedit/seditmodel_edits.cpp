@@ -342,7 +342,14 @@ void TSEditModel::EditReplaceSelection(const std::u16string& text) {
 }
 
 void TSEditModel::EditReplaceText(const std::u16string& text, int x1, int y1, int x2, int y2) {
-    if (y1 < 0 || y1 >= GetLineCount() || y2 < y1) return;
+    std::vector<std::u16string> parts;
+    SplitText(text, parts);
+    ReplaceTextWithRows(parts, x1, y1, x2, y2, false);
+}
+
+bool TSEditModel::ReplaceTextWithRows(const std::vector<std::u16string>& parts, int x1, int y1, int x2, int y2,
+                                      bool colourLater) {
+    if (y1 < 0 || y1 >= GetLineCount() || y2 < y1) return false;
     x1 = std::max(x1, 0);
     if (y2 >= GetLineCount()) {
         y2 = GetLineCount() - 1;
@@ -356,32 +363,38 @@ void TSEditModel::EditReplaceText(const std::u16string& text, int x1, int y1, in
     r->RemovedStart = {x1, y1};
     r->RemovedEnd = {x2, y2};
     CopyText(&r->RemovedLines, x1, y1, x2, y2);
-    TextToLines(text, r->InsertedLines);
-    std::vector<std::u16string> parts;
-    SplitText(text, parts);
+    for (const std::u16string& part : parts) r->InsertedLines.Add(part);
     TSEditPoint after;
+    bool coloured = true;
     if (y2 == y1 && parts.size() == 1 && x1 <= GetLineLength(y1) && x1 <= kMaxRowLength &&
         parts[0].size() <= static_cast<size_t>(kMaxRowLength) * 16) {
         // Within one row (a replace-all's every find): the row is edited in place and parsed
         // once, where deleting and then inserting would parse it twice.
         std::u16string& row = lines_.Ref(y1);
-        if (x1 < Len(row) && x2 >= x1)
-            row.erase(static_cast<size_t>(x1), static_cast<size_t>(std::min(x2, Len(row) - 1) - x1 + 1));
-        row.insert(static_cast<size_t>(x1), parts[0]);
-        const int last = ParseLine(y1);
-        InvalidateRows(y1, last);
+        const int oldLength = Len(row);
+        const int removed = x1 < Len(row) && x2 >= x1 ? std::min(x2, Len(row) - 1) - x1 + 1 : 0;
+        row.replace(static_cast<size_t>(x1), static_cast<size_t>(removed), parts[0]);
+        if (colourLater) {
+            coloured = false;
+        } else {
+            const int tail = Len(row) - x1 - Len(parts[0]);
+            const int last = syntaxManager_->ParseEditedLine(y1, x1, oldLength, tail);
+            InvalidateRows(y1, last);
+        }
         SetCaretXY({x1, y1});
         UpdateScrollBarHorizontal(true);
         after = {x1 + Len(parts[0]), y1};
     } else {
         DeleteText(x1, y1, x2, y2);
-        after = InsertTextAtRowCol(text, x1, y1);
+        after = InsertLinesAt(parts, x1, y1);
     }
     r->InsertedStart = {x1, y1};
     r->InsertedEnd = {after.X - 1, after.Y};
     displayUpToDate_ = false;
     FinishRecord(std::move(r));
-    PaintIfOutOfDate();
+    // A row not yet coloured is not painted.
+    if (coloured) PaintIfOutOfDate();
+    return !coloured;
 }
 
 void TSEditModel::ClipboardPaste() {

@@ -6,8 +6,6 @@
 
 using namespace sedit_input;
 
-bool TSEditModel::IsIdentChar(char16_t ch) const { return highlighter_->IsIdentifierChar(ch); }
-
 // ---- caret movement ----
 
 void TSEditModel::MoveForwardChar() {

@@ -30,6 +30,13 @@ bool TSEditModel::IsWholeWord(const std::u16string& s, int first, int last) cons
 
 int TSEditModel::FindTextInStringForward(const std::u16string& s, const std::u16string& text, int from,
                                          TSEditSearchOptions options) const {
+    return FindInStringForward(s, text, from, options, -1);
+}
+
+// `textIsWord` is 1 or 0 when the caller knows whether every character of the text is one of a
+// word's, else -1. A match that keeps case is the text itself, so its characters need no test.
+int TSEditModel::FindInStringForward(const std::u16string& s, const std::u16string& text, int from,
+                                     TSEditSearchOptions options, int textIsWord) const {
     from = std::max(from, 0);
     if (text.empty() || s.empty() || from >= Len(s)) return -1;
     size_t at;
@@ -37,7 +44,12 @@ int TSEditModel::FindTextInStringForward(const std::u16string& s, const std::u16
     else at = plat::rtl::LowerCase(s).find(plat::rtl::LowerCase(text), static_cast<size_t>(from));
     if (at == std::u16string::npos) return -1;
     const int found = static_cast<int>(at);
-    if ((options & soWholeWord) && !IsWholeWord(s, found, found + Len(text) - 1)) return -1;
+    if (!(options & soWholeWord)) return found;
+    const int last = found + Len(text) - 1;
+    if (!(options & soMatchCase) || textIsWord < 0) return IsWholeWord(s, found, last) ? found : -1;
+    if (textIsWord == 0) return -1;
+    if (found > 0 && IsIdentChar(s[static_cast<size_t>(found - 1)])) return -1;
+    if (last + 1 < Len(s) && IsIdentChar(s[static_cast<size_t>(last + 1)])) return -1;
     return found;
 }
 
@@ -79,13 +91,27 @@ int TSEditModel::FindTextInLineBackward(int row, const std::u16string& text, TSE
 // wrap round then goes on from the top to the limit.
 bool TSEditModel::FindTextForward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start,
                                   TSEditPoint limit, TSEditPoint& found) const {
+    return FindForward(text, options, start, limit, found, TextIsWord(text, options));
+}
+
+int TSEditModel::TextIsWord(const std::u16string& text, TSEditSearchOptions options) const {
+    if (!(options & soWholeWord) || !(options & soMatchCase)) return -1;
+    return std::all_of(text.begin(), text.end(), [&](char16_t c) { return IsIdentChar(c); }) ? 1 : 0;
+}
+
+bool TSEditModel::FindForward(const std::u16string& text, TSEditSearchOptions options, TSEditPoint start,
+                              TSEditPoint limit, TSEditPoint& found, int textIsWord) const {
     found = {-1, -1};
     const int count = GetLineCount();
     if (text.empty() || start.Y < 0 || start.Y >= count) return false;
     const int n = Len(text);
     const bool bounded = ComparePoints(limit, start) > 0;
     auto inLimit = [&](int x, int row) { return !bounded || row < limit.Y || x + n - 1 <= limit.X; };
-    int x = FindTextInLineForward(start.Y, text, start.X, options);
+    // The rows searched are all in range.
+    const auto findInRow = [&](int row, int from) {
+        return FindInStringForward(lines_.Ref(row), text, from, options, textIsWord);
+    };
+    int x = findInRow(start.Y, start.X);
     if (x >= 0) {
         if (!inLimit(x, start.Y)) return false;
         found = {x, start.Y};
@@ -93,7 +119,7 @@ bool TSEditModel::FindTextForward(const std::u16string& text, TSEditSearchOption
     }
     const int lastRow = bounded ? std::min(limit.Y, count - 1) : count - 1;
     for (int row = start.Y + 1; row <= lastRow; ++row) {
-        x = FindTextInLineForward(row, text, 0, options);
+        x = findInRow(row, 0);
         if (x < 0) continue;
         if (!inLimit(x, row)) return false;
         found = {x, row};
@@ -102,7 +128,7 @@ bool TSEditModel::FindTextForward(const std::u16string& text, TSEditSearchOption
     if (bounded || !(options & soWrapRound)) return false;
     const int limitRow = std::clamp(limit.Y, 0, count - 1);
     for (int row = 0; row <= limitRow; ++row) {
-        x = FindTextInLineForward(row, text, 0, options);
+        x = findInRow(row, 0);
         if (x >= 0) {
             found = {x, row};
             return true;
@@ -194,11 +220,39 @@ int TSEditModel::FindAndReplaceText(const std::u16string& text, const std::u16st
         if (backward && GetSelEndX() < 0) from = {GetLineLength(GetSelEndY()), GetSelEndY()};
     }
     const int n = Len(text), m = Len(replacement);
+    std::vector<std::u16string> rows;
+    SplitText(replacement, rows);
     int replaced = 0;
+    // Replace all colours a row once, after its last replacement: a row is coloured from its own
+    // text and the state the row above ends in, so the colours come out as colouring after every
+    // replacement gives them.
+    // Columns before the first one replaced keep their tokens, and so do those after the last
+    // one, once the row's tokens meet them again.
+    int uncoloured = -1, firstColumn = 0, oldLength = 0, unchangedTail = 0;
+    const auto colour = [&] {
+        if (uncoloured < 0) return;
+        InvalidateRows(uncoloured, syntaxManager_->ParseEditedLine(uncoloured, firstColumn, oldLength, unchangedTail));
+        uncoloured = -1;
+    };
+    const int textIsWord = TextIsWord(text, options);
     TSEditPoint found;
     while (backward ? FindTextBackward(text, options, from, limit, found)
-                    : FindTextForward(text, options, from, limit, found)) {
-        EditReplaceText(replacement, found.X, found.Y, found.X + n - 1, found.Y);
+                    : FindForward(text, options, from, limit, found, textIsWord)) {
+        if (found.Y != uncoloured) colour();
+        const int lengthBefore = GetLineLength(found.Y);
+        if (ReplaceTextWithRows(rows, found.X, found.Y, found.X + n - 1, found.Y, all)) {
+            if (uncoloured != found.Y) {
+                uncoloured = found.Y;
+                firstColumn = found.X;
+                oldLength = lengthBefore;
+                unchangedTail = lengthBefore;
+            }
+            firstColumn = std::min(firstColumn, found.X);
+            unchangedTail = std::min(unchangedTail, GetLineLength(found.Y) - (found.X + m));
+        } else if (found.Y == uncoloured) {
+            // Replaced across rows: the row was coloured with them.
+            uncoloured = -1;
+        }
         SetCaretXY(found);
         ++replaced;
         if (!all) break;
@@ -209,6 +263,7 @@ int TSEditModel::FindAndReplaceText(const std::u16string& text, const std::u16st
             if (limit.Y == found.Y && ComparePoints(limit, found) > 0) limit.X += m - n;
         }
     }
+    colour();
     ScrollToCaret();
     PaintIfOutOfDate();
     return replaced;

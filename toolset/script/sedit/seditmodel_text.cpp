@@ -178,19 +178,16 @@ void TSEditModel::CopySelectedText(plat::rtl::TStrings* list) const {
 // Cuts at CR LF, lone LF and lone CR; n breaks give n + 1 parts; a NUL ends the text.
 void TSEditModel::SplitText(const std::u16string& text, std::vector<std::u16string>& lines) {
     lines.clear();
-    std::u16string current;
-    for (size_t i = 0; i < text.size(); ++i) {
+    const size_t end = std::min(text.find(u'\0'), text.size());
+    size_t start = 0;
+    for (size_t i = 0; i < end; ++i) {
         const char16_t c = text[i];
-        if (c == 0) break;
-        if (c == u'\r' || c == u'\n') {
-            lines.push_back(std::move(current));
-            current.clear();
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-            continue;
-        }
-        current += c;
+        if (c != u'\r' && c != u'\n') continue;
+        lines.emplace_back(text, start, i - start);
+        if (c == u'\r' && i + 1 < end && text[i + 1] == u'\n') ++i;
+        start = i + 1;
     }
-    lines.push_back(std::move(current));
+    lines.emplace_back(text, start, end - start);
 }
 
 void TSEditModel::SetText(const std::u16string& text) {

@@ -9,10 +9,7 @@ int Length(const std::u16string& text) { return static_cast<int>(text.size()); }
 
 }  // namespace
 
-bool SEditIsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
-
-bool SEditIsLetter(char16_t ch) {
-    if ((ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z')) return true;
+bool SEditIsLetterBeyondAscii(char16_t ch) {
     if (ch < 0xAA) return false;
     if (ch == 0xAA || ch == 0xB5 || ch == 0xBA) return true;
     if (ch < 0xC0) return false;
@@ -97,12 +94,6 @@ void TSEditSyntaxHighlighter::FillCharacterClasses() {
 
 bool TSEditSyntaxHighlighter::IsKeyword(const std::u16string&, int, int) const { return false; }
 
-bool TSEditSyntaxHighlighter::IsIdentifierChar(char16_t ch) const {
-    return SEditIsLetter(ch) || SEditIsDigit(ch) || ch == u'_';
-}
-
-bool TSEditSyntaxHighlighter::IsIdentifierStart(char16_t ch) const { return SEditIsLetter(ch) || ch == u'_'; }
-
 TSEditSyntaxManager* TSEditSyntaxHighlighter::CreateSyntaxManager() { return new TSEditSyntaxManager(this); }
 
 void TSEditSyntaxHighlighter::GetToken(const std::u16string& text, int from, int& end, int32_t& type) const {
@@ -142,16 +133,6 @@ int TSEditSyntaxHighlighter::FindNextTokenStart(const std::u16string& text, int 
 }
 
 int TSEditSyntaxHighlighter::FindLineCommentEnd(const std::u16string& text, int) const { return Length(text); }
-
-int TSEditSyntaxHighlighter::FindIdentifierEnd(const std::u16string& text, int from) const {
-    int i = std::max(from, 0);
-    while (i < Length(text)) {
-        const char16_t c = text[static_cast<size_t>(i)];
-        if (!(SEditIsLetter(c) || SEditIsDigit(c) || c == u'_')) break;
-        ++i;
-    }
-    return i;
-}
 
 int TSEditSyntaxHighlighter::FindNumberEnd(const std::u16string& text, int from) const {
     bool stop = false;
@@ -249,7 +230,7 @@ bool TSEditSyntaxManager::GetSpan(int row, int index, int32_t& type, int32_t& fi
     return true;
 }
 
-int TSEditSyntaxManager::ParseLine(int row) {
+int TSEditSyntaxManager::ParseEditedLine(int row, int column, int oldLength, int unchangedTail) {
     if (row < 0) row = 0;
     const int lineCount = lines_ ? lines_->Count() : 0;
     int32_t state = StateAt(row, -1);
@@ -263,17 +244,50 @@ int TSEditSyntaxManager::ParseLine(int row) {
         const int n = Length(line);
         TSEditSyntaxSequence& s = *sequences_[static_cast<size_t>(i)];
         const int32_t oldEnd = s.GetEndState();
-        s.Clear();
+        // A token is cut from the text at its start up to the character that ends it; plain
+        // text also looks one further (a "/" ends it only before "/" or "*"). One whose span
+        // ends before every character it looked at that the edit changed comes out the same.
+        // The others are cut again from the end of the last one kept.
+        int kept = 0;
+        const bool sameStart = i == row && s.GetStartState() == state;
+        const auto unaffected = [&](const TSEditSyntaxSpan& span) {
+            return span.Last + (span.Type == ttText ? 2 : 1) < column;
+        };
+        if (sameStart && column > 0)
+            while (kept < s.SpanCount() && unaffected(s.Spans()[static_cast<size_t>(kept)])) ++kept;
+        // A token reads the text from its start on only: one that starts in the unchanged tail
+        // where an old one started is that token, and so are all after it. The old spans must
+        // cover the old row, so that their columns are the old row's.
+        const bool resync = sameStart && unchangedTail > 0 && oldLength > 0 &&
+                            unchangedTail <= std::min(n, oldLength) && s.SpanCount() > 0 &&
+                            s.Spans().back().Last + 1 == oldLength;
+        if (resync) previous_.assign(s.Spans().begin() + kept, s.Spans().end());
+        const int shift = n - oldLength, tailStart = n - unchangedTail;
+        size_t old = 0;
+        // Whether the rest of the row is the old spans from the one starting at `p`.
+        const auto resumes = [&](int p) {
+            if (!resync || p < tailStart) return false;
+            while (old < previous_.size() && previous_[old].First + shift < p) ++old;
+            if (old == previous_.size() || previous_[old].First + shift != p) return false;
+            s.AddShiftedSpans(previous_.data() + old, previous_.data() + previous_.size(), shift);
+            return true;
+        };
+        s.KeepSpans(kept);
         s.SetStartState(state);
         changed = false;
         ++rowsParsed_;
-        int last = highlighter_->ContinueToken(state, line);
+        int last = kept > 0 ? s.Spans().back().Last + 1 : highlighter_->ContinueToken(state, line);
+        bool resumed = false;
         if (last == -1) {
             if (n > 0) s.AddSpan(state, 0, n - 1);
         } else {
-            if (last > 0) s.AddSpan(state, 0, std::min(last, n) - 1);
+            if (last > 0 && kept == 0) s.AddSpan(state, 0, std::min(last, n) - 1);
             int p = last;
             while (p >= 0 && p < n) {
+                if (resumes(p)) {
+                    resumed = true;
+                    break;
+                }
                 int end = -1;
                 int32_t type = ttText;
                 highlighter_->GetToken(line, p, end, type);
@@ -296,6 +310,12 @@ int TSEditSyntaxManager::ParseLine(int row) {
                     p = n;
                 }
             }
+        }
+        if (resumed) {
+            // The row ends with the tokens it ended with: its end state stands, and the rows
+            // below were coloured from it.
+            lastHandled = i;
+            break;
         }
         const int32_t endState = ComputeEndState(i, last == -1);
         if (endState != oldEnd) changed = true;

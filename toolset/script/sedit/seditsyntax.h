@@ -3,6 +3,7 @@
 // manager that reparses lines incrementally, carrying the block-comment state
 // from one line to the next.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ public:
     int SpanCount() const { return static_cast<int>(spans_.size()); }
     int32_t GetStartState() const { return startState_; }
     void SetStartState(int32_t state) { startState_ = state; }
+    // Keeps the first `count` spans.
+    void KeepSpans(int count) { spans_.resize(static_cast<size_t>(std::clamp(count, 0, SpanCount()))); }
     int32_t GetEndState() const { return endState_; }
     void SetEndState(int32_t state) { endState_ = state; }
     bool GetSpan(int index, int32_t& type, int32_t& first, int32_t& last) const;
@@ -45,6 +48,10 @@ public:
     TSEditSyntaxSpan SpanAtColumn(int column, int& index) const;
     bool TypeAtColumn(int column, int& index, int32_t& type, int32_t& first, int32_t& last) const;
     const std::vector<TSEditSyntaxSpan>& Spans() const { return spans_; }
+    // Appends the spans, each moved along by `shift` columns.
+    void AddShiftedSpans(const TSEditSyntaxSpan* first, const TSEditSyntaxSpan* end, int32_t shift) {
+        for (; first != end; ++first) spans_.push_back({first->Type, first->First + shift, first->Last + shift});
+    }
 
 private:
     int32_t startState_ = 0, endState_ = 0;
@@ -57,8 +64,12 @@ class TSEditLineList;
 // Identifier characters are told apart without the C library's locale: ASCII
 // letters and digits, the underscore, and the letters of the Latin, Greek,
 // Cyrillic, kana, CJK and Hangul blocks.
-bool SEditIsLetter(char16_t ch);
-bool SEditIsDigit(char16_t ch);
+bool SEditIsLetterBeyondAscii(char16_t ch);
+inline bool SEditIsLetter(char16_t ch) {
+    if (ch < 0x80) return static_cast<unsigned>((ch | 0x20) - u'a') < 26u;
+    return SEditIsLetterBeyondAscii(ch);
+}
+inline bool SEditIsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
 // The base highlighter colours identifiers, numbers and quoted strings. Texts
 // are whole lines; columns and results index into them, -1 meaning that the
@@ -72,8 +83,8 @@ public:
 
     // `end` is exclusive.
     virtual bool IsKeyword(const std::u16string& text, int start, int end) const;
-    virtual bool IsIdentifierChar(char16_t ch) const;
-    virtual bool IsIdentifierStart(char16_t ch) const;
+    virtual bool IsIdentifierChar(char16_t ch) const { return SEditIsLetter(ch) || SEditIsDigit(ch) || ch == u'_'; }
+    virtual bool IsIdentifierStart(char16_t ch) const { return SEditIsLetter(ch) || ch == u'_'; }
     // The caller owns the manager.
     virtual TSEditSyntaxManager* CreateSyntaxManager();
     // Sets end and type for the token at `from`; nothing at the end of the text.
@@ -84,7 +95,11 @@ public:
     virtual int FindBlockCommentEnd(const std::u16string& text, int from) const { (void)text; return from; }
     virtual int FindLineCommentEnd(const std::u16string& text, int from) const;
     virtual int FindDirectiveEnd(const std::u16string& text, int from) const { (void)text; return from; }
-    virtual int FindIdentifierEnd(const std::u16string& text, int from) const;
+    virtual int FindIdentifierEnd(const std::u16string& text, int from) const {
+        size_t i = static_cast<size_t>(std::max(from, 0));
+        while (i < text.size() && (SEditIsLetter(text[i]) || SEditIsDigit(text[i]) || text[i] == u'_')) ++i;
+        return static_cast<int>(i);
+    }
     virtual int FindKeywordEnd(const std::u16string& text, int from) const { return FindIdentifierEnd(text, from); }
     virtual int FindNumberEnd(const std::u16string& text, int from) const;
     virtual int FindStringEnd(const std::u16string& text, int from) const;
@@ -123,7 +138,14 @@ public:
     bool GetSpan(int row, int index, int32_t& type, int32_t& first, int32_t& last) const;
     void ReparseAll() { ParseLine(0); }
     // Returns the last row reparsed, at least `row`.
-    int ParseLine(int row);
+    int ParseLine(int row) { return ParseEditedLine(row, 0, -1, 0); }
+    // ParseLine after an edit of the row that left its columns before `column` as they were:
+    // the row's tokens that end well before it are kept.
+    int ParseLineFrom(int row, int column) { return ParseEditedLine(row, column, -1, 0); }
+    // ParseLineFrom for a row that was `oldLength` long when last parsed and whose last
+    // `unchangedTail` characters are also as they were: once a token starts where one started
+    // in that tail, the rest of the row's tokens are the ones it had, moved along.
+    int ParseEditedLine(int row, int column, int oldLength, int unchangedTail);
     int ParseLines(int first, int last);
     virtual int32_t ComputeEndState(int row, bool unterminated);
     // Rows whose spans a parse rebuilt since the counter was last reset.
@@ -135,5 +157,6 @@ private:
     const plat::rtl::TStrings* lines_ = nullptr;  // not owned
     const TSEditLineList* ownLines_ = nullptr;    // lines_ when it is the control's own list
     std::vector<std::unique_ptr<TSEditSyntaxSequence>> sequences_;
+    std::vector<TSEditSyntaxSpan> previous_;  // an edited row's spans after those kept
     int64_t rowsParsed_ = 0;
 };
