@@ -41,7 +41,7 @@ void FrameTest::TearDown() {
     driver.ProcessMessages();
     plat::testkit::CheckNoFormsLeftOpen();
     StartUpArguments = {};
-    // A test that wrote settings of its own may have bound the thread to one processor.
+    // A test that wrote settings of its own without "CPU Affinity=-1" may have bound the thread.
     uint64_t now = 0, system = 0;
     if (processors_ != 0 && plat::sys::GetProcessAffinityMask(now, system) && now != processors_)
         plat::sys::SetThreadAffinityMask(processors_);
