@@ -38,6 +38,20 @@ endfunction()
 # of a suite's cases); every other suite runs its cases in one process. Each says why.
 set(KR_TESTS_OWN_PROCESS
 )
+# ctest starts the entries that cost most first, by the times of the last run kept in the build
+# folder; a fresh build has none and starts them in the order they are defined, which puts the
+# long real-input groups and scenarios last, where they stretch the run's end. Entries given
+# this cost (seconds) start before any that has none.
+set(KR_TEST_COST_LONG 30)
+# An entry under an X server of its own (kr_add_xvfb_test) takes a few seconds, more than most.
+set(KR_TEST_COST_XVFB 10)
+# Suites whose entry takes several seconds (at ctest -j8, measured on a busy machine): they get
+# KR_TEST_COST_LONG, and one given as Suite:n runs as n entries, its cases split in order, so
+# that no one entry holds up the run's end.
+set(KR_TESTS_LONG
+  ModuleCommands:3 ObjectPopupInFrame:2 ScriptEditorTest:2 FrameTest:2 AreaHostingTest:2
+  BlueprintCommandsInFrame:2 DoorDialogInFrame PalettePaneTest ScriptPinnedOutput SampleBuilder
+  ItemEditorTest ModuleProperties PlotWizardInFrame CreatureServicesInFrame)
 # A suite's entry prints the output of all its cases; ctest keeps up to a megabyte of a failed
 # entry's output, cutting from the middle beyond that so GoogleTest's closing list of the
 # failed cases stays.
@@ -70,6 +84,11 @@ function(kr_add_tests name)
     list(APPEND own "[==[${case}]==]")
   endforeach()
   list(JOIN own " " own)
+  set(long)
+  foreach(suite IN LISTS KR_TESTS_LONG)
+    list(APPEND long "[==[${suite}]==]")
+  endforeach()
+  list(JOIN long " " long)
   string(CONCAT content
     "set(KR_TEST_NAME [==[${name}]==])\n"
     "set(KR_TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])\n"
@@ -78,6 +97,8 @@ function(kr_add_tests name)
     "set(KR_TEST_ENVIRONMENT [==[${environment}]==])\n"
     "set(KR_TEST_OWN_PROCESS ${own})\n"
     "set(KR_TEST_PER_CASE ${KR_TEST_PER_CASE})\n"
+    "set(KR_TEST_LONG ${long})\n"
+    "set(KR_TEST_COST_LONG ${KR_TEST_COST_LONG})\n"
     "set(KR_TEST_INCLUDE_FILE [==[${script}]==])\n"
     "set(KR_TEST_LIST_FILE [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_entries_list.cmake]==])\n"
     "include([==[${CMAKE_SOURCE_DIR}/cmake/KrTestEntries.cmake]==])\n")
@@ -118,16 +139,16 @@ function(kr_add_subdirectories)
   endforeach()
 endfunction()
 
-# A test that runs `filter`'s cases of the test executable `target` in real X11 windows under
-# Xvfb, with the software renderer and no sound device, `environment` (NAME=value) added; none
-# where xvfb-run is not installed.
+# A test that runs `filter`'s cases of the test executable `target` in real X11 windows on an
+# Xvfb server of its own (cmake/kr-xvfb.sh), with the software renderer and no sound device,
+# `environment` (NAME=value) added; none where Xvfb is not installed.
 function(kr_add_xvfb_test name target filter label environment)
-  find_program(XVFB_RUN xvfb-run)
-  if(NOT XVFB_RUN)
+  find_program(XVFB Xvfb)
+  if(NOT XVFB)
     return()
   endif()
   add_test(NAME ${name}
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${target}> --gtest_filter=${filter})
-  set_tests_properties(${name} PROPERTIES LABELS ${label}
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null;${environment}")
+    COMMAND sh ${CMAKE_SOURCE_DIR}/cmake/kr-xvfb.sh $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES LABELS ${label} COST ${KR_TEST_COST_XVFB} SKIP_RETURN_CODE 77
+    ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1;ALSOFT_DRIVERS=null;${environment}")
 endfunction()

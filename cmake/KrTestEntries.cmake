@@ -1,6 +1,6 @@
 # Read by ctest through a test executable's include file (see kr_add_tests): lists the
-# executable's GoogleTest cases and adds one ctest entry per test suite, which runs the suite's
-# cases in one process. A test process pays about half a CPU-second to start before its first
+# executable's GoogleTest cases and adds one ctest entry per test suite (a long one, several in
+# parts), which runs the suite's cases in one process. A test process pays about half a CPU-second to start before its first
 # case (loading Qt, the GL driver and the program-wide services), more than most cases cost,
 # so one process per suite instead of one per case takes most of the suite's time away.
 # GoogleTest's own output still names each failed case, and `ctest --output-on-failure` shows it.
@@ -14,6 +14,9 @@
 #   KR_TEST_OWN_PROCESS  cases (Suite.Case, or Suite.* for a whole suite) that keep an entry and
 #                        a process of their own
 #   KR_TEST_PER_CASE     when true, every case gets its own entry, as with one process per case
+#   KR_TEST_LONG         suites that take long (Suite, or Suite:n to run it as n entries of its
+#                        cases split in order, named Suite#1 to Suite#n)
+#   KR_TEST_COST_LONG    the cost the entries of those suites get, so they start first
 #   KR_TEST_INCLUDE_FILE the include file itself
 #   KR_TEST_LIST_FILE    where the entries are written, remade when the executable, the
 #                        include file or this script changes
@@ -69,6 +72,16 @@ if(NOT EXISTS "${KR_TEST_LIST_FILE}"
   set(script "# Made by ctest from the test list of ${KR_TEST_NAME}.\n")
   foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" key)
+    set(cost 0)
+    set(parts 1)
+    foreach(long IN LISTS KR_TEST_LONG)
+      if(long MATCHES "^([^:]+)(:([0-9]+))?$" AND CMAKE_MATCH_1 STREQUAL suite)
+        set(cost ${KR_TEST_COST_LONG})
+        if(CMAKE_MATCH_3)
+          set(parts ${CMAKE_MATCH_3})
+        endif()
+      endif()
+    endforeach()
     set(own)
     set(shared)
     foreach(case IN LISTS cases_${key})
@@ -84,7 +97,20 @@ if(NOT EXISTS "${KR_TEST_LIST_FILE}"
     foreach(case IN LISTS own)
       list(APPEND entries "${suite}.${case}|${suite}.${case}")
     endforeach()
-    if(shared)
+    list(LENGTH shared count)
+    if(parts GREATER count)
+      set(parts ${count})
+    endif()
+    if(parts GREATER 1)
+      # Part i of n holds the cases from i * count / n up to (i + 1) * count / n, in order.
+      foreach(part RANGE 1 ${parts})
+        math(EXPR first "(${part} - 1) * ${count} / ${parts}")
+        math(EXPR length "${part} * ${count} / ${parts} - ${first}")
+        list(SUBLIST shared ${first} ${length} cases)
+        list(JOIN cases ":${suite}." filter)
+        list(APPEND entries "${suite}#${part}|${suite}.${filter}")
+      endforeach()
+    elseif(shared)
       if(own)
         list(JOIN own ":${suite}." excluded)
         set(filter "${suite}.*-${suite}.${excluded}")
@@ -98,14 +124,15 @@ if(NOT EXISTS "${KR_TEST_LIST_FILE}"
       list(GET entry 0 name)
       list(GET entry 1 filter)
       string(APPEND script
-        "kr_test_entry([==[${name}]==] [==[--gtest_filter=${filter}]==])\n")
+        "kr_test_entry([==[${name}]==] [==[--gtest_filter=${filter}]==] ${cost})\n")
     endforeach()
   endforeach()
   file(WRITE "${KR_TEST_LIST_FILE}" "${script}")
 endif()
 
-# kr_test_entry(name filter): the entry, under a name no earlier executable of this folder took.
-macro(kr_test_entry kr_entry_name kr_entry_filter)
+# kr_test_entry(name filter cost): the entry, under a name no earlier executable of this folder
+# took.
+macro(kr_test_entry kr_entry_name kr_entry_filter kr_entry_cost)
   set(kr_entry "${kr_entry_name}")
   if(kr_entry IN_LIST KR_TEST_ENTRIES_TAKEN)
     set(kr_entry "${kr_entry_name}@${KR_TEST_NAME}")
@@ -117,6 +144,9 @@ macro(kr_test_entry kr_entry_name kr_entry_filter)
     LABELS "${KR_TEST_LABEL}"
     ENVIRONMENT "${KR_TEST_ENVIRONMENT}"
     SKIP_REGULAR_EXPRESSION "\\[  PASSED  \\] 0 tests\\.\n(\\[  SKIPPED \\][^\n]*\n)+$")
+  if(NOT "${kr_entry_cost}" STREQUAL "0")
+    set_tests_properties("${kr_entry}" PROPERTIES COST "${kr_entry_cost}")
+  endif()
 endmacro()
 
 include("${KR_TEST_LIST_FILE}")

@@ -7,6 +7,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
 #include "plat/sys/paths.h"
+#include "plat/sys/sysinfo.h"
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/uitest.h"
 
@@ -25,8 +26,12 @@ void FrameTest::SetUp() {
     }
     fs::create_directories(fs::path(install) / "bin" / "linux");
     fs::copy(KR_SAMPLEUSER_DIR, user, fs::copy_options::recursive);
-    // The welcome dialog stays off at start-up unless a test asks for it.
-    std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=0\r\n";
+    // The welcome dialog stays off at start-up unless a test asks for it. The settings' processor
+    // (by default the first) binds the user-interface thread, which here is the test's own:
+    // test processes running side by side would all share that one processor, so none is named.
+    std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=0\r\nCPU Affinity=-1\r\n";
+    uint64_t system = 0;
+    plat::sys::GetProcessAffinityMask(processors_, system);
     StartUpArguments.Arguments = {"-userdirectory", user};
     StartUpArguments.ProgramFolder = plat::sys::FromHost(install + "/bin/linux");
 }
@@ -36,6 +41,10 @@ void FrameTest::TearDown() {
     driver.ProcessMessages();
     plat::testkit::CheckNoFormsLeftOpen();
     StartUpArguments = {};
+    // A test that wrote settings of its own without "CPU Affinity=-1" may have bound the thread.
+    uint64_t now = 0, system = 0;
+    if (processors_ != 0 && plat::sys::GetProcessAffinityMask(now, system) && now != processors_)
+        plat::sys::SetThreadAffinityMask(processors_);
 }
 
 std::string FrameTest::SettingsFile() const {

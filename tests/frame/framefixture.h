@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "frame/frame.h"
@@ -19,7 +20,8 @@ protected:
     TfrmFrame* StartFrame();
     // Shutdown, then the window's destruction.
     void CloseFrame();
-    // The editor's settings file in the user copy; SetUp writes "Show Welcome" off into it.
+    // The editor's settings file in the user copy; SetUp writes "Show Welcome" off into it, and
+    // no processor for the user-interface thread.
     std::string SettingsFile() const;
 
     ScratchFolder folder;
@@ -27,6 +29,9 @@ protected:
     std::string user;
     TfrmFrame* frame = nullptr;
     plat::testkit::Driver driver;
+
+private:
+    uint64_t processors_ = 0;  // the thread's processors before the test
 };
 
 // Saves a picture of the form named after the running test: read back from the display under

@@ -282,7 +282,7 @@ TEST_F(ModuleCommands, WelcomeDialogAtStartUp) {
               },
               true}}) {
         SCOPED_TRACE(c.name);
-        std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=1\r\n";
+        std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=1\r\nCPU Affinity=-1\r\n";
         ModalScript script;
         script.Form("TdlgWelcome", Match::Any(), [&](TForm& form, Driver& d) {
             c.choose(static_cast<TdlgWelcome&>(form), d);
@@ -386,7 +386,7 @@ TEST_F(ModuleCommands, BuildHostCallsReachTheirTargets) {
 // then Options, Module Properties with a changed hak list (the reload and the Build check
 // follow), Build Module with a double-click on a result, and each editor from the Tools menu.
 TEST_F(ModuleCommands, DesignerSession) {
-    std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=1\r\n";
+    std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=1\r\nCPU Affinity=-1\r\n";
     {
         ModalScript script;
         script.Form("TdlgWelcome", Match::Any(), [](TForm& form, Driver& d) {

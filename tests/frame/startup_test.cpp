@@ -276,7 +276,7 @@ TEST_F(FrameTest, DamagedSettingsFilesFallBackToTheDefaults) {
         plat::rtl::ExtractFileName(plat::rtl::ChangeFileExt(plat::sys::ProgramFile(), ".ini"));
     std::ofstream(user + "/" + settingsName, std::ios::binary)
         << "[Undo]\r\nUndoStackSize=many\r\n[Application]\r\nWidth=" << std::string(400, '9')
-        << "\r\nContentsWidth=\r\n[Start Up]\r\nEnable Tabs=maybe\r\n";
+        << "\r\nContentsWidth=\r\n[Start Up]\r\nEnable Tabs=maybe\r\nCPU Affinity=-1\r\n";
     std::ofstream(user + "/krv.ini", std::ios::binary)
         << "[Sound Options]\r\nNumber 2D Voices=lots\r\nNumber 3D Voices=" << std::string(300, '7')
         << "\r\nSpeaker Type=\r\n";

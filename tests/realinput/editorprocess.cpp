@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,26 @@ bool EditorState::NodeAt(const std::string& text, int& x, int& y, const std::str
     return false;
 }
 
+namespace {
+
+// The editor binds its user-interface thread to the processor its settings name, the first by
+// default. Groups running side by side would all put theirs on that one processor and starve
+// each other, so each names its own: by its display's number (each group has its own server)
+// among the processors this process may use.
+int ProcessorOfThisDisplay() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < 32 && cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &set)) allowed.push_back(cpu);
+    const char* display = std::getenv("DISPLAY");
+    const int number = display != nullptr && display[0] == ':' ? std::atoi(display + 1) : 0;
+    return allowed.empty() ? 0 : allowed[static_cast<size_t>(number) % allowed.size()];
+}
+
+}  // namespace
+
 EditorProcess::EditorProcess(const std::string& folder, const std::vector<std::string>& arguments) {
     namespace fs = std::filesystem;
     fs::remove_all(folder);
@@ -46,6 +67,8 @@ EditorProcess::EditorProcess(const std::string& folder, const std::vector<std::s
     fs::permissions(folder + "/run", fs::perms::owner_all, fs::perm_options::replace);
     userFolder_ = folder + "/user";
     fs::copy(KR_SAMPLEUSER_DIR, userFolder_, fs::copy_options::recursive);
+    std::ofstream(userFolder_ + "/" + fs::path(KR_TOOLSET).stem().string() + ".ini", std::ios::binary)
+        << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay() << "\r\n";
     logFile_ = folder + "/editor.log";
     int request[2], report[2];
     if (pipe(request) != 0 || pipe(report) != 0) return;

@@ -1,5 +1,6 @@
 // The built editor as its own process, as `make run` starts it: on a fresh copy of the sample
-// user folder, with its own lock folder, and with the read-only state report on two pipes.
+// user folder whose settings name a processor for its user-interface thread by the display, with
+// its own lock folder, and with the read-only state report on two pipes.
 #pragma once
 #include <sys/types.h>
 

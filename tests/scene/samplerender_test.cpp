@@ -30,6 +30,8 @@ protected:
         GLRender::SetProgramBackend(&GLRender::BuiltinProgramBackend());
         engine_ = VeyAcquireEngine();
         ASSERT_TRUE(engine_->Init(&target_, &target_, kSize, kSize, 32, 60, false));
+        // The sample game's programs, built as they are first used, not an earlier case's.
+        rendertest::DeleteBuiltinPrograms();
         GLRender::ResetForTesting();
     }
     void TearDown() override {

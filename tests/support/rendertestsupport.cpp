@@ -1,6 +1,7 @@
 #include "support/rendertestsupport.h"
 
 #include "veyra/render/renderapi.h"
+#include "veyra/render/shaderprograms.h"
 
 namespace rendertest {
 namespace {
@@ -66,7 +67,21 @@ void TestPrograms::BuildBuiltinPrograms() {
     Build(state.builtinPrograms[3], kColourVertex, kColourFragment);
     Build(state.builtinPrograms[4], kColourVertex, kColourFragment);
     globalColourLocation_ = glGetUniformLocation(state.builtinPrograms[0].programName, "globalColor");
+    for (int id = 0; id < GLRender::kBuiltinProgramCount; ++id) built_[id] = state.builtinPrograms[id].programName;
 }
+
+void TestPrograms::Ready() {
+    const GLRender::State& state = GLRender::GetState();
+    for (int id = 0; id < GLRender::kBuiltinProgramCount; ++id) {
+        if (state.builtinPrograms[id].programName != built_[id]) {
+            DeleteBuiltinPrograms();
+            BuildBuiltinPrograms();
+            return;
+        }
+    }
+}
+
+void DeleteBuiltinPrograms() { GLRender::BuiltinProgramBackend().PrepareBuiltinPrograms(); }
 
 void TestPrograms::UseBuiltinProgram(int id) {
     ++uses[id];
@@ -92,6 +107,7 @@ void RenderFixture::SetUp() {
     ASSERT_TRUE(engine_->Init(&target_, &target_, kSize, kSize, 32, 60, false));
     context_ = engine_->GetContext();
     surface_ = plat::gl::GetSurface(target_);
+    Programs().Ready();
     GLRender::ResetForTesting();
     veyViewport(0, 0, kSize, kSize);
     for (int capability : {0, 1, 3, 10, 11}) veyDisable(capability);

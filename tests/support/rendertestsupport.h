@@ -35,6 +35,10 @@ public:
     ShaderProgram* GetCustomProgram(const char*, const char*) override { return nullptr; }
     void CustomUpload(ShaderProgram&) override {}
     ShaderProgram* ChooseElementsProgram(unsigned* matrices) override;
+    // Builds the programs again unless the built-in records hold the ones last built. The engine
+    // readies its programs only at the first start of the process, on the one context every
+    // engine context shares, and a fixture with the engine's own programs may have come between.
+    void Ready();
 
     int builds = 0;
     int lastElementsMode = 0;  // the program mode seen by the last indexed draw
@@ -42,11 +46,16 @@ public:
 
 private:
     int globalColourLocation_ = -1;
+    uint32_t built_[GLRender::kBuiltinProgramCount] = {};  // the records' names after the last build
 };
 
 TestPrograms& Programs();
 
-// Acquires the engine, runs Init on a 64 x 64 offscreen view, installs the test
+// Deletes the built-in programs, whichever backend built them, and empties their records; the
+// engine's own programs are then built again as they are first used.
+void DeleteBuiltinPrograms();
+
+// Acquires the engine, runs Init on a 64 x 64 offscreen view, installs and readies the test
 // programs and clears the render layer's caches.
 class RenderFixture : public ::testing::Test {
 protected:
