@@ -215,7 +215,7 @@ bool TfraConversationTree::OwnsNode(const TTreeNode* node) const {
   return node != nullptr && !node->Deleted() && tvMain->Items().Owns(node);
 }
 
-void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>* hits) {
+int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>* hits) {
   TTreeNode* root = RootNode();
   // The tree node of each line that is no link, by its index in its own list.
   std::vector<TTreeNode*> entryNodes(static_cast<size_t>(file.Entries.Count()));
@@ -226,6 +226,17 @@ void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>
     std::vector<TTreeNode*>& nodes = line->IsReply ? replyNodes : entryNodes;
     return index >= 0 && static_cast<size_t>(index) < nodes.size() ? nodes[static_cast<size_t>(index)] : nullptr;
   };
+  // The words of every line that is no link, counted once: the tree's lines keep theirs, and
+  // their sum, the lines no tree node shows included, is the file's count.
+  std::vector<int32_t> entryWords(entryNodes.size()), replyWords(replyNodes.size());
+  int32_t totalWords = 0;
+  for (auto [list, words] : {std::pair{&file.Entries, &entryWords}, std::pair{&file.Replies, &replyWords}})
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const SyncStruct* line = list->Get(i);
+      if (line->AsLink()) continue;
+      (*words)[static_cast<size_t>(i)] = CountDialogueWords(line->Dialogue.get());
+      totalWords += (*words)[static_cast<size_t>(i)];
+    }
   std::vector<std::pair<TTreeNode*, SyncStruct*>> links;
   struct Pending {
     SyncStruct* fileNode;
@@ -245,24 +256,24 @@ void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>
   while (!stack.empty()) {
     const Pending next = stack.back();
     stack.pop_back();
-    std::unique_ptr<TTreeLink> data = CopyOf(*next.fileNode);
-    data->WordCount = next.fileNode->AsLink() ? 0 : CountDialogueWords(data->Dialogue.get());
+    SyncStruct& line = *next.fileNode;
+    const int32_t index = file.IndexOf(&line);
+    // The tree takes the file's payloads over instead of copying them.
+    auto data = std::make_unique<TTreeLink>(std::move(line.Dialogue), line.Parent, line.Order, line.IsReply);
+    if (!line.AsLink()) data->WordCount = (line.IsReply ? replyWords : entryWords)[static_cast<size_t>(index)];
     TTreeNode* node = tvMain->Items().AddChildFirst(next.parent, UString());
     node->SetData(data.release());
-    if (hits != nullptr) {
-      const int32_t index = file.IndexOf(next.fileNode);
+    if (hits != nullptr)
       for (TSearchResult* hit : *hits)
-        if (hit != nullptr && hit->IsEntry == !next.fileNode->IsReply && hit->Index == index) hit->Node = node;
-    }
-    if (next.fileNode->AsLink()) {
-      links.push_back({node, next.fileNode});
+        if (hit != nullptr && hit->IsEntry == !line.IsReply && hit->Index == index) hit->Node = node;
+    if (line.AsLink()) {
+      links.push_back({node, &line});
       continue;
     }
-    const int32_t index = file.IndexOf(next.fileNode);
-    std::vector<TTreeNode*>& nodes = next.fileNode->IsReply ? replyNodes : entryNodes;
+    std::vector<TTreeNode*>& nodes = line.IsReply ? replyNodes : entryNodes;
     if (index >= 0 && static_cast<size_t>(index) < nodes.size() && nodes[static_cast<size_t>(index)] == nullptr)
       nodes[static_cast<size_t>(index)] = node;
-    pushChildren(next.fileNode, node);
+    pushChildren(&line, node);
   }
   std::vector<TTreeNode*> linkNodes;
   linkNodes.reserve(links.size());
@@ -295,8 +306,21 @@ void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>
     node->SetImageIndex(image);
     node->SetSelectedIndex(image);
   }
-  for (TTreeNode* link : linkNodes) SetNodeText(link);
+  for (TTreeNode* link : linkNodes) {
+    // A target's text in plain ASCII reads the same through the conversions NodeText makes.
+    const TTreeNode* target = LiveTarget(DataOf(link));
+    if (target != nullptr &&
+        std::all_of(target->Text().begin(), target->Text().end(), [](char16_t c) { return c > 0 && c < 0x80; })) {
+      link->SetText(target->Text());
+      const int image = NodeImage(link);
+      link->SetImageIndex(image);
+      link->SetSelectedIndex(image);
+    } else {
+      SetNodeText(link);
+    }
+  }
   tvMain->Items().EndUpdate();
+  return totalWords;
 }
 
 std::unique_ptr<TDataFile> TfraConversationTree::BuildDataFile() {
@@ -364,14 +388,13 @@ bool TfraConversationTree::LoadFile(const CExoString& name, std::vector<TSearchR
   const int read = ReadConversationFile(&file, name, false);
   if (read == kConversationReadFailed) return false;
   CheckJournalQuests(file);
-  FillTree(file, hits);
+  TotalWords = FillTree(file, hits);
   FileName = name;
   SpeakerList.clear();
   SpeakerList.push_back(TConversationSpeaker());
   CollectSpeakers();
   EndConversationScript = file.EndConversation.CopyToString();
   EndConverAbortScript = file.EndConverAbort.CopyToString();
-  TotalWords = file.CountWords();
   PreventZoomIn = file.PreventZoomIn;
   if (read == kConversationReadFromBackup) SetModified();
   root->Expand(false);

@@ -63,10 +63,10 @@ std::unique_ptr<SyncStruct> TTreeLink::Clone() const {
 int32_t CountTextWords(const CExoString& text) {
   int32_t words = 0;
   bool inWord = false;
-  const int length = text.GetLength();
-  for (int i = 0; i < length; ++i) {
-    const uint8_t c = text[i];
-    const bool separator = c == ' ' || c == '\n';
+  const char* const begin = text.Text();
+  const char* const end = begin + text.GetLength();
+  for (const char* at = begin; at != end; ++at) {
+    const bool separator = *at == ' ' || *at == '\n';
     if (!separator && !inWord) ++words;
     inWord = !separator;
   }

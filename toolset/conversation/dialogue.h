@@ -92,6 +92,9 @@ class LinkSyncStruct : public SyncStruct {
 class TTreeLink : public SyncStruct {
  public:
   TTreeLink() = default;
+  // Takes the payload (a new empty one when null).
+  TTreeLink(std::unique_ptr<TDialogue> dialogue, int32_t parent, int32_t order, bool isReply)
+      : SyncStruct(std::move(dialogue), parent, order, isReply) {}
 
   TTreeLink* AsTreeLink() override { return this; }
   std::unique_ptr<SyncStruct> Clone() const override;

@@ -57,6 +57,16 @@ TDialogueList::Siblings& TDialogueList::FileChild(SyncStruct* node) {
   return siblings;
 }
 
+namespace {
+
+bool InOrder(const std::vector<SyncStruct*>& nodes) {
+  for (size_t j = 0; j < nodes.size(); ++j)
+    if (nodes[j]->Order != static_cast<int32_t>(j)) return false;
+  return true;
+}
+
+}  // namespace
+
 bool TDialogueList::Siblings::Ordered() const {
   if (!dense) return false;
   const int32_t count = static_cast<int32_t>(nodes.size());
@@ -112,7 +122,10 @@ int32_t TDialogueList::GetChildren(int32_t parent, std::vector<SyncStruct*>* out
     return 0;
   }
   const std::vector<SyncStruct*>& children = siblings->nodes;
-  if (out) {
+  if (out && out->empty() && InOrder(children)) {
+    // Each sits at its own order: the sorts below would leave them as they are.
+    out->assign(children.begin(), children.end());
+  } else if (out) {
     // Children in list order first, so that equal orders keep it.
     std::vector<SyncStruct*> sorted = children;
     std::sort(sorted.begin(), sorted.end(),

@@ -38,7 +38,9 @@ class TfraConversationTree : public plat::ui::TFrame {
   // File.
   bool LoadFile(const CExoString& name, std::vector<TSearchResult*>* hits);
   bool SaveFile(const CExoString& name, bool backup);
-  void FillTree(TDataFile& file, std::vector<TSearchResult*>* hits);
+  // Shows the file under the root; returns the words of the file's lines that are no links. The
+  // payloads of the lines shown move into the tree: the file is then fit only to be destroyed.
+  int32_t FillTree(TDataFile& file, std::vector<TSearchResult*>* hits);
   std::unique_ptr<TDataFile> BuildDataFile();
   void CheckJournalQuests(TDataFile& file);
 
