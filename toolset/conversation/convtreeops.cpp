@@ -98,9 +98,13 @@ void LineText(const TTreeLink& data, int childCount, int32_t language, ShownWord
     text += speaker.Text();
     text += "] - ";
   }
-  CExoString payload;
-  data.Dialogue->Text.GetText(language, payload, 0, true);
-  text += payload.Text();
+  if (const CExoString* own = OwnText(data.Dialogue->Text, language)) {
+    text += own->Text();
+  } else {
+    CExoString payload;
+    data.Dialogue->Text.GetText(language, payload, 0, true);
+    text += payload.Text();
+  }
   if (data.IsReply) {
     // The marker is a word of its own after the reply's text.
     if (childCount == 0) {
@@ -200,11 +204,6 @@ void TfraConversationTree::AddSpeaker(const CExoString& tag) {
   SpeakerList.push_back({tag, CResRef()});
 }
 
-void TfraConversationTree::CollectSpeakers() {
-  for (TTreeNode* node = RootNode(); node; node = node->GetNext())
-    if (TTreeLink* data = DataOf(node)) AddSpeaker(data->Dialogue->Speaker);
-}
-
 TTreeNode* TfraConversationTree::RootNode() const {
   TTreeNode* node = tvMain->Items().GetFirstNode();
   while (node != nullptr && node->Parent() != nullptr) node = node->Parent();
@@ -291,6 +290,9 @@ int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResul
   }
   // The texts once the tree stands: a reply's tells whether it has children, and a link shows
   // its target's, so the lines go first and the links after them.
+  // The speakers are taken on the way, in tree order.
+  SpeakerList.clear();
+  SpeakerList.push_back(TConversationSpeaker());
   ShownWords words;
   std::string text;
   for (TTreeNode* node = root; node; node = node->GetNext()) {
@@ -299,6 +301,7 @@ int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResul
       SetNodeText(node);
       continue;
     }
+    AddSpeaker(data->Dialogue->Speaker);
     if (IsLinkData(data)) continue;
     LineText(*data, node->Count(), Language, words, text);
     node->SetText(plat::rtl::ToUString(text));
@@ -390,9 +393,6 @@ bool TfraConversationTree::LoadFile(const CExoString& name, std::vector<TSearchR
   CheckJournalQuests(file);
   TotalWords = FillTree(file, hits);
   FileName = name;
-  SpeakerList.clear();
-  SpeakerList.push_back(TConversationSpeaker());
-  CollectSpeakers();
   EndConversationScript = file.EndConversation.CopyToString();
   EndConverAbortScript = file.EndConverAbort.CopyToString();
   PreventZoomIn = file.PreventZoomIn;

@@ -107,6 +107,9 @@ class TTreeLink : public SyncStruct {
 // carriage returns and tabs count as word characters. The one rule of every word count.
 int32_t CountTextWords(const CExoString& text);
 
+// The text's own entry of the language, gender 0, in place: what GetText shows when there is
+// one. Null when there is none.
+const CExoString* OwnText(const CExoLocString& text, int32_t language);
 // The text in the editing language, gender 0, with the localized string's fallbacks.
 CExoString GetDialogueText(const TDialogue* dialogue);
 // The words of that text; 0 for none.

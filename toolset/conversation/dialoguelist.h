@@ -73,7 +73,12 @@ class TDialogueList {
     bool Ordered() const;
   };
 
+  // Parents from -1 up to this bound are kept by index, any other in a map.
+  static constexpr int32_t kNearParents = 1 << 20;
+  static bool NearParent(int32_t parent);
   Siblings& FileChild(SyncStruct* node);
+  // Drops the parent's (empty) children.
+  void Forget(int32_t parent);
   void UnfileChild(SyncStruct* node);
   Siblings* ChildrenOf(int32_t parent);
   const Siblings* ChildrenOf(int32_t parent) const;
@@ -82,6 +87,7 @@ class TDialogueList {
 
   std::vector<std::unique_ptr<SyncStruct>> m_nodes;
   // Lookups kept beside the nodes so that long conversations are not walked once per operation.
-  std::unordered_map<int32_t, Siblings> m_childrenOfParent;
+  std::vector<Siblings> m_childrenByParent;  // at parent + 1; empty for a parent without children
+  std::unordered_map<int32_t, Siblings> m_childrenOfFarParent;
   std::unordered_map<int32_t, std::vector<int32_t>> m_linksToTarget;
 };

@@ -82,13 +82,12 @@ class DlgReader {
     readable = m_gff.GetListElement(&element, &list, i);
     auto node = std::make_unique<SyncStruct>(nullptr, -1, -1, isReply);
     TDialogue& line = *node->Dialogue;
-    CExoLocString text;
+    bool found;
+    const CExoLocString text = readable ? m_gff.GetLocString(&element, "Text", found) : CExoLocString();
     if (readable) {
-      bool found;
       if (!isReply) line.Speaker = m_gff.GetString(&element, "Speaker", found);
       line.Animation = static_cast<int32_t>(m_gff.GetDword(&element, "Animation", found, 0));
       line.AnimLoop = m_gff.GetByte(&element, "AnimLoop", found, 1) != 0;
-      text = m_gff.GetLocString(&element, "Text", found);
       line.Script = m_gff.GetResRef(&element, "Script", found);
       line.Delay = static_cast<int32_t>(m_gff.GetDword(&element, "Delay", found, 0xFFFFFFFF));
       line.Comment = m_gff.GetString(&element, "Comment", found);
@@ -97,16 +96,15 @@ class DlgReader {
       if (!line.Quest.IsEmpty())
         line.QuestEntry = static_cast<int32_t>(m_gff.GetDword(&element, "QuestEntry", found, 0));
     }
-    SyncStruct* added;
     if (m_appendWithOrders) {
+      // The list was empty and its links come after the last line: the text reaches no link.
       const uint32_t count = isReply ? m_replyCount : m_entryCount;
       node->Order = static_cast<int32_t>(count - 1 - i);
-      const CExoString speaker = line.Speaker;
-      added = (isReply ? m_file.Replies : m_file.Entries).Add(std::move(node));
-      m_file.AddSpeaker(speaker);
-    } else {
-      added = m_file.AddNode(node, true);
+      line.Text = text;
+      m_file.AddSpeaker(line.Speaker);
+      return (isReply ? m_file.Replies : m_file.Entries).Add(std::move(node));
     }
+    SyncStruct* added = m_file.AddNode(node, true);
     m_file.SetText(added, text);
     return added;
   }

@@ -34,9 +34,9 @@ void Redraw(const TTreeNode* node) {
 
 TTreeView* TTreeNode::TreeView() const { return owner_->Owner(); }
 
-void TTreeNode::SetText(const UString& text) {
+void TTreeNode::SetText(UString text) {
     if (deleted_ || text == text_) return;
-    text_ = text;
+    text_ = std::move(text);
     TTreeView* tree = TreeView();
     if (tree->sortType_ == stText || tree->sortType_ == stBoth) tree->Resort(parent_);
     Redraw(this);

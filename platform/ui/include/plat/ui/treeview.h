@@ -34,7 +34,7 @@ public:
     TTreeView* TreeView() const;
     const UString& Text() const { return text_; }
     // Re-sorts the siblings when the tree sorts by text.
-    void SetText(const UString& text);
+    void SetText(UString text);
     void* Data() const { return data_; }
     void SetData(void* data) { data_ = data; }
     int ImageIndex() const { return imageIndex_; }
