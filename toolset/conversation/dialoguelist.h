@@ -1,6 +1,7 @@
 // An owning list of the nodes of one kind (entries or replies) of a conversation. A node's index is
 // its position; nodes are only appended, so indices stay valid for the life of the list.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -22,6 +23,8 @@ class TDialogueList {
   TDialogueList& operator=(TDialogueList&& other) noexcept;
 
   int32_t Count() const { return static_cast<int32_t>(m_nodes.size()); }
+  // Room for that many nodes in all, so that appending them moves none.
+  void Reserve(int32_t count) { m_nodes.reserve(static_cast<size_t>(std::max(count, 0))); }
   // Null when the index is out of range.
   SyncStruct* Get(int32_t index) const;
   // Appends the node as it is (parent and order unchanged); returns it, null for a null node.
