@@ -225,17 +225,9 @@ int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResul
     std::vector<TTreeNode*>& nodes = line->IsReply ? replyNodes : entryNodes;
     return index >= 0 && static_cast<size_t>(index) < nodes.size() ? nodes[static_cast<size_t>(index)] : nullptr;
   };
-  // The words of every line that is no link, counted once: the tree's lines keep theirs, and
-  // their sum, the lines no tree node shows included, is the file's count.
-  std::vector<int32_t> entryWords(entryNodes.size()), replyWords(replyNodes.size());
+  // The words of every line that is no link, counted once: those the tree shows as they go in,
+  // the others (their payloads stay with the file) once the tree stands.
   int32_t totalWords = 0;
-  for (auto [list, words] : {std::pair{&file.Entries, &entryWords}, std::pair{&file.Replies, &replyWords}})
-    for (int32_t i = 0; i < list->Count(); ++i) {
-      const SyncStruct* line = list->Get(i);
-      if (line->AsLink()) continue;
-      (*words)[static_cast<size_t>(i)] = CountDialogueWords(line->Dialogue.get());
-      totalWords += (*words)[static_cast<size_t>(i)];
-    }
   std::vector<std::pair<TTreeNode*, SyncStruct*>> links;
   struct Pending {
     SyncStruct* fileNode;
@@ -243,12 +235,12 @@ int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResul
   };
   std::vector<Pending> stack;
   std::vector<SyncStruct*> children;
-  // Each node goes in as the first child of its parent, so siblings taken by ascending order
-  // end with the highest order on top. The stack hands them out in that order.
+  // The highest order shows on top. The stack hands the siblings out from there down, each going
+  // in as the last child, so that the nodes are made in the order the tree shows them.
   auto pushChildren = [&](const SyncStruct* of, TTreeNode* parent) {
     children.clear();
     file.GetChildren(of, &children);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, parent});
+    for (SyncStruct* child : children) stack.push_back({child, parent});
   };
   tvMain->Items().BeginUpdate();
   pushChildren(nullptr, root);
@@ -259,8 +251,11 @@ int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResul
     const int32_t index = file.IndexOf(&line);
     // The tree takes the file's payloads over instead of copying them.
     auto data = std::make_unique<TTreeLink>(std::move(line.Dialogue), line.Parent, line.Order, line.IsReply);
-    if (!line.AsLink()) data->WordCount = (line.IsReply ? replyWords : entryWords)[static_cast<size_t>(index)];
-    TTreeNode* node = tvMain->Items().AddChildFirst(next.parent, UString());
+    if (!line.AsLink()) {
+      data->WordCount = CountDialogueWords(data->Dialogue.get());
+      totalWords += data->WordCount;
+    }
+    TTreeNode* node = tvMain->Items().AddChild(next.parent, UString());
     node->SetData(data.release());
     if (hits != nullptr)
       for (TSearchResult* hit : *hits)
@@ -274,6 +269,11 @@ int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResul
       nodes[static_cast<size_t>(index)] = node;
     pushChildren(&line, node);
   }
+  for (const TDialogueList* list : {&file.Entries, &file.Replies})
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const SyncStruct* line = list->Get(i);
+      if (line->Dialogue != nullptr && !line->AsLink()) totalWords += CountDialogueWords(line->Dialogue.get());
+    }
   std::vector<TTreeNode*> linkNodes;
   linkNodes.reserve(links.size());
   for (const auto& [node, fileNode] : links) {
