@@ -225,8 +225,8 @@ int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResul
     std::vector<TTreeNode*>& nodes = line->IsReply ? replyNodes : entryNodes;
     return index >= 0 && static_cast<size_t>(index) < nodes.size() ? nodes[static_cast<size_t>(index)] : nullptr;
   };
-  // The words of every line that is no link, counted once: those the tree shows as they go in,
-  // the others (their payloads stay with the file) once the tree stands.
+  // The words of every line that is no link, counted once: those the tree shows with their
+  // texts, the others (their payloads stay with the file) once the tree stands.
   int32_t totalWords = 0;
   std::vector<std::pair<TTreeNode*, SyncStruct*>> links;
   struct Pending {
@@ -251,10 +251,6 @@ int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResul
     const int32_t index = file.IndexOf(&line);
     // The tree takes the file's payloads over instead of copying them.
     auto data = std::make_unique<TTreeLink>(std::move(line.Dialogue), line.Parent, line.Order, line.IsReply);
-    if (!line.AsLink()) {
-      data->WordCount = CountDialogueWords(data->Dialogue.get());
-      totalWords += data->WordCount;
-    }
     TTreeNode* node = tvMain->Items().AddChild(next.parent, UString());
     node->SetData(data.release());
     if (hits != nullptr)
@@ -296,13 +292,15 @@ int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResul
   ShownWords words;
   std::string text;
   for (TTreeNode* node = root; node; node = node->GetNext()) {
-    const TTreeLink* data = DataOf(node);
+    TTreeLink* data = DataOf(node);
     if (data == nullptr) {
       SetNodeText(node);
       continue;
     }
     AddSpeaker(data->Dialogue->Speaker);
     if (IsLinkData(data)) continue;
+    data->WordCount = CountDialogueWords(data->Dialogue.get());
+    totalWords += data->WordCount;
     LineText(*data, node->Count(), Language, words, text);
     node->SetText(plat::rtl::ToUString(text));
     const int image = NodeImage(node);
