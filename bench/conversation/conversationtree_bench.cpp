@@ -2,7 +2,10 @@
 // second: filling the tree from a file object, building the file object back, and pasting the
 // whole conversation into a second frame (links re-pointed at the copies); beside them the plain
 // GFF parse of the same file with a walk of its lists, the floor the fill is measured against.
+// The fill also reports the heap a reload keeps.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <memory>
@@ -80,9 +83,18 @@ void Sizes(benchmark::internal::Benchmark* bench) {
     for (int64_t nodes : {2000, 20000}) bench->Args({shape, nodes});
 }
 
+// The heap the process holds, in bytes.
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// Every round loads the file again over the tree of the one before. The memory a load keeps
+// once its tree is gone again shows as kept bytes a load.
 void BM_TreeFill(benchmark::State& state) {
   Workspace space(Generated(state.range(0), state.range(1)));
+  space.frame->LoadFile(CExoString("bench"), nullptr);
+  const size_t before = HeapInUse();
   for (auto _ : state) benchmark::DoNotOptimize(space.frame->LoadFile(CExoString("bench"), nullptr));
+  const double kept = static_cast<double>(HeapInUse()) - static_cast<double>(before);
+  state.counters["kept_bytes_per_load"] = kept / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * space.Nodes());
 }
 BENCHMARK(BM_TreeFill)->Apply(Sizes)->Unit(benchmark::kMillisecond);

@@ -633,5 +633,55 @@ TEST_F(ConversationTree, FillingShowsEveryTextImageAndLinkAsBefore) {
   }
 }
 
+// Two starting lines with their speakers the other way round from the file, two lines that
+// only lead to each other, so that no node shows them (their words still count), links to a line
+// with an accented text and to a line shown further down, and two lines that share a speaker.
+DlgLayout Unreached() {
+  DlgLayout layout;
+  layout.entries.resize(4);
+  layout.replies.resize(3);
+  layout.entries[0].text = "Caf\xE9 cr\xE8me";
+  layout.entries[0].speaker = "KR_BARISTA";
+  layout.entries[0].children = {Child(0)};
+  layout.entries[1].text = "Nobody ever hears this line";
+  layout.entries[1].speaker = "KR_GHOST";
+  layout.entries[1].children = {Child(2)};
+  layout.entries[2].text = "Hi there";
+  layout.entries[2].speaker = "KR_ARCHER";
+  layout.entries[2].children = {Child(1)};
+  layout.entries[3].text = "Once more";
+  layout.entries[3].speaker = "KR_ARCHER";
+  layout.replies[0].text = "Again";
+  layout.replies[0].children = {Link(0, "loop"), Link(3)};
+  layout.replies[1].text = "Coffee";
+  layout.replies[1].children = {Link(0), Child(3)};
+  layout.replies[2].text = "Echo";
+  layout.replies[2].children = {Child(1)};
+  layout.starting = {Child(2), Child(0)};
+  return layout;
+}
+
+TEST_F(ConversationTree, FillingTakesSpeakersInTreeOrderAndCountsLinesNoNodeShows) {
+  settings.ShowNames = true;
+  TfraConversationTree* frame = LoadLayout(Unreached(), "unreached");
+  const char* expected =
+      "root '' -1/-1 open selected\n"
+      "  E '[KR_ARCHER] - Hi there' 2/2 w2\n"
+      "    R 'Coffee' 2/2 w1\n"
+      "      E->5 '[KR_BARISTA] - Caf\xE9 cr\xE8me' 2/2 w0\n"
+      "      E '[KR_ARCHER] - Once more' 1/1 w2\n"
+      "  E '[KR_BARISTA] - Caf\xE9 cr\xE8me' 1/1 w2\n"
+      "    R 'Again' 2/2 w1\n"
+      "      E->5 '[KR_BARISTA] - Caf\xE9 cr\xE8me' 2/2 // loop w0\n"
+      "      E->4 '[KR_ARCHER] - Once more' 1/1 w0\n"
+      "words 14, speakers 3\n";
+  EXPECT_EQ(DescribeFilledTree(*frame), expected);
+  std::string tags;
+  for (const TConversationSpeaker& speaker : frame->SpeakerList) tags += "[" + std::string(speaker.Tag.Text()) + "]";
+  EXPECT_EQ(tags, "[][KR_ARCHER][KR_BARISTA]");
+  ASSERT_TRUE(frame->LoadFile(CExoString("unreached"), nullptr));
+  EXPECT_EQ(DescribeFilledTree(*frame), expected);
+}
+
 }  // namespace
 }  // namespace krtest

@@ -2,7 +2,9 @@
 // and pasting a fragment.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "conversation/datafile.h"
@@ -103,6 +105,59 @@ TEST(ConversationOrder, ReparentMakesTheNodeTheLastShownAndRenumbersTheOldParent
   EXPECT_FALSE(three.file.MoveNode(three.a, -2));
   EXPECT_TRUE(three.file.MoveNode(three.a, -1));
   EXPECT_EQ(three.a->Parent, -1);
+}
+
+// The children of one parent of a list, bottom first; a link shows as "~" and its text.
+std::string Shown(const TDialogueList& list, int32_t parent) {
+  std::vector<SyncStruct*> children;
+  list.GetChildren(parent, &children);
+  std::string out;
+  for (const SyncStruct* child : children) {
+    out += out.empty() ? "" : " ";
+    out += (child->AsLink() ? "~" : "") + std::string(TextOf(child).Text());
+  }
+  return out;
+}
+
+TEST(ConversationOrder, EveryParentIndexKeepsTheSameOrders) {
+  // Small parent indices, those past a million lines and the ones no line has, taken in turn.
+  const int32_t parents[] = {-1, 0, 7, (1 << 20) - 2, (1 << 20) - 1, 1 << 20, (1 << 20) + 9, INT32_MAX, -5, INT32_MIN};
+  for (const int32_t parent : parents) {
+    SCOPED_TRACE(parent);
+    const bool small = parent >= -1 && parent < 1000;
+    const int32_t other = small ? (1 << 20) + 1 : 3;
+    const int32_t third = small ? INT32_MAX - 1 : 4;
+    TDialogueList list;
+    auto add = [&](const char* text, int32_t order) {
+      std::unique_ptr<SyncStruct> node = Node(false, parent, text);
+      node->Order = order;
+      return list.AddChild(std::move(node));
+    };
+    SyncStruct* a = add("a", -1);
+    SyncStruct* b = add("b", -1);
+    SyncStruct* c = add("c", -1);
+    EXPECT_EQ(Shown(list, parent), "c b a");
+    add("d", 1);
+    EXPECT_EQ(Shown(list, parent), "c d b a");
+    EXPECT_TRUE(list.SetOrder(a, 0));
+    EXPECT_EQ(Shown(list, parent), "a c d b");
+    EXPECT_TRUE(list.Reparent(b, other));
+    EXPECT_EQ(Shown(list, parent), "a c d");
+    EXPECT_EQ(Shown(list, other), "b");
+    ASSERT_NE(list.CreateLink(c, parent), nullptr);
+    EXPECT_EQ(Shown(list, parent), "~c a c d");
+    EXPECT_EQ(list.GetLinksTo(c, nullptr), 1);
+    list.ReplaceParent(parent, third);
+    EXPECT_EQ(list.GetChildren(parent, nullptr), 0);
+    EXPECT_EQ(Shown(list, third), "~c a c d");
+    EXPECT_TRUE(list.Reparent(b, third));
+    EXPECT_EQ(Shown(list, third), "b ~c a c d");
+    EXPECT_EQ(list.GetChildren(other, nullptr), 0);
+    // Moved with its list, every parent's children stay found.
+    TDialogueList moved(std::move(list));
+    EXPECT_EQ(Shown(moved, third), "b ~c a c d");
+    EXPECT_EQ(moved.GetChildren(third, nullptr), 5);
+  }
 }
 
 TEST(ConversationLinks, ALinkToALinkIsALinkToTheRealNode) {

@@ -98,9 +98,13 @@ void LineText(const TTreeLink& data, int childCount, int32_t language, ShownWord
     text += speaker.Text();
     text += "] - ";
   }
-  CExoString payload;
-  data.Dialogue->Text.GetText(language, payload, 0, true);
-  text += payload.Text();
+  if (const CExoString* own = OwnText(data.Dialogue->Text, language)) {
+    text += own->Text();
+  } else {
+    CExoString payload;
+    data.Dialogue->Text.GetText(language, payload, 0, true);
+    text += payload.Text();
+  }
   if (data.IsReply) {
     // The marker is a word of its own after the reply's text.
     if (childCount == 0) {
@@ -200,11 +204,6 @@ void TfraConversationTree::AddSpeaker(const CExoString& tag) {
   SpeakerList.push_back({tag, CResRef()});
 }
 
-void TfraConversationTree::CollectSpeakers() {
-  for (TTreeNode* node = RootNode(); node; node = node->GetNext())
-    if (TTreeLink* data = DataOf(node)) AddSpeaker(data->Dialogue->Speaker);
-}
-
 TTreeNode* TfraConversationTree::RootNode() const {
   TTreeNode* node = tvMain->Items().GetFirstNode();
   while (node != nullptr && node->Parent() != nullptr) node = node->Parent();
@@ -215,7 +214,7 @@ bool TfraConversationTree::OwnsNode(const TTreeNode* node) const {
   return node != nullptr && !node->Deleted() && tvMain->Items().Owns(node);
 }
 
-void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>* hits) {
+int32_t TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>* hits) {
   TTreeNode* root = RootNode();
   // The tree node of each line that is no link, by its index in its own list.
   std::vector<TTreeNode*> entryNodes(static_cast<size_t>(file.Entries.Count()));
@@ -226,6 +225,9 @@ void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>
     std::vector<TTreeNode*>& nodes = line->IsReply ? replyNodes : entryNodes;
     return index >= 0 && static_cast<size_t>(index) < nodes.size() ? nodes[static_cast<size_t>(index)] : nullptr;
   };
+  // The words of every line that is no link, counted once: those the tree shows with their
+  // texts, the others (their payloads stay with the file) once the tree stands.
+  int32_t totalWords = 0;
   std::vector<std::pair<TTreeNode*, SyncStruct*>> links;
   struct Pending {
     SyncStruct* fileNode;
@@ -233,37 +235,41 @@ void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>
   };
   std::vector<Pending> stack;
   std::vector<SyncStruct*> children;
-  // Each node goes in as the first child of its parent, so siblings taken by ascending order
-  // end with the highest order on top. The stack hands them out in that order.
+  // The highest order shows on top. The stack hands the siblings out from there down, each going
+  // in as the last child, so that the nodes are made in the order the tree shows them.
   auto pushChildren = [&](const SyncStruct* of, TTreeNode* parent) {
     children.clear();
     file.GetChildren(of, &children);
-    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, parent});
+    for (SyncStruct* child : children) stack.push_back({child, parent});
   };
   tvMain->Items().BeginUpdate();
   pushChildren(nullptr, root);
   while (!stack.empty()) {
     const Pending next = stack.back();
     stack.pop_back();
-    std::unique_ptr<TTreeLink> data = CopyOf(*next.fileNode);
-    data->WordCount = next.fileNode->AsLink() ? 0 : CountDialogueWords(data->Dialogue.get());
-    TTreeNode* node = tvMain->Items().AddChildFirst(next.parent, UString());
+    SyncStruct& line = *next.fileNode;
+    const int32_t index = file.IndexOf(&line);
+    // The tree takes the file's payloads over instead of copying them.
+    auto data = std::make_unique<TTreeLink>(std::move(line.Dialogue), line.Parent, line.Order, line.IsReply);
+    TTreeNode* node = tvMain->Items().AddChild(next.parent, UString());
     node->SetData(data.release());
-    if (hits != nullptr) {
-      const int32_t index = file.IndexOf(next.fileNode);
+    if (hits != nullptr)
       for (TSearchResult* hit : *hits)
-        if (hit != nullptr && hit->IsEntry == !next.fileNode->IsReply && hit->Index == index) hit->Node = node;
-    }
-    if (next.fileNode->AsLink()) {
-      links.push_back({node, next.fileNode});
+        if (hit != nullptr && hit->IsEntry == !line.IsReply && hit->Index == index) hit->Node = node;
+    if (line.AsLink()) {
+      links.push_back({node, &line});
       continue;
     }
-    const int32_t index = file.IndexOf(next.fileNode);
-    std::vector<TTreeNode*>& nodes = next.fileNode->IsReply ? replyNodes : entryNodes;
+    std::vector<TTreeNode*>& nodes = line.IsReply ? replyNodes : entryNodes;
     if (index >= 0 && static_cast<size_t>(index) < nodes.size() && nodes[static_cast<size_t>(index)] == nullptr)
       nodes[static_cast<size_t>(index)] = node;
-    pushChildren(next.fileNode, node);
+    pushChildren(&line, node);
   }
+  for (const TDialogueList* list : {&file.Entries, &file.Replies})
+    for (int32_t i = 0; i < list->Count(); ++i) {
+      const SyncStruct* line = list->Get(i);
+      if (line->Dialogue != nullptr && !line->AsLink()) totalWords += CountDialogueWords(line->Dialogue.get());
+    }
   std::vector<TTreeNode*> linkNodes;
   linkNodes.reserve(links.size());
   for (const auto& [node, fileNode] : links) {
@@ -280,23 +286,42 @@ void TfraConversationTree::FillTree(TDataFile& file, std::vector<TSearchResult*>
   }
   // The texts once the tree stands: a reply's tells whether it has children, and a link shows
   // its target's, so the lines go first and the links after them.
+  // The speakers are taken on the way, in tree order.
+  SpeakerList.clear();
+  SpeakerList.push_back(TConversationSpeaker());
   ShownWords words;
   std::string text;
   for (TTreeNode* node = root; node; node = node->GetNext()) {
-    const TTreeLink* data = DataOf(node);
+    TTreeLink* data = DataOf(node);
     if (data == nullptr) {
       SetNodeText(node);
       continue;
     }
+    AddSpeaker(data->Dialogue->Speaker);
     if (IsLinkData(data)) continue;
+    data->WordCount = CountDialogueWords(data->Dialogue.get());
+    totalWords += data->WordCount;
     LineText(*data, node->Count(), Language, words, text);
     node->SetText(plat::rtl::ToUString(text));
     const int image = NodeImage(node);
     node->SetImageIndex(image);
     node->SetSelectedIndex(image);
   }
-  for (TTreeNode* link : linkNodes) SetNodeText(link);
+  for (TTreeNode* link : linkNodes) {
+    // A target's text in plain ASCII reads the same through the conversions NodeText makes.
+    const TTreeNode* target = LiveTarget(DataOf(link));
+    if (target != nullptr &&
+        std::all_of(target->Text().begin(), target->Text().end(), [](char16_t c) { return c > 0 && c < 0x80; })) {
+      link->SetText(target->Text());
+      const int image = NodeImage(link);
+      link->SetImageIndex(image);
+      link->SetSelectedIndex(image);
+    } else {
+      SetNodeText(link);
+    }
+  }
   tvMain->Items().EndUpdate();
+  return totalWords;
 }
 
 std::unique_ptr<TDataFile> TfraConversationTree::BuildDataFile() {
@@ -364,14 +389,10 @@ bool TfraConversationTree::LoadFile(const CExoString& name, std::vector<TSearchR
   const int read = ReadConversationFile(&file, name, false);
   if (read == kConversationReadFailed) return false;
   CheckJournalQuests(file);
-  FillTree(file, hits);
+  TotalWords = FillTree(file, hits);
   FileName = name;
-  SpeakerList.clear();
-  SpeakerList.push_back(TConversationSpeaker());
-  CollectSpeakers();
   EndConversationScript = file.EndConversation.CopyToString();
   EndConverAbortScript = file.EndConverAbort.CopyToString();
-  TotalWords = file.CountWords();
   PreventZoomIn = file.PreventZoomIn;
   if (read == kConversationReadFromBackup) SetModified();
   root->Expand(false);

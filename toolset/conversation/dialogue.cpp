@@ -63,14 +63,25 @@ std::unique_ptr<SyncStruct> TTreeLink::Clone() const {
 int32_t CountTextWords(const CExoString& text) {
   int32_t words = 0;
   bool inWord = false;
-  const int length = text.GetLength();
-  for (int i = 0; i < length; ++i) {
-    const uint8_t c = text[i];
-    const bool separator = c == ' ' || c == '\n';
+  const char* const begin = text.Text();
+  const char* const end = begin + text.GetLength();
+  for (const char* at = begin; at != end; ++at) {
+    const bool separator = *at == ' ' || *at == '\n';
     if (!separator && !inWord) ++words;
     inWord = !separator;
   }
   return words;
+}
+
+const CExoString* OwnText(const CExoLocString& text, int32_t language) {
+  // The id of the language's gender 0 entry, the first one GetText looks for.
+  const int32_t id = static_cast<int32_t>(static_cast<uint32_t>(language) * 2u);
+  for (int32_t i = 0; i < text.GetStringCount(); ++i) {
+    int32_t at;
+    const CExoString* own = text.StringAt(i, at);
+    if (at == id) return own;
+  }
+  return nullptr;
 }
 
 CExoString GetDialogueText(const TDialogue* dialogue) {
@@ -80,5 +91,7 @@ CExoString GetDialogueText(const TDialogue* dialogue) {
 }
 
 int32_t CountDialogueWords(const TDialogue* dialogue) {
-  return dialogue ? CountTextWords(GetDialogueText(dialogue)) : 0;
+  if (!dialogue) return 0;
+  if (const CExoString* own = OwnText(dialogue->Text, EditingLanguage)) return CountTextWords(*own);
+  return CountTextWords(GetDialogueText(dialogue));
 }

@@ -92,6 +92,9 @@ class LinkSyncStruct : public SyncStruct {
 class TTreeLink : public SyncStruct {
  public:
   TTreeLink() = default;
+  // Takes the payload (a new empty one when null).
+  TTreeLink(std::unique_ptr<TDialogue> dialogue, int32_t parent, int32_t order, bool isReply)
+      : SyncStruct(std::move(dialogue), parent, order, isReply) {}
 
   TTreeLink* AsTreeLink() override { return this; }
   std::unique_ptr<SyncStruct> Clone() const override;
@@ -104,6 +107,9 @@ class TTreeLink : public SyncStruct {
 // carriage returns and tabs count as word characters. The one rule of every word count.
 int32_t CountTextWords(const CExoString& text);
 
+// The text's own entry of the language, gender 0, in place: what GetText shows when there is
+// one. Null when there is none.
+const CExoString* OwnText(const CExoLocString& text, int32_t language);
 // The text in the editing language, gender 0, with the localized string's fallbacks.
 CExoString GetDialogueText(const TDialogue* dialogue);
 // The words of that text; 0 for none.

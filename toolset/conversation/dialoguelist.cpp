@@ -11,10 +11,12 @@ TDialogueList::TDialogueList(TDialogueList&& other) noexcept { *this = std::move
 TDialogueList& TDialogueList::operator=(TDialogueList&& other) noexcept {
   if (&other == this) return *this;
   m_nodes = std::move(other.m_nodes);
-  m_childrenOfParent = std::move(other.m_childrenOfParent);
+  m_childrenByParent = std::move(other.m_childrenByParent);
+  m_childrenOfFarParent = std::move(other.m_childrenOfFarParent);
   m_linksToTarget = std::move(other.m_linksToTarget);
   other.m_nodes.clear();
-  other.m_childrenOfParent.clear();
+  other.m_childrenByParent.clear();
+  other.m_childrenOfFarParent.clear();
   other.m_linksToTarget.clear();
   for (const std::unique_ptr<SyncStruct>& node : m_nodes) node->m_ownerList = this;
   return *this;
@@ -50,12 +52,32 @@ int32_t TDialogueList::IndexOfNode(const SyncStruct* node) const {
   return node->m_ownerList == this ? node->m_ownerIndex : -1;
 }
 
+bool TDialogueList::NearParent(int32_t parent) { return parent >= -1 && parent < kNearParents - 1; }
+
 TDialogueList::Siblings& TDialogueList::FileChild(SyncStruct* node) {
-  Siblings& siblings = m_childrenOfParent[node->Parent];
+  Siblings* slot;
+  if (NearParent(node->Parent)) {
+    const size_t at = static_cast<size_t>(node->Parent + 1);
+    if (at >= m_childrenByParent.size()) m_childrenByParent.resize(std::max(at + 1, 2 * m_childrenByParent.size()));
+    slot = &m_childrenByParent[at];
+  } else {
+    slot = &m_childrenOfFarParent[node->Parent];
+  }
+  Siblings& siblings = *slot;
   siblings.nodes.push_back(node);
   siblings.dense = false;
   return siblings;
 }
+
+namespace {
+
+bool InOrder(const std::vector<SyncStruct*>& nodes) {
+  for (size_t j = 0; j < nodes.size(); ++j)
+    if (nodes[j]->Order != static_cast<int32_t>(j)) return false;
+  return true;
+}
+
+}  // namespace
 
 bool TDialogueList::Siblings::Ordered() const {
   if (!dense) return false;
@@ -67,9 +89,9 @@ bool TDialogueList::Siblings::Ordered() const {
 // Takes the node out of its parent's children; dense orders above it move down by one, which is
 // what renumbering would give.
 void TDialogueList::UnfileChild(SyncStruct* node) {
-  const auto bucket = m_childrenOfParent.find(node->Parent);
-  if (bucket == m_childrenOfParent.end()) return;
-  Siblings& siblings = bucket->second;
+  Siblings* bucket = ChildrenOf(node->Parent);
+  if (!bucket) return;
+  Siblings& siblings = *bucket;
   std::vector<SyncStruct*>& children = siblings.nodes;
   const int32_t order = node->Order;
   if (siblings.Ordered() && order >= 0 && order < static_cast<int32_t>(children.size()) &&
@@ -82,7 +104,7 @@ void TDialogueList::UnfileChild(SyncStruct* node) {
     children.erase(at);
     siblings.dense = false;
   }
-  if (children.empty()) m_childrenOfParent.erase(bucket);
+  if (children.empty()) Forget(node->Parent);
 }
 
 void TDialogueList::MoveWithin(Siblings& siblings, SyncStruct* node, int32_t position) {
@@ -97,8 +119,21 @@ void TDialogueList::MoveWithin(Siblings& siblings, SyncStruct* node, int32_t pos
 }
 
 TDialogueList::Siblings* TDialogueList::ChildrenOf(int32_t parent) {
-  const auto bucket = m_childrenOfParent.find(parent);
-  return bucket == m_childrenOfParent.end() ? nullptr : &bucket->second;
+  if (NearParent(parent)) {
+    const size_t at = static_cast<size_t>(parent + 1);
+    return at < m_childrenByParent.size() && !m_childrenByParent[at].nodes.empty() ? &m_childrenByParent[at] : nullptr;
+  }
+  const auto bucket = m_childrenOfFarParent.find(parent);
+  return bucket == m_childrenOfFarParent.end() ? nullptr : &bucket->second;
+}
+
+void TDialogueList::Forget(int32_t parent) {
+  if (!NearParent(parent)) {
+    m_childrenOfFarParent.erase(parent);
+    return;
+  }
+  const size_t at = static_cast<size_t>(parent + 1);
+  if (at < m_childrenByParent.size()) m_childrenByParent[at] = Siblings();
 }
 
 const TDialogueList::Siblings* TDialogueList::ChildrenOf(int32_t parent) const {
@@ -112,7 +147,10 @@ int32_t TDialogueList::GetChildren(int32_t parent, std::vector<SyncStruct*>* out
     return 0;
   }
   const std::vector<SyncStruct*>& children = siblings->nodes;
-  if (out) {
+  if (out && out->empty() && InOrder(children)) {
+    // Each sits at its own order: the sorts below would leave them as they are.
+    out->assign(children.begin(), children.end());
+  } else if (out) {
     // Children in list order first, so that equal orders keep it.
     std::vector<SyncStruct*> sorted = children;
     std::sort(sorted.begin(), sorted.end(),
@@ -264,15 +302,13 @@ bool TDialogueList::SetText(SyncStruct* node, const CExoLocString& text) {
 
 void TDialogueList::ReplaceParent(int32_t oldIndex, int32_t newIndex) {
   if (oldIndex == newIndex) return;
-  const auto bucket = m_childrenOfParent.find(oldIndex);
-  if (bucket == m_childrenOfParent.end()) return;
-  std::vector<SyncStruct*> moved = std::move(bucket->second.nodes);
-  m_childrenOfParent.erase(bucket);
-  Siblings& target = m_childrenOfParent[newIndex];
-  target.dense = false;
+  Siblings* bucket = ChildrenOf(oldIndex);
+  if (!bucket) return;
+  std::vector<SyncStruct*> moved = std::move(bucket->nodes);
+  Forget(oldIndex);
   for (SyncStruct* node : moved) {
     node->Parent = newIndex;
-    target.nodes.push_back(node);
+    FileChild(node);
   }
 }
 

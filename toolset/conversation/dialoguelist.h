@@ -1,6 +1,7 @@
 // An owning list of the nodes of one kind (entries or replies) of a conversation. A node's index is
 // its position; nodes are only appended, so indices stay valid for the life of the list.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -22,6 +23,8 @@ class TDialogueList {
   TDialogueList& operator=(TDialogueList&& other) noexcept;
 
   int32_t Count() const { return static_cast<int32_t>(m_nodes.size()); }
+  // Room for that many nodes in all, so that appending them moves none.
+  void Reserve(int32_t count) { m_nodes.reserve(static_cast<size_t>(std::max(count, 0))); }
   // Null when the index is out of range.
   SyncStruct* Get(int32_t index) const;
   // Appends the node as it is (parent and order unchanged); returns it, null for a null node.
@@ -73,7 +76,12 @@ class TDialogueList {
     bool Ordered() const;
   };
 
+  // Parents from -1 up to this bound are kept by index, any other in a map.
+  static constexpr int32_t kNearParents = 1 << 20;
+  static bool NearParent(int32_t parent);
   Siblings& FileChild(SyncStruct* node);
+  // Drops the parent's (empty) children.
+  void Forget(int32_t parent);
   void UnfileChild(SyncStruct* node);
   Siblings* ChildrenOf(int32_t parent);
   const Siblings* ChildrenOf(int32_t parent) const;
@@ -82,6 +90,7 @@ class TDialogueList {
 
   std::vector<std::unique_ptr<SyncStruct>> m_nodes;
   // Lookups kept beside the nodes so that long conversations are not walked once per operation.
-  std::unordered_map<int32_t, Siblings> m_childrenOfParent;
+  std::vector<Siblings> m_childrenByParent;  // at parent + 1; empty for a parent without children
+  std::unordered_map<int32_t, Siblings> m_childrenOfFarParent;
   std::unordered_map<int32_t, std::vector<int32_t>> m_linksToTarget;
 };

@@ -56,18 +56,24 @@ class DlgReader {
     m_appendWithOrders = m_file.Entries.Count() == 0 && m_file.Replies.Count() == 0;
     // Most replies hang under one entry each.
     m_responses.reserve(m_replyCount);
+    m_file.Entries.Reserve(m_file.Entries.Count() + static_cast<int32_t>(m_entryCount));
+    m_file.Replies.Reserve(m_file.Replies.Count() + static_cast<int32_t>(m_replyCount));
     for (uint32_t i = 0; i < m_entryCount; ++i) ReadEntry(entryList, i);
     if (!hasReplies) return kConversationReadFailed;
     // Every reply exists before any is given its entries; adding a reply moves no entry, so the
     // result is that of adding each reply just before its own entries are placed.
-    std::vector<std::vector<ChildReference>> entriesOfReply(m_replyCount);
+    // The references of every reply in one run, reply i's from firstOfReply[i] on.
+    std::vector<ChildReference> entriesOfReplies;
+    std::vector<size_t> firstOfReply(m_replyCount + 1, 0);
     for (uint32_t i = 0; i < m_replyCount; ++i) {
       CResStruct element;
       bool readable;
       ReadNode(replyList, i, true, element, readable);
-      if (readable) entriesOfReply[i] = ReadReferences(element, "EntriesList", m_entryCount);
+      if (readable) ReadReferences(element, "EntriesList", m_entryCount, entriesOfReplies);
+      firstOfReply[i + 1] = entriesOfReplies.size();
     }
-    for (uint32_t i = 0; i < m_replyCount; ++i) PlaceEntries(i, entriesOfReply[i]);
+    for (uint32_t i = 0; i < m_replyCount; ++i)
+      PlaceEntries(i, entriesOfReplies.data() + firstOfReply[i], entriesOfReplies.data() + firstOfReply[i + 1]);
     for (const PlrResponse& response : m_responses) ApplyResponse(response);
 
     if (!m_gff.GetList(&startingList, &top, "StartingList")) return kConversationReadFailed;
@@ -82,13 +88,12 @@ class DlgReader {
     readable = m_gff.GetListElement(&element, &list, i);
     auto node = std::make_unique<SyncStruct>(nullptr, -1, -1, isReply);
     TDialogue& line = *node->Dialogue;
-    CExoLocString text;
+    bool found;
+    const CExoLocString text = readable ? m_gff.GetLocString(&element, "Text", found) : CExoLocString();
     if (readable) {
-      bool found;
       if (!isReply) line.Speaker = m_gff.GetString(&element, "Speaker", found);
       line.Animation = static_cast<int32_t>(m_gff.GetDword(&element, "Animation", found, 0));
       line.AnimLoop = m_gff.GetByte(&element, "AnimLoop", found, 1) != 0;
-      text = m_gff.GetLocString(&element, "Text", found);
       line.Script = m_gff.GetResRef(&element, "Script", found);
       line.Delay = static_cast<int32_t>(m_gff.GetDword(&element, "Delay", found, 0xFFFFFFFF));
       line.Comment = m_gff.GetString(&element, "Comment", found);
@@ -97,26 +102,25 @@ class DlgReader {
       if (!line.Quest.IsEmpty())
         line.QuestEntry = static_cast<int32_t>(m_gff.GetDword(&element, "QuestEntry", found, 0));
     }
-    SyncStruct* added;
     if (m_appendWithOrders) {
+      // The list was empty and its links come after the last line: the text reaches no link.
       const uint32_t count = isReply ? m_replyCount : m_entryCount;
       node->Order = static_cast<int32_t>(count - 1 - i);
-      const CExoString speaker = line.Speaker;
-      added = (isReply ? m_file.Replies : m_file.Entries).Add(std::move(node));
-      m_file.AddSpeaker(speaker);
-    } else {
-      added = m_file.AddNode(node, true);
+      line.Text = text;
+      m_file.AddSpeaker(line.Speaker);
+      return (isReply ? m_file.Replies : m_file.Entries).Add(std::move(node));
     }
+    SyncStruct* added = m_file.AddNode(node, true);
     m_file.SetText(added, text);
     return added;
   }
 
-  // The references of a child list from the last element to the first; references whose `Index`
-  // is missing or reaches `limit` are dropped.
-  std::vector<ChildReference> ReadReferences(const CResStruct& owner, const char* label, uint32_t limit) {
-    std::vector<ChildReference> references;
+  // Appends the references of a child list from the last element to the first; references whose
+  // `Index` is missing or reaches `limit` are dropped.
+  void ReadReferences(const CResStruct& owner, const char* label, uint32_t limit,
+                      std::vector<ChildReference>& references) {
     CResList list;
-    if (!m_gff.GetList(&list, &owner, label)) return references;
+    if (!m_gff.GetList(&list, &owner, label)) return;
     for (uint32_t j = m_gff.GetListCount(&list); j-- > 0;) {
       CResStruct element;
       if (!m_gff.GetListElement(&element, &list, j)) continue;
@@ -129,7 +133,6 @@ class DlgReader {
       if (reference.IsChild) reference.LinkComment = m_gff.GetString(&element, "LinkComment", found);
       references.push_back(std::move(reference));
     }
-    return references;
   }
 
   void ReadEntry(const CResList& entryList, uint32_t i) {
@@ -138,7 +141,9 @@ class DlgReader {
     ReadNode(entryList, i, false, element, readable);
     if (!readable) return;
     int32_t order = 0;
-    for (ChildReference& reference : ReadReferences(element, "RepliesList", m_replyCount)) {
+    m_references.clear();
+    ReadReferences(element, "RepliesList", m_replyCount, m_references);
+    for (ChildReference& reference : m_references) {
       PlrResponse response;
       response.Index = static_cast<int32_t>(reference.Index);
       response.Order = order++;
@@ -150,14 +155,14 @@ class DlgReader {
     }
   }
 
-  void PlaceEntries(uint32_t i, const std::vector<ChildReference>& references) {
+  void PlaceEntries(uint32_t i, const ChildReference* begin, const ChildReference* end) {
     const int32_t parent = static_cast<int32_t>(i);
     int32_t placed = 0;
-    for (const ChildReference& reference : references) {
-      SyncStruct* entry = m_file.GetEntry(static_cast<int32_t>(reference.Index));
-      SyncStruct* node = Place(entry, parent, reference.IsChild, reference.LinkComment);
+    for (const ChildReference* reference = begin; reference != end; ++reference) {
+      SyncStruct* entry = m_file.GetEntry(static_cast<int32_t>(reference->Index));
+      SyncStruct* node = Place(entry, parent, reference->IsChild, reference->LinkComment);
       if (!node) continue;
-      node->Dialogue->Active = reference.Active;
+      node->Dialogue->Active = reference->Active;
       m_file.SetOrder(node, placed++);
     }
   }
@@ -204,6 +209,7 @@ class DlgReader {
   uint32_t m_replyCount = 0;
   bool m_appendWithOrders = false;
   std::vector<PlrResponse> m_responses;
+  std::vector<ChildReference> m_references;  // an entry's, while it is read
 };
 
 }  // namespace

@@ -38,7 +38,10 @@ class TfraConversationTree : public plat::ui::TFrame {
   // File.
   bool LoadFile(const CExoString& name, std::vector<TSearchResult*>* hits);
   bool SaveFile(const CExoString& name, bool backup);
-  void FillTree(TDataFile& file, std::vector<TSearchResult*>* hits);
+  // Shows the file under the root and takes its speakers; returns the words of the file's lines
+  // that are no links. The payloads of the lines shown move into the tree: the file is then fit
+  // only to be destroyed.
+  int32_t FillTree(TDataFile& file, std::vector<TSearchResult*>* hits);
   std::unique_ptr<TDataFile> BuildDataFile();
   void CheckJournalQuests(TDataFile& file);
 
@@ -122,7 +125,6 @@ class TfraConversationTree : public plat::ui::TFrame {
   void Notify(uint32_t message, uintptr_t first, intptr_t second);
   void SetNodeText(TTreeNode* node);
   void AddSpeaker(const CExoString& tag);
-  void CollectSpeakers();
   TTreeNode* CopySubtree(TTreeNode* source, TTreeNode* parent, TCopySyncList& sync,
                          std::vector<TTreeNode*>& setAside);
   // Text and image of a reply (or entry) whose children changed.

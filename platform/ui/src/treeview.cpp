@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
+#include <new>
 
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/sysutils.h"
@@ -33,9 +34,9 @@ void Redraw(const TTreeNode* node) {
 
 TTreeView* TTreeNode::TreeView() const { return owner_->Owner(); }
 
-void TTreeNode::SetText(const UString& text) {
+void TTreeNode::SetText(UString text) {
     if (deleted_ || text == text_) return;
-    text_ = text;
+    text_ = std::move(text);
     TTreeView* tree = TreeView();
     if (tree->sortType_ == stText || tree->sortType_ == stBoth) tree->Resort(parent_);
     Redraw(this);
@@ -50,11 +51,7 @@ TTreeNode* TTreeNode::Item(int index) const {
     return index >= 0 && index < Count() ? children_[static_cast<size_t>(index)] : nullptr;
 }
 
-int TTreeNode::Index() const {
-    if (deleted_) return -1;
-    const auto& siblings = parent_ ? parent_->children_ : owner_->roots_;
-    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
-}
+int TTreeNode::Index() const { return deleted_ ? -1 : static_cast<int>(index_); }
 
 int TTreeNode::Level() const {
     int level = 0;
@@ -72,15 +69,13 @@ int TTreeNode::AbsoluteIndex() const {
 TTreeNode* TTreeNode::getNextSibling() const {
     if (deleted_) return nullptr;
     const auto& siblings = parent_ ? parent_->children_ : owner_->roots_;
-    size_t i = static_cast<size_t>(Index()) + 1;
-    return i < siblings.size() ? siblings[i] : nullptr;
+    return index_ + 1 < siblings.size() ? siblings[index_ + 1] : nullptr;
 }
 
 TTreeNode* TTreeNode::getPrevSibling() const {
     if (deleted_) return nullptr;
     const auto& siblings = parent_ ? parent_->children_ : owner_->roots_;
-    int i = Index();
-    return i > 0 ? siblings[static_cast<size_t>(i - 1)] : nullptr;
+    return index_ > 0 ? siblings[index_ - 1] : nullptr;
 }
 
 TTreeNode* TTreeNode::GetNext() const {
@@ -234,6 +229,21 @@ bool TTreeNode::EditText() { return !deleted_ && TreeView()->BeginEdit(this); }
 
 // ---- TTreeNodes ----
 
+struct TTreeNodes::NodeBlock {
+    static constexpr size_t kNodes = 256;
+    NodeBlock() = default;
+    NodeBlock(const NodeBlock&) = delete;
+    NodeBlock& operator=(const NodeBlock&) = delete;
+    ~NodeBlock() {
+        for (size_t i = 0; i < used; ++i) At(i)->~TTreeNode();
+    }
+    TTreeNode* At(size_t i) { return std::launder(reinterpret_cast<TTreeNode*>(bytes + i * sizeof(TTreeNode))); }
+
+    alignas(TTreeNode) unsigned char bytes[kNodes * sizeof(TTreeNode)];
+    size_t used = 0;
+};
+
+TTreeNodes::TTreeNodes(TTreeView* tree) : tree_(tree) {}
 TTreeNodes::~TTreeNodes() = default;
 
 int TTreeNodes::Count() const {
@@ -251,23 +261,32 @@ TTreeNode* TTreeNodes::Item(int index) const {
 bool TTreeNodes::Owns(const TTreeNode* node) const { return node && node->owner_ == this && !node->deleted_; }
 
 TTreeNode* TTreeNodes::NewNode(const UString& text, void* data) {
-    store_.push_back(std::unique_ptr<TTreeNode>(new TTreeNode(this)));
-    TTreeNode* node = store_.back().get();
+    if (store_.empty() || store_.back()->used == NodeBlock::kNodes) store_.push_back(std::make_unique<NodeBlock>());
+    NodeBlock& block = *store_.back();
+    TTreeNode* node = new (block.bytes + block.used * sizeof(TTreeNode)) TTreeNode(this);
+    ++block.used;
     node->text_ = text;
     node->data_ = data;
     return node;
 }
 
+void TTreeNodes::Renumber(std::vector<TTreeNode*>& siblings, size_t from) {
+    for (size_t i = from; i < siblings.size(); ++i) siblings[i]->index_ = i;
+}
+
 void TTreeNodes::Attach(TTreeNode* node, TTreeNode* parent, size_t position) {
     auto& siblings = SiblingsOf(parent);
-    siblings.insert(siblings.begin() + static_cast<ptrdiff_t>(std::min(position, siblings.size())), node);
+    position = std::min(position, siblings.size());
+    siblings.insert(siblings.begin() + static_cast<ptrdiff_t>(position), node);
+    Renumber(siblings, position);
     node->parent_ = parent;
     if (tree_->sortType_ == stText || tree_->sortType_ == stBoth || tree_->sortType_ == stData) tree_->Resort(parent);
 }
 
 void TTreeNodes::Detach(TTreeNode* node) {
     auto& siblings = SiblingsOf(node->parent_);
-    siblings.erase(std::find(siblings.begin(), siblings.end(), node));
+    siblings.erase(siblings.begin() + static_cast<ptrdiff_t>(node->index_));
+    Renumber(siblings, node->index_);
     node->parent_ = nullptr;
 }
 
@@ -329,7 +348,10 @@ void TTreeNodes::Delete(TTreeNode* node) {
         if (tree_->dragged_ == n) tree_->dragged_ = nullptr;
     }
     for (TTreeNode* n : order) rtl::Fire(tree_->OnDeletion, tree_, n);
-    for (TTreeNode* n : order) n->children_.clear();
+    for (TTreeNode* n : order) {
+        std::vector<TTreeNode*>().swap(n->children_);
+        UString().swap(n->text_);
+    }
     Changed();
 }
 
@@ -560,8 +582,10 @@ bool TTreeView::SortSiblings(TTreeNode* parent, const std::function<int(TTreeNod
     std::vector<TTreeNode*> sorted = siblings;
     StableMergeSort<TTreeNode>(sorted, compare);
     // A handler may have changed the tree while comparing: keep only a true permutation.
-    if (sorted.size() == siblings.size() && std::is_permutation(sorted.begin(), sorted.end(), siblings.begin()))
+    if (sorted.size() == siblings.size() && std::is_permutation(sorted.begin(), sorted.end(), siblings.begin())) {
         siblings = sorted;
+        TTreeNodes::Renumber(siblings, 0);
+    }
     if (recurse)
         for (TTreeNode* child : std::vector<TTreeNode*>(siblings)) SortSiblings(child, compare, true);
     Invalidate();

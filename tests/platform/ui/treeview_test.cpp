@@ -1,6 +1,7 @@
 // Tree views: the event-firing rules, sorting, editing, drawing and drag and drop.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,112 @@ TEST_F(TreeViewTest, SortsByTextCompareEventAndSurvivesABadComparator) {
     tree->CustomSort([&](TTreeNode*, TTreeNode*, intptr_t) { return (++calls % 3) - 1; }, 0);
     EXPECT_EQ(tree->Items().Count(), 65);
     EXPECT_GT(calls, 0);
+}
+
+// The tree as its siblings answer it, children in brackets. Each node is checked against its
+// place: the next and previous siblings, Index and the parent's Item must all agree, and the
+// depth-first walk must meet the nodes in the same order; a node out of place is marked "!".
+std::string Shape(TTreeView* tree) {
+    std::vector<TTreeNode*> walked;
+    std::string out;
+    const std::function<void(TTreeNode*)> siblings = [&](TTreeNode* first) {
+        int index = 0;
+        TTreeNode* previous = nullptr;
+        for (TTreeNode* n = first; n; previous = n, n = n->getNextSibling(), ++index) {
+            walked.push_back(n);
+            out += (index > 0 ? " " : "") + Utf8(n->Text());
+            const bool placed = n->Index() == index && n->getPrevSibling() == previous &&
+                                (!n->Parent() || n->Parent()->Item(index) == n);
+            if (!placed) out += "!";
+            if (n->getFirstChild()) {
+                out += "(";
+                siblings(n->getFirstChild());
+                out += ")";
+            }
+        }
+    };
+    siblings(tree->Items().GetFirstNode());
+    std::vector<TTreeNode*> next, back;
+    for (TTreeNode* n = tree->Items().GetFirstNode(); n; n = n->GetNext()) next.push_back(n);
+    if (!next.empty())
+        for (TTreeNode* n = next.back(); n; n = n->GetPrev()) back.insert(back.begin(), n);
+    if (next != walked || back != walked) out += " [walks differ]";
+    return out;
+}
+
+TEST_F(TreeViewTest, SiblingsKeepTheirPlacesThroughEveryChange) {
+    struct Case {
+        const char* name;
+        std::function<void(TreeViewTest&)> act;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"as built", [](TreeViewTest&) {}, "a(a1 a2) b"},
+        {"added first, inserted and added last",
+         [](TreeViewTest& t) {
+             t.tree->Items().AddChildFirst(t.a, u"a0");
+             t.tree->Items().Insert(t.a2, u"a15");
+             t.tree->Items().AddFirst(t.b, u"z");
+             t.tree->Items().Add(t.a1, u"a3");
+             t.tree->Items().Insert(nullptr, u"end");
+         },
+         "z a(a0 a1 a15 a2 a3) b end"},
+        {"moved in every mode",
+         [](TreeViewTest& t) {
+             t.a2->MoveTo(t.b, naAddChild);
+             t.a1->MoveTo(t.b, naAddChildFirst);
+             t.b->MoveTo(t.a, naInsert);
+             t.a->MoveTo(t.b, naAddFirst);
+             t.a2->MoveTo(t.a1, naAdd);
+         },
+         "a b(a1 a2)"},
+        {"a move under itself is refused and changes nothing",
+         [](TreeViewTest& t) { EXPECT_FALSE(t.a->MoveTo(t.a1, naAddChild)); }, "a(a1 a2) b"},
+        {"deleted from the middle and the ends",
+         [](TreeViewTest& t) {
+             for (const char16_t* text : {u"c", u"d", u"e", u"f"}) t.tree->Items().AddChild(t.a, text);
+             t.tree->Items().Item(4)->Delete();  // d
+             t.a1->Delete();
+             t.a->GetLastChild()->Delete();  // f
+             t.b->Delete();
+         },
+         "a(a2 c e)"},
+        {"sorted and sorted again on a rename",
+         [](TreeViewTest& t) {
+             for (const char16_t* text : {u"m", u"c", u"x"}) t.tree->Items().AddChild(t.a, text);
+             t.tree->SetSortType(stText);
+             t.tree->AlphaSort(true);
+             t.a1->SetText(u"y");
+         },
+         "a(a2 c m x y) b"},
+        {"assigned from another tree",
+         [](TreeViewTest& t) {
+             TTreeView other(nullptr);
+             TTreeNode* r = other.Items().Add(nullptr, u"r");
+             other.Items().AddChild(r, u"r1");
+             other.Items().AddChildFirst(r, u"r0");
+             other.Items().Add(r, u"s");
+             t.tree->Items().Assign(other.Items());
+         },
+         "r(r0 r1) s"},
+        {"children deleted, then filled again",
+         [](TreeViewTest& t) {
+             t.a->DeleteChildren();
+             t.tree->Items().AddChildFirst(t.a, u"p");
+             t.tree->Items().AddChildFirst(t.a, u"o");
+             t.tree->Items().Clear();
+             TTreeNode* n = t.tree->Items().Add(nullptr, u"n");
+             t.tree->Items().AddChild(n, u"n1");
+         },
+         "n(n1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.act(*this);
+        EXPECT_EQ(Shape(tree), c.expected);
+    }
 }
 
 TEST_F(TreeViewTest, DataIsFullWidthAndAssignCopiesTheStructure) {

@@ -22,7 +22,8 @@ using TCustomDrawState = uint32_t;
 inline constexpr TCustomDrawState cdsSelected = 1, cdsFocused = 0x10, cdsHot = 0x40;
 
 // A node is owned by its tree. A deleted node stays allocated until the tree
-// goes, marked deleted, so stale pointers are refused instead of dereferenced.
+// goes, marked deleted, so stale pointers are refused instead of dereferenced;
+// it keeps no text and no children, only that mark.
 class TTreeNode {
 public:
     TTreeNode(const TTreeNode&) = delete;
@@ -33,7 +34,7 @@ public:
     TTreeView* TreeView() const;
     const UString& Text() const { return text_; }
     // Re-sorts the siblings when the tree sorts by text.
-    void SetText(const UString& text);
+    void SetText(UString text);
     void* Data() const { return data_; }
     void SetData(void* data) { data_ = data; }
     int ImageIndex() const { return imageIndex_; }
@@ -93,6 +94,7 @@ private:
     TTreeNodes* owner_;  // not owned
     TTreeNode* parent_ = nullptr;  // not owned
     std::vector<TTreeNode*> children_;  // owned by the tree's node store
+    size_t index_ = 0;  // the place among the siblings, kept by the tree
     UString text_;
     void* data_ = nullptr;
     int imageIndex_ = -1, selectedIndex_ = -1, stateIndex_ = -1;
@@ -103,7 +105,7 @@ private:
 
 class TTreeNodes {
 public:
-    explicit TTreeNodes(TTreeView* tree) : tree_(tree) {}
+    explicit TTreeNodes(TTreeView* tree);
     ~TTreeNodes();
     TTreeNodes(const TTreeNodes&) = delete;
     TTreeNodes& operator=(const TTreeNodes&) = delete;
@@ -140,13 +142,17 @@ private:
     std::vector<TTreeNode*>& SiblingsOf(TTreeNode* parent) { return parent ? parent->children_ : roots_; }
     void Attach(TTreeNode* node, TTreeNode* parent, size_t position);
     void Detach(TTreeNode* node);
+    // Gives the siblings from `from` on their places.
+    static void Renumber(std::vector<TTreeNode*>& siblings, size_t from);
     TTreeNode* AddAt(TTreeNode* reference, TNodeAttachMode mode, const UString& text, void* data);
     void Changed();
 
     TTreeView* tree_;  // not owned
     std::vector<TTreeNode*> roots_;
-    // Every node ever made, deleted ones included (see TTreeNode).
-    std::vector<std::unique_ptr<TTreeNode>> store_;
+    // Every node ever made, deleted ones included (see TTreeNode), in blocks
+    // so that a long tree is not one allocation a node.
+    struct NodeBlock;
+    std::vector<std::unique_ptr<NodeBlock>> store_;
     int updateCount_ = 0;
 };
 
