@@ -119,20 +119,27 @@ bool EditorProcess::Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHAN
 EditorState EditorProcess::State() {
     EditorState state;
     if (request_ < 0 || write(request_, "?", 1) != 1) return state;
+    // Every request is answered by one line, in turn: the lines of requests that timed out come
+    // first and are passed over, or each answer would be taken for the next request's.
+    ++owed_;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
-    size_t newline = std::string::npos;
-    while ((newline = pending_.find('\n')) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return state;
-        pollfd p{report_, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return state;
-        char buffer[4096];
-        const ssize_t n = read(report_, buffer, sizeof buffer);
-        if (n <= 0) return state;
-        pending_.append(buffer, static_cast<size_t>(n));
+    std::string line;
+    while (owed_ > 0) {
+        size_t newline = std::string::npos;
+        while ((newline = pending_.find('\n')) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return state;
+            pollfd p{report_, POLLIN, 0};
+            if (poll(&p, 1, static_cast<int>(left.count())) <= 0) return state;
+            char buffer[4096];
+            const ssize_t n = read(report_, buffer, sizeof buffer);
+            if (n <= 0) return state;
+            pending_.append(buffer, static_cast<size_t>(n));
+        }
+        line = pending_.substr(0, newline);
+        pending_.erase(0, newline + 1);
+        --owed_;
     }
-    const std::string line = pending_.substr(0, newline);
-    pending_.erase(0, newline + 1);
     std::stringstream words(line);
     std::string word;
     while (words >> word) {

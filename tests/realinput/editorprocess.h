@@ -44,6 +44,7 @@ private:
     pid_t pid_ = -1;
     int request_ = -1, report_ = -1;
     std::string userFolder_, logFile_, pending_;
+    int owed_ = 0;  // requests sent whose lines have not been read yet
 };
 
 }  // namespace realinput

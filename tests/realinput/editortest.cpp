@@ -48,7 +48,8 @@ void EditorTest::SetUp() {
 void EditorTest::TearDown() {
     if (HasFailure() && editor_) {
         x->SaveScreenshot(Screenshot("failed"));
-        ADD_FAILURE() << "the editor's output is in " << editor_->LogFile() << "; last state: " << Last();
+        ADD_FAILURE() << "the editor's output is in " << editor_->LogFile() << "; windows, bottom to top: " << Windows()
+                      << "; last state: " << Last();
     }
     editor_.reset();
     // Closed windows leave the server before the next case starts.
@@ -101,6 +102,18 @@ void EditorTest::OpenedModule(const std::string& name) {
         AnswerWarning();
         return false;
     }, 60s)) << "the module did not open: " << x->Title(main_);
+}
+
+std::string EditorTest::Windows() {
+    std::string text;
+    for (Window w : x->Stacking()) {
+        const Box b = x->FrameGeometry(w);
+        text += "[" + x->Title(w) + (x->Pid(w) == editor_->Pid() ? "" : " (another program)") + " at " +
+                std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) + "x" +
+                std::to_string(b.height) + (x->TransientFor(w) != 0 ? " owned" : "") +
+                (x->ActiveWindow() == w ? " active" : "") + "] ";
+    }
+    return text;
 }
 
 EditorState EditorTest::State() {

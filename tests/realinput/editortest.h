@@ -37,6 +37,9 @@ protected:
     // Waits until the module is open, answering Yes to the warning that it uses hak files.
     void OpenedModule(const std::string& name);
 
+    // The managed windows bottom to top, with titles, frames, owners and the active one, for a
+    // failure's message.
+    std::string Windows();
     // One state line; the last one answered is kept for a failure's message.
     EditorState State();
     // The last answered state line, shortened.

@@ -104,15 +104,96 @@ protected:
         return px > view_.x && px < view_.x + view_.width && py > view_.y && py < view_.y + view_.height;
     }
 
+    int Creatures() { return std::atoi(State().Get("creatures").c_str()); }
+    // In object mode, a click on the clearing's last creature selects it alone.
+    void SelectLastCreature() {
+        const std::vector<double> at = State().Numbers("creature");
+        ASSERT_EQ(at.size(), 2u) << "the clearing has no creature";
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(static_cast<float>(at[0]), static_cast<float>(at[1]), px, py))
+            << "the view does not show the creature: " << State().Get("camera");
+        x->Click(px, py);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("selected") == "1"; }, 10s)) << "the click selected nothing";
+    }
+
     Box view_;
 };
 
 }  // namespace
 
-// ---- Shortcuts: the main window's shortcuts work whichever of its controls has the keyboard,
-// also right after a dialog closed; Alt and a menu's mnemonic open that menu.
+// The pixels of two pictures of one region that differ.
+size_t Differing(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
+    if (a.size() != b.size()) return std::max(a.size(), b.size());
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i] ? 1 : 0;
+    return count;
+}
 
-class Shortcuts : public RealInputTest, public ::testing::WithParamInterface<const char*> {};
+bool Overlap(const Box& a, const Box& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// The part of a picture of the whole screen that lies in the region.
+std::vector<unsigned> Part(const std::vector<unsigned>& screen, const Box& whole, const Box& region) {
+    std::vector<unsigned> part;
+    for (int row = region.y; row < region.y + region.height; ++row)
+        for (int column = region.x; column < region.x + region.width; ++column)
+            if (row >= 0 && row < whole.height && column >= 0 && column < whole.width)
+                part.push_back(screen[static_cast<size_t>(row) * static_cast<size_t>(whole.width) + static_cast<size_t>(column)]);
+    return part;
+}
+
+// ---- Shortcuts: every shortcut of the main window's menus and actions works whichever of its
+// controls has the keyboard, also right after a dialog closed; Alt and a menu's mnemonic open
+// that menu.
+
+// A shortcut that opens a window of the editor, and the key that closes that window again.
+struct Opener {
+    const char* name;
+    unsigned long keysym;
+    unsigned modifiers;
+    unsigned long closeKeysym = XK_Escape;
+    unsigned closeModifiers = 0;
+    unsigned long confirmKeysym = 0;  // answers the question the closing asks; 0: it asks none
+};
+
+class Shortcuts : public RealInputTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Gives `where` the keyboard, presses the shortcut and waits for a window of the editor that
+    // takes the activation; closes it with its key and waits until the main window is active
+    // again. The window's title is returned; empty when any of it failed.
+    std::string OpensAndCloses(const std::string& where, const Opener& o, const std::string& shot = "") {
+        FocusOn(where);
+        x->Key(o.keysym, o.modifiers);
+        Window window = 0;
+        EXPECT_TRUE(WaitFor([&] { return (window = OtherWindow()) != 0 && x->ActiveWindow() == window; }, 20s))
+            << o.name << " opened no window that has the keyboard";
+        if (window == 0) return {};
+        const std::string title = x->Title(window);
+        if (!shot.empty()) x->SaveScreenshot(Screenshot(shot));
+        x->Key(o.closeKeysym, o.closeModifiers);
+        if (o.confirmKeysym != 0) {
+            Window question = 0;
+            EXPECT_TRUE(WaitFor([&] {
+                const Window active = x->ActiveWindow();
+                return active != window && active != main_ && (question = active) != 0 && x->Pid(active) == editor_->Pid();
+            }, 10s)) << "closing what " << o.name << " opened asked nothing";
+            x->Key(o.confirmKeysym);
+        }
+        bool closed = WaitFor([&] { return OtherWindow() == 0; }, 10s);
+        EXPECT_TRUE(closed) << "what " << o.name << " opened stayed: " << title;
+        closed = closed && WaitFor([&] { return x->ActiveWindow() == main_; }, 10s);
+        EXPECT_TRUE(closed) << "the main window is not active after " << o.name << " and " << title;
+        // Gone from the screen, the window no longer holds the program in its modal loop.
+        closed = closed && WaitFor([&] { return State().Get("modal") == "-"; }, 10s);
+        EXPECT_TRUE(closed) << title << " is still modal: " << State().Get("modal");
+        return closed ? title : std::string();
+    }
+    bool Marked() {
+        const std::string title = x->Title(main_);
+        return !title.empty() && title.back() == '*';
+    }
+};
 
 TEST_P(Shortcuts, TheWindowsShortcutsWorkFromTheControl) {
     const std::string where = GetParam();
@@ -147,33 +228,104 @@ TEST_P(Shortcuts, TheWindowsShortcutsWorkFromTheControl) {
         EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s));
     }
 
-    // The area wizard's and the faction and journal editors' shortcuts open their windows too;
-    // Escape closes them.
-    struct Opener {
-        const char* name;
-        unsigned long keysym;
-        unsigned modifiers;
+    // The wizards' and the editors' shortcuts open their windows, and Build's test run, with no
+    // game beside the editor, says so in a box. Escape closes them; the conversation and script
+    // editors and the plot wizard, which have no cancel button, are closed by the window manager.
+    const std::pair<Opener, const char*> windows[] = {
+        {{"Ctrl+Alt+A", XK_a, kControl | kAlt}, "Area Wizard"},
+        {{"Ctrl+Alt+F", XK_f, kControl | kAlt}, "Faction Editor"},
+        {{"Ctrl+Alt+J", XK_j, kControl | kAlt}, "Journal Editor"},
+        {{"Ctrl+Alt+S", XK_s, kControl | kAlt, XK_F4, kAlt}, "Script Editor"},
+        {{"Ctrl+Alt+C", XK_c, kControl | kAlt}, "Creature Wizard"},
+        {{"Ctrl+Alt+I", XK_i, kControl | kAlt}, "Item Wizard"},
+        {{"Ctrl+Alt+P", XK_p, kControl | kAlt, XK_F4, kAlt}, "Plot Wizard"},
+        {{"Ctrl+Alt+V", XK_v, kControl | kAlt, XK_F4, kAlt}, "Conversation Editor"},
+        {{"F9", XK_F9, 0}, "Warning"},
     };
-    for (const Opener& o : {Opener{"Ctrl+Alt+A", XK_a, kControl | kAlt}, Opener{"Ctrl+Alt+F", XK_f, kControl | kAlt},
-                            Opener{"Ctrl+Alt+J", XK_j, kControl | kAlt}}) {
-        FocusOn(where);
-        x->Key(o.keysym, o.modifiers);
-        Window window = 0;
-        EXPECT_TRUE(WaitFor([&] { return (window = OtherWindow()) != 0; }, 20s)) << o.name << " opened no window";
-        EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == window; }, 10s)) << o.name;
-        x->Key(XK_Escape);
-        EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close what " << o.name << " opened";
-        EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s)) << o.name;
+    for (const auto& [o, title] : windows) {
+        const std::string shown = OpensAndCloses(where, o);
+        ASSERT_FALSE(shown.empty()) << o.name;
+        EXPECT_NE(shown.find(title), std::string::npos) << o.name << " opened " << shown << ", not the " << title;
     }
 
-    // Alt+F opens the File menu; Escape closes it.
+    // Alt and each menu's mnemonic open that menu; Escape closes it.
+    for (const char* menu : {"file", "edit", "view", "environment", "build", "tools", "wizards", "help"}) {
+        const unsigned long mnemonic = std::string(menu) == "environment" ? XK_n : static_cast<unsigned long>(menu[0]);
+        FocusOn(where);
+        const Box screen = x->Screen();
+        const std::vector<unsigned> before = x->Pixels(screen);
+        x->Key(mnemonic, kAlt);
+        // Open, and drawn: a menu not drawn yet still shows what was beneath it.
+        EXPECT_TRUE(WaitFor([&] {
+            const std::vector<Box> popups = x->MappedPopups();
+            if (popups.empty()) return false;
+            const std::vector<unsigned> beneath = Part(before, screen, popups.back());
+            return beneath.size() == static_cast<size_t>(popups.back().width) * static_cast<size_t>(popups.back().height) &&
+                   Differing(x->Pixels(popups.back()), beneath) * 100 > beneath.size() * 3;
+        }, 10s)) << "Alt+" << menu[0] << " opened no menu";
+        x->SaveScreenshot(Screenshot(std::string(menu) + "menu"));
+        x->Key(XK_Escape);
+        x->Key(XK_Escape);
+        EXPECT_TRUE(WaitFor([&] { return x->MappedPopupCount() == 0; }, 10s)) << "the " << menu << " menu stayed open";
+    }
+
+    // The clipboard and the undo list, on the clearing's last creature chosen in the view: Ctrl+C
+    // copies it (Paste was off until then), Ctrl+V starts placing the copy, Ctrl+X cuts it,
+    // Ctrl+Z brings it back, Ctrl+Shift+Z cuts it again.
     FocusOn(where);
-    x->Key(XK_f, kAlt);
-    EXPECT_TRUE(WaitFor([&] { return x->MappedPopupCount() > 0; }, 10s)) << "Alt+F opened no menu";
-    x->SaveScreenshot(Screenshot("filemenu"));
-    x->Key(XK_Escape);
-    x->Key(XK_Escape);
-    EXPECT_TRUE(WaitFor([&] { return x->MappedPopupCount() == 0; }, 10s));
+    x->Key(XK_F10);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("mode") != mode; }, 10s)) << "F10 did not change the mode";
+    const std::string objects = State().Get("mode");
+    const int count = Creatures();
+    ASSERT_NO_FATAL_FAILURE(SelectLastCreature());
+    FocusOn(where);
+    ASSERT_EQ(State().Get("selected"), "1") << "giving " << where << " the keyboard changed the view's selection";
+    x->Key(XK_c, kControl);
+    x->Key(XK_v, kControl);
+    EXPECT_TRUE(WaitFor([&] { return State().Get("mode") != objects; }, 10s))
+        << "Ctrl+C then Ctrl+V did not start placing a copy: mode " << State().Get("mode");
+    EXPECT_EQ(Creatures(), count) << "Ctrl+C or Ctrl+V changed the creatures";
+    // The selection mode's buttons end the placing; the creature is chosen again.
+    x->Key(XK_F10);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s)) << State().Get("mode");
+    x->Key(XK_F10);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == objects; }, 10s)) << State().Get("mode");
+    ASSERT_NO_FATAL_FAILURE(SelectLastCreature());
+    FocusOn(where);
+    x->Key(XK_x, kControl);
+    EXPECT_TRUE(WaitFor([&] { return Creatures() == count - 1; }, 10s)) << "Ctrl+X cut nothing";
+    EXPECT_TRUE(WaitFor([&] { return Marked(); }, 10s)) << "the cut did not mark the module: " << x->Title(main_);
+    x->Key(XK_z, kControl);
+    EXPECT_TRUE(WaitFor([&] { return Creatures() == count; }, 10s)) << "Ctrl+Z did not bring the creature back";
+    x->Key(XK_z, kControl | kShift);
+    EXPECT_TRUE(WaitFor([&] { return Creatures() == count - 1; }, 10s)) << "Ctrl+Shift+Z did not cut it again";
+
+    // With the module modified, New, the module wizard, Exit and the test run first ask whether
+    // to save it; Escape cancels and keeps the module and the work.
+    for (const Opener& o : {Opener{"Ctrl+N", XK_n, kControl}, Opener{"Ctrl+Alt+M", XK_m, kControl | kAlt},
+                            Opener{"Alt+X", XK_x, kAlt}, Opener{"F9", XK_F9, 0}}) {
+        ASSERT_FALSE(OpensAndCloses(where, o).empty()) << o.name;
+        EXPECT_TRUE(Marked()) << "cancelling what " << o.name << " asked dropped the work: " << x->Title(main_);
+        EXPECT_EQ(Creatures(), count - 1) << o.name;
+    }
+
+    // Ctrl+S saves the module: the file is written and the title loses its mark.
+    const long long before = ModifiedTime(ModulePath());
+    FocusOn(where);
+    x->Key(XK_s, kControl);
+    EXPECT_TRUE(WaitFor([&] { return !Marked(); }, 60s)) << "Ctrl+S did not save: " << x->Title(main_);
+    EXPECT_TRUE(WaitFor([&] { return ModifiedTime(ModulePath()) != before; }, 10s)) << "the module file was not written";
+
+    // Saved, New closes the module and opens the module wizard; Escape cancels the wizard once
+    // its question is answered Yes. The module wizard's own shortcut then opens it again, from the
+    // contents pane, the one control left without a module.
+    const Opener newModule{"Ctrl+N", XK_n, kControl, XK_Escape, 0, XK_y};
+    const std::string wizard = OpensAndCloses(where, newModule, "newwizard");
+    EXPECT_NE(wizard.find("Module Wizard"), std::string::npos) << "Ctrl+N opened " << wizard;
+    EXPECT_EQ(State().Get("viewer"), "-") << "the module stayed open";
+    const Opener moduleWizard{"Ctrl+Alt+M", XK_m, kControl | kAlt, XK_Escape, 0, XK_y};
+    const std::string again = OpensAndCloses("contents", moduleWizard);
+    EXPECT_NE(again.find("Module Wizard"), std::string::npos) << "Ctrl+Alt+M opened " << again;
 }
 
 INSTANTIATE_TEST_SUITE_P(FromEveryControl, Shortcuts, ::testing::Values("view", "contents", "palette"),
@@ -184,7 +336,6 @@ INSTANTIATE_TEST_SUITE_P(FromEveryControl, Shortcuts, ::testing::Values("view", 
 
 class ViewShortcuts : public RealInputTest {
 protected:
-    int Creatures() { return std::atoi(State().Get("creatures").c_str()); }
     // F11 hides the panes and brings them back: once it has, every key pressed before it was
     // handled.
     void KeysHandled() {
@@ -203,14 +354,8 @@ TEST_F(ViewShortcuts, DeleteUndoAndSaveFromTheKeyboard) {
     const std::string terrain = State().Get("mode");
     x->Key(XK_F10);
     ASSERT_TRUE(WaitFor([&] { return State().Get("mode") != terrain; }, 10s)) << "F10 did not change the mode";
-    const std::vector<double> at = State().Numbers("creature");
-    ASSERT_EQ(at.size(), 2u) << "the clearing has no creature";
     const int count = Creatures();
-    int px = 0, py = 0;
-    ASSERT_TRUE(PixelOver(static_cast<float>(at[0]), static_cast<float>(at[1]), px, py))
-        << "the view does not show the creature: " << State().Get("camera");
-    x->Click(px, py);
-    ASSERT_TRUE(WaitFor([&] { return State().Get("selected") == "1"; }, 10s)) << "the click selected nothing";
+    ASSERT_NO_FATAL_FAILURE(SelectLastCreature());
 
     // The contents tree selects the creature's leaf with it, and Delete there deletes that leaf;
     // on a row that is no object, Delete is the tree's and leaves the view's selection alone.
@@ -407,18 +552,6 @@ TEST_F(WindowState, TheEditorWindowsOpenOverTheMainWindow) {
         ASSERT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close the " << o.name << " editor";
         ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s));
     }
-}
-
-// The pixels of two pictures of one region that differ.
-size_t Differing(const std::vector<unsigned>& a, const std::vector<unsigned>& b) {
-    if (a.size() != b.size()) return std::max(a.size(), b.size());
-    size_t count = 0;
-    for (size_t i = 0; i < a.size(); ++i) count += a[i] != b[i] ? 1 : 0;
-    return count;
-}
-
-bool Overlap(const Box& a, const Box& b) {
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
 // ---- Repaints: nothing stale is left on the screen. The spelling module's hall is a view that
@@ -636,3 +769,7 @@ TEST_F(UndoRedo, AStillViewShowsThePaintingItsUndoAndRedo) {
         return TileModel(now, 0, 0) != TileModel(start, 0, 0) && TileModel(now, 0, 2) == TileModel(start, 0, 2);
     });
 }
+
+
+
+

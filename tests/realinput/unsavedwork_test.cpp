@@ -5,7 +5,6 @@
 // above the main window on the screen, and does what its answer says.
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
 
 #include <algorithm>
@@ -29,27 +28,6 @@ bool Ended(pid_t pid) {
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const size_t close = text.rfind(')');
     return close == std::string::npos || text.compare(close + 2, 1, "Z") == 0;
-}
-
-// The menu now open on the screen (an override-redirect window); empty when none is.
-Box OpenMenu() {
-    Box found;
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return found;
-    Window root = DefaultRootWindow(display), rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes a{};
-            if (XGetWindowAttributes(display, children[i], &a) && a.override_redirect && a.map_state == IsViewable &&
-                a.width > 8 && a.height > 8)
-                found = {a.x, a.y, a.width, a.height};
-        }
-        if (children != nullptr) XFree(children);
-    }
-    XCloseDisplay(display);
-    return found;
 }
 
 class UnsavedWork : public EditorTest {
@@ -268,7 +246,11 @@ protected:
         const Box client = x->Geometry(main_);
         x->Click(client.x + 18, client.y + 10);
         Box menu;
-        ASSERT_TRUE(WaitFor([&] { return (menu = OpenMenu()).width > 0; }, 10s)) << "the click opened no menu";
+        ASSERT_TRUE(WaitFor([&] {
+            const std::vector<Box> popups = x->MappedPopups();
+            if (!popups.empty()) menu = popups.back();
+            return !popups.empty();
+        }, 10s)) << "the click opened no menu";
         x->SaveScreenshot(Screenshot("filemenu"));
         x->Click(menu.x + menu.width / 3, menu.y + menu.height - 12);
     }

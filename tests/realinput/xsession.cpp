@@ -187,17 +187,17 @@ Window XSession::ActiveWindow() {
     return active.empty() ? 0 : active.front();
 }
 
-int XSession::MappedPopupCount() {
+std::vector<Box> XSession::MappedPopups() {
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    int popups = 0;
-    if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return 0;
+    std::vector<Box> popups;
+    if (!XQueryTree(display_, root_, &rootReturn, &parent, &children, &count)) return popups;
     for (unsigned i = 0; i < count; ++i) {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display_, children[i], &attributes) && attributes.override_redirect &&
             attributes.map_state == IsViewable && attributes.width > 8 && attributes.height > 8)
-            ++popups;
+            popups.push_back({attributes.x, attributes.y, attributes.width, attributes.height});
     }
     if (children != nullptr) XFree(children);
     return popups;

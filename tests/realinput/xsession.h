@@ -51,8 +51,9 @@ public:
     Box FrameGeometry(Window window);  // with the window manager's frame (_NET_FRAME_EXTENTS)
     Window TransientFor(Window window);
     Window ActiveWindow();
-    // Mapped override-redirect windows (menus, pop-ups) now on the screen.
-    int MappedPopupCount();
+    // Mapped override-redirect windows (menus, pop-ups) now on the screen, bottom to top.
+    std::vector<Box> MappedPopups();
+    int MappedPopupCount() { return static_cast<int>(MappedPopups().size()); }
     // The screen's pixels; false when they cannot be read or written.
     bool SaveScreenshot(const std::string& path);
     // Number of distinct colours in a region (a blank or stale region has few).

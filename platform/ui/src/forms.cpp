@@ -612,13 +612,16 @@ void TCustomForm::UpdateActions() {
     for (TActionList* list : lists) list->UpdateActions();
 }
 
+// The form this one is placed in (a document form in a window's panel); none for a window.
+static TCustomForm* PlacedIn(TCustomForm* form) { return form->Parent() ? form->Parent()->ParentForm() : nullptr; }
+
 bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftState shift) {
     QPointer<QWidget> guard = WidgetOf(control);
     // 1. Shortcuts: this form's, then those of the forms it is placed in (a document form in
     // a host panel, such as a 3-D view, leaves the window's commands to the window's form).
     if (key != VK_TAB && key != VK_RETURN && key != VK_ESCAPE && key != VK_SHIFT && key != VK_CONTROL &&
         key != VK_MENU) {
-        for (TCustomForm* form = this; form; form = form->Parent() ? form->Parent()->ParentForm() : nullptr)
+        for (TCustomForm* form = this; form; form = PlacedIn(form))
             if (form->IsShortCut(key, shift)) {
                 key = 0;
                 return true;
@@ -626,7 +629,7 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
     }
     // Alt and a letter or digit open the window's menu that has it as its mnemonic.
     if ((shift & ssAlt) && !(shift & ssCtrl) && ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))) {
-        for (TCustomForm* form = this; form; form = form->Parent() ? form->Parent()->ParentForm() : nullptr)
+        for (TCustomForm* form = this; form; form = PlacedIn(form))
             if (form->menu_ && OpenMenuByMnemonic(form->menu_, WidgetOf(form), key)) {
                 key = 0;
                 return true;
@@ -639,9 +642,12 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
         key = 0;
         return true;
     }
+    // Return and Escape press the default and the cancel button of this form or, where it has
+    // none (a chooser placed in a wizard's page), of the forms it is placed in.
     if (key == VK_RETURN && !(wanted & (DLGC_WANTALLKEYS | DLGC_WANTRETURN))) {
         TButton* target = dynamic_cast<TButton*>(control);
-        if (!target) target = DefaultButton();
+        for (TCustomForm* form = this; form && !target; form = PlacedIn(form))
+            target = form->DefaultButton();
         if (target && target->EnabledChain() && target->Showing()) {
             key = 0;
             target->Click();
@@ -649,11 +655,12 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
         }
     }
     if (key == VK_ESCAPE && !(wanted & DLGC_WANTALLKEYS)) {
-        if (TButton* cancel = CancelButton()) {
-            key = 0;
-            cancel->Click();
-            return true;
-        }
+        for (TCustomForm* form = this; form; form = PlacedIn(form))
+            if (TButton* cancel = form->CancelButton()) {
+                key = 0;
+                cancel->Click();
+                return true;
+            }
     }
     if (key == VK_F1) {
         int context = 0;

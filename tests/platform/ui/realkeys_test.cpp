@@ -19,6 +19,7 @@
 #include "plat/ui/glhost.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
+#include "plat/ui/treeview.h"
 #include "ui_internal.h"
 
 namespace {
@@ -195,6 +196,46 @@ TEST_F(EmbeddedViewTest, MenuItemsShowTheirShortcutsOnTheRight) {
     EXPECT_EQ(submenu->actions()[0]->text(), "&Undo\tCtrl+Z");
     undo->SetShortCut(ShortCut('Z', ssCtrl | ssShift));
     EXPECT_EQ(submenu->actions()[0]->text(), "&Undo\tCtrl+Shift+Z");
+}
+
+// A wizard holds a chooser form in its page; the chooser's tree has the focus and the chooser
+// has no buttons in view: Return and Escape press the wizard's default and cancel buttons.
+TEST_F(RealKeysTest, ReturnAndEscapeInAFormPlacedInADialogPressTheDialogsButtons) {
+    form = new TForm(Application);
+    std::vector<std::string> pressed;
+    const auto button = [&](TWinControl* parent, const char* name, bool isDefault, bool isCancel, bool visible) {
+        auto* b = New<TButton>(form, parent, name);
+        b->SetDefault(isDefault);
+        b->SetCancel(isCancel);
+        b->SetVisible(visible);
+        b->OnClick = [&pressed, name](TObject*) { pressed.push_back(name); };
+    };
+    button(form, "bNext", true, false, true);
+    button(form, "bCancel", false, true, true);
+    auto* page = New<TPanel>(form, form, "pPage");
+    page->SetAlign(alClient);
+    auto* chooser = new TForm(form);
+    chooser->SetBorderStyle(bsNone);
+    chooser->SetParent(page);
+    chooser->SetAlign(alClient);
+    auto* tree = New<TTreeView>(chooser, chooser, "tvChooser");
+    tree->SetAlign(alClient);
+    tree->Items().Add(nullptr, u"Amulet");
+    // The chooser's own buttons, hidden where it is placed in a page.
+    button(chooser, "bChooserOk", true, false, false);
+    button(chooser, "bChooserCancel", false, true, false);
+    form->Show();
+    chooser->Show();
+    tree->SetFocus();
+    struct Case {
+        int key;
+        const char* pressed;
+    };
+    for (const Case& c : {Case{Qt::Key_Return, "bNext"}, Case{Qt::Key_Escape, "bCancel"}}) {
+        pressed.clear();
+        Press(WidgetOf(tree), c.key, Qt::NoModifier);
+        EXPECT_EQ(pressed, std::vector<std::string>{c.pressed}) << c.pressed;
+    }
 }
 
 TEST_F(RealKeysTest, ACaptionChangeKeepsTheWindow) {

@@ -663,6 +663,24 @@ TEST_F(ScriptEditorTest, CloseAllHidesTheWindowOnceNothingIsModified) {
     w->Hide();
 }
 
+// The window as its command opens it, with only its new unnamed tab: closing it asks nothing and
+// is allowed, however the new tab that replaces the closed one is placed in memory.
+TEST_F(ScriptEditorTest, CloseAllClosesTheWindowWithOnlyItsNewTab) {
+    TdlgScriptEditor* w = Window();
+    for (int round = 0; round < 3; ++round) {
+        w->Show();
+        driver.ProcessMessages();
+        ASSERT_EQ(w->TabCount(), 1);
+        ASSERT_TRUE(w->File(0)->Name.IsEmpty());
+        ModalScript script;
+        EXPECT_TRUE(w->CloseAll()) << "round " << round;
+        script.VerifyAllUsed();
+        EXPECT_FALSE(w->Visible()) << "round " << round;
+        EXPECT_EQ(w->TabCount(), 1);
+        w->Hide();
+    }
+}
+
 // The window keeps one Options dialog for every use of its command.
 TEST_F(ScriptEditorTest, TheOptionsDialogBelongsToTheWindow) {
     TdlgScriptEditor* w = Window();

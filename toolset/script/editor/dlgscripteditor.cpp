@@ -587,6 +587,12 @@ void TdlgScriptEditor::seCodeChange(TObject*) {
 }
 
 bool TdlgScriptEditor::CloseCurrentTab() {
+    bool closed = false;
+    return CloseCurrentTab(closed);
+}
+
+bool TdlgScriptEditor::CloseCurrentTab(bool& closed) {
+    closed = false;
     TScriptEditorFile* file = CurrentFile();
     if (!file) return true;
     if (file->Modified) {
@@ -607,6 +613,7 @@ bool TdlgScriptEditor::CloseCurrentTab() {
         }
     }
     ClearBookmarks();
+    closed = true;
     const int index = activeIndex_;
     if (completionList->Target() == currentEditor_) completionList->SetTarget(nullptr);
     currentEditor_ = nullptr;
@@ -626,13 +633,12 @@ bool TdlgScriptEditor::CloseAll() {
     bool allowed = true;
     int kept = 0;
     while (true) {
-        const int before = TabCount();
-        TScriptEditorFile* closing = CurrentFile();
-        const bool wasOnlyNamed = before == 1 && closing && closing->Name.IsSet();
-        if (!CloseCurrentTab()) return false;
+        // Whether the tab went is told by the closing itself: the new tab that replaces the last
+        // one may well take the freed record's place in memory.
+        bool closed = false;
+        if (!CloseCurrentTab(closed)) return false;
         // Nothing is left to ask about: the rest of the closing goes on out of sight.
         if (!actSaveAll->Enabled() && Visible()) Hide();
-        const bool closed = TabCount() < before || wasOnlyNamed || (before == 1 && CurrentFile() != closing);
         if (closed) {
             const bool more = TabCount() > 1 || (TabCount() == 1 && File(0)->Name.IsSet());
             if (!more || kept >= TabCount()) break;

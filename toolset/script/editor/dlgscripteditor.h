@@ -233,6 +233,8 @@ private:
     void actCancelExecute(plat::rtl::TObject* sender);
     void actExitExecute(plat::rtl::TObject* sender);
     void actOptionsExecute(plat::rtl::TObject* sender);
+    // CloseCurrentTab, also saying whether the tab was closed (a save that did not happen keeps it).
+    bool CloseCurrentTab(bool& closed);
 
     std::vector<LocalizationEntry> table_;
     std::vector<std::unique_ptr<TScriptEditorFile>> files_;  // in tab order
