@@ -49,6 +49,15 @@ function(kr_light_debug_info target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 endfunction()
 
+# The test executables' and test-only libraries' own code is also optimised for debugging only
+# (-Og): most of a test file's compile time past its headers is spent optimising the test
+# bodies, which run once, while the time a test takes is spent in the libraries under test,
+# still built at -O2. Benchmarks keep -O2, since they time their own loops.
+function(kr_test_code target)
+  kr_light_debug_info(${target})
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+endfunction()
+
 # Precompiled headers for the tests (GCC): GoogleTest and the standard headers most tests
 # include, built once and reused by every test executable and test-only library. A header image
 # is valid only for code built with the same code-generation flags, so there are two: one for
@@ -77,7 +86,7 @@ if(KR_PCH)
     add_library(${variant} OBJECT ${kr_pch_source})
     target_compile_options(${variant} PRIVATE -Wall -Wextra -Winvalid-pch -fpch-preprocess)
     target_link_libraries(${variant} PRIVATE GTest::gtest)
-    kr_light_debug_info(${variant})
+    kr_test_code(${variant})
     target_precompile_headers(${variant} PRIVATE ${KR_PCH_HEADERS})
   endforeach()
   set_target_properties(kr_pch_test_pic PROPERTIES POSITION_INDEPENDENT_CODE ON)
@@ -231,22 +240,24 @@ endfunction()
 
 # Unity batches for the test executables and test-only libraries: each batch of up to
 # KR_UNITY_BATCH_SIZE of a target's files is compiled as one translation unit, so the heavy headers
-# every test includes (GoogleTest, the class-library layer, the main window) are parsed once a
-# batch instead of once a file. Not CMake's UNITY_BUILD: its batch files name the sources by
-# absolute path, so a fresh clone in another folder would miss the compiler cache on every
-# batch; these name them relative to the batch file. A file is compiled on its own when it has
-# definitions, options or include folders of its own, is marked SKIP_UNITY_BUILD_INCLUSION (a
-# file whose internal names clash with another's), or is shared with a target that is not
-# batched. The product's libraries are not batched. Off by default for now: many test files
-# still define helpers of the same name in their anonymous namespaces (Tlk, FindNode, Entries,
-# type constants...), and each such pair must get distinct names or go into KR_UNITY_ALONE
-# before -DKR_UNITY_BUILD=ON builds the whole tree.
-option(KR_UNITY_BUILD "Compile the tests in unity batches" OFF)
+# every test includes (GoogleTest, the class-library layer, the main window) are parsed, and the
+# inline code they share generated, once a batch instead of once a file. Not CMake's UNITY_BUILD:
+# its batch files name the sources by absolute path, so a fresh clone in another folder would
+# miss the compiler cache on every batch; these name them relative to the batch file. Files with
+# definitions of their own (the paths that kr_localize_path_definitions() moved onto them) are
+# batched with the target's other such files, the batch taking all their definitions (those
+# files miss the cache in a fresh clone anyway). A file
+# is compiled on its own when it has options or include folders of its own, is marked
+# SKIP_UNITY_BUILD_INCLUSION or listed in KR_UNITY_ALONE, or is shared with a target that is not
+# batched. The product's libraries are not batched. The files of a batch share one anonymous
+# namespace and one set of using-directives: a helper, constant or type that a file defines for
+# itself must not have the name of another one in its batch (a clash is a compile error naming
+# both). -DKR_UNITY_BUILD=OFF compiles every file on its own.
+option(KR_UNITY_BUILD "Compile the tests in unity batches" ON)
 set(KR_UNITY_BATCH_SIZE 8 CACHE STRING "Files of a test target compiled as one translation unit")
 
 # Files compiled on their own because their internal names clash with another file of their
 # batch (paths from the source root). A new file that clashes goes here, or gets distinct names.
-# Known so far; tests/frame/commands_test.cpp's Tlk clashes with an earlier file of its batch.
 set(KR_UNITY_ALONE
   tests/build/importexportdialog_test.cpp
   tests/dialogs/dlgwizard_test.cpp
@@ -262,16 +273,63 @@ function(kr_unity_candidate target)
   set_property(GLOBAL APPEND PROPERTY KR_UNITY_TARGETS ${target})
 endfunction()
 
+# out: TRUE when the file must be compiled on its own, DEFINITIONS when only definitions of its
+# own set it apart, FALSE otherwise.
 function(kr_unity_source_alone target path out)
   set(${out} TRUE PARENT_SCOPE)
-  foreach(prop COMPILE_DEFINITIONS COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION
-               GENERATED HEADER_FILE_ONLY)
+  foreach(prop COMPILE_OPTIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION GENERATED
+               HEADER_FILE_ONLY)
     get_property(value SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY ${prop})
     if(value)
       return()
     endif()
   endforeach()
-  set(${out} FALSE PARENT_SCOPE)
+  get_property(value SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY COMPILE_DEFINITIONS)
+  if(value)
+    set(${out} DEFINITIONS PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Writes `paths` of `target` as batch files in `folder`, numbered from the value of the variable
+# named by `index_var` (advanced), giving each batch `definitions`; appends the batch files to the
+# variable named by `made_var`.
+function(kr_unity_write_batches target folder paths definitions index_var made_var)
+  set(index ${${index_var}})
+  set(made ${${made_var}})
+  list(LENGTH paths count)
+  math(EXPR last "${count} - 1")
+  set(batch)
+  foreach(i RANGE ${last})
+    list(GET paths ${i} path)
+    list(APPEND batch ${path})
+    list(LENGTH batch size)
+    if(size EQUAL KR_UNITY_BATCH_SIZE OR i EQUAL last)
+      set(file ${folder}/batch_${index}.cpp)
+      set(content "// Made by the build: one translation unit for these files of ${target}.\n")
+      foreach(member IN LISTS batch)
+        file(RELATIVE_PATH relative ${folder} ${member})
+        string(APPEND content "#include \"${relative}\"\n")
+      endforeach()
+      set(old "")
+      if(EXISTS ${file})
+        file(READ ${file} old)
+      endif()
+      if(NOT old STREQUAL content)
+        file(WRITE ${file} "${content}")
+      endif()
+      if(definitions)
+        set_source_files_properties(${file} TARGET_DIRECTORY ${target} PROPERTIES
+          COMPILE_DEFINITIONS "${definitions}")
+      endif()
+      list(APPEND made ${file})
+      set(batch)
+      math(EXPR index "${index} + 1")
+    endif()
+  endforeach()
+  set(${index_var} ${index} PARENT_SCOPE)
+  set(${made_var} ${made} PARENT_SCOPE)
 endfunction()
 
 # Run once every target exists, after kr_localize_path_definitions().
@@ -304,7 +362,11 @@ function(kr_unity_batches)
     get_target_property(sources ${target} SOURCES)
     get_target_property(source_dir ${target} SOURCE_DIR)
     get_target_property(binary_dir ${target} BINARY_DIR)
-    set(batched)
+    # The plain files in one group, the files with definitions of their own in another that
+    # takes all their definitions (a file whose macro has another value there stays alone).
+    set(plain)
+    set(defined)
+    set(definitions)
     foreach(source IN LISTS sources)
       if(source MATCHES "\\$<" OR NOT source MATCHES "\\.(cpp|cc)$")
         continue()
@@ -312,44 +374,55 @@ function(kr_unity_batches)
       cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${source_dir} NORMALIZE OUTPUT_VARIABLE path)
       kr_unity_source_alone(${target} ${path} alone)
       file(RELATIVE_PATH from_root ${CMAKE_SOURCE_DIR} ${path})
-      if(alone OR path IN_LIST foreign OR from_root IN_LIST KR_UNITY_ALONE)
+      if(alone STREQUAL "TRUE" OR path IN_LIST foreign OR from_root IN_LIST KR_UNITY_ALONE)
         continue()
       endif()
-      list(APPEND batched ${path})
-    endforeach()
-    list(LENGTH batched count)
-    if(count LESS 2)
-      continue()
-    endif()
-    set(folder ${binary_dir}/kr_unity/${target})
-    set(index 0)
-    set(batch)
-    set(made)
-    math(EXPR last "${count} - 1")
-    foreach(i RANGE ${last})
-      list(GET batched ${i} path)
-      list(APPEND batch ${path})
-      list(LENGTH batch size)
-      if(size EQUAL KR_UNITY_BATCH_SIZE OR i EQUAL last)
-        set(file ${folder}/batch_${index}.cpp)
-        set(content "// Made by the build: one translation unit for these files of ${target}.\n")
-        foreach(member IN LISTS batch)
-          file(RELATIVE_PATH relative ${folder} ${member})
-          string(APPEND content "#include \"${relative}\"\n")
+      set(entry_${path} "${source}")
+      if(NOT alone STREQUAL "DEFINITIONS")
+        list(APPEND plain ${path})
+        continue()
+      endif()
+      get_property(own SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY COMPILE_DEFINITIONS)
+      set(fits TRUE)
+      foreach(def IN LISTS own)
+        string(REGEX REPLACE "=.*" "" name "${def}")
+        foreach(taken IN LISTS definitions)
+          string(REGEX REPLACE "=.*" "" taken_name "${taken}")
+          if(name STREQUAL taken_name AND NOT def STREQUAL taken)
+            set(fits FALSE)
+          endif()
         endforeach()
-        set(old "")
-        if(EXISTS ${file})
-          file(READ ${file} old)
-        endif()
-        if(NOT old STREQUAL content)
-          file(WRITE ${file} "${content}")
-        endif()
-        list(APPEND made ${file})
-        set(batch)
-        math(EXPR index "${index} + 1")
+      endforeach()
+      if(fits)
+        list(APPEND defined ${path})
+        list(APPEND definitions ${own})
+        list(REMOVE_DUPLICATES definitions)
       endif()
     endforeach()
-    set_source_files_properties(${batched} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
-    target_sources(${target} PRIVATE ${made})
+    set(folder ${binary_dir}/kr_unity/${target})
+    set(index 0)
+    set(made)
+    set(batched)
+    list(LENGTH plain count)
+    if(count GREATER 1)
+      kr_unity_write_batches(${target} ${folder} "${plain}" "" index made)
+      list(APPEND batched ${plain})
+    endif()
+    list(LENGTH defined count)
+    if(count GREATER 1)
+      kr_unity_write_batches(${target} ${folder} "${defined}" "${definitions}" index made)
+      list(APPEND batched ${defined})
+    endif()
+    if(NOT batched)
+      continue()
+    endif()
+    # Taken out of this target's sources only: another target of the same folder may compile
+    # the same file on its own.
+    set(entries)
+    foreach(path IN LISTS batched)
+      list(APPEND entries "${entry_${path}}")
+    endforeach()
+    list(REMOVE_ITEM sources ${entries})
+    set_property(TARGET ${target} PROPERTY SOURCES ${sources} ${made})
   endforeach()
 endfunction()

@@ -30,7 +30,7 @@ using plat::ui::TTreeNode;
 using plat::ui::UString;
 
 // Hello offers Ask, Leave and Pay; Ask leads to Again, which links back to Ask.
-DlgLayout Ferry() {
+DlgLayout FerryLayout() {
   DlgLayout layout;
   layout.entries.resize(3);
   layout.replies.resize(3);
@@ -58,7 +58,7 @@ std::vector<UString> Options(const TdlgConversationTest& dialog) {
 using ConversationTestDialog = ConversationTreeTest;
 
 TEST_F(ConversationTestDialog, StepsThroughLinesAndBack) {
-  TfraConversationTree* frame = LoadLayout(Ferry(), "ferry");
+  TfraConversationTree* frame = LoadLayout(FerryLayout(), "ferry");
   frame->SpeakerList.push_back({CExoString("KR_OTHER"), CResRef("po_missing")});
   TdlgConversationTest* dialog = plat::ui::Create<TdlgConversationTest>(frame);
   dialog->SetSpeakerList(&frame->SpeakerList);
@@ -105,7 +105,7 @@ TEST_F(ConversationTestDialog, StepsThroughLinesAndBack) {
 }
 
 TEST_F(ConversationTestDialog, TheFramesTestActionOpensItAtTheSelection) {
-  TfraConversationTree* frame = LoadLayout(Ferry(), "ferry");
+  TfraConversationTree* frame = LoadLayout(FerryLayout(), "ferry");
   frame->SelectNode(NodeAt(*frame, {0, 1}));
   plat::testkit::ModalScript script;
   script.Form("dlgConversationTest", Match::Any(), [](TForm& form, Driver& d) {
@@ -196,7 +196,7 @@ TEST_F(InputDialog, JoinsLinesAndInsertsATokenOverTheSelection) {
 TEST_F(InputDialog, AddingWithThePopupTakesTheTypedTextOrNothing) {
   settings.TextPopup = true;
   settings.CheckBadCharsConv = true;
-  TfraConversationTree* frame = LoadLayout(Ferry(), "ferry");
+  TfraConversationTree* frame = LoadLayout(FerryLayout(), "ferry");
   plat::testkit::ModalScript script;
   script.Form("dlgConversationInput", Match::Any(), [](TForm& form, Driver& d) {
     auto& input = static_cast<TdlgConversationInput&>(form);
@@ -241,7 +241,7 @@ TEST_F(PopupText, RefusesNamesThatAreNoResourceNames) {
 }
 
 TEST_F(PopupText, OverwritesOnlyAfterYesAndWritesOneStartingLine) {
-  WriteLayout(Ferry(), "kr_popup.dlg");
+  WriteLayout(FerryLayout(), "kr_popup.dlg");
   TdlgAddPopupText* dialog = plat::ui::Create<TdlgAddPopupText>(nullptr);
   plat::testkit::ModalScript script;
   script.Form("dlgAddPopupText", Match::Any(), [&](TForm&, Driver& d) {

@@ -19,11 +19,11 @@ namespace {
 
 using krtest::CreatureFormTest;
 
-std::string Text(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+std::string ExoText(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 
 std::vector<std::string> Texts(const std::vector<CExoString>& lines) {
     std::vector<std::string> out;
-    for (const CExoString& line : lines) out.push_back(Text(line));
+    for (const CExoString& line : lines) out.push_back(ExoText(line));
     return out;
 }
 
@@ -31,7 +31,7 @@ constexpr int32_t kSorcerer = 9, kWizard = 10, kCleric = 2;
 
 TKRSpellStructDef* SpellNamed(TCreatureSpellPage& page, int slot, const char* name) {
     for (auto& spell : page.ClassSpells[slot])
-        if (Text(spell->Name) == name) return spell.get();
+        if (ExoText(spell->Name) == name) return spell.get();
     return nullptr;
 }
 
@@ -43,7 +43,7 @@ int RowOf(const TCreatureFeatPage& page, uint16_t id) {
 
 int ItemNamed(const TCreatureSpellPage& page, const char* name) {
     for (size_t i = 0; i < page.Items.size(); ++i)
-        if (Text(page.Items[i].Name) == name) return static_cast<int>(i);
+        if (ExoText(page.Items[i].Name) == name) return static_cast<int>(i);
     return -1;
 }
 
@@ -56,13 +56,13 @@ TEST_F(CreatureFormTest, FeatFilterListsByNameAndKeepsTheOrderPerCategory) {
     // All first, then the categories by caption StrRef.
     const std::vector<int32_t> categories = {0, 2, 5, 1, 3, 4, 6};
     for (size_t i = 0; i < categories.size(); ++i) EXPECT_EQ(feats.FilterItems[i].Object, categories[i]) << i;
-    EXPECT_EQ(Text(feats.FilterItems[1].Text), Text(GetTlkString(57927)));
+    EXPECT_EQ(ExoText(feats.FilterItems[1].Text), ExoText(GetTlkString(57927)));
     ASSERT_GE(feats.ListedCount(), 20);
     for (int row = 1; row < feats.ListedCount(); ++row)
-        EXPECT_LE(plat::sys::AnsiCompareStr(Text(feats.RowList[row - 1]->Name), Text(feats.RowList[row]->Name)), 0);
+        EXPECT_LE(plat::sys::AnsiCompareStr(ExoText(feats.RowList[row - 1]->Name), ExoText(feats.RowList[row]->Name)), 0);
     const std::vector<TKRFeatStructDef*> all = feats.RowList;
     EXPECT_EQ(feats.Cells.size(), all.size() + 1) << "one blank row after the feats";
-    EXPECT_EQ(Text(feats.Cells[0][2]), "0");
+    EXPECT_EQ(ExoText(feats.Cells[0][2]), "0");
 
     feats.FilterIndex = 5;  // meta-magic
     feats.FillFeatTable();
@@ -71,7 +71,7 @@ TEST_F(CreatureFormTest, FeatFilterListsByNameAndKeepsTheOrderPerCategory) {
         if (feat->Category == 4) expected.push_back(feat);
     EXPECT_EQ(feats.RowList, expected);
     ASSERT_EQ(feats.RowList.size(), 6u);
-    EXPECT_EQ(Text(feats.Cells[0][1]), Text(GetTlkString(57931)));
+    EXPECT_EQ(ExoText(feats.Cells[0][1]), ExoText(GetTlkString(57931)));
 }
 
 TEST_F(CreatureFormTest, FeatTicksSummaryAndHelpContext) {
@@ -92,10 +92,10 @@ TEST_F(CreatureFormTest, FeatTicksSummaryAndHelpContext) {
     EXPECT_TRUE(feats.SelectCell(2, toughness));
     EXPECT_TRUE(feats.SelectCell(2, cleave));
     // Headings only for categories with ticks, Combat (57927) before General (57929).
-    const std::vector<std::string> two = {Text(GetTlkString(57927)), "     Cleave", Text(GetTlkString(57929)),
+    const std::vector<std::string> two = {ExoText(GetTlkString(57927)), "     Cleave", ExoText(GetTlkString(57929)),
                                           "     Toughness"};
     EXPECT_EQ(Texts(feats.Summary), two);
-    EXPECT_EQ(Text(feats.Cells[static_cast<size_t>(toughness - 1)][2]), "0") << "rewritten at the next fill";
+    EXPECT_EQ(ExoText(feats.Cells[static_cast<size_t>(toughness - 1)][2]), "0") << "rewritten at the next fill";
     EXPECT_TRUE(feats.SelectCell(2, toughness));
     EXPECT_FALSE(feats.IsFeatSelected(6));
     EXPECT_EQ(Texts(feats.Summary), std::vector<std::string>(two.begin(), two.begin() + 2));
@@ -166,12 +166,12 @@ TEST_F(CreatureFormTest, TheOneSpellClassHasItsOwnRules) {
     EXPECT_EQ(spells.SelectedMetamagicRow(), 0);
     // Sub-spells and unnamed rows are left out; names in order.
     std::vector<std::string> names;
-    for (const auto& item : spells.Items) names.push_back(Text(item.Name));
+    for (const auto& item : spells.Items) names.push_back(ExoText(item.Name));
     EXPECT_EQ(names, (std::vector<std::string>{"Ember Storm", "Frostbolt", "Quickstep", "Spark", "Stone Skin",
                                                "Wardlight"}));
     CExoString caption("3");
     EXPECT_EQ(spells.CommitSpellCount(ItemNamed(spells, "Spark"), caption), TCreatureSpellPage::kStored);
-    EXPECT_EQ(Text(caption), "1");
+    EXPECT_EQ(ExoText(caption), "1");
 
     spells.CheckedSlot = 1;
     spells.MetamagicIndex = 1;
@@ -181,8 +181,8 @@ TEST_F(CreatureFormTest, TheOneSpellClassHasItsOwnRules) {
     EXPECT_EQ(spells.SelectedMetamagicRow(), 2);
     caption = CExoString("3");
     spells.CommitSpellCount(ItemNamed(spells, "Spark"), caption);
-    EXPECT_EQ(Text(caption), "3");
-    EXPECT_EQ(Text(spells.Items[static_cast<size_t>(ItemNamed(spells, "Spark"))].CastingLevel), "1");
+    EXPECT_EQ(ExoText(caption), "3");
+    EXPECT_EQ(ExoText(spells.Items[static_cast<size_t>(ItemNamed(spells, "Spark"))].CastingLevel), "1");
 }
 
 TEST_F(CreatureFormTest, CommittedCountsAreNormalisedOrRestored) {
@@ -206,7 +206,7 @@ TEST_F(CreatureFormTest, CommittedCountsAreNormalisedOrRestored) {
     for (const Case& c : cases) {
         CExoString caption(c.typed);
         EXPECT_EQ(spells.CommitSpellCount(spark, caption), c.result) << c.typed;
-        EXPECT_EQ(Text(caption), c.shown) << c.typed;
+        EXPECT_EQ(ExoText(caption), c.shown) << c.typed;
         EXPECT_EQ(spells.Items[static_cast<size_t>(spark)].Definition->Counts[0], c.stored) << c.typed;
     }
     // 255 memorised entries at most, whatever is counted in.
@@ -241,20 +241,20 @@ TEST_F(CreatureFormTest, MetamagicNeedsItsFeatAndSummariesShowOnlyClassesWithSpe
     SpellNamed(spells, 1, "Spark")->Counts[1] = 4;   // Empower without its feat: not listed
     for (int slot = 0; slot < 3; ++slot) spells.BuildClassSpellSummary(slot);
     spells.UpdateSpellSummary();
-    const std::string wizard = Text(form->Classes[1].Items[static_cast<size_t>(form->Classes[1].Index)].Text);
+    const std::string wizard = ExoText(form->Classes[1].Items[static_cast<size_t>(form->Classes[1].Index)].Text);
     ASSERT_GE(spells.Summary.size(), 13u);
-    EXPECT_EQ(Text(spells.Summary[0]), wizard) << "the section of the class with spells only";
-    EXPECT_EQ(Text(spells.Summary[1]), "    " + Text(GetTlkString(2275)));
-    EXPECT_EQ(Text(spells.Summary[3]), "        2 x Frostbolt");
-    EXPECT_EQ(Text(spells.Summary[4]), "        1 x Spark (" + Text(GetTlkString(90202)) + ")");
+    EXPECT_EQ(ExoText(spells.Summary[0]), wizard) << "the section of the class with spells only";
+    EXPECT_EQ(ExoText(spells.Summary[1]), "    " + ExoText(GetTlkString(2275)));
+    EXPECT_EQ(ExoText(spells.Summary[3]), "        2 x Frostbolt");
+    EXPECT_EQ(ExoText(spells.Summary[4]), "        1 x Spark (" + ExoText(GetTlkString(90202)) + ")");
     EXPECT_EQ(spells.Summary.size(), 13u);
 
     SpellNamed(spells, 0, "Spark")->Counts[0] = 1;
     spells.BuildClassSpellSummary(0);
     spells.UpdateSpellSummary();
     ASSERT_EQ(spells.Summary.size(), 1u + 11u + 1u + 1u + 12u);
-    EXPECT_EQ(Text(spells.Summary[12]), std::string(58, '-'));
-    EXPECT_EQ(Text(spells.Summary[13]), wizard);
+    EXPECT_EQ(ExoText(spells.Summary[12]), std::string(58, '-'));
+    EXPECT_EQ(ExoText(spells.Summary[13]), wizard);
 }
 
 TEST_F(CreatureFormTest, SpellListFilesRoundTripPerClass) {
@@ -333,13 +333,13 @@ TEST_F(CreatureFormTest, SortingByLevelHoldsForListsBuiltLater) {
         return true;
     };
     EXPECT_TRUE(levelsInOrder(0));
-    EXPECT_EQ(Text(spells.Items.front().Level), "0");
+    EXPECT_EQ(ExoText(spells.Items.front().Level), "0");
     spells.BuildClassSpellList(1, kCleric);
     EXPECT_TRUE(levelsInOrder(1));
-    EXPECT_EQ(Text(spells.ClassSpells[1].back()->Name), "Stone Skin");
+    EXPECT_EQ(ExoText(spells.ClassSpells[1].back()->Name), "Stone Skin");
     spells.SortByColumn(1);
     spells.BuildClassSpellList(1, kCleric);
-    EXPECT_EQ(Text(spells.ClassSpells[1].front()->Name), "Mend");
+    EXPECT_EQ(ExoText(spells.ClassSpells[1].front()->Name), "Mend");
 }
 
 TEST_F(CreatureFormTest, ClassSlotsKeepWhatTheListCannotCountUntilTheClassChanges) {
@@ -375,14 +375,14 @@ TEST_F(CreatureFormTest, TheLevelFilterListsOneLevelOrAll) {
     auto form = NewForm(false, false);
     TCreatureSpellPage& spells = form->SpellPage;
     ASSERT_EQ(spells.LevelItems.size(), 11u);
-    EXPECT_EQ(Text(spells.LevelItems[10].Text), Text(GetTlkString(6370)));
+    EXPECT_EQ(ExoText(spells.LevelItems[10].Text), ExoText(GetTlkString(6370)));
     EXPECT_EQ(spells.LevelIndex, 10);
     spells.BuildClassSpellList(0, kWizard);
     spells.FillSpellList();
     EXPECT_EQ(spells.Items.size(), spells.ClassSpells[0].size());
     spells.LevelIndex = 1;
     spells.FillSpellList();
-    for (const auto& item : spells.Items) EXPECT_EQ(Text(item.Level), "1");
+    for (const auto& item : spells.Items) EXPECT_EQ(ExoText(item.Level), "1");
     EXPECT_EQ(spells.Items.size(), 2u);  // Frostbolt, Quickstep
 }
 
@@ -420,13 +420,13 @@ TEST_F(CreaturePagesOnFixtureTables, CastingLevelsAboveNineAndThirteen) {
     spells.FillSpellList();
     const int deepfire = ItemNamed(spells, "Ember Storm");
     ASSERT_GE(deepfire, 0);
-    EXPECT_EQ(Text(spells.Items[static_cast<size_t>(deepfire)].CastingLevel), "10");
+    EXPECT_EQ(ExoText(spells.Items[static_cast<size_t>(deepfire)].CastingLevel), "10");
     CExoString caption("3");
     EXPECT_EQ(spells.CommitSpellCount(deepfire, caption), TCreatureSpellPage::kRefusedHighLevel);
-    EXPECT_EQ(Text(caption), "0");
+    EXPECT_EQ(ExoText(caption), "0");
     caption = CExoString("0");
     EXPECT_EQ(spells.CommitSpellCount(deepfire, caption), TCreatureSpellPage::kLeftUnstored);
-    EXPECT_EQ(Text(caption), "0");
+    EXPECT_EQ(ExoText(caption), "0");
     // A level beyond 9 is listed; its counts reach no list beyond 13.
     ASSERT_NE(SpellNamed(spells, 0, "Frostbolt"), nullptr);
     EXPECT_EQ(SpellNamed(spells, 0, "Frostbolt")->Level, 12);
@@ -532,8 +532,8 @@ TEST_F(CreatureFormTest, SpecialAbilityCellsCoupleUsesAndCasterLevel) {
     TCreatureAbilityPage& abilities = form->AbilityPage;
     int spark = -1, boulder = -1;
     for (int row = 1; row <= abilities.ListedCount(); ++row) {
-        if (Text(abilities.RowList[static_cast<size_t>(row - 1)]->Name) == "Spark") spark = row;
-        if (Text(abilities.RowList[static_cast<size_t>(row - 1)]->Name) == "Boulder Toss") boulder = row;
+        if (ExoText(abilities.RowList[static_cast<size_t>(row - 1)]->Name) == "Spark") spark = row;
+        if (ExoText(abilities.RowList[static_cast<size_t>(row - 1)]->Name) == "Boulder Toss") boulder = row;
     }
     ASSERT_GT(spark, 0);
     ASSERT_GT(boulder, 0);
@@ -570,8 +570,8 @@ TEST_F(CreatureFormTest, SpecialAbilityCellsCoupleUsesAndCasterLevel) {
         SCOPED_TRACE(std::string(c.uses) + "/" + c.level);
         EXPECT_EQ(ability.Uses, c.usesAfter);
         EXPECT_EQ(ability.CasterLevel, c.levelAfter);
-        EXPECT_EQ(Text(cells[3]), std::to_string(c.usesAfter));
-        EXPECT_EQ(Text(cells[2]), c.row == boulder ? "" : std::to_string(c.levelAfter));
+        EXPECT_EQ(ExoText(cells[3]), std::to_string(c.usesAfter));
+        EXPECT_EQ(ExoText(cells[2]), c.row == boulder ? "" : std::to_string(c.levelAfter));
     }
 }
 
@@ -585,18 +585,18 @@ TEST_F(CreatureFormTest, SpecialAbilitiesLoadFilterSummaryAndKeepTheUnoffered) {
     ASSERT_EQ(abilities.KeptAbilities.size(), 1u);
     EXPECT_EQ(abilities.KeptAbilities[0].Spell, 10);
     const std::vector<std::string> summary = {
-        Text(GetTlkString(2295)),
-        "     2 x Mend [" + Text(GetTlkString(2301)) + ":7]",
-        "     1 x Spark [" + Text(GetTlkString(2301)) + ":3]",
-        Text(GetTlkString(53252)),
+        ExoText(GetTlkString(2295)),
+        "     2 x Mend [" + ExoText(GetTlkString(2301)) + ":7]",
+        "     1 x Spark [" + ExoText(GetTlkString(2301)) + ":3]",
+        ExoText(GetTlkString(53252)),
         "     1 x Boulder Toss",
     };
     EXPECT_EQ(Texts(abilities.Summary), summary);
     abilities.FilterIndex = 2;
     abilities.FillSpecialAbilityTable();
     ASSERT_EQ(abilities.ListedCount(), 1);
-    EXPECT_EQ(Text(abilities.Cells[0][0]), "Boulder Toss");
-    EXPECT_EQ(Text(abilities.Cells[0][2]), "");
+    EXPECT_EQ(ExoText(abilities.Cells[0][0]), "Boulder Toss");
+    EXPECT_EQ(ExoText(abilities.Cells[0][2]), "");
     TKRCreatureTemplate saved;
     form->SaveObject(saved);
     std::vector<std::pair<int, int>> entries;
@@ -643,8 +643,8 @@ TEST_F(CreaturePagesOnOddTables, UnknownCategoriesMissingColumnsAndLongLevelTabl
     const auto row = std::find_if(feats.RowList.begin(), feats.RowList.end(),
                                   [](const TKRFeatStructDef* feat) { return feat->Category == 9; });
     ASSERT_NE(row, feats.RowList.end());
-    EXPECT_EQ(Text(feats.Cells[static_cast<size_t>(row - feats.RowList.begin())][1]), "");
-    EXPECT_EQ(Texts(feats.Summary), (std::vector<std::string>{Text(GetTlkString(57929)), "     Toughness"}));
+    EXPECT_EQ(ExoText(feats.Cells[static_cast<size_t>(row - feats.RowList.begin())][1]), "");
+    EXPECT_EQ(Texts(feats.Summary), (std::vector<std::string>{ExoText(GetTlkString(57929)), "     Toughness"}));
     EXPECT_EQ(form->AbilityPage.ListedCount(), 0) << "no \"UserType\": no abilities";
     EXPECT_EQ(form->AbilityPage.Cells.size(), 1u);
     // Six named rows, then all levels.

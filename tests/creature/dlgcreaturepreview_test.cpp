@@ -50,8 +50,8 @@ constexpr int kHelmet = TKRCreatureInstance::kHelmetSlot, kArmour = TKRCreatureI
 // Appearance 7 of this fixture's table names a model that does not exist.
 constexpr uint16_t kVanished = 7;
 
-std::string S(const CExoString& text) { return text.Text() ? text.Text() : ""; }
-UString Tlk(uint32_t strRef) { return plat::rtl::ToUString(S(GetTlkString(strRef))); }
+std::string Chars(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+UString TlkText(uint32_t strRef) { return plat::rtl::ToUString(Chars(GetTlkString(strRef))); }
 
 // The calls one object received, without its name; the scene's own frame updates left out.
 Calls CallsOf(const std::string& model) {
@@ -562,7 +562,7 @@ TEST_F(CreaturePreview, AppearanceChangeRebuildsOrRevertsAMissingModel) {
         EXPECT_EQ(dialog->cbAppearance->ItemIndex(), itemOf(0));
         EXPECT_EQ(dialog->cbTorso->Items().Count(), 3);
     });
-    script.Box(Match::Exact(Tlk(67075)), Match::Exact(Tlk(63838)), IDOK);
+    script.Box(Match::Exact(TlkText(67075)), Match::Exact(TlkText(63838)), IDOK);
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     delete dialog;
 }
@@ -571,7 +571,7 @@ TEST_F(CreaturePreview, ALoadedCreatureWithAMissingModelKeepsItsAppearance) {
     auto blueprint = Dressed("kr_boulder", {});
     blueprint->SetAppearance(kVanished);
     ModalScript script;
-    script.Box(Match::Exact(Tlk(67075)), Match::Exact(Tlk(63838)), IDOK);
+    script.Box(Match::Exact(TlkText(67075)), Match::Exact(TlkText(63838)), IDOK);
     TdlgCreatureEdit* dialog = Open(std::move(blueprint));
     EXPECT_EQ(dialog->Form.FAppearance, kVanished);
     EXPECT_EQ(dialog->FCreatureObject, nullptr);

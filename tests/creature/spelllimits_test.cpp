@@ -14,9 +14,9 @@
 
 namespace {
 
-std::string Text(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+std::string StringOf(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 
-constexpr int32_t kCleric = 2, kDruid = 3, kFighter = 4, kSorcerer = 9, kWizard = 10;
+constexpr int32_t kClassCleric = 2, kClassDruid = 3, kClassFighter = 4, kClassSorcerer = 9, kClassWizard = 10;
 constexpr int kWisdom = 4, kCharisma = 5;
 
 class SpellLimitTest : public krtest::CreatureFormTest {
@@ -38,11 +38,11 @@ protected:
         if (HasFatalFailure()) return;
         form = NewForm(false, false);
         prompts.Warn = [this](const CExoString& text, int32_t* keep) {
-            warnings.push_back(Text(text));
+            warnings.push_back(StringOf(text));
             *keep = neverAgain ? 0 : 1;
             return answer;
         };
-        prompts.Refuse = [this](const CExoString& text) { refusals.push_back(Text(text)); };
+        prompts.Refuse = [this](const CExoString& text) { refusals.push_back(StringOf(text)); };
     }
     // Class `row` at `level` in `slot`, its spell list built.
     void SetClass(int slot, int32_t row, int level) {
@@ -56,11 +56,11 @@ protected:
     }
     TKRSpellStructDef& Spell(int slot, const char* name) {
         for (auto& spell : form->SpellPage.ClassSpells[slot])
-            if (Text(spell->Name) == name) return *spell;
+            if (StringOf(spell->Name) == name) return *spell;
         ADD_FAILURE() << name;
         return *form->SpellPage.ClassSpells[slot].front();
     }
-    std::string Class(uint32_t strRef) { return Text(GetTlkString(strRef)); }
+    std::string Class(uint32_t strRef) { return StringOf(GetTlkString(strRef)); }
 
     std::unique_ptr<TCreatureForm> form;
     SpellLimitPrompts prompts;
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(SpellLimitTest, TheBonusGrowsWithTheModifierAndShrinksWithTheLevel) {
-    SetClass(0, kCleric, 1);  // one spell of each level
+    SetClass(0, kClassCleric, 1);  // one spell of each level
     struct Case {
         int modifier, level, count;
         bool warns;
@@ -88,49 +88,49 @@ TEST_F(SpellLimitTest, TheBonusGrowsWithTheModifierAndShrinksWithTheLevel) {
         EXPECT_EQ(result.Stop, c.warns);
         if (c.warns) {
             const int allowed = 1 + std::max(0, c.modifier + 4 - c.level) / 4;
-            EXPECT_EQ(warnings[0], Text(FormatTlkString(67095, GetTlkString(90062), allowed, c.level, c.count)));
+            EXPECT_EQ(warnings[0], StringOf(FormatTlkString(67095, GetTlkString(90062), allowed, c.level, c.count)));
         }
     }
 }
 
 TEST_F(SpellLimitTest, KnownSpellClassesGetNoBonusAndTheLevelIsHeldToTheTable) {
-    SetClass(0, kSorcerer, 2);  // five of level 0, two of level 1
+    SetClass(0, kClassSorcerer, 2);  // five of level 0, two of level 1
     SetAbility(kCharisma, 30, 10);
     TSpellLimitCheck check(*form, &setting, prompts);
     EXPECT_FALSE(check.CheckSpellLevel(0, 0, 5).Stop);
     EXPECT_TRUE(check.CheckSpellLevel(0, 0, 6).Stop);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], Text(FormatTlkString(67095, GetTlkString(90069), 5, 0, 6)));
+    EXPECT_EQ(warnings[0], StringOf(FormatTlkString(67095, GetTlkString(90069), 5, 0, 6)));
     // Level 60 reads the last row: three levels, six of level 0.
     form->ClassLevels[0] = 60;
     warnings.clear();
     EXPECT_FALSE(check.CheckSpellLevel(0, 2, 1).Stop);
     EXPECT_TRUE(check.CheckSpellLevel(0, 3, 1).Stop);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0], Text(FormatTlkString(67093, GetTlkString(90069))));
+    EXPECT_EQ(warnings[0], StringOf(FormatTlkString(67093, GetTlkString(90069))));
 }
 
 TEST_F(SpellLimitTest, TooLowAbilitiesMissingTablesAndClassesWithoutSpells) {
-    SetClass(0, kCleric, 3);
+    SetClass(0, kClassCleric, 3);
     TSpellLimitCheck check(*form, &setting, prompts);
     SetAbility(kWisdom, 12, 1);
     EXPECT_TRUE(check.CheckSpellLevel(0, 3, 1).Stop);
     EXPECT_FALSE(check.CheckSpellLevel(0, 2, 1).Stop);
     SetAbility(kWisdom, 9, -1);
     EXPECT_TRUE(check.CheckSpellLevel(0, 0, 1).Stop);
-    const std::string tooLow = Text(FormatTlkString(67094, GetTlkString(90062), GetTlkString(136)));
+    const std::string tooLow = StringOf(FormatTlkString(67094, GetTlkString(90062), GetTlkString(136)));
     EXPECT_EQ(warnings, (std::vector<std::string>{tooLow, tooLow}));
     // No druid table: the level counts as too high.
     warnings.clear();
-    SetClass(1, kDruid, 4);
+    SetClass(1, kClassDruid, 4);
     SetAbility(kWisdom, 18, 4);
     EXPECT_TRUE(check.CheckSpellLevel(1, 0, 1).Stop);
-    EXPECT_EQ(warnings, (std::vector<std::string>{Text(FormatTlkString(67093, GetTlkString(90063)))}));
+    EXPECT_EQ(warnings, (std::vector<std::string>{StringOf(FormatTlkString(67093, GetTlkString(90063)))}));
     // A fighter casts nothing and is refused.
-    SetClass(2, kFighter, 1);
+    SetClass(2, kClassFighter, 1);
     const SpellLevelAnswer fighter = check.CheckSpellLevel(2, 0, 1);
     EXPECT_FALSE(fighter.Accept);
-    EXPECT_EQ(refusals, (std::vector<std::string>{Text(GetTlkString(67091))}));
+    EXPECT_EQ(refusals, (std::vector<std::string>{StringOf(GetTlkString(67091))}));
     // Nothing memorised, or the setting off, accepts without a word.
     warnings.clear();
     EXPECT_TRUE(check.CheckSpellLevel(2, 0, 0).Accept);
@@ -140,11 +140,11 @@ TEST_F(SpellLimitTest, TooLowAbilitiesMissingTablesAndClassesWithoutSpells) {
 }
 
 TEST_F(SpellLimitTest, ClassChecksStopAtTheFirstAnswerAndNeverWarnAgainEndsThem) {
-    SetClass(0, kCleric, 1);
+    SetClass(0, kClassCleric, 1);
     SetAbility(kWisdom, 20, 0);
     Spell(0, "Mend").Counts[0] = 3;       // level 1: two too many
     Spell(0, "Stone Skin").Counts[0] = 3;  // level 3 too
-    SetClass(1, kWizard, 1);
+    SetClass(1, kClassWizard, 1);
     SetAbility(3, 10, 0);
     Spell(1, "Spark").Counts[0] = 9;  // three of level 0 allowed, and one bonus
     {
@@ -172,7 +172,7 @@ TEST_F(SpellLimitTest, ClassChecksStopAtTheFirstAnswerAndNeverWarnAgainEndsThem)
 }
 
 TEST_F(SpellLimitTest, MetamagicCountsOnlyWhileItsFeatIsSelected) {
-    SetClass(0, kCleric, 1);
+    SetClass(0, kClassCleric, 1);
     form->SpellPage.LoadMetamagicTable();
     Spell(0, "Mend").Counts[0] = 1;
     Spell(0, "Mend").Counts[2] = 2;  // Extend: casting level 2

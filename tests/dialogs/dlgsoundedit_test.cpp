@@ -87,7 +87,7 @@ protected:
     }
 };
 
-std::vector<UString> Entries(TListBox* list) {
+std::vector<UString> ListEntries(TListBox* list) {
     std::vector<UString> out;
     for (int i = 0; i < list->Items().Count(); ++i) out.push_back(list->Items()[i]);
     return out;
@@ -189,7 +189,7 @@ TEST_F(SampleSoundDialog, NumberBoxesFollowTheirRanges) {
 TEST_F(SampleSoundDialog, LoadingAppliesThePlayAndPositionRules) {
     auto* dlg = Open("kr_snd_wind");
     // Three sounds: looping cannot be chosen, random order can.
-    EXPECT_EQ(Entries(dlg->lbSounds), (std::vector<UString>{u"kr_tone330", u"kr_tone440", u"kr_tone550"}));
+    EXPECT_EQ(ListEntries(dlg->lbSounds), (std::vector<UString>{u"kr_tone330", u"kr_tone440", u"kr_tone550"}));
     EXPECT_FALSE(dlg->rbLooping->Enabled());
     EXPECT_TRUE(dlg->rbRandom->Enabled());
     EXPECT_TRUE(dlg->rbRandom->Checked());
@@ -251,7 +251,7 @@ TEST_F(SampleSoundDialog, AddFiltersByTheCategoryAndOkChecksTheWaves) {
     EXPECT_FALSE(dlg->Validate());
     const int before = dlg->lbSounds->Items().Count();
     dlg->checkCancels = false;
-    std::vector<UString> kept = Entries(dlg->lbSounds);
+    std::vector<UString> kept = ListEntries(dlg->lbSounds);
     kept.erase(std::find(kept.begin(), kept.end(), u"kr_silence"));
     dlg->keptByCheck = kept;
     EXPECT_TRUE(dlg->Validate());
@@ -420,7 +420,7 @@ TEST_F(SampleSoundDialog, TheMonoCheckDropsStereoAndDamagedWaves) {
             d.Click(static_cast<TControl*>(form.FindComponent("bCancel")));
         });
         EXPECT_FALSE(dlg->Validate());
-        EXPECT_EQ(Entries(dlg->lbSounds), (std::vector<UString>{u"kr_silence", u"kr_tone330", u"kr_broken"}));
+        EXPECT_EQ(ListEntries(dlg->lbSounds), (std::vector<UString>{u"kr_silence", u"kr_tone330", u"kr_broken"}));
     }
     {
         plat::testkit::ModalScript script;
@@ -428,7 +428,7 @@ TEST_F(SampleSoundDialog, TheMonoCheckDropsStereoAndDamagedWaves) {
             d.Click(static_cast<TControl*>(form.FindComponent("bOK")));
         });
         EXPECT_TRUE(dlg->Validate());
-        EXPECT_EQ(Entries(dlg->lbSounds), (std::vector<UString>{u"kr_tone330"}));
+        EXPECT_EQ(ListEntries(dlg->lbSounds), (std::vector<UString>{u"kr_tone330"}));
     }
     // Playing the damaged wave goes to the playback like any other name.
     StartSoundSystem();

@@ -34,9 +34,9 @@ using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
 UString Tlk(uint32_t strRef) { return plat::rtl::ToUString(GetTlkString(strRef).Text()); }
-std::string Ansi(const UString& text) { return plat::rtl::ToAnsi(text); }
-std::string Str(const CResRef& r) { return r.CopyToString().Text() ? r.CopyToString().Text() : ""; }
-std::string Str(const CExoString& s) { return s.Text() ? s.Text() : ""; }
+std::string AnsiOf(const UString& text) { return plat::rtl::ToAnsi(text); }
+std::string StrOf(const CResRef& r) { return r.CopyToString().Text() ? r.CopyToString().Text() : ""; }
+std::string StrOf(const CExoString& s) { return s.Text() ? s.Text() : ""; }
 
 size_t PageItems(const TKRStore& store, uint32_t page) {
     const TKRContainer* c = store.Page(page);
@@ -71,7 +71,7 @@ protected:
     void RunUpdater(TKRStoreInstance& source) override {
         ++updates;
         updatedMarkUp = source.MarkUp;
-        updatedTag = Str(source.Tag);
+        updatedTag = StrOf(source.Tag);
     }
 };
 
@@ -146,7 +146,7 @@ TEST_F(SampleStoreDialog, SteppingCouplesThePricesTypingOnlyClamps) {
     // Typed values are clamped into their range and not coupled.
     dlg->udMarkUp->SetPosition(30);
     Enter(dlg->eMarkDown, "500");
-    EXPECT_EQ(Ansi(dlg->eMarkDown->Text()), "100");
+    EXPECT_EQ(AnsiOf(dlg->eMarkDown->Text()), "100");
     EXPECT_EQ(Pos(dlg->udMarkDown), 100);
     EXPECT_EQ(Pos(dlg->udMarkUp), 30);
     Enter(dlg->eMarkUp, "0");
@@ -191,24 +191,24 @@ TEST_F(SampleStoreDialog, IdentificationAndLimitsFollowTheirBoxes) {
     ScriptedStoreEdit* dlg = OpenBlueprint("shopfixture");
     EXPECT_FALSE(dlg->xbWillIdentify->Checked());
     EXPECT_FALSE(dlg->eIdentifyPrice->Enabled());
-    EXPECT_EQ(Ansi(dlg->eIdentifyPrice->Text()), "-1");
+    EXPECT_EQ(AnsiOf(dlg->eIdentifyPrice->Text()), "-1");
     EXPECT_FALSE(dlg->xbHasMaxBuyPrice->Checked());
     EXPECT_TRUE(dlg->xbHasLimitedGold->Checked());
-    EXPECT_EQ(Ansi(dlg->eStoreGold->Text()), "5000");
+    EXPECT_EQ(AnsiOf(dlg->eStoreGold->Text()), "5000");
     driver.Click(dlg->xbWillIdentify);
-    EXPECT_EQ(Ansi(dlg->eIdentifyPrice->Text()), "100");
+    EXPECT_EQ(AnsiOf(dlg->eIdentifyPrice->Text()), "100");
     EXPECT_TRUE(dlg->lIdentifyPrice->Enabled());
     driver.Click(dlg->xbHasLimitedGold);
-    EXPECT_EQ(Ansi(dlg->eStoreGold->Text()), "-1");
+    EXPECT_EQ(AnsiOf(dlg->eStoreGold->Text()), "-1");
     driver.Click(dlg->xbHasLimitedGold);
-    EXPECT_EQ(Ansi(dlg->eStoreGold->Text()), "10000");
+    EXPECT_EQ(AnsiOf(dlg->eStoreGold->Text()), "10000");
     driver.Click(dlg->xbHasMaxBuyPrice);
-    EXPECT_EQ(Ansi(dlg->eMaxBuyPrice->Text()), "10000");
+    EXPECT_EQ(AnsiOf(dlg->eMaxBuyPrice->Text()), "10000");
     // Clamped on leaving: a ticked limit cannot go below 0, ten digits are cut to the top.
     Enter(dlg->eStoreGold, "-50");
-    EXPECT_EQ(Ansi(dlg->eStoreGold->Text()), "0");
+    EXPECT_EQ(AnsiOf(dlg->eStoreGold->Text()), "0");
     Enter(dlg->eIdentifyPrice, "9999999999");
-    EXPECT_EQ(Ansi(dlg->eIdentifyPrice->Text()), "999999999");
+    EXPECT_EQ(AnsiOf(dlg->eIdentifyPrice->Text()), "999999999");
     TKRStoreTemplate out;
     dlg->SaveToStore(out);
     EXPECT_EQ(out.IdentifyPrice, 999999999);
@@ -232,8 +232,8 @@ TEST_F(SampleStoreDialog, RestrictionsKeepIdsWithoutNames) {
     ScriptedStoreEdit* dlg = OpenBlueprint("shopfixture");
     EXPECT_TRUE(dlg->rbWillOnlyBuy->Checked());
     ASSERT_EQ(dlg->lbRestrictedItems->Items().Count(), 2);
-    EXPECT_EQ(Ansi(dlg->lbRestrictedItems->Items()[0]), "Armour");
-    EXPECT_EQ(Ansi(dlg->lbRestrictedItems->Items()[1]), "Ring");
+    EXPECT_EQ(AnsiOf(dlg->lbRestrictedItems->Items()[0]), "Armour");
+    EXPECT_EQ(AnsiOf(dlg->lbRestrictedItems->Items()[1]), "Ring");
     TKRStoreTemplate out;
     dlg->SaveToStore(out);
     EXPECT_EQ(out.WillOnlyBuy, (std::vector<int32_t>{16, 36, 200, 999}));
@@ -269,8 +269,8 @@ TEST_F(SampleStoreDialog, CheckResRefProposesAndChecksNames) {
     auto* dlg = Create<ScriptedStoreEdit>(nullptr, false, true, nullptr);
     // Mode 1: the proposal drops the reserved prefix and is free.
     ASSERT_TRUE(dlg->CheckResRef(CResRef("kr_store001"), 1));
-    EXPECT_EQ(Str(dlg->BlueprintResRef), "kr_store001");
-    EXPECT_EQ(Str(dlg->ResRefText).rfind("store", 0), 0u);
+    EXPECT_EQ(StrOf(dlg->BlueprintResRef), "kr_store001");
+    EXPECT_EQ(StrOf(dlg->ResRefText).rfind("store", 0), 0u);
     EXPECT_FALSE(g_pExoResMan->Exists(CResRef(dlg->ResRefText), TKRStoreTemplate::kTypeUt));
     EXPECT_EQ(dlg->ResourceType, TKRStoreTemplate::kTypeUt);
     // Mode 0: a cleaned name is offered (No refuses, Yes takes it); a taken name is refused.
@@ -280,9 +280,9 @@ TEST_F(SampleStoreDialog, CheckResRefProposesAndChecksNames) {
     script.Box(Match::Exact(Tlk(57960)), Match::Any(), IDOK);
     EXPECT_FALSE(dlg->CheckResRef(CResRef("my shop"), 0));
     EXPECT_TRUE(dlg->CheckResRef(CResRef("my shop"), 0));
-    EXPECT_EQ(Str(dlg->BlueprintResRef), "myshop");
+    EXPECT_EQ(StrOf(dlg->BlueprintResRef), "myshop");
     EXPECT_FALSE(dlg->CheckResRef(CResRef("shopfixture"), 0));
-    EXPECT_EQ(Str(dlg->ResRefText), "myshop");
+    EXPECT_EQ(StrOf(dlg->ResRefText), "myshop");
     script.VerifyAllUsed();
     dlg->Free();
 }
@@ -293,7 +293,7 @@ TEST_F(SampleStoreDialog, BlueprintsAreSavedAsUtmFiles) {
     ScriptedStoreEdit* dlg = OpenBlueprint("kr_store001");
     EXPECT_TRUE(dlg->bUpdateInstancesInArea->Visible());
     EXPECT_EQ(dlg->PaletteCategory, 1);
-    EXPECT_EQ(Ansi(dlg->eTag->Text()), "KR_STORE001");
+    EXPECT_EQ(AnsiOf(dlg->eTag->Text()), "KR_STORE001");
     EXPECT_TRUE(dlg->rbWillNotBuy->Checked());
     dlg->udMarkUp->SetPosition(140);
     dlg->eTag->SetText(u"PEDLAR");
@@ -313,7 +313,7 @@ TEST_F(SampleStoreDialog, BlueprintsAreSavedAsUtmFiles) {
     TKRStoreTemplate saved;
     ASSERT_TRUE(saved.Load("kr_store001", TKRStoreTemplate::kTypeUt));
     EXPECT_EQ(saved.MarkUp, 140);
-    EXPECT_EQ(Str(saved.Tag), "PEDLAR");
+    EXPECT_EQ(StrOf(saved.Tag), "PEDLAR");
     EXPECT_EQ(saved.PaletteID, 1);
     EXPECT_EQ(saved.WillNotBuy, std::vector<int32_t>{73});
     EXPECT_EQ(PageItems(saved, 0), 1u);
@@ -385,8 +385,8 @@ TEST_F(SampleStoreDialog, PlacedStoresAreEditedOrMadeIntoBlueprints) {
     copy->Show();
     EXPECT_TRUE(copy->ePaletteCategory->Visible());
     EXPECT_EQ(copy->pcProperties->ActivePage(), copy->tsAdvanced);
-    const std::string proposed = Ansi(copy->eResRef->Text());
-    EXPECT_EQ(proposed, Str(copy->ResRefText));
+    const std::string proposed = AnsiOf(copy->eResRef->Text());
+    EXPECT_EQ(proposed, StrOf(copy->ResRefText));
     ModalScript script;
     script.Box(Match::Exact(Tlk(67083)), Match::Any(), IDOK);
     copy->bOkClick(copy);
@@ -396,7 +396,7 @@ TEST_F(SampleStoreDialog, PlacedStoresAreEditedOrMadeIntoBlueprints) {
     copy->bPaletteCategoryClick(copy);
     copy->bOkClick(copy);
     EXPECT_EQ(copy->ModalResult(), mrOk);
-    EXPECT_EQ(Str(copy->BlueprintResRef), proposed);
+    EXPECT_EQ(StrOf(copy->BlueprintResRef), proposed);
     copy->Free();
     TKRStoreTemplate made;
     ASSERT_TRUE(made.Load(proposed.c_str(), TKRStoreTemplate::kTypeUt));

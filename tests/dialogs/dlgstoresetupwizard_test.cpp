@@ -110,7 +110,7 @@ private:
     TPaletteTreeSource* previous = nullptr;
 };
 
-class RecordingHost final : public DialogHost {
+class RecordingWizardHost final : public DialogHost {
 public:
     TTreeView* CreaturePaletteTree(bool) override { return nullptr; }
     int EditBlueprint(TTreeNode*, bool) override { return mrNone; }
@@ -257,7 +257,7 @@ protected:
     }
 
     Driver driver;
-    RecordingHost host;
+    RecordingWizardHost host;
     std::unique_ptr<TCommand<TArea>> undo;
     std::unique_ptr<FixturePalettes> palettes;
     std::unique_ptr<TGITFile> area;

@@ -89,7 +89,7 @@ protected:
     }
 };
 
-std::string Text(const CExoString& s) { return s.Text() ? s.Text() : ""; }
+std::string StringOf(const CExoString& s) { return s.Text() ? s.Text() : ""; }
 
 TEST_F(VoiceSetTest, RowsAndTheirFilter) {
     VoiceSetFile file;
@@ -97,7 +97,7 @@ TEST_F(VoiceSetTest, RowsAndTheirFilter) {
     // Rows without a positive StrRef and the expansion's row are left out; a StrRef past 32
     // bits reads as the largest one, which the talk table lacks.
     EXPECT_EQ(RowsOf(file), (std::vector<int>{0, 1, 2, 6, 7, 8, 9}));
-    EXPECT_EQ(Text(file.GetAt(4)->Name), "50% Off %s%n");  // the plain text, never a format
+    EXPECT_EQ(StringOf(file.GetAt(4)->Name), "50% Off %s%n");  // the plain text, never a format
     EXPECT_EQ(file.GetAt(6)->Gender, 0);                  // missing columns read as 0
     EXPECT_EQ(file.GetAt(3)->ResRef, CResRef(CExoString("VS_D")));
 
@@ -209,7 +209,7 @@ TEST_F(SoundSetChooserTest, PressesWalkTheEntriesOfTheSetUnderTheMouse) {
         // Sorted names of every offered row, and the types with "all" first.
         std::vector<UString> names;
         for (int i = 0; i < dlg->lbStrRefs->Items().Count(); ++i) names.push_back(dlg->lbStrRefs->Items()[i]);
-        EXPECT_EQ(names, (std::vector<UString>{u"50% Off %s%n", u"Airy", plat::rtl::ToUString(Text(GetTlkString(0x7FFFFFFF))),
+        EXPECT_EQ(names, (std::vector<UString>{u"50% Off %s%n", u"Airy", plat::rtl::ToUString(StringOf(GetTlkString(0x7FFFFFFF))),
                                                u"Bold", u"Calm", u"deep", u"Extra"}));
         ASSERT_EQ(dlg->cbTypes->Items().Count(), 3);
         EXPECT_EQ(dlg->cbTypes->Items()[0], u"All");
@@ -256,8 +256,8 @@ TEST_F(SoundSetChooserTest, PressesWalkTheEntriesOfTheSetUnderTheMouse) {
         d.Click(dlg->bOk);
     });
     EXPECT_EQ(dlg->ShowModal(), mrOk);
-    EXPECT_EQ(Text(chosen), "deep");
-    EXPECT_EQ(Text(dlg->GetSelected()), "deep");
+    EXPECT_EQ(StringOf(chosen), "deep");
+    EXPECT_EQ(StringOf(dlg->GetSelected()), "deep");
     dlg->Free();
 }
 
@@ -265,7 +265,7 @@ TEST_F(SoundSetChooserTest, NothingPlaysWithoutTheSoundSystemOrASelection) {
     auto* dlg = Create<RecordingSoundSetSelect>(nullptr);
     plat::testkit::ModalScript script;
     script.Form("dlgSoundSetSelect", Match::Any(), [&](TForm&, Driver& d) {
-        EXPECT_EQ(Text(dlg->GetSelected()), "");
+        EXPECT_EQ(StringOf(dlg->GetSelected()), "");
         g_pExoSound = nullptr;
         d.ClickItem(dlg->lbStrRefs, EntryOf(*dlg, u"Bold"));
         EXPECT_TRUE(dlg->played.empty());

@@ -26,19 +26,19 @@ namespace {
 using krtest::Bytes;
 using krtest::BytesOf;
 
-constexpr uint16_t kType2da = 2017;
+constexpr uint16_t kResType2da = 2017;
 constexpr uint16_t kTypeUtd = 2042;
 constexpr uint16_t kTypeIfo = 2014;
 constexpr uint16_t kTypeAre = 2012;
-using Holder = CResHelper<CRes, kType2da>;
+using Holder = CResHelper<CRes, kResType2da>;
 
-std::string DataOf(CRes* res) {
+std::string ResData(CRes* res) {
     return res->GetData() ? std::string(static_cast<const char*>(res->GetData()), res->GetSize()) : "";
 }
 
 std::string Read(CRes* res) {
     if (res->Demand() == nullptr) return "<fails>";
-    std::string data = DataOf(res);
+    std::string data = ResData(res);
     res->Release();
     return data;
 }
@@ -69,22 +69,22 @@ TEST_F(ResManagerTest, BudgetIsAnEighthOfPhysicalMemory) {
 }
 
 TEST_F(ResManagerTest, SearchOrderAcrossKeyFilesFoldersAndHak) {
-    WriteKeySet("install/data/krv_base.key", {{"data\\krv_a.vlt", {{"door", kType2da, BytesOf("key")},
-                                                                   {"keyonly", kType2da, BytesOf("k")}}}});
+    WriteKeySet("install/data/krv_base.key", {{"data\\krv_a.vlt", {{"door", kResType2da, BytesOf("key")},
+                                                                   {"keyonly", kResType2da, BytesOf("k")}}}});
     WriteLoose("user/override/door.2da", "override");
     ASSERT_TRUE(resman->AddKeyTable("HD0INSTALL:data\\krv_base"));
     ASSERT_TRUE(resman->AddResourceDirectory("OVERRIDE:"));
     Holder holder{CResRef("door")};
     EXPECT_EQ(Read(holder.m_pRes), "override");
     uint32_t kind = 0;
-    ASSERT_TRUE(resman->Exists(CResRef("door"), kType2da, &kind));
+    ASSERT_TRUE(resman->Exists(CResRef("door"), kResType2da, &kind));
     EXPECT_EQ(kind, 2u);
-    ASSERT_TRUE(resman->Exists(CResRef("keyonly"), kType2da, &kind));
+    ASSERT_TRUE(resman->Exists(CResRef("keyonly"), kResType2da, &kind));
     EXPECT_EQ(kind, 1u);
 
-    WriteHak("user/hak/patch.hak", {{"door", kType2da, BytesOf("hak")}});
+    WriteHak("user/hak/patch.hak", {{"door", kResType2da, BytesOf("hak")}});
     ASSERT_TRUE(resman->AddEncapsulatedResourceFile("HAK:patch"));
-    ASSERT_TRUE(resman->Exists(CResRef("door"), kType2da, &kind));
+    ASSERT_TRUE(resman->Exists(CResRef("door"), kResType2da, &kind));
     EXPECT_EQ(kind, 3u);
     EXPECT_EQ(holder.m_pRes->m_cLocation.kind, kResLocationEncapsulated);  // taken over
     EXPECT_EQ(Read(holder.m_pRes), "hak");
@@ -93,15 +93,15 @@ TEST_F(ResManagerTest, SearchOrderAcrossKeyFilesFoldersAndHak) {
     ASSERT_NE(holder.m_pRes->Demand(), nullptr);
     ASSERT_TRUE(resman->RemoveEncapsulatedResourceFile("HAK:patch"));
     EXPECT_EQ(holder.m_pRes->m_cLocation.kind, kResLocationDirectory);
-    EXPECT_EQ(DataOf(holder.m_pRes), "hak");
+    EXPECT_EQ(ResData(holder.m_pRes), "hak");
     holder.m_pRes->Release();
     EXPECT_EQ(Read(holder.m_pRes), "override");
     EXPECT_FALSE(resman->RemoveEncapsulatedResourceFile("HAK:patch"));
-    EXPECT_FALSE(resman->Exists(CResRef("nothing"), kType2da));
+    EXPECT_FALSE(resman->Exists(CResRef("nothing"), kResType2da));
 }
 
 TEST_F(ResManagerTest, NoTakeOverFromSourcesSearchedEarlier) {
-    WriteHak("user/hak/first.hak", {{"door", kType2da, BytesOf("hak")}});
+    WriteHak("user/hak/first.hak", {{"door", kResType2da, BytesOf("hak")}});
     WriteLoose("user/override/door.2da", "override");
     ASSERT_TRUE(resman->AddEncapsulatedResourceFile("HAK:first"));
     Holder holder{CResRef("door")};
@@ -126,17 +126,17 @@ TEST_F(ResManagerTest, LastAddedFolderWins) {
 TEST_F(ResManagerTest, AddingAnExistingNameRebuildsIt) {
     ASSERT_TRUE(resman->AddResourceDirectory("WORKTEMP:"));
     WriteLoose("work/late.2da", "late");
-    EXPECT_FALSE(resman->Exists(CResRef("late"), kType2da));
+    EXPECT_FALSE(resman->Exists(CResRef("late"), kResType2da));
     ASSERT_TRUE(resman->AddResourceDirectory("WORKTEMP:"));
     EXPECT_EQ(resman->GetSourceList(2)->Count(), 1u);
-    EXPECT_TRUE(resman->Exists(CResRef("late"), kType2da));
+    EXPECT_TRUE(resman->Exists(CResRef("late"), kResType2da));
 
     // Another spelling is another source; refresh matches either.
     ASSERT_TRUE(resman->AddResourceDirectory("worktemp:"));
     EXPECT_EQ(resman->GetSourceList(2)->Count(), 2u);
     WriteLoose("work/later.2da", "later");
     EXPECT_TRUE(resman->RefreshResourceDirectory("WorkTemp:"));
-    EXPECT_TRUE(resman->Exists(CResRef("later"), kType2da));
+    EXPECT_TRUE(resman->Exists(CResRef("later"), kResType2da));
     EXPECT_FALSE(resman->RefreshResourceDirectory("OVERRIDE:"));
     EXPECT_FALSE(resman->RemoveResourceDirectory("WORKTEMP:x"));
 }
@@ -168,7 +168,7 @@ TEST_F(ResManagerTest, RescanServesTheNewBytesOfAFileWrittenAgain) {
         std::filesystem::last_write_time(file, written + std::chrono::seconds(1));
         ASSERT_TRUE(resman->RefreshResourceDirectory("WORKTEMP:"));
         if (c.demanded) {
-            EXPECT_NE(DataOf(holder.m_pRes), c.bytes);  // the reader keeps what it has
+            EXPECT_NE(ResData(holder.m_pRes), c.bytes);  // the reader keeps what it has
             holder.m_pRes->Release();
         }
         EXPECT_EQ(Read(holder.m_pRes), c.bytes);
@@ -176,7 +176,7 @@ TEST_F(ResManagerTest, RescanServesTheNewBytesOfAFileWrittenAgain) {
     }
     // An unchanged file keeps its cached data over a rescan.
     ASSERT_TRUE(resman->RefreshResourceDirectory("WORKTEMP:"));
-    EXPECT_EQ(DataOf(holder.m_pRes), "a third one");
+    EXPECT_EQ(ResData(holder.m_pRes), "a third one");
 }
 
 TEST_F(ResManagerTest, RemovedSourceKeepsDemandedDataUntilFreed) {
@@ -185,7 +185,7 @@ TEST_F(ResManagerTest, RemovedSourceKeepsDemandedDataUntilFreed) {
     Holder holder{CResRef("solo")};
     ASSERT_NE(holder.m_pRes->Demand(), nullptr);
     ASSERT_TRUE(resman->RemoveResourceDirectory("OVERRIDE:"));
-    EXPECT_EQ(DataOf(holder.m_pRes), "solo");
+    EXPECT_EQ(ResData(holder.m_pRes), "solo");
     EXPECT_EQ(Read(holder.m_pRes), "solo");
 
     // A new source under the same table number also holds "solo": the old
@@ -311,11 +311,11 @@ TEST_F(ResManagerTest, GetResOfTypeIsNullOrSorted) {
     ASSERT_TRUE(resman->AddEncapsulatedResourceFile("MODULES:m"));
     EXPECT_EQ(Names(resman->GetResOfType(kTypeAre)), (std::vector<std::string>{"A", "b", "c"}));
     EXPECT_EQ(Names(resman->GetResOfType(kTypeAre, true)), (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(resman->GetResOfType(kType2da), nullptr);
+    EXPECT_EQ(resman->GetResOfType(kResType2da), nullptr);
 
     CResHelper<CRes, kTypeIfo> ifo{CResRef("module")};
     EXPECT_EQ(Names(resman->GetResOfTypeInTable(kTypeAre, ifo.m_pRes)), (std::vector<std::string>{"b", "c"}));
-    EXPECT_EQ(resman->GetResOfTypeInTable(kType2da, ifo.m_pRes), nullptr);
+    EXPECT_EQ(resman->GetResOfTypeInTable(kResType2da, ifo.m_pRes), nullptr);
     CResHelper<CRes, kTypeIfo> unbound{CResRef("nothere")};
     EXPECT_EQ(resman->GetResOfTypeInTable(kTypeAre, unbound.m_pRes), nullptr);
 }
@@ -350,7 +350,7 @@ TEST_F(ResManagerTest, ExistsReportsWorkFolderAndModuleFile) {
     ASSERT_TRUE(resman->Exists(CResRef("area2"), kTypeAre, &kind));
     EXPECT_EQ(kind, 3u);
     EXPECT_TRUE(resman->Exists(CResRef("AREA2"), kTypeAre));
-    EXPECT_FALSE(resman->Exists(CResRef("area2"), kType2da));
+    EXPECT_FALSE(resman->Exists(CResRef("area2"), kResType2da));
 }
 
 TEST_F(ResManagerTest, DumpAllFreesReleasedAndMarksDemanded) {
@@ -375,16 +375,16 @@ TEST_F(ResManagerTest, EncapsulatedFileOfMoreThan16384EntriesReadsEveryEntry) {
     for (uint32_t i = 0; i < kCount; ++i) {
         Bytes bytes;
         krtest::AppendU32(bytes, i);
-        contents.entries.push_back({"e" + std::to_string(i), kType2da, bytes});
+        contents.entries.push_back({"e" + std::to_string(i), kResType2da, bytes});
     }
     WriteEncapsulated("user/hak/big.hak", contents);
     ASSERT_TRUE(resman->AddEncapsulatedResourceFile("HAK:big"));
     auto owned = std::make_unique<CRes>();
     for (uint32_t i = 0; i < kCount; ++i) {
-        CKeyTableEntry* entry = resman->FindKeyEntry(CResRef(("e" + std::to_string(i)).c_str()), kType2da);
+        CKeyTableEntry* entry = resman->FindKeyEntry(CResRef(("e" + std::to_string(i)).c_str()), kResType2da);
         ASSERT_NE(entry, nullptr) << i;
         ASSERT_EQ(entry->m_cLocation.entry, i);
-        CResHelper<CRes, kType2da> holder{CResRef(("e" + std::to_string(i)).c_str())};
+        CResHelper<CRes, kResType2da> holder{CResRef(("e" + std::to_string(i)).c_str())};
         auto* data = static_cast<const uint8_t*>(holder.m_pRes->Demand());
         ASSERT_NE(data, nullptr) << i;
         uint32_t value = 0;
@@ -396,8 +396,8 @@ TEST_F(ResManagerTest, EncapsulatedFileOfMoreThan16384EntriesReadsEveryEntry) {
 
 TEST_F(ResManagerTest, ReadRawKeepsLoadedSizeAndFailsShort) {
     WriteLoose("work/raw.2da", "abcdef");
-    WriteHak("user/hak/raw.hak", {{"inhak", kType2da, BytesOf("0123")}});
-    WriteKeySet("install/data/krv_base.key", {{"data\\krv_a.vlt", {{"inkey", kType2da, BytesOf("wxyz")}}}});
+    WriteHak("user/hak/raw.hak", {{"inhak", kResType2da, BytesOf("0123")}});
+    WriteKeySet("install/data/krv_base.key", {{"data\\krv_a.vlt", {{"inkey", kResType2da, BytesOf("wxyz")}}}});
     ASSERT_TRUE(resman->AddKeyTable("HD0INSTALL:data\\krv_base"));
     ASSERT_TRUE(resman->AddResourceDirectory("WORKTEMP:"));
     ASSERT_TRUE(resman->AddEncapsulatedResourceFile("HAK:raw"));
@@ -432,10 +432,10 @@ TEST_F(ResManagerTest, ReadRawKeepsLoadedSizeAndFailsShort) {
 // stays open, so every later read, whatever its order or kind, finds the same open file and the
 // same bytes. Encapsulated files (modules are saved over) are still closed after each read.
 TEST_F(ResManagerTest, KeyFileArchivesOpenOnceAndReadTheSameBytesInAnyOrder) {
-    WriteHak("user/hak/held.hak", {{"inhak", kType2da, BytesOf("0123")}});
-    WriteKeySet("install/data/krv_base.key", {{"data\\krv_a.vlt", {{"a1", kType2da, BytesOf("alpha")},
-                                                                  {"a2", kType2da, BytesOf("al")}}},
-                                              {"data\\krv_b.vlt", {{"b1", kType2da, BytesOf("beta")}}}});
+    WriteHak("user/hak/held.hak", {{"inhak", kResType2da, BytesOf("0123")}});
+    WriteKeySet("install/data/krv_base.key", {{"data\\krv_a.vlt", {{"a1", kResType2da, BytesOf("alpha")},
+                                                                  {"a2", kResType2da, BytesOf("al")}}},
+                                              {"data\\krv_b.vlt", {{"b1", kResType2da, BytesOf("beta")}}}});
     ASSERT_TRUE(resman->AddKeyTable("HD0INSTALL:data\\krv_base"));
     ASSERT_TRUE(resman->AddEncapsulatedResourceFile("HAK:held"));
     CExoKeyTable* keys = resman->GetSourceList(kResSourceKeyFiles)->GetHead();

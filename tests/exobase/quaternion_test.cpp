@@ -15,7 +15,7 @@ void ExpectQuaternionNear(const Quaternion& a, const Quaternion& e, float tolera
   EXPECT_NEAR(a.z, e.z, tolerance);
 }
 
-void ExpectVectorNear(const Vector& a, const Vector& e, float tolerance = 1e-6f) {
+void ExpectRotatedNear(const Vector& a, const Vector& e, float tolerance = 1e-6f) {
   EXPECT_NEAR(a.x, e.x, tolerance);
   EXPECT_NEAR(a.y, e.y, tolerance);
   EXPECT_NEAR(a.z, e.z, tolerance);
@@ -25,9 +25,9 @@ TEST(QuaternionTest, ProductRotatesBySecondFirst) {
   const Quaternion aboutZ(kHalfRoot2, 0, 0, kHalfRoot2);  // +90 about Z
   const Quaternion aboutX(kHalfRoot2, kHalfRoot2, 0, 0);  // +90 about X
   // Y -> Z (about X), then Z stays under the Z turn.
-  ExpectVectorNear(Quaternion::Rotate(Quaternion::Multiply(aboutZ, aboutX), kUnitY), kUnitZ);
+  ExpectRotatedNear(Quaternion::Rotate(Quaternion::Multiply(aboutZ, aboutX), kUnitY), kUnitZ);
   // Y -> -X (about Z), then -X stays under the X turn.
-  ExpectVectorNear(Quaternion::Rotate(Quaternion::Multiply(aboutX, aboutZ), kUnitY), -kUnitX);
+  ExpectRotatedNear(Quaternion::Rotate(Quaternion::Multiply(aboutX, aboutZ), kUnitY), -kUnitX);
   // Hamilton product by hand: i * j = k.
   EXPECT_EQ(Quaternion::Multiply(Quaternion(0, 1, 0, 0), Quaternion(0, 0, 1, 0)),
             Quaternion(0, 0, 0, 1));
@@ -47,7 +47,7 @@ TEST(QuaternionTest, SimpleOperations) {
   EXPECT_EQ(Quaternion::Normalized(Quaternion(0, 1e-10f, 0, 0)), Quaternion(1, 0, 0, 0));
   // The inverse undoes a rotation.
   const Quaternion q(kHalfRoot2, 0, 0, kHalfRoot2);
-  ExpectVectorNear(Quaternion::Rotate(Quaternion::Inverse(q), Quaternion::Rotate(q, kUnitY)),
+  ExpectRotatedNear(Quaternion::Rotate(Quaternion::Inverse(q), Quaternion::Rotate(q, kUnitY)),
                    kUnitY);
 }
 
@@ -78,7 +78,7 @@ TEST(QuaternionTest, RotationBetweenVectors) {
 
 TEST(QuaternionTest, EulerDegrees) {
   const Quaternion heading = EulerDegreesToQuaternion(90, 0, 0);
-  ExpectVectorNear(Quaternion::Rotate(heading, kUnitY), -kUnitX);
+  ExpectRotatedNear(Quaternion::Rotate(heading, kUnitY), -kUnitX);
   // Rz(30) Rx(40) Ry(50), multiplied out independently.
   Quaternion q;
   EulerDegreesToQuaternion(q, 30, 40, 50);

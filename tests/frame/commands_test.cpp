@@ -19,7 +19,7 @@ using namespace plat::ui;
 using krtest::FrameTest;
 using plat::testkit::Match;
 
-UString Tlk(uint32_t strRef) {
+UString TlkText(uint32_t strRef) {
     const CExoString text = GetTlkString(strRef);
     return plat::rtl::ToUString(text.Text() ? text.Text() : "");
 }
@@ -133,7 +133,7 @@ TEST_F(CommandsTest, ModifiedMarkAndCaption) {
 TEST_F(CommandsTest, StatusModesAndSelectionMode) {
     StartFrame();
     frame->SetStatusMode(2);
-    EXPECT_EQ(frame->sbFrame->Panels(1)->Text(), Tlk(52978));
+    EXPECT_EQ(frame->sbFrame->Panels(1)->Text(), TlkText(52978));
     frame->SetStatusMode(7);
     EXPECT_EQ(frame->sbFrame->Panels(1)->Text(), u"");
     frame->sbModeChange(frame->sbModeObject);
@@ -141,7 +141,7 @@ TEST_F(CommandsTest, StatusModesAndSelectionMode) {
     EXPECT_FALSE(frame->sbModeTerrain->Down());
     EXPECT_TRUE(frame->actSelectObjects->Checked());
     EXPECT_FALSE(frame->actSelectTerrain->Checked());
-    EXPECT_EQ(frame->sbFrame->Panels(1)->Text(), Tlk(52977));
+    EXPECT_EQ(frame->sbFrame->Panels(1)->Text(), TlkText(52977));
     frame->sbModeChange(frame->sbModeTerrain);
     EXPECT_TRUE(frame->actSelectTerrain->Checked());
 }
@@ -200,7 +200,7 @@ TEST_F(CommandsTest, GotoStartLocationWithoutModuleSaysSo) {
     StartFrame();
     frame->Show();
     plat::testkit::ModalScript script;
-    script.Box(Match::Exact(Tlk(68792)), Match::Exact(Tlk(63838)), IDOK, MB_OK | MB_ICONERROR);
+    script.Box(Match::Exact(TlkText(68792)), Match::Exact(TlkText(63838)), IDOK, MB_OK | MB_ICONERROR);
     // Without a module the tool button is off; the action answers all the same.
     EXPECT_FALSE(frame->sbFindStart->Enabled());
     EXPECT_TRUE(frame->actFindStart->Execute());
@@ -224,9 +224,9 @@ TEST_F(CommandsTest, InstanceFileLinkMarksTheModule) {
 TEST_F(CommandsTest, AreaQuestionsReturnTheAnswer) {
     StartFrame();
     plat::testkit::ModalScript script;
-    script.Box(Match::Exact(Tlk(67396)), Match::Exact(Tlk(63391)), IDCANCEL, MB_YESNOCANCEL | MB_ICONWARNING);
-    script.Box(Match::Exact(Tlk(67397)), Match::Exact(Tlk(63391)), IDYES, MB_YESNO | MB_ICONWARNING);
-    script.Box(Match::Exact(Tlk(67397)), Match::Any(), IDNO);
+    script.Box(Match::Exact(TlkText(67396)), Match::Exact(TlkText(63391)), IDCANCEL, MB_YESNOCANCEL | MB_ICONWARNING);
+    script.Box(Match::Exact(TlkText(67397)), Match::Exact(TlkText(63391)), IDYES, MB_YESNO | MB_ICONWARNING);
+    script.Box(Match::Exact(TlkText(67397)), Match::Any(), IDNO);
     EXPECT_EQ(frame->AskSaveArea(), IDCANCEL);
     EXPECT_TRUE(frame->AskOpenStartArea());
     EXPECT_FALSE(frame->AskOpenStartArea());

@@ -48,15 +48,15 @@ using plat::testkit::Match;
 using plat::testkit::ModalScript;
 using plat::rtl::UString;
 
-std::string Text(const CExoString& text) { return text.Text() ? text.Text() : ""; }
-std::string Text(const CResRef& resRef) { return Text(resRef.CopyToString()); }
+std::string ExoText(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+std::string ExoText(const CResRef& resRef) { return ExoText(resRef.CopyToString()); }
 std::string NameOf(const CExoLocString& name) {
     CExoString text;
     name.GetString(EditingLanguage, text, 0);
-    return Text(text);
+    return ExoText(text);
 }
 UString Format(uint32_t strRef, const char* name) {
-    return plat::rtl::ToUString(Text(FormatTlkString(strRef, CExoString(name))));
+    return plat::rtl::ToUString(ExoText(FormatTlkString(strRef, CExoString(name))));
 }
 
 // ---- The rules without a window.
@@ -136,7 +136,7 @@ protected:
         driver.ProcessMessages();
     }
     std::string Work(const std::string& file) const {
-        return plat::sys::ToHost(Text(frame->Module->WorkDirectory)) + "/" + file;
+        return plat::sys::ToHost(ExoText(frame->Module->WorkDirectory)) + "/" + file;
     }
     TTreeNode* Script(const char16_t* name) { return pane->FindChildByText(name, pane->ScriptsNode); }
     TTreeNode* Conversation(const char16_t* name) { return pane->FindChildByText(name, pane->ConversationsNode); }
@@ -216,7 +216,7 @@ TEST_F(ContentsCommandsTest, EditCopyRenameDeleteAndCopyAnObjectFromThePane) {
         script.Popup("pmMainArea", "miCopyResource");
         script.Form("TdlgResOpen", Match::Any(), [&](TForm& form, Driver& d) {
             auto& browser = static_cast<TdlgResOpen&>(form);
-            copyName = Text(browser.GetResRef());
+            copyName = ExoText(browser.GetResRef());
             d.Click(browser.bOK);
         });
         ASSERT_TRUE(driver.SelectNode(AreaNode("kr_ridge")));
@@ -232,7 +232,7 @@ TEST_F(ContentsCommandsTest, EditCopyRenameDeleteAndCopyAnObjectFromThePane) {
     EXPECT_FALSE(copied->Expanded());
     EXPECT_EQ(pane->tvMain->Selected(), copied);
     bool listed = false;
-    for (const auto& area : frame->Module->ModuleInfo->Areas) listed = listed || Text(*area) == copyName;
+    for (const auto& area : frame->Module->ModuleInfo->Areas) listed = listed || ExoText(*area) == copyName;
     EXPECT_TRUE(listed);
     EXPECT_NE(frame->GetModuleModified(), 0);
 
@@ -241,7 +241,7 @@ TEST_F(ContentsCommandsTest, EditCopyRenameDeleteAndCopyAnObjectFromThePane) {
     Press(VK_F2);
     driver.Type(pane->tvMain, u"Stormy Ridge");
     Press(VK_RETURN);
-    EXPECT_EQ(Text(ReadAreaName("kr_ridge", EditingLanguage)), "Stormy Ridge");
+    EXPECT_EQ(ExoText(ReadAreaName("kr_ridge", EditingLanguage)), "Stormy Ridge");
     EXPECT_EQ(AreaNode("kr_ridge")->Text(), u"Stormy Ridge");
 
     // Delete of a script answered Yes twice: every reference is cleared, its files go.
@@ -262,11 +262,11 @@ TEST_F(ContentsCommandsTest, EditCopyRenameDeleteAndCopyAnObjectFromThePane) {
     EXPECT_EQ(pane->tvMain->Selected(), pane->ScriptsNode);
     EXPECT_TRUE(pane->ScriptsNode->Expanded());
     EXPECT_TRUE(frame->Module->ModuleInfo->EventScripts[EventIndex("Mod_OnUsrDefined")].IsEmpty());
-    EXPECT_EQ(Text(frame->Module->ModuleInfo->EventScripts[EventIndex("Mod_OnModLoad")]), "mod_onload");
+    EXPECT_EQ(ExoText(frame->Module->ModuleInfo->EventScripts[EventIndex("Mod_OnModLoad")]), "mod_onload");
     // The open area in memory, marked modified.
     EXPECT_TRUE(viewer->Area->OnEnter.IsEmpty());
     EXPECT_TRUE(viewer->IsModified());
-    for (auto& door : viewer->InstanceFile->DoorList) EXPECT_NE(Text(door->AsDoor()->Scripts[7]), "kr_door_gate");
+    for (auto& door : viewer->InstanceFile->DoorList) EXPECT_NE(ExoText(door->AsDoor()->Scripts[7]), "kr_door_gate");
     // The closed area's events (named in other letter case) and objects, in its files.
     {
         TArea ridge(nullptr, 2, 2, nullptr);
@@ -290,8 +290,8 @@ TEST_F(ContentsCommandsTest, EditCopyRenameDeleteAndCopyAnObjectFromThePane) {
         TDataFile talk;
         ASSERT_TRUE(ReadWorkFolderConversationFile(&talk, CExoString("kr_sample_talk")));
         for (int32_t i = 0; i < talk.Entries.Count(); ++i)
-            EXPECT_NE(Text(talk.Entries.Get(i)->Dialogue->Script), "kr_door_gate") << i;
-        EXPECT_EQ(Text(talk.EndConversation), "mod_heartbeat");
+            EXPECT_NE(ExoText(talk.Entries.Get(i)->Dialogue->Script), "kr_door_gate") << i;
+        EXPECT_EQ(ExoText(talk.EndConversation), "mod_heartbeat");
     }
 
     // Copy of a placed object of the open area; a leaf of another area is refused.
@@ -308,7 +308,7 @@ TEST_F(ContentsCommandsTest, EditCopyRenameDeleteAndCopyAnObjectFromThePane) {
     TKRBase* original = pane->GetOpenAreaObject(creature);
     ASSERT_NE(original, nullptr);
     EXPECT_NE(frame->ClipBoard->Objects[0].get(), original);
-    EXPECT_EQ(Text(frame->ClipBoard->Objects[0]->AsCreature()->Tag), Text(original->AsCreature()->Tag));
+    EXPECT_EQ(ExoText(frame->ClipBoard->Objects[0]->AsCreature()->Tag), ExoText(original->AsCreature()->Tag));
     EXPECT_TRUE(frame->actPaste->Enabled());
     {
         ModalScript script;
@@ -344,7 +344,7 @@ TEST_F(ContentsCommandsTest, DeletingAConversationClearsItsUsersOnlyAfterYes) {
         EXPECT_EQ(fs::exists(Work("kr_sample_talk.dlg")), !c.gone);
         EXPECT_EQ(Conversation(u"kr_sample_talk") == nullptr, c.gone);
         TKRCreatureInstance* talker = viewer->InstanceFile->CreatureList[0]->AsCreature();
-        EXPECT_EQ(Text(talker->Conversation), c.cleared ? "" : "kr_sample_talk");
+        EXPECT_EQ(ExoText(talker->Conversation), c.cleared ? "" : "kr_sample_talk");
         if (c.cleared) {
             TGITFile written(nullptr, nullptr);
             written.Load(CExoString("kr_clearing"));
@@ -357,7 +357,7 @@ TEST_F(ContentsCommandsTest, DeletingAConversationClearsItsUsersOnlyAfterYes) {
 
 TEST_F(ContentsCommandsTest, AFileThatStaysIsReportedAndAHostileLeafDeletesNothing) {
     StartOn("kr_clearing");
-    const std::string source = Text(frame->Module->WorkDirectory) + "\\kr_door_gate.kss";
+    const std::string source = ExoText(frame->Module->WorkDirectory) + "\\kr_door_gate.kss";
     ASSERT_TRUE(plat::sys::SetFileAttributes(source, plat::sys::kAttrReadOnly));
     {
         ModalScript script;

@@ -26,12 +26,12 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-std::string Name(const CResRef& resRef) {
+std::string ResName(const CResRef& resRef) {
     const CExoString text = resRef.CopyToString();
     return text.Text() ? text.Text() : "";
 }
 
-TTreeNode* FindNode(TTreeView* tree, const std::string& label) {
+TTreeNode* FindTreeNode(TTreeView* tree, const std::string& label) {
     for (TTreeNode* n = tree->Items().GetFirstNode(); n; n = n->GetNext())
         if (ItemAnsi(n->Text()) == label) return n;
     return nullptr;
@@ -48,7 +48,7 @@ protected:
         ModuleFrameTest::TearDown();
     }
     static void DragFromPalette(Driver& d, TdlgInventory* dialog, const char* caption, TControl* target) {
-        TTreeNode* node = FindNode(dialog->tvItems, caption);
+        TTreeNode* node = FindTreeNode(dialog->tvItems, caption);
         ASSERT_NE(node, nullptr) << caption;
         dialog->pcPalettes->SetActivePage(dialog->tsStandardPalette);
         node->MakeVisible();
@@ -57,7 +57,7 @@ protected:
     }
     static std::string Slot(const TKRContainer& container, int slot) {
         const auto& entry = (*container.Equipment)[slot];
-        return entry && entry->ResRef ? Name(*entry->ResRef) : "";
+        return entry && entry->ResRef ? ResName(*entry->ResRef) : "";
     }
 };
 
@@ -75,8 +75,8 @@ TEST_F(InventoryInFrame, TheWayfarersHelmetIsEquippedOnOkAndNotOnCancel) {
         ModalScript script;
         script.Form("dlgInventory", Match::Any(), [&](TForm&, Driver& d) {
             // The copies of the main window's item palettes.
-            EXPECT_NE(FindNode(dialog->tvItems, "Traveller's Blade"), nullptr);
-            EXPECT_NE(FindNode(dialog->tvItems, "Open Helm"), nullptr);
+            EXPECT_NE(FindTreeNode(dialog->tvItems, "Traveller's Blade"), nullptr);
+            EXPECT_NE(FindTreeNode(dialog->tvItems, "Open Helm"), nullptr);
             DragFromPalette(d, dialog, "Open Helm", dialog->imHelmet);
             EXPECT_EQ(Slot(*dialog->WorkContainer(), 0), "kr_helm001");
             EXPECT_EQ(Slot(wayfarer, 0), "");
@@ -110,7 +110,7 @@ TEST_F(InventoryInFrame, TheStoreTakesABladeOnItsWeaponsPageOnOk) {
         dialog->Free();
         ASSERT_EQ(store.Page(1)->Items->size(), weapons + (ok ? 1 : 0));
     }
-    EXPECT_EQ(Name(*store.Page(1)->Items->back()->ResRef), "kr_blade001");
+    EXPECT_EQ(ResName(*store.Page(1)->Items->back()->ResRef), "kr_blade001");
 }
 
 TEST_F(InventoryInFrame, NewFilesTheWizardsBlueprintInTheCustomPaletteAndSelectsIt) {
@@ -124,7 +124,7 @@ TEST_F(InventoryInFrame, NewFilesTheWizardsBlueprintInTheCustomPaletteAndSelects
         ASSERT_NE(selected, nullptr);
         const auto* record = static_cast<const PaletteData*>(selected->Data());
         ASSERT_NE(record, nullptr);
-        EXPECT_EQ(Name(record->ResRef), "oakbuckler");
+        EXPECT_EQ(ResName(record->ResRef), "oakbuckler");
         EXPECT_EQ(ItemAnsi(selected->Text()), "Oak Buckler");
         // The new blueprint goes into the chest from the dialog's copy.
         dialog->tvItemsDblClick(dialog->tvCustomItems);
@@ -153,7 +153,7 @@ TEST_F(InventoryInFrame, NewFilesTheWizardsBlueprintInTheCustomPaletteAndSelects
     EXPECT_EQ(dialog->ShowModal(), mrOk);
     dialog->Free();
     ASSERT_EQ(chest.Items->size(), 1u);
-    EXPECT_EQ(Name(*chest.Items->front()->ResRef), "oakbuckler");
+    EXPECT_EQ(ResName(*chest.Items->front()->ResRef), "oakbuckler");
 }
 
 }  // namespace

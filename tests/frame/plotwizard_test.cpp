@@ -51,14 +51,14 @@ using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
 std::string Work() { return plat::sys::ToHost(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")).Text()); }
-std::string Lower(std::string text) {
+std::string Lowered(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 // Resource names are matched without case, as the resource manager matches them.
 bool InWork(const std::string& file) {
     for (const auto& entry : fs::directory_iterator(Work()))
-        if (Lower(entry.path().filename().string()) == Lower(file)) return true;
+        if (Lowered(entry.path().filename().string()) == Lowered(file)) return true;
     return false;
 }
 UString U(const char* text) { return plat::rtl::FromUtf8(text); }

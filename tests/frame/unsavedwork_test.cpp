@@ -44,7 +44,7 @@ std::string ReadAll(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string Text(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+std::string StringOf(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 
 class UnsavedWorkInFrame : public krtest::AreaFrameTest {
 protected:
@@ -122,7 +122,7 @@ TEST_F(UnsavedWorkInFrame, CreaturePropertiesOkIsOneUndoStepOnTopOfThePlacement)
     ASSERT_EQ(git.CreatureList.size(), creatures + 1);
     TKRCreatureInstance* placed = git.CreatureList.back()->AsCreature();
     ASSERT_EQ(Steps(), steps + 1);
-    const std::string tag = Text(placed->Tag);
+    const std::string tag = StringOf(placed->Tag);
 
     {
         ModalScript script;
@@ -135,18 +135,18 @@ TEST_F(UnsavedWorkInFrame, CreaturePropertiesOkIsOneUndoStepOnTopOfThePlacement)
         viewer->ShowObjectProperties(placed);
         script.VerifyAllUsed();
     }
-    EXPECT_EQ(Text(placed->Tag), "KR_PLACED_RENAMED");
+    EXPECT_EQ(StringOf(placed->Tag), "KR_PLACED_RENAMED");
     ASSERT_EQ(Steps(), steps + 2) << "the placement stays in the history";
     // Undo takes back the properties, then the placement.
     driver.Choose(frame->miUndo);
-    EXPECT_EQ(Text(placed->Tag), tag);
+    EXPECT_EQ(StringOf(placed->Tag), tag);
     ASSERT_EQ(git.CreatureList.size(), creatures + 1);
     driver.Choose(frame->miUndo);
     EXPECT_EQ(git.CreatureList.size(), creatures);
     driver.Choose(frame->miRedo);
     driver.Choose(frame->miRedo);
     ASSERT_EQ(git.CreatureList.size(), creatures + 1);
-    EXPECT_EQ(Text(git.CreatureList.back()->AsCreature()->Tag), "KR_PLACED_RENAMED");
+    EXPECT_EQ(StringOf(git.CreatureList.back()->AsCreature()->Tag), "KR_PLACED_RENAMED");
 }
 
 }  // namespace

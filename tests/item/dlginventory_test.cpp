@@ -32,18 +32,18 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-std::string Name(const CResRef& resRef) {
+std::string ResName(const CResRef& resRef) {
     const CExoString text = resRef.CopyToString();
     return text.Text() ? text.Text() : "";
 }
 
-TTreeNode* FindNode(TTreeView* tree, const std::string& label) {
+TTreeNode* FindTreeNode(TTreeView* tree, const std::string& label) {
     for (TTreeNode* n = tree->Items().GetFirstNode(); n; n = n->GetNext())
         if (ItemAnsi(n->Text()) == label) return n;
     return nullptr;
 }
 
-TPoint CenterOf(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+TPoint MidPoint(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
 // The main window's palettes: one category a leaf, and the palette calls recorded.
 class InventoryHost : public ItemDialogHost {
@@ -107,21 +107,21 @@ protected:
         SampleItemEditor::TearDown();
     }
     void DragNode(Driver& d, TdlgInventory* dialog, const char* caption, TControl* target, TPoint at = {20, 10}) {
-        TTreeView* tree = FindNode(dialog->tvItems, caption) ? dialog->tvItems : dialog->tvCustomItems;
+        TTreeView* tree = FindTreeNode(dialog->tvItems, caption) ? dialog->tvItems : dialog->tvCustomItems;
         dialog->pcPalettes->SetActivePage(tree == dialog->tvItems ? dialog->tsStandardPalette : dialog->tsCustomPalette);
-        TTreeNode* node = FindNode(tree, caption);
+        TTreeNode* node = FindTreeNode(tree, caption);
         ASSERT_NE(node, nullptr) << caption;
         node->MakeVisible();
-        d.Drag(tree, CenterOf(tree->NodeRect(node)), target, at);
+        d.Drag(tree, MidPoint(tree->NodeRect(node)), target, at);
     }
     static std::string SlotName(TdlgInventory* dialog, int slot) {
         const KRInventoryObjectRef* entry = dialog->Rules().SlotEntry(slot);
-        return entry && entry->ResRef ? Name(*entry->ResRef) : "";
+        return entry && entry->ResRef ? ResName(*entry->ResRef) : "";
     }
     static std::vector<std::string> Names(const InventoryEntryList* list) {
         std::vector<std::string> names;
         if (list)
-            for (const auto& entry : *list) names.push_back(entry && entry->ResRef ? Name(*entry->ResRef) : "?");
+            for (const auto& entry : *list) names.push_back(entry && entry->ResRef ? ResName(*entry->ResRef) : "?");
         return names;
     }
     InventoryHost host;
@@ -178,7 +178,7 @@ TEST_F(InventoryDialogTest, CreatureEditsGoToTheWorkingCopyUntilOk) {
             d.Key(dialog->dgBackpack, VK_DELETE);
             EXPECT_EQ(dialog->dgBackpack->RowCount(), 3);
             dialog->dgBackpack->SetRow(0);
-            d.Drag(dialog->dgBackpack, CenterOf(dialog->dgBackpack->CellRect(1, 0)), dialog->imTrash, {16, 16});
+            d.Drag(dialog->dgBackpack, MidPoint(dialog->dgBackpack->CellRect(1, 0)), dialog->imTrash, {16, 16});
             EXPECT_EQ(Names(dialog->WorkContainer()->Items.get()), std::vector<std::string>{"kr_blade001"});
             // A double-click equips the backpack's blade again, taking back the right hand.
             // (the blade's feat is asked for too).
@@ -201,15 +201,15 @@ TEST_F(InventoryDialogTest, CreatureEditsGoToTheWorkingCopyUntilOk) {
         if (!ok) {
             EXPECT_EQ(Names(wayfarer.Items.get()), backpack);
             ASSERT_NE((*wayfarer.Equipment)[4], nullptr);
-            EXPECT_EQ(Name(*(*wayfarer.Equipment)[4]->ResRef), "kr_blade001");
+            EXPECT_EQ(ResName(*(*wayfarer.Equipment)[4]->ResRef), "kr_blade001");
             EXPECT_EQ((*wayfarer.Equipment)[0], nullptr);
         }
     }
     EXPECT_EQ(Names(wayfarer.Items.get()), std::vector<std::string>{"kr_greatblade001"});
     ASSERT_NE((*wayfarer.Equipment)[0], nullptr);
-    EXPECT_EQ(Name(*(*wayfarer.Equipment)[0]->ResRef), "kr_helm001");
+    EXPECT_EQ(ResName(*(*wayfarer.Equipment)[0]->ResRef), "kr_helm001");
     ASSERT_NE((*wayfarer.Equipment)[14], nullptr);
-    EXPECT_EQ(Name(*(*wayfarer.Equipment)[14]->ResRef), "kr_claw001");
+    EXPECT_EQ(ResName(*(*wayfarer.Equipment)[14]->ResRef), "kr_claw001");
 }
 
 TEST_F(InventoryDialogTest, StoreDropsFollowTheStorePanelAndPricesFollowTheStore) {
@@ -257,25 +257,25 @@ TEST_F(InventoryDialogTest, StoreDropsFollowTheStorePanelAndPricesFollowTheStore
         EXPECT_EQ(dialog->dgWeapons->RowCount(), static_cast<int>(counts[1]) + 2);
         // The store's own blueprint is refused by the palette menu; another goes to the host.
         dialog->pcPalettes->SetActivePage(dialog->tsCustomPalette);
-        FindNode(dialog->tvCustomItems, "Copper Amulet")->MakeVisible();
-        ASSERT_TRUE(d.SelectNode(FindNode(dialog->tvCustomItems, "Copper Amulet")));
+        FindTreeNode(dialog->tvCustomItems, "Copper Amulet")->MakeVisible();
+        ASSERT_TRUE(d.SelectNode(FindTreeNode(dialog->tvCustomItems, "Copper Amulet")));
         dialog->miEditClick(dialog->miEdit);
         EXPECT_TRUE(host.edits.empty());
         dialog->pcPalettes->SetActivePage(dialog->tsStandardPalette);
-        FindNode(dialog->tvItems, "Kite Shield")->MakeVisible();
-        ASSERT_TRUE(d.SelectNode(FindNode(dialog->tvItems, "Kite Shield")));
+        FindTreeNode(dialog->tvItems, "Kite Shield")->MakeVisible();
+        ASSERT_TRUE(d.SelectNode(FindTreeNode(dialog->tvItems, "Kite Shield")));
         dialog->miEditClick(dialog->miCopy);
         ASSERT_EQ(host.edits.size(), 1u);
         EXPECT_EQ(host.edits[0].palette, 0);
         EXPECT_TRUE(host.edits[0].copy);
-        EXPECT_EQ(host.edits[0].index, FindNode(dialog->tvItems, "Kite Shield")->AbsoluteIndex());
+        EXPECT_EQ(host.edits[0].index, FindTreeNode(dialog->tvItems, "Kite Shield")->AbsoluteIndex());
         EXPECT_EQ(host.restores, 1);
         // Blueprint entries are not edited in place: the palette shows the blueprint instead.
         dialog->pcPalettes->SetActivePage(dialog->tsCustomPalette);
         dialog->dgWeapons->SetRow(static_cast<int>(counts[1]));
         dialog->EditEntry(dialog->dgWeapons, nullptr, dialog->SelectedEntry());
         EXPECT_EQ(dialog->pcPalettes->ActivePage(), dialog->tsStandardPalette);
-        EXPECT_EQ(dialog->tvItems->Selected(), FindNode(dialog->tvItems, "Great Blade"));
+        EXPECT_EQ(dialog->tvItems->Selected(), FindTreeNode(dialog->tvItems, "Great Blade"));
         d.Screenshot(dialog, "store");
         d.Click(dialog->mbOk);
     });

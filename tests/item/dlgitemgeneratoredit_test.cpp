@@ -31,21 +31,21 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-std::string Str(const CExoString& text) { return text.Text() ? text.Text() : ""; }
-std::string Name(const CResRef& resRef) { return Str(CExoString(resRef)); }
+std::string StrOf(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+std::string NameOf(const CResRef& resRef) { return StrOf(CExoString(resRef)); }
 std::vector<std::string> Names(const std::vector<CResRef>& list) {
     std::vector<std::string> names;
-    for (const CResRef& r : list) names.push_back(Name(r));
+    for (const CResRef& r : list) names.push_back(NameOf(r));
     return names;
 }
 
-TTreeNode* FindNode(TTreeView* tree, const std::string& label) {
+TTreeNode* FindGeneratorNode(TTreeView* tree, const std::string& label) {
     for (TTreeNode* n = tree->Items().GetFirstNode(); n; n = n->GetNext())
         if (ItemAnsi(n->Text()) == label) return n;
     return nullptr;
 }
 
-TPoint CenterOf(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
+TPoint Middle(const TRect& r) { return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2}; }
 
 // Stands in for the main window: palettes of a category and blueprints each, and counts of the
 // calls that hand back the idle handler and the GL context.
@@ -137,7 +137,7 @@ TEST_F(GeneratorEditorTest, ANewBlueprintTakesOnlyAFreeWellFormedName) {
     ASSERT_TRUE(Exists("kr_old_rig", 2054));
 
     TdlgItemGeneratorEdit* dialog = Editor("kr_rig_common", true);
-    const std::string proposed = Str(dialog->ResRefText());
+    const std::string proposed = StrOf(dialog->ResRefText());
     EXPECT_NE(proposed, "kr_rig_common");
     EXPECT_EQ(proposed.rfind("kr_rig_common", 0), 0u);
     EXPECT_FALSE(Exists(proposed.c_str(), 2055));
@@ -181,12 +181,12 @@ TEST_F(GeneratorEditorTest, ANewBlueprintTakesOnlyAFreeWellFormedName) {
     const auto& log = script.Log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[1].kind, plat::testkit::ModalKind::Box);  // the warning of the failed write
-    EXPECT_EQ(Name(dialog->ResRef()), "kr_rig_new");
+    EXPECT_EQ(NameOf(dialog->ResRef()), "kr_rig_new");
     dialog->Free();
 
     TKRItemGeneratorTemplate back;
     ASSERT_TRUE(back.Load("kr_rig_new", 2055));
-    EXPECT_EQ(Name(back.TemplateResRef), "kr_rig_new");
+    EXPECT_EQ(NameOf(back.TemplateResRef), "kr_rig_new");
     EXPECT_EQ(Names(back.ResRefList), (std::vector<std::string>{"kr_amulet001", "kr_blade001"}));
     EXPECT_EQ(back.Value, 3);
 }
@@ -201,30 +201,30 @@ TEST_F(GeneratorEditorTest, ContentsComeFromTheItemTreeAndGoToTheTrash) {
         TDrawGrid* grid = dialog->dgContents;
         EXPECT_EQ(Names(dialog->Contents()), (std::vector<std::string>{"kr_amulet001", "kr_blade001"}));
         EXPECT_EQ(grid->RowCount(), 3);
-        TTreeNode* amulet = FindNode(dialog->tvItems, "Wayfarer's Amulet");
-        TTreeNode* jewellery = FindNode(dialog->tvItems, "Jewellery");
+        TTreeNode* amulet = FindGeneratorNode(dialog->tvItems, "Wayfarer's Amulet");
+        TTreeNode* jewellery = FindGeneratorNode(dialog->tvItems, "Jewellery");
         ASSERT_TRUE(amulet && jewellery);
         EXPECT_EQ(amulet->Parent(), jewellery);
-        EXPECT_EQ(Name(TdlgItemGeneratorEdit::NodeRecord(amulet)->ResRef), "kr_amulet001");
+        EXPECT_EQ(NameOf(TdlgItemGeneratorEdit::NodeRecord(amulet)->ResRef), "kr_amulet001");
 
         // A blueprint dropped on the grid comes above the empty row and is selected.
-        d.Drag(dialog->tvItems, CenterOf(dialog->tvItems->NodeRect(amulet)), grid, {40, grid->ClientHeight() - 4});
+        d.Drag(dialog->tvItems, Middle(dialog->tvItems->NodeRect(amulet)), grid, {40, grid->ClientHeight() - 4});
         EXPECT_EQ(Names(dialog->Contents()),
                   (std::vector<std::string>{"kr_amulet001", "kr_blade001", "kr_amulet001"}));
         EXPECT_EQ(grid->Row(), 2);
         EXPECT_EQ(grid->RowCount(), 4);
         // A category is no blueprint; a tree node is refused by the trash.
-        d.Drag(dialog->tvItems, CenterOf(dialog->tvItems->NodeRect(jewellery)), grid, {40, 10});
-        d.Drag(dialog->tvItems, CenterOf(dialog->tvItems->NodeRect(amulet)), dialog->imTrash, {16, 16});
+        d.Drag(dialog->tvItems, Middle(dialog->tvItems->NodeRect(jewellery)), grid, {40, 10});
+        d.Drag(dialog->tvItems, Middle(dialog->tvItems->NodeRect(amulet)), dialog->imTrash, {16, 16});
         EXPECT_EQ(dialog->Contents().size(), 3u);
         // A row dragged onto the trash goes.
-        const TPoint first = CenterOf(grid->CellRect(1, 0));
+        const TPoint first = Middle(grid->CellRect(1, 0));
         d.Drag(grid, first, dialog->imTrash, {16, 16});
         EXPECT_EQ(Names(dialog->Contents()), (std::vector<std::string>{"kr_blade001", "kr_amulet001"}));
         EXPECT_EQ(grid->RowCount(), 3);
         // The empty row on the trash takes nothing away.
         grid->SetRow(2);
-        d.Drag(grid, CenterOf(grid->CellRect(1, 2)), dialog->imTrash, {16, 16});
+        d.Drag(grid, Middle(grid->CellRect(1, 2)), dialog->imTrash, {16, 16});
         EXPECT_EQ(dialog->Contents().size(), 2u);
         d.Click(dialog->bOk);
     });
@@ -270,12 +270,12 @@ TEST_F(GeneratorEditorTest, TheFormRoundTripsThroughASavedFile) {
 
     TKRItemGeneratorTemplate back;
     ASSERT_TRUE(back.Load("kr_rig_wayside", 2055));
-    EXPECT_EQ(Name(back.TemplateResRef), "kr_rig_wayside");
+    EXPECT_EQ(NameOf(back.TemplateResRef), "kr_rig_wayside");
     EXPECT_EQ(back.LocName.StrRef, 90945u);
-    EXPECT_EQ(Str(back.Tag), "WAYSIDE");
+    EXPECT_EQ(StrOf(back.Tag), "WAYSIDE");
     EXPECT_EQ(back.Value, 4);
     EXPECT_EQ(back.Scale, 1);
-    EXPECT_EQ(Str(back.Comment), "Edited.");  // the memo keeps the text as typed
+    EXPECT_EQ(StrOf(back.Comment), "Edited.");  // the memo keeps the text as typed
     EXPECT_EQ(Names(back.ResRefList), (std::vector<std::string>{"kr_amulet001", "kr_lost_blade"}));
 }
 
@@ -299,7 +299,7 @@ TEST_F(GeneratorEditorTest, ObjectToFormKeepsWhatTheTableCannotShow) {
     dialog->FormToObject(out);
     EXPECT_EQ(out.Value, 9);
     EXPECT_EQ(Names(out.ResRefList), (std::vector<std::string>{"kr_blade001", "kr_amulet001"}));
-    EXPECT_EQ(Str(out.Tag), "kr_rig_odd");
+    EXPECT_EQ(StrOf(out.Tag), "kr_rig_odd");
     dialog->Free();
 }
 
@@ -319,9 +319,9 @@ TEST_F(GeneratorEditorTest, NestedItemEditorsGiveTheIdleHandlerBack) {
         ModalScript script;
         script.Form("dlgItemGeneratorEdit", Match::Any(), [&](TForm&, Driver& d) {
             // A right click selects the node under the mouse for the menu, whose Edit opens it.
-            TTreeNode* blade = FindNode(dialog->tvItems, "Traveller's Blade");
+            TTreeNode* blade = FindGeneratorNode(dialog->tvItems, "Traveller's Blade");
             ASSERT_NE(blade, nullptr);
-            dialog->tvItems->SetSelected(FindNode(dialog->tvItems, "Weapons"));
+            dialog->tvItems->SetSelected(FindGeneratorNode(dialog->tvItems, "Weapons"));
             const TRect row = dialog->tvItems->NodeRect(blade);
             d.MouseDown(dialog->tvItems, mbRight, ssRight, row.Left + 30, (row.Top + row.Bottom) / 2);
             d.MouseUp(dialog->tvItems, mbRight, 0, row.Left + 30, (row.Top + row.Bottom) / 2);
@@ -333,7 +333,7 @@ TEST_F(GeneratorEditorTest, NestedItemEditorsGiveTheIdleHandlerBack) {
             auto& editor = static_cast<TdlgItemEdit&>(form);
             EXPECT_FALSE(editor.FCopy);
             EXPECT_FALSE(editor.FObjectMode);
-            EXPECT_EQ(Name(editor.FResRef), "kr_blade001");
+            EXPECT_EQ(NameOf(editor.FResRef), "kr_blade001");
             EXPECT_EQ(ItemAnsi(editor.eName->Text()), "Traveller's Blade");
             d.Click(editor.bCancel);
         });
@@ -351,13 +351,13 @@ TEST_F(GeneratorEditorTest, NewMakesAnItemBlueprintAndSelectsItsNode) {
     ModalScript script;
     script.Form("dlgItemGeneratorEdit", Match::Any(), [&](TForm&, Driver& d) {
         d.Click(dialog->mbNew);
-        EXPECT_EQ(Name(made), "w_sblade001");  // the name the item editor proposed
+        EXPECT_EQ(NameOf(made), "w_sblade001");  // the name the item editor proposed
         TTreeNode* selected = dialog->tvItems->Selected();
         ASSERT_NE(selected, nullptr);
         const PaletteData* record = TdlgItemGeneratorEdit::NodeRecord(selected);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->ResourceType, 2025);
-        EXPECT_EQ(Name(record->ResRef), Name(made));
+        EXPECT_EQ(NameOf(record->ResRef), NameOf(made));
         EXPECT_EQ(host.restores, 1);
         EXPECT_EQ(host.contexts, 1);
         // The tree stays sorted.
@@ -369,7 +369,7 @@ TEST_F(GeneratorEditorTest, NewMakesAnItemBlueprintAndSelectsItsNode) {
     });
     script.Form("dlgChooser", Match::Any(), [&](TForm& form, Driver& d) {
         auto& chooser = static_cast<TdlgChooser&>(form);
-        TTreeNode* blade = FindNode(chooser.tvDisplay, "Short Blade");
+        TTreeNode* blade = FindGeneratorNode(chooser.tvDisplay, "Short Blade");
         ASSERT_NE(blade, nullptr);
         blade->MakeVisible();
         ASSERT_TRUE(d.SelectNode(blade));
@@ -386,7 +386,7 @@ TEST_F(GeneratorEditorTest, NewMakesAnItemBlueprintAndSelectsItsNode) {
     });
     EXPECT_EQ(dialog->ShowModal(), mrCancel);
     dialog->Free();
-    EXPECT_TRUE(std::filesystem::exists(workHost + "/" + Name(made) + ".uti"));
+    EXPECT_TRUE(std::filesystem::exists(workHost + "/" + NameOf(made) + ".uti"));
 }
 
 class GeneratorChooserTest : public SampleItemEditor {
@@ -413,9 +413,9 @@ TEST_F(GeneratorChooserTest, AssignsRemovesAndWritesTheRandomListInOrder) {
     script.Form("dlgGeneratorChooser", Match::Any(), [&](TForm& form, Driver& d) {
         d.Screenshot(&form, "chooser");
         // A category assigns nothing; a blueprint is appended.
-        ASSERT_TRUE(d.SelectNode(FindNode(chooser->tvGeneratorPalette, "Treasure")));
+        ASSERT_TRUE(d.SelectNode(FindGeneratorNode(chooser->tvGeneratorPalette, "Treasure")));
         d.Click(chooser->bAssign);
-        ASSERT_TRUE(d.SelectNode(FindNode(chooser->tvGeneratorPalette, "Wayside Finds")));
+        ASSERT_TRUE(d.SelectNode(FindGeneratorNode(chooser->tvGeneratorPalette, "Wayside Finds")));
         d.Click(chooser->bAssign);
         EXPECT_EQ(rows(),
                   (std::vector<std::string>{"Template Name", "kr_rig_old", "kr_rig_common", "kr_rig_wayside", ""}));
@@ -445,7 +445,7 @@ TEST_F(GeneratorChooserTest, WithoutAContainerOkChangesNothing) {
     auto* chooser = new TdlgGeneratorChooser(nullptr);
     EXPECT_EQ(chooser->sgAssigned->RowCount(), 2);
     EXPECT_EQ(ItemAnsi(chooser->sgAssigned->Cells(0, 0)), "Template Name");
-    TTreeNode* common = FindNode(chooser->tvGeneratorPalette, "Common Treasure");
+    TTreeNode* common = FindGeneratorNode(chooser->tvGeneratorPalette, "Common Treasure");
     ASSERT_NE(common, nullptr);
     chooser->tvGeneratorPalette->SetSelected(common);
     chooser->bAssignClick(chooser->bAssign);

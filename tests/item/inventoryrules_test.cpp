@@ -25,7 +25,7 @@ using namespace inventory;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-std::string Str(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+std::string StringOf(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 
 class RecordingPrompts : public InventoryPrompts {
 public:
@@ -193,7 +193,7 @@ TEST_F(InventoryRulesTest, RequiredFeatsAreAskedForAndTheFirstIsGranted) {
     EXPECT_EQ(rules->CheckEquip(*blade, slot), kPlace);
     EXPECT_EQ(feats, (std::vector<uint16_t>{10}));
     ASSERT_EQ(prompts.questions.size(), 1u);
-    const std::string name = Str(GetTlkString(90150));
+    const std::string name = StringOf(GetTlkString(90150));
     ASSERT_FALSE(name.empty());
     EXPECT_NE(prompts.questions[0].find("\n" + name), std::string::npos);
     // Held now: no question.

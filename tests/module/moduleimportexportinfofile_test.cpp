@@ -40,7 +40,7 @@ void Fill(plat::rtl::TStrings& list, const std::string& entries) {
     }
 }
 
-std::string TextOf(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+std::string ExoText(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 
 class ExportInfoTest : public krtest::ModuleTest {
 protected:
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(ExportInfoTest, WritesEveryFieldInOrderAndReadsItBack) {
     TModuleImportExportInfoFile info;
-    EXPECT_EQ(TextOf(info.GetMinGameVersion()), "1.77");
+    EXPECT_EQ(ExoText(info.GetMinGameVersion()), "1.77");
     EXPECT_EQ(info.GetExpansionPack(), 1);
     info.MinGameVersion = CExoString("1.50");
     info.ExpansionPack = 2;
@@ -75,7 +75,7 @@ TEST_F(ExportInfoTest, WritesEveryFieldInOrderAndReadsItBack) {
     Fill(info.Missing, "gone.2010");
     ASSERT_TRUE(info.Write(CExoString(InfoPath().c_str())));
     // Written raised to the editor's version and with the installed expansions added.
-    EXPECT_EQ(TextOf(info.GetMinGameVersion()), "1.77");
+    EXPECT_EQ(ExoText(info.GetMinGameVersion()), "1.77");
     EXPECT_EQ(info.GetExpansionPack(), 3);
 
     Rescan();
@@ -108,9 +108,9 @@ TEST_F(ExportInfoTest, WritesEveryFieldInOrderAndReadsItBack) {
     TModuleImportExportInfoFile back;
     back.ExpansionPack = 0;
     ASSERT_TRUE(back.Read(CExoString("ExportInfo")));
-    EXPECT_EQ(TextOf(back.GetMinGameVersion()), "1.77");
+    EXPECT_EQ(ExoText(back.GetMinGameVersion()), "1.77");
     EXPECT_EQ(back.GetExpansionPack(), 3);
-    EXPECT_EQ(TextOf(back.GetComments()), "Two doors and a chest");
+    EXPECT_EQ(ExoText(back.GetComments()), "Two doors and a chest");
     // Names come back lower-cased and cut to 16 characters.
     EXPECT_EQ(Entries(back.Top), "door_a.2042");
     EXPECT_EQ(Entries(back.Dependencies), "door_a.2042 abcdefghijklmnop.2009");
@@ -148,9 +148,9 @@ TEST_F(ExportInfoTest, ReadsDefaultsAndKeepsListsTheFileLacks) {
     Fill(info.Dependencies, "kept.2027");
     Fill(info.Missing, "kept_too.2009");
     ASSERT_TRUE(ReadBack(info));
-    EXPECT_EQ(TextOf(info.GetMinGameVersion()), "1.22");
+    EXPECT_EQ(ExoText(info.GetMinGameVersion()), "1.22");
     EXPECT_EQ(info.GetExpansionPack(), 0);
-    EXPECT_EQ(TextOf(info.GetComments()), "");
+    EXPECT_EQ(ExoText(info.GetComments()), "");
     EXPECT_EQ(Entries(info.Top), "no_type.65535 .2042 negative.65535 huge.65535");
     EXPECT_EQ(Entries(info.Dependencies), "kept.2027");
     EXPECT_EQ(Entries(info.Missing), "kept_too.2009");
@@ -159,7 +159,7 @@ TEST_F(ExportInfoTest, ReadsDefaultsAndKeepsListsTheFileLacks) {
     ASSERT_TRUE(info.Write(CExoString(InfoPath().c_str())));
     TModuleImportExportInfoFile again;
     ASSERT_TRUE(ReadBack(again));
-    EXPECT_EQ(TextOf(again.GetMinGameVersion()), "1.77");
+    EXPECT_EQ(ExoText(again.GetMinGameVersion()), "1.77");
 }
 
 TEST_F(ExportInfoTest, MissingDamagedOrUnwritableFilesFail) {
@@ -168,8 +168,8 @@ TEST_F(ExportInfoTest, MissingDamagedOrUnwritableFilesFail) {
     EXPECT_FALSE(info.Read(CExoString("ExportInfo")));
     temp.WriteFile("info/ExportInfo.gff", "GFF V3.2 but nothing after it");
     EXPECT_FALSE(ReadBack(info));
-    EXPECT_EQ(TextOf(info.GetComments()), "unchanged");
-    EXPECT_EQ(TextOf(info.GetMinGameVersion()), "1.77");
+    EXPECT_EQ(ExoText(info.GetComments()), "unchanged");
+    EXPECT_EQ(ExoText(info.GetMinGameVersion()), "1.77");
 
     EXPECT_FALSE(info.Write(CExoString(temp.PathOf("no/such/folder/ExportInfo.gff").c_str())));
     temp.WriteFile("info/locked.gff", "old");
@@ -234,7 +234,7 @@ TEST(ExportInfoChecks, VersionsCompareByteWiseAndExpansionsByBits) {
         info.MinGameVersion = CExoString(v.version);
         EXPECT_EQ(info.IsGameVersionSufficient(), v.sufficient) << v.version;
         info.RaiseMinGameVersion();
-        EXPECT_EQ(TextOf(info.GetMinGameVersion()), v.sufficient ? "1.77" : v.version) << v.version;
+        EXPECT_EQ(ExoText(info.GetMinGameVersion()), v.sufficient ? "1.77" : v.version) << v.version;
     }
     const struct {
         uint16_t installed, asked;

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string ReadBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
@@ -138,18 +138,18 @@ TEST_F(CreatureTemplateTest, InventoryReplacedAndSavedTwiceIdentically) {
     const std::string first = temp.HostPathOf("first.utc"), second = temp.HostPathOf("second.utc");
     ASSERT_TRUE(blueprint.SaveToFile(first.c_str()));
     ASSERT_TRUE(blueprint.SaveToFile(second.c_str()));
-    EXPECT_TRUE(ReadBytes(first) == ReadBytes(second));
+    EXPECT_TRUE(ReadFileBytes(first) == ReadFileBytes(second));
     EXPECT_STREQ(blueprint.Comment.Text(), "kept note");
 
     // The saved file reads back to the same inventory and saves to the same bytes.
-    WriteOverrideFile("kr_saved.utc", ReadBytes(first));
+    WriteOverrideFile("kr_saved.utc", ReadFileBytes(first));
     TKRCreatureTemplate back;
     ASSERT_TRUE(back.Load("kr_saved", -1));
     EXPECT_EQ(back.Items->size(), 1u);
     EXPECT_EQ(CountEquipped(back), 1);
     back.TemplateResRef = blueprint.TemplateResRef;
     ASSERT_TRUE(back.SaveToFile(second.c_str()));
-    EXPECT_TRUE(ReadBytes(second) == ReadBytes(first));
+    EXPECT_TRUE(ReadFileBytes(second) == ReadFileBytes(first));
 
     // A creature with nothing in its inventory still writes its (empty) equipment list.
     TKRCreatureTemplate empty;

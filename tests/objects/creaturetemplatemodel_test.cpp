@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr const char* kPartNames[19] = {"footr", "footl", "shinr", "shinl", "legl",   "legr",   "pelvis",
+constexpr const char* kPreviewPartNames[19] = {"footr", "footl", "shinr", "shinl", "legl",   "legr",   "pelvis",
                                         "chest", "belt",  "neck",  "forer", "forel",  "bicepr", "bicepl",
                                         "shor",  "shol",  "handr", "handl", "robe"};
 constexpr const char* kNodeNames[19] = {"rfoot_g",  "lfoot_g",  "rshin_g", "lshin_g", "lthigh_g", "rthigh_g", "pelvis_g",
@@ -34,18 +34,18 @@ constexpr const char* kNodeNames[19] = {"rfoot_g",  "lfoot_g",  "rshin_g", "lshi
 
 // Appearance rows of the fixture.
 enum PreviewAppearance : uint16_t {
-    kHuman = 0,     // H, P, ENVMAP default, helmet 1.25 / 0.75, weapons 1.5, wings and tail 2
-    kRock = 1,      // c_rock, F, ENVMAP default, no scale cells
-    kWyrm = 2,      // c_wyrm, FWT, no ENVMAP
-    kMixed = 3,     // c_pf, PF
-    kNoRace = 4,    // no RACE
-    kBald = 5,      // H, P, no helmet scale cells
-    kLamp = 6,      // c_rock, L
-    kLongRace = 7,  // a RACE longer than a resref, F
-    kWinged = 8,    // c_wyrm, W
-    kTailed = 9,    // c_wyrm, T
-    kElf = 10,      // E, P: no body model
-    kStub = 11,     // c_rock, FWT: a model without wing and tail nodes
+    kHumanRow = 0,     // H, P, ENVMAP default, helmet 1.25 / 0.75, weapons 1.5, wings and tail 2
+    kRockRow = 1,      // c_rock, F, ENVMAP default, no scale cells
+    kWyrmRow = 2,      // c_wyrm, FWT, no ENVMAP
+    kMixedRow = 3,     // c_pf, PF
+    kNoRaceRow = 4,    // no RACE
+    kBaldRow = 5,      // H, P, no helmet scale cells
+    kLampRow = 6,      // c_rock, L
+    kLongRaceRow = 7,  // a RACE longer than a resref, F
+    kWingedRow = 8,    // c_wyrm, W
+    kTailedRow = 9,    // c_wyrm, T
+    kElfRow = 10,      // E, P: no body model
+    kStubRow = 11,     // c_rock, FWT: a model without wing and tail nodes
 };
 
 // Base item rows of the preview fixture.
@@ -80,7 +80,7 @@ protected:
                                       {"Stub", "c_rock", "FWT", "NORM", "", "1", "1", "1", "1"}}));
         WriteTable("gender", krtest::TwoDaText({"Label", "GENDER"}, {{"Male", "M"}, {"Female", "F"}}));
         std::vector<std::vector<std::string>> parts;
-        for (int i = 0; i < 19; ++i) parts.push_back({std::to_string(i), kPartNames[i], kNodeNames[i]});
+        for (int i = 0; i < 19; ++i) parts.push_back({std::to_string(i), kPreviewPartNames[i], kNodeNames[i]});
         WriteTable("capart", krtest::TwoDaText({"NAME", "MDLNAME", "NODENAME"}, parts));
         WriteTable("wingmodel", krtest::TwoDaText({"LABEL", "MODEL", "ENVMAP"},
                                                   {{"None", "", ""}, {"Feather", "w_feather", "chrome1"},
@@ -275,18 +275,18 @@ TEST_F(CreaturePreviewTest, WholeModelsAttachByTheirModelTypeLetters) {
         bool environment;  // "default" taken as the chrome map while the setting is on
     };
     const Case cases[] = {
-        {"F: weapons only", kRock, "c_rock", {"+w_blade_b_011@rhand", "+w_claw_011@lhand"}, 1.0f, true},
-        {"L: weapons only", kLamp, "c_rock", {"+w_blade_b_011@rhand", "+w_claw_011@lhand"}, 1.0f, false},
-        {"FWT: weapons, wings and tail", kWyrm, "c_wyrm",
+        {"F: weapons only", kRockRow, "c_rock", {"+w_blade_b_011@rhand", "+w_claw_011@lhand"}, 1.0f, true},
+        {"L: weapons only", kLampRow, "c_rock", {"+w_blade_b_011@rhand", "+w_claw_011@lhand"}, 1.0f, false},
+        {"FWT: weapons, wings and tail", kWyrmRow, "c_wyrm",
          {"+w_blade_b_011@rhand", "+w_claw_011@lhand", "+w_feather@wings", "+t_scaled@tail"}, 1.0f, false},
-        {"PF: a whole model with weapons, wings and tail", kMixed, "c_pf",
+        {"PF: a whole model with weapons, wings and tail", kMixedRow, "c_pf",
          {"+w_blade_b_011@rhand", "+w_claw_011@lhand", "+w_feather@wings", "+t_scaled@tail"}, 1.0f, false},
-        {"wings and tail that cannot be attached are dropped", kStub, "c_rock",
+        {"wings and tail that cannot be attached are dropped", kStubRow, "c_rock",
          {"+w_blade_b_011@rhand", "+w_claw_011@lhand"}, 1.0f, false},
-        {"W: wings only", kWinged, "c_wyrm", {"+w_feather@wings"}, 1.0f, false},
-        {"T: tail only", kTailed, "c_wyrm", {"+t_scaled@tail"}, 1.0f, false},
-        {"no RACE", kNoRace, nullptr, {}, 1.0f, false},
-        {"a RACE longer than a resref", kLongRace, nullptr, {}, 1.0f, false},
+        {"W: wings only", kWingedRow, "c_wyrm", {"+w_feather@wings"}, 1.0f, false},
+        {"T: tail only", kTailedRow, "c_wyrm", {"+t_scaled@tail"}, 1.0f, false},
+        {"no RACE", kNoRaceRow, nullptr, {}, 1.0f, false},
+        {"a RACE longer than a resref", kLongRaceRow, nullptr, {}, 1.0f, false},
         {"a row beyond the table", 300, nullptr, {}, 1.0f, false},
     };
     for (bool mapping : {true, false}) {
@@ -344,7 +344,7 @@ TEST_F(CreaturePreviewTest, WeaponsWingsAndTailFollowTheirRules) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         TKRCreatureTemplate creature;
-        MakeCreature(creature, kWyrm);
+        MakeCreature(creature, kWyrmRow);
         creature.Wings = k.wings;
         if (k.right) Equip(creature, 4, k.right);
         if (k.left) Equip(creature, 5, k.left);
@@ -363,7 +363,7 @@ TEST_F(CreaturePreviewTest, WeaponsWingsAndTailFollowTheirRules) {
     // appearance's scale; the operations do nothing without a creature object.
     options->UseEnvironmentMapping = false;
     TKRCreatureTemplate creature;
-    MakeCreature(creature, kHuman);
+    MakeCreature(creature, kHumanRow);
     creature.Wings = 1;
     creature.Tail = 1;
     std::unique_ptr<Gob> gob(creature.BuildModel());
@@ -392,7 +392,7 @@ TEST_F(CreaturePreviewTest, WeaponsInTheHandsTakeTheHandsTurnNotTheirTurnOnTheGr
     ASSERT_FALSE(GroundRotation(kBladeRow) == Quaternion());
     ASSERT_FALSE(GroundRotation(kClawRow) == Quaternion());
     TKRCreatureTemplate creature;
-    MakeCreature(creature, kWyrm);
+    MakeCreature(creature, kWyrmRow);
     Equip(creature, 4, "kr_blade");
     Equip(creature, 5, "kr_claw");
     std::unique_ptr<Gob> gob(creature.BuildModel());
@@ -436,27 +436,27 @@ TEST_F(CreaturePreviewTest, PartBasedBodiesFollowTheNameRules) {
         float helmetScale;
     };
     const Case cases[] = {
-        {"own parts and head", kHuman, 0, 0, nullptr, nullptr, "pmh0",
+        {"own parts and head", kHumanRow, 0, 0, nullptr, nullptr, "pmh0",
          {"pmh0_footr001@rfoot_g", "pmh0_chest001@torso_g", "pmh0_head001@head_g"}, 0},
-        {"an armour's parts above 2 win, 2 and below keep the creature's", kHuman, 0, 0, "kr_plate", nullptr, "pmh0",
+        {"an armour's parts above 2 win, 2 and below keep the creature's", kHumanRow, 0, 0, "kr_plate", nullptr, "pmh0",
          {"pmh0_footr001@rfoot_g", "pmh0_pelvis005@pelvis_g", "pmh0_chest003@torso_g", "pmh0_head001@head_g"}, 0},
-        {"a robe hides the foot and hangs as its own object", kHuman, 0, 0, "kr_robed", nullptr, "pmh0",
+        {"a robe hides the foot and hangs as its own object", kHumanRow, 0, 0, "kr_robed", nullptr, "pmh0",
          {"pmh0_chest003@torso_g", "pmh0_head001@head_g", "+pmh0_robe003@robe_g"}, 0},
-        {"a male helmet instead of the head", kHuman, 0, 0, nullptr, "kr_helm", "pmh0",
+        {"a male helmet instead of the head", kHumanRow, 0, 0, nullptr, "kr_helm", "pmh0",
          {"pmh0_footr001@rfoot_g", "pmh0_chest001@torso_g", "+helm_003@head_g"}, 1.25f},
-        {"a female helmet", kHuman, 1, 2, nullptr, "kr_helm", "pfh0",
+        {"a female helmet", kHumanRow, 1, 2, nullptr, "kr_helm", "pfh0",
          {"pfh2_chest001@torso_g", "+helm_003@head_g"}, 0.75f},
-        {"an empty helmet scale cell is 0", kBald, 0, 0, nullptr, "kr_helm", "pmh0",
+        {"an empty helmet scale cell is 0", kBaldRow, 0, 0, nullptr, "kr_helm", "pmh0",
          {"pmh0_footr001@rfoot_g", "pmh0_chest001@torso_g", "+helm_003@head_g"}, 0.0f},
-        {"a helmet whose model is missing leaves the rest", kHuman, 0, 0, nullptr, "kr_nohelm", "pmh0",
+        {"a helmet whose model is missing leaves the rest", kHumanRow, 0, 0, nullptr, "kr_nohelm", "pmh0",
          {"pmh0_footr001@rfoot_g", "pmh0_chest001@torso_g"}, 0},
-        {"a helmet without a base item row adds nothing", kHuman, 0, 0, nullptr, "kr_norow", "pmh0",
+        {"a helmet without a base item row adds nothing", kHumanRow, 0, 0, nullptr, "kr_norow", "pmh0",
          {"pmh0_footr001@rfoot_g", "pmh0_chest001@torso_g"}, 0},
-        {"phenotype 2 falls back to the body of 0 and keeps its part names", kHuman, 1, 2, nullptr, nullptr, "pfh0",
+        {"phenotype 2 falls back to the body of 0 and keeps its part names", kHumanRow, 1, 2, nullptr, nullptr, "pfh0",
          {"pfh2_chest001@torso_g", "pfh2_head001@head_g"}, 0},
-        {"phenotype 12 names parts by its first digit", kHuman, 0, 12, nullptr, nullptr, "pmh0",
+        {"phenotype 12 names parts by its first digit", kHumanRow, 0, 12, nullptr, nullptr, "pmh0",
          {"pmh1_footr001@rfoot_g", "pmh1_chest001@torso_g"}, 0},
-        {"no body model at either phenotype", kElf, 0, 0, nullptr, nullptr, nullptr, {}, 0},
+        {"no body model at either phenotype", kElfRow, 0, 0, nullptr, nullptr, nullptr, {}, 0},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -490,14 +490,14 @@ TEST_F(CreaturePreviewTest, ColourTableAndTextureNamesOfEveryReplacement) {
     const std::vector<int> helmet = {0x002, 0x105, 0x20F, 0x210, 0x40D, 0x40E, 0x50B, 0x50C, 0, 0};
 
     TKRCreatureTemplate plain;
-    MakeCreature(plain, kHuman);
+    MakeCreature(plain, kHumanRow);
     std::unique_ptr<Gob> gob(plain.BuildModel());
     ASSERT_NE(gob, nullptr);
     EXPECT_EQ(Rows(gob.get(), "pmh0_chest001"), own);
     EXPECT_EQ(Rows(gob.get(), "pmh0_head001"), own);
 
     TKRCreatureTemplate dressed;
-    MakeCreature(dressed, kHuman);
+    MakeCreature(dressed, kHumanRow);
     Equip(dressed, 1, "kr_plain");
     Equip(dressed, 0, "kr_helm");
     std::unique_ptr<Gob> clothed(dressed.BuildModel());
@@ -511,7 +511,7 @@ TEST_F(CreaturePreviewTest, ColourTableAndTextureNamesOfEveryReplacement) {
     // Texture names: the model's own when a layered texture of that name exists, else the
     // fourth character becomes '0'.
     TKRCreatureTemplate mounted;
-    MakeCreature(mounted, kHuman, 0, 1);
+    MakeCreature(mounted, kHumanRow, 0, 1);
     std::unique_ptr<Gob> rider(mounted.BuildModel());
     ASSERT_NE(rider, nullptr);
     EXPECT_STREQ(rider->GetModelName(), "pmh0");
@@ -522,7 +522,7 @@ TEST_F(CreaturePreviewTest, ColourTableAndTextureNamesOfEveryReplacement) {
 TEST_F(CreaturePreviewTest, BadInputGivesSkippedPartsOrNoObject) {
     // Part values up to 255, phenotypes of any byte, a short "CAPART" table.
     TKRCreatureTemplate creature;
-    MakeCreature(creature, kHuman, 0, 255);
+    MakeCreature(creature, kHumanRow, 0, 255);
     creature.BodyParts[0] = 255;
     creature.AppearanceHead = 255;
     creature.Wings = 0xFFFFFFFFu;
@@ -535,7 +535,7 @@ TEST_F(CreaturePreviewTest, BadInputGivesSkippedPartsOrNoObject) {
 
     WriteTable("capart", krtest::TwoDaText({"NAME", "MDLNAME"}, {{"0", "footr"}}));
     TKRCreatureTemplate shortTable;
-    MakeCreature(shortTable, kHuman);
+    MakeCreature(shortTable, kHumanRow);
     gob.reset(shortTable.BuildModel());
     ASSERT_NE(gob, nullptr);
     EXPECT_EQ(Describe(gob.get()), std::vector<std::string>{"pmh0_head001@head_g"});
@@ -543,10 +543,10 @@ TEST_F(CreaturePreviewTest, BadInputGivesSkippedPartsOrNoObject) {
 
     // A creature whose part is 255 on a full table asks for a three-digit name.
     std::vector<std::vector<std::string>> parts;
-    for (int i = 0; i < 19; ++i) parts.push_back({std::to_string(i), kPartNames[i], kNodeNames[i]});
+    for (int i = 0; i < 19; ++i) parts.push_back({std::to_string(i), kPreviewPartNames[i], kNodeNames[i]});
     WriteTable("capart", krtest::TwoDaText({"NAME", "MDLNAME", "NODENAME"}, parts));
     TKRCreatureTemplate worn;
-    MakeCreature(worn, kHuman);
+    MakeCreature(worn, kHumanRow);
     worn.BodyParts[0] = 255;
     gob.reset(worn.BuildModel());
     ASSERT_NE(gob, nullptr);

@@ -31,7 +31,7 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using Node = TTreeNode;
 
-struct RecordingHost : PlotHost {
+struct RecordingJournalHost : PlotHost {
     int marked = 0;
     void SetModified() override { ++marked; }
 };
@@ -96,7 +96,7 @@ protected:
     }
 
     int32_t savedLanguage = 0;
-    RecordingHost host;
+    RecordingJournalHost host;
     Driver driver;
 };
 

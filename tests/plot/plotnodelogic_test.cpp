@@ -144,8 +144,8 @@ TEST(PlotNodePagesTest, ConversationRowsAndCompletionTexts) {
     const Case cases[] = {
         {[](TPlotNodeControls&) {}, false, crQuest, 3644, 3643, 3672},
         {[](TPlotNodeControls& c) { c.Quest = false, c.Single = true; }, false, crSingle, 3638, 3637, 3673},
-        {[](TPlotNodeControls& c) { c.Quest = false, c.FreeForm = true; }, false, crNone, -1, -1, 3675},
-        {[](TPlotNodeControls& c) { c.Quest = false, c.Exchange = true; }, false, crNone, -1, -1, -1},
+        {[](TPlotNodeControls& c) { c.Quest = false, c.FreeForm = true; }, false, plotnode::crNone, -1, -1, 3675},
+        {[](TPlotNodeControls& c) { c.Quest = false, c.Exchange = true; }, false, plotnode::crNone, -1, -1, -1},
         {[](TPlotNodeControls& c) { c.Quest = false, c.Exchange = true, c.Give = true; }, false, crGiveOnly, 3653, 3643,
          3674},
         {[](TPlotNodeControls& c) { c.Quest = false, c.Exchange = true, c.Take = true; }, false, crTakeOnly, 3662, 3661,

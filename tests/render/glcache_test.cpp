@@ -19,7 +19,7 @@ protected:
     }
 };
 
-GLint Integer(GLenum name) {
+GLint GlInteger(GLenum name) {
     GLint value = 0;
     glGetIntegerv(name, &value);
     return value;
@@ -36,14 +36,14 @@ TEST_F(GLCacheTest, ProgramBindsGoThroughTheProgramInUse) {
     const GLuint program = GLRender::GetState().builtinPrograms[0].programName;
     ASSERT_NE(program, 0u);
     veyUseBuiltinProgram(0);
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
+    EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(program));
     glUseProgram(0);  // behind the cache's back
     veyUseBuiltinProgram(0);
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), 0) << "the cache skips a repeated bind";
+    EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), 0) << "the cache skips a repeated bind";
     glGetError();  // the colour upload found no program bound
     veyViewportRebind(0, 0, kSize, kSize);
     veyUseBuiltinProgram(0);
-    EXPECT_EQ(Integer(GL_CURRENT_PROGRAM), static_cast<GLint>(program)) << "after a rebind the program is unknown";
+    EXPECT_EQ(GlInteger(GL_CURRENT_PROGRAM), static_cast<GLint>(program)) << "after a rebind the program is unknown";
 }
 
 TEST_F(GLCacheTest, VertexArrayEnablesFollowTheirFlags) {
@@ -75,10 +75,10 @@ TEST_F(GLCacheTest, TextureBindsReachGLUnlessCached) {
         veyBindTexture(4, texture);
         glBindTexture(GL_TEXTURE_2D, 0);
         veyBindTexture(4, texture);
-        EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), c.expected) << c.setting;
+        EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), c.expected) << c.setting;
         glActiveTexture(GL_TEXTURE0);
         veyActiveTexture(2);
-        EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), c.expected != 0 ? GL_TEXTURE2 : GL_TEXTURE0) << c.setting;
+        EXPECT_EQ(GlInteger(GL_ACTIVE_TEXTURE), c.expected != 0 ? GL_TEXTURE2 : GL_TEXTURE0) << c.setting;
         veyActiveTexture(0);
         veyBindTexture(4, 0);
         veyActiveTexture(2);
@@ -93,9 +93,9 @@ TEST_F(GLCacheTest, TextureKindsAndTheBoundRule) {
     glGenTextures(2, textures);
     veyActiveTexture(1);
     veyBindTexture(12, textures[0]);
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_CUBE_MAP), static_cast<GLint>(textures[0]));
+    EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_CUBE_MAP), static_cast<GLint>(textures[0]));
     veyBindTexture(5, textures[1]);
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0) << "another kind binds nothing";
+    EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), 0) << "another kind binds nothing";
     EXPECT_TRUE(GLRender::UnitBound(1));
     veySetNullTexture(textures[0]);
     EXPECT_FALSE(GLRender::UnitBound(1)) << "the placeholder does not count as bound";
@@ -171,9 +171,9 @@ TEST_F(GLCacheTest, IndexedDrawRestoresUnitsAndProgramMode) {
     veySetProgramMode(2);
     veyDrawElements(3, 0, 0, -1);  // nothing to draw; the clean-up still runs
     EXPECT_EQ(GLRender::GetState().programMode, 1) << "mode 2 lasts one draw";
-    EXPECT_EQ(Integer(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
+    EXPECT_EQ(GlInteger(GL_ACTIVE_TEXTURE), GL_TEXTURE0);
     glActiveTexture(GL_TEXTURE15);
-    EXPECT_EQ(Integer(GL_TEXTURE_BINDING_2D), 0);
+    EXPECT_EQ(GlInteger(GL_TEXTURE_BINDING_2D), 0);
     glActiveTexture(GL_TEXTURE0);
     glDeleteTextures(1, &texture);
 }

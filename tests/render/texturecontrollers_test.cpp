@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-CVeyTextureBasic* DataOf(CVeyTexture* texture) { return texture->Resolve()->AsBasic(); }
+CVeyTextureBasic* BasicOf(CVeyTexture* texture) { return texture->Resolve()->AsBasic(); }
 
 // Texture data with pixels of its own, outside any refresh.
 CVeyTextureBasic* WithPixels(int width, int height, int bytes) {
@@ -126,7 +126,7 @@ TEST_F(TextureControllerTest, PerlinOctavesBlendingAndOneUpdateAFrame) {
     Txi()["noise"] = "proceduretype perlin\n";
     CVeyTexture* texture = VeyTextureAcquire("noise", nullptr, 0);
     VeyTextureFrameUpdate();
-    auto* perlin = dynamic_cast<PerlinTextureController*>(DataOf(texture)->controller);
+    auto* perlin = dynamic_cast<PerlinTextureController*>(BasicOf(texture)->controller);
     ASSERT_NE(perlin, nullptr);
     ASSERT_EQ(perlin->initialised, 1);
     std::memset(perlin->noiseA, 0, 16);
@@ -192,7 +192,7 @@ TEST_F(TextureControllerTest, VarrowPhasesOverThreeTextureFrames) {
     Txi()["ripple"] = "proceduretype varrow\ndistort 1\nvarrowwidth 0\nvarrowheight 100000\n";
     CVeyTexture* texture = VeyTextureAcquire("ripple", nullptr, 0);
     VeyTextureFrameUpdate();
-    auto* varrow = dynamic_cast<VarrowTextureController*>(DataOf(texture)->controller);
+    auto* varrow = dynamic_cast<VarrowTextureController*>(BasicOf(texture)->controller);
     ASSERT_NE(varrow, nullptr);
     EXPECT_EQ(varrow->gridWidth, 1);
     EXPECT_EQ(varrow->gridHeight, 256);
@@ -233,7 +233,7 @@ TEST_F(TextureControllerTest, FrameCyclingShowsEachFrameInTurn) {
     Txi()["torch"] = "proceduretype cycle\nnumx 4\nnumy 2\nfps 2\n";
     CVeyTexture* texture = VeyTextureAcquire("torch", nullptr, 0);
     VeyTextureFrameUpdate();
-    CVeyTextureBasic* data = DataOf(texture);
+    CVeyTextureBasic* data = BasicOf(texture);
     ASSERT_EQ(data->glNames.size(), 8u);
     VeyFrameTime = 0.3f;
     std::vector<int> shown;

@@ -39,8 +39,8 @@ using plat::testkit::ModalScript;
 constexpr uint16_t kTypeAre = 2012, kTypeGit = 2023, kTypeGic = 2046, kTypeScript = 2009, kTypeTrigger = 2032,
                    kTypePlaceable = 2044;
 
-std::string Text(const UString& text) { return plat::rtl::ToAnsi(text); }
-std::string Text(const CExoString& text) { return text.Text() != nullptr ? text.Text() : ""; }
+std::string AnsiText(const UString& text) { return plat::rtl::ToAnsi(text); }
+std::string AnsiText(const CExoString& text) { return text.Text() != nullptr ? text.Text() : ""; }
 
 // Confirms every page of the review dialog: the missing page goes on, every overwrite is taken.
 void AcceptReview(TForm& form, Driver& d) {
@@ -83,7 +83,7 @@ protected:
     }
     static std::vector<std::string> Lines(const TdlgVerifyModule& dialog) {
         std::vector<std::string> lines;
-        for (int i = 0; i < dialog.lbResults->Items().Count(); ++i) lines.push_back(Text(dialog.lbResults->Items()[i]));
+        for (int i = 0; i < dialog.lbResults->Items().Count(); ++i) lines.push_back(AnsiText(dialog.lbResults->Items()[i]));
         return lines;
     }
     TTreeNode* ScriptLeaf(const char16_t* name) const { return Pane()->FindChildByText(name, Pane()->ScriptsNode); }
@@ -100,7 +100,7 @@ protected:
         driver.ProcessMessages();
     }
     std::string Work(const std::string& file) const {
-        return plat::sys::ToHost(Text(frame->Module->WorkDirectory)) + "/" + file;
+        return plat::sys::ToHost(AnsiText(frame->Module->WorkDirectory)) + "/" + file;
     }
     // The tags of the open area's objects of one kind.
     std::vector<std::string> Tags(int kind) const {
@@ -108,7 +108,7 @@ protected:
         if (TInstanceList* list = viewer->InstanceFile->GetInstanceList(kind))
             for (const auto& object : *list)
                 if (auto* placed = dynamic_cast<TKRObject*>(object.get())) {
-                    tags.push_back(Text(placed->Tag));
+                    tags.push_back(AnsiText(placed->Tag));
                 }
         return tags;
     }
@@ -128,7 +128,7 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
 
     // The Build finds nothing to mend.
     Build("01-built-clean", [&](TdlgVerifyModule& dialog, Driver&) {
-        EXPECT_EQ(Lines(dialog), std::vector<std::string>{Text(Tlk(67112))});
+        EXPECT_EQ(Lines(dialog), std::vector<std::string>{AnsiText(Tlk(67112))});
         EXPECT_FALSE(dialog.WasCancelled());
     });
 
@@ -138,7 +138,7 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
     ASSERT_TRUE(fs::exists(Work("sh_gate_enter.kss")));
     {
         ModalScript script;
-        script.Box(Match::Exact(plat::rtl::ToUString(Text(FormatTlkString(8088, "sh_gate_enter")))), Match::Any(), IDYES);
+        script.Box(Match::Exact(plat::rtl::ToUString(AnsiText(FormatTlkString(8088, "sh_gate_enter")))), Match::Any(), IDYES);
         script.Box(Match::Exact(Tlk(67420)), Match::Any(), IDNO);
         SelectInPane(ScriptLeaf(u"sh_gate_enter"));
         PressInPane(VK_DELETE);
@@ -151,7 +151,7 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
     // The missing script is listed against the trigger; a double-click on its line opens the
     // area with the trigger selected and its properties shown.
     const std::string missingLine =
-        Text(FormatTlkString(67106, "Gate Yard", ResourceTypeDisplayName(kTypeTrigger), 0, "sh_gate_enter", "kss"));
+        AnsiText(FormatTlkString(67106, "Gate Yard", ResourceTypeDisplayName(kTypeTrigger), 0, "sh_gate_enter", "kss"));
     std::string enterScript;
     Build(
         "03-missing-listed",
@@ -161,7 +161,7 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
             const VerifyReport* report = dialog.Report(0);
             ASSERT_NE(report, nullptr);
             EXPECT_EQ(report->Kind, 1);
-            EXPECT_EQ(Text(report->Name), "kr_sh_yard");
+            EXPECT_EQ(AnsiText(report->Name), "kr_sh_yard");
             EXPECT_EQ(report->Type, kTypeTrigger);
             d.ClickItem(dialog.lbResults, 0);
             d.DoubleClick(dialog.lbResults);
@@ -169,7 +169,7 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
         [&](ModalScript& script) {
             script.Form("dlgTriggerEdit", Match::Any(), [&](TForm& form, Driver& d) {
                 auto& trigger = static_cast<TdlgTriggerEdit&>(form);
-                enterScript = Text(trigger.cbEvents[TdlgTriggerEdit::kOnEnter]->Text());
+                enterScript = AnsiText(trigger.cbEvents[TdlgTriggerEdit::kOnEnter]->Text());
                 d.Click(trigger.bCancel);
             });
         });
@@ -192,7 +192,7 @@ TEST_F(CheckShare, CleanBrokenExportedAndImported) {
         script.Popup("pmMainArea", "miAreaExport");
         script.File(Match::Any(), Win(erf));
         script.Form("TdlgImportExport", Match::Any(), [&](TForm& form, Driver& d) {
-            missingInExport = Text(static_cast<TdlgImportExport&>(form).mMissingResources->Text());
+            missingInExport = AnsiText(static_cast<TdlgImportExport&>(form).mMissingResources->Text());
             AcceptReview(form, d);
         });
         script.Box(Match::Any(), Match::Exact(Tlk(67289)), IDOK);

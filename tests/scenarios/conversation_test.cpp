@@ -45,7 +45,7 @@ const char* const kQuestTag = "q_toll_bridge";
 const char16_t* const kLines[] = {u"Halt, traveller. The bridge costs a coin.", u"Here is your coin.",
                                   u"Pass, then, and mind the planks."};
 
-std::string Text(const UString& text) { return plat::rtl::ToAnsi(text); }
+std::string ConversationText(const UString& text) { return plat::rtl::ToAnsi(text); }
 
 class Conversation : public krtest::ScenarioTest {
 protected:
@@ -137,7 +137,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             d.Paste(journal.mEntryText, u"Paid the toll at the bridge.");
             d.Tab(journal.mEntryText);
             ASSERT_TRUE(d.SelectNode(category));
-            EXPECT_EQ(Text(category->Text()), Text(kQuestName));
+            EXPECT_EQ(ConversationText(category->Text()), ConversationText(kQuestName));
             Picture(form, "02-journal-editor");
             d.Click(journal.bOk);
         });
@@ -246,20 +246,20 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
         script.Form("dlgCreatureEdit", Match::Any(), [&](TForm& form, Driver& d) {
             auto& dialog = static_cast<TdlgCreatureEdit&>(form);
             d.SelectTab(dialog.pcProperties, dialog.tsBasic);
-            EXPECT_EQ(Text(dialog.cbConversation->Text()), "kr_sample_talk");
+            EXPECT_EQ(ConversationText(dialog.cbConversation->Text()), "kr_sample_talk");
             ModalScript browse;
             browse.Form("TdlgResOpen", Match::Any(), [](TForm& browserForm, Driver& b) {
                 auto& browser = static_cast<TdlgResOpen&>(browserForm);
                 TListItem* found = nullptr;
                 for (int i = 0; i < browser.lvResources->Items().Count(); ++i)
-                    if (Text(browser.lvResources->Items()[i]->Caption()) == kTalk) found = browser.lvResources->Items()[i];
+                    if (ConversationText(browser.lvResources->Items()[i]->Caption()) == kTalk) found = browser.lvResources->Items()[i];
                 ASSERT_NE(found, nullptr) << "the new conversation is offered";
                 EXPECT_TRUE(b.SelectItem(found));
                 b.Click(browser.bOK);
             });
             d.Click(dialog.bBrowseConversation);
             browse.VerifyAllUsed();
-            EXPECT_EQ(Text(dialog.cbConversation->Text()), kTalk);
+            EXPECT_EQ(ConversationText(dialog.cbConversation->Text()), kTalk);
             d.Click(dialog.bOK);
         });
         RightClickOn(*wayfarer);
@@ -306,9 +306,9 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             TTreeNode* last = root->Item(0)->Item(0)->Item(0);
             ASSERT_TRUE(d.SelectNode(last));
             EXPECT_EQ(editor.mText->Text(), kLines[2]);  // the line exactly as written
-            EXPECT_EQ(Text(editor.cbCondition->Text()), "visit_known");
+            EXPECT_EQ(ConversationText(editor.cbCondition->Text()), "visit_known");
             EXPECT_EQ(editor.cbQuest->Text(), kQuestName);
-            EXPECT_EQ(Text(editor.cbQuestEntry->Text()), std::to_string(entryId));
+            EXPECT_EQ(ConversationText(editor.cbQuestEntry->Text()), std::to_string(entryId));
             Picture(form, "07-opened-from-the-creature");
             d.Click(editor.bOK);
         });
@@ -333,7 +333,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
         ASSERT_EQ(starting.size(), 1u);
         // The texts, the links between the lines, the condition on the link to the second line
         // and the journal update on it.
-        const std::string line[] = {Text(kLines[0]), Text(kLines[1]), Text(kLines[2])};
+        const std::string line[] = {ConversationText(kLines[0]), ConversationText(kLines[1]), ConversationText(kLines[2])};
         EXPECT_EQ(Field(dlg, starting[0], "Index") + " " + Field(dlg, starting[0], "Active"), "0 ");
         EXPECT_EQ(Field(dlg, entries[0], "Text"), "strref=-1 0=" + line[0]);
         EXPECT_EQ(Field(dlg, replies[0], "Text"), "strref=-1 0=" + line[1]);
@@ -353,7 +353,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
         for (const CResStruct& category : categories)
             if (Field(jrl, category, "Tag") == kQuestTag) toll = &category;
         ASSERT_NE(toll, nullptr);
-        EXPECT_EQ(Field(jrl, *toll, "Name"), "strref=-1 0=" + Text(kQuestName));
+        EXPECT_EQ(Field(jrl, *toll, "Name"), "strref=-1 0=" + ConversationText(kQuestName));
         const std::vector<CResStruct> tollEntries = krtest::GffListElements(jrl, *toll, "EntryList");
         ASSERT_EQ(tollEntries.size(), 1u);
         EXPECT_EQ(Field(jrl, tollEntries[0], "ID"), std::to_string(entryId));

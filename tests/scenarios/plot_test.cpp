@@ -43,12 +43,12 @@ constexpr const char* kPlotFile = "kr_q_amulet";
 constexpr uint16_t kScriptSource = 2009, kCompiledScript = 2010, kConversation = 2029, kCreature = 2027,
                    kJournal = 2056;
 
-std::string Text(const UString& text) { return plat::rtl::ToUtf8(text); }
+std::string Utf8Text(const UString& text) { return plat::rtl::ToUtf8(text); }
 
 std::set<std::string> Leaves(TTreeNode* root) {
     std::set<std::string> names;
     for (TTreeNode* node = root ? root->getFirstChild() : nullptr; node; node = node->getNextSibling())
-        names.insert(Text(node->Text()));
+        names.insert(Utf8Text(node->Text()));
     return names;
 }
 
@@ -134,7 +134,7 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
     {
         TTreeNode* clearing = nullptr;
         for (TTreeNode* n = contents->AreasNode->getFirstChild(); n; n = n->getNextSibling())
-            if (Text(n->Text()) == "Sample Clearing") clearing = n;
+            if (Utf8Text(n->Text()) == "Sample Clearing") clearing = n;
         ASSERT_NE(clearing, nullptr);
         clearing->MakeVisible();
         driver.ProcessMessages();
@@ -172,7 +172,7 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
             Choose(static_cast<TdlgResourceSelection&>(chooser), c, "Copper Amulet");
         });
         d.Click(w.bProps_Browse);
-        EXPECT_EQ(Text(w.sgProps->Cells(0, 1)), "Copper Amulet");
+        EXPECT_EQ(Utf8Text(w.sgProps->Cells(0, 1)), "Copper Amulet");
         d.Click(w.bNext);
         ASSERT_EQ(w.CurrentPage(), pwPlot);
         Step(script, u"Ask for the amulet", false, u"Ansel asked me to find his copper amulet.");
@@ -211,7 +211,7 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
     ASSERT_NE(plots, nullptr);
     TTreeNode* listed = nullptr;
     for (TTreeNode* n = plots->PlotsRoot->getFirstChild(); n; n = n->getNextSibling())
-        if (Text(n->Text()) == kQuest) listed = n;
+        if (Utf8Text(n->Text()) == kQuest) listed = n;
     ASSERT_NE(listed, nullptr);
     for (TTreeNode* node : {plots->PlotsRoot, listed, contents->ConversationsNode, contents->ScriptsNode})
         if (!node->Expanded()) driver.ToggleNode(node);
@@ -252,7 +252,7 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
     driver.Choose(frame->miVerifyModule);
     script.VerifyAllUsed();
     EXPECT_TRUE(compileFailures.count("kr_dep_chain")) << "the compile pass ran";
-    const std::string log = Lower(Text(frame->mMessages->Lines().Text()));
+    const std::string log = Lower(Utf8Text(frame->mMessages->Lines().Text()));
     for (const std::string& name : plotScripts) {
         EXPECT_FALSE(compileFailures.count(name)) << name;
         EXPECT_EQ(log.find(name + ".kss"), std::string::npos) << "the build log names " << name;

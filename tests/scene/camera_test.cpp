@@ -29,7 +29,7 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
-bool Near(const Vector& a, const Vector& b, float tolerance = 1e-4f) {
+bool NearVector(const Vector& a, const Vector& b, float tolerance = 1e-4f) {
     return std::fabs(a.x - b.x) < tolerance && std::fabs(a.y - b.y) < tolerance && std::fabs(a.z - b.z) < tolerance;
 }
 
@@ -124,10 +124,10 @@ TEST_F(CameraTest, ObjectOperationsReachTheCamera) {
     EXPECT_EQ(camera->GetObject()->GetScene(), scene);
     EXPECT_EQ(scene->objects.count, 1);
 
-    EXPECT_TRUE(Near(camera->SetPosition(1, 2, 3), {1, 2, 3}));
-    EXPECT_TRUE(Near(object->GetPosition(), {1, 2, 3}));
+    EXPECT_TRUE(NearVector(camera->SetPosition(1, 2, 3), {1, 2, 3}));
+    EXPECT_TRUE(NearVector(object->GetPosition(), {1, 2, 3}));
     object->SetPosition(Vector{4, 5, 6});
-    EXPECT_TRUE(Near(camera->GetPosition(), {4, 5, 6}));
+    EXPECT_TRUE(NearVector(camera->GetPosition(), {4, 5, 6}));
     const Quaternion turned = AxisAngle({0, 0, 1}, 30);
     object->SetOrientation(turned);
     EXPECT_EQ(camera->GetOrientation(), turned);
@@ -138,10 +138,10 @@ TEST_F(CameraTest, ObjectOperationsReachTheCamera) {
     object->GetBoundingSphere(&centre, &radius);
     Vector low{1, 1, 1}, high{2, 2, 2};
     object->GetUpdatedBoundingBox(&low, &high);
-    EXPECT_TRUE(Near(centre, {7, 7, 7}));
+    EXPECT_TRUE(NearVector(centre, {7, 7, 7}));
     EXPECT_FLOAT_EQ(radius, 9);
-    EXPECT_TRUE(Near(low, {1, 1, 1}));
-    EXPECT_TRUE(Near(high, {2, 2, 2}));
+    EXPECT_TRUE(NearVector(low, {1, 1, 1}));
+    EXPECT_TRUE(NearVector(high, {2, 2, 2}));
 
     // No model, so nothing to hit; the fade side planes are kept as given.
     Vector hit{5, 5, 5};
@@ -267,7 +267,7 @@ TEST_F(CameraTest, SidePlanesOfADegenerateViewPointAlongX) {
     camera->SetFieldOfView(std::numeric_limits<float>::infinity());  // corners without a number
     camera->Render();
     for (int i = 2; i < 6; ++i) {
-        EXPECT_TRUE(Near(camera->GetFrustumPlane(i).normal, {1, 0, 0})) << i;
+        EXPECT_TRUE(NearVector(camera->GetFrustumPlane(i).normal, {1, 0, 0})) << i;
         EXPECT_FLOAT_EQ(camera->GetFrustumPlane(i).d, 0.0f) << i;
     }
 }
@@ -321,8 +321,8 @@ TEST_F(CameraTest, IntersectFrustumSidesFindsTheNearestSideCrossing) {
         const float depth = camera->IntersectFrustumSides(&from, &to, &crossing, &found);
         EXPECT_EQ(found, c.found) << c.name;
         EXPECT_NEAR(depth, c.depth, 1e-3f) << c.name;
-        if (c.found == 1) EXPECT_TRUE(Near(crossing, c.crossing, 1e-3f)) << c.name;
-        else EXPECT_TRUE(Near(crossing, {9, 9, 9})) << c.name;
+        if (c.found == 1) EXPECT_TRUE(NearVector(crossing, c.crossing, 1e-3f)) << c.name;
+        else EXPECT_TRUE(NearVector(crossing, {9, 9, 9})) << c.name;
     }
     Vector from{-50, 0, 1}, to{50, 0, 1};
     EXPECT_NEAR(camera->IntersectFrustumSides(&from, &to, nullptr, nullptr), 4.0f, 1e-3f);
@@ -355,20 +355,20 @@ TEST_F(CameraTest, ScreenDirectionsFollowTheFieldOfViewAndTheTurn) {
     Camera* camera = MakeCamera();
     camera->SetFieldOfView(90.0f);
     // Centre, the top edge's middle (y up) and the right edge's middle at 90 degrees.
-    EXPECT_TRUE(Near(camera->ScreenToDirection(320, 240), {0, 0, -1}));
-    EXPECT_TRUE(Near(camera->ScreenToDirection(320, 480), Vector{0, 1, -1}.Normalized()));
-    EXPECT_TRUE(Near(camera->ScreenToDirection(640, 240), Vector{640.0f / 480.0f, 0, -1}.Normalized()));
+    EXPECT_TRUE(NearVector(camera->ScreenToDirection(320, 240), {0, 0, -1}));
+    EXPECT_TRUE(NearVector(camera->ScreenToDirection(320, 480), Vector{0, 1, -1}.Normalized()));
+    EXPECT_TRUE(NearVector(camera->ScreenToDirection(640, 240), Vector{640.0f / 480.0f, 0, -1}.Normalized()));
     camera->SetOrientation(AxisAngle({0, 0, 1}, 90));
-    EXPECT_TRUE(Near(camera->ScreenToDirection(640, 240), Vector{0, 640.0f / 480.0f, -1}.Normalized()));
+    EXPECT_TRUE(NearVector(camera->ScreenToDirection(640, 240), Vector{0, 640.0f / 480.0f, -1}.Normalized()));
 }
 
 TEST_F(CameraTest, WorldToScreenOfAnOrthographicCameraIsZero) {
     Camera* camera = MakeCamera();
     camera->SetFieldOfView(0.0f);
-    EXPECT_TRUE(Near(camera->WorldToScreen(Vector{1, 2, -5}, false), {0, 0, 0}));
+    EXPECT_TRUE(NearVector(camera->WorldToScreen(Vector{1, 2, -5}, false), {0, 0, 0}));
     // A point level with the eye has no crossing: it lands on the centre.
     camera->SetFieldOfView(45.0f);
-    EXPECT_TRUE(Near(camera->WorldToScreen(Vector{3, 0, 0}, false), {320, 240, 0}));
+    EXPECT_TRUE(NearVector(camera->WorldToScreen(Vector{3, 0, 0}, false), {320, 240, 0}));
 }
 
 // ---- Picks ----
@@ -380,17 +380,17 @@ TEST_F(CameraTest, PerspectivePickCastsFromNearToFar) {
     Vector hit;
     CHitInfo info(0, kAllWalkSurfaces, 0);
     EXPECT_EQ(camera->Pick(320, 240, &hit, &info), 2);
-    EXPECT_TRUE(Near(scene->segmentStart, {1, 2, 3 - 0.1f}));
-    EXPECT_TRUE(Near(scene->segmentEnd, {1, 2, 3 - 100.0f}, 1e-3f));
-    EXPECT_TRUE(Near(hit, scene->segmentEnd));
+    EXPECT_TRUE(NearVector(scene->segmentStart, {1, 2, 3 - 0.1f}));
+    EXPECT_TRUE(NearVector(scene->segmentEnd, {1, 2, 3 - 100.0f}, 1e-3f));
+    EXPECT_TRUE(NearVector(hit, scene->segmentEnd));
 
     // Turned, the segment runs along the direction through the point.
     camera->SetOrientation(AxisAngle({1, 0, 0}, 90));
     scene->answer = 0;
     EXPECT_EQ(camera->Pick(100, 50, nullptr, nullptr), 0);
     const Vector direction = camera->ScreenToDirection(100, 50);
-    EXPECT_TRUE(Near(scene->segmentStart, Vector{1, 2, 3} + direction * 0.1f));
-    EXPECT_TRUE(Near(scene->segmentEnd, Vector{1, 2, 3} + direction * 100.0f, 1e-3f));
+    EXPECT_TRUE(NearVector(scene->segmentStart, Vector{1, 2, 3} + direction * 0.1f));
+    EXPECT_TRUE(NearVector(scene->segmentEnd, Vector{1, 2, 3} + direction * 100.0f, 1e-3f));
     // A point outside the viewport is cast all the same.
     EXPECT_EQ(camera->Pick(-50, 900, nullptr, nullptr), 0);
     EXPECT_EQ(scene->hitTests, 3);
@@ -412,8 +412,8 @@ TEST_F(CameraTest, OrthographicPickCastsStraightAndRejectsPointsOutside) {
 
     // Pixel (0, 0) of the view: its centre is 0.5 / 480 of the height 4.8 in.
     EXPECT_EQ(camera->Pick(10, 20, nullptr, nullptr), 2);
-    EXPECT_TRUE(Near(scene->segmentStart, {1.005f, 2.005f, 2.9f}));
-    EXPECT_TRUE(Near(scene->segmentEnd, {1.005f, 2.005f, -97.1f}, 1e-3f));
+    EXPECT_TRUE(NearVector(scene->segmentStart, {1.005f, 2.005f, 2.9f}));
+    EXPECT_TRUE(NearVector(scene->segmentEnd, {1.005f, 2.005f, -97.1f}, 1e-3f));
 
     // A turned camera casts along its own view axis from its own corner.
     const Quaternion turn = AxisAngle({1, 0, 0}, 90);
@@ -421,8 +421,8 @@ TEST_F(CameraTest, OrthographicPickCastsStraightAndRejectsPointsOutside) {
     EXPECT_EQ(camera->Pick(10 + 319, 20 + 239, nullptr, nullptr), 2);
     const Vector offset{319.5f / 480.0f * 4.8f, 239.5f / 480.0f * 4.8f, -0.1f};
     const Vector start = Vector{1, 2, 3} + Quaternion::Rotate(turn, offset);
-    EXPECT_TRUE(Near(scene->segmentStart, start));
-    EXPECT_TRUE(Near(scene->segmentEnd, start + Quaternion::Rotate(turn, {0, 0, -100}), 1e-3f));
+    EXPECT_TRUE(NearVector(scene->segmentStart, start));
+    EXPECT_TRUE(NearVector(scene->segmentEnd, start + Quaternion::Rotate(turn, {0, 0, -100}), 1e-3f));
 }
 
 TEST_F(CameraTest, CameraWithoutSceneRendersAndPicksNothing) {
@@ -517,14 +517,14 @@ TEST_F(CameraTest, PostEffectParametersComeFromTheConsole) {
     VeyConsoleExecute("vibrance_rgbbalance 0.5 0.25 2");
     camera->SetPostEffectParameters();
     for (const Case& c : cases) EXPECT_FLOAT_EQ(EffectParameters()[c.parameter], c.value) << c.line;
-    EXPECT_TRUE(Near(GLRender::GetState().effectVector, {0.5f, 0.25f, 2.0f}));
+    EXPECT_TRUE(NearVector(GLRender::GetState().effectVector, {0.5f, 0.25f, 2.0f}));
     CameraSettings() = saved;
 
     // The defaults.
     camera->SetPostEffectParameters();
     const float defaults[] = {0.03f, 0.5f, 1.0f, 16.0f, 235.0f, 0.7f};
     for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(EffectParameters()[i + 1], defaults[i]);
-    EXPECT_TRUE(Near(GLRender::GetState().effectVector, {1, 1, 1}));
+    EXPECT_TRUE(NearVector(GLRender::GetState().effectVector, {1, 1, 1}));
     EXPECT_EQ(CameraSettings().enableFBeffects, 1);
     EXPECT_EQ(CameraSettings().glFinishBeforeFBO, 0);
 }
@@ -606,7 +606,7 @@ TEST_F(CameraTest, FrameViewsCarryTheCameraAndItsFadePlanes) {
     StoreCameraFadePlanes(camera, fade, left, right);
     StoreCameraFadePlanes(&plain, left, left, left);  // no camera: ignored
     ASSERT_TRUE(DescribeCameraView(camera, &view));
-    EXPECT_TRUE(Near(view.position, {1, 2, 3}));
+    EXPECT_TRUE(NearVector(view.position, {1, 2, 3}));
     EXPECT_FLOAT_EQ(view.nearPlane, 0.5f);
     EXPECT_FLOAT_EQ(view.farPlane, 80.0f);
     EXPECT_FLOAT_EQ(view.fieldOfView, 45.0f);
@@ -685,7 +685,7 @@ TEST_F(CameraPickTest, PicksFindTheWalkMeshAndTheNearestObject) {
         CHitInfo info(0, kAllWalkSurfaces, 0);
         Vector hit{99, 99, 99};
         EXPECT_EQ(camera_->Pick(320, 240, &hit, &info), c.kind) << c.name;
-        EXPECT_TRUE(Near(hit, {5, 5, c.hitZ}, 1e-3f)) << c.name << " " << hit.x << " " << hit.y << " " << hit.z;
+        EXPECT_TRUE(NearVector(hit, {5, 5, c.hitZ}, 1e-3f)) << c.name << " " << hit.x << " " << hit.y << " " << hit.z;
         EXPECT_EQ(info.hitObject.Get(), c.kind == 2 ? static_cast<CVeyObject*>(block) : nullptr) << c.name;
         delete block;
     }
@@ -809,7 +809,7 @@ TEST_F(CameraGlTest, RenderRunsTheSceneFrameThroughTheCamera) {
     // The fixture's 64 x 64 view stands in for the unset viewport.
     EXPECT_FLOAT_EQ(camera->orthoScale, 0.64f);
     EXPECT_EQ(scene->frameView.camera, static_cast<Gob*>(camera));
-    EXPECT_TRUE(Near(scene->frameView.position, {0, -10, 5}));
+    EXPECT_TRUE(NearVector(scene->frameView.position, {0, -10, 5}));
     ASSERT_EQ(scene->frameView.frustum.count, 6);
     EXPECT_FLOAT_EQ(scene->frameView.frustum[1].d, camera->GetFrustumPlane(1).d);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));

@@ -21,7 +21,7 @@ using scenetest::SceneTest;
 
 class Parts : public SceneTest {};
 
-void ExpectNear(const Vector& actual, const Vector& expected) {
+void ExpectClose(const Vector& actual, const Vector& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f);
     EXPECT_NEAR(actual.y, expected.y, 1e-5f);
     EXPECT_NEAR(actual.z, expected.z, 1e-5f);
@@ -86,7 +86,7 @@ TEST_F(Parts, WorldTransformsFollowTheChainTheObjectAndItsVisualTransform) {
         Vector world;
         Quaternion turned;
         child->GetWorldTransform(&world, &turned);
-        ExpectNear(world, c.childWorld);
+        ExpectClose(world, c.childWorld);
     }
 }
 
@@ -106,14 +106,14 @@ TEST_F(Parts, WorldToLocalUsesTheStoredPlaceWithoutTheVisualTransform) {
     child->GetWorldTransform(&world, &turned);
     Quaternion orientation = turned;
     child->WorldToLocal(&world, &orientation);
-    ExpectNear(world, {0, 0, 0});
+    ExpectClose(world, {0, 0, 0});
     EXPECT_NEAR(std::fabs(orientation.w), 1.0f, 1e-5f);
 
     object.visualTransform[6] = 4.0f;  // TranslateX: drawn elsewhere, mapped as stored
     child->GetWorldTransform(&world, &turned);
     orientation = turned;
     child->WorldToLocal(&world, &orientation);
-    ExpectNear(world, {4, 0, 0});
+    ExpectClose(world, {4, 0, 0});
 }
 
 const char* const kTriangle =
@@ -131,23 +131,23 @@ TEST_F(Parts, BoundingBoxHoldsTheMeshInTheObjectsOwnFrame) {
     ASSERT_NE(object, nullptr);
     Vector min, max;
     object->GetBoundingBox(&min, &max);
-    ExpectNear(min, {0, 0, 0});  // not computed at creation for a model that is no door
-    ExpectNear(max, {1, 1, 1});
+    ExpectClose(min, {0, 0, 0});  // not computed at creation for a model that is no door
+    ExpectClose(max, {1, 1, 1});
 
     object->position = Vector{5, 5, 5};
     object->orientation = kQuarterTurnZ;
     object->GetUpdatedBoundingBox(&min, &max);
-    ExpectNear(min, {0, 0, 0});
-    ExpectNear(max, {1, 1, 0});
+    ExpectClose(min, {0, 0, 0});
+    ExpectClose(max, {1, 1, 0});
 
     object->SetModelFactor(2.0f, 0);
     object->GetUpdatedBoundingBox(&min, &max);
-    ExpectNear(max, {2, 2, 0});
+    ExpectClose(max, {2, 2, 0});
 
     Gob empty("p_empty");
     empty.UpdateBoundingBox();
-    ExpectNear(empty.boxMin, {10000, 10000, 10000});
-    ExpectNear(empty.boxMax, {-10000, -10000, -10000});
+    ExpectClose(empty.boxMin, {10000, 10000, 10000});
+    ExpectClose(empty.boxMax, {-10000, -10000, -10000});
 }
 
 TEST_F(Parts, SpheresMergeIntoTheSmallestSphereHoldingBoth) {
@@ -170,7 +170,7 @@ TEST_F(Parts, SpheresMergeIntoTheSmallestSphereHoldingBoth) {
         Vector centre = c.c1;
         float radius = c.r1;
         MergeSpheres(&centre, &radius, c.c2, c.r2);
-        ExpectNear(centre, c.centre);
+        ExpectClose(centre, c.centre);
         EXPECT_NEAR(radius, c.radius, 1e-5f);
     }
 }
@@ -184,7 +184,7 @@ TEST_F(Parts, BoundingSphereMergesTheMeshSpheresOfTheTree) {
     float radius = 0.0f;
     object->GetBoundingSphere(&centre, &radius);
     EXPECT_NEAR(radius, mesh->radius, 1e-5f);
-    ExpectNear(centre, mesh->center);
+    ExpectClose(centre, mesh->center);
     object->SetModelFactor(2.0f, 1);
     object->GetBoundingSphere(&centre, &radius);
     EXPECT_NEAR(radius, 2.0f * mesh->radius, 1e-5f);

@@ -381,7 +381,7 @@ TEST_F(TileGridTest, PartsAreFlattenedIntoWorldCoordinatesAndReferencesExpanded)
     EXPECT_EQ(FindIn(tile->parts, "tg_nest_gone"), nullptr);
 }
 
-std::vector<float> Floats(int handle, int count) {
+std::vector<float> VertexFloats(int handle, int count) {
     std::vector<float> values(static_cast<size_t>(count));
     const auto* data = static_cast<const float*>(veyBufferLock(handle, 0, 0, 24));
     if (data == nullptr) return {};
@@ -425,7 +425,7 @@ TEST_F(TileGridTest, CompatibleMeshesAreMergedOnceAtTheModelsFirstPlacement) {
     EXPECT_EQ(odd->vertexCount, 4);  // another texture: its own group
     EXPECT_EQ(odd->render, 1);
     // The top's vertices in the floor's frame: moved by the top's offset in the model.
-    const std::vector<float> positions = Floats(floor->positionBuffer, 24);
+    const std::vector<float> positions = VertexFloats(floor->positionBuffer, 24);
     ASSERT_EQ(positions.size(), 24u);
     const float expected[4][3] = {{2, 0, 1}, {3, 0, 1}, {3, 1, 1}, {2, 1, 1}};
     for (int v = 0; v < 4; ++v)
@@ -433,7 +433,7 @@ TEST_F(TileGridTest, CompatibleMeshesAreMergedOnceAtTheModelsFirstPlacement) {
     const std::vector<uint16_t> indices = Indices(static_cast<int>(floor->indexBuffers[0]), 12);
     ASSERT_EQ(indices.size(), 12u);
     for (int i = 6; i < 12; ++i) EXPECT_GE(indices[static_cast<size_t>(i)], 4);
-    const std::vector<float> normals = Floats(floor->normalBuffer, 24);
+    const std::vector<float> normals = VertexFloats(floor->normalBuffer, 24);
     EXPECT_NEAR(normals[14], 1.0f, 1e-4f);
     TileData* tile = scene_->GetTileDataAt(&first);
     Part* topPart = FindIn(tile->parts, "tg_merge_top");

@@ -18,7 +18,7 @@ namespace {
 
 using namespace plat::ui;
 
-std::string OwnText(const CExoLocString& string, int32_t language, uint8_t gender) {
+std::string LocText(const CExoLocString& string, int32_t language, uint8_t gender) {
     CExoString text;
     if (!string.GetString(language, text, gender)) return "<none>";
     return text.Text();
@@ -72,7 +72,7 @@ TEST_F(LocEditTest, HighlightFollowsLoadingTypingAndLeaving) {
     EXPECT_FALSE(binding.TalkTableHighlight);
     EXPECT_EQ(edit->Color(), clWindow);
     EXPECT_EQ(edit->Font().Color(), clWindowText);
-    EXPECT_EQ(OwnText(binding.LocString, 0, 0), "Oak doors");
+    EXPECT_EQ(LocText(binding.LocString, 0, 0), "Oak doors");
 
     edit->UserReplaceText(u"Oak door");
     EXPECT_FALSE(binding.TalkTableHighlight);
@@ -104,7 +104,7 @@ TEST_F(LocEditTest, TypingWritesGenderZeroAndDropsTheFeminineText) {
     untouched.SetLocString(string);
     driver.Focus(other);
     driver.Focus(edit);  // entering and leaving without an edit keeps both genders
-    EXPECT_EQ(OwnText(untouched.LocString, 2, 1), "Eichenpforte");
+    EXPECT_EQ(LocText(untouched.LocString, 2, 1), "Eichenpforte");
 
     TKRTLocEdit binding(edit);
     EXPECT_EQ(binding.Language, 2);
@@ -112,9 +112,9 @@ TEST_F(LocEditTest, TypingWritesGenderZeroAndDropsTheFeminineText) {
     EXPECT_EQ(edit->Text(), u"Eichentor");
     edit->UserSetSelection(9, 0);
     driver.Type(edit, u"e");
-    EXPECT_EQ(OwnText(binding.LocString, 2, 0), "Eichentore");
-    EXPECT_EQ(OwnText(binding.LocString, 2, 1), "<none>");
-    EXPECT_EQ(OwnText(binding.LocString, 0, 0), "Oak gate");
+    EXPECT_EQ(LocText(binding.LocString, 2, 0), "Eichentore");
+    EXPECT_EQ(LocText(binding.LocString, 2, 1), "<none>");
+    EXPECT_EQ(LocText(binding.LocString, 0, 0), "Oak gate");
 
     CExoLocString feminineOnly;
     feminineOnly.AddString(2, CExoString("Pforte"), 1);
@@ -140,7 +140,7 @@ TEST_F(LocEditTest, OwnHandlersRunAfterTheBindingsAndComeBack) {
         TKRTLocEdit binding(edit);
         driver.Focus(edit);
         edit->UserReplaceText(u"Ash");
-        EXPECT_EQ(OwnText(binding.LocString, 0, 0), "Ash");
+        EXPECT_EQ(LocText(binding.LocString, 0, 0), "Ash");
         driver.Key(edit, 118);  // F7 checks and still reaches the control's own handler
         driver.Focus(other);
         EXPECT_EQ(calls, (std::vector<std::string>{"enter", "change", "key 118", "exit"}));
@@ -148,9 +148,9 @@ TEST_F(LocEditTest, OwnHandlersRunAfterTheBindingsAndComeBack) {
         binding.BindMemo(memo);
         calls.clear();
         edit->UserReplaceText(u"Elm");  // the edit has its own handler back
-        EXPECT_EQ(OwnText(binding.LocString, 0, 0), "Ash");
+        EXPECT_EQ(LocText(binding.LocString, 0, 0), "Ash");
         memo->UserReplaceText(u"Yew");
-        EXPECT_EQ(OwnText(binding.LocString, 0, 0), "Yew");
+        EXPECT_EQ(LocText(binding.LocString, 0, 0), "Yew");
         EXPECT_EQ(calls, (std::vector<std::string>{"change", "memo change"}));
     }
     calls.clear();
@@ -222,7 +222,7 @@ TEST_F(LocEditTest, ChecksColoursAndNoCheck) {
 TEST_F(LocEditTest, StoredTextsHoldNoCarriageReturns) {
     TKRTLocEdit binding(memo);
     memo->UserReplaceText(u"First line\r\nSecond line");
-    EXPECT_EQ(OwnText(binding.LocString, 0, 0), "First line\nSecond line");
+    EXPECT_EQ(LocText(binding.LocString, 0, 0), "First line\nSecond line");
     CExoLocString string;
     string.AddString(0, CExoString("One\nTwo"));
     binding.SetLocString(string);
@@ -240,10 +240,10 @@ TEST_F(LocEditTest, StoredTextsHoldNoCarriageReturns) {
     edit->SetText(u"");
     TKRTLocEdit typed(edit);
     edit->UserReplaceText(u"Don\u2019t");  // typed as the code page's 146
-    EXPECT_EQ(OwnText(typed.LocString, 0, 0), "Don't");
+    EXPECT_EQ(LocText(typed.LocString, 0, 0), "Don't");
     const std::string longText(20000, 'w');
     edit->UserReplaceText(plat::rtl::ToUString(longText));
-    EXPECT_EQ(OwnText(typed.LocString, 0, 0), longText);
+    EXPECT_EQ(LocText(typed.LocString, 0, 0), longText);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ using plat::testkit::ModalScript;
 
 void* Type(intptr_t type) { return reinterpret_cast<void*>(type); }
 
-std::string Entries(const TStringList& list) {
+std::string ListEntries(const TStringList& list) {
     std::string out;
     for (int i = 0; i < list.Count(); ++i)
         out += ToAnsi(list[i]) + "." + std::to_string(reinterpret_cast<intptr_t>(list.Objects(i))) + " ";
@@ -113,7 +113,7 @@ TEST_F(ImportExportDialogTest, WalksThePagesAndKeepsOnlyTheChosenOverwrites) {
         d.Click(dlg.bCommentsOK);
     }, &reset, &comments));
     // Unselected candidates are gone; the entry without a flag stays.
-    EXPECT_EQ(Entries(found), "beta.2025 delta.2025 ");
+    EXPECT_EQ(ListEntries(found), "beta.2025 delta.2025 ");
     EXPECT_EQ(flags, (TOverwriteFlags{0, 0, 0, 1}));
     EXPECT_FALSE(reset);
     // The comment as set, without a line break after its last line.
@@ -134,14 +134,14 @@ TEST_F(ImportExportDialogTest, ImportModeWritesNothingBackAndCommentsAreReadOnly
         dlg.xbFactionReset->SetChecked(false);
         d.Click(dlg.bCommentsOK);
     }, &reset, &comments));
-    EXPECT_EQ(Entries(found), "alpha.2025 ");
+    EXPECT_EQ(ListEntries(found), "alpha.2025 ");
     EXPECT_TRUE(reset);
     EXPECT_EQ(std::string(comments.Text()), "from the package");
 
     // No on the missing page cancels; the lists stay as they were.
     missing.AddObject(u"lost", Type(2009));
     EXPECT_FALSE(Run(false, [&](TdlgImportExport& dlg, Driver& d) { d.Click(dlg.bMissingContinueNo); }));
-    EXPECT_EQ(Entries(found), "alpha.2025 ");
+    EXPECT_EQ(ListEntries(found), "alpha.2025 ");
 }
 
 TEST_F(ImportExportDialogTest, BuildsTheExportListThroughTheBrowser) {
@@ -185,7 +185,7 @@ TEST_F(ImportExportDialogTest, BuildsTheExportListThroughTheBrowser) {
     script.Form("TdlgResOpen", Match::Exact(u"Export"), pick({0, 1}));
     script.Form("TdlgResOpen", Match::Exact(u"Export"), pick({0, 2}));
     EXPECT_TRUE(ExportResources(nullptr, &exportList));
-    EXPECT_EQ(Entries(exportList), "Alpha.2009 zeta.2009 ");
+    EXPECT_EQ(ListEntries(exportList), "Alpha.2009 zeta.2009 ");
     EXPECT_EQ(host.calls, (std::vector<std::string>{"confirm export 2", "confirm export 2"}));
     EXPECT_EQ(g_nLastExportResType, 2009);
 }

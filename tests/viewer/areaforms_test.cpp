@@ -25,9 +25,9 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-std::string Text(const CExoString& text) { return text.Text() ? text.Text() : ""; }
-std::string Text(const UString& text) { return plat::rtl::ToAnsi(text); }
-UString Tlk(uint32_t strRef) { return plat::rtl::ToUString(Text(GetTlkString(strRef))); }
+std::string FormText(const CExoString& text) { return text.Text() ? text.Text() : ""; }
+std::string FormText(const UString& text) { return plat::rtl::ToAnsi(text); }
+UString FormTlk(uint32_t strRef) { return plat::rtl::ToUString(FormText(GetTlkString(strRef))); }
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -70,8 +70,8 @@ TEST_F(AreaFormModels, ResRefAndTagFromTypedNames) {
     };
     for (const Case& c : cases) {
         const CResRef resRef = TAreaWizardModel::ResRefFromName(CExoString(c.name));
-        EXPECT_EQ(Lower(Text(resRef.CopyToString())), c.resRef) << c.name;
-        EXPECT_EQ(Text(TAreaWizardModel::TagFromName(CExoString(c.name), resRef)), c.tag) << c.name;
+        EXPECT_EQ(Lower(FormText(resRef.CopyToString())), c.resRef) << c.name;
+        EXPECT_EQ(FormText(TAreaWizardModel::TagFromName(CExoString(c.name), resRef)), c.tag) << c.name;
     }
 }
 
@@ -123,16 +123,16 @@ TEST_F(AreaWizardForm, WalksThePagesAndBuildsTheArea) {
     auto* wizard = new TdlgAreaWizard(nullptr);
     wizard->SetAreaNames(&names);
     ModalScript script;
-    script.Form("TdlgAreaWizard", Match::Exact(Tlk(7780)), [&](TForm& form, Driver& d) {
+    script.Form("TdlgAreaWizard", Match::Exact(FormTlk(7780)), [&](TForm& form, Driver& d) {
         auto& w = static_cast<TdlgAreaWizard&>(form);
-        EXPECT_EQ(Text(w.eName->Text()), "Area 002");
+        EXPECT_EQ(FormText(w.eName->Text()), "Area 002");
         ASSERT_EQ(w.lbTileSets->Items().Count(), 2);
         EXPECT_EQ(w.lbTileSets->Items()[0], u"Old Sample Hills");
         EXPECT_EQ(w.lbTileSets->Items()[1], u"Sample Hills");
         EXPECT_EQ(w.udWidth->Position(), 8);
         EXPECT_EQ(w.udHeight->Position(), 8);
         EXPECT_EQ(w.lbSize->ItemIndex(), 2);
-        EXPECT_EQ(w.lbSize->Items()[3], Tlk(53152));
+        EXPECT_EQ(w.lbSize->Items()[3], FormTlk(53152));
         EXPECT_FALSE(w.bNext->Enabled());
         EXPECT_FALSE(w.bFinish->Enabled());
         d.Paste(w.eName, u"");
@@ -173,12 +173,12 @@ TEST_F(AreaWizardForm, WalksThePagesAndBuildsTheArea) {
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->Width, 32);
     EXPECT_EQ(area->Height, 5);
-    EXPECT_EQ(Lower(Text(area->ResRef.CopyToString())), "area");
-    EXPECT_EQ(Text(area->Tag), "area");
+    EXPECT_EQ(Lower(FormText(area->ResRef.CopyToString())), "area");
+    EXPECT_EQ(FormText(area->Tag), "area");
     EXPECT_EQ(area->ModSpotCheck, 0);
     EXPECT_EQ(area->ModListenCheck, 0);
-    EXPECT_EQ(Text(name), "");
-    EXPECT_EQ(Lower(Text(tileSet.CopyToString())), "tsample");
+    EXPECT_EQ(FormText(name), "");
+    EXPECT_EQ(Lower(FormText(tileSet.CopyToString())), "tsample");
     wizard->Free();
 }
 
@@ -187,7 +187,7 @@ TEST_F(AreaWizardForm, CancelAndNoTilesetCreateNothing) {
     ModalScript script;
     script.Form("TdlgAreaWizard", Match::Any(), [&](TForm& form, Driver& d) {
         auto& w = static_cast<TdlgAreaWizard&>(form);
-        EXPECT_EQ(Text(w.eName->Text()), Text(GetTlkString(7373)));
+        EXPECT_EQ(FormText(w.eName->Text()), FormText(GetTlkString(7373)));
         d.Click(w.bCancel);
     });
     EXPECT_EQ(wizard->ShowModal(), mrCancel);
@@ -210,7 +210,7 @@ TEST_F(AreaResizeForm, ModesPresetsClampAndRotation) {
         int mode;
         UString caption;
         bool resize;
-    } modes[] = {{1, Tlk(10475), true}, {0, Tlk(53180), false}, {2, Tlk(10475), false}};
+    } modes[] = {{1, FormTlk(10475), true}, {0, FormTlk(53180), false}, {2, FormTlk(10475), false}};
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.mode);
         auto* form = new TfrmAreaResize(nullptr, m.mode, nullptr);

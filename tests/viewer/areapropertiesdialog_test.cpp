@@ -26,7 +26,7 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-std::string Text(const UString& text) { return plat::rtl::ToAnsi(text); }
+std::string AnsiText(const UString& text) { return plat::rtl::ToAnsi(text); }
 
 std::string AreaName(const TArea& area) {
     CExoString text;
@@ -42,7 +42,7 @@ bool Called(const krtest::RecordingFrameLink& frame, const std::string& call) {
 void PickScheme(Driver& d, TdlgAreaProperties& dialog, const std::string& caption) {
     TListItems& items = dialog.lvLightingSchemes->Items();
     for (int i = 0; i < items.Count(); ++i) {
-        if (Text(items[i]->Caption()) != caption) continue;
+        if (AnsiText(items[i]->Caption()) != caption) continue;
         const TRect r = items[i]->DisplayRect();
         d.MouseDown(dialog.lvLightingSchemes, mbLeft, ssLeft, r.Left + 4, r.Top + 4);
         d.MouseUp(dialog.lvLightingSchemes, mbLeft, 0, r.Left + 4, r.Top + 4);
@@ -143,10 +143,10 @@ TEST_F(AreaPropertiesDialogTest, ThePickerTakesADoubleClickAndTheRandomBox) {
         d.SelectTab(dialog.pcAreaProp, dialog.tsAreaPropAdv);
         d.Click(dialog.bBrowseAreaTransitionBitmap);
         EXPECT_EQ(dialog.Values.LoadScreenID, 2);
-        EXPECT_EQ(Text(dialog.eLoadScreen->Text()), "Hills");
+        EXPECT_EQ(AnsiText(dialog.eLoadScreen->Text()), "Hills");
         d.Click(dialog.bBrowseAreaTransitionBitmap);
         EXPECT_EQ(dialog.Values.LoadScreenID, 0);
-        EXPECT_EQ(Text(dialog.eLoadScreen->Text()), "Random Loading Screen");
+        EXPECT_EQ(AnsiText(dialog.eLoadScreen->Text()), "Random Loading Screen");
         d.Click(dialog.m_bOK);
     });
     script.Form("TdlgLoadScreen", Match::Any(), [&](TForm& form, Driver& d) {
@@ -190,7 +190,7 @@ TEST_F(AreaPropertiesDialogTest, ScriptRowsBrowseTheRowOfTheFocusedButton) {
         dialog.actBrowseResourceExecute(nullptr);
         d.Focus(dialog.bBrowseOnHeartbeat);
         d.Click(dialog.bBrowseOnHeartbeat);
-        EXPECT_EQ(Text(dialog.cbOnHeartbeat->Text()), "mod_heartbeat");
+        EXPECT_EQ(AnsiText(dialog.cbOnHeartbeat->Text()), "mod_heartbeat");
         EXPECT_GT(dialog.cbOnExit->Items().Count(), 0) << "a filled list is refreshed";
         EXPECT_EQ(dialog.cbOnEnter->Items().Count(), 0) << "an empty one stays empty";
         // The variables dialog edits the dialog's own copy.
@@ -212,11 +212,11 @@ TEST_F(AreaPropertiesDialogTest, ScriptRowsBrowseTheRowOfTheFocusedButton) {
     });
     Run();
     script.VerifyAllUsed();
-    EXPECT_EQ(Text(plat::rtl::ToUString(viewer->Area->OnHeartbeat.CopyToString().Text())), "mod_heartbeat");
+    EXPECT_EQ(AnsiText(plat::rtl::ToUString(viewer->Area->OnHeartbeat.CopyToString().Text())), "mod_heartbeat");
     ASSERT_NE(viewer->InstanceFile->Variables, nullptr);
     bool found = false;
     for (TKRScriptVariable* variable : viewer->InstanceFile->Variables->GetList())
-        found = found || Text(plat::rtl::ToUString(variable->Name.Text() ? variable->Name.Text() : "")) == "kr_visits";
+        found = found || AnsiText(plat::rtl::ToUString(variable->Name.Text() ? variable->Name.Text() : "")) == "kr_visits";
     EXPECT_TRUE(found) << "OK replaced the instance file's variables";
 }
 

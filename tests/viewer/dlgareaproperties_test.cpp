@@ -28,7 +28,7 @@ using plat::testkit::ModalScript;
 
 std::string Text(const CExoString& text) { return text.Text() ? text.Text() : ""; }
 std::string Text(const UString& text) { return plat::rtl::ToAnsi(text); }
-UString Tlk(uint32_t strRef) { return plat::rtl::ToUString(Text(GetTlkString(strRef))); }
+UString TlkText(uint32_t strRef) { return plat::rtl::ToUString(Text(GetTlkString(strRef))); }
 
 std::vector<int32_t> Rows(const std::vector<TListChoice>& choices) {
     std::vector<int32_t> rows;
@@ -308,7 +308,7 @@ TEST_F(AreaPropertiesTest, ValidationRefusesInOrder) {
         bool valid;
         {
             ModalScript script;
-            if (c.refusal != 0) script.Box(Match::Exact(Tlk(c.refusal)), Match::Any(), IDOK);
+            if (c.refusal != 0) script.Box(Match::Exact(TlkText(c.refusal)), Match::Any(), IDOK);
             valid = dialog->Validate();
             script.VerifyAllUsed();
         }
@@ -334,8 +334,8 @@ TEST_F(AreaPropertiesTest, AMissingTagIsReportedAtFillAndMadeEditable) {
     viewer->Area->Tag = CExoString();
     {
         ModalScript script;
-        script.Box(Match::Exact(Tlk(TdlgAreaProperties::kMissingIdentityStrRef)),
-                   Match::Exact(Tlk(TdlgAreaProperties::kMissingIdentityCaptionStrRef)), IDOK);
+        script.Box(Match::Exact(TlkText(TdlgAreaProperties::kMissingIdentityStrRef)),
+                   Match::Exact(TlkText(TdlgAreaProperties::kMissingIdentityCaptionStrRef)), IDOK);
         Fill();
         script.VerifyAllUsed();
     }

@@ -28,7 +28,7 @@ protected:
     }
 };
 
-void ExpectNear(const Vector& actual, const Vector& expected) {
+void ExpectClose(const Vector& actual, const Vector& expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-4f);
     EXPECT_NEAR(actual.y, expected.y, 1e-4f);
     EXPECT_NEAR(actual.z, expected.z, 1e-4f);
@@ -43,7 +43,7 @@ TEST_F(ViewerGhostsTest, AGroupTileGetsOneGhostPerMemberPlacedByTheOrientation) 
     for (Gob* ghost : viewer->Ghosts) {
         ASSERT_NE(ghost, nullptr);
         EXPECT_EQ(ghost->GetScene(), nullptr);
-        ExpectNear(ghost->GetPosition(), Vector(-500.0f, -500.0f, viewer->HeightStep));
+        ExpectClose(ghost->GetPosition(), Vector(-500.0f, -500.0f, viewer->HeightStep));
     }
     // The same tile again keeps the ghosts and the turn.
     Gob* first = viewer->Ghosts[0];
@@ -64,13 +64,13 @@ TEST_F(ViewerGhostsTest, AGroupTileGetsOneGhostPerMemberPlacedByTheOrientation) 
     };
     HideOutlines();
     viewer->SetEditModeAndResetGhosts(0);
-    for (Gob* ghost : viewer->Ghosts) ExpectNear(ghost->GetPosition(), Vector(-500.0f, -500.0f, 100000.0f));
+    for (Gob* ghost : viewer->Ghosts) ExpectClose(ghost->GetPosition(), Vector(-500.0f, -500.0f, 100000.0f));
     viewer->GroundPoint = Vector(12.0f, 13.0f, 0.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.orientation);
         viewer->GroupOrientation = c.orientation;
         viewer->FormPaint(viewer);
-        for (int k = 0; k < 4; ++k) ExpectNear(viewer->Ghosts[static_cast<size_t>(k)]->GetPosition(), c.cells[k]);
+        for (int k = 0; k < 4; ++k) ExpectClose(viewer->Ghosts[static_cast<size_t>(k)]->GetPosition(), c.cells[k]);
     }
 
     // Another tile, then none: the ghosts go.
@@ -103,7 +103,7 @@ TEST_F(ViewerGhostsTest, ADoorGhostAwayFromEveryHookTurnsAQuarterEachFrame) {
     float turned = QuaternionYawDegrees(ghost->GetOrientation()) - before;
     while (turned < 0.0f) turned += 360.0f;
     EXPECT_NEAR(turned, 90.0f, 0.01f);
-    ExpectNear(ghost->GetPosition(), viewer->GroundPoint);
+    ExpectClose(ghost->GetPosition(), viewer->GroundPoint);
 }
 
 TEST_F(ViewerGhostsTest, TheHookUnderAPointComesFromItsTileInWorldCoordinates) {
@@ -125,7 +125,7 @@ TEST_F(ViewerGhostsTest, TheHookUnderAPointComesFromItsTileInWorldCoordinates) {
                       tile->m_nHeightLevel * viewer->HeightStep + door->m_fZ);
     const TTileDoorHook near = viewer->TileDoorHookAt(Vector(column * 10.0f + 5.0f, row * 10.0f + 5.0f, 0.0f));
     EXPECT_EQ(near.Door, door);
-    ExpectNear(near.Position, hook);
+    ExpectClose(near.Position, hook);
     EXPECT_EQ(viewer->TileDoorHookAt(Vector(-5.0f, 5.0f, 0.0f)).Door, nullptr);
 }
 

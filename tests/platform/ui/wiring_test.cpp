@@ -288,8 +288,6 @@ TEST_F(WiringTest, ListRowsAreAsHighAsTheListReckons) {
     form->Free();
 }
 
-}  // namespace
-
 // A font changed after the caption shows at once: a wizard's title made bold once its text is
 // set, with no other change after it, is drawn bold.
 TEST_F(WiringTest, AFontSetAfterTheCaptionReachesTheWidget) {
@@ -381,3 +379,4 @@ TEST_F(WiringTest, AnEmptyMenuGroupLeavesOneLineAndNoneAtTheEnds) {
     (void)last;
 }
 
+}  // namespace

@@ -12,7 +12,7 @@ namespace {
 using namespace sedit_input;
 using Lines = std::vector<std::u16string>;
 
-Lines Rows(const TSEditModel& m) {
+Lines RowsOf(const TSEditModel& m) {
     Lines rows;
     for (int i = 0; i < m.GetLineCount(); ++i) rows.push_back(m.GetLine(i));
     return rows;
@@ -99,7 +99,7 @@ TEST(SEditKeys, KeyMapTable) {
         EXPECT_EQ(m.GetSelStart(), c.selStart);
         EXPECT_EQ(m.GetSelEnd(), c.selEnd);
         if (!c.text.empty()) {
-            EXPECT_EQ(Rows(m), c.text);
+            EXPECT_EQ(RowsOf(m), c.text);
         }
     }
 }
@@ -130,16 +130,16 @@ TEST(SEditKeys, SettledSelectionsAndUndo) {
     // Shift+Delete cuts; the selection does not come back from the Shift.
     m.Key(kDelete, kShift);
     EXPECT_FALSE(m.SelectionExists());
-    EXPECT_EQ(Rows(m), (Lines{u""}));
+    EXPECT_EQ(RowsOf(m), (Lines{u""}));
     m.Key(kInsert, kShift);
-    EXPECT_EQ(Rows(m), (Lines{u"foo bar", u"  baz(qux)", u"", u"last line"}));
+    EXPECT_EQ(RowsOf(m), (Lines{u"foo bar", u"  baz(qux)", u"", u"last line"}));
     m.Key('Z', kCtrl);
-    EXPECT_EQ(Rows(m), (Lines{u""}));
+    EXPECT_EQ(RowsOf(m), (Lines{u""}));
     m.ReadOnly = true;
     m.Key('Y', kCtrl);  // read-only: no redo by Ctrl+Y
-    EXPECT_EQ(Rows(m), (Lines{u""}));
+    EXPECT_EQ(RowsOf(m), (Lines{u""}));
     m.Key('Z', kCtrl | kShift);  // but Ctrl+Shift+Z still redoes
-    EXPECT_EQ(Rows(m), (Lines{u"foo bar", u"  baz(qux)", u"", u"last line"}));
+    EXPECT_EQ(RowsOf(m), (Lines{u"foo bar", u"  baz(qux)", u"", u"last line"}));
 }
 
 TEST(SEditKeys, KeyDownHandlerSwallowsAndTypingRules) {
@@ -149,21 +149,21 @@ TEST(SEditKeys, KeyDownHandlerSwallowsAndTypingRules) {
     m.swallow = true;
     m.Key(kDelete);
     EXPECT_EQ(m.keyDowns, 1);
-    EXPECT_EQ(Rows(m), (Lines{u"ab"}));
+    EXPECT_EQ(RowsOf(m), (Lines{u"ab"}));
     m.swallow = false;
     m.Press(u'x');
     m.Press(u'\x7f');    // DEL is not printable
     m.Press(u'\x1b');    // nor a control character
     m.Press(u'\x17f');   // low byte 127
     m.Press(u'\x20ac');  // low byte 0xAC: printable
-    EXPECT_EQ(Rows(m), (Lines{u"ax\x20ac" u"b"}));
+    EXPECT_EQ(RowsOf(m), (Lines{u"ax\x20ac" u"b"}));
     m.Key(kInsert);
     m.Press(u'y');
-    EXPECT_EQ(Rows(m), (Lines{u"ax\x20acy"}));
+    EXPECT_EQ(RowsOf(m), (Lines{u"ax\x20acy"}));
     m.ReadOnly = true;
     m.Press(u'z');
     m.Press(u' ');
-    EXPECT_EQ(Rows(m), (Lines{u"ax\x20acy"}));
+    EXPECT_EQ(RowsOf(m), (Lines{u"ax\x20acy"}));
 }
 
 TEST(SEditKeys, PagesAndViewMoves) {
@@ -261,15 +261,15 @@ TEST(SEditMouse, DropMovesRowsWithOneUndo) {
     EXPECT_EQ(m.begins, 1);
     EXPECT_EQ(m.ends, 1);
     const Lines moved{u"r0", u"r1", u"r4", u"r5", u"r2", u"r3", u"r6", u"r7"};
-    EXPECT_EQ(Rows(m), moved);
+    EXPECT_EQ(RowsOf(m), moved);
     EXPECT_EQ(m.GetSelStart(), (TSEditPoint{0, 4}));
     EXPECT_EQ(m.GetSelEnd(), (TSEditPoint{-1, 6}));
     EXPECT_TRUE(m.Modified());
     m.EditUndo();
-    EXPECT_EQ(Rows(m), (Lines{u"r0", u"r1", u"r2", u"r3", u"r4", u"r5", u"r6", u"r7"}));
+    EXPECT_EQ(RowsOf(m), (Lines{u"r0", u"r1", u"r2", u"r3", u"r4", u"r5", u"r6", u"r7"}));
     EXPECT_FALSE(m.CanUndo());
     m.EditRedo();
-    EXPECT_EQ(Rows(m), moved);
+    EXPECT_EQ(RowsOf(m), moved);
 }
 
 TEST(SEditMouse, DropOnTheEndRowAndCopyCancelAndOntoSelection) {
@@ -278,25 +278,25 @@ TEST(SEditMouse, DropOnTheEndRowAndCopyCancelAndOntoSelection) {
         Prepare(m, u"abcdef");
         m.SetSelection(1, 0, 2, 0, true);  // "bc"
         DragTo(m, {1, 0}, {5, 0}, 0);
-        EXPECT_EQ(Rows(m), (Lines{u"adebcf"}));
+        EXPECT_EQ(RowsOf(m), (Lines{u"adebcf"}));
         m.EditUndo();
-        EXPECT_EQ(Rows(m), (Lines{u"abcdef"}));
+        EXPECT_EQ(RowsOf(m), (Lines{u"abcdef"}));
     }
     {
         Input m;
         Prepare(m, u"abcdef");
         m.SetSelection(1, 0, 2, 0, true);
         DragTo(m, {2, 0}, {6, 0}, kCtrl);
-        EXPECT_EQ(Rows(m), (Lines{u"abcdefbc"}));
+        EXPECT_EQ(RowsOf(m), (Lines{u"abcdefbc"}));
         m.EditUndo();
-        EXPECT_EQ(Rows(m), (Lines{u"abcdef"}));
+        EXPECT_EQ(RowsOf(m), (Lines{u"abcdef"}));
     }
     {
         Input m;
         Prepare(m, u"abcdef");
         m.SetSelection(1, 0, 2, 0, true);
         DragTo(m, {1, 0}, {5, 0}, kAlt);
-        EXPECT_EQ(Rows(m), (Lines{u"abcdef"}));
+        EXPECT_EQ(RowsOf(m), (Lines{u"abcdef"}));
         EXPECT_FALSE(m.SelectionExists());
         EXPECT_FALSE(m.CanUndo());
     }
@@ -305,7 +305,7 @@ TEST(SEditMouse, DropOnTheEndRowAndCopyCancelAndOntoSelection) {
         Prepare(m, u"abcdef");
         m.SetSelection(1, 0, 3, 0, true);
         DragTo(m, {1, 0}, {2, 0}, 0);
-        EXPECT_EQ(Rows(m), (Lines{u"abcdef"}));
+        EXPECT_EQ(RowsOf(m), (Lines{u"abcdef"}));
         EXPECT_FALSE(m.CanUndo());
     }
     {
@@ -314,7 +314,7 @@ TEST(SEditMouse, DropOnTheEndRowAndCopyCancelAndOntoSelection) {
         m.ReadOnly = true;
         m.SetSelection(1, 0, 2, 0, true);
         DragTo(m, {1, 0}, {5, 0}, 0);
-        EXPECT_EQ(Rows(m), (Lines{u"abcdef"}));
+        EXPECT_EQ(RowsOf(m), (Lines{u"abcdef"}));
         EXPECT_EQ(m.begins, 0);
     }
     {

@@ -12,13 +12,13 @@ namespace {
 
 using Lines = std::vector<std::u16string>;
 
-Lines Rows(const TSEditModel& m) {
+Lines SearchRows(const TSEditModel& m) {
     Lines rows;
     for (int i = 0; i < m.GetLineCount(); ++i) rows.push_back(m.GetLine(i));
     return rows;
 }
 
-const char16_t* const kText = u"Alpha beta alpha\nabcd abc\n\xe4 and \xc4\nalpha";
+const char16_t* const kSearchText = u"Alpha beta alpha\nabcd abc\n\xe4 and \xc4\nalpha";
 
 struct FindCase {
     const char* name;
@@ -29,7 +29,7 @@ struct FindCase {
 
 TEST(SEditSearch, FindTable) {
     TSEditModel m;
-    m.SetText(kText);
+    m.SetText(kSearchText);
     const TSEditPoint none{-1, -1};
     const std::vector<FindCase> cases = {
         {"forward folds case", u"alpha", 0, {0, 0}, {0, 0}, {0, 0}},
@@ -80,7 +80,7 @@ TEST(SEditSearch, FindTable) {
 
 TEST(SEditSearch, FindAndSelectBothWays) {
     TSEditModel m;
-    m.SetText(kText);
+    m.SetText(kSearchText);
     EXPECT_TRUE(m.FindAndSelectText(u"alpha", TSEditFindOptions{}, TSEditPoint{0, 0}));
     EXPECT_EQ(m.GetSelStart(), (TSEditPoint{0, 0}));
     EXPECT_EQ(m.GetSelEnd(), (TSEditPoint{4, 0}));
@@ -100,25 +100,25 @@ TEST(SEditSearch, FindAndSelectBothWays) {
     // Nothing found changes nothing.
     EXPECT_FALSE(m.FindAndSelectText(u"omega", TSEditSearchOptions{0}, TSEditPoint{0, 0}));
     EXPECT_EQ(m.GetSelStart(), (TSEditPoint{0, 0}));
-    EXPECT_EQ(Rows(m), (Lines{u"Alpha beta alpha", u"abcd abc", u"\xe4 and \xc4", u"alpha"}));
+    EXPECT_EQ(SearchRows(m), (Lines{u"Alpha beta alpha", u"abcd abc", u"\xe4 and \xc4", u"alpha"}));
 }
 
 TEST(SEditSearch, ReplaceOneAndAllWithTheirUndo) {
     const Lines original{u"Alpha beta alpha", u"abcd abc", u"\xe4 and \xc4", u"alpha"};
     {
         TSEditModel m;
-        m.SetText(kText);
+        m.SetText(kSearchText);
         EXPECT_EQ(m.FindAndReplaceText(u"alpha", u"x", TSEditSearchOptions{0}, TSEditPoint{0, 0}), 1);
         EXPECT_EQ(m.GetLine(0), u"x beta alpha");
         EXPECT_EQ(m.GetCaretXY(), (TSEditPoint{0, 0}));
         EXPECT_TRUE(m.Modified());
         m.EditUndo();
-        EXPECT_EQ(Rows(m), original);
+        EXPECT_EQ(SearchRows(m), original);
     }
     {
         // A replacement holding the text is not searched again.
         TSEditModel m;
-        m.SetText(kText);
+        m.SetText(kSearchText);
         EXPECT_EQ(m.FindAndReplaceText(u"alpha", u"alpha alpha", soReplaceAll | soWrapRound, TSEditPoint{0, 0}), 3);
         EXPECT_EQ(m.GetLine(0), u"alpha alpha beta alpha alpha");
         EXPECT_EQ(m.GetLine(3), u"alpha alpha");
@@ -128,11 +128,11 @@ TEST(SEditSearch, ReplaceOneAndAllWithTheirUndo) {
         EXPECT_EQ(m.GetLine(0), u"alpha alpha beta alpha alpha");
         m.EditUndo();
         m.EditUndo();
-        EXPECT_EQ(Rows(m), original);
+        EXPECT_EQ(SearchRows(m), original);
     }
     {
         TSEditModel m;
-        m.SetText(kText);
+        m.SetText(kSearchText);
         m.SetCaretXY({5, 3});
         EXPECT_EQ(m.FindAndReplaceText(u"alpha", u"", soBackward, TSEditPoint{0, 0}), 1);
         EXPECT_EQ(m.GetLine(3), u"");
@@ -141,12 +141,12 @@ TEST(SEditSearch, ReplaceOneAndAllWithTheirUndo) {
         EXPECT_EQ(m.GetCaretXY(), (TSEditPoint{0, 0}));
         EXPECT_EQ(m.History().Count(), 3);
         for (int i = 0; i < 3; ++i) m.EditUndo();
-        EXPECT_EQ(Rows(m), original);
+        EXPECT_EQ(SearchRows(m), original);
     }
     {
         // Within the selection only; the range's end moves with the replacements.
         TSEditModel m;
-        m.SetText(kText);
+        m.SetText(kSearchText);
         m.SetSelection(6, 0, 14, 0, true);
         EXPECT_EQ(m.FindAndReplaceText(u"a", u"AA", soMatchCase | soReplaceAll | soSelectionOnly, TSEditPoint{0, 0}), 2);
         EXPECT_EQ(m.GetLine(0), u"Alpha betAA AAlpha");
@@ -158,7 +158,7 @@ TEST(SEditSearch, ReplaceOneAndAllWithTheirUndo) {
     }
     {
         TSEditModel m;
-        m.SetText(kText);
+        m.SetText(kSearchText);
         EXPECT_EQ(m.FindAndReplaceText(u"", u"x", soReplaceAll, TSEditPoint{0, 0}), 0);
         EXPECT_EQ(m.FindAndReplaceText(u"a\nb", u"x", soReplaceAll, TSEditPoint{0, 0}), 0);
         EXPECT_FALSE(m.CanUndo());

@@ -10,18 +10,18 @@
 
 namespace {
 
-struct Token {
+struct SyntaxToken {
     int32_t type;
     std::u16string text;
-    bool operator==(const Token&) const = default;
+    bool operator==(const SyntaxToken&) const = default;
 };
 
-std::vector<Token> Tokens(TSEditSyntaxHighlighter& h, const std::u16string& line) {
+std::vector<SyntaxToken> Tokens(TSEditSyntaxHighlighter& h, const std::u16string& line) {
     TSEditLineList lines;
     lines.Add(line);
     std::unique_ptr<TSEditSyntaxManager> manager(h.CreateSyntaxManager());
     manager->SetLines(&lines);
-    std::vector<Token> tokens;
+    std::vector<SyntaxToken> tokens;
     const TSEditSyntaxSequence* s = manager->GetSequence(0);
     int expectedFirst = 0;
     for (const TSEditSyntaxSpan& span : s->Spans()) {
@@ -37,7 +37,7 @@ TEST(SEditSyntax, BaseHighlighterTokens) {
     TSEditSyntaxHighlighter h;
     struct Case {
         std::u16string line;
-        std::vector<Token> tokens;
+        std::vector<SyntaxToken> tokens;
     } cases[] = {
         {u"value = 3.5f + \"a\\\"b\" ;",
          {{ttIdentifier, u"value"}, {ttText, u" = "}, {ttNumber, u"3.5f"}, {ttText, u" + "},

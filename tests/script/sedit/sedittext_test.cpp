@@ -11,7 +11,7 @@
 
 namespace {
 
-std::vector<std::u16string> Rows(const TSEditModel& m) {
+std::vector<std::u16string> TextRows(const TSEditModel& m) {
     std::vector<std::u16string> rows;
     for (int i = 0; i < m.GetLineCount(); ++i) rows.push_back(m.GetLine(i));
     return rows;
@@ -48,7 +48,7 @@ TEST(SEditText, SetTextSplitsAndGetTextJoins) {
         TSEditModel m;
         m.KeepTrailingSpaces = c.keepTrailing;
         m.SetText(c.text);
-        EXPECT_EQ(Rows(m), c.rows);
+        EXPECT_EQ(TextRows(m), c.rows);
         EXPECT_EQ(m.GetText(), c.joined);
     }
 }
@@ -133,7 +133,7 @@ TEST(SEditText, DeleteTextShapes) {
         TSEditModel m;
         m.SetText(u"abcd\nefgh\nijkl\nmnop");
         m.DeleteText(c.x1, c.y1, c.x2, c.y2);
-        EXPECT_EQ(Rows(m), c.rows) << c.x1 << "," << c.y1 << ".." << c.x2 << "," << c.y2;
+        EXPECT_EQ(TextRows(m), c.rows) << c.x1 << "," << c.y1 << ".." << c.x2 << "," << c.y2;
         EXPECT_EQ(m.SyntaxManager()->SequenceCount(), m.GetLineCount());
     }
 }
@@ -158,7 +158,7 @@ TEST(SEditText, InsertTextAtRowColShapes) {
         TSEditModel m;
         m.SetText(c.base);
         const TSEditPoint p = m.InsertTextAtRowCol(c.text, c.x, c.y);
-        EXPECT_EQ(Rows(m), c.rows);
+        EXPECT_EQ(TextRows(m), c.rows);
         EXPECT_EQ(p, c.result);
         EXPECT_EQ(m.SyntaxManager()->SequenceCount(), m.GetLineCount());
     }
@@ -169,7 +169,7 @@ TEST(SEditText, InsertTextAtRowColShapes) {
     two.Add(u"1");
     two.Add(u"22");
     EXPECT_EQ(m.InsertTextAtRowCol(&two, 1, 0), (TSEditPoint{2, 1}));
-    EXPECT_EQ(Rows(m), (Lines{u"a1", u"22bc"}));
+    EXPECT_EQ(TextRows(m), (Lines{u"a1", u"22bc"}));
     // A caret far out in virtual space does not grow the row without limit.
     EXPECT_EQ(m.InsertTextAtRowCol(u"x", 2000000000, 0), (TSEditPoint{2000000000, 0}));
     EXPECT_EQ(m.GetLine(0), u"a1");
@@ -179,17 +179,17 @@ TEST(SEditText, LineOperationsAndTrailingBlanks) {
     TSEditModel m;
     m.SetText(u"a\nb\nc");
     m.InsertLine(u"x\ny", 1);
-    EXPECT_EQ(Rows(m), (Lines{u"a", u"x", u"y", u"b", u"c"}));
+    EXPECT_EQ(TextRows(m), (Lines{u"a", u"x", u"y", u"b", u"c"}));
     m.InsertLine(u"never", 9);
     m.AddLine(u"end");
     m.SetLine(u"B\r\nlost", 3);
     m.SetLine(u"nothing", -1);
-    EXPECT_EQ(Rows(m), (Lines{u"a", u"x", u"y", u"B", u"c", u"end"}));
+    EXPECT_EQ(TextRows(m), (Lines{u"a", u"x", u"y", u"B", u"c", u"end"}));
     m.DeleteLine(0);
     m.DeleteLine(40);
     EXPECT_EQ(m.GetLine(0), u"x");
     for (int i = 0; i < 10; ++i) m.DeleteLine(0);
-    EXPECT_EQ(Rows(m), (Lines{u""}));
+    EXPECT_EQ(TextRows(m), (Lines{u""}));
     EXPECT_EQ(m.SyntaxManager()->SequenceCount(), 1);
 
     m.SetText(u"pad");
@@ -251,14 +251,14 @@ TEST(SEditText, LoadAndSaveBytesInTheCodePage) {
     folder.WriteFile("in.kss", std::string(raw, sizeof raw - 1));
     TSEditModel m;
     ASSERT_TRUE(m.LoadFromFile(folder.PathOf("in.kss")));
-    EXPECT_EQ(Rows(m), (Lines{u"int a;", u"    b = \"\u00E9\u0081\";", u"c", u"d"}));
+    EXPECT_EQ(TextRows(m), (Lines{u"int a;", u"    b = \"\u00E9\u0081\";", u"c", u"d"}));
     m.SetLine(u"d \u4E00", 3);
     ASSERT_TRUE(m.SaveToFile(folder.PathOf("out.kss")));
     EXPECT_EQ(folder.ReadFile("out.kss"), std::string("int a;\r\n    b = \"\xE9\x81\";\r\nc\r\nd ?\r\n"));
 
     folder.WriteFile("empty.kss", "");
     ASSERT_TRUE(m.LoadFromFile(folder.PathOf("empty.kss")));
-    EXPECT_EQ(Rows(m), (Lines{u""}));
+    EXPECT_EQ(TextRows(m), (Lines{u""}));
     m.SetText(u"kept");
     EXPECT_FALSE(m.LoadFromFile(folder.PathOf("missing.kss")));
     EXPECT_EQ(m.GetText(), u"kept\r\n");
