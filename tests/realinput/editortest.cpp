@@ -32,6 +32,22 @@ public:
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new RealInputEnvironment);
 
+// A fatal failure ends its case at once, wherever it is raised: a helper's failed assertion
+// returns only from the helper, and the case would go on waiting for what can no longer come
+// until ctest's timeout ended the process before TearDown saved the screen.
+class StopOnFatalFailure : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        // Called with the framework's lock held: nothing here may ask the framework anything.
+        if (result.fatally_failed()) throw ::testing::AssertionException(result);
+    }
+};
+
+const bool g_stopsOnFatalFailure = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StopOnFatalFailure);
+    return true;
+}();
+
 }  // namespace
 
 long long ModifiedTime(const std::string& path) {
