@@ -77,6 +77,28 @@ TEST_F(Paints, TheSavesProgressBoxLeavesNothingOnTheView) {
     x->SaveScreenshot(Screenshot("saved"));
 }
 
+// Another program's window over the view takes the keyboard: the inactive editor draws nothing
+// in its idle time, and its view, with nothing moving, owes no frame.
+TEST_F(Paints, TheViewIsStillWhileAnotherProgramHasTheKeyboard) {
+    OpenStillHall();
+    // Over the middle of the view: the editor's window is partly covered, and its view exposed
+    // where the other window leaves.
+    const Box place{view_.x + view_.width / 4, view_.y + view_.height / 4, view_.width / 2, view_.height / 2};
+    struct Other {
+        XSession* x;
+        Window window;
+        ~Other() { x->CloseWindow(window); }
+    } other{x, x->OpenWindow("Another program", place)};
+    ASSERT_TRUE(WaitFor([&] {
+        if (x->ActiveWindow() == other.window) return true;
+        const Box b = x->Geometry(other.window);
+        if (b.width > 0) x->Click(b.CentreX(), b.y + b.height / 2);
+        return false;
+    }, 10s)) << "the other window did not take the keyboard";
+    EXPECT_TRUE(WaitFor([&] { return State().Get("still") == "1"; }, 10s))
+        << "the inactive editor's view owes a frame it does not draw";
+}
+
 // The conversation editor, opened over the view, is drawn once the window manager shows it: the
 // screen no longer shows what lay under its window.
 TEST_F(Paints, TheConversationEditorIsDrawnAsItOpens) {

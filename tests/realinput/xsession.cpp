@@ -327,4 +327,20 @@ void XSession::Minimise(Window window) {
     Sync();
 }
 
+Window XSession::OpenWindow(const std::string& title, const Box& place) {
+    const Window window = XCreateSimpleWindow(display_, root_, place.x, place.y, static_cast<unsigned>(place.width),
+                                              static_cast<unsigned>(place.height), 0, BlackPixel(display_, DefaultScreen(display_)),
+                                              WhitePixel(display_, DefaultScreen(display_)));
+    XStoreName(display_, window, title.c_str());
+    XMapWindow(display_, window);
+    Sync();
+    return window;
+}
+
+void XSession::CloseWindow(Window window) {
+    if (window == 0) return;
+    XDestroyWindow(display_, window);
+    Sync();
+}
+
 }  // namespace realinput

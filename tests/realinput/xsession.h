@@ -77,6 +77,11 @@ public:
     // Minimises the window as a task bar does, through the window manager.
     void Minimise(Window window);
 
+    // ---- A window of another program: this session's own, blank, with this title and place
+    // (the window manager may move it), for the editor to lose the keyboard to.
+    Window OpenWindow(const std::string& title, const Box& place);
+    void CloseWindow(Window window);
+
 private:
     void Sync();
     void ModifierKeys(unsigned modifiers, bool press);
