@@ -20,6 +20,10 @@ void TfrmFrame::RestoreIdleHandler() {
 
 void TfrmFrame::RenderOnIdle(TObject*, bool& done) {
     if (!Application->Active()) {
+        // While another program has the keyboard the view is drawn only where the display shows
+        // it again (its expose); what changed meanwhile is taken as seen, so that the view does
+        // not owe frames nothing will draw (the activation that ends this is itself a change).
+        if (AreaViewer != nullptr) AreaViewer->FrameWanted();
         done = true;
         return;
     }
