@@ -103,11 +103,17 @@ void EditorTest::AnswerWarning() {
     for (Window w : x->Stacking()) {
         if (x->Pid(w) != editor_->Pid() || x->Title(w) != "Warning") continue;
         if (x->ActiveWindow() == w) {
-            x->Key(XK_Return);
+            // Yes by its mnemonic: Return would press whichever button has the focus.
+            x->Key(XK_y, kAlt);
         } else {
+            // The title bar of a box the window manager has placed: a box still moving could
+            // take the click on one of its buttons.
             const Box frame = x->FrameGeometry(w);
             const Box client = x->Geometry(w);
-            if (client.y > frame.y) x->Click(frame.CentreX(), frame.y + (client.y - frame.y) / 2);
+            const Box again = x->FrameGeometry(w);
+            const bool placed = frame.x == again.x && frame.y == again.y && frame.width == again.width &&
+                                frame.height == again.height;
+            if (placed && client.y > frame.y) x->Click(frame.CentreX(), frame.y + (client.y - frame.y) / 2);
         }
     }
 }
