@@ -154,6 +154,9 @@ TEST_F(EngineTest, MissingEntryPointsLeaveTheFirstTimeFlagClear) {
         EXPECT_FALSE(engine_internal::FirstTimeDone());
         EXPECT_EQ(binding.deletions, 1) << "the context made for the failed Init is deleted";
         EXPECT_EQ(engine->GetContext(), nullptr);
+    } else {
+        // An earlier case of this process did the first-time set-up, so that Init made a context.
+        plat::gl::DeleteContext(engine->GetContext());
     }
     FailingBinding working(FailingBinding::kNone);
     engine_internal::SetContextBinding(&working);
