@@ -139,20 +139,22 @@ TEST_F(Paints, TheConversationEditorIsDrawnAsItOpens) {
 // below their rows, with no copy of the old layout left in them.
 TEST_F(Paints, AfterMaximisingTheWindowShowsItsNewLayout) {
     OpenStillHall();
-    const Box before = x->Geometry(main_);
     x->Maximise(main_);
+    // The window manager moves and sizes the frame in steps: the new layout is read once the
+    // frame covers the screen.
+    Box frame;
     ASSERT_TRUE(WaitFor([&] {
-        const Box now = x->Geometry(main_);
-        return x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT") && now.width > before.width &&
-               now.height > before.height;
-    }, 10s)) << "the window was not maximised";
+        return x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT") && x->FrameCoversScreen(main_, frame);
+    }, 10s)) << "the window was not maximised: its frame is at " << frame.x << "," << frame.y << " " << frame.width
+             << "x" << frame.height;
     // The report's places are the new layout's once the program has taken the new size.
     const Box screen = x->Screen();
     EditorState state;
     ASSERT_TRUE(WaitFor([&] {
         state = State();
         const Box contents = Rect(state, "contents"), palette = Rect(state, "palette");
-        return contents.width > 0 && palette.width > 0 && palette.x + palette.width > screen.width - 40;
+        return contents.width > 0 && palette.width > 0 && palette.x + palette.width > screen.width - 40 &&
+               contents.y + contents.height <= screen.height && palette.y + palette.height <= screen.height;
     }, 10s)) << "the layout did not follow the window: " << Last();
     for (const auto& [rect, rows] : {std::pair<std::string, std::string>{"contents", "items"}, {"palette", "nodes"}}) {
         const Box blank = BelowRows(state, rect, rows);

@@ -483,13 +483,9 @@ TEST_F(WindowState, MaximisedStaysMaximisedAndDialogsStayAboveAndTakeTyping) {
         << "the window manager did not maximise the window";
     // The window manager moves and sizes the frame in steps: the maximised geometry is taken once
     // the frame covers the screen.
-    const Box screen = x->Screen();
     Box covered;
-    ASSERT_TRUE(WaitFor([&] {
-        covered = x->FrameGeometry(main_);
-        return covered.x == 0 && covered.y == 0 && covered.width == screen.width && covered.height == screen.height;
-    }, 10s)) << "the maximised frame is at " << covered.x << "," << covered.y << " " << covered.width << "x"
-              << covered.height;
+    ASSERT_TRUE(WaitFor([&] { return x->FrameCoversScreen(main_, covered); }, 10s))
+        << "the maximised frame is at " << covered.x << "," << covered.y << " " << covered.width << "x" << covered.height;
     const Box maximised = x->Geometry(main_);
 
     // From the area view, Ctrl+O opens the module chooser: a modal dialog owned by the main

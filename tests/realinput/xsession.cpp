@@ -151,6 +151,12 @@ std::vector<std::string> XSession::State(Window window) {
     return names;
 }
 
+bool XSession::FrameCoversScreen(Window window, Box& frame) {
+    frame = FrameGeometry(window);
+    const Box screen = Screen();
+    return frame.x == 0 && frame.y == 0 && frame.width == screen.width && frame.height == screen.height;
+}
+
 bool XSession::HasState(Window window, const std::string& name) {
     const std::vector<std::string> states = State(window);
     return std::find(states.begin(), states.end(), name) != states.end();

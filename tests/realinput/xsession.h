@@ -47,6 +47,9 @@ public:
     long Pid(Window window);
     std::vector<std::string> State(Window window);  // _NET_WM_STATE atom names
     bool HasState(Window window, const std::string& name);
+    // Whether the window's frame covers the whole screen, as once the window manager has moved
+    // and sized a maximised window (it does so in steps); the frame's place in `frame`.
+    bool FrameCoversScreen(Window window, Box& frame);
     Box Geometry(Window window);       // the client area in screen coordinates
     Box FrameGeometry(Window window);  // with the window manager's frame (_NET_FRAME_EXTENTS)
     Window TransientFor(Window window);
