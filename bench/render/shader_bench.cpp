@@ -11,6 +11,7 @@
 #include "veyra/render/enginehooks.h"
 #include "veyra/render/glrender.h"
 #include "veyra/render/renderapi.h"
+#include "veyra/render/shaderprograms_internal.h"
 #include "veyra/render/veyra.h"
 
 namespace {
@@ -40,8 +41,13 @@ public:
 void DrawLitWithDirtyGroups(benchmark::State& state) {
     static Target target;
     static CVeyra* engine = VeyAcquireEngine();
-    if (!g_shadersServed || !engine->Init(&target, &target, 64, 64, 32, 60, false) ||
-        GLRender::GetState().builtinPrograms[7].programName == 0) {
+    if (!g_shadersServed || !engine->Init(&target, &target, 64, 64, 32, 60, false)) {
+        state.SkipWithError("no GL context or no programs");
+        return;
+    }
+    // Programs are built at their first use: the lit textured one is built here, outside the timing.
+    shaderprograms::EnsureBuiltinProgram(7);
+    if (GLRender::GetState().builtinPrograms[7].programName == 0) {
         state.SkipWithError("no GL context or no programs");
         return;
     }
