@@ -207,6 +207,13 @@ TEST_P(Shortcuts, TheWindowsShortcutsWorkFromTheControl) {
     x->Key(XK_F11);
     EXPECT_TRUE(WaitFor([&] { return !State().Get("contents").empty(); }, 10s)) << "F11 did not bring them back";
 
+    // F5 refreshes the view's static geometry and reseats the objects on it.
+    FocusOn(where);
+    const std::string refreshed = State().Get("refreshed");
+    ASSERT_FALSE(refreshed.empty()) << Last();
+    x->Key(XK_F5);
+    EXPECT_TRUE(WaitFor([&] { return State().Get("refreshed") != refreshed; }, 10s)) << "F5 did not refresh the view";
+
     // F10 toggles the selection mode between terrain and objects.
     FocusOn(where);
     const std::string mode = State().Get("mode");

@@ -124,6 +124,7 @@ std::string Line() {
     line += camera;
     line += std::string(" still=") + (viewer->Still() ? "1" : "0");
     line += " selected=" + std::to_string(viewer->SelectionList.size());
+    line += " refreshed=" + std::to_string(viewer->RefreshCount);
     uint64_t digest = 1469598103934665603ull;  // FNV-1a over the terrain code grid
     if (viewer->Area != nullptr)
         for (int16_t code : viewer->Area->m_lCodeGrid) digest = (digest ^ static_cast<uint16_t>(code)) * 1099511628211ull;

@@ -399,6 +399,8 @@ public:
     bool LeftDown = false, RightDown = false, MiddleDown = false;
     bool DoubleClickGuard = false, ShiftHeld = false, CtrlHeld = false, CrosserDrag = false;
     bool StaticGeometryFresh = false, MoveRecordOpen = false;
+    // Refreshes (F5) of the static geometry since the view opened; only read back.
+    int RefreshCount = 0;
     Vector LastSnapped;
     plat::ui::TPoint PressPosition;
     TKRCreatureInstance* ClickedCreature = nullptr;  // not owned

@@ -316,6 +316,7 @@ void TfrmViewerArea::miRefreshClick(TObject*) {
     if (ViewScene != nullptr) ViewScene->RefreshStaticGeometry();
     StaticGeometryFresh = true;
     ReseatObjects();
+    ++RefreshCount;
 }
 
 void TfrmViewerArea::ReseatOne(TKRBase* object) {
