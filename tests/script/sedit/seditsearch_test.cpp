@@ -179,24 +179,30 @@ std::vector<std::vector<int32_t>> Colouring(const TSEditModel& m) {
     return rows;
 }
 
-std::vector<std::vector<int32_t>> FreshColouring(const std::u16string& text) {
-    TSEditSyntaxHighlighterKRScript krscript;
-    TSEditModel fresh;
-    fresh.SetSyntaxHighlighter(&krscript);
-    fresh.SetText(text);
-    return Colouring(fresh);
-}
+// A model holding the text, coloured as a script.
+struct ScriptModel {
+    explicit ScriptModel(const std::u16string& text) {
+        model.SetSyntaxHighlighter(&krscript);
+        model.SetText(text);
+    }
+    TSEditSyntaxHighlighterKRScript krscript;  // outlives the model
+    TSEditModel model;
+};
+
+std::vector<std::vector<int32_t>> FreshColouring(const std::u16string& text) { return Colouring(ScriptModel(text).model); }
+
+// A replace-all case: the text, what is found and what replaces it, and how many replacements.
+struct ReplaceCase {
+    const char* name;
+    std::u16string text, find, replacement;
+    int expected;
+};
 
 // Replacing within a row edits it in place: the text, each row's colouring (also of rows below
 // whose comment or string state a replacement changes), one undo record per replacement and
 // each undo step come out as replacing one find after the other, colouring the text afresh.
 TEST(SEditSearch, ReplaceAllWithinRowsColoursAndUndoesAsOneReplacementAtATime) {
-    struct Case {
-        const char* name;
-        std::u16string text, find, replacement;
-        int expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ReplaceCase> cases = {
         {"plain words", u"int a = b;\nint b = a + b;\n", u"b", u"count", 3},
         {"a replacement opens a comment over later rows", u"x = 1; // q\ny = 2;\nz = 3; q\nw = 4;", u"q", u"/*", 2},
         {"a replacement closes it again", u"/* a\nb\nc */ d\ne", u"a", u"*/", 1},
@@ -209,12 +215,10 @@ TEST(SEditSearch, ReplaceAllWithinRowsColoursAndUndoesAsOneReplacementAtATime) {
         {"a replacement joins words into a keyword", u"in t;\nvo id f() { in t x; }", u" ", u"", 8},
         {"a replacement opens a string over later finds", u"s = Q + a + Q;\nt = a;", u"a", u"\"", 2},
     };
-    for (const Case& c : cases) {
+    for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TSEditSyntaxHighlighterKRScript krscript;
-        TSEditModel all;
-        all.SetSyntaxHighlighter(&krscript);
-        all.SetText(c.text);
+        ScriptModel allModel(c.text);
+        TSEditModel& all = allModel.model;
         const std::u16string original = all.GetText();
         ASSERT_EQ(all.FindAndReplaceText(c.find, c.replacement, soMatchCase | soReplaceAll, TSEditPoint{0, 0}),
                   c.expected);
@@ -222,9 +226,8 @@ TEST(SEditSearch, ReplaceAllWithinRowsColoursAndUndoesAsOneReplacementAtATime) {
         EXPECT_EQ(Colouring(all), FreshColouring(all.GetText()));
 
         // One replacement a call, from where the last one left the caret.
-        TSEditModel single;
-        single.SetSyntaxHighlighter(&krscript);
-        single.SetText(c.text);
+        ScriptModel singleModel(c.text);
+        TSEditModel& single = singleModel.model;
         std::vector<std::u16string> steps{single.GetText()};
         for (int i = 0; i < c.expected; ++i) {
             ASSERT_EQ(single.FindAndReplaceText(c.find, c.replacement, soMatchCase, TSEditPoint{0, 0}), 1);
@@ -251,23 +254,16 @@ TEST(SEditSearch, ReplaceAllWithinRowsColoursAndUndoesAsOneReplacementAtATime) {
 // Replace all backward colours as replacing forward does: the rows come out coloured as the same
 // text coloured afresh, with one record for each replacement.
 TEST(SEditSearch, ReplaceAllBackwardColoursAsAFreshText) {
-    struct Case {
-        const char* name;
-        std::u16string text, find, replacement;
-        int expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ReplaceCase> cases = {
         {"words in one row", u"b + b + b;\nint b;", u"b", u"count", 4},
         {"a slash before the find", u"a /b /b;\nc /b", u"b", u"/x", 3},
         {"a comment opened by the last replacement", u"q x q\ny q\nz", u"q", u"/*", 3},
         {"quotes", u"Q a Q\nQ", u"Q", u"\"", 3},
     };
-    for (const Case& c : cases) {
+    for (const ReplaceCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TSEditSyntaxHighlighterKRScript krscript;
-        TSEditModel m;
-        m.SetSyntaxHighlighter(&krscript);
-        m.SetText(c.text);
+        ScriptModel held(c.text);
+        TSEditModel& m = held.model;
         m.SetCaretXY({m.GetLineLength(m.GetLineCount() - 1), m.GetLineCount() - 1});
         ASSERT_EQ(m.FindAndReplaceText(c.find, c.replacement, soMatchCase | soReplaceAll | soBackward,
                                        TSEditPoint{0, 0}),
@@ -294,10 +290,8 @@ TEST(SEditSearch, ReplaceAllAcrossRowsColoursAsAFreshText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TSEditSyntaxHighlighterKRScript krscript;
-        TSEditModel m;
-        m.SetSyntaxHighlighter(&krscript);
-        m.SetText(c.text);
+        ScriptModel held(c.text);
+        TSEditModel& m = held.model;
         if (c.direction & soBackward) m.SetCaretXY({m.GetLineLength(m.GetLineCount() - 1), m.GetLineCount() - 1});
         m.FindAndReplaceText(c.find, c.replacement, soMatchCase | soReplaceAll | c.direction, TSEditPoint{0, 0});
         TSEditModel expected;
