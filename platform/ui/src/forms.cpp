@@ -492,6 +492,9 @@ int TCustomForm::ShowModal() {
             form->visible_ = false;
         }
     } restore{this};
+    // A control of another window holding the mouse (a press whose release never came to it)
+    // would take the form's every click.
+    CancelMouseCapture();
     SetVisible(true);
     CurrentModalHost().RunModalForm(*this);
     return modalResult_;

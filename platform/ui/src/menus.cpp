@@ -337,6 +337,9 @@ bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key) {
 }
 
 void TPopupMenu::Popup(int x, int y) {
+    // The menu takes the pointer over from the control whose press opened it; that control never
+    // sees the release, and a hold it kept would take every click of a dialog the choice opens.
+    CancelMouseCapture();
     rtl::Fire(OnPopup, this);
     if (TMenuItem* chosen = CurrentModalHost().Popup(*this, x, y)) chosen->UserChoose();
 }
