@@ -331,6 +331,14 @@ bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key) {
         QAction* action = item->View()->action;
         if (!action) return false;
         bar->setActiveAction(action);  // opens the item's menu (its OnClick runs on aboutToShow)
+        // A menu opened from the keyboard starts on its first item, so that the first Down goes
+        // to the second one and Return runs what is highlighted.
+        if (QMenu* submenu = item->View()->submenu; submenu && submenu->isVisible())
+            for (QAction* entry : submenu->actions())
+                if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled()) {
+                    submenu->setActiveAction(entry);
+                    break;
+                }
         return true;
     }
     return false;
