@@ -51,9 +51,27 @@ struct TMenuItem::ViewRef {
     bool hiddenLine = false;  // a line kept out of view: at either end of its menu or after another
     static void TidyLines(TMenuItem& menu);
     static void Place(TMenuItem& menu, TMenuItem& item);
+    // An item's enabled look and its submenus' up to the menu bar, which follow what they hold.
+    static void ShowEnabledUpwards(TMenuItem& item);
 };
 
 bool MenuLineHidden(const TMenuItem& item) { return item.View()->hiddenLine; }
+
+bool MenuItemShownEnabled(const TMenuItem& item) {
+    if (!item.Enabled()) return false;
+    if (item.Count() == 0 || item.OnClick) return true;
+    for (int i = 0; i < item.Count(); ++i) {
+        const TMenuItem& child = *item.Items(i);
+        if (child.Visible() && !child.IsLine() && MenuItemShownEnabled(child)) return true;
+    }
+    return false;
+}
+
+void TMenuItem::ViewRef::ShowEnabledUpwards(TMenuItem& item) {
+    // A menu bar's titles open whatever they hold, so that a person sees what is there.
+    for (TMenuItem* i = &item; i && i->parent_; i = i->parent_)
+        if (i->view_->action) i->view_->action->setEnabled(i->parent_->parent_ ? MenuItemShownEnabled(*i) : i->enabled_);
+}
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), view_(std::make_unique<ViewRef>()) {}
 
@@ -148,6 +166,7 @@ void TMenuItem::Remove(TMenuItem* item) {
     item->parent_ = nullptr;
     if (view_->submenu && item->view_->action) view_->submenu->removeAction(item->view_->action);
     ViewRef::TidyLines(*this);
+    ViewRef::ShowEnabledUpwards(*this);
 }
 
 void TMenuItem::Delete(int index) {
@@ -220,7 +239,6 @@ void TMenuItem::SyncView() {
     QString text = IsLine() ? QString() : ToQt(caption_);
     if (shortCut_ && !IsLine()) text += QLatin1Char('\t') + ToQt(ShortCutToText(shortCut_));
     a->setText(text);
-    a->setEnabled(enabled_);
     a->setVisible(visible_ && !v.hiddenLine);
     a->setCheckable(checked_ || autoCheck_ || radioItem_);
     a->setChecked(checked_);
@@ -238,6 +256,7 @@ void TMenuItem::SyncView() {
     }
     ViewRef::Place(*parent_, *this);
     ViewRef::TidyLines(*parent_);
+    ViewRef::ShowEnabledUpwards(*this);
 }
 
 void TMenuItem::ViewRef::Place(TMenuItem& menu, TMenuItem& item) {
