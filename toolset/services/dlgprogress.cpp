@@ -69,7 +69,12 @@ TdlgProgress::TdlgProgress(plat::rtl::TComponent* owner, bool showTaskPanel) : T
     FitToBands();
 }
 
-TdlgProgress::~TdlgProgress() { GiveBackOwnerWindow(); }
+TdlgProgress::~TdlgProgress() {
+    // Also when deleted without Free (and its BeforeDestruction).
+    GiveBackOwnerWindow();
+    EndStage();
+    if (g_onScreen == this) g_onScreen = nullptr;
+}
 
 void TdlgProgress::BeforeDestruction() {
     // Destroyed while shown: hiding gives the owner role and the input back.
@@ -80,7 +85,7 @@ void TdlgProgress::BeforeDestruction() {
 }
 
 void TdlgProgress::SetVisible(bool visible) {
-    if (visible && !Visible() && !StageOf() && g_onScreen != nullptr && g_onScreen != this) {
+    if (visible && !Visible() && !StageOf() && g_onScreen != nullptr && g_onScreen != this && g_onScreen->Showing()) {
         // A second window would fight the first for the activation and disable its Cancel.
         host_ = g_onScreen;
         hostTask_ = {host_->lTask->Caption(), host_->lProgress->Caption(), host_->pbTask->Min(), host_->pbTask->Max(),
@@ -93,7 +98,7 @@ void TdlgProgress::SetVisible(bool visible) {
         return;
     }
     TForm::SetVisible(visible);
-    if (Visible() && g_onScreen == nullptr) g_onScreen = this;
+    if (Visible() && (g_onScreen == nullptr || !g_onScreen->Showing())) g_onScreen = this;
     if (!Visible() && g_onScreen == this) g_onScreen = nullptr;
 }
 
