@@ -408,6 +408,15 @@ void TCustomForm::UserWindowResized(int width, int height) {
 }
 
 void TCustomForm::UserActivate(bool active) {
+    if (active && Application && !Application->FormAcceptsInput(this) && !Application->ModalForms().empty()) {
+        // The window manager activated a window a modal form blocks (one mapped or raised after
+        // the form came up): the keyboard belongs to the modal form, which takes it back.
+        TCustomForm* modal = Application->ModalForms().back();
+        if (modal != this && modal->shown_)
+            Application->Post([modal] {
+                if (modal->shown_) modal->BringToFront();
+            }, modal);
+    }
     if (active == active_ || (active && neverActive_)) return;
     if (active && Screen) {
         TCustomForm* previous = Screen->ActiveForm();

@@ -10,6 +10,7 @@
 #include "plat/ui/menus.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/stdctrls.h"
+#include "ui_internal.h"
 
 #include <QWidget>
 
@@ -258,6 +259,29 @@ TEST_F(ModalTest, APopupAndAModalFormTakeTheMouseFromTheControlHoldingIt) {
     script.VerifyAllUsed();
     form->Hide();
     form->Free();
+}
+
+// A window the modal form blocks that the window manager activates anyway (the main window
+// mapped after a dialog its start-up opened) gives the keyboard back to the modal form.
+TEST_F(ModalTest, AnActivatedWindowThatAModalFormBlocksHandsTheKeyboardBack) {
+    auto* main = new TForm(Application);
+    main->SetCaption(u"Main");
+    main->Show();
+    auto* dialog = new TdlgAsk(main);
+    ModalScript script;
+    TCustomForm* activeAfter = nullptr;
+    script.Form("TdlgAsk", Match::Any(), [&](TForm& f, Driver& d) {
+        d.ProcessMessages();
+        WidgetOf(main)->activateWindow();  // as the window manager activates the main window
+        for (int pass = 0; pass < 3; ++pass) d.ProcessMessages();
+        activeAfter = Screen->ActiveForm();
+        d.Click(static_cast<TdlgAsk&>(f).bOK);
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(activeAfter, dialog) << "the blocked main window kept the keyboard";
+    dialog->Free();
+    main->Hide();
+    main->Free();
 }
 
 }  // namespace
