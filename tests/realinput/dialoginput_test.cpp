@@ -157,4 +157,45 @@ TEST_F(DialogInput, TheAreaWizardGoesFromItsNameToANewAreaByTheKeyboard) {
         << "no new area in the contents: " << State().Get("items");
 }
 
+// Build Module with its default boxes (Compile ticked, which saves the palettes too) shows one
+// progress box at a time, the palette save a stage of the build's, and none once it ends. The
+// menu is opened from the keyboard: with no area open Verify Area is off, and the menu starts on
+// Build Module.
+TEST_F(DialogInput, TheModuleBuildShowsOneProgressBoxAndEnds) {
+    Start(true);
+    x->Key(XK_b, kAlt);
+    ASSERT_TRUE(WaitFor([&] { return x->MappedPopupCount() > 0; }, 10s)) << "Alt+B opened no menu";
+    x->Key(XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return ModalIs("dlgVerifyModule") && ADialogIsActive(); }, 20s))
+        << "Alt+B, Return did not open Build Module: " << Modal();
+    const auto progressBoxes = [&] {
+        std::vector<std::string> titles;
+        for (Window w : x->Stacking())
+            if (x->Pid(w) == editor_->Pid() && x->Title(w).rfind("Module Editor:", 0) == 0) titles.push_back(x->Title(w));
+        return titles;
+    };
+    x->Key(XK_Return);  // Build, the default button
+    size_t most = 0;
+    std::string together;
+    bool seen = false;
+    int quiet = 0;  // polls in a row without a box, once one was seen
+    const bool ended = WaitFor([&] {
+        const std::vector<std::string> shown = progressBoxes();
+        if (shown.size() > most) {
+            most = shown.size();
+            together.clear();
+            for (const std::string& t : shown) together += "[" + t + "] ";
+        }
+        seen = seen || !shown.empty();
+        quiet = shown.empty() ? quiet + 1 : 0;
+        return seen && quiet > 100;
+    }, 120s);
+    EXPECT_TRUE(seen) << "no progress box was shown";
+    EXPECT_TRUE(ended) << "the build's progress did not end: " << Windows();
+    EXPECT_LE(most, 1u) << "progress boxes on the screen together: " << together;
+    EXPECT_EQ(Modal(), "dlgVerifyModule");
+    x->Key(XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return ModalIs("-"); }, 10s)) << Modal();
+}
+
 }  // namespace
