@@ -186,6 +186,7 @@ TEST_F(DialogInput, TheModuleBuildShowsOneProgressBoxAndEnds) {
             together.clear();
             for (const std::string& t : shown) together += "[" + t + "] ";
         }
+        if (!seen && !shown.empty()) x->SaveScreenshot(Screenshot("progress"));
         seen = seen || !shown.empty();
         quiet = shown.empty() ? quiet + 1 : 0;
         return seen && quiet > 100;
