@@ -105,7 +105,8 @@ TEST_F(DialogInput, AMenuOpenedFromTheKeyboardStartsOnItsFirstItem) {
 
 // The Welcome dialog of a start without a module has the keyboard: Escape closes it.
 TEST_F(DialogInput, TheWelcomeDialogHasTheKeyboardWhenItComesUp) {
-    editor_ = std::make_unique<EditorProcess>(std::string(KR_REALINPUT_FOLDER) + "/" + Leaf(), std::vector<std::string>{});
+    const std::string folder = std::string(KR_REALINPUT_FOLDER) + "/" + Leaf();
+    editor_ = std::make_unique<EditorProcess>(folder, std::vector<std::string>{});  // no module
     ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
         << "the main window did not appear";
     ASSERT_TRUE(WaitFor([&] { return ModalIs("dlgWelcome"); }, 60s)) << "no Welcome dialog: " << Modal();
@@ -171,7 +172,8 @@ TEST_F(DialogInput, TheModuleBuildShowsOneProgressBoxAndEnds) {
     const auto progressBoxes = [&] {
         std::vector<std::string> titles;
         for (Window w : x->Stacking())
-            if (x->Pid(w) == editor_->Pid() && x->Title(w).rfind("Module Editor:", 0) == 0) titles.push_back(x->Title(w));
+            if (x->Pid(w) == editor_->Pid() && x->Title(w).rfind("Module Editor:", 0) == 0)
+                titles.push_back(x->Title(w));
         return titles;
     };
     x->Key(XK_Return);  // Build, the default button

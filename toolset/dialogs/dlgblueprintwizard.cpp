@@ -134,7 +134,7 @@ void TdlgBlueprintWizard::Start(int pageCount) {
 void TdlgBlueprintWizard::SetPalettePage(int index, TWizardTest onNext, TWizardTest canFinish) {
     SetPage(index, tsPalette, nullptr, std::move(onNext), nullptr, [this] { return PaletteCanNext(); },
             std::move(canFinish));
-    SetMissingText(index, [] { return std::string("Choose the palette category of the new blueprint (not a folder)."); });
+    SetMissingText(index, [] { return std::string("Choose the palette category of the new blueprint."); });
 }
 
 void TdlgBlueprintWizard::SetNamePage(int index, TWizardTest canFinish, TWizardTest onBack) {

@@ -212,8 +212,9 @@ void TdlgWizard::FormKeyDown(TObject*, uint16_t& key, TShiftState shift) {
         return;
     key = 0;
     // Nothing goes on from here: the designer is told why rather than met with silence.
-    const TWizardMissing& missing = ValidIndex(CurrentPage) ? Pages[static_cast<size_t>(CurrentPage)].Missing : TWizardMissing();
-    const std::string text = missing ? missing() : std::string();
+    std::string text;
+    if (ValidIndex(CurrentPage))
+        if (const TWizardMissing& missing = Pages[static_cast<size_t>(CurrentPage)].Missing) text = missing();
     const std::string caption = plat::rtl::ToAnsi(Caption());
     ShowMessageBox(this, text.empty() ? "This page is not complete yet: fill it in to go on." : text.c_str(),
                    caption.c_str(), MB_OK | MB_ICONINFORMATION, nullptr);

@@ -70,7 +70,8 @@ bool MenuItemShownEnabled(const TMenuItem& item) {
 void TMenuItem::ViewRef::ShowEnabledUpwards(TMenuItem& item) {
     // A menu bar's titles open whatever they hold, so that a person sees what is there.
     for (TMenuItem* i = &item; i && i->parent_; i = i->parent_)
-        if (i->view_->action) i->view_->action->setEnabled(i->parent_->parent_ ? MenuItemShownEnabled(*i) : i->enabled_);
+        if (i->view_->action)
+            i->view_->action->setEnabled(i->parent_->parent_ ? MenuItemShownEnabled(*i) : i->enabled_);
 }
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), view_(std::make_unique<ViewRef>()) {}
