@@ -99,6 +99,8 @@ TEST_F(DialogInput, AMenuOpenedFromTheKeyboardStartsOnItsFirstItem) {
     x->Key(XK_Return);
     EXPECT_TRUE(WaitFor([&] { return ModalIs("dlgModuleSelect"); }, 20s))
         << "Alt+F, Down, Return did not run Open: modal " << Modal() << "; " << Windows();
+    ASSERT_TRUE(WaitFor([&] { return ADialogIsActive() && State().Get("form") == "dlgModuleSelect"; }, 10s))
+        << "the Open dialog does not have the keyboard: " << Windows();
     x->Key(XK_Escape);
     EXPECT_TRUE(WaitFor([&] { return ModalIs("-"); }, 10s)) << Modal();
 }
