@@ -203,4 +203,49 @@ TEST_F(DialogInput, TheModuleBuildShowsOneProgressBoxAndEnds) {
     EXPECT_TRUE(WaitFor([&] { return ModalIs("-"); }, 10s)) << Modal();
 }
 
+// The conversation editor stays on the screen while its search asks whether to search again.
+TEST_F(DialogInput, TheConversationEditorStaysUnderItsSearchQuestion) {
+    Start(true);
+    x->Key(XK_v, kControl | kAlt);
+    Window editor = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        editor = x->FindWindow(editor_->Pid(), "Conversation");
+        return editor != 0 && x->ActiveWindow() == editor;
+    }, 20s)) << "Ctrl+Alt+V opened no window: " << Windows();
+    const auto onScreen = [&] {
+        for (Window w : x->Stacking())
+            if (w == editor) return true;
+        return false;
+    };
+    // A word the new conversation does not hold: Find finds nothing, and Find Next (F3) asks.
+    x->Key(XK_f, kControl);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgConversationSearch"; }, 10s))
+        << "Ctrl+F opened no search: " << State().Get("form") << "; " << Windows();
+    x->Type("zzz");
+    int bx = 0, by = 0;
+    ASSERT_TRUE(ButtonAt("bOK", bx, by)) << State().Get("buttons");
+    x->Click(bx, by);
+    bool asked = false, stayed = true;
+    for (int round = 0; round < 3 && !asked; ++round) {
+        // Each box the search shows is answered No; the question is the one with Yes and No.
+        const bool box = WaitFor([&] {
+            const Window active = x->ActiveWindow();
+            return active != 0 && active != editor && active != main_ && x->Pid(active) == editor_->Pid() &&
+                   State().Get("form") != "dlgConversationSearch";
+        }, 5s);
+        if (!box) {
+            if (x->ActiveWindow() == editor) x->Key(XK_F3);
+            continue;
+        }
+        asked = true;
+        stayed = stayed && onScreen();
+        x->SaveScreenshot(Screenshot("question"));
+        x->Key(XK_n, kAlt);
+        ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == editor; }, 10s)) << Windows();
+    }
+    EXPECT_TRUE(asked) << "the search asked nothing: " << Windows();
+    EXPECT_TRUE(stayed) << "the conversation editor left the screen while its search's question was up";
+    EXPECT_TRUE(onScreen());
+}
+
 }  // namespace
