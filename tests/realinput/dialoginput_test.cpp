@@ -1,8 +1,9 @@
 // Dialogs, menus and wizards under a person's hands: a dialog opened from the area view's own
 // right-click menu takes the mouse, a menu opened from the keyboard starts on its first item, the
-// Welcome dialog has the keyboard when it comes up, and the Area Wizard goes from its first box
-// to a new area with the keyboard alone. Input only through the X server; what the editor shows
-// is read from the server and the read-only state report.
+// Welcome dialog has the keyboard when it comes up, the Area Wizard goes from its first box to a
+// new area with the keyboard alone, the module build shows one progress box, and the conversation
+// editor stays under its search's question. Input only through the X server; what the editor
+// shows is read from the server and the read-only state report.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -225,20 +226,19 @@ TEST_F(DialogInput, TheConversationEditorStaysUnderItsSearchQuestion) {
     int bx = 0, by = 0;
     ASSERT_TRUE(ButtonAt("bOK", bx, by)) << State().Get("buttons");
     x->Click(bx, by);
+    // The question comes with the first search, or else with Find Next; No answers it.
     bool asked = false, stayed = true;
     for (int round = 0; round < 3 && !asked; ++round) {
-        // Each box the search shows is answered No; the question is the one with Yes and No.
-        const bool box = WaitFor([&] {
+        asked = WaitFor([&] {
             const Window active = x->ActiveWindow();
             return active != 0 && active != editor && active != main_ && x->Pid(active) == editor_->Pid() &&
                    State().Get("form") != "dlgConversationSearch";
         }, 5s);
-        if (!box) {
+        if (!asked) {
             if (x->ActiveWindow() == editor) x->Key(XK_F3);
             continue;
         }
-        asked = true;
-        stayed = stayed && onScreen();
+        stayed = onScreen();
         x->SaveScreenshot(Screenshot("question"));
         x->Key(XK_n, kAlt);
         ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == editor; }, 10s)) << Windows();
