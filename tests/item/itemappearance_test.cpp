@@ -219,8 +219,8 @@ TEST_F(ItemAppearance, WeaponListsAndTheBladeWithAFireEffect) {
     EXPECT_EQ(Captions(dlg->cbWeaponTopColor), (std::vector<std::string>{"1=1", "2=2"}));
     EXPECT_EQ(dlg->cbWeaponMiddle->ItemIndex(), 0);
     EXPECT_EQ(dlg->cbWeaponMiddleColor->ItemIndex(), 0);
-    // A weapon none of whose parts exists: no models and the single colour 9999.
-    dlg->FBaseItem = 1;
+    // A weapon none of whose parts exists (the unnamed row 81): no models and the single colour 9999.
+    dlg->FBaseItem = 81;
     plat::rtl::TStringList models, colours;
     dlg->FillWeaponPartLists(0, &models, &colours);
     EXPECT_EQ(models.Count(), 0);

@@ -274,6 +274,7 @@ void TfrmFrame::actOpenExecute(TObject*) {
 
 void TfrmFrame::OpenModule(const CExoString& path) {
     // A file that cannot be opened leaves the open module as it was: it is checked first.
+    if (!CheckModulePathLength(path)) return;
     const std::string file = ModuleText(path);
     if (!plat::sys::FileExists(file)) {
         FrameBox(this, GetTlkString(kStrRefFileMissing), kStrRefErrorCaption, MB_OK | MB_ICONWARNING);
@@ -288,7 +289,6 @@ void TfrmFrame::OpenModule(const CExoString& path) {
     }
     CloseModule(true);
     if (CloseAllowed == 0) return;
-    if (!CheckModulePathLength(path)) return;
     ModuleFileName = path;
     if (!plat::sys::FileExists(file)) {
         FrameBox(this, GetTlkString(kStrRefFileMissing), kStrRefErrorCaption, MB_OK | MB_ICONWARNING);
