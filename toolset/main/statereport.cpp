@@ -3,8 +3,9 @@
 // line on the second saying what cannot be seen from outside the program: the active form and
 // control, the open modal forms, where the active form's buttons are, the current viewer's camera,
 // edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
-// its area's terrain, its tiles' models and its creatures. It only reads; the real-input tests
-// drive the program through the display server and read these lines beside what the server shows.
+// its area's terrain, its tiles' models, its creatures and how many triggers it holds. It only
+// reads; the real-input tests drive the program through the display server and read these lines
+// beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -112,7 +113,8 @@ std::string Line() {
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {
         TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
         line += RectOf("palette", palette) + NodesOf("nodes", palette) +
-                RectOf("creaturebutton", frmFrame->fraPalettes->tbCreatures);
+                RectOf("creaturebutton", frmFrame->fraPalettes->tbCreatures) +
+                RectOf("triggerbutton", frmFrame->fraPalettes->tbTriggers);
     }
     TfrmViewerArea* viewer = frmFrame != nullptr ? frmFrame->AreaViewer : nullptr;
     if (viewer == nullptr) return line + " viewer=-\n";
@@ -140,6 +142,7 @@ std::string Line() {
         line += " tiles=" + (tiles.empty() ? std::string("-") : tiles);
     }
     if (viewer->InstanceFile) {
+        line += " triggers=" + std::to_string(viewer->InstanceFile->TriggerList.size());
         const TInstanceList& creatures = viewer->InstanceFile->CreatureList;
         line += " creatures=" + std::to_string(creatures.size());
         if (!creatures.empty() && creatures.back()) {
