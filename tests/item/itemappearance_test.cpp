@@ -6,10 +6,9 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 

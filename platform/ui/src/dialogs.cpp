@@ -75,7 +75,6 @@ QWidget* WindowOf(TWinControl* owner) {
     return w && Application && form == Application->MainForm() ? w : nullptr;
 }
 
-
 }  // namespace
 
 // Converts "desc|mask;mask|..." to Qt's "desc (mask mask);;...". A description that already
@@ -88,7 +87,8 @@ QStringList QtFilters(const UString& filter) {
         QString masks = parts[i + 1];
         masks.replace(';', ' ');
         const QString shown = "(" + masks + ")";
-        out << (parts[i].trimmed().endsWith(shown, Qt::CaseInsensitive) ? parts[i] : QString("%1 (%2)").arg(parts[i], masks));
+        const bool masksShown = parts[i].trimmed().endsWith(shown, Qt::CaseInsensitive);
+        out << (masksShown ? parts[i] : QString("%1 (%2)").arg(parts[i], masks));
     }
     return out;
 }
