@@ -3,7 +3,8 @@
 // line on the second saying what cannot be seen from outside the program: the active form and
 // control, the open modal forms, where the active form's buttons are, the current viewer's camera,
 // edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
-// its area's terrain, its tiles' models, its creatures and how many triggers it holds. It only
+// its area's terrain, its tiles' models, its creatures and how many triggers it holds, and of an
+// active inventory editor its palette's rows, its helmet slot and whether it holds an item, and its backpack's size. It only
 // reads; the real-input tests drive the program through the display server and read these lines
 // beside what the server shows.
 #include "statereport.h"
@@ -18,6 +19,7 @@
 #include "frame/frame.h"
 #include "frame/framaininventory.h"
 #include "frame/framainpalette.h"
+#include "item/dlginventory.h"
 #include "module/area.h"
 #include "module/areatile.h"
 #include "objects/placedbase.h"
@@ -106,6 +108,12 @@ std::string Line() {
         std::string buttons;
         ButtonsOf(active, buttons);
         line += " buttons=" + (buttons.empty() ? std::string("-") : buttons);
+    }
+    if (auto* inventory = dynamic_cast<TdlgInventory*>(Screen != nullptr ? Screen->ActiveForm() : nullptr)) {
+        line += NodesOf("inventorynodes", inventory->tvItems) + RectOf("helmet", inventory->imHelmet);
+        line += std::string(" helmetheld=") + (inventory->Rules().SlotEntry(inventory::kHead) != nullptr ? "1" : "0");
+        const TKRContainer* work = inventory->WorkContainer();
+        if (work != nullptr && work->Items) line += " backpack=" + std::to_string(work->Items->size());
     }
     if (frmFrame != nullptr) line += RectOf("toolbars", frmFrame->ctlbFrame);
     if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
