@@ -1,7 +1,7 @@
-// Placing through the display server: what a designer did in the view before (a double-click
-// that opened a dialog, say) must not make the next placing click do nothing. The dialog a
-// double-click opens takes that click's release, which the view then never sees. And an item
-// dragged onto an inventory slot that holds one leaves nothing lost.
+// The area's objects through the display server. What a designer did in the view before (a
+// double-click that opened a dialog, say) must not make the next placing click do nothing: the
+// dialog a double-click opens takes that click's release, which the view then never sees. And an
+// item dragged onto an inventory slot that holds one leaves nothing lost.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Placing : public EditorTest {
+class AreaObjects : public EditorTest {
 protected:
     // Clicks the ground point; false when the view does not show it.
     bool ClickGround(float wx, float wy, int clicks = 1) {
@@ -48,7 +48,7 @@ protected:
 // A creature placed, then double-clicked: its properties open, and Escape closes them. The
 // trigger palette's Generic Trigger then draws its outline point by point and ends with a
 // double-click, and the area holds one trigger more.
-TEST_F(Placing, ATriggerIsPlacedAfterADoubleClickOpenedADialog) {
+TEST_F(AreaObjects, ATriggerIsPlacedAfterADoubleClickOpenedADialog) {
     Start(true);
     OpenArea("Sample_Clearing");
     OpenPlacedCreature(12.0f, 44.0f);
@@ -75,7 +75,7 @@ TEST_F(Placing, ATriggerIsPlacedAfterADoubleClickOpenedADialog) {
 
 // A helmet dragged from the inventory editor's palette onto the helmet slot, twice: the first
 // one, replaced, goes into the backpack.
-TEST_F(Placing, AReplacedSlotItemGoesIntoTheBackpack) {
+TEST_F(AreaObjects, AReplacedSlotItemGoesIntoTheBackpack) {
     Start(true);
     OpenArea("Sample_Clearing");
     OpenPlacedCreature(12.0f, 44.0f);
