@@ -12,6 +12,8 @@
 #include "item/dlgchooser.h"
 #include "item/dlgitemwizard.h"
 #include "item/itemtexts.h"
+#include "item/itemrandom.h"
+#include "item/itemwizardbuild.h"
 #include "item/itemwizardmagic.h"
 #include "modulefixture.h"
 #include "objects/itemtemplate.h"
@@ -131,6 +133,29 @@ TEST_F(ItemWizardInFrame, MakesAMagicalBladeAndWandsInTheWorkFolder) {
     for (int i = 1; i < 4; ++i) EXPECT_EQ(wand.Properties[static_cast<size_t>(i)].PropertyName, 63);
     EXPECT_EQ(wand.Charges, 50);
     EXPECT_EQ(wand.Part(0), 1);
+}
+
+// Every base item the wizard lists can be built from the sample game's data: the wizard offers
+// nothing that Finish must refuse.
+TEST_F(ItemWizardInFrame, BuildsEveryBaseItemItLists) {
+    auto* dlg = new TdlgItemWizard(frame);
+    std::vector<std::pair<int32_t, std::string>> listed;
+    for (TTreeNode* n = dlg->Chooser->tvDisplay->Items().GetFirstNode(); n; n = n->getNextSibling())
+        listed.emplace_back(n->StateIndex(), ItemAnsi(n->Text()));
+    dlg->Free();
+    ASSERT_FALSE(listed.empty());
+    const ItemWizardResources resources = ProgramItemWizardResources();
+    for (const auto& [row, caption] : listed) {
+        SCOPED_TRACE(caption + " (row " + std::to_string(row) + ")");
+        ItemWizardChoices choices;
+        choices.Name = CExoString(("Made " + caption).c_str());
+        choices.BaseItem = row;
+        choices.PaletteCategory = 1;
+        TKRItemTemplate blueprint;
+        TProgramRandomSource random;
+        CResRef resRef;
+        EXPECT_EQ(BuildWizardItem(blueprint, choices, resources, random, false, resRef), ItemWizardResult::Built);
+    }
 }
 
 // Every page, saved as pictures; run under Xvfb by ItemWizardUnderXvfb.

@@ -125,9 +125,9 @@ TEST_F(ModuleCycleTest, OpenResultsShowTheirMessagesAndLeaveNoModule) {
     };
     const Case cases[] = {
         {"not a module", [](const std::string& p) { WriteAll(p, "This is no module at all."); },
-         {Match::Exact(Tlk(67409))}, false},
-        {"truncated", [&](const std::string& p) { WriteAll(p, goodBytes.substr(0, 100)); }, {Match::Exact(Tlk(67409))},
-         false},
+         {Match::Contains(u"is not a module file, or it is damaged")}, false},
+        {"truncated", [&](const std::string& p) { WriteAll(p, goodBytes.substr(0, 100)); },
+         {Match::Contains(u"is not a module file, or it is damaged")}, false},
         {"newer file version",
          [&](const std::string& p) {
              std::string bytes = goodBytes;
@@ -165,6 +165,54 @@ TEST_F(ModuleCycleTest, OpenResultsShowTheirMessagesAndLeaveNoModule) {
         // The lock is gone: the file can be replaced by the next case.
         std::error_code error;
         fs::remove(file, error);
+    }
+}
+
+// A damaged file is refused before anything is closed: the module open stays open and
+// unchanged, and the message names the file.
+TEST_F(ModuleCycleTest, ADamagedFileLeavesTheOpenModuleOpen) {
+    StartFrame();
+    const std::string sampleBytes = ReadAll(Sample());
+    const std::string bare = UserModule("kr_bare.mod");
+    WriteModuleFile(bare, {});
+    std::string bareBytes = ReadAll(bare);
+    fs::remove(bare);
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    std::string noise(4096, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    // The information's key renamed: the module unpacks, but to nothing that opens.
+    const size_t info = bareBytes.find("module");
+    ASSERT_NE(info, std::string::npos);
+    std::string noInfo = bareBytes;
+    noInfo.replace(info, 6, "modula");
+    const Case cases[] = {
+        {"cut at half its length", sampleBytes.substr(0, sampleBytes.size() / 2)},
+        {"random bytes", noise},
+        {"without its module information", noInfo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSampleModule(Sample());
+        frame->SetModified(1);
+        TModule* open = frame->Module;
+        const std::string file = UserModule("kr_damaged.mod");
+        WriteAll(file, c.bytes);
+        {
+            ModalScript script;
+            script.Box(Match::Regex(u"The file .*kr_damaged\\.mod is not a module file, or it is damaged.*"),
+                       Match::Any(), IDOK);
+            frame->OpenModule(CExoString(Win(file).c_str()));
+        }
+        EXPECT_EQ(frame->Module, open);
+        EXPECT_EQ(frame->Modified, 1);
+        EXPECT_EQ(frame->ModuleFileName, CExoString(Win(Sample()).c_str()));
+        EXPECT_NE(frame->LockStream, nullptr);
+        frame->SetModified(0);
+        frame->CloseModule(false);
+        fs::remove(file);
     }
 }
 

@@ -527,6 +527,29 @@ TEST_F(ObjectPopupInFrame, AddToPaletteReportsAnUnchangedInstanceAndFilesAChange
         << "the new blueprint stands in the custom sound palette";
 }
 
+// The items a placed creature got from its blueprint, unchanged, are no changed items: no
+// question about its inventory. The blueprints' stored costs are no part of the comparison (a
+// placed item computes its own). The wayfarer itself was placed with a conversation of its own,
+// so its dialog follows.
+TEST_F(ObjectPopupInFrame, UnchangedInventoryItemsAreNotOffered) {
+    TKRCreatureInstance* wayfarer = First<TKRCreatureInstance>(git->CreatureList);
+    ASSERT_NE(wayfarer, nullptr);
+    std::vector<TKRItemInstance*> changed;
+    TfrmViewerArea::CollectChangedItems(*wayfarer, changed);
+    EXPECT_TRUE(changed.empty()) << changed.size() << " items taken for changed";
+    viewer->SelectionList.assign(1, wayfarer);
+    {
+        ModalScript script;
+        script.Form("dlgCreatureEdit", Match::Any(), [](TForm& form, Driver& d) {
+            auto& dialog = static_cast<TdlgCreatureEdit&>(form);
+            EXPECT_TRUE(dialog.bCancel->Enabled());
+            d.Click(dialog.bCancel);
+        });
+        viewer->actNewTemplateFromInstanceExecute(nullptr);
+    }
+    EXPECT_EQ(Text(CExoString(wayfarer->TemplateResRef)), "kr_wayfarer");
+}
+
 TEST_F(ObjectPopupInFrame, AChangedCreatureOffersItsChangedItemsOnce) {
     TKRCreatureInstance* wayfarer = First<TKRCreatureInstance>(git->CreatureList);
     ASSERT_NE(wayfarer, nullptr);
@@ -832,7 +855,7 @@ TEST_F(ObjectPopupInFrame, AChangedDoorPlaceableAndTriggerAreFiledIntoTheCustomP
         const char* source;  // its blueprint before
         const char* form;
         uint16_t paletteType;
-        bool changedItems;  // the chest holds an item changed from its blueprint
+        bool changedItems;  // the chest's item is changed from its blueprint first
         const char* changedTag;
         std::function<void(TForm&, Driver&)> confirm;
     };
@@ -876,6 +899,12 @@ TEST_F(ObjectPopupInFrame, AChangedDoorPlaceableAndTriggerAreFiledIntoTheCustomP
         ASSERT_NE(object, nullptr);
         ASSERT_EQ(object->TemplateResRef, CResRef(c.source));
         object->Tag = CExoString(c.changedTag);
+        if (c.changedItems) {
+            auto* container = dynamic_cast<TKRContainer*>(c.object);
+            ASSERT_TRUE(container != nullptr && container->Items != nullptr && !container->Items->empty());
+            ASSERT_NE(container->Items->front()->Instance, nullptr);
+            container->Items->front()->Instance->Tag = CExoString("KR_ITEM_CHANGED");
+        }
         viewer->SelectionList.assign(1, c.object);
         viewer->AreaModified = false;
         {

@@ -344,6 +344,31 @@ TEST_F(InventoryDialogTest, PlacedFormRightClickEditCancelDropsWhatWasAppended) 
     EXPECT_EQ(placed.Items->size(), 1u);
 }
 
+// An item dropped on a standard slot that holds one, in the placed form as in the blueprint's:
+// the one that was there goes into the backpack and is written back with OK.
+TEST_F(InventoryDialogTest, AReplacedSlotItemGoesIntoTheBackpack) {
+    TKRCreatureTemplate wayfarer;
+    ASSERT_TRUE(wayfarer.Load("kr_wayfarer", -1));
+    TKRContainer placed(TKRContainer::kCreature, TKRContainer::kPlacedForm);
+    placed.AssignFromBlueprint(wayfarer);
+    ASSERT_NE((*placed.Equipment)[1], nullptr);
+    auto* dialog = new TdlgInventory(nullptr, true, TdlgInventory::kCreature, 'm', nullptr, nullptr, &placed);
+    dialog->SetModelLetter('P');
+    ModalScript script;
+    script.Form("dlgInventory", Match::Any(), [&](TForm&, Driver& d) {
+        const size_t before = dialog->WorkContainer()->Items->size();
+        DragNode(d, dialog, "Open Helm", dialog->imHelmet);
+        DragNode(d, dialog, "Open Helm", dialog->imHelmet);
+        EXPECT_EQ(dialog->WorkContainer()->Items->size(), before + 1) << "the first helmet is gone";
+        EXPECT_EQ(dialog->dgBackpack->RowCount(), static_cast<int>(before) + 2);
+        d.Click(dialog->mbOk);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrOk);
+    dialog->Free();
+    ASSERT_NE((*placed.Equipment)[0], nullptr);
+    EXPECT_EQ(placed.Items->size(), 2u);
+}
+
 TEST_F(InventoryDialogTest, DamagedEntriesStayWhereTheyAreAndHiddenSlotsAreWrittenBack) {
     TKRContainer placed(TKRContainer::kCreature, TKRContainer::kPlacedForm);
     auto entry = [](int32_t row, int16_t x, int16_t y) {

@@ -254,13 +254,24 @@ TEST_F(InventoryRulesTest, PlacementMovesOccupantsOutAndTakesBothHandsBackWhenOn
     EXPECT_EQ(At(kHead), newHelm);
     ASSERT_EQ(work.Items->size(), 1u);
     EXPECT_EQ(work.Items->front().get(), oldHelm);
-    // A natural slot discards its occupant.
+    // A natural slot's occupant, which no backpack takes, is given up only on a Yes; on a No
+    // both stay where they were.
     Hold(kClaw1, 69);
-    auto claw = Entry(69);
-    KRInventoryObjectRef* newClaw = claw.get();
-    EXPECT_TRUE(rules->PlaceInSlot(claw, kClaw1));
-    EXPECT_EQ(At(kClaw1), newClaw);
-    EXPECT_EQ(work.Items->size(), 1u);
+    KRInventoryObjectRef* oldClaw = At(kClaw1);
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        prompts.questions.clear();
+        prompts.answer = yes;
+        auto claw = Entry(69);
+        KRInventoryObjectRef* newClaw = claw.get();
+        EXPECT_EQ(rules->PlaceInSlot(claw, kClaw1), yes);
+        EXPECT_EQ(prompts.questions, std::vector<std::string>{StringOf(GetTlkString(kReplaceNaturalText))});
+        EXPECT_EQ(At(kClaw1), yes ? newClaw : oldClaw);
+        EXPECT_EQ(claw == nullptr, yes) << "a refused entry stays the caller's";
+        EXPECT_EQ(work.Items->size(), 1u);
+    }
+    prompts.answer = true;
+    prompts.questions.clear();
 
     // Code 3 with room for the blade (1 x 3) but not then for the lantern: all stays.
     work.Items->clear();

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -212,15 +213,38 @@ TEST(ItemPreviewArithmetic, PlaneTurnsAndWheel) {
     EXPECT_FLOAT_EQ(WheelCameraY(40.0f, false), 40.1f);
 }
 
+// The sample game offers two parts or more of every model type to choose from.
+TEST_F(ItemAppearance, EveryModelTypeOffersTwoParts) {
+    struct Case {
+        const char* blueprint;
+        int32_t modelType;
+        std::function<int(TdlgItemEdit&)> offered;
+    };
+    const Case cases[] = {
+        {"kr_band001", 0, [](TdlgItemEdit& d) { return d.lvSimple->Items().Count(); }},
+        {"kr_helm001", 1, [](TdlgItemEdit& d) { return d.cbSimple->Items().Count(); }},
+        {"kr_blade001", 2, [](TdlgItemEdit& d) { return d.cbWeaponBottom->Items().Count(); }},
+        {"kr_armour001", 3, [](TdlgItemEdit& d) { return d.cbTorso->Items().Count(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blueprint);
+        Open(c.blueprint);
+        EXPECT_EQ(blueprint->ModelType, c.modelType);
+        EXPECT_GE(c.offered(*dlg), 2);
+        dlg->Free();
+        dlg = nullptr;
+    }
+}
+
 TEST_F(ItemAppearance, WeaponListsAndTheBladeWithAFireEffect) {
     Open("kr_blade001");
-    // Part 11 of 11..13: model 1 (tens 10) in two colours.
-    EXPECT_EQ(Captions(dlg->cbWeaponBottom), (std::vector<std::string>{"1=10"}));
+    // Part 11 of 11..23: models 1 and 2 (tens 10 and 20), model 1 in two colours.
+    EXPECT_EQ(Captions(dlg->cbWeaponBottom), (std::vector<std::string>{"1=10", "2=20"}));
     EXPECT_EQ(Captions(dlg->cbWeaponTopColor), (std::vector<std::string>{"1=1", "2=2"}));
     EXPECT_EQ(dlg->cbWeaponMiddle->ItemIndex(), 0);
     EXPECT_EQ(dlg->cbWeaponMiddleColor->ItemIndex(), 0);
-    // A weapon none of whose parts exists: no models and the single colour 9999.
-    dlg->FBaseItem = 1;
+    // A weapon none of whose parts exists (the unnamed row 81): no models and the single colour 9999.
+    dlg->FBaseItem = 81;
     plat::rtl::TStringList models, colours;
     dlg->FillWeaponPartLists(0, &models, &colours);
     EXPECT_EQ(models.Count(), 0);
@@ -273,7 +297,7 @@ TEST_F(ItemAppearance, ANewItemIsBuiltFromItsDefaultParts) {
 TEST_F(ItemAppearance, SimpleListsFollowModelsOrIconsAndTheIconSize) {
     Open("kr_helm001");
     // Base item 17 lists its models.
-    EXPECT_EQ(Captions(dlg->cbSimple), (std::vector<std::string>{"helm_011=11"}));
+    EXPECT_EQ(Captions(dlg->cbSimple), (std::vector<std::string>{"helm_011=11", "helm_012=12"}));
     EXPECT_EQ(dlg->cbSimple->ItemIndex(), 0);
     // The buckler (icons): only the icon of its inventory size is offered.
     dlg->FBaseItem = 14;

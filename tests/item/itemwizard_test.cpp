@@ -244,7 +244,9 @@ TEST_F(ItemWizardFormTest, FinishSavesTheBlueprintAndReportsItsChoices) {
     EXPECT_EQ(read.Properties[0].Subtype, 3);
 }
 
-TEST_F(ItemWizardFormTest, AFailedBuildEndsWithCancelAndLeavesNothingBehind) {
+// A build that fails says what it lacks and keeps the wizard with every choice on its pages:
+// nothing is written, and Cancel ends it.
+TEST_F(ItemWizardFormTest, AFailedBuildSaysWhatIsMissingAndKeepsThePages) {
     struct Case {
         const char* what;
         bool takenAndNoUniqueName;
@@ -253,9 +255,9 @@ TEST_F(ItemWizardFormTest, AFailedBuildEndsWithCancelAndLeavesNothingBehind) {
         const char* boxText;
     };
     const Case cases[] = {
-        {"no free name", true, false, false, "No parts"},
+        {"no free name", true, false, false, "No name left for Rune Blade"},
         {"the file cannot be written", false, true, false, "Cannot write"},
-        {"no model part", false, false, true, "No parts"},
+        {"no model part", false, false, true, "No parts for Blade"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,6 +278,12 @@ TEST_F(ItemWizardFormTest, AFailedBuildEndsWithCancelAndLeavesNothingBehind) {
             WalkToFinish(*dlg, u, krtest::kWzBlade, "Rune Blade", -1, -1, "Misc");
             script.Box(Match::Contains(plat::rtl::FromUtf8(c.boxText)), Match::Any(), IDOK);
             u.Click(dlg->bFinish);
+            EXPECT_TRUE(dlg->Visible()) << "the wizard closed on a failed build";
+            EXPECT_EQ(dlg->GetCurrentPage(), 3);
+            EXPECT_EQ(ItemAnsi(dlg->eName->Text()), "Rune Blade") << "the name is kept";
+            u.Click(dlg->bBack);
+            EXPECT_EQ(dlg->GetCurrentPage(), 2);
+            u.Click(dlg->bCancel);
         });
         EXPECT_EQ(dlg->ShowModal(), mrCancel);
         script.VerifyAllUsed();

@@ -45,7 +45,8 @@ void ItemWizardTest::SetUp() {
     if (HasFatalFailure()) return;
     std::map<uint32_t, std::string> texts = {
         {7869, "Item Wizard"}, {7770, "Low"},       {6669, "Medium"},     {5836, "High"},
-        {7771, "Legendary"},   {67122, "No parts"}, {7776, "Launch Item Editor"}};
+        {7771, "Legendary"},   {114006, "No parts for %s"}, {114007, "No name left for %s"},
+        {7776, "Launch Item Editor"}};
     for (const BaseRow& row : kBaseRows) texts[static_cast<uint32_t>(600 + row.row)] = row.name;
     OpenTexts(texts);
     const std::vector<std::string> columns = {"ModelType", "ItemClass", "BaseCost", "Stacking", "ItemMultiplier",

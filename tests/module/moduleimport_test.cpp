@@ -175,6 +175,51 @@ TEST_F(ModuleImportTest, HostileOrFailingPackagesLeaveTheModuleAsItWas) {
     ExpectNothingRegistered();
 }
 
+// A file chosen for a package import that cannot be one is refused at once, naming the file
+// and why: no question about its extension, nothing imported.
+TEST_F(ModuleImportTest, AFileThatIsNoPackageIsRefusedNamingIt) {
+    BuildPackage("pkg/whole.erf", {{"imp_refused.kss", "x"}}, std::nullopt);
+    const std::string whole = temp.ReadFile("pkg/whole.erf");
+    std::string module = whole;
+    module.replace(0, 4, "MOD ");
+    std::string hak = whole;
+    hak.replace(0, 4, "HAK ");
+    std::string noise(2048, '\0');
+    for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    struct Case {
+        const char* file;
+        std::string bytes;
+        const char16_t* why;
+    };
+    const Case cases[] = {
+        {"pkg/kr_module.mod", module, u"it is a MOD file, not an erf package"},
+        {"pkg/kr_hak.erf", hak, u"it is a HAK file, not an erf package"},
+        {"pkg/kr_half.erf", whole.substr(0, whole.size() / 2), u"it is not an erf package, or it is damaged"},
+        {"pkg/kr_noise.mod", noise, u"it is not an erf package, or it is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        temp.WriteFile(c.file, c.bytes);
+        const std::string name = plat::rtl::ExtractFileName(c.file);
+        script.File(Match::Any(), temp.PathOf(c.file));
+        script.Box(Match::Regex(u".*" + plat::rtl::ToUString(name) + u" cannot be imported: " + c.why + u"\\."),
+                   Match::Exact(krtest::kErrorCaption), IDOK);
+        EXPECT_FALSE(ImportResourceFile(9997, openDialog, nullptr));
+        EXPECT_FALSE(temp.Exists("crossing/imp_refused.kss"));
+        ExpectImportFolderGone();
+        ExpectNothingRegistered();
+    }
+    // A package under another name is imported once the designer says so, and the question is
+    // one about importing.
+    temp.WriteFile("pkg/kr_package.bin", whole);
+    script.File(Match::Any(), temp.PathOf("pkg/kr_package.bin"));
+    script.Box(Match::Regex(u".*kr_package\\.bin has the extension BIN, not erf\\. Import it all the same\\?"),
+               Match::Exact(u"Confirm"), IDYES);
+    ExpectReview();
+    EXPECT_TRUE(ImportResourceFile(9997, openDialog, nullptr));
+    EXPECT_EQ(WorkFile("imp_refused.kss"), "x");
+}
+
 TEST_F(ModuleImportTest, AFileImportedFromTheWorkDirectoryItselfStaysWhole) {
     UseWorkFolder("work");
     const std::string before = temp.ReadFile("work/kr_sample_wp.utw");

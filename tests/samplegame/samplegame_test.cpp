@@ -155,7 +155,7 @@ TEST_F(SampleInstallation, EveryRuleTableParsesWithTheRowsTheEditorNeeds) {
         {"CreatureSize", 6},   {"creaturespeed", 8}, {"spells", 12},          {"METAMAGIC", 7},
         {"cls_savthr_fort", 20}, {"cls_savthr_refl", 20}, {"cls_savthr_will", 20}, {"cls_savthr_all", 20},
         {"FractionalCR", 5},   {"Feat", 25},        {"skills", 23},           {"placeables", 6},
-        {"BASEITEMS", 81},     {"portraits", 6},    {"doortypes", 6},         {"genericdoors", 3},
+        {"BASEITEMS", 82},     {"portraits", 6},    {"doortypes", 6},         {"genericdoors", 3},
         {"waypoint", 3},       {"EncDifficulty", 4}, {"AmbientSound", 8},     {"PHENOTYPE", 3},
         {"CLOAKMODEL", 4},     {"WINGMODEL", 2},    {"TAILMODEL", 2},
     };
@@ -237,8 +237,11 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
         {113202, true, "Minor Fire Trap"},
         {113300, true,
          "The area %s was taken out of the module, but none of its files was deleted: the name is not a resource name."},
-        {113501, true, "These hak paks could not be attached again: %s"},  // the highest StrRef the editor shows
-        {113502, false, "unchanged"},
+        {113501, true, "These hak paks could not be attached again: %s"},
+        {114007, true,
+         "The item could not be made: no free blueprint name is left for \"%s\". Go back and choose another name; "
+         "nothing was lost."},  // the highest StrRef the editor shows
+        {114008, false, "unchanged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strRef);

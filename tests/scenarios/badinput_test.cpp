@@ -63,7 +63,9 @@ TEST_F(BadInput, EachGetsAClearMessageAndNothingIsWrittenOutside) {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::ofstream(UserModule("kr_cut.mod"), std::ios::binary) << bytes.substr(0, bytes.size() / 3);
     }
-    OpenThroughTheMenu("kr_cut", [](ModalScript& s) { s.Box(Match::Exact(Tlk(67409)), Match::Any(), IDOK); });
+    OpenThroughTheMenu("kr_cut", [](ModalScript& s) {
+        s.Box(Match::Regex(u"The file .*kr_cut\\.mod is not a module file, or it is damaged.*"), Match::Any(), IDOK);
+    });
     EXPECT_EQ(frame->Module, nullptr);
     EXPECT_FALSE(fs::exists(UserModule("temp0")));
     Milestone("cut-module-refused");

@@ -175,23 +175,31 @@ TEST_F(ViewerModesTest, ThePressSetsTheButtonFlagsAndTheBandEndsWithTheSelection
     }
 }
 
-TEST_F(ViewerModesTest, TheDoubleClickGuardSkipsOnePressAndGoesWithTheRelease) {
+// A double-click comes as press, release, double-click, release: the guard goes with that last
+// release. When a dialog the double-click opened took the release, the next press is a new one
+// and acts, here Alt's move.
+TEST_F(ViewerModesTest, TheDoubleClickGuardGoesWithTheReleaseOrTheNextPress) {
     OpenClearing();
     viewer->SetEditMode(7);
-    driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, 200, 150);
-    viewer->SelectionList = {viewer->InstanceFile->PlaceableList[0].get()};
-    viewer->GLPanelDblClick(viewer->GLPanel);
-    EXPECT_TRUE(viewer->DoubleClickGuard);
-    EXPECT_FALSE(viewer->LeftDown);
-    // The press right after it does nothing, not even Alt's move.
-    driver.MouseDown(viewer->GLPanel, mbLeft, ssAlt | ssLeft, 100, 100);
-    EXPECT_EQ(viewer->EditMode, 7);
-    EXPECT_FALSE(viewer->LeftDown);
-    driver.MouseUp(viewer->GLPanel, mbLeft, 0, 100, 100);
-    EXPECT_FALSE(viewer->DoubleClickGuard);
-    driver.MouseDown(viewer->GLPanel, mbLeft, ssAlt | ssLeft, 100, 100);
-    EXPECT_EQ(viewer->EditMode, 9);
-    driver.MouseUp(viewer->GLPanel, mbLeft, 0, 100, 100);
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released" : "release taken by a dialog");
+        driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, 200, 150);
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, 200, 150);
+        viewer->SelectionList = {viewer->InstanceFile->PlaceableList[0].get()};
+        viewer->GLPanelDblClick(viewer->GLPanel);
+        EXPECT_TRUE(viewer->DoubleClickGuard);
+        EXPECT_FALSE(viewer->LeftDown);
+        if (released) {
+            driver.MouseUp(viewer->GLPanel, mbLeft, 0, 200, 150);
+            EXPECT_FALSE(viewer->DoubleClickGuard);
+        }
+        driver.MouseDown(viewer->GLPanel, mbLeft, ssAlt | ssLeft, 100, 100);
+        EXPECT_FALSE(viewer->DoubleClickGuard);
+        EXPECT_TRUE(viewer->LeftDown);
+        EXPECT_EQ(viewer->EditMode, 9);
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, 100, 100);
+        viewer->SetEditMode(7);
+    }
 
     // Without exactly one selected object the double-click sets nothing.
     viewer->SelectionList.clear();

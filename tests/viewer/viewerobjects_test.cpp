@@ -578,6 +578,57 @@ TEST_F(ViewerObjectsTest, DoorsGoToFreeHooksItemsOfCreaturesAndWaterAreRefused) 
     EXPECT_TRUE(krtest::Near(frame.entryPosition, Vector(22.0f, 28.0f, 0.0f), 0.3f));
 }
 
+// A trigger is drawn whatever came before: after a double-click that opened an object's
+// dialog, which took the double-click's release, the first point is not lost and the placing
+// mode stays. A click that places nothing says why.
+TEST_F(ViewerObjectsTest, TriggerPlacingWorksAfterADialogsDoubleClickAndSaysWhyWhenItCannot) {
+    OpenClearing();
+    TKRTriggerTemplate blueprint;
+    ASSERT_TRUE(blueprint.Load("kr_trg_generic", -1));
+    // The double-click's own press and release, then the double-click; its release never comes.
+    ClickOver(12.0f, 14.0f);
+    viewer->SelectionList = {Git().PlaceableList[0].get()};
+    viewer->GLPanelDblClick(viewer->GLPanel);
+    const size_t triggers = Git().TriggerList.size();
+    viewer->SetObjectKind(TfrmViewerArea::kKindTrigger);
+    viewer->SetEditMode(10);
+    viewer->PlacementBlueprint = &blueprint;
+    for (const auto& [x, y] : {std::pair{30.0f, 50.0f}, {36.0f, 50.0f}, {36.0f, 55.0f}}) {
+        ClickOver(x, y);
+        EXPECT_EQ(viewer->EditMode, 10);
+    }
+    viewer->GLPanelDblClick(viewer->GLPanel);
+    driver.MouseUp(viewer->GLPanel, mbLeft, 0, kCentreX, kCentreY);
+    ASSERT_EQ(Git().TriggerList.size(), triggers + 1);
+    EXPECT_EQ(dynamic_cast<TKRPolygon*>(Git().TriggerList.back().get())->Vertices.count, 3);
+
+    struct Case {
+        const char* name;
+        bool armed;
+        float height;  // of the camera; looking up from below the ground it meets none
+        uint32_t why;
+    };
+    const Case cases[] = {
+        {"no ground under the pointer", true, -30.0f, TfrmViewerArea::kNoGroundStrRef},
+        {"no blueprint chosen", false, 30.0f, TfrmViewerArea::kNoBlueprintStrRef},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        viewer->SetObjectKind(TfrmViewerArea::kKindTrigger);
+        viewer->SetEditMode(10);
+        viewer->PlacementBlueprint = c.armed ? &blueprint : nullptr;
+        const size_t before = Git().TriggerList.size();
+        const size_t posted = Posted().size();
+        Over(30.0f, 50.0f, c.height);
+        Click(kCentreX, kCentreY);
+        EXPECT_EQ(Git().TriggerList.size(), before);
+        EXPECT_EQ(viewer->PolygonBeingDrawn, 0);
+        ASSERT_EQ(Posted().size(), posted + 1);
+        const CExoString why = GetTlkString(c.why);
+        EXPECT_NE(Posted().back().find(why.Text() ? why.Text() : "?"), std::string::npos) << Posted().back();
+    }
+}
+
 TEST_F(ViewerObjectsTest, OutlinesAreDrawnPointByPointClosedValidatedAndRedrawn) {
     OpenClearing();
     TKRTriggerTemplate blueprint;

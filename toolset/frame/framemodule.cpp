@@ -22,6 +22,7 @@
 #include "plat/ui/comctrls.h"
 #include "viewer/viewerarea.h"
 #include "plat/rtl/exceptions.h"
+#include "plat/rtl/streams.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
 #include "plat/sys/file.h"
@@ -53,6 +54,7 @@ constexpr uint32_t kStrRefNoWorkDirectory = 67410;
 constexpr uint32_t kStrRefExtractFailed = 67411;
 constexpr uint32_t kStrRefTooNew = 68799;
 constexpr uint32_t kStrRefOpenFailed = 67408;
+constexpr uint32_t kStrRefDamagedModule = 114000;
 constexpr uint32_t kStrRefHakWarning = 67422;
 constexpr uint32_t kStrRefLoadingHaks = 8102;
 constexpr uint32_t kStrRefPathTooLong = 66497;
@@ -89,6 +91,17 @@ std::string BareModuleName(const CExoString& fileName) {
     const size_t dot = name.find('.');
     if (dot != std::string::npos) name.erase(dot);
     return name;
+}
+
+// Whether the file holds a module that opening could unpack; one that cannot be read holds none.
+bool IsModuleFile(const std::string& file) {
+    try {
+        plat::rtl::TFileStream stream(file, plat::rtl::fmOpenRead | plat::rtl::fmShareDenyNone);
+        const int result = CheckModuleFile(stream);
+        return result != kModuleNotAModule && result != kModuleNoInfo;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -260,11 +273,23 @@ void TfrmFrame::actOpenExecute(TObject*) {
 }
 
 void TfrmFrame::OpenModule(const CExoString& path) {
+    // A file that cannot be opened leaves the open module as it was: it is checked first.
+    if (!CheckModulePathLength(path)) return;
+    const std::string file = ModuleText(path);
+    if (!plat::sys::FileExists(file)) {
+        FrameBox(this, GetTlkString(kStrRefFileMissing), kStrRefErrorCaption, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    const std::string folder = plat::rtl::ChangeFileExt(file, "");
+    const bool folderOffered = plat::sys::DirectoryExists(folder) && plat::sys::FileExists(folder + "\\module.ifo");
+    if (!folderOffered && !IsModuleFile(file)) {
+        FrameBox(this, FormatTlkString(kStrRefDamagedModule, ShownPath(path)), kStrRefErrorCaption,
+                 MB_OK | MB_ICONWARNING);
+        return;
+    }
     CloseModule(true);
     if (CloseAllowed == 0) return;
-    if (!CheckModulePathLength(path)) return;
     ModuleFileName = path;
-    const std::string file = ModuleText(path);
     if (!plat::sys::FileExists(file)) {
         FrameBox(this, GetTlkString(kStrRefFileMissing), kStrRefErrorCaption, MB_OK | MB_ICONWARNING);
         ModuleFileName = "";
@@ -300,7 +325,6 @@ void TfrmFrame::OpenModule(const CExoString& path) {
         }
     }
 
-    const std::string folder = plat::rtl::ChangeFileExt(file, "");
     bool openFolder = false;
     if (plat::sys::DirectoryExists(folder) && plat::sys::FileExists(folder + "\\module.ifo"))
         openFolder = ShowMessageBoxHidePreview(this, kFolderQuestion, kFolderCaption, MB_YESNO | MB_ICONWARNING) == IDYES;

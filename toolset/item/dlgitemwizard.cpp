@@ -23,7 +23,9 @@ namespace {
 
 enum WizardPage { kPageChooser = 0, kPageQuality = 1, kPageCategory = 2, kPageFinish = 3 };
 
-constexpr uint32_t kNoResourcesText = 67122;
+// What a build that failed lacks: the model parts of the base item, or a free name.
+constexpr uint32_t kNoModelPartsText = 114006;
+constexpr uint32_t kNoFreeNameText = 114007;
 constexpr uint32_t kErrorCaption = 63838;
 
 // Tags: 1 the form, 2 to 6 the wizard buttons, then the controls below in this order.
@@ -292,8 +294,8 @@ void TdlgItemWizard::Finish() {
     FLaunchEditor = cbLaunch->Checked();
     FBlueprint = std::make_unique<TKRItemTemplate>();
     if (CreateItem(FBlueprint.get())) return;
+    // The wizard stays with the designer's choices: another item type or name may build.
     FBlueprint.reset();
-    SetModalResult(mrCancel);
 }
 
 bool TdlgItemWizard::CreateItem(TKRItemTemplate* blueprint) {
@@ -315,9 +317,15 @@ bool TdlgItemWizard::CreateItem(TKRItemTemplate* blueprint) {
         WarnResourceFileProblem(this, resRef, kItemWizardUti, true);
         break;
     case ItemWizardResult::NoUniqueName:
-    case ItemWizardResult::NoModelParts:
-        ShowMessageBox(this, GetTlkString(kNoResourcesText).Text(), GetTlkString(kErrorCaption).Text(), MB_OK, this);
+        ShowMessageBox(this, FormatTlkString(kNoFreeNameText, FName).Text(), GetTlkString(kErrorCaption).Text(), MB_OK,
+                       this);
         break;
+    case ItemWizardResult::NoModelParts: {
+        const CExoString kind(FChosenNode ? ItemAnsi(FChosenNode->Text()).c_str() : "");
+        ShowMessageBox(this, FormatTlkString(kNoModelPartsText, kind).Text(), GetTlkString(kErrorCaption).Text(),
+                       MB_OK, this);
+        break;
+    }
     }
     FResRef = CResRef();
     return false;

@@ -273,6 +273,11 @@ int EquipmentRules::CheckEquip(const KRInventoryObjectRef& entry, int& slot) {
 
 bool EquipmentRules::PlaceInSlot(std::unique_ptr<KRInventoryObjectRef>& entry, int slot) {
     std::unique_ptr<KRInventoryObjectRef> occupant = TakeFromSlot(slot);
+    // A natural slot's item cannot go into the backpack: replaced, it is gone, so only on a Yes.
+    if (occupant && IsNaturalSlot(slot) && !FPrompts.Ask(GetTlkString(kReplaceNaturalText))) {
+        PutIntoSlot(slot, std::move(occupant));
+        return false;
+    }
     if (occupant && !IsNaturalSlot(slot)) {
         if (!FWork.AddEntry(occupant, FWork.ContainerForm)) {
             PutIntoSlot(slot, std::move(occupant));
@@ -282,7 +287,7 @@ bool EquipmentRules::PlaceInSlot(std::unique_ptr<KRInventoryObjectRef>& entry, i
         if (FWork.Items->back()->Instance) FWork.Items->back()->Instance->LeaveScene();
         if (BackpackGrew) BackpackGrew();
     }
-    // A natural slot's occupant is discarded with `occupant`.
+    // A natural slot's occupant, given up, is discarded with `occupant`.
     PutIntoSlot(slot, std::move(entry));
     return true;
 }

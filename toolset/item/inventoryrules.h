@@ -40,6 +40,8 @@ inline constexpr uint32_t kCaption = 63838;
 inline constexpr uint32_t kNoRoomText = 67314;
 inline constexpr uint32_t kWrongSizeText = 67317;
 inline constexpr uint32_t kRequiredFeatsText = 9069;
+// Asked before a natural slot's item, which no backpack takes, is replaced and gone.
+inline constexpr uint32_t kReplaceNaturalText = 114004;
 
 struct SlotInfo {
     const char* image;         // the dialog's image control

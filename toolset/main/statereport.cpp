@@ -3,8 +3,10 @@
 // line on the second saying what cannot be seen from outside the program: the active form and
 // control, the open modal forms, where the active form's buttons are, the current viewer's camera,
 // edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
-// its area's terrain, its tiles' models and its creatures. It only reads; the real-input tests
-// drive the program through the display server and read these lines beside what the server shows.
+// its area's terrain, its tiles' models, its creatures and how many triggers it holds, and of an
+// active inventory editor its palette's rows, its helmet slot and whether it holds an item, and its backpack's size. It only
+// reads; the real-input tests drive the program through the display server and read these lines
+// beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -17,6 +19,7 @@
 #include "frame/frame.h"
 #include "frame/framaininventory.h"
 #include "frame/framainpalette.h"
+#include "item/dlginventory.h"
 #include "module/area.h"
 #include "module/areatile.h"
 #include "objects/placedbase.h"
@@ -106,13 +109,20 @@ std::string Line() {
         ButtonsOf(active, buttons);
         line += " buttons=" + (buttons.empty() ? std::string("-") : buttons);
     }
+    if (auto* inventory = dynamic_cast<TdlgInventory*>(Screen != nullptr ? Screen->ActiveForm() : nullptr)) {
+        line += NodesOf("inventorynodes", inventory->tvItems) + RectOf("helmet", inventory->imHelmet);
+        line += std::string(" helmetheld=") + (inventory->Rules().SlotEntry(inventory::kHead) != nullptr ? "1" : "0");
+        const TKRContainer* work = inventory->WorkContainer();
+        if (work != nullptr && work->Items) line += " backpack=" + std::to_string(work->Items->size());
+    }
     if (frmFrame != nullptr) line += RectOf("toolbars", frmFrame->ctlbFrame);
     if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
         line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain);
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {
         TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
         line += RectOf("palette", palette) + NodesOf("nodes", palette) +
-                RectOf("creaturebutton", frmFrame->fraPalettes->tbCreatures);
+                RectOf("creaturebutton", frmFrame->fraPalettes->tbCreatures) +
+                RectOf("triggerbutton", frmFrame->fraPalettes->tbTriggers);
     }
     TfrmViewerArea* viewer = frmFrame != nullptr ? frmFrame->AreaViewer : nullptr;
     if (viewer == nullptr) return line + " viewer=-\n";
@@ -140,6 +150,7 @@ std::string Line() {
         line += " tiles=" + (tiles.empty() ? std::string("-") : tiles);
     }
     if (viewer->InstanceFile) {
+        line += " triggers=" + std::to_string(viewer->InstanceFile->TriggerList.size());
         const TInstanceList& creatures = viewer->InstanceFile->CreatureList;
         line += " creatures=" + std::to_string(creatures.size());
         if (!creatures.empty() && creatures.back()) {

@@ -93,8 +93,13 @@ public:
 
 private:
     void StringsFromDescription();
-    bool ValidateLayout(int64_t fileSize);
 };
+
+// Whether the stream (positioned at 0 again afterwards) holds a module that Open could unpack:
+// its header's type and version, its entry lists, the place of every resource and the module
+// information among them; nothing is unpacked. kModuleOk, kModuleNotAModule, kModuleTooNew or
+// kModuleNoInfo.
+int CheckModuleFile(plat::rtl::TStream& stream);
 
 // The 41 resource types the extractor knows, and whether the module writer packs them.
 struct ModuleResourceType {

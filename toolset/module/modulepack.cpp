@@ -219,15 +219,19 @@ bool TModule::WriteEntries(TStream& stream, const std::vector<CExoString>& files
            stream.Write(resources.Memory(), resources.Size()) == resources.Size();
 }
 
-bool TModule::ValidateLayout(int64_t fileSize) {
+namespace {
+
+// The entry lists and the place of every resource the extractor takes lie inside the file.
+bool LayoutFits(const TModuleFile& header, TStream& stream, int64_t fileSize) {
     const uint64_t size = static_cast<uint64_t>(fileSize);
-    if (uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize} * EntryCount > size && EntryCount > 0) return false;
-    EntryLists lists(*Stream, OffsetToKeyList, OffsetToResourceList, EntryCount);
-    for (uint32_t i = 0; i < EntryCount; ++i) {
+    const uint32_t count = header.EntryCount;
+    if (uint64_t{header.OffsetToKeyList} + uint64_t{kModuleKeySize} * count > size && count > 0) return false;
+    EntryLists lists(stream, header.OffsetToKeyList, header.OffsetToResourceList, count);
+    for (uint32_t i = 0; i < count; ++i) {
         TModuleKey key;
         if (!lists.Key(i, key)) return false;
         if (key.GetResRef().IsEmpty() || !FindModuleResourceType(key.ResType)) continue;
-        const uint64_t entry = uint64_t{OffsetToResourceList} + uint64_t{kModuleResourceSize} * i;
+        const uint64_t entry = uint64_t{header.OffsetToResourceList} + uint64_t{kModuleResourceSize} * i;
         TModuleResource resource;
         if (entry + kModuleResourceSize > size || !lists.Resource(i, resource)) return false;
         if (uint64_t{resource.OffsetToResource} + resource.ResourceSize > size) return false;
@@ -235,27 +239,65 @@ bool TModule::ValidateLayout(int64_t fileSize) {
     return true;
 }
 
-int TModule::ReadModFile() {
-    if (!Stream) return kModuleNotAModule;
-    int64_t fileSize = 0;
+// Reads the header from the stream's start and checks its type, its version and its layout:
+// kModuleOk, kModuleNotAModule or kModuleTooNew.
+int ReadCheckedHeader(TModuleFile& header, TStream& stream, int64_t& fileSize) {
     int64_t headerBytes = 0;
     try {
-        fileSize = Stream->Size();
-        headerBytes = ReadHeader(*Stream);
+        fileSize = stream.Size();
+        headerBytes = header.ReadHeader(stream);
     } catch (const std::exception&) {
         return kModuleNotAModule;
     }
     // An empty file reads as an empty module; a cut header is no module.
     if (headerBytes != 0 && headerBytes != kModuleHeaderSize) return kModuleNotAModule;
-    const std::string version = GetVersion();
-    if (GetFileType() != "MOD " || version[0] != 'V' || !std::isdigit(static_cast<unsigned char>(version[1])) ||
+    const std::string version = header.GetVersion();
+    if (header.GetFileType() != "MOD " || version[0] != 'V' || !std::isdigit(static_cast<unsigned char>(version[1])) ||
         version[2] != '.' || !std::isdigit(static_cast<unsigned char>(version[3])))
         return kModuleNotAModule;
     const int major = version[1] - '0', minor = version[3] - '0';
     if (major > 1 || (major == 1 && minor > 0)) return kModuleTooNew;
+    try {
+        if (!LayoutFits(header, stream, fileSize)) return kModuleNotAModule;
+    } catch (const std::exception&) {
+        return kModuleNotAModule;
+    }
+    return kModuleOk;
+}
+
+}  // namespace
+
+int CheckModuleFile(TStream& stream) {
+    TModuleFile header;
+    int64_t fileSize = 0;
+    int result = kModuleNotAModule;
+    try {
+        result = ReadCheckedHeader(header, stream, fileSize);
+        if (result == kModuleOk) {
+            // Unpacked, a module without its information would open as nothing.
+            result = kModuleNoInfo;
+            EntryLists lists(stream, header.OffsetToKeyList, header.OffsetToResourceList, header.EntryCount);
+            for (uint32_t i = 0; i < header.EntryCount && result != kModuleOk; ++i) {
+                TModuleKey key;
+                if (lists.Key(i, key) && key.ResType == kInfoType &&
+                    key.GetResRef().CompareNoCase(CExoString("module")))
+                    result = kModuleOk;
+            }
+        }
+        SeekTo(stream, 0);
+    } catch (const std::exception&) {
+        result = kModuleNotAModule;
+    }
+    return result;
+}
+
+int TModule::ReadModFile() {
+    if (!Stream) return kModuleNotAModule;
+    int64_t fileSize = 0;
+    const int checked = ReadCheckedHeader(*this, *Stream, fileSize);
+    if (checked != kModuleOk) return checked;
 
     try {
-        if (!ValidateLayout(fileSize)) return kModuleNotAModule;
         std::vector<std::unique_ptr<TModuleString>> strings;
         uint64_t position = OffsetToLocalizedString;
         for (uint32_t i = 0; i < LanguageCount; ++i) {

@@ -697,12 +697,14 @@ bool TKRContainer::EqualResRefLists(const std::vector<CResRef>* a, const std::ve
 namespace {
 
 // A placed entry against a blueprint entry: the blueprint, given the placed item's comment and
-// resource type, must equal the placed item with its contents.
+// resource type, must equal the placed item with its contents. The placed item computed its cost
+// as it loaded; the blueprint's stored cost may be an older result, so it is computed too.
 bool PlacedEqualsBlueprint(const KRInventoryObjectRef& placed, const KRInventoryObjectRef& blueprintEntry) {
     if (!placed.Instance || !blueprintEntry.ResRef) return !placed.Instance && !blueprintEntry.ResRef;
     TKRItemTemplate blueprint;
     const CExoString name = blueprintEntry.ResRef->CopyToString();
     blueprint.Load(name.Text(), -1);
+    blueprint.CalculateCost();
     blueprint.Comment = placed.Instance->Comment;
     blueprint.ResourceType = placed.Instance->ResourceType;
     return placed.Instance->EqualsWithInventory(blueprint);

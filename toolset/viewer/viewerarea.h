@@ -471,6 +471,8 @@ public:
     static constexpr uint32_t kItemNotPlaceableStrRef = 67364;
     // A placing click that meets no ground the object can stand on.
     static constexpr uint32_t kNoGroundStrRef = 113283;
+    // A placing click with no blueprint armed to place.
+    static constexpr uint32_t kNoBlueprintStrRef = 114005;
     // Object kind 14 places nothing.
     static constexpr int32_t kKindNotPlaceable = 14;
     // Picks at the pointer and selects what lies there; the instance picked or null.

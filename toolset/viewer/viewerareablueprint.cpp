@@ -4,6 +4,7 @@
 // re-points the instance to it.
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "creature/dlgcreatureedit.h"
 #include "dialogs/dlgencounteredit.h"
@@ -87,11 +88,14 @@ CExoString WorkFolder() {
 }
 
 // The blueprint loaded for a comparison, with the two fields that never count as differences
-// taken from the instance. A missing blueprint stays empty.
+// taken from the instance. A missing blueprint stays empty. A placed item computes its cost as
+// it loads; the blueprint's stored cost may be an older result of the same rule, so the
+// blueprint's is computed too.
 template <class Template, class Data>
 bool SameAs(const Data& instance, bool (Data::*equals)(const Data&) const) {
     Template blueprint;
     (void)blueprint.Load(CExoString(instance.TemplateResRef).Text(), -1);
+    if constexpr (std::is_same_v<Template, TKRItemTemplate>) blueprint.CalculateCost();
     blueprint.ResourceType = instance.ResourceType;
     blueprint.Comment = instance.Comment;
     return (instance.*equals)(static_cast<const Data&>(blueprint));

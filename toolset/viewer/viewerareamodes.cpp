@@ -186,7 +186,11 @@ void TfrmViewerArea::SayWhyNothingChanged(uint32_t strRef) {
 
 void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState shift, int x, int y) {
     GLPanel->SetMouseCapture(true);
-    if (DoubleClickGuard) return;
+    // The guard waits for the release that ends a double-click; a double-click comes without a
+    // press of its own, so a press finding it set is a new one, after a release that a dialog
+    // the double-click opened took. Kept, it would swallow this press and let its release end
+    // the placing mode unseen.
+    DoubleClickGuard = false;
     LeftDown = button == mbLeft;
     RightDown = button == mbRight;
     MiddleDown = button == mbMiddle;

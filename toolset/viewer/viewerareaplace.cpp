@@ -74,6 +74,7 @@ void TfrmViewerArea::PlacePointObject(TMouseButton button, int x, int y, int32_t
     }
     const bool accepted = queryMode == 0 ? kind != 0 : kind == 1;
     if (accepted && Finite(hit)) GroundPoint = hit;
+    if (button == mbLeft && PlacementBlueprint == nullptr) SayWhyNothingChanged(kNoBlueprintStrRef);
     if (button == mbLeft && PlacementBlueprint != nullptr && !(accepted && Finite(hit)))
         SayWhyNothingChanged(kNoGroundStrRef);
     if (accepted && Finite(hit) && button == mbLeft && PlacementBlueprint != nullptr) {
@@ -191,8 +192,15 @@ void TfrmViewerArea::PlacePolygonPoint(int x, int y, bool close) {
     HitInfo->Set(1, kAllWalkSurfaces, 0);
     Vector hit;
     const int kind = PickAt(x, y, hit);
-    if (kind != 1 || !Finite(hit)) return;
-    if (PlacementBlueprint == nullptr && RedrawnPolygon == nullptr) return;
+    // A click that adds no point says why; the closing double-click adds none anyway.
+    if (PlacementBlueprint == nullptr && RedrawnPolygon == nullptr) {
+        if (!close) SayWhyNothingChanged(kNoBlueprintStrRef);
+        return;
+    }
+    if (kind != 1 || !Finite(hit)) {
+        if (!close) SayWhyNothingChanged(kNoGroundStrRef);
+        return;
+    }
     GroundPoint = hit;
     const bool trigger = ObjectKind == kKindTrigger;
     if (PolygonBeingDrawn == 0) {

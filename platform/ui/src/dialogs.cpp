@@ -75,17 +75,42 @@ QWidget* WindowOf(TWinControl* owner) {
     return w && Application && form == Application->MainForm() ? w : nullptr;
 }
 
-// Converts "desc|mask;mask|..." to Qt's "desc (mask mask);;...".
+}  // namespace
+
+// Converts "desc|mask;mask|..." to Qt's "desc (mask mask);;...". A description that already
+// shows its masks in brackets, as "(*.erf)|*.erf" does, is taken as it stands: Qt would show
+// them twice.
 QStringList QtFilters(const UString& filter) {
     QStringList parts = ToQt(filter).split('|');
     QStringList out;
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString masks = parts[i + 1];
         masks.replace(';', ' ');
-        out << QString("%1 (%2)").arg(parts[i], masks);
+        const QString shown = "(" + masks + ")";
+        const bool masksShown = parts[i].trimmed().endsWith(shown, Qt::CaseInsensitive);
+        out << (masksShown ? parts[i] : QString("%1 (%2)").arg(parts[i], masks));
     }
     return out;
 }
+
+void PrepareFileDialog(QFileDialog& dialog, const TOpenDialog& d) {
+    QStringList filters = QtFilters(d.Filter());
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        int fi = std::clamp(d.FilterIndex(), 1, static_cast<int>(filters.size())) - 1;
+        dialog.selectNameFilter(filters[fi]);
+    }
+    dialog.setDefaultSuffix(ToQt(d.DefaultExt()));
+    std::string dir = d.InitialDir().empty() ? sys::GetCurrentDirectory() : d.InitialDir();
+    dialog.setDirectory(QString::fromStdString(sys::ToHost(dir)));
+    if (d.FileName().empty()) return;
+    // A bare name is a name in the initial folder: made a path, it would be one in the current
+    // folder, and the dialog would open there.
+    if (rtl::ExtractFileDir(d.FileName()).empty()) dialog.selectFile(QString::fromStdString(d.FileName()));
+    else dialog.selectFile(QString::fromStdString(sys::ToHost(d.FileName())));
+}
+
+namespace {
 
 class QtModalHost : public ModalHost {
 public:
@@ -154,16 +179,8 @@ public:
         if (d.IsSave()) dialog.setFileMode(QFileDialog::AnyFile);
         else dialog.setFileMode(d.Options() & ofAllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !(d.Options() & ofOverwritePrompt));
-        QStringList filters = QtFilters(d.Filter());
-        if (!filters.isEmpty()) {
-            dialog.setNameFilters(filters);
-            int fi = std::clamp(d.FilterIndex(), 1, static_cast<int>(filters.size())) - 1;
-            dialog.selectNameFilter(filters[fi]);
-        }
-        dialog.setDefaultSuffix(ToQt(d.DefaultExt()));
-        std::string dir = d.InitialDir().empty() ? sys::GetCurrentDirectory() : d.InitialDir();
-        dialog.setDirectory(QString::fromStdString(sys::ToHost(dir)));
-        if (!d.FileName().empty()) dialog.selectFile(QString::fromStdString(sys::ToHost(d.FileName())));
+        PrepareFileDialog(dialog, d);
+        const QStringList filters = dialog.nameFilters();
         if (dialog.exec() != QDialog::Accepted) return false;
         std::vector<std::string> files;
         for (const QString& f : dialog.selectedFiles()) files.push_back(sys::FromHost(f.toStdString()));

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <algorithm>
 #include <functional>
@@ -12,6 +13,8 @@
 
 #include "plat/ui/controls.h"
 #include "plat/ui/forms.h"
+
+class QFileDialog;
 
 namespace plat::ui {
 
@@ -35,6 +38,12 @@ TColor FromQtColor(const QColor& color);
 int TextWidth(const TFont& font, const UString& text);
 int TextHeight(const TFont& font);
 int WrappedTextHeight(const TFont& font, const UString& text, int width);
+
+class TOpenDialog;
+// "desc|mask;mask|..." as Qt's name filters.
+QStringList QtFilters(const UString& filter);
+// The dialog's filters, folder and file as the component asks for them.
+void PrepareFileDialog(QFileDialog& dialog, const TOpenDialog& d);
 
 // Routes a widget's input to the control's user entry points.
 class ControlEvents : public QObject {

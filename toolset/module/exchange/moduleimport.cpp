@@ -28,6 +28,9 @@ namespace {
 
 constexpr uint32_t kStrRefNameNotResRef = 67286;
 constexpr uint32_t kStrRefNameCaption = 58000;
+constexpr uint32_t kStrRefNoPackage = 114001;       // a file that reads as no erf package
+constexpr uint32_t kStrRefOtherPackage = 114002;    // a module or hak pak offered as a package
+constexpr uint32_t kStrRefImportExtension = 114003;  // a file of another extension, imported all the same
 
 AreaImportCheck g_areaImportCheck;
 
@@ -54,6 +57,29 @@ void ReportNotWritten(const TStrings& failed) {
     Box(nullptr, FormatTlkString(kStrRefLeftOut, JoinLines(failed)), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
 }
 
+// Reads the whole package; a file that is none, is damaged or is a package of another kind (a
+// module would bring its own module information along) is refused with a message naming it.
+bool ReadImportPackage(const CExoString& path, TERFFile& package) {
+    bool read = false;
+    try {
+        plat::rtl::TFileStream file(TextOf(path), plat::rtl::fmOpenRead | plat::rtl::fmShareDenyWrite);
+        read = package.Read(file);
+    } catch (const std::exception&) {
+        read = false;
+    }
+    if (!read) {
+        Box(nullptr, FormatTlkString(kStrRefNoPackage, ShownPath(path)), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
+        return false;
+    }
+    const std::string kind(package.FileType, 4);
+    if (kind == "ERF ") return true;
+    std::string shown = kind;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    Box(nullptr, FormatTlkString(kStrRefOtherPackage, ShownPath(path), shown), kStrRefErrorCaption,
+        MB_OK | MB_ICONERROR);
+    return false;
+}
+
 // The import folder goes with everything in it when the import ends, however it ends.
 struct ImportFolderGuard {
     CExoString folder;
@@ -72,15 +98,21 @@ bool ImportResourceFile(uint16_t type, TOpenDialog* dialog, TWinControl* owner) 
     dialog->SetFilter(plat::rtl::ToUString(FormatTlkText("(*.%s)|*.%s", {expected, expected})));
     const CExoString base = ChooseResourceFile(dialog, nullptr, owner);
     if (base.IsEmpty()) return false;
+    const CExoString path(dialog->FileName().c_str());
+    // A package that cannot be imported is refused before any question about its name.
+    if (type == kTypeErf) {
+        TERFFile package;
+        if (!ReadImportPackage(path, package)) return false;
+    }
     std::string extension = plat::rtl::ExtractFileExt(dialog->FileName());
     if (!extension.empty()) extension.erase(0, 1);
     if (!plat::rtl::SameText(plat::rtl::ToUString(extension), plat::rtl::ToUString(expected))) {
         const std::string shown = plat::rtl::ToAnsi(plat::rtl::UpperCase(plat::rtl::ToUString(extension)));
-        if (Box(owner, FormatTlkString(kStrRefWrongExtension, shown, expected), kStrRefConfirmCaption,
-                MB_YESNO | MB_ICONQUESTION) != IDYES)
+        if (Box(owner, FormatTlkString(kStrRefImportExtension, ShownPath(path), shown, expected),
+                kStrRefConfirmCaption, MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
     }
-    return ImportFile(base, CExoString(dialog->FileName().c_str()), type);
+    return ImportFile(base, path, type);
 }
 
 bool ImportFile(const CExoString& baseName, const CExoString& path, uint16_t type) {
@@ -170,17 +202,7 @@ bool ImportErfPackage(const CExoString& path) {
     } rescanGuard;
 
     TERFFile package;
-    bool read = false;
-    try {
-        plat::rtl::TFileStream file(TextOf(path), plat::rtl::fmOpenRead | plat::rtl::fmShareDenyWrite);
-        read = package.Read(file);
-    } catch (const std::exception&) {
-        read = false;
-    }
-    if (!read) {
-        Box(nullptr, FormatTlkString(kStrRefCannotOpen, ShownPath(path)), kStrRefErrorCaption, MB_OK | MB_ICONERROR);
-        return false;
-    }
+    if (!ReadImportPackage(path, package)) return false;
 
     // Entries of the import list with the key each came from; names that make no file are
     // left out and reported.
