@@ -3,6 +3,8 @@
 //   the right-click menu of the control that has the keyboard, at what the keyboard stands on: the
 //   contents pane at its selected row, a palette at its selected row, the area view at its
 //   selected object.
+// - EditorWindows: an editor window opens wholly on the screen, over the main window, wide enough
+//   for its tool bar's one row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +117,32 @@ TEST_F(ContextMenus, TheMenuKeysOpenTheFocusedControlsMenu) {
     x->MoveTo(view_.x + 5, view_.y + 5);
     EachKeyOpensAt(px, py, "the creature");
     EXPECT_EQ(State().Get("selected"), "1") << "the menu keys changed the selection";
+}
+
+class EditorWindows : public EditorTest {};
+
+TEST_F(EditorWindows, TheScriptEditorOpensOverTheMainWindowWithItsToolsOnOneRow) {
+    Start(true);
+    const Box screen = x->Screen();
+    x->Key(XK_s, kControl | kAlt);
+    Window editor = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        for (Window w : x->Stacking())
+            if (w != main_ && x->Pid(w) == editor_->Pid() && x->ActiveWindow() == w) editor = w;
+        return editor != 0 && State().Get("form") == "dlgScriptEditor";
+    }, 30s)) << "the script editor did not open: " << Last();
+    x->SaveScreenshot(Screenshot("scripteditor"));
+    const Box frame = x->FrameGeometry(editor), owner = x->FrameGeometry(main_);
+    EXPECT_GE(frame.x, screen.x);
+    EXPECT_GE(frame.y, screen.y);
+    EXPECT_LE(frame.x + frame.width, screen.x + screen.width);
+    EXPECT_LE(frame.y + frame.height, screen.y + screen.height);
+    // Over its owner: its middle lies on the main window, not in a corner of the screen.
+    EXPECT_GT(frame.CentreX(), owner.x + owner.width / 4);
+    EXPECT_LT(frame.CentreX(), owner.x + owner.width * 3 / 4);
+    EXPECT_GT(frame.CentreY(), owner.y + owner.height / 4);
+    EXPECT_LT(frame.CentreY(), owner.y + owner.height * 3 / 4);
+    EXPECT_EQ(State().Get("toolrows"), "1") << "the tool bar wraps: " << Last();
 }
 
 }  // namespace

@@ -74,6 +74,9 @@ UString WithoutMark(const UString& caption) {
 
 namespace {
 
+// Pixels beside the tool bar's buttons: its own margins.
+constexpr int kToolRowSlack = 8;
+
 const char kActionTemplate[] = "void main()\n{\n\n}\n";
 const char kConditionTemplate[] =
     "int StartingConditional()\n{\n\tint iResult;\n\n\tiResult = <<PLACE THE CONDITIONAL HERE>>;\n\treturn "
@@ -698,6 +701,33 @@ void TdlgScriptEditor::sHorizontalSplitterMoved(TObject*) {
         pBottomPanel->SetHeight(pBottomPanel->Height() - (kMinTopPanelHeight - pTopPanel->Height()));
 }
 
+int TdlgScriptEditor::ToolRowWidth() const {
+    int buttons = 0;
+    for (int i = 0; i < tbTools->ButtonCount(); ++i)
+        if (tbTools->Buttons(i)->Visible()) buttons += tbTools->Buttons(i)->Width();
+    const int frame = Width() - ClientWidth();
+    return buttons + sVerticalSplitter->Width() + pRightSideBar->Width() + frame + kToolRowSlack;
+}
+
+void TdlgScriptEditor::PlaceWindow(const TKRTOptions& options, const TKRTOptions& defaults) {
+    // Wide enough for the tool bar's one row, and no larger than the screen.
+    const int screenWidth = Screen != nullptr && Screen->Width() > 0 ? Screen->Width() : options.ScriptEditorWidth;
+    const int screenHeight = Screen != nullptr && Screen->Height() > 0 ? Screen->Height() : options.ScriptEditorHeight;
+    const int width = std::min(std::max(options.ScriptEditorWidth, ToolRowWidth()), screenWidth);
+    const int height = std::min(options.ScriptEditorHeight, screenHeight);
+    // A place the designer never left the window at is no place: it opens over its owner.
+    if (options.ScriptEditorLeft == defaults.ScriptEditorLeft && options.ScriptEditorTop == defaults.ScriptEditorTop) {
+        SetPosition(poOwnerFormCenter);
+        SetWidth(width);
+        SetHeight(height);
+        return;
+    }
+    const int left = std::max(0, std::min(options.ScriptEditorLeft, screenWidth - width));
+    const int top = std::max(0, std::min(options.ScriptEditorTop, screenHeight - height));
+    SetPosition(poDesigned);
+    SetBounds(left, top, width, height);
+}
+
 void TdlgScriptEditor::ApplyOptions() {
     hd0Folder_ = AliasFolder("HD0");
     saveFolder_ = AliasFolder("WORKTEMP");
@@ -707,13 +737,11 @@ void TdlgScriptEditor::ApplyOptions() {
     debugInfo_ = options.GenerateDebugInfo;
     if (!options.FontName.empty()) fontName_ = options.FontName;
     fontSize_ = options.FontSize > 0 ? options.FontSize : 10;
-    if (options.ScriptEditorState == wsNormal)
-        SetBounds(options.ScriptEditorLeft, options.ScriptEditorTop, options.ScriptEditorWidth,
-                  options.ScriptEditorHeight);
-    if (options.ScriptEditorState != wsMinimized)
-        SetWindowState(static_cast<TWindowState>(options.ScriptEditorState));
     if (options.ScriptEditorSideWidth >= 0) pRightSideBar->SetWidth(options.ScriptEditorSideWidth);
     if (options.ScriptEditorBottomHeight >= 0) pBottomPanel->SetHeight(options.ScriptEditorBottomHeight);
+    if (options.ScriptEditorState == wsNormal) PlaceWindow(options, defaults);
+    if (options.ScriptEditorState != wsMinimized)
+        SetWindowState(static_cast<TWindowState>(options.ScriptEditorState));
     // The settings' colours in their order; the line highlight stays 0, this window highlights no line.
     scheme_.SelectedText = options.ColorSelectedText;
     scheme_.SelectedBack = options.ColorSelectedBack;
