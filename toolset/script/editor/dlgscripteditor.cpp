@@ -76,6 +76,12 @@ namespace {
 
 // Pixels beside the tool bar's buttons: its own margins.
 constexpr int kToolRowSlack = 8;
+// A tool bar's separator in a row.
+constexpr int kSeparatorWidth = 8;
+
+// The screen's width and height, or the given ones while no screen is known.
+int ScreenWidthOr(int fallback) { return Screen != nullptr && Screen->Width() > 0 ? Screen->Width() : fallback; }
+int ScreenHeightOr(int fallback) { return Screen != nullptr && Screen->Height() > 0 ? Screen->Height() : fallback; }
 
 const char kActionTemplate[] = "void main()\n{\n\n}\n";
 const char kConditionTemplate[] =
@@ -662,6 +668,8 @@ void TdlgScriptEditor::NewTab() {
 }
 
 void TdlgScriptEditor::FormShow(TObject*) {
+    // The buttons take their final widths with the window's fonts only now.
+    if (WindowState() == wsNormal) FitToolRow();
     RecreateHelpWindow();
     if (dlgScriptSearch) dlgScriptSearch->SetReplaceMode(false);
     if (TabCount() == 0) {
@@ -702,17 +710,30 @@ void TdlgScriptEditor::sHorizontalSplitterMoved(TObject*) {
 }
 
 int TdlgScriptEditor::ToolRowWidth() const {
-    int buttons = 0;
-    for (int i = 0; i < tbTools->ButtonCount(); ++i)
-        if (tbTools->Buttons(i)->Visible()) buttons += tbTools->Buttons(i)->Width();
+    // The buttons side by side; a separator that began a wrapped row was laid out without its width.
+    int row = 0;
+    for (int i = 0; i < tbTools->ButtonCount(); ++i) {
+        const TToolButton* b = tbTools->Buttons(i);
+        if (!b->Visible()) continue;
+        const bool separator = b->Style() == tbsSeparator || b->Style() == tbsDivider;
+        row += separator ? std::max(b->Width(), kSeparatorWidth) : b->Width();
+    }
     const int frame = Width() - ClientWidth();
-    return buttons + sVerticalSplitter->Width() + pRightSideBar->Width() + frame + kToolRowSlack;
+    return row + sVerticalSplitter->Width() + pRightSideBar->Width() + frame + kToolRowSlack;
+}
+
+void TdlgScriptEditor::FitToolRow() {
+    const int screenWidth = ScreenWidthOr(Width());
+    const int width = std::min(ToolRowWidth(), screenWidth);
+    if (width <= Width()) return;
+    SetWidth(width);
+    if (Left() + width > screenWidth) SetLeft(std::max(0, screenWidth - width));
 }
 
 void TdlgScriptEditor::PlaceWindow(const TKRTOptions& options, const TKRTOptions& defaults) {
     // Wide enough for the tool bar's one row, and no larger than the screen.
-    const int screenWidth = Screen != nullptr && Screen->Width() > 0 ? Screen->Width() : options.ScriptEditorWidth;
-    const int screenHeight = Screen != nullptr && Screen->Height() > 0 ? Screen->Height() : options.ScriptEditorHeight;
+    const int screenWidth = ScreenWidthOr(options.ScriptEditorWidth);
+    const int screenHeight = ScreenHeightOr(options.ScriptEditorHeight);
     const int width = std::min(std::max(options.ScriptEditorWidth, ToolRowWidth()), screenWidth);
     const int height = std::min(options.ScriptEditorHeight, screenHeight);
     // A place the designer never left the window at is no place: it opens over its owner.

@@ -72,6 +72,8 @@ public:
     // Size and place from the settings: the tool bar on one row, the window on the screen, and
     // over its owner while the settings hold no place of the designer's.
     void PlaceWindow(const TKRTOptions& options, const TKRTOptions& defaults);
+    // Widens the window, within the screen, until the tool bar's buttons fit one row.
+    void FitToolRow();
     void MatchBrace();
     // The lines of the script resource; empty after a warning when it cannot be read.
     bool ReadScriptLines(const CExoString& name, plat::rtl::TStrings& lines);
