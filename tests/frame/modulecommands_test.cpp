@@ -5,6 +5,7 @@
 // the Build dialog's calls reaching their targets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "dialogs/dlgwizard.h"
+#include "frame/framaininventory.h"
 #include "frame/frmifoprop.h"
 #include "services/dlgprogress.h"
 #include "modulefixture.h"
@@ -94,6 +96,36 @@ TEST_F(ModuleCommands, OptionsStoresTheLayoutFirstAndAppliesTheSettingsOnlyOnOk)
         frame->actOptions->Execute();
         EXPECT_EQ(frame->miHelpWebsite->Visible(), answer == mrOk);
     }
+}
+
+TEST_F(ModuleCommands, AnotherEditingLanguageRenamesTheContentsPane) {
+    StartShownWithSampleModule();
+    ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+    ASSERT_NE(frame->AreaViewer, nullptr);
+    auto* creature = (*frame->AreaViewer->GetInstanceFile()->GetInstanceList(kInstanceCreature))[0]->AsCreature();
+    ASSERT_NE(creature, nullptr);
+    constexpr int32_t kFrench = 1;
+    creature->FirstName.AddString(kFrench, CExoString("Loup gris"), 0);
+    TfraMainInventory& pane = *frame->fraInventory;
+    TTreeNode* group = pane.FindGroupNode(pane.FindAreaNode(CResRef("kr_clearing")), kInstanceCreature);
+    ASSERT_NE(group, nullptr);
+    auto leafTexts = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < group->Count(); ++i) texts.push_back(ToAnsi(group->Item(i)->Text()));
+        return texts;
+    };
+    const std::vector<std::string> before = leafTexts();
+    EXPECT_EQ(std::count(before.begin(), before.end(), "Loup gris"), 0);
+
+    ModalScript script;
+    script.Form("TdlgOptions", Match::Any(), [&](TForm& form, Driver&) {
+        KRTOptions->UseDefault = false;
+        KRTOptions->LanguageID = kFrench;
+        form.SetModalResult(mrOk);
+    });
+    frame->actOptions->Execute();
+    const std::vector<std::string> texts = leafTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "Loup gris"), 1) << ::testing::PrintToString(texts);
 }
 
 TEST_F(ModuleCommands, BuildModuleAndTheKeptBuildCheck) {

@@ -144,8 +144,10 @@ TEST_F(ResourceDialogsTest, HakAnalysisOverTheSampleHaksPutsTheModuleBack) {
         EXPECT_EQ(dlg->lvResources->Items().Count(), 3);
         drv.Click(dlg->bClose);
     });
-    // Two resources in each hak, the shared one counted twice.
-    script.Box(Match::Contains(u"4 resources"), Match::Exact(Tlk(63391)), IDYES);
+    // Two resources in each hak, the shared one counted twice: the question says it counts the
+    // entries of the haks, so that its 4 agrees with the 3 rows of the complete list.
+    script.Box(Match::Contains(u"hold 4 resource entries; a resource found in more than one hak pak counts once"),
+               Match::Exact(Tlk(63391)), IDYES);
     EXPECT_EQ(dlg->ShowModal(), mrCancel);
     dlg->Free();
     // The work folder and the module's hak answer again, the information holder bound.

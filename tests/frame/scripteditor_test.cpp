@@ -106,6 +106,10 @@ TEST_F(ScriptEditorInFrame, AReservedNameIsRefusedBeforeTheWindowOpens) {
     OpenSample();
     ModalScript script;
     script.Form("TdlgWarning", Match::Any(), [](TForm& form, Driver& d) {
+        // The box a designer ticks to silence the warning says so.
+        auto* never = dynamic_cast<TControl*>(form.FindComponent("xbNoDisplay"));
+        ASSERT_NE(never, nullptr);
+        EXPECT_EQ(ToAnsi(never->Caption()), "Never warn again");
         d.Click(static_cast<TControl*>(form.FindComponent("bNo")));
     });
     const CExoString saved = EditScript(frame, CExoString("kr_brand_new"), false, false, true);

@@ -158,8 +158,9 @@ TEST_F(GitUndoTest, PlacingAfterAnUndoDestroysTheObjectKeptForRedo) {
     ASSERT_TRUE(file->MoveObjects);
     EXPECT_TRUE(file->MoveObjects->empty());
     EXPECT_TRUE(file->MovePositions.empty());
+    const int32_t steps = undo->GetUndoCount();
     file->EndMove();  // nothing left to compare; touches no destroyed object
-    EXPECT_EQ(NewestStepCount(), 0);
+    EXPECT_EQ(undo->GetUndoCount(), steps);
 }
 
 TEST_F(GitUndoTest, OneDeleteOfThreeKindsIsOneActionUndoneInReverseOrder) {
@@ -272,10 +273,14 @@ TEST_F(GitUndoTest, EndMoveRecordsOnlyTheObjectsThatMoved) {
     EXPECT_EQ(undo->GetUndoCount(), 3);
 
     const std::vector<TKRBase*> moving = {a, b, c};
+    // A press that moved nothing (a click that selects) is no step, and what Redo holds stays.
+    Undo();
+    ASSERT_EQ(undo->GetRedoCount(), 1);
     file->BeginMove(&moving);
     file->EndMove();
-    EXPECT_EQ(undo->GetUndoCount(), 4);
-    EXPECT_EQ(NewestStepCount(), 0);  // nothing moved: an empty action
+    EXPECT_EQ(undo->GetUndoCount(), 2);
+    EXPECT_EQ(undo->GetRedoCount(), 1);
+    Redo();
 
     file->BeginMove(&moving);
     a->SetPosition(1, 1, 0.5f);
@@ -375,9 +380,9 @@ TEST_F(GitUndoTest, ObjectsGoneWithAClearAreNeverTouchedByLaterSteps) {
     // A reload without clearing the history: the encounter and the waypoint are gone.
     file->Clear();
     moved = nullptr;
+    const int32_t steps = undo->GetUndoCount();
     file->EndMove();
-    EXPECT_EQ(NewestStepCount(), 0);
-    Undo();  // the empty move
+    EXPECT_EQ(undo->GetUndoCount(), steps);  // nothing it held moved
     Undo();  // the waypoint: nothing to take back
     Undo();  // the spawn point: its encounter is gone, so the point stays kept
     EXPECT_TRUE(Holds(file->KeptForUndo, point));

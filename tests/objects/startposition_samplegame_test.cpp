@@ -22,11 +22,14 @@ TEST_F(SampleStartMarker, MarkerStandsOnTheGroundWithItsFlagAlongPlusY) {
         EXPECT_NE(object->FindPart("sol_start_pole"), nullptr);
         EXPECT_NE(object->FindPart("sol_start_flag"), nullptr);
         EXPECT_EQ(object->position, (Vector{15, 25, 0}));
-        // Pole from the ground up to 2, the flag reaching out along +Y.
+        // Pole from the ground up to 2, the flag reaching out along +Y, broad enough to be seen
+        // from the camera above the area.
         EXPECT_FLOAT_EQ(marker.BoundsMin.z, 0.0f);
         EXPECT_FLOAT_EQ(marker.BoundsMax.z, 2.0f);
         EXPECT_GT(marker.BoundsMax.y, 0.5f);
-        EXPECT_LT(marker.BoundsMax.x, 0.1f);
+        EXPECT_GT(marker.BoundsMax.y, -marker.BoundsMin.y);
+        EXPECT_GE(marker.BoundsMax.x - marker.BoundsMin.x, 1.0f);
+        EXPECT_FLOAT_EQ(marker.BoundsMax.x, -marker.BoundsMin.x);
         marker.AddToScene();
         EXPECT_EQ(scene->objects.count, 1);
     }

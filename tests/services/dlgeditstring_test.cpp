@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "plat/testkit/layoutcheck.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/stdctrls.h"
@@ -96,6 +97,26 @@ TEST_F(EditStringTest, LanguagesSortedByNameAndLanguageZeroHasNoGenders) {
     auto* dialog = new TdlgNewEditStringExternal(owner);
     EXPECT_EQ(dialog->Execute(nullptr, nullptr, 0, false), mrCancel);
     dialog->Free();
+}
+
+TEST_F(EditStringTest, BothGenderChoicesShowWithTheirCaptions) {
+    CExoLocString string;
+    string.AddString(1, CExoString("Porte"), 0);
+    Run(&string, 1, [](TdlgNewEditStringExternal& dlg, Driver& d) {
+        EXPECT_TRUE(dlg.rbMale->Showing());
+        EXPECT_TRUE(dlg.rbFemale->Showing());
+        EXPECT_EQ(dlg.rbMale->Caption(), u"Male");
+        EXPECT_EQ(dlg.rbFemale->Caption(), u"Female");
+        EXPECT_EQ(plat::testkit::LayoutFaults(dlg), std::vector<std::string>{});
+        // Wholly inside their panel, where the designer sees them.
+        for (TRadioButton* choice : {dlg.rbMale, dlg.rbFemale}) {
+            const TRect r = choice->BoundsRect();
+            EXPECT_GE(r.Top, 0) << choice->Name();
+            EXPECT_LE(r.Bottom, dlg.pMaleFemale->ClientHeight()) << choice->Name();
+            EXPECT_LE(r.Right, dlg.pMaleFemale->ClientWidth()) << choice->Name();
+        }
+        d.Click(dlg.CancelButton);
+    });
 }
 
 TEST_F(EditStringTest, GenderAndLanguageSwitchesKeepEachText) {

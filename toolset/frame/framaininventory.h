@@ -66,6 +66,9 @@ public:
     TTreeNode* AddAreaNode(const CResRef& resRef, const CExoString& text);
     void RenameAreaNode(const CResRef& resRef, const CExoString& text);
     void RefreshAreaNode(const CResRef& resRef);
+    // After the editing language changed: every area's name, and the leaves of every built area,
+    // read again in it.
+    void ShowNamesInEditingLanguage();
     void ShowArea(const CResRef& resRef);
     void BuildInstanceGroups(TTreeNode* areaNode, bool withProgress);
     CExoString GetAreaResRef(TTreeNode* node);

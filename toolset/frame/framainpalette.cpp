@@ -144,17 +144,18 @@ void TfraMainPalette::BuildDesign() {
     pTop->SetCaption(u"");
     sbStartLocation = New<TSpeedButton>(this, pTop, "sbStartLocation");
     sbStartLocation->SetTag(21);
-    sbStartLocation->SetBounds(2, 2, 23, 22);
+    // Wide enough for the words: a lone letter tells a designer nothing of what the tool paints.
+    sbStartLocation->SetBounds(2, 2, 124, 22);
     sbStartLocation->SetGroupIndex(2);
     sbStartLocation->SetAllowAllUp(true);
-    sbStartLocation->SetCaption(u"S");
+    sbStartLocation->SetCaption(u"Paint Start Location");
     sbStartLocation->OnClick = [this](TObject* s) { sbStartLocationClick(s); };
     sbTerrain = New<TSpeedButton>(this, pTop, "sbTerrain");
     sbTerrain->SetTag(20);
-    sbTerrain->SetBounds(27, 2, 23, 22);
+    sbTerrain->SetBounds(128, 2, 84, 22);
     sbTerrain->SetGroupIndex(1);
     sbTerrain->SetAllowAllUp(true);
-    sbTerrain->SetCaption(u"T");
+    sbTerrain->SetCaption(u"Paint Terrain");
     sbTerrain->OnClick = [this](TObject* s) { sbTerrainClick(s); };
     cbPalettes = New<TComboBox>(this, pTop, "cbPalettes");
     cbPalettes->SetTag(-1);

@@ -6,6 +6,8 @@
 #include "exobase/exostring.h"
 #include "services/localize.h"
 
+class TfrmFrame;
+
 namespace plat::ui { class TWinControl; }
 
 inline constexpr int kContentsDesignWidth = 201;
@@ -14,6 +16,9 @@ inline constexpr int kFrameLocalizationRows = 111;
 
 // Caption, short hint and long hint StrRefs of the main window, by Tag.
 extern const LocalizationEntry kFrameLocalization[kFrameLocalizationRows];
+// After the table: every action, menu item and tool button without a long hint of its own gets
+// its short hint or its caption as one.
+void GiveCommandsLongHints(TfrmFrame& frame);
 
 // The text of a string, "" for none.
 std::string ModuleText(const CExoString& text);

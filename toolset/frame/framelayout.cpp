@@ -16,6 +16,7 @@ using namespace plat::ui;
 void TfrmFrame::Localize() {
     // Menu items and buttons bound to an action carry the action's Tag, so both get the same texts.
     LocalizeControls(this, kFrameLocalization);
+    GiveCommandsLongHints(*this);
     // Each tool-bar panel is as wide as its localised buttons.
     for (int i = 0; i < kToolPanelCount; ++i) {
         TToolBar* panel = ToolPanel(i);

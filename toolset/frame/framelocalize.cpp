@@ -1,6 +1,11 @@
 // The main window's localisation table: one row of StrRefs per Tag; -1 keeps the design text.
 #include "frame/frame.h"
 #include "frame/frame_internal.h"
+#include "plat/ui/bars.h"
+#include "plat/ui/menus.h"
+#include "services/windowtitle.h"
+
+using namespace plat::ui;
 
 namespace {
 
@@ -46,3 +51,36 @@ const LocalizationEntry kFrameLocalization[kFrameLocalizationRows] = {
     // 110
     Row(110665),
 };
+
+namespace {
+
+// A hint whose long half is empty gets the short half, else the plain caption, as its long half:
+// the status bar shows a text of the command pointed at, never the hint of the one before it.
+UString WithLongHint(const UString& hint, const UString& caption) {
+    const size_t bar = hint.find(u'|');
+    const UString shortHint = bar == UString::npos ? hint : hint.substr(0, bar);
+    const UString longHint = bar == UString::npos ? hint : hint.substr(bar + 1);
+    if (!longHint.empty()) return hint;
+    return shortHint + u"|" + (shortHint.empty() ? WindowTitle(caption) : shortHint);
+}
+
+void GiveMenuItemsLongHints(TMenuItem* item) {
+    for (int i = 0; i < item->Count(); ++i) {
+        TMenuItem* child = item->Items(i);
+        if (child->IsLine()) continue;
+        if (!child->Action()) child->SetHint(WithLongHint(child->Hint(), child->Caption()));
+        GiveMenuItemsLongHints(child);
+    }
+}
+
+}  // namespace
+
+void GiveCommandsLongHints(TfrmFrame& frame) {
+    for (int i = 0; i < frame.alFrame->ActionCount(); ++i)
+        if (auto* action = dynamic_cast<TAction*>(frame.alFrame->Actions(i)))
+            action->SetHint(WithLongHint(action->Hint(), action->Caption()));
+    GiveMenuItemsLongHints(frame.mmFrame->Items());
+    for (int i = 0; i < frame.ComponentCount(); ++i)
+        if (auto* button = dynamic_cast<TToolButton*>(frame.Components(i)); button && !button->Action())
+            button->SetHint(WithLongHint(button->Hint(), button->Caption()));
+}

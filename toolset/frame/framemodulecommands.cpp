@@ -20,6 +20,7 @@
 #include "services/dialogs/dlgoptions.h"
 #include "services/dialogs/dlgwelcome.h"
 #include "services/krtoptions.h"
+#include "services/tlkstrings.h"
 
 using namespace plat::ui;
 
@@ -55,8 +56,14 @@ void TfrmFrame::actOptionsExecute(TObject*) {
     OwnedForm<TdlgOptions> dialog(new TdlgOptions(this));
     dialog->LoadFromOptions(KRTOptions);
     if (dialog->ShowModal() == mrOk) {
+        const int32_t language = EditingLanguage;
         ApplySettings();
         UpdateWebsiteItem();
+        // The lists of names were filled in the language before: fill them again in the new one.
+        if (EditingLanguage != language && Module) {
+            fraInventory->ShowNamesInEditingLanguage();
+            fraPalettes->ReloadAll();
+        }
     }
 }
 

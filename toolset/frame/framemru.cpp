@@ -55,6 +55,7 @@ void TfrmFrame::slMRUListChange(TObject*) {
         item->SetName("MRU" + std::to_string(i));
         item->SetTag(-1);
         item->SetCaption(u"&" + plat::rtl::ToUString(std::to_string(i + 1)) + u" " + Replaced(ShownEntry(list[i]), u"&", u"&&"));
+        item->SetHint(u"|" + list[i]);  // the status bar names the whole path
         item->OnClick = [this](TObject* s) { miMRUFileClick(s); };
         miFile->Insert(kFirstRecentPosition + i, item);
     }

@@ -192,6 +192,19 @@ void TfraMainInventory::RefreshAreaNode(const CResRef& resRef) {
     tvMain->Invalidate();
 }
 
+void TfraMainInventory::ShowNamesInEditingLanguage() {
+    if (AreasNode == nullptr) return;
+    for (int i = 0; i < AreasNode->Count(); ++i) {
+        TTreeNode* node = AreasNode->Item(i);
+        TAreaData* area = AreaDataOf(node);
+        if (area == nullptr) continue;
+        node->SetText(Wide(ReadAreaName(area->ResRef.CopyToString().Text(), EditingLanguage)));
+        if (node->Count() >= 2) BuildInstanceGroups(node, false);  // an unbuilt node has one placeholder
+    }
+    AreasNode->AlphaSort(false);
+    tvMain->Invalidate();
+}
+
 void TfraMainInventory::ShowArea(const CResRef& resRef) {
     TTreeNode* node = FindAreaNode(resRef);
     if (node == nullptr) return;

@@ -1,19 +1,21 @@
 // The state report: when the environment names a request and a report descriptor
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
-// control, the open modal forms, where the active form's buttons are, the current viewer's camera,
-// edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
-// its area's terrain, its tiles' models, its creatures and how many triggers it holds, and of an
-// active inventory editor its palette's rows, its helmet slot and whether it holds an item, and its backpack's size. It only
-// reads; the real-input tests drive the program through the display server and read these lines
-// beside what the server shows.
+// control, the open modal forms, where the active form's buttons are and how many rows its tool
+// bars take, the current viewer's camera, edit mode, how many objects it has selected and whether
+// it is still (no frame due), a digest of its area's terrain, its tiles' models, its creatures and
+// how many triggers it holds, and of an active inventory editor its palette's rows, its helmet
+// slot and whether it holds an item, and its backpack's size. It only reads; the real-input tests
+// drive the program through the display server and read these lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "frame/frame.h"
@@ -23,6 +25,7 @@
 #include "module/area.h"
 #include "module/areatile.h"
 #include "objects/placedbase.h"
+#include "plat/ui/bars.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/rtl/sysutils.h"
@@ -93,6 +96,23 @@ void ButtonsOf(const TWinControl* parent, std::string& buttons) {
     }
 }
 
+// The most rows of buttons any shown tool bar below `parent` takes.
+int ToolBarRows(const TWinControl* parent) {
+    int most = 0;
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* control = parent->Controls(i);
+        if (!control->Showing()) continue;
+        if (const auto* bar = dynamic_cast<const TToolBar*>(control)) {
+            std::set<int> tops;
+            for (int b = 0; b < bar->ButtonCount(); ++b)
+                if (bar->Buttons(b)->Visible()) tops.insert(bar->Buttons(b)->Top());
+            most = std::max(most, static_cast<int>(tops.size()));
+        }
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control)) most = std::max(most, ToolBarRows(inner));
+    }
+    return most;
+}
+
 std::string Line() {
     std::string line = "state";
     line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
@@ -108,6 +128,7 @@ std::string Line() {
         std::string buttons;
         ButtonsOf(active, buttons);
         line += " buttons=" + (buttons.empty() ? std::string("-") : buttons);
+        line += " toolrows=" + std::to_string(ToolBarRows(active));
     }
     if (auto* inventory = dynamic_cast<TdlgInventory*>(Screen != nullptr ? Screen->ActiveForm() : nullptr)) {
         line += NodesOf("inventorynodes", inventory->tvItems) + RectOf("helmet", inventory->imHelmet);

@@ -185,17 +185,21 @@ void TGITFile::EndMove() {
     const std::unique_ptr<std::vector<TKRBase*>> objects = std::move(MoveObjects);
     const std::vector<Vector> positions = std::move(MovePositions);
     MovePositions.clear();
-    auto* action = new TUserAction;
-    RecordAction(action);
     // The snapshot outlives the move: objects the file no longer holds are left alone.
     const std::unordered_set<const TKRBase*> held = HeldObjects();
+    std::vector<size_t> moved;
     for (size_t i = 0; i < objects->size() && i < positions.size(); ++i) {
-        TKRBase* object = (*objects)[i];
-        if (held.count(object) == 0) continue;
-        const Vector from = positions[i];
-        const Vector to = object->Position;
-        if (from.x != to.x || from.y != to.y || from.z != to.z) MoveInstance(object, from, to, action);
+        const TKRBase* object = (*objects)[i];
+        const Vector& from = positions[i];
+        const Vector& to = object->Position;
+        if (held.count(object) != 0 && (from.x != to.x || from.y != to.y || from.z != to.z)) moved.push_back(i);
     }
+    // A click that only selected is no edit: it must neither add a step that undoes nothing nor
+    // throw away what Redo would have given back.
+    if (moved.empty()) return;
+    auto* action = new TUserAction;
+    RecordAction(action);
+    for (size_t i : moved) MoveInstance((*objects)[i], positions[i], (*objects)[i]->Position, action);
 }
 
 void TGITFile::MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action) {

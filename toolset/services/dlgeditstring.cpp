@@ -82,8 +82,10 @@ TdlgNewEditStringExternal::TdlgNewEditStringExternal(plat::rtl::TComponent* owne
     rbMale = New<TRadioButton>(this, pMaleFemale, "rbMale");
     rbMale->SetTag(6);
     rbMale->SetChecked(true);
+    rbMale->SetBounds(8, 6, 120, 17);
     rbFemale = New<TRadioButton>(this, pMaleFemale, "rbFemale");
     rbFemale->SetTag(7);
+    rbFemale->SetBounds(136, 6, 120, 17);  // beside the male choice: the panel holds one row
     rbMale->OnClick = [this](TObject* s) { rbClick(s); };
     rbFemale->OnClick = [this](TObject* s) { rbClick(s); };
 

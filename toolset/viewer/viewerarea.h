@@ -358,6 +358,8 @@ public:
     // True (and the input refused) while an area-wide pass walks the instance lists.
     bool InstancesBusy() const;
     void GLPanelMouseDown(TObject* sender, plat::ui::TMouseButton button, TShiftState shift, int x, int y);
+    // Where the first selected object shows in the view, for the keyboard's right click.
+    void SelectionContextPoint(plat::ui::TPoint& point, bool& given);
     void GLPanelMouseMove(TObject* sender, TShiftState shift, int x, int y);
     void GLPanelMouseUp(TObject* sender, plat::ui::TMouseButton button, TShiftState shift, int x, int y);
     void GLPanelDblClick(TObject* sender);

@@ -63,9 +63,15 @@ float Length(const Vector& v) { return std::sqrt(DotProduct(v, v)); }
 
 }  // namespace
 
-void TfrmViewerArea::KeyDown(TObject* sender, uint16_t& key, TShiftState) {
+void TfrmViewerArea::KeyDown(TObject* sender, uint16_t& key, TShiftState shift) {
     // Keys the view itself received (not forwarded by the window hosting it).
     const bool inView = sender == this;
+    // The keyboard's right click: the view keeps its focus on this form, whose panel has the menu.
+    if (inView && ((key == plat::ui::VK_APPS && shift == 0) || (key == plat::ui::VK_F10 && shift == plat::ui::ssShift))) {
+        key = 0;
+        GLPanel->UserContextMenuKey();
+        return;
+    }
     switch (key) {
         case kBackspace: {
             if (EditMode != 10 || (ObjectKind != kKindTrigger && ObjectKind != kKindEncounter) ||
@@ -295,6 +301,15 @@ void TfrmViewerArea::ResetCamera() {
     CameraDistance = kResetDistance;
     CameraYaw = CameraPitch = 0.0f;
     PlaceCameraOverLookAt();
+}
+
+void TfrmViewerArea::SelectionContextPoint(plat::ui::TPoint& point, bool& given) {
+    if (SelectionList.empty() || ViewCamera == nullptr || SelectionList.front() == nullptr) return;
+    const Vector onScreen = ViewCamera->WorldToScreen(SelectionList.front()->Position, true);
+    if (!Finite(onScreen) || onScreen.x < 0.0f || onScreen.x > 1.0f || onScreen.y < 0.0f || onScreen.y > 1.0f) return;
+    point = plat::ui::TPoint{static_cast<int>(onScreen.x * static_cast<float>(GLPanel->ClientWidth())),
+                             static_cast<int>(onScreen.y * static_cast<float>(GLPanel->ClientHeight()))};
+    given = true;
 }
 
 void TfrmViewerArea::CenterCameraOnStartLocation() {

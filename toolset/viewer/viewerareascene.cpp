@@ -247,6 +247,9 @@ void TfrmViewerArea::BuildCameraStrip() {
         GLPanelMouseUp(sender, button, shift, x, y);
     };
     GLPanel->OnDblClick = [this](TObject* sender) { GLPanelDblClick(sender); };
+    GLPanel->OnKeyboardContextPoint = [this](TObject*, TPoint& point, bool& given) {
+        SelectionContextPoint(point, given);
+    };
     GLPanel->OnResize = [this](TObject* sender) { GLPanelResize(sender); };
     // A window of its own takes its keys and wheel turns itself; the main window forwards
     // them to the same hooks while it hosts the viewer.

@@ -617,6 +617,28 @@ void TControl::UserHover() {
     if (Application) Application->SetHint(LongHint(hint_));
 }
 
+TPoint TControl::KeyboardContextPoint() {
+    TPoint point = DefaultContextPoint();
+    bool given = false;
+    if (OnKeyboardContextPoint) {
+        TPoint asked = point;
+        OnKeyboardContextPoint(this, asked, given);
+        if (given) point = asked;
+    }
+    return point;
+}
+
+void TControl::UserContextMenuKey() {
+    if (!EnabledChain()) return;
+    const TPoint at = KeyboardContextPoint();
+    ViewLink link = LinkOf(this);
+    const bool hasView = View() != nullptr;
+    // No modifier rides along: Shift+F10 is no Shift+right click.
+    UserMouseDown(mbRight, ssRight, at.X, at.Y);
+    if (hasView && !Alive(link)) return;
+    UserMouseUp(mbRight, 0, at.X, at.Y);
+}
+
 intptr_t TControl::Perform(uint32_t msg, uintptr_t wparam, intptr_t lparam) {
     TMessage m{msg, wparam, lparam, 0};
     WndProc(m);
@@ -915,6 +937,7 @@ uint16_t VirtualKeyOf(int k, Qt::KeyboardModifiers modifiers) {
         case Qt::Key_Down: return VK_DOWN;
         case Qt::Key_Insert: return VK_INSERT;
         case Qt::Key_Delete: return VK_DELETE;
+        case Qt::Key_Menu: return VK_APPS;
         default: break;
     }
     if (k >= Qt::Key_F1 && k <= Qt::Key_F24) return static_cast<uint16_t>(VK_F1 + (k - Qt::Key_F1));
@@ -950,8 +973,13 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             FromQt(view, [&] {
                 uint16_t vk = VirtualKeyOf(ke->key(), ke->modifiers());
                 TShiftState shift = ShiftOf(ke->modifiers());
+                const bool menuKey = (vk == VK_APPS && shift == 0) || (vk == VK_F10 && shift == ssShift);
                 bool taken = vk ? wc->UserKeyDown(vk, shift) : false;
                 if (taken) return;
+                if (menuKey) {
+                    wc->UserContextMenuKey();
+                    return;
+                }
                 QString text = ke->text();
                 bool chars = !text.isEmpty() && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
                 if (chars && qtInsertsText) {

@@ -531,6 +531,15 @@ bool TListView::UserEditCaption(TListItem* item, const UString& text) {
     return Alive(link) && !item->deleted_;
 }
 
+TPoint TListView::DefaultContextPoint() const {
+    TListItem* item = Selected();
+    if (item == nullptr) return TWinControl::DefaultContextPoint();
+    item->MakeVisible(false);
+    const TRect rect = item->DisplayRect();
+    if (rect.Bottom <= rect.Top) return TWinControl::DefaultContextPoint();
+    return TPoint{std::min(rect.Left + 8, ClientWidth() - 1), (rect.Top + rect.Bottom) / 2};
+}
+
 void TListView::MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) {
     CancelClickEdit();
     if (editItem_) {

@@ -225,12 +225,17 @@ void TMenuItem::UserOpen() {
     if (enabled_) rtl::Fire(OnClick, this);
 }
 
+void TMenuItem::UserHover() {
+    if (Application) Application->SetHint(LongHint(hint_));
+}
+
 void TMenuItem::SyncView() {
     if (!parent_) return;  // root items have no action of their own
     ViewRef& v = *view_;
     if (!v.action) {
         v.action = new QAction();
         QObject::connect(v.action, &QAction::triggered, v.action, [this] { SafeCall([this] { UserChoose(); }); });
+        QObject::connect(v.action, &QAction::hovered, v.action, [this] { SafeCall([this] { UserHover(); }); });
     }
     QAction* a = v.action;
     QSignalBlocker block(a);

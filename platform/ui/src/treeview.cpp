@@ -726,6 +726,17 @@ void TTreeView::UserDblClick() {
     if (Usable(node) && items_->Owns(node) && node->HasChildren()) UserToggle(node);
 }
 
+TPoint TTreeView::DefaultContextPoint() const {
+    TTreeNode* node = Selected();
+    if (node == nullptr) return TWinControl::DefaultContextPoint();
+    node->MakeVisible();
+    const TRect row = NodeRect(node);
+    if (row.Bottom <= row.Top) return TWinControl::DefaultContextPoint();
+    // A press on the expand button would fold the node instead.
+    const int x = std::min(ClientWidth() - 1, Indent() * (node->Level() + 1) + 8);
+    return TPoint{std::max(0, x), (row.Top + row.Bottom) / 2};
+}
+
 void TTreeView::MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) {
     if (button == mbLeft) dragged_ = nullptr;  // a press off a node's text drags no node
     CancelClickEdit();

@@ -706,12 +706,13 @@ TEST_F(ScriptEditorTest, TheOptionsDialogBelongsToTheWindow) {
 }
 
 // Dragging the split between the editor and the pages keeps 165 pixels for the editor.
-// At the window's own size every tool button can be seen and clicked, above the editor.
+// At the window's own size every tool button can be seen and clicked, above the editor (the
+// window widens for the tool bar's one row as far as the screen allows).
 TEST_F(ScriptEditorTest, EveryToolButtonFitsTheToolBarAtTheDefaultSize) {
     TdlgScriptEditor* w = Window();
     w->Show();
     driver.ProcessMessages();
-    ASSERT_EQ(w->ClientWidth(), 760);
+    ASSERT_GE(w->ClientWidth(), 760);
     const TRect client = w->tbTools->ClientRect();
     ASSERT_GT(w->tbTools->ButtonCount(), 0);
     for (int i = 0; i < w->tbTools->ButtonCount(); ++i) {

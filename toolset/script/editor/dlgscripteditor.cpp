@@ -74,6 +74,15 @@ UString WithoutMark(const UString& caption) {
 
 namespace {
 
+// Pixels beside the tool bar's buttons: its own margins.
+constexpr int kToolRowSlack = 8;
+// A tool bar's separator in a row.
+constexpr int kSeparatorWidth = 8;
+
+// The screen's width and height, or the given ones while no screen is known.
+int ScreenWidthOr(int fallback) { return Screen != nullptr && Screen->Width() > 0 ? Screen->Width() : fallback; }
+int ScreenHeightOr(int fallback) { return Screen != nullptr && Screen->Height() > 0 ? Screen->Height() : fallback; }
+
 const char kActionTemplate[] = "void main()\n{\n\n}\n";
 const char kConditionTemplate[] =
     "int StartingConditional()\n{\n\tint iResult;\n\n\tiResult = <<PLACE THE CONDITIONAL HERE>>;\n\treturn "
@@ -659,6 +668,8 @@ void TdlgScriptEditor::NewTab() {
 }
 
 void TdlgScriptEditor::FormShow(TObject*) {
+    // The buttons take their final widths with the window's fonts only now.
+    if (WindowState() == wsNormal) FitToolRow();
     RecreateHelpWindow();
     if (dlgScriptSearch) dlgScriptSearch->SetReplaceMode(false);
     if (TabCount() == 0) {
@@ -698,6 +709,46 @@ void TdlgScriptEditor::sHorizontalSplitterMoved(TObject*) {
         pBottomPanel->SetHeight(pBottomPanel->Height() - (kMinTopPanelHeight - pTopPanel->Height()));
 }
 
+int TdlgScriptEditor::ToolRowWidth() const {
+    // The buttons side by side; a separator that began a wrapped row was laid out without its width.
+    int row = 0;
+    for (int i = 0; i < tbTools->ButtonCount(); ++i) {
+        const TToolButton* b = tbTools->Buttons(i);
+        if (!b->Visible()) continue;
+        const bool separator = b->Style() == tbsSeparator || b->Style() == tbsDivider;
+        row += separator ? std::max(b->Width(), kSeparatorWidth) : b->Width();
+    }
+    const int frame = Width() - ClientWidth();
+    return row + sVerticalSplitter->Width() + pRightSideBar->Width() + frame + kToolRowSlack;
+}
+
+void TdlgScriptEditor::FitToolRow() {
+    const int screenWidth = ScreenWidthOr(Width());
+    const int width = std::min(ToolRowWidth(), screenWidth);
+    if (width <= Width()) return;
+    SetWidth(width);
+    if (Left() + width > screenWidth) SetLeft(std::max(0, screenWidth - width));
+}
+
+void TdlgScriptEditor::PlaceWindow(const TKRTOptions& options, const TKRTOptions& defaults) {
+    // Wide enough for the tool bar's one row, and no larger than the screen.
+    const int screenWidth = ScreenWidthOr(options.ScriptEditorWidth);
+    const int screenHeight = ScreenHeightOr(options.ScriptEditorHeight);
+    const int width = std::min(std::max(options.ScriptEditorWidth, ToolRowWidth()), screenWidth);
+    const int height = std::min(options.ScriptEditorHeight, screenHeight);
+    // A place the designer never left the window at is no place: it opens over its owner.
+    if (options.ScriptEditorLeft == defaults.ScriptEditorLeft && options.ScriptEditorTop == defaults.ScriptEditorTop) {
+        SetPosition(poOwnerFormCenter);
+        SetWidth(width);
+        SetHeight(height);
+        return;
+    }
+    const int left = std::max(0, std::min(options.ScriptEditorLeft, screenWidth - width));
+    const int top = std::max(0, std::min(options.ScriptEditorTop, screenHeight - height));
+    SetPosition(poDesigned);
+    SetBounds(left, top, width, height);
+}
+
 void TdlgScriptEditor::ApplyOptions() {
     hd0Folder_ = AliasFolder("HD0");
     saveFolder_ = AliasFolder("WORKTEMP");
@@ -707,13 +758,11 @@ void TdlgScriptEditor::ApplyOptions() {
     debugInfo_ = options.GenerateDebugInfo;
     if (!options.FontName.empty()) fontName_ = options.FontName;
     fontSize_ = options.FontSize > 0 ? options.FontSize : 10;
-    if (options.ScriptEditorState == wsNormal)
-        SetBounds(options.ScriptEditorLeft, options.ScriptEditorTop, options.ScriptEditorWidth,
-                  options.ScriptEditorHeight);
-    if (options.ScriptEditorState != wsMinimized)
-        SetWindowState(static_cast<TWindowState>(options.ScriptEditorState));
     if (options.ScriptEditorSideWidth >= 0) pRightSideBar->SetWidth(options.ScriptEditorSideWidth);
     if (options.ScriptEditorBottomHeight >= 0) pBottomPanel->SetHeight(options.ScriptEditorBottomHeight);
+    if (options.ScriptEditorState == wsNormal) PlaceWindow(options, defaults);
+    if (options.ScriptEditorState != wsMinimized)
+        SetWindowState(static_cast<TWindowState>(options.ScriptEditorState));
     // The settings' colours in their order; the line highlight stays 0, this window highlights no line.
     scheme_.SelectedText = options.ColorSelectedText;
     scheme_.SelectedBack = options.ColorSelectedBack;

@@ -22,6 +22,7 @@
 #include "services/localize.h"
 
 class TdlgOptions;
+class TKRTOptions;
 class TSEditCodeCompletionList;
 class TSEditSyntaxHighlighterKRScript;
 
@@ -66,6 +67,13 @@ public:
     bool CloseAll();
     void NewTab();
     void ApplyOptions();
+    // The window's width at which the tool bar holds all its buttons in one row.
+    int ToolRowWidth() const;
+    // Size and place from the settings: the tool bar on one row, the window on the screen, and
+    // over its owner while the settings hold no place of the designer's.
+    void PlaceWindow(const TKRTOptions& options, const TKRTOptions& defaults);
+    // Widens the window, within the screen, until the tool bar's buttons fit one row.
+    void FitToolRow();
     void MatchBrace();
     // The lines of the script resource; empty after a warning when it cannot be read.
     bool ReadScriptLines(const CExoString& name, plat::rtl::TStrings& lines);

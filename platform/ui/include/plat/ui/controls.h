@@ -128,6 +128,13 @@ public:
     void UserMouseMove(TShiftState shift, int x, int y);
     // The pointer rests on the control: its long hint becomes the application's.
     void UserHover();
+    // The Menu key or Shift+F10 on the focused control: the right click of its popup menu, made
+    // at the point the keyboard stands on (KeyboardContextPoint), so that a control whose own
+    // right-click handlers open its menu gets it too.
+    void UserContextMenuKey();
+    // Client point of that click: OnKeyboardContextPoint's when it gives one, else the control's
+    // own (a tree's or list's selected row; the middle of the control by default).
+    TPoint KeyboardContextPoint();
     // The wheel turned by `delta` (WHEEL_DELTA per notch, positive away from
     // the user) with the pointer at (x, y) on this control. The wheel handlers
     // of the window's form see it first; then WM_MOUSEWHEEL goes to this control and up
@@ -144,6 +151,8 @@ public:
     virtual void ActionChanged();
 
     TNotifyEvent OnClick, OnDblClick, OnResize;
+    // Sets `given` and the client point where what the keyboard acts on lies (a view's selection).
+    std::function<void(TObject* sender, TPoint& point, bool& given)> OnKeyboardContextPoint;
     TMouseEvent OnMouseDown, OnMouseUp;
     TMouseMoveEvent OnMouseMove;
     // OnMouseWheel first; unless it set `handled`, OnMouseWheelDown (delta < 0)
@@ -229,6 +238,8 @@ protected:
     int helpContext_ = 0;
     bool mouseDown_ = false;
     TDragMode dragMode_ = dmManual;
+    // Where the keyboard stands when no OnKeyboardContextPoint gives a point.
+    virtual TPoint DefaultContextPoint() const { return TPoint{Width() / 2, Height() / 2}; }
     // Runs on a press before OnMouseDown (a tree selects the pressed node first).
     virtual void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) {
         (void)button; (void)shift; (void)x; (void)y;

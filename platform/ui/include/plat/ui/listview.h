@@ -187,6 +187,8 @@ public:
     TLVDeletedEvent OnDeletion;
 
 protected:
+    // On the selected item.
+    TPoint DefaultContextPoint() const override;
     void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
     void KeyPressDefault(char16_t& key) override;

@@ -71,6 +71,9 @@ public:
     void UserChoose();
     // Opening a submenu fires the parent's OnClick.
     void UserOpen();
+    // The pointer on the item (or the keyboard on it): its hint becomes the application's, as a
+    // control's does when the pointer enters it, disabled or not.
+    void UserHover();
 
     TNotifyEvent OnClick;
 

@@ -240,6 +240,8 @@ public:
     TTVCustomDrawItemEvent OnCustomDrawItem;
 
 protected:
+    // On the selected row's text, past the expand button of a tree.
+    TPoint DefaultContextPoint() const override;
     void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMoveDefault(TShiftState shift, int x, int y) override;
     void DragStarted() override { CancelClickEdit(); }

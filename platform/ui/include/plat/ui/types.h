@@ -66,7 +66,7 @@ inline constexpr uint16_t VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16
                           VK_MENU = 18, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
                           VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40,
                           VK_INSERT = 45, VK_DELETE = 46, VK_F1 = 112, VK_F2 = 113, VK_F3 = 114,
-                          VK_F4 = 115, VK_F5 = 116, VK_F10 = 121, VK_F12 = 123;
+                          VK_F4 = 115, VK_F5 = 116, VK_F10 = 121, VK_F12 = 123, VK_APPS = 93;
 
 // Keys a control takes before the dialog-key step sees them.
 inline constexpr unsigned DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004,
