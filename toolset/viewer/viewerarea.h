@@ -710,7 +710,7 @@ private:
     bool destroyedArrowsReady_ = false;
     Quaternion destroyedArrows_[2];
     // The display activity count last seen (none yet: never equal), and the tick until which
-    // frames go on after it moved.
+    // frames go on after it moved (animations go on a little longer, then rest).
     uint64_t seenActivity_ = ~uint64_t{0};
     uint32_t settleUntil_ = 0;
 };
