@@ -426,6 +426,9 @@ public:
     bool PaintCrosserAt(const Vector& edge, bool test);
     bool RaiseLowerAt(const Vector& point, bool left, bool shift, bool ctrl, bool test);
     void DragTerrainAt(const Vector& corner);
+    // A drag from one ground point to the next: every corner nearest to a point of the way
+    // between them is painted in order, however far apart the two pointer events came.
+    void DragTerrainAlong(const Vector& from, const Vector& to);
     void TestPaintAt(bool force, const Vector& point);
     void EndPaintStroke();
     void PlaceTileGroup(int32_t row, int32_t column, int32_t orientation, const Vector& position);
