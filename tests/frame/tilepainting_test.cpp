@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,40 @@ TEST_F(TilePaintingFrameTest, ADragPaintsEveryCornerOfItsWayHoweverFewItsMoves) 
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 6; ++c)
             EXPECT_NE(area->GetTile(r, c), before[static_cast<size_t>(r * 6 + c)]) << "tile " << r << ", " << c;
+}
+
+// Raise/Lower on open grass (a fresh area of the sample tileset): corners raised by clicks, the
+// second diagonal to the first on their shared tile, then lowered by right clicks, each click one
+// undo step with tiles that fit the heights around it.
+TEST_F(TilePaintingFrameTest, RaisesAndLowersCornersOfOpenGrass) {
+    {
+        auto fresh = std::make_unique<TArea>(nullptr, 8, 8, nullptr);
+        fresh->ResRef = CResRef("kr_open");
+        ASSERT_TRUE(frame->AddArea(fresh.get(), CExoString("Open Grass"), CResRef("tsample")));
+    }
+    Open("kr_open");
+    ChooseTerrain("Raise/Lower");
+    ASSERT_EQ(viewer->EditMode, 3);
+    TArea* area = viewer->GetArea();
+    const int32_t w = area->Width + 1;
+    struct Click {
+        int x, y;
+        TMouseButton button;
+        int16_t height;
+    };
+    for (const Click& c : {Click{40, 40, mbLeft, 1}, Click{30, 40, mbLeft, 1}, Click{50, 50, mbLeft, 1},
+                           Click{50, 50, mbRight, 0}, Click{30, 40, mbRight, 0}, Click{40, 40, mbRight, 0}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + (c.button == mbLeft ? " raised" : " lowered"));
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(static_cast<float>(c.x), static_cast<float>(c.y), px, py));
+        const int32_t steps = g_pUndoManager->GetUndoCount();
+        driver.MouseMove(viewer->GLPanel, 0, px, py);
+        driver.MouseDown(viewer->GLPanel, c.button, c.button == mbLeft ? ssLeft : ssRight, px, py);
+        driver.MouseUp(viewer->GLPanel, c.button, 0, px, py);
+        driver.ProcessMessages();
+        EXPECT_EQ(area->m_lHeightGrid[static_cast<size_t>((c.y / 10) * w + c.x / 10)], c.height);
+        EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps + 1);
+    }
 }
 
 TEST_F(TilePaintingFrameTest, AChangedTileDoorAnsweredNoKeepsTheTiles) {
