@@ -387,6 +387,30 @@ void BM_BuildPaletteStage(benchmark::State& state) {
 
 BENCHMARK(BM_BuildPaletteStage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// The whole Build of the big module (every pass but the spell check) with the entry area open.
+void BM_BuildBigModule(benchmark::State& state) {
+    BigModule& big = Shared();
+    const std::string runtime = big.folder.MakeSubfolder("runtime-build");
+    chmod(runtime.c_str(), 0700);
+    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime,
+                                               "XDG_CACHE_HOME=" + big.folder.HostPath() + "/cache-warm",
+                                               "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux",
+                                               "KR_PROBE_BUILD=1"};
+    for (auto _ : state) {
+        std::string line;
+        long long took = 0;
+        if (RunToReport(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment,
+                        big.folder.HostPath() + "/build_probe.log", line) < 0 ||
+            std::sscanf(line.c_str(), "build %lld", &took) != 1) {
+            state.SkipWithError(("the Build did not run: \"" + line + "\" (see build_probe.log)").c_str());
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(took) * 1e-9);
+    }
+}
+
+BENCHMARK(BM_BuildBigModule)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
 // ---- (b) Saving the module beside tar -cf of its work folder.
 
 void BM_SaveBigModule(benchmark::State& state) {

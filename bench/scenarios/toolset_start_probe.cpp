@@ -6,7 +6,9 @@
 // With KR_PROBE_PALETTE_ROUNDS=N the Build's palette stage (every custom palette reloaded from
 // the module and written into its work folder) then runs N times with that area open, and the
 // line is "palettes STAGE FLOOR": the nanoseconds of the N stages, and of writing the same nine
-// palette files N times with the GFF writer alone (the documents read once beforehand).
+// palette files N times with the GFF writer alone (the documents read once beforehand). With
+// KR_PROBE_BUILD=1 the whole Build runs once instead (every pass but the spell check, without
+// its dialog's questions), and the line is "build NANOSECONDS".
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +32,7 @@
 #include "plat/sys/thread.h"
 #include "plat/ui/forms.h"
 #include "services/helpwindow.h"
+#include "verify/verifymodule.h"
 #include "veyra/render/frameclock.h"
 #include "viewer/viewerarea.h"
 
@@ -87,6 +90,18 @@ std::string PaletteStage(int rounds) {
     return "palettes " + std::to_string(ns(stage)) + " " + std::to_string(ns(floor));
 }
 
+// The Build of the open module as its dialog runs it, every pass on but the spell check.
+std::string WholeBuild() {
+    TdlgVerifyModule dialog(frmFrame, false, frmFrame->Module->ModuleInfo.get());
+    for (int i = 0; i < kVerifyBoxCount; ++i)
+        if (i != kBoxAdvanced) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(true);
+    dialog.xbSpellCheck->SetChecked(false);
+    const auto begin = std::chrono::steady_clock::now();
+    dialog.Run(true);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    return "build " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -131,7 +146,11 @@ int main(int argc, char** argv) {
             }
         }
         const char* paletteRounds = std::getenv("KR_PROBE_PALETTE_ROUNDS");
-        if (status == 0 && paletteRounds != nullptr) {
+        if (status == 0 && std::getenv("KR_PROBE_BUILD") != nullptr) {
+            Report(WholeBuild().c_str());
+            // The Build marked the module modified; this run saves nothing.
+            frmFrame->CloseModule(false);
+        } else if (status == 0 && paletteRounds != nullptr) {
             Report(PaletteStage(std::max(1, std::atoi(paletteRounds))).c_str());
             // The stage marked the module modified, as the Build does; this run saves nothing.
             frmFrame->CloseModule(false);
