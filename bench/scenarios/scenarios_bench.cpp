@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,9 @@ private:
             throw std::runtime_error("module not saved");
         workFolder = folder.MakeSubfolder("bigwork");
         for (const auto& entry : fs::directory_iterator(plat::sys::ToHost(TextOf(module.WorkDirectory)))) {
+            // The module's files only: the folders of the work folder (its backups, the record
+            // of its module file) are never packed.
+            if (!entry.is_regular_file()) continue;
             fs::copy(entry.path(), fs::path(workFolder) / entry.path().filename());
             bytes += static_cast<int64_t>(entry.file_size());
         }
@@ -228,9 +232,10 @@ void RemoveHostFolder(const std::string& host) {
 // ---- (a) Start-up, each start a program of its own.
 
 // Runs `program` with `arguments` and the headless environment until it writes its line to the
-// report pipe; the seconds from the spawn to that line, or a negative value when it failed.
-double TimeToReport(const std::string& program, const std::vector<std::string>& arguments,
-                    const std::vector<std::string>& extraEnvironment, const std::string& log) {
+// report pipe and ends; the seconds from the spawn to that line, or a negative value when it
+// failed. The line, without its end, goes to `reported`.
+double RunToReport(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& extraEnvironment, const std::string& log, std::string& reported) {
     int report[2];
     if (pipe(report) != 0) return -1.0;
     std::vector<std::string> environment;
@@ -268,18 +273,27 @@ double TimeToReport(const std::string& program, const std::vector<std::string>& 
         close(report[0]);
         return -1.0;
     }
-    char line[16] = {};
+    char line[96] = {};
     pollfd ready{report[0], POLLIN, 0};
     ssize_t got = -1;
-    if (poll(&ready, 1, 120000) == 1) got = read(report[0], line, sizeof line - 1);
+    if (poll(&ready, 1, 600000) == 1) got = read(report[0], line, sizeof line - 1);
     const auto end = std::chrono::steady_clock::now();
     close(report[0]);
     if (got <= 0) kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (got <= 0 || std::string(line, 6) != "frame\n") return -1.0;
+    if (got <= 0 || line[got - 1] != '\n') return -1.0;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    reported.assign(line, static_cast<size_t>(got - 1));
     return std::chrono::duration<double>(end - start).count();
+}
+
+// As RunToReport, for a run that reports its first area frame.
+double TimeToReport(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& extraEnvironment, const std::string& log) {
+    std::string reported;
+    const double seconds = RunToReport(program, arguments, extraEnvironment, log, reported);
+    return reported == "frame" ? seconds : -1.0;
 }
 
 // The editor's start to the first frame of the entry area. The GL driver keeps the shader
@@ -331,6 +345,71 @@ void BM_EmptyQtMainWindowToFirstPaint(benchmark::State& state) {
 BENCHMARK(BM_StartWithModuleToFirstAreaFrame)->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstStartWithModuleToFirstAreaFrame)->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyQtMainWindowToFirstPaint)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// ---- The Build's palette stage with the entry area open: every custom palette reloaded from the
+// module and written into its work folder, in the running editor (a program of its own), beside
+// writing the same nine files with the GFF writer alone in the same process (the floor). Each
+// iteration is one stage; the counter "floor_ratio" is the stage's time over the floor's.
+
+void BM_BuildPaletteStage(benchmark::State& state) {
+    BigModule& big = Shared();
+    const std::string runtime = big.folder.MakeSubfolder("runtime-palettes");
+    chmod(runtime.c_str(), 0700);
+    constexpr int kRounds = 5;
+    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime,
+                                               "XDG_CACHE_HOME=" + big.folder.HostPath() + "/cache-warm",
+                                               "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux",
+                                               "KR_PROBE_PALETTE_ROUNDS=" + std::to_string(kRounds)};
+    double stageSeconds = 0.0, floorSeconds = 0.0;
+    for (auto _ : state) {
+        std::string line;
+        if (RunToReport(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment,
+                        big.folder.HostPath() + "/palette_probe.log", line) < 0 ||
+            line.rfind("palettes ", 0) != 0) {
+            state.SkipWithError(("the palette stage did not run: \"" + line + "\" (see palette_probe.log)").c_str());
+            break;
+        }
+        long long stage = 0, floor = 0;
+        if (std::sscanf(line.c_str(), "palettes %lld %lld", &stage, &floor) != 2 || floor <= 0) {
+            state.SkipWithError(("the probe reported " + line).c_str());
+            break;
+        }
+        const double perStage = static_cast<double>(stage) * 1e-9 / kRounds;
+        stageSeconds += perStage;
+        floorSeconds += static_cast<double>(floor) * 1e-9 / kRounds;
+        state.SetIterationTime(perStage);
+    }
+    if (floorSeconds > 0.0) {
+        state.counters["floor_ms"] = floorSeconds * 1e3 / static_cast<double>(state.iterations());
+        state.counters["floor_ratio"] = stageSeconds / floorSeconds;
+    }
+}
+
+BENCHMARK(BM_BuildPaletteStage)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The whole Build of the big module (every pass but the spell check) with the entry area open.
+void BM_BuildBigModule(benchmark::State& state) {
+    BigModule& big = Shared();
+    const std::string runtime = big.folder.MakeSubfolder("runtime-build");
+    chmod(runtime.c_str(), 0700);
+    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime,
+                                               "XDG_CACHE_HOME=" + big.folder.HostPath() + "/cache-warm",
+                                               "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux",
+                                               "KR_PROBE_BUILD=1"};
+    for (auto _ : state) {
+        std::string line;
+        long long took = 0;
+        if (RunToReport(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment,
+                        big.folder.HostPath() + "/build_probe.log", line) < 0 ||
+            std::sscanf(line.c_str(), "build %lld", &took) != 1) {
+            state.SkipWithError(("the Build did not run: \"" + line + "\" (see build_probe.log)").c_str());
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(took) * 1e-9);
+    }
+}
+
+BENCHMARK(BM_BuildBigModule)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // ---- (b) Saving the module beside tar -cf of its work folder.
 

@@ -3,8 +3,16 @@
 // opens it. When the first frame of that area has been drawn, one line ("frame") goes to the
 // descriptor named by KR_PROBE_REPORT_FD and the program shuts down as it always does.
 // KR_PROBE_PROGRAM_FOLDER names the program folder (the installation is two folders above it).
+// With KR_PROBE_PALETTE_ROUNDS=N the Build's palette stage (every custom palette reloaded from
+// the module and written into its work folder) then runs N times with that area open, and the
+// line is "palettes STAGE FLOOR": the nanoseconds of the N stages, and of writing the same nine
+// palette files N times with the GFF writer alone (the documents read once beforehand). With
+// KR_PROBE_BUILD=1 the whole Build runs once instead (every pass but the spell check, without
+// its dialog's questions), and the line is "build NANOSECONDS".
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -12,14 +20,19 @@
 
 #include "conversation/dlgconversationsearch.h"
 #include "editor/dlgscriptsearch.h"
+#include "exobase/exobase.h"
+#include "exobase/exoresman.h"
+#include "exobase/resgff.h"
 #include "frame/dlgfindinstance.h"
 #include "frame/frame.h"
+#include "module/module.h"
 #include "plat/rtl/exceptions.h"
 #include "plat/sys/clock.h"
 #include "plat/sys/paths.h"
 #include "plat/sys/thread.h"
 #include "plat/ui/forms.h"
 #include "services/helpwindow.h"
+#include "verify/verifymodule.h"
 #include "veyra/render/frameclock.h"
 #include "viewer/viewerarea.h"
 
@@ -42,6 +55,51 @@ void Report(const char* line) {
     if (fd == nullptr) return;
     const std::string text = std::string(line) + "\n";
     if (write(std::atoi(fd), text.data(), text.size()) < 0) std::_Exit(3);
+}
+
+// The Build's palette stage `rounds` times, then the floor: the nine files it wrote, read once,
+// written as often by the GFF writer alone into the work folder's own copies.
+std::string PaletteStage(int rounds) {
+    using Clock = std::chrono::steady_clock;
+    const CExoString work = frmFrame->Module->WorkDirectory;
+    const auto begin = Clock::now();
+    for (int i = 0; i < rounds; ++i) {
+        frmFrame->ReloadCustomPalettes();
+        frmFrame->SaveCustomPalettes(work);
+    }
+    const auto stage = Clock::now() - begin;
+    static const char* const kFiles[] = {"creaturepalcus", "doorpalcus",      "encounterpalcus",
+                                         "itempalcus",     "placeablepalcus", "soundpalcus",
+                                         "storepalcus",    "triggerpalcus",   "waypointpalcus"};
+    std::vector<std::unique_ptr<CResGFF>> documents;
+    // The files the stage wrote first are new to the work folder's source.
+    if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    for (const char* name : kFiles) {
+        auto gff = std::make_unique<CResGFF>(ExoTypeOfExtension(CExoString("itp")), "ITP ", CResRef(name));
+        if (!gff->IsLoaded()) return "failed";
+        documents.push_back(std::move(gff));
+    }
+    const auto floorBegin = Clock::now();
+    for (int i = 0; i < rounds; ++i)
+        for (size_t f = 0; f < documents.size(); ++f) {
+            const std::string path = std::string(work.Text()) + "\\floor_" + kFiles[f] + ".itp";
+            if (!documents[f]->WriteFile(path.c_str())) return "failed";
+        }
+    const auto floor = Clock::now() - floorBegin;
+    const auto ns = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::nanoseconds>(d).count(); };
+    return "palettes " + std::to_string(ns(stage)) + " " + std::to_string(ns(floor));
+}
+
+// The Build of the open module as its dialog runs it, every pass on but the spell check.
+std::string WholeBuild() {
+    TdlgVerifyModule dialog(frmFrame, false, frmFrame->Module->ModuleInfo.get());
+    for (int i = 0; i < kVerifyBoxCount; ++i)
+        if (i != kBoxAdvanced) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(true);
+    dialog.xbSpellCheck->SetChecked(false);
+    const auto begin = std::chrono::steady_clock::now();
+    dialog.Run(true);
+    const auto took = std::chrono::steady_clock::now() - begin;
+    return "build " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
 }
 
 }  // namespace
@@ -87,7 +145,17 @@ int main(int argc, char** argv) {
                 break;
             }
         }
-        Report(status == 0 ? "frame" : "failed");
+        const char* paletteRounds = std::getenv("KR_PROBE_PALETTE_ROUNDS");
+        if (status == 0 && std::getenv("KR_PROBE_BUILD") != nullptr) {
+            Report(WholeBuild().c_str());
+            // The Build marked the module modified; this run saves nothing.
+            frmFrame->CloseModule(false);
+        } else if (status == 0 && paletteRounds != nullptr) {
+            Report(PaletteStage(std::max(1, std::atoi(paletteRounds))).c_str());
+            // The stage marked the module modified, as the Build does; this run saves nothing.
+            frmFrame->CloseModule(false);
+        } else
+            Report(status == 0 ? "frame" : "failed");
         instance.reset();
     } catch (const plat::rtl::Exception& e) {
         Report("failed");

@@ -420,8 +420,14 @@ TEST_F(AreaHostingTest, AStillViewIsDrawnAgainOnlyAfterAChangeOrWhileSomethingMo
                     for (const char* loop : {"AnimLoop01", "AnimLoop02", "AnimLoop03"})
                         tile->m_pObject->PlayAnimation(loop, 1.0f, play ? AnimOverlay : AnimOverlay | AnimStop, 0.0f);
     };
-    settle();
+    // The turning markers are drawn on while something happened a moment ago (past the frames
+    // that follow a change); three seconds after the last input the view rests.
+    driver.MouseMove(viewer->GLPanel, 0, 110, 80);
+    framesIn(1);
+    plat::testkit::Clock().Advance(2000);
     EXPECT_EQ(framesIn(3), 3) << "the turning markers";
+    plat::testkit::Clock().Advance(1500);
+    EXPECT_EQ(framesIn(3), 0) << "the turning markers of a view left alone";
     // Without the loops the tiles play only their default animation, whose keys move nothing.
     loops(false);
     settle();
@@ -441,7 +447,12 @@ TEST_F(AreaHostingTest, AStillViewIsDrawnAgainOnlyAfterAChangeOrWhileSomethingMo
         {"the main window resized", [&] { frame->SetClientWidth(frame->ClientWidth() + 40); }, 3, false},
         {"a repaint asked for", [&] { frame->ViewerLink->RepaintRequested() = true; }, 1, false},
         {"a camera button held", [&] { viewer->HeldCameraButton = 3; }, 3, true},
-        {"the loops played again", [&] { loops(true); }, 3, true},
+        // Loops started by no input wait for the next input: the view left alone rests.
+        {"the loops played again", [&] { loops(true); }, 0, false},
+        {"a mouse move over the playing loops", [&] {
+             loops(true);
+             driver.MouseMove(viewer->GLPanel, 0, 100, 70);
+         }, 3, false},
     };
     for (const Change& change : changes) {
         change.make();

@@ -139,6 +139,33 @@ TEST_F(RecoveryTest, UnreadableModuleInformationLeavesTheFolder) {
     EXPECT_TRUE(fs::exists(Temp0() + "/module.ifo"));
 }
 
+// A run killed with a module open whose name is empty (its tag the wizard's "MODULE001"): the
+// question names the module file the work belonged to, whether it was opened or saved as.
+TEST_F(RecoveryTest, AModuleWithoutANameIsNamedAfterItsFile) {
+    StartFrame();
+    WriteModuleFile(UserModule("kr_big.mod"), [](TIFO& info) { info.Tag = "MODULE001"; });
+    for (const bool savedAs : {false, true}) {
+        SCOPED_TRACE(savedAs ? "saved as" : "opened");
+        const std::string file = savedAs ? "kr_renamed.mod" : "kr_big.mod";
+        {
+            TModule killed;
+            plat::rtl::TFileStream lock(Win(UserModule("kr_big.mod")), plat::rtl::fmOpenRead | plat::rtl::fmShareDenyNone);
+            ASSERT_EQ(killed.Open(CExoString(Win(UserModule("kr_big.mod")).c_str()), &lock), kModuleOk);
+            ASSERT_EQ(std::string(killed.WorkDirectory.Text()), Win(Temp0()));
+            if (savedAs) {
+                ASSERT_EQ(killed.SaveAs(CExoString(Win(UserModule(file)).c_str()), nullptr), kModuleOk);
+            }
+            // Nothing of the work is cleaned up, as after a kill.
+            killed.OwnsWorkDirectory = 0;
+        }
+        ModalScript script;
+        script.Box(Match::Exact(RecoverQuestion(file)), Match::Any(), IDNO);
+        EXPECT_TRUE(frame->CheckInterruptedWorkDirectory());
+        script.VerifyAllUsed();
+        EXPECT_FALSE(fs::exists(Temp0()));
+    }
+}
+
 TEST_F(RecoveryTest, StartUpChecksBeforeTheCommandLineModule) {
     WriteLeftover(true);
     StartUpArguments.Arguments = {"-userdirectory", user, Win(UserModule("kr_crossing.mod"))};

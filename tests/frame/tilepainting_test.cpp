@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "areaframefixture.h"
 #include "frame/framainpalette.h"
@@ -48,12 +50,15 @@ protected:
         const int width = viewer->GLPanel->ClientWidth(), height = viewer->GLPanel->ClientHeight();
         float best = 1.0f;
         bool found = false;
+        // The view's ground point stays the pointer's: the search is no move of the pointer.
+        const Vector ground = viewer->GroundPoint;
         for (int j = 0; j < height; j += 2)
             for (int i = 0; i < width; i += 2) {
                 viewer->UpdateGroundPoint(i, j);
                 const float d = std::hypot(viewer->GroundPoint.x - x, viewer->GroundPoint.y - y);
                 if (d < best) best = d, px = i, py = j, found = true;
             }
+        viewer->GroundPoint = ground;
         return found;
     }
     void ClickView(int px, int py) {
@@ -87,6 +92,67 @@ TEST_F(TilePaintingFrameTest, PaintsACornerThatUndoAndRedoTakeBackAndBringAgain)
     driver.Choose(frame->miRedo);
     EXPECT_STREQ(area->GetTile(0, 0)->m_sModel, "tsm_r1");
     EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps + 1);
+}
+
+// A slow frame lets the pointer cross many corners between two of its moves: a drag of grass
+// from corner (10, 10) to (50, 10) in one move paints every corner of the way, each tile around
+// them placed anew, in one undo step.
+TEST_F(TilePaintingFrameTest, ADragPaintsEveryCornerOfItsWayHoweverFewItsMoves) {
+    ChooseTerrain("Grass");
+    int fromX = 0, fromY = 0, toX = 0, toY = 0;
+    ASSERT_TRUE(PixelOver(10.0f, 10.0f, fromX, fromY));
+    ASSERT_TRUE(PixelOver(50.0f, 10.0f, toX, toY));
+    TArea* area = viewer->GetArea();
+    ASSERT_GE(area->Width, 6);
+    ASSERT_GE(area->Height, 2);
+    std::vector<const TAreaTile*> before;
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 6; ++c) before.push_back(area->GetTile(r, c));
+    const int32_t steps = g_pUndoManager->GetUndoCount();
+    driver.MouseMove(viewer->GLPanel, 0, fromX, fromY);
+    driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, fromX, fromY);
+    driver.MouseMove(viewer->GLPanel, ssLeft, toX, toY);
+    driver.MouseUp(viewer->GLPanel, mbLeft, 0, toX, toY);
+    driver.ProcessMessages();
+    EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps + 1);
+    // Tiles of columns 2 and 3 lie around no corner but those between the two moves.
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 6; ++c)
+            EXPECT_NE(area->GetTile(r, c), before[static_cast<size_t>(r * 6 + c)]) << "tile " << r << ", " << c;
+}
+
+// Raise/Lower on open grass (a fresh area of the sample tileset): corners raised by clicks, the
+// second diagonal to the first on their shared tile, then lowered by right clicks, each click one
+// undo step with tiles that fit the heights around it.
+TEST_F(TilePaintingFrameTest, RaisesAndLowersCornersOfOpenGrass) {
+    {
+        auto fresh = std::make_unique<TArea>(nullptr, 8, 8, nullptr);
+        fresh->ResRef = CResRef("kr_open");
+        ASSERT_TRUE(frame->AddArea(fresh.get(), CExoString("Open Grass"), CResRef("tsample")));
+    }
+    Open("kr_open");
+    ChooseTerrain("Raise/Lower");
+    ASSERT_EQ(viewer->EditMode, 3);
+    TArea* area = viewer->GetArea();
+    const int32_t w = area->Width + 1;
+    struct Click {
+        int x, y;
+        TMouseButton button;
+        int16_t height;
+    };
+    for (const Click& c : {Click{40, 40, mbLeft, 1}, Click{30, 40, mbLeft, 1}, Click{50, 50, mbLeft, 1},
+                           Click{50, 50, mbRight, 0}, Click{30, 40, mbRight, 0}, Click{40, 40, mbRight, 0}}) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y) + (c.button == mbLeft ? " raised" : " lowered"));
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(static_cast<float>(c.x), static_cast<float>(c.y), px, py));
+        const int32_t steps = g_pUndoManager->GetUndoCount();
+        driver.MouseMove(viewer->GLPanel, 0, px, py);
+        driver.MouseDown(viewer->GLPanel, c.button, c.button == mbLeft ? ssLeft : ssRight, px, py);
+        driver.MouseUp(viewer->GLPanel, c.button, 0, px, py);
+        driver.ProcessMessages();
+        EXPECT_EQ(area->m_lHeightGrid[static_cast<size_t>((c.y / 10) * w + c.x / 10)], c.height);
+        EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps + 1);
+    }
 }
 
 TEST_F(TilePaintingFrameTest, AChangedTileDoorAnsweredNoKeepsTheTiles) {

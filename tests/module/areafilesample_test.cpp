@@ -58,7 +58,7 @@ TEST_F(SampleAreaFileTest, TheFirstAreaReadsWithoutAndWithAScene) {
 
     area = std::make_unique<TArea>(scene, 0, 0, nullptr);
     ASSERT_TRUE(area->ReadGFF("kr_clearing", true));
-    ASSERT_EQ(area->m_pTileSet->m_lTiles.size(), 24u);
+    ASSERT_EQ(area->m_pTileSet->m_lTiles.size(), 25u);
     for (const TAreaTile* tile : area->m_lTiles) {
         ASSERT_NE(tile, nullptr);
         // The animated grass tile stands in the scene as an object of its own.

@@ -43,7 +43,7 @@ TEST_F(SampleTileSetTest, TheCurrentLayoutSampleHasEveryCornerShapeAndItsPieces)
     EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lTerrainTypes[1]->m_nStrRef)).Text()), "Rock");
     ASSERT_EQ(set->m_lCrosserTypes.size(), 1u);
     EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lCrosserTypes[0]->m_nStrRef)).Text()), "Road");
-    ASSERT_EQ(set->m_lTiles.size(), 24u);
+    ASSERT_EQ(set->m_lTiles.size(), 25u);
     ASSERT_EQ(set->m_lGroups.size(), 3u);
     EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lGroups[0]->m_nStrRef)).Text()), "Pond");
     EXPECT_EQ(set->m_lGroups[0]->m_lMembers.size(), 4u);
@@ -60,7 +60,15 @@ TEST_F(SampleTileSetTest, TheCurrentLayoutSampleHasEveryCornerShapeAndItsPieces)
         set->FindCandidates(wanted);
         EXPECT_GE(set->GetCandidateCount(), 1u) << corners;
     }
-    EXPECT_EQ(set->m_lTileConfigurations.size(), 12u) << "six corner shapes, three roads, three raised tiles";
+    // Every shape of corners raised one step on open grass, in every rotation (all four raised is
+    // the flat tile one step up), so that any corner of open ground can be raised and lowered.
+    for (int raised = 0; raised < 15; ++raised) {
+        TTileDescriptor wanted = {};
+        for (int i = 0; i < 4; ++i) wanted[2 * i + 1] = static_cast<int16_t>((raised >> i) & 1);
+        for (int i = 8; i < 12; ++i) wanted[i] = -1;
+        EXPECT_TRUE(set->HasTileConfiguration(wanted)) << "raised corners " << raised;
+    }
+    EXPECT_EQ(set->m_lTileConfigurations.size(), 13u) << "six corner shapes, three roads, four raised tiles";
     EXPECT_EQ(set->m_pPrimaryRules->GetChangedTerrain(set->GetRuleIndex(1, 0, 0, 0)), 1);
 }
 

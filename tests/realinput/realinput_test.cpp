@@ -638,8 +638,8 @@ TEST_F(Idle, AnOpenAreaThatNothingChangesCostsLittle) {
     const double open = CoreShare();
     RecordProperty("idle_core_share", std::to_string(open));
     // Every tile of the clearing plays its animation loops (the grass tile's turning marker), so
-    // the view draws every display frame: the bound only catches a loop that spins beyond that;
-    // minimised, nothing is drawn.
+    // the view draws every display frame until it rests (the Rest group): the bound only catches
+    // a loop that spins beyond that; minimised, nothing is drawn.
     EXPECT_LT(open, 1.0) << "an idle open area used " << open * 100 << "% of a core";
     x->Minimise(main_);
     ASSERT_TRUE(WaitFor([&] { return x->HasState(main_, "_NET_WM_STATE_HIDDEN"); }, 10s));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "exobase/resgff.h"
+#include "support/archivewriter.h"
 #include "support/scratchfolder.h"
 #include "support/toolrun.h"
 #include "support/tlkwriter.h"
@@ -87,6 +88,56 @@ TEST_F(Krdump, PrintsATalkTableEntry) {
   run = RunKrdump("tlk " + Host("dialog.tlk") + " 7");
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find("result: false"), std::string::npos) << run.output;
+}
+
+// A saved module, an erf and a hak: their members listed in stored order (name, type, size),
+// one extracted byte for byte; the GFF printer sends a module to the listing.
+TEST_F(Krdump, ListsAndExtractsTheMembersOfAModuleErfOrHak) {
+  const krtest::Bytes ifo = krtest::BytesOf("IFO V3.2 not parsed here");
+  const krtest::Bytes script = krtest::BytesOf("void main() {}");
+  for (const char* signature : {"MOD ", "ERF ", "HAK "}) {
+    SCOPED_TRACE(signature);
+    const std::string extension = signature == std::string("MOD ") ? "mod" : signature == std::string("ERF ") ? "erf" : "hak";
+    const std::string file = Host("kr_big." + extension);
+    krtest::ErfContents contents;
+    contents.signature = signature;
+    contents.entries = {{"module", 2014, ifo}, {"kr_door_open", 2009, script}};
+    ASSERT_TRUE(krtest::WriteHostFile(file, krtest::WriteEncapsulatedFile(contents)));
+    krtest::ToolRun run = RunKrdump("erf " + file);
+    EXPECT_EQ(run.status, 0) << run.output;
+    const size_t first = run.output.find("module.ifo");
+    const size_t second = run.output.find("kr_door_open.kss");
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_NE(second, std::string::npos) << run.output;
+    EXPECT_LT(first, second) << run.output;
+    EXPECT_NE(run.output.find("type  2014  " + std::to_string(ifo.size()) + " bytes"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("type  2009  " + std::to_string(script.size()) + " bytes"), std::string::npos)
+        << run.output;
+
+    const std::string out = Host("extracted.kss");
+    std::remove(out.c_str());
+    run = RunKrdump("erf " + file + " KR_DOOR_OPEN.kss " + out);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::string extracted;
+    if (std::FILE* in = std::fopen(out.c_str(), "rb")) {
+      char buffer[256];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) extracted.append(buffer, n);
+      std::fclose(in);
+    }
+    EXPECT_EQ(extracted, std::string(script.begin(), script.end()));
+
+    run = RunKrdump("erf " + file + " kr_missing.kss " + out);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("no member kr_missing.kss"), std::string::npos) << run.output;
+    run = RunKrdump("gff " + file);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.output.find("krdump erf lists them"), std::string::npos) << run.output;
+    std::remove(file.c_str());
+  }
+  ASSERT_TRUE(krtest::WriteBytesToFile(Host("broken.hak"), {'H', 'A', 'K', ' ', 'V', '1'}));
+  const krtest::ToolRun run = RunKrdump("erf " + Host("broken.hak"));
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("broken.hak cannot be read as a module, erf or hak"), std::string::npos) << run.output;
 }
 
 TEST_F(Krdump, FailsClearlyOnBadInput) {

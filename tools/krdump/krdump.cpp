@@ -1,5 +1,7 @@
-// krdump: prints a GFF tree, a 2DA table or cell, or a talk-table entry, read through the base
-// library the way the editor reads them (the file's folder is a resource folder under an alias).
+// krdump: prints a GFF tree, a 2DA table or cell, a talk-table entry, or the members of a module,
+// erf or hak (and extracts one), read through the base library the way the editor reads them (the
+// file's folder is a resource folder under an alias; an encapsulated file a source of its own).
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +13,8 @@
 #include "exobase/c2da.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
+#include "exobase/exokeytable.h"
+#include "exobase/exopackedfile.h"
 #include "exobase/exoresman.h"
 #include "exobase/resgff.h"
 #include "exobase/tlktable.h"
@@ -26,7 +30,8 @@ int Usage() {
   std::fprintf(stderr,
                "usage: krdump gff FILE\n"
                "       krdump 2da FILE [ROW [COLUMN]]\n"
-               "       krdump tlk FILE STRREF [--gender N]\n");
+               "       krdump tlk FILE STRREF [--gender N]\n"
+               "       krdump erf FILE [MEMBER [OUT]]   (a .mod, .erf or .hak: its members, or one extracted)\n");
   return 2;
 }
 
@@ -59,7 +64,8 @@ const char* TypeName(uint32_t type) {
 // registered under an alias as a folder source.
 class Session {
  public:
-  bool Open(const std::string& hostFile) {
+  // With `encapsulated` the file itself is the one source (a module, erf or hak), not its folder.
+  bool Open(const std::string& hostFile, bool encapsulated = false) {
     const size_t slash = hostFile.find_last_of('/');
     const std::string hostFolder = slash == std::string::npos ? "." : hostFile.substr(0, slash + 1);
     const std::string fileName = slash == std::string::npos ? hostFile : hostFile.substr(slash + 1);
@@ -81,12 +87,37 @@ class Session {
     m_resMan = std::make_unique<CExoResMan>();
     m_base->Aliases->AddAlias(CExoString(kAlias), CExoString(folder.c_str()));
     m_type = ExoTypeOfExtension(CExoString(m_extension.c_str()));
+    if (encapsulated) return true;
     if (!m_resMan->AddResourceDirectory(CExoString((std::string(kAlias) + ":").c_str()))) {
       std::fprintf(stderr, "krdump: cannot list the folder of %s\n", hostFile.c_str());
       return false;
     }
     return true;
   }
+
+  // The file as an encapsulated source: its key table, or null (saying why).
+  CExoKeyTable* AddEncapsulated() {
+    const std::string file = m_name + "." + m_extension;
+    if (!m_resMan->AddEncapsulatedResourceFile(CExoString((std::string(kAlias) + ":" + m_name).c_str()))) {
+      std::fprintf(stderr, "krdump: %s cannot be read as a module, erf or hak (or it has no members)\n", file.c_str());
+      return nullptr;
+    }
+    CExoLinkedList<CExoKeyTable>* sources = m_resMan->GetSourceList(kResSourceEncapsulated);
+    CExoKeyTable* table = sources ? sources->GetHead() : nullptr;
+    // The source takes the first file of the name by kind (module before erf before hak): one
+    // of another extension beside it would be read in its place.
+    const auto* reader = table && table->m_nArchiveCount == 1
+                             ? dynamic_cast<const CExoEncapsulatedFile*>(table->m_pArchives[0])
+                             : nullptr;
+    if (reader == nullptr || CExoEncapsulatedFile::TypeOfKind(reader->m_nKind) != m_type) {
+      std::fprintf(stderr, "krdump: %s is not what its folder holds first under the name %s\n", file.c_str(),
+                   m_name.c_str());
+      return nullptr;
+    }
+    return table;
+  }
+
+  CExoResMan& ResMan() { return *m_resMan; }
 
   ~Session() {
     m_resMan.reset();
@@ -221,7 +252,20 @@ class GffPrinter {
   std::vector<uint32_t> m_path;
 };
 
+bool IsEncapsulatedType(uint16_t type) {
+  for (uint8_t kind : {CExoEncapsulatedFile::kKindModule, CExoEncapsulatedFile::kKindSavedGame,
+                       CExoEncapsulatedFile::kKindErf, CExoEncapsulatedFile::kKindHak,
+                       CExoEncapsulatedFile::kKindStandaloneModule})
+    if (CExoEncapsulatedFile::TypeOfKind(kind) == type) return true;
+  return false;
+}
+
 int DumpGff(const Session& session) {
+  if (IsEncapsulatedType(session.Type())) {
+    std::fprintf(stderr, "krdump: %s.%s holds other files, not a GFF tree: krdump erf lists them\n",
+                 session.Name().c_str(), session.Extension().c_str());
+    return 1;
+  }
   CResGFF gff(session.Type(), "    ", CResRef(session.Name().c_str()));
   if (!gff.IsLoaded()) {
     std::fprintf(stderr, "krdump: %s.%s cannot be read as a GFF file\n", session.Name().c_str(),
@@ -321,14 +365,81 @@ int DumpTlk(const Session& session, int argc, char** argv) {
   return fetched ? 0 : 1;
 }
 
+struct Member {
+  uint32_t entry;
+  std::string name;
+  uint16_t type;
+};
+
+// The members in the order the file stores them.
+std::vector<Member> MembersOf(const CExoKeyTable& table) {
+  std::vector<Member> members;
+  for (uint32_t i = 0; i < table.m_nBucketCount; ++i) {
+    const CKeyTableEntry& key = table.m_pEntries[i];
+    if (key.m_cResRef.IsEmpty()) continue;
+    members.push_back({key.m_cLocation.entry, std::string(CExoString(key.m_cResRef).Text()), key.m_nType});
+  }
+  std::sort(members.begin(), members.end(), [](const Member& a, const Member& b) { return a.entry < b.entry; });
+  return members;
+}
+
+std::string FileNameOf(const Member& member) {
+  const CExoString& extension = ExoExtensionOfType(member.type);
+  return member.name + "." + (extension.IsEmpty() ? std::to_string(member.type) : std::string(extension.Text()));
+}
+
+// The member named NAME.EXT (any case) written to `out`.
+int ExtractMember(Session& session, const std::vector<Member>& members, const std::string& wanted,
+                  const std::string& out) {
+  const auto found = std::find_if(members.begin(), members.end(), [&](const Member& member) {
+    return CExoString(FileNameOf(member).c_str()).CompareNoCase(CExoString(wanted.c_str()));
+  });
+  const std::string file = session.Name() + "." + session.Extension();
+  if (found == members.end()) {
+    std::fprintf(stderr, "krdump: %s has no member %s\n", file.c_str(), wanted.c_str());
+    return 1;
+  }
+  CRes res;
+  const void* data = session.ResMan().DemandCopy(&res, CResRef(found->name.c_str()), found->type);
+  if (data == nullptr && res.GetSize() != 0) {
+    std::fprintf(stderr, "krdump: the member %s of %s cannot be read\n", wanted.c_str(), file.c_str());
+    return 1;
+  }
+  std::FILE* output = std::fopen(out.c_str(), "wb");
+  const bool written = output != nullptr &&
+                       std::fwrite(data, 1, res.GetSize(), output) == res.GetSize();
+  if (output != nullptr && std::fclose(output) != 0) return 1;
+  if (!written) {
+    std::fprintf(stderr, "krdump: cannot write %s\n", out.c_str());
+    return 1;
+  }
+  std::printf("%s: %u bytes to %s\n", FileNameOf(*found).c_str(), res.GetSize(), out.c_str());
+  return 0;
+}
+
+int DumpErf(Session& session, int argc, char** argv) {
+  if (argc > 2) return Usage();
+  const CExoKeyTable* table = session.AddEncapsulated();
+  if (table == nullptr) return 1;
+  const std::vector<Member> members = MembersOf(*table);
+  if (argc >= 1) return ExtractMember(session, members, argv[0], argc == 2 ? argv[1] : argv[0]);
+  const auto* reader = static_cast<const CExoEncapsulatedFile*>(table->m_pArchives[0]);
+  std::printf("%s.%s, members: %zu\n", session.Name().c_str(), session.Extension().c_str(), members.size());
+  for (const Member& member : members)
+    std::printf("%-22s type %5u  %u bytes\n", FileNameOf(member).c_str(), member.type,
+                reader->GetResourceSize(member.entry));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) return Usage();
   const std::string kind = argv[1];
-  if (kind != "gff" && kind != "2da" && kind != "tlk") return Usage();
+  if (kind != "gff" && kind != "2da" && kind != "tlk" && kind != "erf") return Usage();
   Session session;
-  if (!session.Open(argv[2])) return 2;
+  if (!session.Open(argv[2], kind == "erf")) return 2;
+  if (kind == "erf") return DumpErf(session, argc - 3, argv + 3);
   if (kind == "gff") return argc == 3 ? DumpGff(session) : Usage();
   if (kind == "2da") return argc <= 5 ? Dump2da(session, argc - 3, argv + 3) : Usage();
   return DumpTlk(session, argc - 3, argv + 3);

@@ -667,7 +667,9 @@ bool TfraMainPalette::SaveCustomPalettes(const CExoString& folder) {
         Progress->SetTaskRange(0, tree->Items().Count());
         Progress->SetTaskPosition(0);
         Progress->SetTaskText(GetTlkString(kSaveTasks[index - kFirstCustomPalette]));
-        Pump();
+        // The box's own refresh, not a pass of every pending message per palette: under a window
+        // manager each pass waits on the display (a palette file took tens of seconds in a Build).
+        Progress->Refresh();
         // After the first failure the rest are not written.
         if (ok) ok = Loader->SaveCustomPalette(index, folder, Progress);
     }

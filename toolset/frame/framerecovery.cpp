@@ -40,6 +40,13 @@ std::string TfrmFrame::RecoveredModuleName(const std::string& folder) {
             for (int32_t i = 0; i < names.GetStringCount() && name.IsEmpty(); ++i)
                 names.GetStringByIndex(i, language, name, gender);
         }
+        // A module without a name is named after the file its work belonged to: its tag (the
+        // wizard's "MODULE001") names no module the designer knows.
+        if (name.IsEmpty()) {
+            const std::string file = Module->RecordedFileName();
+            const size_t separator = file.find_last_of("\\/");
+            name = CExoString((separator == std::string::npos ? file : file.substr(separator + 1)).c_str());
+        }
         if (name.IsEmpty()) name = Module->ModuleInfo->Tag;
     }
     ReleaseModule();

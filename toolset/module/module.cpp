@@ -23,6 +23,9 @@ constexpr const char* kWorkAlias = "WORKTEMP";
 constexpr const char* kWorkSource = "WORKTEMP:";
 constexpr uint16_t kAreaType = 2012;
 constexpr const char* kBackupFolder = "autosave";
+// The folder of the work directory that records the module file; as a folder it is never packed.
+constexpr const char* kOriginFolder = "origin";
+constexpr const char* kOriginFile = "modulefile";
 
 std::string AliasDirectory(const char* alias) {
     if (!g_pExoBase || !g_pExoBase->Aliases) return std::string();
@@ -107,6 +110,7 @@ int TModule::Open(const CExoString& fileName, plat::rtl::TStream* stream) {
     Stream = stream;
     const int result = ReadModFile();
     if (result != kModuleOk) return result;
+    RecordFileName();
     return LoadModuleInfo();
 }
 
@@ -201,6 +205,7 @@ int TModule::SaveAs(const CExoString& fileName, plat::rtl::TStream* stream) {
     }
     if (result == kModuleOk && !ReplaceFile(temporary, target)) result = kModuleHeaderNotWritten;
     if (result != kModuleOk) plat::sys::DeleteFile(temporary);
+    if (result == kModuleOk) RecordFileName();
     return result;
 }
 
@@ -221,6 +226,36 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 }  // namespace
+
+void TModule::RecordFileName() {
+    if (WorkDirectory.IsEmpty() || FileName.IsEmpty()) return;
+    const std::string origin = TextOf(WorkDirectory) + "\\" + kOriginFolder;
+    if (!plat::sys::DirectoryExists(origin) && !plat::sys::CreateDirectory(origin)) return;
+    // Only a help for naming leftover work: a record that cannot be written is left out.
+    try {
+        plat::rtl::TFileStream file(origin + "\\" + kOriginFile, plat::rtl::fmCreate);
+        const std::string name = TextOf(FileName);
+        file.WriteBuffer(name.data(), static_cast<int64_t>(name.size()));
+    } catch (const std::exception&) {
+    }
+}
+
+std::string TModule::RecordedFileName() const {
+    if (WorkDirectory.IsEmpty()) return std::string();
+    try {
+        plat::rtl::TFileStream file(TextOf(WorkDirectory) + "\\" + kOriginFolder + "\\" + kOriginFile,
+                                    plat::rtl::fmOpenRead | plat::rtl::fmShareDenyNone);
+        // A path, never long: anything beyond is not a record of this program's.
+        constexpr int64_t kLongestPath = 4096;
+        const int64_t size = file.Size();
+        if (size <= 0 || size > kLongestPath) return std::string();
+        std::string name(static_cast<size_t>(size), '\0');
+        file.ReadBuffer(name.data(), size);
+        return name;
+    } catch (const std::exception&) {
+        return std::string();
+    }
+}
 
 void TModule::RestoreBackups() {
     const std::string backups = BackupDirectory();
@@ -245,6 +280,11 @@ void TModule::Close() {
     if (!backups.empty() && plat::sys::DirectoryExists(backups)) {
         for (const std::string& name : FilesIn(backups)) plat::sys::DeleteFile(backups + "\\" + name);
         plat::sys::RemoveDirectory(backups);
+    }
+    const std::string origin = TextOf(WorkDirectory) + "\\" + kOriginFolder;
+    if (!WorkDirectory.IsEmpty() && plat::sys::DirectoryExists(origin)) {
+        plat::sys::DeleteFile(origin + "\\" + kOriginFile);
+        plat::sys::RemoveDirectory(origin);
     }
     if (!WorkDirectory.IsEmpty()) {
         // Leave the folder before removing it; it goes only when empty.

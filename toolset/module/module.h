@@ -59,6 +59,10 @@ public:
     std::string BackupDirectory() const;
     // Moves every backup over the work directory's file of its name and removes the folder.
     void RestoreBackups();
+    // The module file the work directory was opened from or last saved as, as the work
+    // directory records it (so that a run's leftover work can be named after its file); empty
+    // when it records none.
+    std::string RecordedFileName() const;
 
     TModuleString* GetString(uint32_t index) const;
     // Takes the record.
@@ -93,6 +97,7 @@ public:
 
 private:
     void StringsFromDescription();
+    void RecordFileName();
 };
 
 // Whether the stream (positioned at 0 again afterwards) holds a module that Open could unpack:

@@ -386,8 +386,9 @@ bool TKRPaletteLoader::SaveCustomPalette(int32_t index, const CExoString& folder
     CResStruct top;
     CResList main;
     if (!gff.CreateFile(&top, "ITP ", "V3.2") || !gff.AddList(&main, &top, "MAIN")) return false;
+    // Only creature entries name a faction: the other palettes do not read the module's factions.
     FactionSystem factions;
-    factions.Load();
+    if (resourceType_ == kCreatureType) factions.Load();
     for (TTreeNode* node = target_->Items().GetFirstNode(); node != nullptr; node = node->getNextSibling())
         SavePaletteTree(node, gff, progress, &factions, main);
     return gff.WriteFile(path.Text());

@@ -428,6 +428,9 @@ public:
     bool PaintCrosserAt(const Vector& edge, bool test);
     bool RaiseLowerAt(const Vector& point, bool left, bool shift, bool ctrl, bool test);
     void DragTerrainAt(const Vector& corner);
+    // A drag from one ground point to the next: every corner nearest to a point of the way
+    // between them is painted in order, however far apart the two pointer events came.
+    void DragTerrainAlong(const Vector& from, const Vector& to);
     void TestPaintAt(bool force, const Vector& point);
     void EndPaintStroke();
     void PlaceTileGroup(int32_t row, int32_t column, int32_t orientation, const Vector& position);
@@ -714,7 +717,7 @@ private:
     bool destroyedArrowsReady_ = false;
     Quaternion destroyedArrows_[2];
     // The display activity count last seen (none yet: never equal), and the tick until which
-    // frames go on after it moved.
+    // frames go on after it moved (animations go on a little longer, then rest).
     uint64_t seenActivity_ = ~uint64_t{0};
     uint32_t settleUntil_ = 0;
 };

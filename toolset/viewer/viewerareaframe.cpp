@@ -58,6 +58,10 @@ constexpr float kArrowHeightAboveDestroyed = 3.0f;
 // How long frames go on after something changed: the light, shadow and tile fades a camera move
 // or an edit starts take up to about a second.
 constexpr uint32_t kSettleMilliseconds = 1200;
+// After this long without input, an edit or a camera move the view rests: its animations (the
+// tiles' loops, moving lights) stop where they are until the next change, so that an editor left
+// alone costs next to nothing.
+constexpr uint32_t kRestMilliseconds = 3000;
 
 // The move and paint cursors: 32 x 32 outlines drawn here, white on black, on a see-through
 // background.
@@ -258,7 +262,9 @@ bool TfrmViewerArea::Still() {
     if (static_cast<int32_t>(settleUntil_ - plat::sys::GetTickCount()) > 0) return false;
     if (FrameLink != nullptr && FrameLink->RepaintRequested()) return false;
     if (HeldCameraButton != 0) return false;
-    return ViewScene == nullptr || !SceneAnimates(ViewScene);
+    if (ViewScene == nullptr || !SceneAnimates(ViewScene)) return true;
+    return static_cast<int32_t>(plat::sys::GetTickCount() - settleUntil_) >=
+           static_cast<int32_t>(kRestMilliseconds - kSettleMilliseconds);
 }
 
 void TfrmViewerArea::FormPaint(TObject*) {

@@ -302,6 +302,7 @@ void TfrmViewerArea::GLPanelMouseMove(TObject*, TShiftState shift, int x, int y)
         LastMouse = TPoint{x, y};
         return;
     }
+    const Vector previousGround = GroundPoint;
     UpdateGroundPoint(x, y);
     Vector paint = SnapToTileCentre(GroundPoint.x, GroundPoint.y);
     if ((EditMode == 0 && ObjectKind == kKindTerrain) || EditMode == 3)
@@ -328,7 +329,7 @@ void TfrmViewerArea::GLPanelMouseMove(TObject*, TShiftState shift, int x, int y)
         case 0:
             if (LeftDown && (shift & (ssShift | ssCtrl)) == 0) {
                 if (ObjectKind == kKindTerrain && InsideArea(paint.x, paint.y) && !Same(paint, LastSnapped)) {
-                    DragTerrainAt(paint);
+                    DragTerrainAlong(previousGround, GroundPoint);
                 } else if (ObjectKind == kKindCrosser && !Same(paint, LastSnapped)) {
                     CrosserDrag = true;
                     PaintCrosserAt(paint, false);

@@ -128,6 +128,26 @@ void TfrmViewerArea::DragTerrainAt(const Vector& corner) {
     TakePainterResults();
 }
 
+void TfrmViewerArea::DragTerrainAlong(const Vector& from, const Vector& to) {
+    // The pointer's moves come once a frame at most, so a slow frame lets the pointer cross many
+    // corners between two of them: the way is walked in steps finer than a corner's reach.
+    constexpr float kStep = TArea::kTileSize / 4.0f;
+    constexpr int kLongestWalk = 4096;
+    const float dx = to.x - from.x, dy = to.y - from.y;
+    const float length = std::max(std::fabs(dx), std::fabs(dy));
+    if (!std::isfinite(length)) return;
+    const int steps = std::clamp(static_cast<int>(std::ceil(length / kStep)), 1, kLongestWalk);
+    Vector last = SnapPointToTile(from, SnapToTileCentre(from.x, from.y));
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        const Vector ground(from.x + dx * t, from.y + dy * t, 0.0f);
+        const Vector corner = SnapPointToTile(ground, SnapToTileCentre(ground.x, ground.y));
+        if (corner.x == last.x && corner.y == last.y) continue;
+        last = corner;
+        if (InsideArea(corner.x, corner.y)) DragTerrainAt(corner);
+    }
+}
+
 void TfrmViewerArea::TestPaintAt(bool force, const Vector& point) {
     if (!Area || Area->m_pTileSet == nullptr) return;
     if (!force && point.x == LastSnapped.x && point.y == LastSnapped.y) return;

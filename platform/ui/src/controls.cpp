@@ -960,9 +960,36 @@ static TMouseButton ButtonOf(Qt::MouseButton b) {
     return b == Qt::RightButton ? mbRight : b == Qt::MiddleButton ? mbMiddle : mbLeft;
 }
 
+// The window manager gives a form being shown modally the keyboard some time after it was asked
+// to show it: what is typed meanwhile reaches the window under it, which the modal run blocks, and
+// belongs to the new form. The widget that takes such a key, or null when the key is the
+// control's own.
+static QWidget* ModalKeyTarget(const TControl* control) {
+    if (!Application || Application->ModalForms().empty()) return nullptr;
+    TCustomForm* modal = Application->ModalForms().back();
+    const TCustomForm* form = control->ParentForm();
+    if (!form || form == modal || Application->FormAcceptsInput(form) || !Application->FormAcceptsInput(modal) ||
+        !modal->Visible())
+        return nullptr;
+    QWidget* window = WidgetOf(modal);
+    if (!window) return nullptr;
+    QWidget* target = window->focusWidget();
+    return target ? target : window;
+}
+
+// The key event again, for the widget that takes it.
+static bool ForwardKey(QKeyEvent* key, QWidget* target) {
+    QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                   key->nativeModifiers(), key->text(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
+    QCoreApplication::sendEvent(target, &copy);
+    return true;
+}
+
 bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
     (void)watched;
     if (!control_) return false;
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)
+        if (QWidget* target = ModalKeyTarget(control_)) return ForwardKey(static_cast<QKeyEvent*>(event), target);
     ControlView* view = control_->View();
     auto* wc = dynamic_cast<TWinControl*>(control_);
     switch (event->type()) {

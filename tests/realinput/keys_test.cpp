@@ -1,0 +1,69 @@
+// Keys typed while a window is being shown reach it, in order: the window manager gives a new
+// dialog the keyboard only some time after it is asked to show it, and whatever is typed in
+// between belongs to the dialog, not to the window under it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "editortest.h"
+
+#include <X11/keysym.h>  // the key names only (macros)
+
+using namespace realinput;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Keys : public EditorTest {
+protected:
+    Window OtherWindow() {
+        for (Window w : x->Stacking())
+            if (w != main_ && x->Pid(w) == editor_->Pid()) return w;
+        return 0;
+    }
+    // Gives the contents pane the keyboard: a click below its last row.
+    void FocusContents() {
+        const Box box = Rect(State(), "contents");
+        ASSERT_GT(box.width, 0) << "the contents pane is not shown";
+        x->Click(box.CentreX(), box.y + box.height - 6);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "frmFrame"; }, 10s)) << Last();
+    }
+};
+
+// Ctrl+O and, at once, a name: the module chooser opens with the whole name in its field.
+TEST_F(Keys, TypingRightAfterADialogIsAskedForReachesItsField) {
+    Start(true);
+    FocusContents();
+    x->Key(XK_o, kControl);
+    x->Type("kr_share");
+    Window dialog = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dialog = OtherWindow()) != 0; }, 20s)) << "Ctrl+O opened no window";
+    EXPECT_TRUE(WaitFor([&] { return State().Get("text") == "kr_share"; }, 10s))
+        << "the typing did not reach the dialog's field whole and in order: " << State().Get("focus") << " \""
+        << State().Get("text") << "\"";
+    x->SaveScreenshot(Screenshot("typed"));
+    x->Key(XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close the module chooser";
+}
+
+// Ctrl+O then Escape at once: the Escape closes the dialog it was meant for, and nothing of it
+// is left for a later key.
+TEST_F(Keys, AnEscapeRightAfterADialogIsAskedForClosesIt) {
+    Start(true);
+    FocusContents();
+    x->Key(XK_o, kControl);
+    x->Key(XK_Escape);
+    // The dialog may come and go between two looks: it has gone for good once neither the screen
+    // nor the state report has shown it for three seconds.
+    auto lastSeen = std::chrono::steady_clock::now();
+    const auto gone = [&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (OtherWindow() != 0 || State().Get("modal") != "-") lastSeen = now;
+        return now - lastSeen >= 3s;
+    };
+    EXPECT_TRUE(WaitFor(gone, 15s)) << "the Escape typed while the module chooser opened was lost: " << Last();
+    EXPECT_EQ(State().Get("form"), "frmFrame") << Last();
+}
+
+}  // namespace
