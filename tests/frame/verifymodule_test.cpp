@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "verify/verifymodule.h"
+#include "frame/dlgmodulewizard.h"
 #include "modulefixture.h"
 #include "module/area.h"
 #include "module/module.h"
@@ -20,6 +21,7 @@
 #include "services/dlgprogress.h"
 #include "services/tlkstrings.h"
 #include "support/verifylines.h"
+#include "viewer/dlgareawizard.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -140,6 +142,65 @@ TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
                 << script;
         d.Click(dialog.bDone);
     });
+    frame->SetModuleModified(0);
+}
+
+// A module just made by the module wizard names the game's default event scripts and its area
+// the preset's heartbeat script: all of them are the game's, so its Build misses none. A script
+// the module information names that exists nowhere is one line, worded with single blanks.
+TEST_F(BuildFrameTest, ANewModuleMissesNoDefaultScript) {
+    StartFrame();
+    frame->Show();
+    driver.ProcessMessages();
+    {
+        ModalScript wizards;
+        wizards.Form("TdlgModuleWizard", Match::Exact(Tlk(53160)), [](TForm& form, Driver& d) {
+            auto& w = static_cast<TdlgModuleWizard&>(form);
+            d.Click(w.bNext);
+            d.Paste(w.eModuleName, u"kr_fresh");
+            d.Click(w.bNext);
+            d.Click(w.bNewArea);
+            d.Click(w.bNext);
+            d.Click(w.bFinish);
+        });
+        wizards.Form("TdlgAreaWizard", Match::Exact(Tlk(7780)), [](TForm& form, Driver& d) {
+            auto& w = static_cast<TdlgAreaWizard&>(form);
+            for (int i = 0; i < w.lbTileSets->Items().Count(); ++i)
+                if (ToAnsi(w.lbTileSets->Items()[i]) == "Sample Hills") d.ClickItem(w.lbTileSets, i);
+            d.Click(w.bNext);
+            d.Click(w.bNext);
+            if (w.xbLaunchAreaDialog->Checked()) d.Click(w.xbLaunchAreaDialog);
+            if (w.xbOpenNewArea->Checked()) d.Click(w.xbOpenNewArea);
+            d.Click(w.bFinish);
+        });
+        driver.Choose(frame->miFileNew);
+        wizards.VerifyAllUsed();
+    }
+    ASSERT_NE(frame->Module, nullptr);
+    const auto missingLines = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> missing;
+        for (const std::string& line : lines)
+            if (line.find("{1 ") != std::string::npos) missing.push_back(line);
+        return missing;
+    };
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        CheckEverything(dialog);
+        d.Click(dialog.bVerify);
+        EXPECT_EQ(missingLines(krtest::VerifyLines(dialog)), std::vector<std::string>{});
+        d.Click(dialog.bDone);
+    });
+
+    TIFO& info = *frame->Module->ModuleInfo;
+    for (int i = 0; i < kModuleEventCount; ++i)
+        if (std::string(kModuleEventScripts[i].label) == "Mod_OnModStart") info.EventScripts[i] = CResRef("kr_nowhere");
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        CheckEverything(dialog);
+        d.Click(dialog.bVerify);
+        EXPECT_EQ(missingLines(krtest::VerifyLines(dialog)),
+                  std::vector<std::string>{"The module.ifo names kr_nowhere.kss, which does not exist. {1 module 2014 -1}"});
+        d.Click(dialog.bDone);
+    });
+    for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
     frame->SetModuleModified(0);
 }
 
