@@ -413,6 +413,7 @@ public:
     // A paint or a raise the tiles refuse says so in the message pane; the place is marked red.
     static constexpr uint32_t kNothingPaintedStrRef = 113281;
     static constexpr uint32_t kNotRaisedStrRef = 113282;
+    static constexpr uint32_t kAtLowestHeightStrRef = 113297;
     void SayWhyNothingChanged(uint32_t strRef);
     static constexpr uint32_t kTileObjectsChangedStrRef = 67337;
     static constexpr uint32_t kTileDoorsChangedStrRef = 67339;
