@@ -37,13 +37,13 @@ CExoString MissingLineText(const TKRObjectDependencyMissing& entry, const CExoSt
         record.Name = entry.ParentName;
         record.Index = -1;
         const CExoString ownerExt = ExoExtensionOfType(static_cast<uint16_t>(entry.ParentType));
-        if (typeName.IsEmpty()) {
-            // A kind without a display name (the module information) is left out with the blank
-            // that follows it, or the line would read "The  module.ifo".
-            const CExoString talk = GetTlkString(kStrRefMissingOfResource);
-            std::string format = talk.Text() ? talk.Text() : "";
-            const size_t kind = format.find("%s ");
-            if (kind != std::string::npos) format.erase(kind, 3);
+        // A kind without a display name (the module information) is left out with the blank
+        // that follows it, or the line would read "The  module.ifo".
+        const CExoString talk = GetTlkString(kStrRefMissingOfResource);
+        std::string format = talk.Text() ? talk.Text() : "";
+        const size_t kind = format.find("%s ");
+        if (typeName.IsEmpty() && kind != std::string::npos) {
+            format.erase(kind, 3);
             const std::string text = FormatTlkText(format, {entry.ParentName, ownerExt, entry.Name, missingExt});
             return CExoString(text.c_str(), static_cast<int>(text.size()));
         }
