@@ -10,12 +10,15 @@
 #include <string>
 
 #include "areaframefixture.h"
+#include "dialogs/dlgsituated.h"
 #include "frame/framainpalette.h"
 #include "module/undomanager.h"
+#include "objects/gitfile.h"
 #include "objects/placeableinstance.h"
 #include "objects/polygon.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/displaygrab.h"
+#include "plat/testkit/modalscript.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -124,6 +127,39 @@ TEST_F(ObjectEditingFrameTest, PlacesSelectsMovesAndTurnsAChestThenDrawsATrigger
     EXPECT_EQ(viewer->EditMode, 7);
     EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{trigger});
     EXPECT_EQ(Caption(), "Trigger Properties...");
+}
+
+// The Build's jump to a misspelt description opens the placed door's or chest's dialog on the
+// page that shows the text; without a text named the dialog opens on its first page.
+TEST_F(ObjectEditingFrameTest, AJumpToADescriptionOpensItsPage) {
+    TGITFile& git = *viewer->InstanceFile;
+    ASSERT_FALSE(git.DoorList.empty());
+    ASSERT_FALSE(git.PlaceableList.empty());
+    struct Case {
+        TKRBase* object;
+        const char* form;
+        const char* field;
+        const char* page;
+    };
+    const Case cases[] = {
+        {git.DoorList.front().get(), "TdlgDoorEdit", "Description", "tsDescription"},
+        {git.PlaceableList.front().get(), "TdlgPlaceableEdit", "Description", "tsDescription"},
+        {git.DoorList.front().get(), "TdlgDoorEdit", "", "tsBasic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.field);
+        std::string shown;
+        plat::testkit::ModalScript script;
+        script.Form(c.form, plat::testkit::Match::Any(), [&](TForm& form, plat::testkit::Driver& d) {
+            auto& dialog = static_cast<TdlgSituatedEdit&>(form);
+            if (TTabSheet* page = dialog.pcProperties->ActivePage()) shown = page->Name();
+            d.Click(dialog.bCancel);
+        });
+        viewer->SelectionList = {c.object};
+        frame->ShowObjectProperties(c.object, CExoString(c.field));
+        script.VerifyAllUsed();
+        EXPECT_EQ(shown, c.page);
+    }
 }
 
 TEST_F(ObjectEditingFrameTest, SavesTheWindowWithASelectionAndAGhost) {

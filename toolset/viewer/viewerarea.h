@@ -591,7 +591,8 @@ public:
     // The double-click and the main window's Object Properties.
     void ObjectPropClick(TObject* sender);
     void ShowSelectedProperties();
-    void ShowObjectProperties(TKRBase* instance);
+    // `textField` names a localized-string field the dialog is to show (its page is turned to).
+    void ShowObjectProperties(TKRBase* instance, const CExoString& textField = CExoString());
     // Whether this build has the property dialog of the instance list kind, and of the
     // selection (several doors or placeables go to the multi-object editor); Add to Palette's
     // new-blueprint dialog of the kind.
