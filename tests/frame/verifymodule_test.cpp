@@ -108,7 +108,8 @@ TEST_F(BuildFrameTest, FindsTheBuildCheckModulesThreeFaultsAndCancels) {
 }
 
 TEST_F(BuildFrameTest, ModuleWithoutAreasGivesItsStateLine) {
-    StartShownWithUserModule("kr_crossing.mod");
+    WriteModuleFile(UserModule("kr_noareas.mod"), [](TIFO&) {});
+    StartShownWithUserModule("kr_noareas.mod");
     // As the module save path runs it: silently, with the built-in options.
     TdlgVerifyModule dialog(frame, false, frame->Module->ModuleInfo.get());
     dialog.Run(true);
@@ -117,6 +118,22 @@ TEST_F(BuildFrameTest, ModuleWithoutAreasGivesItsStateLine) {
     EXPECT_EQ(lines[0], std::string(GetTlkString(67115).Text()) + " {1 Module 2014 -1}");
     EXPECT_FALSE(dialog.ResultFlag());
     // The Build wrote into the module, which the main window now marks; nothing is to be saved here.
+    frame->SetModified(0);
+}
+
+// The sample's ferry crossing has the two landings its name promises, starts in the first, and
+// passes the Build that runs before a save.
+TEST_F(BuildFrameTest, TheCrossingModuleHasItsAreasAndPassesTheSavesBuild) {
+    StartShownWithUserModule("kr_crossing.mod");
+    const TIFO& info = *frame->Module->ModuleInfo;
+    ASSERT_EQ(info.Areas.size(), 2u);
+    EXPECT_EQ(*info.Areas[0], CResRef("kr_cr_westbank"));
+    EXPECT_EQ(*info.Areas[1], CResRef("kr_cr_eastbank"));
+    EXPECT_EQ(info.EntryArea, CResRef("kr_cr_westbank"));
+    TdlgVerifyModule dialog(frame, false, frame->Module->ModuleInfo.get());
+    dialog.Run(true);
+    EXPECT_EQ(krtest::VerifyLines(dialog), std::vector<std::string>{"No problems were found. {}"});
+    EXPECT_TRUE(dialog.ResultFlag());
     frame->SetModified(0);
 }
 
