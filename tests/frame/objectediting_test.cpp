@@ -12,6 +12,7 @@
 #include "areaframefixture.h"
 #include "dialogs/dlgsituated.h"
 #include "frame/framainpalette.h"
+#include "module/area.h"
 #include "module/undomanager.h"
 #include "objects/gitfile.h"
 #include "objects/placeableinstance.h"
@@ -19,6 +20,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/modalscript.h"
+#include "services/krtoptions.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -160,6 +162,30 @@ TEST_F(ObjectEditingFrameTest, AJumpToADescriptionOpensItsPage) {
         script.VerifyAllUsed();
         EXPECT_EQ(shown, c.page);
     }
+}
+
+// The area's night light casts a shadow disc that once left its fade pitch behind
+// for every later coloured-vertex draw: the grid, outlines and arrows faded out
+// under the tilted camera and stayed gone, even in the next area opened.
+TEST_F(ObjectEditingFrameTest, TheGridStaysDrawnAtNight) {
+    auto gridPixels = [&] {
+        viewer->FormPaint(nullptr);
+        const plat::testkit::Image image = driver.Grab(viewer->GLPanel);
+        int red = 0;
+        for (int y = 0; y < image.height; y += 2)
+            for (int x = 0; x < image.width; x += 2) {
+                const TColor colour = image.Pixel(x, y);
+                const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+                if (r > 150 && g < 60 && b < 60) ++red;
+            }
+        return red;
+    };
+    ASSERT_NE(0, KRTOptions->DisplayGrid);
+    ASSERT_GT(gridPixels(), 100) << "the grid is drawn by day";
+    viewer->GetArea()->IsNight = 1;
+    viewer->GetArea()->ApplySunLight();
+    EXPECT_GT(gridPixels(), 100) << "the first night frame";
+    EXPECT_GT(gridPixels(), 100) << "the frames after it";
 }
 
 TEST_F(ObjectEditingFrameTest, SavesTheWindowWithASelectionAndAGhost) {
