@@ -17,11 +17,13 @@
 #include "objects/gitfile.h"
 #include "objects/placeableinstance.h"
 #include "objects/polygon.h"
+#include "objects/soundinstance.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/modalscript.h"
 #include "services/krtoptions.h"
 #include "viewer/viewerarea.h"
+#include "viewer/dlgareaproperties.h"
 
 namespace {
 
@@ -211,6 +213,31 @@ TEST_F(ObjectEditingFrameTest, SavesTheWindowWithASelectionAndAGhost) {
     viewer->ShiftHeld = false;
     ASSERT_GT(image.width, 0);
     EXPECT_TRUE(plat::testkit::SaveImage(image, KR_OBJECTEDIT_SCREENSHOT));
+}
+
+// The sample blueprints store a priority their fields do not give; saving rewrites it, and
+// the reopened area's generated sounds then looked edited to the next OK of its properties.
+TEST_F(ObjectEditingFrameTest, TheGeneratedSoundsOfAReopenedAreaAreNotTakenForEdited) {
+    const auto pressOk = [this] {
+        plat::testkit::ModalScript script;
+        script.Form("TdlgAreaProperties", plat::testkit::Match::Any(),
+                    [](TForm& form, plat::testkit::Driver& d) { d.Click(static_cast<TdlgAreaProperties&>(form).m_bOK); });
+        viewer->AreaPropertiesClick(nullptr);
+        script.VerifyAllUsed();
+    };
+    const auto generated = [this] {
+        int count = 0;
+        for (const auto& held : viewer->GetInstanceFile()->SoundList) count += held->AsSound()->GeneratedType != 0;
+        return count;
+    };
+    pressOk();
+    ASSERT_EQ(2, generated()) << "the day's and the night's preset sounds";
+    ASSERT_TRUE(frame->SaveModule());
+    Open("kr_ridge");
+    Open("kr_clearing");
+    ASSERT_EQ(2, generated());
+    pressOk();
+    EXPECT_EQ(2, generated());
 }
 
 }  // namespace
