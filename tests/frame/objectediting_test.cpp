@@ -240,4 +240,42 @@ TEST_F(ObjectEditingFrameTest, TheGeneratedSoundsOfAReopenedAreaAreNotTakenForEd
     EXPECT_EQ(2, generated());
 }
 
+// Always Night through Customize Environment and OK: the view shows the night at once, as a
+// Refresh (F5) afterwards would show it.
+TEST_F(ObjectEditingFrameTest, AnEnvironmentChangeShowsWithoutARefresh) {
+    const auto grab = [this] {
+        viewer->FormPaint(nullptr);
+        return driver.Grab(viewer->GLPanel);
+    };
+    const plat::testkit::Image day = grab();
+    plat::testkit::ModalScript script;
+    script.Form("TdlgAreaProperties", plat::testkit::Match::Any(), [](TForm& form, plat::testkit::Driver& d) {
+        auto& dialog = static_cast<TdlgAreaProperties&>(form);
+        d.SelectTab(dialog.pcAreaProp, dialog.tsVisual);
+        d.Click(dialog.bCustomize);
+        d.Click(dialog.m_bOK);
+    });
+    script.Form("TdlgEnvironment", plat::testkit::Match::Any(), [](TForm& form, plat::testkit::Driver& d) {
+        auto& environment = static_cast<TdlgEnvironment&>(form);
+        d.Click(environment.rbAlwaysNight);
+        d.Click(environment.bOK);
+    });
+    viewer->AreaPropertiesClick(nullptr);
+    script.VerifyAllUsed();
+    ASSERT_EQ(1, viewer->GetArea()->IsNight);
+    const plat::testkit::Image night = grab();
+    driver.Choose(frame->miRefresh);
+    const plat::testkit::Image refreshed = grab();
+    ASSERT_EQ(night.pixels.size(), refreshed.pixels.size());
+    ASSERT_EQ(night.pixels.size(), day.pixels.size());
+    int changedByNight = 0, changedByRefresh = 0;
+    for (size_t i = 0; i < night.pixels.size(); ++i) {
+        changedByNight += night.pixels[i] != day.pixels[i];
+        changedByRefresh += night.pixels[i] != refreshed.pixels[i];
+    }
+    EXPECT_GT(changedByNight, static_cast<int>(night.pixels.size() / 2)) << "the night is shown";
+    // Animated markers move between any two frames; the ground's light is what must not.
+    EXPECT_LT(changedByRefresh, static_cast<int>(night.pixels.size() / 20)) << "the Refresh has nothing left to show";
+}
+
 }  // namespace

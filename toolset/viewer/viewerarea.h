@@ -381,6 +381,8 @@ public:
     void ShowCameraControls(bool show);
     void GLPanelResize(TObject* sender);
     void miRefreshClick(TObject* sender);
+    // The area's sun or moon and fog pushed into the view, its baked ground light rebuilt.
+    void RelightView();
     void miDisplayGridClick(TObject* sender);
     void miDisplayShadowsClick(TObject* sender);
     void miFogClick(TObject* sender);
