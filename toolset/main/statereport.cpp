@@ -1,10 +1,11 @@
 // The state report: when the environment names a request and a report descriptor
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
-// control, the open modal forms, where the active form's buttons, clickable panels and tabs are, the current viewer's camera,
-// edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
-// its area's terrain, its tiles' models and its creatures. It only reads; the real-input tests
-// drive the program through the display server and read these lines beside what the server shows.
+// control, the open modal forms, where the active form's buttons, clickable panels and tabs are,
+// the current viewer's camera, edit mode, how many objects it has selected and whether it is
+// still (no frame due), a digest of its area's terrain, its tiles' models and its creatures. It
+// only reads; the real-input tests drive the program through the display server and read these
+// lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>

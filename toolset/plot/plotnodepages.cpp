@@ -49,7 +49,8 @@ bool StubWritten(const CExoString& name) {
     const CExoString folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
     CExoString path;
     const CExoString extension = CExoString(".") + ExoExtensionOfType(2009);
-    return !folder.IsEmpty() && NewResourceFilePath(folder, name, extension, path) && plat::sys::FileExists(path.Text());
+    return !folder.IsEmpty() && NewResourceFilePath(folder, name, extension, path) &&
+           plat::sys::FileExists(path.Text());
 }
 
 void RefreshWork() {
