@@ -3,6 +3,7 @@
 // the one that passes every text.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "verify/verifymodule.h"
 #include "exobase/resgff.h"
@@ -14,12 +15,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (krfuzz::LoadBytes(gff, data, size)) {
     CResStruct top;
     if (gff.GetTopLevelStruct(&top)) {
-      CheckGffTexts(gff, &top, CountNoSpellingErrors);
-      CheckGffTexts(gff, &top, [](const CExoString& text, int32_t& spelling, int32_t& grammar) {
-        const std::string value = text.Text() ? text.Text() : "";
-        spelling = value.find('x') != std::string::npos ? 1 : 0;
-        grammar = value.size() > 200 ? 1 : 0;
-      });
+      CheckGffTexts(gff, &top, NoMisspeltWords);
+      SpellFinding finding;
+      CheckGffTexts(
+          gff, &top,
+          [](const CExoString& text) {
+            const std::string value = text.Text() ? text.Text() : "";
+            return value.find('x') != std::string::npos ? std::vector<std::string>{value} : std::vector<std::string>{};
+          },
+          &finding);
     }
   }
   krfuzz::ReleaseBytes(gff);

@@ -83,7 +83,9 @@ public:
     TGITFile* ViewerInstances() override { return viewerInstances; }
     void SelectInstance(TKRBase* object) override { calls.push_back("select " + Named(object)); }
     void CenterCameraOn(TKRBase* object) override { calls.push_back("centre on " + Named(object)); }
-    void ShowObjectProperties(TKRBase* object) override { calls.push_back("properties of " + Named(object)); }
+    void ShowObjectProperties(TKRBase* object, const CExoString& textField) override {
+        calls.push_back("properties of " + Named(object) + (textField.IsEmpty() ? "" : " at " + std::string(textField.Text())));
+    }
     void EditScript(plat::ui::TWinControl*, const CExoString& name, bool compile) override {
         calls.push_back(std::string(compile ? "compile script " : "open script ") + name.Text());
     }

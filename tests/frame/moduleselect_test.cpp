@@ -55,7 +55,9 @@ TEST_F(ModuleSelectTest, ListsBothFoldersAndOpensTheUsersCopyFirst) {
     CExoString chosen;
     const int result = Run(false, [](ModalScript&) {}, [&](TdlgModuleSelect& d, Driver& driver) {
         const std::vector<std::string> names = Items(d.lbModules->Items());
-        EXPECT_EQ(std::count(names.begin(), names.end(), "kr_crossing"), 2);
+        // The installed game's copy of a name the user's folder holds too says where it comes from.
+        EXPECT_EQ(std::count(names.begin(), names.end(), "kr_crossing"), 1);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "kr_crossing (installed game)"), 1);
         EXPECT_EQ(std::count(names.begin(), names.end(), "kr_sample"), 1);
         EXPECT_EQ(std::count(names.begin(), names.end(), "kr_buildcheck"), 1);
         EXPECT_EQ(std::count(names.begin(), names.end(), "kr_share"), 1);
@@ -69,6 +71,32 @@ TEST_F(ModuleSelectTest, ListsBothFoldersAndOpensTheUsersCopyFirst) {
     }, &chosen);
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(std::string(chosen.Text()), Win(UserModule("kr_crossing.mod")));
+}
+
+// Of two modules of one name, the line clicked is the one opened.
+TEST_F(ModuleSelectTest, TheClickedCopyOfANameInBothFoldersOpens) {
+    StartFrame();
+    struct Case {
+        const char* line;
+        std::string opened;
+    };
+    const Case cases[] = {
+        {"kr_crossing (installed game)", Win(InstalledModule("kr_crossing.mod"))},
+        {"kr_crossing", Win(UserModule("kr_crossing.mod"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CExoString chosen;
+        const int result = Run(false, [](ModalScript&) {}, [&](TdlgModuleSelect& d, Driver& driver) {
+            const int line = d.lbModules->Items().IndexOf(plat::rtl::ToUString(c.line));
+            ASSERT_GE(line, 0);
+            driver.ClickItem(d.lbModules, line);
+            EXPECT_EQ(d.eModuleName->Text(), u"kr_crossing");
+            driver.Click(d.bOK);
+        }, &chosen);
+        EXPECT_EQ(result, mrOk);
+        EXPECT_EQ(std::string(chosen.Text()), c.opened);
+    }
 }
 
 TEST_F(ModuleSelectTest, OffersTheChaptersUpToTheExactCodeword) {

@@ -10,13 +10,20 @@
 #include <string>
 
 #include "areaframefixture.h"
+#include "dialogs/dlgsituated.h"
 #include "frame/framainpalette.h"
+#include "module/area.h"
 #include "module/undomanager.h"
+#include "objects/gitfile.h"
 #include "objects/placeableinstance.h"
 #include "objects/polygon.h"
+#include "objects/soundinstance.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/displaygrab.h"
+#include "plat/testkit/modalscript.h"
+#include "services/krtoptions.h"
 #include "viewer/viewerarea.h"
+#include "viewer/dlgareaproperties.h"
 
 namespace {
 
@@ -126,6 +133,63 @@ TEST_F(ObjectEditingFrameTest, PlacesSelectsMovesAndTurnsAChestThenDrawsATrigger
     EXPECT_EQ(Caption(), "Trigger Properties...");
 }
 
+// The Build's jump to a misspelt description opens the placed door's or chest's dialog on the
+// page that shows the text; without a text named the dialog opens on its first page.
+TEST_F(ObjectEditingFrameTest, AJumpToADescriptionOpensItsPage) {
+    TGITFile& git = *viewer->InstanceFile;
+    ASSERT_FALSE(git.DoorList.empty());
+    ASSERT_FALSE(git.PlaceableList.empty());
+    struct Case {
+        TKRBase* object;
+        const char* form;
+        const char* field;
+        const char* page;
+    };
+    const Case cases[] = {
+        {git.DoorList.front().get(), "TdlgDoorEdit", "Description", "tsDescription"},
+        {git.PlaceableList.front().get(), "TdlgPlaceableEdit", "Description", "tsDescription"},
+        {git.DoorList.front().get(), "TdlgDoorEdit", "", "tsBasic"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.form) + " " + c.field);
+        std::string shown;
+        plat::testkit::ModalScript script;
+        script.Form(c.form, plat::testkit::Match::Any(), [&](TForm& form, plat::testkit::Driver& d) {
+            auto& dialog = static_cast<TdlgSituatedEdit&>(form);
+            if (TTabSheet* page = dialog.pcProperties->ActivePage()) shown = page->Name();
+            d.Click(dialog.bCancel);
+        });
+        viewer->SelectionList = {c.object};
+        frame->ShowObjectProperties(c.object, CExoString(c.field));
+        script.VerifyAllUsed();
+        EXPECT_EQ(shown, c.page);
+    }
+}
+
+// The area's night light casts a shadow disc that once left its fade pitch behind
+// for every later coloured-vertex draw: the grid, outlines and arrows faded out
+// under the tilted camera and stayed gone, even in the next area opened.
+TEST_F(ObjectEditingFrameTest, TheGridStaysDrawnAtNight) {
+    auto gridPixels = [&] {
+        viewer->FormPaint(nullptr);
+        const plat::testkit::Image image = driver.Grab(viewer->GLPanel);
+        int red = 0;
+        for (int y = 0; y < image.height; y += 2)
+            for (int x = 0; x < image.width; x += 2) {
+                const TColor colour = image.Pixel(x, y);
+                const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+                if (r > 150 && g < 60 && b < 60) ++red;
+            }
+        return red;
+    };
+    ASSERT_NE(0, KRTOptions->DisplayGrid);
+    ASSERT_GT(gridPixels(), 100) << "the grid is drawn by day";
+    viewer->GetArea()->IsNight = 1;
+    viewer->GetArea()->ApplySunLight();
+    EXPECT_GT(gridPixels(), 100) << "the first night frame";
+    EXPECT_GT(gridPixels(), 100) << "the frames after it";
+}
+
 TEST_F(ObjectEditingFrameTest, SavesTheWindowWithASelectionAndAGhost) {
     if (!std::getenv("KRT_OBJECTEDIT_XVFB")) GTEST_SKIP() << "runs under Xvfb only";
     TfraMainPalette* pane = frame->fraPalettes;
@@ -149,6 +213,69 @@ TEST_F(ObjectEditingFrameTest, SavesTheWindowWithASelectionAndAGhost) {
     viewer->ShiftHeld = false;
     ASSERT_GT(image.width, 0);
     EXPECT_TRUE(plat::testkit::SaveImage(image, KR_OBJECTEDIT_SCREENSHOT));
+}
+
+// The sample blueprints store a priority their fields do not give; saving rewrites it, and
+// the reopened area's generated sounds then looked edited to the next OK of its properties.
+TEST_F(ObjectEditingFrameTest, TheGeneratedSoundsOfAReopenedAreaAreNotTakenForEdited) {
+    const auto pressOk = [this] {
+        plat::testkit::ModalScript script;
+        script.Form("TdlgAreaProperties", plat::testkit::Match::Any(),
+                    [](TForm& form, plat::testkit::Driver& d) { d.Click(static_cast<TdlgAreaProperties&>(form).m_bOK); });
+        viewer->AreaPropertiesClick(nullptr);
+        script.VerifyAllUsed();
+    };
+    const auto generated = [this] {
+        int count = 0;
+        for (const auto& held : viewer->GetInstanceFile()->SoundList) count += held->AsSound()->GeneratedType != 0;
+        return count;
+    };
+    pressOk();
+    ASSERT_EQ(2, generated()) << "the day's and the night's preset sounds";
+    ASSERT_TRUE(frame->SaveModule());
+    Open("kr_ridge");
+    Open("kr_clearing");
+    ASSERT_EQ(2, generated());
+    pressOk();
+    EXPECT_EQ(2, generated());
+}
+
+// Always Night through Customize Environment and OK: the view shows the night at once, as a
+// Refresh (F5) afterwards would show it.
+TEST_F(ObjectEditingFrameTest, AnEnvironmentChangeShowsWithoutARefresh) {
+    const auto grab = [this] {
+        viewer->FormPaint(nullptr);
+        return driver.Grab(viewer->GLPanel);
+    };
+    const plat::testkit::Image day = grab();
+    plat::testkit::ModalScript script;
+    script.Form("TdlgAreaProperties", plat::testkit::Match::Any(), [](TForm& form, plat::testkit::Driver& d) {
+        auto& dialog = static_cast<TdlgAreaProperties&>(form);
+        d.SelectTab(dialog.pcAreaProp, dialog.tsVisual);
+        d.Click(dialog.bCustomize);
+        d.Click(dialog.m_bOK);
+    });
+    script.Form("TdlgEnvironment", plat::testkit::Match::Any(), [](TForm& form, plat::testkit::Driver& d) {
+        auto& environment = static_cast<TdlgEnvironment&>(form);
+        d.Click(environment.rbAlwaysNight);
+        d.Click(environment.bOK);
+    });
+    viewer->AreaPropertiesClick(nullptr);
+    script.VerifyAllUsed();
+    ASSERT_EQ(1, viewer->GetArea()->IsNight);
+    const plat::testkit::Image night = grab();
+    driver.Choose(frame->miRefresh);
+    const plat::testkit::Image refreshed = grab();
+    ASSERT_EQ(night.pixels.size(), refreshed.pixels.size());
+    ASSERT_EQ(night.pixels.size(), day.pixels.size());
+    int changedByNight = 0, changedByRefresh = 0;
+    for (size_t i = 0; i < night.pixels.size(); ++i) {
+        changedByNight += night.pixels[i] != day.pixels[i];
+        changedByRefresh += night.pixels[i] != refreshed.pixels[i];
+    }
+    EXPECT_GT(changedByNight, static_cast<int>(night.pixels.size() / 2)) << "the night is shown";
+    // Animated markers move between any two frames; the ground's light is what must not.
+    EXPECT_LT(changedByRefresh, static_cast<int>(night.pixels.size() / 20)) << "the Refresh has nothing left to show";
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,14 @@
 #include "module/module.h"
 #include "module/resourcefilename.h"
 #include "modulefixture.h"
+#include "plat/rtl/strings.h"
 #include "plat/sys/file.h"
+#include "plat/sys/paths.h"
 #include "plot/journal.h"
 #include "plot/plotacquire.h"
 #include "plot/plotfile.h"
 #include "plot/plotsummary.h"
+#include "verify/objectdependencies.h"
 
 namespace {
 
@@ -71,8 +76,31 @@ TEST_F(PlotGenerationFrameTest, GeneratesTheSampleTemplateIntoTheModuleAndDelete
         (step == TPlotWriteStep::FileWritten ? written : compiled).push_back(name.Text());
     }));
     info->EventScripts[acquireEvent] = plot.AcquireScript;
-    ASSERT_TRUE(files.WritePTM(&plot, CResRef("p001_amulet")));
+    // Named as a designer types it; the resource system finds it by its lower-case name.
+    ASSERT_TRUE(files.WritePTM(&plot, CResRef("P001_Amulet")));
     plot.PlotResRef = CResRef("p001_amulet");
+
+    // Every file the plot made has the lower-case name the resource system looks it up by, so
+    // the dependency collector of the Build and of an export finds the wayfarer's new
+    // conversation in the work folder.
+    for (const std::filesystem::directory_entry& entry :
+         std::filesystem::directory_iterator(plat::sys::ToHost(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")).Text()))) {
+        const std::string name = entry.path().filename().string();
+        std::string lower = name;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (lower.rfind("p001", 0) == 0) {
+            EXPECT_EQ(name, lower);
+        }
+    }
+    {
+        TKRObjectDependencies dependencies;
+        TMissingList missing;
+        plat::rtl::TStringList found;
+        EXPECT_TRUE(dependencies.Collect(CResRef("p001c000kr_wayfa"), 2029, &missing, &found));
+        EXPECT_TRUE(missing.empty());
+        EXPECT_GE(found.IndexOf(u"p001c000kr_wayfa"), 0);
+        DeleteListItems(&missing);
+    }
 
     // Every file listed was reported as written, and every script compiled, in list order.
     for (const TPlotNamedValue& resource : plot.ResList) {
@@ -92,7 +120,7 @@ TEST_F(PlotGenerationFrameTest, GeneratesTheSampleTemplateIntoTheModuleAndDelete
     EXPECT_EQ(compiled, scripts);
     EXPECT_EQ(scripts, (std::vector<std::string>{"p001q001_action", "p001q001_show", "p001c000plotless",
                                                  "kr_mod_acquire"}));
-    EXPECT_TRUE(InWork("p001c000KR_WAYFA", ".dlg"));
+    EXPECT_TRUE(InWork("p001c000kr_wayfa", ".dlg"));
 
     TJournalFile journal;
     ASSERT_TRUE(journal.Load());

@@ -1,6 +1,6 @@
 // Spell checking in the running main window over the sample's spelling module, with the US
 // dictionary the package list installs: the Build's spell check lists exactly the conversation
-// and the blueprint that hold a misspelt word, and the conversation editor colours the word as
+// and the blueprint that hold a misspelt word, each with the word, and the conversation editor colours the word as
 // the designer types and changes it from its Spelling command. Pictures of both.
 #include <gtest/gtest.h>
 
@@ -66,8 +66,8 @@ TEST_F(SpellingInFrame, TheBuildListsTheConversationAndBlueprintWithAMisspeltWor
         // The token of the greeting and the talk-table text of the second entry give nothing;
         // the module information and the area are spelt right.
         EXPECT_EQ(krtest::VerifyLines(dialog), (std::vector<std::string>{
-                                     "sp_greeting.dlg - Spelling Errors {2 sp_greeting 2029 -1}",
-                                     "sp_guide.utc - Spelling Errors {2 sp_guide 2027 -1}",
+                                     "sp_greeting.dlg - Spelling Errors: mornnig {2 sp_greeting 2029 -1}",
+                                     "sp_guide.utc - Spelling Errors: evrey {2 sp_guide 2027 -1}",
                                  }));
         d.ProcessMessages();
         d.Screenshot(&dialog, "spelling_results");
@@ -75,7 +75,7 @@ TEST_F(SpellingInFrame, TheBuildListsTheConversationAndBlueprintWithAMisspeltWor
         ASSERT_TRUE(spelling::Speller()->AddToWordList(u"evrey"));
         d.Click(dialog.bVerify);
         EXPECT_EQ(krtest::VerifyLines(dialog), (std::vector<std::string>{
-                                     "sp_greeting.dlg - Spelling Errors {2 sp_greeting 2029 -1}",
+                                     "sp_greeting.dlg - Spelling Errors: mornnig {2 sp_greeting 2029 -1}",
                                  }));
         d.Click(dialog.bDone);
     });

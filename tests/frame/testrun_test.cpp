@@ -15,6 +15,8 @@
 #include "frame/dlgmoduleselect.h"
 #include "module/module.h"
 #include "modulefixture.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/sys/error.h"
 #include "plat/testkit/fakes.h"
 #include "services/krtoptions.h"
 #include "veyra/render/texturebudget.h"
@@ -130,9 +132,38 @@ TEST_F(TestRunTest, MinimizeSettingAndAFailedStart) {
     ShellRecorder recorder;
     recorder.succeed = false;
     ModalScript script;
-    script.Box(Match::Exact(Tlk(112001)), Match::Exact(Tlk(63840)), IDOK, MB_OK | MB_ICONWARNING);
+    script.Box(Match::Contains(Tlk(112001)), Match::Exact(Tlk(63840)), IDOK, MB_OK | MB_ICONWARNING);
     frame->miTestModuleClick(frame);
     EXPECT_EQ(frame->WindowState(), wsNormal);
+}
+
+// A start that fails says which program was run, that the settings named it, and why it failed.
+TEST_F(TestRunTest, AFailedStartNamesTheProgramAndTheReason) {
+    StartFrame();
+    OpenFixture("kr_fixture.mod");
+    const std::string platformFile = std::getenv("KRTOOLSET_PLATFORM_INI");
+    struct Case {
+        uint32_t error;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {plat::sys::kErrorFileNotFound, "there is no such file."},
+        {plat::sys::kErrorAccessDenied, "the file is not a program that may be run."},
+        {8, "the system refused to start it (error 8)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ShellRecorder recorder;
+        recorder.succeed = false;
+        recorder.failure = c.error;
+        ModalScript script;
+        script.Box(Match::Exact(plat::rtl::ToUString("The game could not be started.\n\nProgram: " + std::string(kGame) +
+                                                     " (named by [Game] Executable in " + platformFile +
+                                                     ")\nReason: " + c.reason)),
+                   Match::Exact(Tlk(63840)), IDOK, MB_OK | MB_ICONWARNING);
+        frame->miTestModuleClick(frame);
+        script.VerifyAllUsed();
+    }
 }
 
 TEST_F(TestRunTest, WithoutAModuleNothingStarts) {

@@ -203,20 +203,22 @@ TEST_F(UnsavedWorkInFrame, TheModifiedMarkSurvivesTheConversationEditorOfACreatu
 namespace {
 
 // Painting and raising that the tiles refuse (the corner (20, 20) of the clearing lies next to
-// its tile group) change nothing and say why in the message pane; a corner they accept is one
-// undo step and says nothing.
+// its tile group) change nothing and say why in the message pane, as does lowering (the right
+// button) a corner at height 0; a corner they accept is one undo step and says nothing.
 TEST_F(UnsavedWorkInFrame, RefusedPaintingSaysWhyInTheMessagePane) {
     struct Case {
         const char* leaf;
         float x, y;
         bool changes;
         uint32_t message;
+        TMouseButton button = mbLeft;
     };
     const Case cases[] = {
         {"Rock", 20.0f, 20.0f, false, 113281},
         {"Rock", 10.0f, 10.0f, true, 0},
         {"Raise/Lower", 20.0f, 20.0f, false, 113282},
         {"Raise/Lower", 10.0f, 10.0f, true, 0},
+        {"Raise/Lower", 10.0f, 10.0f, false, 113297, mbRight},
     };
     TfraMainPalette* pane = frame->fraPalettes;
     for (const Case& c : cases) {
@@ -233,8 +235,8 @@ TEST_F(UnsavedWorkInFrame, RefusedPaintingSaysWhyInTheMessagePane) {
         int px = 0, py = 0;
         ASSERT_TRUE(PixelOver(c.x, c.y, px, py));
         driver.MouseMove(viewer->GLPanel, 0, px, py);
-        driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, px, py);
-        driver.MouseUp(viewer->GLPanel, mbLeft, 0, px, py);
+        driver.MouseDown(viewer->GLPanel, c.button, c.button == mbLeft ? ssLeft : ssRight, px, py);
+        driver.MouseUp(viewer->GLPanel, c.button, 0, px, py);
         driver.ProcessMessages();
         EXPECT_EQ(Steps(), steps + (c.changes ? 1 : 0));
         if (c.message != 0) {
@@ -242,6 +244,7 @@ TEST_F(UnsavedWorkInFrame, RefusedPaintingSaysWhyInTheMessagePane) {
         } else {
             EXPECT_LT(frame->mMessages->Lines().IndexOf(Tlk(113281)), 0);
             EXPECT_LT(frame->mMessages->Lines().IndexOf(Tlk(113282)), 0);
+            EXPECT_LT(frame->mMessages->Lines().IndexOf(Tlk(113297)), 0);
         }
         if (c.changes) driver.Choose(frame->miUndo);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "verify/verifymodule.h"
+#include "frame/dlgmodulewizard.h"
 #include "modulefixture.h"
 #include "module/area.h"
 #include "module/module.h"
@@ -20,6 +21,7 @@
 #include "services/dlgprogress.h"
 #include "services/tlkstrings.h"
 #include "support/verifylines.h"
+#include "viewer/dlgareawizard.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -106,7 +108,8 @@ TEST_F(BuildFrameTest, FindsTheBuildCheckModulesThreeFaultsAndCancels) {
 }
 
 TEST_F(BuildFrameTest, ModuleWithoutAreasGivesItsStateLine) {
-    StartShownWithUserModule("kr_crossing.mod");
+    WriteModuleFile(UserModule("kr_noareas.mod"), [](TIFO&) {});
+    StartShownWithUserModule("kr_noareas.mod");
     // As the module save path runs it: silently, with the built-in options.
     TdlgVerifyModule dialog(frame, false, frame->Module->ModuleInfo.get());
     dialog.Run(true);
@@ -115,6 +118,22 @@ TEST_F(BuildFrameTest, ModuleWithoutAreasGivesItsStateLine) {
     EXPECT_EQ(lines[0], std::string(GetTlkString(67115).Text()) + " {1 Module 2014 -1}");
     EXPECT_FALSE(dialog.ResultFlag());
     // The Build wrote into the module, which the main window now marks; nothing is to be saved here.
+    frame->SetModified(0);
+}
+
+// The sample's ferry crossing has the two landings its name promises, starts in the first, and
+// passes the Build that runs before a save.
+TEST_F(BuildFrameTest, TheCrossingModuleHasItsAreasAndPassesTheSavesBuild) {
+    StartShownWithUserModule("kr_crossing.mod");
+    const TIFO& info = *frame->Module->ModuleInfo;
+    ASSERT_EQ(info.Areas.size(), 2u);
+    EXPECT_EQ(*info.Areas[0], CResRef("kr_cr_westbank"));
+    EXPECT_EQ(*info.Areas[1], CResRef("kr_cr_eastbank"));
+    EXPECT_EQ(info.EntryArea, CResRef("kr_cr_westbank"));
+    TdlgVerifyModule dialog(frame, false, frame->Module->ModuleInfo.get());
+    dialog.Run(true);
+    EXPECT_EQ(krtest::VerifyLines(dialog), std::vector<std::string>{"No problems were found. {}"});
+    EXPECT_TRUE(dialog.ResultFlag());
     frame->SetModified(0);
 }
 
@@ -140,6 +159,65 @@ TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
                 << script;
         d.Click(dialog.bDone);
     });
+    frame->SetModuleModified(0);
+}
+
+// A module just made by the module wizard names the game's default event scripts and its area
+// the preset's heartbeat script: all of them are the game's, so its Build misses none. A script
+// the module information names that exists nowhere is one line, worded with single blanks.
+TEST_F(BuildFrameTest, ANewModuleMissesNoDefaultScript) {
+    StartFrame();
+    frame->Show();
+    driver.ProcessMessages();
+    {
+        ModalScript wizards;
+        wizards.Form("TdlgModuleWizard", Match::Exact(Tlk(53160)), [](TForm& form, Driver& d) {
+            auto& w = static_cast<TdlgModuleWizard&>(form);
+            d.Click(w.bNext);
+            d.Paste(w.eModuleName, u"kr_fresh");
+            d.Click(w.bNext);
+            d.Click(w.bNewArea);
+            d.Click(w.bNext);
+            d.Click(w.bFinish);
+        });
+        wizards.Form("TdlgAreaWizard", Match::Exact(Tlk(7780)), [](TForm& form, Driver& d) {
+            auto& w = static_cast<TdlgAreaWizard&>(form);
+            for (int i = 0; i < w.lbTileSets->Items().Count(); ++i)
+                if (ToAnsi(w.lbTileSets->Items()[i]) == "Sample Hills") d.ClickItem(w.lbTileSets, i);
+            d.Click(w.bNext);
+            d.Click(w.bNext);
+            if (w.xbLaunchAreaDialog->Checked()) d.Click(w.xbLaunchAreaDialog);
+            if (w.xbOpenNewArea->Checked()) d.Click(w.xbOpenNewArea);
+            d.Click(w.bFinish);
+        });
+        driver.Choose(frame->miFileNew);
+        wizards.VerifyAllUsed();
+    }
+    ASSERT_NE(frame->Module, nullptr);
+    const auto missingLines = [](const std::vector<std::string>& lines) {
+        std::vector<std::string> missing;
+        for (const std::string& line : lines)
+            if (line.find("{1 ") != std::string::npos) missing.push_back(line);
+        return missing;
+    };
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        CheckEverything(dialog);
+        d.Click(dialog.bVerify);
+        EXPECT_EQ(missingLines(krtest::VerifyLines(dialog)), std::vector<std::string>{});
+        d.Click(dialog.bDone);
+    });
+
+    TIFO& info = *frame->Module->ModuleInfo;
+    for (int i = 0; i < kModuleEventCount; ++i)
+        if (std::string(kModuleEventScripts[i].label) == "Mod_OnModStart") info.EventScripts[i] = CResRef("kr_nowhere");
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        CheckEverything(dialog);
+        d.Click(dialog.bVerify);
+        EXPECT_EQ(missingLines(krtest::VerifyLines(dialog)),
+                  std::vector<std::string>{"The module.ifo names kr_nowhere.kss, which does not exist. {1 module 2014 -1}"});
+        d.Click(dialog.bDone);
+    });
+    for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
     frame->SetModuleModified(0);
 }
 

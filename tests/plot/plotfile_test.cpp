@@ -77,8 +77,9 @@ TEST_F(PlotFileTest, WritesAModulePlotByTheFieldTables) {
     std::unique_ptr<TPlotSummary> plot = krtest::FullPlot();
     TPlotFile files;
     ASSERT_TRUE(files.WritePTM(plot.get(), CResRef("Lost_Amulet")));
-    EXPECT_TRUE(temp.Exists("work/Lost_Amulet.ptm"));  // the case as set
-    EXPECT_FALSE(temp.Exists("work/lost_amulet.ptm"));
+    // Under the lower-case name the resource system looks it up by.
+    EXPECT_TRUE(temp.Exists("work/lost_amulet.ptm"));
+    EXPECT_FALSE(temp.Exists("work/Lost_Amulet.ptm"));
 
     CResGFF gff(TPlotFile::kModulePlotType, "PTM ", CResRef("lost_amulet"));
     ASSERT_TRUE(gff.IsLoaded());

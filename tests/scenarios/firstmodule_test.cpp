@@ -310,8 +310,8 @@ TEST_F(FirstModule, FromTheWizardsToTheSavedFile) {
             d.Paste(sunFog ? environment.eSunFogAmount : environment.eMoonFogAmount, u"12");
             d.Click(environment.bOK);
         });
-        // The day music chosen replaces the ambience the area had; its edited sounds are kept.
-        script.Box(Match::Contains(u"Keep the edited sounds?"), Match::Any(), IDYES);
+        // The sounds generated for the area's ambience were not edited: OK replaces them without
+        // asking whether to keep them.
         driver.Choose(frame->miEditAreaProperties);
         script.VerifyAllUsed();
     }

@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         ServicesTest::SetUp();
         OpenTalkTable({{67065, "Welcome"}, {67061, "Create a new module"}, {67062, "Open a module"},
-                       {67063, "Do nothing"}, {67064, "Show at start-up"}, {5197, "OK"}, {67, "Cancel"}});
+                       {67063, "Do nothing"}, {67064, "Show at start-up"}, {5197, "OK"}, {67, "Cancel"},
+                       {113298, "%s (installed game)"}});
         KRTOptions = &options;
         user = folder.MakeSubfolder("modules");
         installed = folder.MakeSubfolder("install");
@@ -82,7 +83,8 @@ TEST_F(WelcomeTest, ListsBothFoldersAndMapsPositionsToTheirFiles) {
               mrOk);
     std::sort(names.begin(), names.begin() + 2);  // each folder in the platform's search order
     std::sort(names.begin() + 2, names.end());
-    EXPECT_EQ(names, (std::vector<UString>{u"alpha", u"shared", u"shared", u"zeta"}));
+    // The installed game's copies say so, telling the two of one name apart.
+    EXPECT_EQ(names, (std::vector<UString>{u"alpha", u"shared", u"shared (installed game)", u"zeta (installed game)"}));
     EXPECT_FALSE(dlg->GetCreateNew());
     EXPECT_TRUE(dlg->GetOpenExisting());
     EXPECT_TRUE(plat::rtl::SameText(plat::rtl::ToUString(dlg->GetModuleFile().Text()), PathIn(installed, "shared.mod")));

@@ -53,9 +53,9 @@ std::string ReadFile(const std::string& path) {
 }
 
 // The spelling test of these tests: a text fails when it holds "teh".
-void FailTeh(const CExoString& text, int32_t& spelling, int32_t& grammar) {
-    spelling = std::string(text.Text()).find("teh") != std::string::npos ? 1 : 0;
-    grammar = 0;
+std::vector<std::string> FailTeh(const CExoString& text) {
+    if (std::string(text.Text()).find("teh") == std::string::npos) return {};
+    return {"teh"};
 }
 
 class VerifyModuleTest : public krtest::DependencyModuleTest {
@@ -343,7 +343,7 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
         CResStruct top;
         ASSERT_TRUE(gff.IsLoaded() && gff.GetTopLevelStruct(&top)) << c.what;
         EXPECT_EQ(CheckGffTexts(gff, &top, FailTeh), c.passes) << c.what;
-        EXPECT_TRUE(CheckGffTexts(gff, &top, CountNoSpellingErrors)) << c.what;
+        EXPECT_TRUE(CheckGffTexts(gff, &top, NoMisspeltWords)) << c.what;
         fs::remove(temp.HostPathOf("work/" + name + ".utc"));
     }
     Rescan();
@@ -393,11 +393,24 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
     dialog->xbSpellCheck->SetChecked(true);
     dialog->actVerifyExecute(nullptr);
     EXPECT_EQ(krtest::VerifyLines(*dialog), (std::vector<std::string>{
-                                  "cr_wordy.utc - Spelling Errors {2 cr_wordy 2027 -1}",
-                                  "Area 'First Hall': Creature #1 - Spelling Errors {2 ar_one 2027 1}",
-                                  "Area 'First Hall': Creature #2 - Spelling Errors {2 ar_one 2027 2}",
+                                  "cr_wordy.utc - Spelling Errors: teh {2 cr_wordy 2027 -1}",
+                                  "Area 'First Hall': Creature #1 - Spelling Errors: teh {2 ar_one 2027 1}",
+                                  "Area 'First Hall': Creature #2 - Spelling Errors: teh {2 ar_one 2027 2}",
                               }));
     EXPECT_EQ(host.calls.front(), "close viewer");
+
+    // The jump from a placed object's line shows the failing text: the dialog opens on its field.
+    TGITFile placed(nullptr, nullptr);
+    placed.Load(CExoString("ar_one"));
+    ASSERT_EQ(placed.CreatureList.size(), 3u);
+    host.objectNames[placed.CreatureList[1].get()] = "creature 1";
+    host.areaFiles["ar_one"] = &placed;
+    host.calls.clear();
+    dialog->lbResults->SetItemIndex(1);
+    dialog->lbResultsDblClick(nullptr);
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(host.calls.back(), "properties of creature 1 at Description");
+    host.areaFiles.erase("ar_one");
 
     // The viewer refuses to close: nothing starts, nothing is posted.
     host.answerCloseViewer = false;

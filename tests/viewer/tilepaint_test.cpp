@@ -178,7 +178,8 @@ TEST_F(TilePaintTest, PaintCasesChangeTheGridsOnlyWhenNotTesting) {
                  EXPECT_STREQ(t.area->GetTile(r, c)->m_sModel, "tsm_up1");
              EXPECT_TRUE(t.EveryTileFits());
          }},
-        {"lowering at level 0 keeps 0", Op::Raise, {30, 30, 0}, false, 0, 0, false, true, 1, false,
+        // Nothing lies below 0: the lowering is refused rather than recorded as a step of no change.
+        {"lowering at level 0 keeps 0", Op::Raise, {30, 30, 0}, false, 0, 0, false, false, 0, false,
          [](TilePaintTest& t) {
              for (int16_t h : t.area->m_lHeightGrid) EXPECT_EQ(h, 0);
          }},

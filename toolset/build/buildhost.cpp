@@ -69,8 +69,8 @@ void SelectInstance(TKRBase* object) {
 void CenterCameraOn(TKRBase* object) {
     if (g_pBuildHost) g_pBuildHost->CenterCameraOn(object);
 }
-void ShowObjectProperties(TKRBase* object) {
-    if (g_pBuildHost) g_pBuildHost->ShowObjectProperties(object);
+void ShowObjectProperties(TKRBase* object, const CExoString& textField) {
+    if (g_pBuildHost) g_pBuildHost->ShowObjectProperties(object, textField);
 }
 void EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) {
     if (g_pBuildHost) g_pBuildHost->EditScript(owner, name, compile);

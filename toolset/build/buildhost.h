@@ -76,10 +76,11 @@ public:
     virtual TArea* ViewerArea() { return nullptr; }
     virtual TGITFile* ViewerInstances() { return nullptr; }
     // Clears the viewer's selection and selects the object; centres the camera on it; opens
-    // its property dialog.
+    // its property dialog, on the page that holds the localized-string field `textField` when
+    // one is named.
     virtual void SelectInstance(TKRBase* object) { (void)object; }
     virtual void CenterCameraOn(TKRBase* object) { (void)object; }
-    virtual void ShowObjectProperties(TKRBase* object) { (void)object; }
+    virtual void ShowObjectProperties(TKRBase* object, const CExoString& textField) { (void)object, (void)textField; }
     // The script editor on a script (compiling it on opening when asked), the conversation
     // editor on a conversation of the work folder, the journal editor.
     virtual void EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) {
@@ -118,7 +119,7 @@ TArea* ViewerArea();
 TGITFile* ViewerInstances();
 void SelectInstance(TKRBase* object);
 void CenterCameraOn(TKRBase* object);
-void ShowObjectProperties(TKRBase* object);
+void ShowObjectProperties(TKRBase* object, const CExoString& textField = CExoString());
 void EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile);
 void EditConversation(plat::ui::TWinControl* owner, const CExoString& name);
 void EditJournal();

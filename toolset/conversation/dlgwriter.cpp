@@ -140,8 +140,10 @@ class DlgWriter {
 
 }  // namespace
 
-bool WriteConversationFile(TDataFile* file, const CExoString& name) {
+bool WriteConversationFile(TDataFile* file, const CExoString& givenName) {
   if (!file) return false;
+  // Written under the lower-case name the resource system looks it up by.
+  const CExoString name = givenName.LowerCase();
   const std::string path = dlgfile::WorkFilePath(name, ".dlg");
   if (path.empty()) return false;
   // The user's own module file: a read-only DLG is made writable rather than left unsaved.

@@ -68,7 +68,8 @@ TdlgModuleSelect::TdlgModuleSelect(plat::rtl::TComponent* owner)
       NormalNames(std::make_unique<plat::rtl::TStringList>()),
       CampaignNames(std::make_unique<plat::rtl::TStringList>()),
       NormalPaths(std::make_unique<plat::rtl::TStringList>()),
-      CampaignPaths(std::make_unique<plat::rtl::TStringList>()) {
+      CampaignPaths(std::make_unique<plat::rtl::TStringList>()),
+      NormalCaptions(std::make_unique<plat::rtl::TStringList>()) {
     SetName("dlgModuleSelect");
     SetCaption(u"Open/Save Module (As)");
     SetTag(3);
@@ -129,21 +130,23 @@ TdlgModuleSelect::TdlgModuleSelect(plat::rtl::TComponent* owner)
 
 TdlgModuleSelect::~TdlgModuleSelect() = default;
 
-void TdlgModuleSelect::ListFolder(const std::string& folder) {
+void TdlgModuleSelect::ListFolder(const std::string& folder, bool installed) {
     if (folder.empty()) return;
     plat::rtl::TStringList found;
     FindFilesRecursive(CExoString(folder.c_str()), CExoString(("*." + Extension(kResTypeMod)).c_str()), found, false,
                        kAllFileAttributes);
     for (int i = 0; i < found.Count(); ++i) {
         const std::string path = plat::rtl::ToAnsi(found[i]);
+        const std::string name = plat::rtl::ChangeFileExt(plat::rtl::ExtractFileName(path), "");
         NormalPaths->Add(found[i]);
-        NormalNames->Add(plat::rtl::ToUString(plat::rtl::ChangeFileExt(plat::rtl::ExtractFileName(path), "")));
+        NormalNames->Add(plat::rtl::ToUString(name));
+        NormalCaptions->Add(plat::rtl::ToUString(ModuleListCaption(CExoString(name.c_str()), installed).Text()));
     }
 }
 
 void TdlgModuleSelect::CollectModules() {
-    ListFolder(ModulesFolder);
-    ListFolder(InstalledModulesFolder);
+    ListFolder(ModulesFolder, false);
+    ListFolder(InstalledModulesFolder, true);
 
     const plat::rtl::TIniFile player(ModuleAliasFolder("HD0") + "krvplayer.ini");
     for (const TCampaignTable& campaign : kCampaignTables) {
@@ -188,7 +191,8 @@ CExoString TdlgModuleSelect::GetFileName() const {
 }
 
 void TdlgModuleSelect::ShowList() {
-    lbModules->Items().Assign(rbNormal->Checked() ? *NormalNames : *CampaignNames);
+    lbModules->Items().Assign(rbNormal->Checked() ? *NormalCaptions : *CampaignNames);
+    ClickedIndex = -1;
 }
 
 void TdlgModuleSelect::FormShow(plat::rtl::TObject*) {
@@ -201,7 +205,10 @@ void TdlgModuleSelect::FormShow(plat::rtl::TObject*) {
 
 void TdlgModuleSelect::lbModulesClick(plat::rtl::TObject*) {
     const int index = lbModules->ItemIndex();
-    if (index >= 0 && index < lbModules->Items().Count()) eModuleName->SetText(lbModules->Items()[index]);
+    const plat::rtl::TStringList& names = rbNormal->Checked() ? *NormalNames : *CampaignNames;
+    if (index < 0 || index >= names.Count()) return;
+    eModuleName->SetText(names[index]);
+    ClickedIndex = index;
 }
 
 void TdlgModuleSelect::lbModulesDblClick(plat::rtl::TObject* sender) { bOKClick(sender); }
@@ -229,7 +236,12 @@ void TdlgModuleSelect::bOKClick(plat::rtl::TObject*) {
         ShowWarning(GetTlkString(kStrRefBadName), kStrRefWarningCaption);
         return;
     }
-    const int listed = lbModules->Items().IndexOf(name);
+    const plat::rtl::TStringList& names = rbNormal->Checked() ? *NormalNames : *CampaignNames;
+    // The clicked line while its name stands in the box; else the first line of that name
+    // (the user's copy comes before the installed game's).
+    const int listed = ClickedIndex >= 0 && ClickedIndex < names.Count() && names[ClickedIndex] == name
+                           ? ClickedIndex
+                           : names.IndexOf(name);
     if (!SaveMode) {
         if (listed >= 0) {
             const plat::rtl::TStringList& paths = rbNormal->Checked() ? *NormalPaths : *CampaignPaths;

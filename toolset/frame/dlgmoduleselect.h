@@ -55,12 +55,16 @@ public:
     // Folders with their trailing backslash.
     std::string ModulesFolder, InstalledModulesFolder, CampaignFolder;
     std::unique_ptr<plat::rtl::TStringList> NormalNames, CampaignNames, NormalPaths, CampaignPaths;
+    // The normal list's lines: the names, the installed game's copies marked as such.
+    std::unique_ptr<plat::rtl::TStringList> NormalCaptions;
+    // The line last clicked, so that of two modules of one name the clicked one opens.
+    int ClickedIndex = -1;
     CExoString ChosenPath;
     bool SaveMode = false;
 
 private:
     void CollectModules();
-    void ListFolder(const std::string& folder);
+    void ListFolder(const std::string& folder, bool installed);
     void ShowList();
     void ShowWarning(const CExoString& text, uint32_t captionStrRef);
     bool AskYesNo(const CExoString& text, uint32_t captionStrRef);

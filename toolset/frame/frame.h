@@ -426,7 +426,7 @@ public:
     TGITFile* ViewerInstances() override;
     void SelectInstance(TKRBase* object) override;
     void CenterCameraOn(TKRBase* object) override;
-    void ShowObjectProperties(TKRBase* object) override;
+    void ShowObjectProperties(TKRBase* object, const CExoString& textField) override;
     void EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) override;
     void EditConversation(plat::ui::TWinControl* owner, const CExoString& name) override;
     void EditJournal() override;

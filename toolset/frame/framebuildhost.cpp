@@ -64,9 +64,9 @@ void TfrmFrame::CenterCameraOn(TKRBase* object) {
     AreaViewer->CenterCameraOn(object->Position);
 }
 
-void TfrmFrame::ShowObjectProperties(TKRBase* object) {
+void TfrmFrame::ShowObjectProperties(TKRBase* object, const CExoString& textField) {
     if (AreaViewer == nullptr || object == nullptr) return;
-    AreaViewer->ShowObjectProperties(object);
+    AreaViewer->ShowObjectProperties(object, textField);
 }
 
 void TfrmFrame::EditScript(plat::ui::TWinControl* owner, const CExoString& name, bool compile) {

@@ -8,6 +8,8 @@
 #include "frame/frame_internal.h"
 #include "plat/rtl/inifiles.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/error.h"
+#include "plat/sys/platformfile.h"
 #include "plat/sys/process.h"
 #include "services/krtoptions.h"
 #include "services/messageboxes.h"
@@ -22,8 +24,14 @@ namespace {
 constexpr uint32_t kStrRefSaveChanges = 67395;
 constexpr uint32_t kStrRefQuestionCaption = 63391;
 constexpr uint32_t kStrRefWarningCaption = 63840;
-// The editor's own text: the game program could not be started.
+// The editor's own texts: the game program could not be started, which program, and why.
 constexpr uint32_t kStrRefGameNotStarted = 112001;
+constexpr uint32_t kStrRefGameProgram = 112002;
+constexpr uint32_t kStrRefProgramFromSettings = 112003;
+constexpr uint32_t kStrRefProgramBesideEditor = 112004;
+constexpr uint32_t kStrRefNoSuchProgram = 112005;
+constexpr uint32_t kStrRefNotAProgram = 112006;
+constexpr uint32_t kStrRefStartRefused = 112007;
 
 struct TexturePack {
     const char* gui;
@@ -38,6 +46,22 @@ constexpr TexturePack kTexturePacks[] = {
     {"32bit", "b", "a", 0.75f, 31457280},
     {"32bit", "a", "a", 0.625f, 54525952},
 };
+
+// The failed start's box: the program run or looked for, where its name came from, and the
+// reason the system gave.
+CExoString GameNotStartedText(const plat::sys::GameProgram& tried, uint32_t error) {
+    const CExoString source = FormatTlkString(
+        tried.fromSettings ? kStrRefProgramFromSettings : kStrRefProgramBesideEditor, plat::sys::PlatformFilePath());
+    CExoString reason;
+    if (error == plat::sys::kErrorFileNotFound || error == plat::sys::kErrorPathNotFound)
+        reason = GetTlkString(kStrRefNoSuchProgram);
+    else if (error == plat::sys::kErrorAccessDenied)
+        reason = GetTlkString(kStrRefNotAProgram);
+    else
+        reason = FormatTlkString(kStrRefStartRefused, error);
+    return GetTlkString(kStrRefGameNotStarted) + CExoString("\n\n") +
+           FormatTlkString(kStrRefGameProgram, tried.program, source, reason);
+}
 
 // The name of the module file without folder and extension.
 CExoString ModuleName(const CExoString& fileName) {
@@ -73,8 +97,10 @@ void TfrmFrame::LaunchGame(const CExoString& moduleName) {
     // The launcher puts the program itself first and hands each argument over whole,
     // blanks and all: no quotes are added.
     const std::vector<std::string> arguments = {"-userdirectory", userFolder, "+TestNewModule", ModuleText(moduleName)};
-    if (!plat::sys::LaunchGame(arguments)) {
-        FrameBox(this, GetTlkString(kStrRefGameNotStarted), kStrRefWarningCaption, MB_OK | MB_ICONWARNING);
+    plat::sys::GameProgram tried;
+    if (!plat::sys::LaunchGame(arguments, &tried)) {
+        FrameBox(this, GameNotStartedText(tried, plat::sys::LastError()), kStrRefWarningCaption,
+                 MB_OK | MB_ICONWARNING);
         return;
     }
     if (KRTOptions->MinimizeOnTest) {

@@ -1,12 +1,13 @@
 // The state report: when the environment names a request and a report descriptor
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
-// control, the open modal forms, where the active form's buttons are and how many rows its tool
-// bars take, the current viewer's camera, edit mode, how many objects it has selected and whether
-// it is still (no frame due), a digest of its area's terrain, its tiles' models, its creatures and
-// how many triggers it holds, and of an active inventory editor its palette's rows, its helmet
-// slot and whether it holds an item, and its backpack's size. It only reads; the real-input tests
-// drive the program through the display server and read these lines beside what the server shows.
+// control, the open modal forms, where the active form's buttons, clickable panels and tabs are
+// and how many rows its tool bars take, the current viewer's camera, edit mode, how many objects
+// it has selected and whether it is still (no frame due), a digest of its area's terrain, its
+// tiles' models, its creatures and how many triggers it holds, and of an active inventory editor
+// its palette's rows, its helmet slot and whether it holds an item, and its backpack's size. It
+// only reads; the real-input tests drive the program through the display server and read these
+// lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -26,11 +27,13 @@
 #include "module/areatile.h"
 #include "objects/placedbase.h"
 #include "plat/ui/bars.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/glhost.h"
 #include "plat/ui/stdctrls.h"
+#include "plat/ui/tabhit.h"
 #include "plat/ui/treeview.h"
 #include "viewer/viewerarea.h"
 
@@ -81,18 +84,28 @@ std::string NodesOf(const char* key, TTreeView* tree) {
     return std::string(" ") + key + "=" + (nodes.empty() ? std::string("-") : nodes);
 }
 
-// " buttons=name@x,y;..." : the centre of every shown button of the form, by its name.
-void ButtonsOf(const TWinControl* parent, std::string& buttons) {
+// " buttons=name@x,y;..." : the centre of every shown button of the form, and of every panel
+// that takes a click (a colour swatch), by its name; " tabs=name@x,y;..." : the centre of the tab
+// of every page of the form's shown page controls, by the page's name.
+void ButtonsOf(const TWinControl* parent, std::string& buttons, std::string& tabs) {
+    if (const auto* pages = dynamic_cast<const TPageControl*>(parent))
+        for (int i = 0; i < pages->PageCount(); ++i) {
+            int x = 0, y = 0;
+            if (TabCentreOnScreen(*pages, i, x, y))
+                tabs += (tabs.empty() ? "" : ";") + NameOf(pages->Pages(i)) + "@" + std::to_string(x) + "," +
+                        std::to_string(y);
+        }
     for (int i = 0; i < parent->ControlCount(); ++i) {
         const TControl* control = parent->Controls(i);
         if (!control->Showing()) continue;
         const std::string kind = control->ClassName();
-        if (kind.find("Button") != std::string::npos || kind.find("Btn") != std::string::npos) {
+        const bool clickablePanel = kind == "TPanel" && static_cast<bool>(control->OnClick);
+        if (kind.find("Button") != std::string::npos || kind.find("Btn") != std::string::npos || clickablePanel) {
             const TPoint at = control->ClientToScreen(TPoint{control->Width() / 2, control->Height() / 2});
             buttons += (buttons.empty() ? "" : ";") + NameOf(control) + "@" + std::to_string(at.X) + "," +
                        std::to_string(at.Y);
         }
-        if (const auto* inner = dynamic_cast<const TWinControl*>(control)) ButtonsOf(inner, buttons);
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control)) ButtonsOf(inner, buttons, tabs);
     }
 }
 
@@ -125,10 +138,11 @@ std::string Line() {
         for (TCustomForm* form : Application->ModalForms()) modal += (modal.empty() ? "" : ",") + NameOf(form);
     line += " modal=" + (modal.empty() ? std::string("-") : modal);
     if (const TCustomForm* active = Screen != nullptr ? Screen->ActiveForm() : nullptr) {
-        std::string buttons;
-        ButtonsOf(active, buttons);
+        std::string buttons, tabs;
+        ButtonsOf(active, buttons, tabs);
         line += " buttons=" + (buttons.empty() ? std::string("-") : buttons);
         line += " toolrows=" + std::to_string(ToolBarRows(active));
+        line += " tabs=" + (tabs.empty() ? std::string("-") : tabs);
     }
     if (auto* inventory = dynamic_cast<TdlgInventory*>(Screen != nullptr ? Screen->ActiveForm() : nullptr)) {
         line += NodesOf("inventorynodes", inventory->tvItems) + RectOf("helmet", inventory->imHelmet);

@@ -29,3 +29,8 @@ bool ResourceFilePath(const CExoString& folder, const CExoString& name, const CE
     path = CExoString(text.c_str());
     return true;
 }
+
+bool NewResourceFilePath(const CExoString& folder, const CExoString& name, const CExoString& extension,
+                         CExoString& path) {
+    return ResourceFilePath(folder, name.LowerCase(), extension.LowerCase(), path);
+}

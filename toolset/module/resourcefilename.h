@@ -11,3 +11,8 @@ bool IsSafeResourceName(const CExoString& name);
 // A trailing separator of the folder is not doubled. False, path untouched, for an unsafe name.
 bool ResourceFilePath(const CExoString& folder, const CExoString& name, const CExoString& extension,
                       CExoString& path);
+
+// The path of a file the program creates: as ResourceFilePath, with the name and the extension
+// lower-cased, the form under which the resource system finds it on a case-sensitive disk.
+bool NewResourceFilePath(const CExoString& folder, const CExoString& name, const CExoString& extension,
+                         CExoString& path);

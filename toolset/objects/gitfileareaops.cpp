@@ -119,6 +119,10 @@ bool TGITFile::CreatePresetSoundInstances() {
         fresh.Comment = sound->Comment;
         fresh.ResourceType = sound->ResourceType;
         fresh.GeneratedType = sound->GeneratedType;
+        // The priority follows from the other fields and every save rewrites it: a stale value
+        // stored in the blueprint is no edit of the placed sound.
+        fresh.ComputePriority();
+        sound->ComputePriority();
         (static_cast<const TKRSound&>(fresh).Equals(*sound) ? unchanged : edited).push_back(sound);
     }
 

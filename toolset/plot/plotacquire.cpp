@@ -46,8 +46,10 @@ void DeleteWorkFile(const CExoString& name, int32_t type) {
     const CExoString folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
     CExoString path;
     const CExoString extension = CExoString(".") + ExoExtensionOfType(static_cast<uint16_t>(type));
-    if (folder.IsEmpty() || !ResourceFilePath(folder, name, extension, path)) return;
-    plat::sys::DeleteFile(path.Text());
+    // The file as the program writes it, and as an older plot may have left it.
+    if (folder.IsEmpty()) return;
+    if (NewResourceFilePath(folder, name, extension, path)) plat::sys::DeleteFile(path.Text());
+    if (ResourceFilePath(folder, name, extension, path)) plat::sys::DeleteFile(path.Text());
 }
 
 }  // namespace

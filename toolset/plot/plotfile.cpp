@@ -306,7 +306,7 @@ bool TPlotFile::WritePlot(const TPlotSummary* plot, const CResRef& resRef, uint1
         g_pExoBase && g_pExoBase->Aliases ? g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")) : CExoString();
     const CExoString extension = CExoString(".") + ExoExtensionOfType(type);
     // A name that is no plain resource name never becomes a path.
-    if (plot && !folder.IsEmpty() && ResourceFilePath(folder, resRef.CopyToString(), extension, path)) {
+    if (plot && !folder.IsEmpty() && NewResourceFilePath(folder, resRef.CopyToString(), extension, path)) {
         const bool isTemplate = type == kPlotTemplateType;
         CResGFF gff;
         CResStruct top;

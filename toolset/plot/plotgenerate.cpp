@@ -52,7 +52,7 @@ bool SaveBlueprint(TKRTemplate* blueprint, const CResRef& resRef, uint16_t type)
     const CExoString folder = WorkFolder();
     CExoString path;
     const CExoString extension = CExoString(".") + ExoExtensionOfType(type);
-    if (!blueprint || folder.IsEmpty() || !ResourceFilePath(folder, resRef.CopyToString(), extension, path))
+    if (!blueprint || folder.IsEmpty() || !NewResourceFilePath(folder, resRef.CopyToString(), extension, path))
         return false;
     return blueprint->SaveToFile(path.Text());
 }

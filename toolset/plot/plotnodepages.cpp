@@ -38,7 +38,7 @@ void DeleteStubFile(const CExoString& name, uint16_t type) {
     const CExoString folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
     CExoString path;
     const CExoString extension = CExoString(".") + ExoExtensionOfType(type);
-    if (folder.IsEmpty() || !ResourceFilePath(folder, name, extension, path)) return;
+    if (folder.IsEmpty() || !NewResourceFilePath(folder, name, extension, path)) return;
     plat::sys::DeleteFile(path.Text());
 }
 
@@ -49,7 +49,8 @@ bool StubWritten(const CExoString& name) {
     const CExoString folder = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
     CExoString path;
     const CExoString extension = CExoString(".") + ExoExtensionOfType(2009);
-    return !folder.IsEmpty() && ResourceFilePath(folder, name, extension, path) && plat::sys::FileExists(path.Text());
+    return !folder.IsEmpty() && NewResourceFilePath(folder, name, extension, path) &&
+           plat::sys::FileExists(path.Text());
 }
 
 void RefreshWork() {

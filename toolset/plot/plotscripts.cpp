@@ -106,7 +106,8 @@ size_t SkipHint(const std::vector<std::string>& lines, size_t index, uint32_t st
 
 // ---- names ----
 
-CResRef CutPlotName(const CExoString& name) { return CResRef(name.Left(CResRef::kMaxLength)); }
+// Lower-cased: the names become file names, which the resource system finds in lower case.
+CResRef CutPlotName(const CExoString& name) { return CResRef(name.Left(CResRef::kMaxLength).LowerCase()); }
 
 CResRef NodeScriptName(const TPlotNode* node, const char* suffix) {
     return CutPlotName(node->BaseName + CExoString(suffix));
@@ -359,7 +360,7 @@ bool WriteScriptSource(const CResRef& resRef, const std::string& text) {
     const CExoString folder = WorkFolder();
     CExoString path;
     const CExoString extension = CExoString(".") + ExoExtensionOfType(kPlotTypeScriptSource);
-    if (folder.IsEmpty() || !ResourceFilePath(folder, resRef.CopyToString(), extension, path)) return false;
+    if (folder.IsEmpty() || !NewResourceFilePath(folder, resRef.CopyToString(), extension, path)) return false;
     std::unique_ptr<plat::sys::File> file = plat::sys::File::Open(path.Text(), "w");
     if (!file) return false;
     const bool written = file->Write(text.data(), 1, text.size()) == text.size();

@@ -15,6 +15,7 @@
 #include "plat/sys/paths.h"
 #include "plat/sys/sysinfo.h"
 #include "plat/ui/dialogs.h"
+#include "services/tlkstrings.h"
 
 using plat::rtl::TStrings;
 using plat::sys::FindEntry;
@@ -133,4 +134,10 @@ CExoString ShownPath(const CExoString& path) {
     if (path.IsEmpty()) return path;
     const std::string host = plat::sys::ToHost(path.Text());
     return host.empty() ? path : CExoString(host.c_str());
+}
+
+CExoString ModuleListCaption(const CExoString& name, bool installed) {
+    // The editor's own text: "%s (installed game)".
+    constexpr uint32_t kStrRefInstalledModule = 113298;
+    return installed ? FormatTlkString(kStrRefInstalledModule, name) : name;
 }

@@ -37,3 +37,6 @@ CExoString GetFileVersionString(const CExoString& path, const CExoString& key);
 CExoString GetExeVersionString(const CExoString& key);
 // Distinct resrefs of the type over every source of the resource manager.
 int32_t CountResourcesOfType(uint16_t type);
+// A module's line in the module lists: the installed game's copy is marked as such, so that it
+// is told apart from a module of the same name in the user's folder.
+CExoString ModuleListCaption(const CExoString& name, bool installed);

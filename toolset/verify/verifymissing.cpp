@@ -2,6 +2,9 @@
 // the conversations and the blueprints of the module, and in the area walk every area; each
 // new missing entry becomes a result line with the object that names it.
 #include "verify/verifymodule.h"
+
+#include <string>
+
 #include "verify/verifymodule_internal.h"
 #include "exobase/exobase.h"
 #include "exobase/exostringlist.h"
@@ -33,8 +36,18 @@ CExoString MissingLineText(const TKRObjectDependencyMissing& entry, const CExoSt
     if (entry.ParentIndex == -1) {
         record.Name = entry.ParentName;
         record.Index = -1;
-        return FormatTlkString(kStrRefMissingOfResource, typeName, entry.ParentName,
-                               ExoExtensionOfType(static_cast<uint16_t>(entry.ParentType)), entry.Name, missingExt);
+        const CExoString ownerExt = ExoExtensionOfType(static_cast<uint16_t>(entry.ParentType));
+        // A kind without a display name (the module information) is left out with the blank
+        // that follows it, or the line would read "The  module.ifo".
+        const CExoString talk = GetTlkString(kStrRefMissingOfResource);
+        std::string format = talk.Text() ? talk.Text() : "";
+        const size_t kind = format.find("%s ");
+        if (typeName.IsEmpty() && kind != std::string::npos) {
+            format.erase(kind, 3);
+            const std::string text = FormatTlkText(format, {entry.ParentName, ownerExt, entry.Name, missingExt});
+            return CExoString(text.c_str(), static_cast<int>(text.size()));
+        }
+        return FormatTlkString(kStrRefMissingOfResource, typeName, entry.ParentName, ownerExt, entry.Name, missingExt);
     }
     record.Name = areaResRef;
     record.Index = entry.ParentIndex;

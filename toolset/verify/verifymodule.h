@@ -40,6 +40,9 @@ struct VerifyReport {
     CExoString Name;
     int32_t Type = 0;
     int32_t Index = -1;
+    // A spelling line's failing text: the label of its localized-string field, so the jump can
+    // show the page that holds it.
+    CExoString Field;
 };
 
 // The option boxes, in the order the settings file keeps them; the nine kinds of each
@@ -121,19 +124,25 @@ struct VerifyOptions {
 };
 VerifyOptions EffectiveVerifyOptions(const VerifyBoxStates& boxes);
 
-// The spelling and grammar test of one text in the editing language: the two error counts.
-using SpellTest = std::function<void(const CExoString& text, int32_t& spellingErrors, int32_t& grammarErrors)>;
+// The spelling test of one text in the editing language: the words it finds wrong, in order.
+// There is no grammar engine, so a text fails by its spelling alone.
+using SpellTest = std::function<std::vector<std::string>(const CExoString& text)>;
 // A test that finds nothing.
-void CountNoSpellingErrors(const CExoString& text, int32_t& spellingErrors, int32_t& grammarErrors);
-// The editor's spell checker: its misspelt words; none while it is unavailable. There is no
-// grammar engine, so the grammar count is always 0.
-void CountMisspeltWords(const CExoString& text, int32_t& spellingErrors, int32_t& grammarErrors);
+std::vector<std::string> NoMisspeltWords(const CExoString& text);
+// The editor's spell checker: its misspelt words; none while it is unavailable.
+std::vector<std::string> MisspeltWords(const CExoString& text);
+
+// The first failing text of a walk: its field's label and the words the test found wrong.
+struct SpellFinding {
+    CExoString Field;
+    std::vector<std::string> Words;
+};
 
 // True when every designer text of the struct passes the test: localized strings whose label
 // holds "Name" are skipped, as are texts equal to the talk-table text of their StrRef and the
 // lists labelled "VarTable"; structs and list elements are walked in turn. The first failing
-// text ends the walk. A null struct passes.
-bool CheckGffTexts(CResGFF& gff, const CResStruct* top, const SpellTest& test);
+// text ends the walk and is described in `finding` when one is given. A null struct passes.
+bool CheckGffTexts(CResGFF& gff, const CResStruct* top, const SpellTest& test, SpellFinding* finding = nullptr);
 
 // The line text and record of a missing entry; a placed object (index 0 or more) is named by
 // the current area.
@@ -172,7 +181,7 @@ public:
     const VerifyReport* Report(int line) const;
 
     // The spelling test the spell-check pass uses.
-    SpellTest SpellingTest = CountMisspeltWords;
+    SpellTest SpellingTest = MisspeltWords;
     // Run at every message pump of a Build, for tests that press Cancel at a chosen point.
     std::function<void(TdlgVerifyModule&)> OnPump;
     // What the Build is doing: "unused", "missing", "compile", "spell", "areas" or "".

@@ -71,7 +71,7 @@ void TdlgVerifyModule::lbResultsDblClick(plat::rtl::TObject*) {
         buildhost::SetObjectMode();
         buildhost::SelectInstance(object);
         buildhost::CenterCameraOn(object);
-        buildhost::ShowObjectProperties(object);
+        buildhost::ShowObjectProperties(object, target.Field);
     } else if (type == kTypeConversation) {
         buildhost::EditConversation(this, record->Name);
     } else if (type == kTypeJournal) {

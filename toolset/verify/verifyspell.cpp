@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "verify/verifymodule.h"
 #include "verify/verifymodule_internal.h"
@@ -14,6 +15,7 @@
 #include "module/ifo.h"
 #include "objects/displaynames.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/codepage.h"
 #include "services/dlgprogress.h"
 #include "services/fileservices.h"
 #include "services/spelling/spelling.h"
@@ -48,29 +50,34 @@ int KindOfType(uint16_t type) {
     return -1;
 }
 
-CExoString SpellingLine(const CExoString& subject) {
-    return CExoString((std::string(subject.Text()) + " - Spelling Errors").c_str());
+// The line names the words found wrong, so the designer sees what to change.
+CExoString SpellingLine(const CExoString& subject, const SpellFinding& finding) {
+    std::string line = std::string(subject.Text()) + " - Spelling Errors";
+    for (size_t i = 0; i < finding.Words.size(); ++i) line += (i == 0 ? ": " : ", ") + finding.Words[i];
+    return CExoString(line.c_str());
 }
 
 }  // namespace
 
-void CountNoSpellingErrors(const CExoString&, int32_t& spellingErrors, int32_t& grammarErrors) {
-    spellingErrors = 0;
-    grammarErrors = 0;
-}
+std::vector<std::string> NoMisspeltWords(const CExoString&) { return {}; }
 
-void CountMisspeltWords(const CExoString& text, int32_t& spellingErrors, int32_t& grammarErrors) {
+std::vector<std::string> MisspeltWords(const CExoString& text) {
     const spelling::TKRTSpelling* speller = spelling::Speller();
+    if (!speller) return {};
     const char* bytes = text.Text() ? text.Text() : "";
-    spellingErrors = speller ? speller->CountErrors(std::string_view(bytes, static_cast<size_t>(text.GetLength()))) : 0;
-    grammarErrors = 0;
+    std::vector<std::string> words;
+    for (const spelling::TextWord& word :
+         speller->Misspelt(std::string_view(bytes, static_cast<size_t>(text.GetLength()))))
+        words.push_back(plat::sys::Utf16ToAnsi(word.word));
+    return words;
 }
 
 namespace {
 
 // Each struct is walked once, so that a file whose structs name each other, or one struct from
 // many places, ends.
-bool CheckStructTexts(CResGFF& gff, const CResStruct& top, const SpellTest& test, std::set<uint32_t>& walked) {
+bool CheckStructTexts(CResGFF& gff, const CResStruct& top, const SpellTest& test, std::set<uint32_t>& walked,
+                      SpellFinding& finding) {
     if (!walked.insert(top.m_nStructIndex).second) return true;
     const uint32_t count = gff.GetFieldCount(&top);
     if (count == 0xFFFFFFFF) return true;
@@ -85,12 +92,15 @@ bool CheckStructTexts(CResGFF& gff, const CResStruct& top, const SpellTest& test
             CExoString shown;
             if (!found || !text.GetText(EditingLanguage, shown, 0)) continue;
             if (text.StrRef != CExoLocString::kNoStrRef && shown == GetTlkString(text.StrRef)) continue;
-            int32_t spelling = 0, grammar = 0;
-            if (test) test(shown, spelling, grammar);
-            if (spelling > 0 || grammar > 0) return false;
+            std::vector<std::string> words = test ? test(shown) : std::vector<std::string>();
+            if (!words.empty()) {
+                finding = SpellFinding{CExoString(label.c_str()), std::move(words)};
+                return false;
+            }
         } else if (type == kFieldStruct) {
             CResStruct child;
-            if (gff.GetStruct(&child, &top, label.c_str()) && !CheckStructTexts(gff, child, test, walked)) return false;
+            if (gff.GetStruct(&child, &top, label.c_str()) && !CheckStructTexts(gff, child, test, walked, finding))
+                return false;
         } else if (type == kFieldList) {
             if (label == "VarTable") continue;
             CResList list;
@@ -98,7 +108,8 @@ bool CheckStructTexts(CResGFF& gff, const CResStruct& top, const SpellTest& test
             const uint32_t elements = gff.GetListCount(&list);
             for (uint32_t e = 0; e < elements; ++e) {
                 CResStruct element;
-                if (gff.GetListElement(&element, &list, e) && !CheckStructTexts(gff, element, test, walked)) return false;
+                if (gff.GetListElement(&element, &list, e) && !CheckStructTexts(gff, element, test, walked, finding))
+                    return false;
             }
         }
     }
@@ -107,10 +118,13 @@ bool CheckStructTexts(CResGFF& gff, const CResStruct& top, const SpellTest& test
 
 }  // namespace
 
-bool CheckGffTexts(CResGFF& gff, const CResStruct* top, const SpellTest& test) {
+bool CheckGffTexts(CResGFF& gff, const CResStruct* top, const SpellTest& test, SpellFinding* finding) {
     if (!top) return true;
     std::set<uint32_t> walked;
-    return CheckStructTexts(gff, *top, test, walked);
+    SpellFinding found;
+    const bool passes = CheckStructTexts(gff, *top, test, walked, found);
+    if (finding) *finding = std::move(found);
+    return passes;
 }
 
 void TdlgVerifyModule::SpellCheckPass() {
@@ -153,23 +167,26 @@ void TdlgVerifyModule::SpellCheckPass() {
 
         if (checked) {
             bool passes = true;
+            SpellFinding finding;
             if (type == kTypeModuleInfo && moduleInfo && moduleInfo->GetRes() && moduleInfo->GetRes()->Demand()) {
                 // The dialog's own module information.
                 CResGFF& gff = *moduleInfo->GetRes();
                 CResStruct top;
-                passes = !gff.GetTopLevelStruct(&top) || CheckGffTexts(gff, &top, SpellingTest);
+                passes = !gff.GetTopLevelStruct(&top) || CheckGffTexts(gff, &top, SpellingTest, &finding);
                 gff.Release();
             } else {
                 CResGFF gff(type, fileType.c_str(), CResRef(resRef.c_str()));
                 CResStruct top;
-                if (gff.IsLoaded() && gff.GetTopLevelStruct(&top)) passes = CheckGffTexts(gff, &top, SpellingTest);
+                if (gff.IsLoaded() && gff.GetTopLevelStruct(&top))
+                    passes = CheckGffTexts(gff, &top, SpellingTest, &finding);
             }
             if (!passes) {
                 auto record = std::make_unique<VerifyReport>();
                 record->Kind = 2;
                 record->Name = CExoString(resRef.c_str());
                 record->Type = type;
-                AddLine(SpellingLine(CExoString(fileName.c_str())), std::move(record), true);
+                record->Field = finding.Field;
+                AddLine(SpellingLine(CExoString(fileName.c_str()), finding), std::move(record), true);
             }
         }
         progress->StepTask();
@@ -190,7 +207,9 @@ void TdlgVerifyModule::SpellCheckAreaInstances(const CExoString& areaResRef) {
         const uint32_t count = gff.GetListCount(&list);
         for (uint32_t i = 0; i < count; ++i) {
             CResStruct element;
-            if (!gff.GetListElement(&element, &list, i) || CheckGffTexts(gff, &element, SpellingTest)) continue;
+            SpellFinding finding;
+            if (!gff.GetListElement(&element, &list, i) || CheckGffTexts(gff, &element, SpellingTest, &finding))
+                continue;
             const std::string subject = std::string("Area '") + currentAreaName.Text() + "': " +
                                         ResourceTypeDisplayName(type).Text() + " #" + std::to_string(i);
             auto record = std::make_unique<VerifyReport>();
@@ -198,7 +217,8 @@ void TdlgVerifyModule::SpellCheckAreaInstances(const CExoString& areaResRef) {
             record->Name = areaResRef;
             record->Type = type;
             record->Index = static_cast<int32_t>(i);
-            AddLine(SpellingLine(CExoString(subject.c_str())), std::move(record), true);
+            record->Field = finding.Field;
+            AddLine(SpellingLine(CExoString(subject.c_str()), finding), std::move(record), true);
         }
     }
 }

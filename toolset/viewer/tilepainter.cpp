@@ -383,6 +383,7 @@ void TTilePainter::DragTerrain(const Vector& corner) {
 // ---- C. Raise or lower.
 
 bool TTilePainter::RaiseLower(const Vector& corner, bool left, bool shift, bool ctrl, bool test) {
+    AtLowestHeight = false;
     if (!CornerInsideArea(corner) || shift || ctrl) return false;
     TTileSetTile* current = area_.GetCurrentTile();
     CopyGrids();
@@ -392,6 +393,12 @@ bool TTilePainter::RaiseLower(const Vector& corner, bool left, bool shift, bool 
         return false;
     }
     int16_t& height = HeightAt(e);
+    if (!left && height <= 0) {
+        // Nothing lies below height 0; lowering would record a step that changes nothing.
+        AtLowestHeight = true;
+        EndOperation(true);
+        return false;
+    }
     const int32_t wanted = std::max(0, height + (left ? 1 : -1));
     if (!test && wanted > kHeightLimit) {
         if (WarnHeightLimit) WarnHeightLimit();

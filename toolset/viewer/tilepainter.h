@@ -107,6 +107,8 @@ public:
     TTileSetTile* ChosenTile = nullptr;  // not owned; kind 0
     int32_t GroupOrientation = 0;
     int32_t PaintTestResult = 1;
+    // The last raise or lower was refused because the corner already lies at height 0.
+    bool AtLowestHeight = false;
     bool MarkerSet = false;
     Vector Marker;
     bool StrokeOpen = false;

@@ -383,6 +383,8 @@ public:
     void ShowCameraControls(bool show);
     void GLPanelResize(TObject* sender);
     void miRefreshClick(TObject* sender);
+    // The area's sun or moon and fog pushed into the view, its baked ground light rebuilt.
+    void RelightView();
     void miDisplayGridClick(TObject* sender);
     void miDisplayShadowsClick(TObject* sender);
     void miFogClick(TObject* sender);
@@ -415,6 +417,7 @@ public:
     // A paint or a raise the tiles refuse says so in the message pane; the place is marked red.
     static constexpr uint32_t kNothingPaintedStrRef = 113281;
     static constexpr uint32_t kNotRaisedStrRef = 113282;
+    static constexpr uint32_t kAtLowestHeightStrRef = 113297;
     void SayWhyNothingChanged(uint32_t strRef);
     static constexpr uint32_t kTileObjectsChangedStrRef = 67337;
     static constexpr uint32_t kTileDoorsChangedStrRef = 67339;
@@ -597,7 +600,8 @@ public:
     // The double-click and the main window's Object Properties.
     void ObjectPropClick(TObject* sender);
     void ShowSelectedProperties();
-    void ShowObjectProperties(TKRBase* instance);
+    // `textField` names a localized-string field the dialog is to show (its page is turned to).
+    void ShowObjectProperties(TKRBase* instance, const CExoString& textField = CExoString());
     // Whether this build has the property dialog of the instance list kind, and of the
     // selection (several doors or placeables go to the multi-object editor); Add to Palette's
     // new-blueprint dialog of the kind.

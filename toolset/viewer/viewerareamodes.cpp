@@ -22,6 +22,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/hitinfo.h"
 #include "veyra/scene/scene.h"
+#include "viewer/tilepainter.h"
 #include "viewer/viewerarea.h"
 #include "viewerarea_internal.h"
 
@@ -246,7 +247,7 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
         case 3:
             if (!RaiseLowerAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false) &&
                 (button == mbLeft || button == mbRight) && (shift & ssShift) == 0)
-                SayWhyNothingChanged(kNotRaisedStrRef);
+                SayWhyNothingChanged(Painter().AtLowestHeight ? kAtLowestHeightStrRef : kNotRaisedStrRef);
             break;
         case 4:
             if (button == mbLeft) {

@@ -140,8 +140,12 @@ void TfrmViewerArea::ShowSelectedProperties() {
     if (!SelectionList.empty()) ShowObjectProperties(SelectionList.front());
 }
 
-void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
+void TfrmViewerArea::ShowObjectProperties(TKRBase* instance, const CExoString& textField) {
     if (instance == nullptr || !InstanceFile || !Area) return;
+    // The descriptions (an item's identified one too) have a page of their own in the dialogs
+    // that have one; other texts stay on the first page.
+    const bool description = !textField.IsEmpty() && std::string(textField.Text()).rfind("Desc", 0) == 0;
+    const viewer_pending::ScopedPageRequest page(description ? "tsDescription" : "");
     const auto rename = [&](int32_t kindCode, const CExoString& text, TKRBase* object) {
         if (FrameLink == nullptr) return;
         const int32_t index = IndexIn(InstanceFile->GetInstanceList(kindCode), object);
@@ -154,6 +158,7 @@ void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
         dialog->SetArea(InstanceFile.get());
         SetEditMode(7);
         std::unique_ptr<TKRBase> before = DataCopy(*item);
+        viewer_pending::ShowRequestedPage(dialog);
         const int result = dialog->ShowModal();
         dialog->Free();
         MakeContextCurrent();
@@ -196,6 +201,7 @@ void TfrmViewerArea::ShowObjectProperties(TKRBase* instance) {
         dialog->SetFolder(WorkFolder());
         dialog->SetArea(InstanceFile.get());
         std::unique_ptr<TKRBase> before = DataCopy(*creature);
+        viewer_pending::ShowRequestedPage(dialog);
         const int result = dialog->ShowModal();
         dialog->Free();
         MakeContextCurrent();

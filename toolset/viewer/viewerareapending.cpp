@@ -17,20 +17,39 @@
 #include "objects/triggertemplate.h"
 #include "objects/waypointinstance.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/comctrls.h"
+#include "plat/ui/forms.h"
 
 namespace viewer_pending {
 
 namespace {
 
+// The tab sheet the next property dialogs open on; one request at a time, on the UI thread.
+std::string& RequestedSheet() {
+    static std::string sheet;
+    return sheet;
+}
+
 // Shows a dialog the caller made modally, frees it and answers its result.
 template <class Dialog>
 int ShowAndFree(Dialog* dialog) {
+    ShowRequestedPage(dialog);
     const int result = dialog->ShowModal();
     dialog->Free();
     return result;
 }
 
 }  // namespace
+
+ScopedPageRequest::ScopedPageRequest(std::string sheetName) { RequestedSheet() = std::move(sheetName); }
+
+ScopedPageRequest::~ScopedPageRequest() { RequestedSheet().clear(); }
+
+void ShowRequestedPage(plat::ui::TCustomForm* dialog) {
+    if (dialog == nullptr || RequestedSheet().empty()) return;
+    auto* sheet = dynamic_cast<plat::ui::TTabSheet*>(dialog->FindComponent(RequestedSheet()));
+    if (sheet != nullptr && sheet->PageControl() != nullptr) sheet->PageControl()->SetActivePage(sheet);
+}
 
 bool HasDialog(int32_t kindCode) {
     switch (kindCode) {

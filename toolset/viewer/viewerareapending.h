@@ -3,12 +3,14 @@
 // does everything around each call.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "exobase/exostring.h"
 
 namespace plat::gl { class Context; }
 namespace plat::rtl { class TComponent; }
+namespace plat::ui { class TCustomForm; }
 class DialogHost;
 class TGITFile;
 class TKRBase;
@@ -24,6 +26,18 @@ namespace viewer_pending {
 
 // Neither OK nor Cancel: nothing was shown.
 inline constexpr int kNotHandled = -1;
+
+// While alive, the property dialogs shown open on the tab sheet of that name when they have
+// one (the Build's jump to a misspelt text); an empty name leaves their first page.
+class ScopedPageRequest {
+public:
+    explicit ScopedPageRequest(std::string sheetName);
+    ~ScopedPageRequest();
+    ScopedPageRequest(const ScopedPageRequest&) = delete;
+    ScopedPageRequest& operator=(const ScopedPageRequest&) = delete;
+};
+// Turns the dialog to the requested page, if any; called before it is shown.
+void ShowRequestedPage(plat::ui::TCustomForm* dialog);
 
 // Whether the instance dialog of the instance list kind stands.
 bool HasDialog(int32_t kindCode);

@@ -4,6 +4,7 @@
 #include "objects/gitfile.h"
 #include "plat/rtl/sysutils.h"
 #include "services/krtoptions.h"
+#include "veyra/scene/scene.h"
 #include "viewer/dlgareaproperties.h"
 #include "viewer/viewerarea.h"
 
@@ -32,13 +33,20 @@ void TfrmViewerArea::ApplyAreaPropertiesAndRename(TdlgAreaProperties& dialog, TA
         const std::string name = plat::rtl::ToAnsi(dialog.eName->Text());
         FrameLink->RenameAreaNode(dialog.Values.ResRef, CExoString(name.c_str()));
     }
-    Area->ApplySunLight();
-    if (Settings != nullptr && Settings->ShowFog != 0) ApplyFog();
+    RelightView();
 }
 
 void TfrmViewerArea::ApplyAreaProperties(TdlgAreaProperties& dialog) {
     if (!Area) return;
     dialog.SaveEnvironmentToArea(*Area);
+    RelightView();
+}
+
+void TfrmViewerArea::RelightView() {
     Area->ApplySunLight();
+    // The ground's light is baked into the static geometry: without the rebuild a new sun or
+    // moon showed only after a Refresh.
+    if (ViewScene != nullptr) ViewScene->RefreshStaticGeometry();
+    StaticGeometryFresh = true;
     if (Settings != nullptr && Settings->ShowFog != 0) ApplyFog();
 }

@@ -129,12 +129,11 @@ void Scene::DrawShadowDisc(int stencilBit) {
     if (!(r > 0.0f)) return;
     const Vector& l = light->worldPosition;
     const float z = focus.z;
-    if (r > kLargeLightRadius) {
-        veySetEffectParameter(0, 55.0f);
-    } else {
+    float fadePitch = 55.0f;
+    if (r <= kLargeLightRadius) {
         const float s = std::clamp((l.z - z) / r, -1.0f, 1.0f);
         r = r * std::cos(std::asin(s));
-        veySetEffectParameter(0, 85.0f);
+        fadePitch = 85.0f;
     }
     if (!(r > 0.0f)) return;
     veyStencilFunc(3, 1 << (stencilBit - 1), 0xFFFFFFFFu);
@@ -160,7 +159,12 @@ void Scene::DrawShadowDisc(int stencilBit) {
             put(l.x + r * std::cos(angle), l.y + r * std::sin(angle), z, 0);
         }
         veyBufferUnlock(g_discBuffer);
+        // The fade pitch is shared with every coloured-vertex draw; the grid,
+        // the outlines and the arrows drawn later need it back at 0 or they
+        // fade out completely under a tilted camera.
+        veySetEffectParameter(0, fadePitch);
         veyDrawColoredVertices(5, g_discBuffer, kDiscVertices);
+        veySetEffectParameter(0, 0.0f);
     }
     veyEnable(kDepthTest);
     RestoreFog(this);

@@ -92,7 +92,8 @@ bool SpawnDetached(std::string_view program, const std::vector<std::string>& arg
     }
     if (hook) return hook(host, argv);
     if (!IsExecutableFile(host)) {
-        SetLastError(kErrorFileNotFound);
+        struct stat st {};
+        SetLastError(!host.empty() && stat(host.c_str(), &st) == 0 ? kErrorAccessDenied : kErrorFileNotFound);
         return false;
     }
     std::vector<char*> args;
@@ -137,11 +138,15 @@ bool ShellOpen(std::string_view target) {
     return SpawnDetached("/usr/bin/xdg-open", {"xdg-open", url});
 }
 
-bool LaunchGame(const std::vector<std::string>& args) {
+bool LaunchGame(const std::vector<std::string>& args, GameProgram* tried) {
     std::string program;
     std::vector<std::string> argv;
+    GameProgram unused;
+    GameProgram& named = tried != nullptr ? *tried : unused;
+    named = GameProgram{};
     if (PlatformRead("Game", "Executable", program)) {
         program = HostProgram(program);
+        named = GameProgram{program, true};
         argv.push_back(program);
         for (int i = 1;; ++i) {
             std::string extra;
@@ -159,9 +164,11 @@ bool LaunchGame(const std::vector<std::string>& args) {
             }
         }
         if (program.empty()) {
+            named.program = ToHost(folder + "\\krmain");
             SetLastError(kErrorFileNotFound);
             return false;
         }
+        named.program = program;
         argv.push_back(program);
     }
     std::string style;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/error.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 #include "plat/sys/process.h"
@@ -33,6 +34,7 @@ ShellRecorder::ShellRecorder() {
     });
     sys::SetSpawnHook([this](const std::string& program, const std::vector<std::string>& argv) {
         spawned_.push_back(Spawn{program, argv});
+        if (!succeed) sys::SetLastError(failure);
         return succeed;
     });
 }

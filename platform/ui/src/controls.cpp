@@ -1063,9 +1063,12 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             TControl* c = control_;
             // A release that ends a drag is no click; a running drag takes it even
             // when the source was disabled meanwhile.
+            const bool afterDoubleClick = doubleClickPressed_;
+            doubleClickPressed_ = false;
             FromQt(view, [&] {
                 bool released = c->UserMouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
-                if (released && !wc && me->button() == Qt::LeftButton) c->UserClick();
+                const bool clicks = !wc || (c->ClicksOnRelease() && !afterDoubleClick);
+                if (released && clicks && me->button() == Qt::LeftButton) c->UserClick();
             }, !DragRunning());
             return !wc;
         }
@@ -1077,6 +1080,7 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         case QEvent::MouseButtonDblClick:
+            doubleClickPressed_ = true;
             FromQt(view, [&] { control_->UserDblClick(); });
             return !wc;
         case QEvent::Wheel: {

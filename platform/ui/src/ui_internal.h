@@ -59,6 +59,8 @@ public:
 
 private:
     TControl* control_;  // null once the control is gone
+    // The press just taken was the second of a double click, whose release is no new click.
+    bool doubleClickPressed_ = false;
 };
 
 struct ControlView {

@@ -71,9 +71,33 @@ TEST_F(ProcessTest, LaunchesTheConfiguredGameWithHostPaths) {
 
 TEST_F(ProcessTest, UnconfiguredLaunchLooksOnlyBesideTheProgram) {
     SetLastError(0);
-    EXPECT_FALSE(LaunchGame({"+TestNewModule", "x"}));
+    GameProgram tried;
+    EXPECT_FALSE(LaunchGame({"+TestNewModule", "x"}, &tried));
     EXPECT_EQ(LastError(), kErrorFileNotFound);
     EXPECT_TRUE(program_.empty());
+    EXPECT_FALSE(tried.fromSettings);
+    EXPECT_EQ(tried.program.substr(tried.program.rfind('/')), "/krmain");
+}
+
+// A configured game that cannot run names the program and leaves the reason.
+TEST_F(ProcessTest, AFailedLaunchNamesTheProgramAndWhy) {
+    SetSpawnHook(nullptr);
+    WriteHostFile("game.txt", "not a program");
+    struct Case {
+        std::string executable;
+        uint32_t error;
+    };
+    const Case cases[] = {{Host("game.txt"), kErrorAccessDenied}, {Host("missing"), kErrorFileNotFound}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.executable);
+        UsePlatformFile("[Game]\r\nExecutable=" + c.executable + "\r\n");
+        SetLastError(0);
+        GameProgram tried;
+        EXPECT_FALSE(LaunchGame({"x"}, &tried));
+        EXPECT_EQ(LastError(), c.error);
+        EXPECT_EQ(tried.program, c.executable);
+        EXPECT_TRUE(tried.fromSettings);
+    }
 }
 
 TEST_F(ProcessTest, SpawnsRealProgramsWithoutAShell) {

@@ -303,4 +303,25 @@ TEST_F(CustomControlTest, QtWheelEventsReachTheEntryPointOnceWithScreenPosition)
     EXPECT_EQ(formTurns, 1);  // not again through the parent widgets
 }
 
+// A panel has no widget behaviour that clicks, so the mouse's release over it is its click, as
+// for a colour swatch; the second press of a double click is its double click alone.
+TEST_F(CustomControlTest, QtMouseReleasesClickAPanelAndADoubleClickClicksOnce) {
+    int clicks = 0, doubleClicks = 0;
+    panel->OnClick = [&](TObject*) { ++clicks; };
+    panel->OnDblClick = [&](TObject*) { ++doubleClicks; };
+    QWidget* w = WidgetOf(panel);
+    const QPoint outsideThePad(150, 100);
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, outsideThePad);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(doubleClicks, 0);
+    // A double click as the window system sends it: a click, then a double-click press and its release.
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, outsideThePad);
+    QTest::mouseDClick(w, Qt::LeftButton, Qt::NoModifier, outsideThePad);
+    QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, outsideThePad);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(clicks, 2) << "the first press of the double click";
+    QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, outsideThePad);
+    EXPECT_EQ(clicks, 2);
+}
+
 }  // namespace

@@ -127,7 +127,11 @@ void TdlgWelcome::Fill() {
     ListModules("MODULES", *userModules_);
     ListModules("MODULESINSTALL", *installedModules_);
     for (const plat::rtl::TStrings* list : {userModules_.get(), installedModules_.get()})
-        for (int i = 0; i < list->Count(); ++i) lbModuleFiles->Items().Add(ModuleName((*list)[i]));
+        for (int i = 0; i < list->Count(); ++i) {
+            const std::string name = plat::rtl::ToAnsi(ModuleName((*list)[i]));
+            const CExoString caption = ModuleListCaption(CExoString(name.c_str()), list == installedModules_.get());
+            lbModuleFiles->Items().Add(plat::rtl::ToUString(caption.Text()));
+        }
 
     const bool empty = lbModuleFiles->Items().Count() == 0;
     lbModuleFiles->SetItemIndex(empty ? -1 : 0);

@@ -22,9 +22,16 @@ bool ShellOpen(std::string_view target);
 using ShellOpener = std::function<bool(const std::string& url)>;
 void SetShellOpener(ShellOpener opener);
 
+// The program LaunchGame started or looked for, so a failure can name it.
+struct GameProgram {
+    std::string program;        // host path
+    bool fromSettings = false;  // named by [Game] Executable, else looked for beside the program
+};
+
 // Starts the game with `args` (no quotes added): [Game] Executable= with Arg1=,
 // Arg2=... first; PathStyle=host converts Windows path arguments to host form.
-// Unconfigured, the game is looked up in the program's folder only.
-bool LaunchGame(const std::vector<std::string>& args);
+// Unconfigured, the game is looked up in the program's folder only. On failure LastError()
+// says why: 2 nothing there, 5 there but not a program that may be run.
+bool LaunchGame(const std::vector<std::string>& args, GameProgram* tried = nullptr);
 
 }  // namespace plat::sys

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "plat/sys/clock.h"
+#include "plat/sys/error.h"
 
 namespace plat::testkit {
 
@@ -41,8 +42,9 @@ public:
     ShellRecorder& operator=(const ShellRecorder&) = delete;
     const std::vector<std::string>& Opened() const { return opened_; }
     const std::vector<Spawn>& Spawned() const { return spawned_; }
-    // What the recorded calls report.
+    // What the recorded calls report, and the error a failing program start leaves.
     bool succeed = true;
+    uint32_t failure = sys::kErrorFileNotFound;
 
 private:
     std::vector<std::string> opened_;

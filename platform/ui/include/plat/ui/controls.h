@@ -117,6 +117,10 @@ public:
     void Repaint() { Invalidate(); }
     void Update() {}
 
+    // Whether a windowed control's left release over it is its click, as for a panel, whose
+    // widget clicks on nothing of its own; graphic controls always click on the release.
+    virtual bool ClicksOnRelease() const { return false; }
+
     // User entry points: the widgets and the test driver come in here.
     virtual void UserClick();
     virtual void UserDblClick();

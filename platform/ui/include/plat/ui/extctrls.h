@@ -23,6 +23,7 @@ public:
     TRect LayoutArea() const override;
     TSize NaturalSize(int availableWidth) const override;
     void SyncView() override;
+    bool ClicksOnRelease() const override { return true; }
 
 protected:
     void CaptionChanged() override { SyncView(); }
