@@ -255,6 +255,11 @@ void TCustomForm::SyncView() {
     if (borderStyle_ == bsDialog) flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) flags = Qt::Tool;
     if (borderStyle_ == bsNone) flags = Qt::Window | Qt::FramelessWindowHint;
+    // A window that belongs to another is a dialog-type window, its frame's buttons kept, so
+    // that it is transient for that window (see SetShowing).
+    if (flags == Qt::Window && w->property("krTransient").toBool())
+        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                Qt::WindowCloseButtonHint;
     if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
     // A form placed inside another control (a document window in a host panel) is a child
     // widget there, not a window of its own.
@@ -344,16 +349,27 @@ void TCustomForm::SetShowing(bool showing) {
             top_ = w->y();
         }
         shown_ = true;
-        if (w && modal_ && !embedded && !w->parentWidget()) {
-            // A modal form is transient for the window it blocks, so the window manager keeps it
-            // above that window and raises them together.
+        if (w && !embedded) {
+            // Every window but the main one is transient for the window it belongs to, so the
+            // window manager keeps it above that window through clicks there and raises them
+            // together. A Qt parent alone does not make a window transient on X. A modal form
+            // belongs to the window it blocks; a modeless one to its owner's window, else to the
+            // main window.
             TCustomForm* owner = nullptr;
-            if (Application)
+            if (modal_ && Application)
                 for (TCustomForm* m : Application->ModalForms())
                     if (m != this && m->shown_) owner = m;
+            if (!owner)
+                if (auto* control = dynamic_cast<TControl*>(Owner()))
+                    owner = control->ParentForm() != this ? control->ParentForm() : nullptr;
             if (!owner && Application && Application->MainForm() != this) owner = Application->MainForm();
             QWidget* ownerWidget = owner ? WidgetOf(owner) : nullptr;
-            if (ownerWidget && ownerWidget->window()->isVisible()) {
+            if (ownerWidget && ownerWidget->window() != w && ownerWidget->window()->isVisible()) {
+                // The X platform writes the owner only for dialog-type windows.
+                if (!w->property("krTransient").toBool()) {
+                    w->setProperty("krTransient", true);
+                    SyncView();
+                }
                 w->winId();
                 if (QWindow* own = ownerWidget->window()->windowHandle(); own && w->windowHandle())
                     w->windowHandle()->setTransientParent(own);
