@@ -289,6 +289,8 @@ TPoint TControl::ClientToScreen(TPoint p) const {
 void PushGeometry(TControl* c, int l, int t, int w, int h) {
     if (QWidget* widget = WidgetOf(c)) {
         if (widget->isWindow()) {
+            // A size the program gives a shown window is its own to keep.
+            if (widget->isVisible()) widget->setProperty("krKeepOnScreen", false);
             widget->resize(std::max(w, 1), std::max(h, 1));
         } else
             widget->setGeometry(l, t, std::max(w, 0), std::max(h, 0));
@@ -1037,6 +1039,21 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
                                                                     form->View()->widget->isWindow()) {
                 QWidget* w = form->View()->widget;
                 FromQt(view, [&] { form->UserWindowResized(w->width(), w->height()); }, false);
+                KeepFramedWindowOnScreen(w);
+            }
+            return false;
+        case QEvent::Move:
+            if (auto* form = dynamic_cast<TCustomForm*>(control_); form && watched == form->View()->widget &&
+                                                                    form->View()->widget->isWindow())
+                KeepFramedWindowOnScreen(form->View()->widget);
+            return false;
+        case QEvent::WindowStateChange:
+            if (auto* form = dynamic_cast<TCustomForm*>(control_); form && watched == form->View()->widget &&
+                                                                    form->View()->widget->isWindow()) {
+                const Qt::WindowStates state = form->View()->widget->windowState();
+                form->UserWindowStateChanged(state & Qt::WindowMinimized   ? wsMinimized
+                                             : state & Qt::WindowMaximized ? wsMaximized
+                                                                           : wsNormal);
             }
             return false;
         case QEvent::WindowActivate:

@@ -338,15 +338,30 @@ void TCustomForm::SetShowing(bool showing) {
                 w->move(left_, top_);
             else if (position_ != poDesigned)
                 w->move(ref.center().x() - width_ / 2, ref.center().y() - height_ / 2);
-            // Centred on a window that reaches past the screen, a form would lose its title bar:
-            // it stays on the screen, its top-left corner first.
-            if (position_ != poDesigned) {
-                const int x = std::max(screen.left(), std::min(w->x(), screen.right() + 1 - width_));
-                const int y = std::max(screen.top(), std::min(w->y(), screen.bottom() + 1 - height_));
-                w->move(x, y);
+            // A window opens wholly on the screen it opens on, its frame included: a size stored
+            // on a larger screen (or a design larger than this one) is cut to the screen, and
+            // a window centred on one that reaches past the screen would lose its title bar.
+            if (QScreen* on = QGuiApplication::screenAt(QPoint(w->x(), w->y())); on && position_ == poDesigned)
+                screen = on->availableGeometry();
+            const QMargins frame = FrameMarginsOf(w);
+            const int fitWidth = screen.width() - frame.left() - frame.right();
+            const int fitHeight = screen.height() - frame.top() - frame.bottom();
+            if (width_ > fitWidth || height_ > fitHeight) {
+                width_ = std::max(1, std::min(width_, fitWidth));
+                height_ = std::max(1, std::min(height_, fitHeight));
+                w->resize(width_, height_);
+                LayoutEngine::Layout(this);
             }
+            const int outerWidth = width_ + frame.left() + frame.right();
+            const int outerHeight = height_ + frame.top() + frame.bottom();
+            const int x = std::max(screen.left(), std::min(w->x(), screen.right() + 1 - outerWidth));
+            const int y = std::max(screen.top(), std::min(w->y(), screen.bottom() + 1 - outerHeight));
+            w->move(x, y);
             left_ = w->x();
             top_ = w->y();
+            // Until the window manager has framed it, its frame is not known: it is checked again
+            // once it is (see KeepFramedWindowOnScreen).
+            if (frame.isNull()) w->setProperty("krKeepOnScreen", true);
         }
         shown_ = true;
         if (w && !embedded) {
@@ -375,7 +390,12 @@ void TCustomForm::SetShowing(bool showing) {
                     w->windowHandle()->setTransientParent(own);
             }
         }
-        if (w) w->show();
+        if (w) {
+            if (embedded) w->show();
+            else if (windowState_ == wsMaximized) w->showMaximized();
+            else if (windowState_ == wsMinimized) w->showMinimized();
+            else w->show();
+        }
         DoShow();
         if (!activeControl_) SelectNext(nullptr, true);
         if (activeControl_ && WidgetOf(activeControl_) && !embedded) WidgetOf(activeControl_)->setFocus();
@@ -412,6 +432,50 @@ void TCustomForm::SetShowing(bool showing) {
         }
         DoHide();
     }
+}
+
+void TCustomForm::SetWindowState(TWindowState state) {
+    windowState_ = state;
+    QWidget* w = WidgetOf(this);
+    if (!w || !shown_ || Parent() != nullptr || !w->isWindow()) return;
+    if (state == wsMaximized && !w->isMaximized()) w->showMaximized();
+    if (state == wsMinimized && !w->isMinimized()) w->showMinimized();
+    if (state == wsNormal && (w->isMaximized() || w->isMinimized())) w->showNormal();
+}
+
+QMargins FrameMarginsOf(QWidget* window) {
+    if (QWindow* handle = window->windowHandle(); handle && handle->isVisible()) {
+        const QMargins own = handle->frameMargins();
+        if (!own.isNull()) return own;
+    }
+    // A window not yet framed will be framed as the program's other windows of its kind are.
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && other->windowHandle() &&
+            other->windowType() == window->windowType())
+            if (const QMargins m = other->windowHandle()->frameMargins(); !m.isNull()) return m;
+    return {};
+}
+
+void KeepFramedWindowOnScreen(QWidget* window) {
+    if (!window->property("krKeepOnScreen").toBool() || !window->isVisible()) return;
+    if (window->isMaximized() || window->isMinimized() || window->isFullScreen()) {
+        window->setProperty("krKeepOnScreen", false);
+        return;
+    }
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) return;
+    window->setProperty("krKeepOnScreen", false);
+    QScreen* on = window->screen();
+    if (!on) return;
+    const QRect screen = on->availableGeometry();
+    const QRect outer = window->frameGeometry();
+    const int width = std::min(window->width(), screen.width() - frame.left() - frame.right());
+    const int height = std::min(window->height(), screen.height() - frame.top() - frame.bottom());
+    if (width != window->width() || height != window->height()) window->resize(std::max(width, 1), std::max(height, 1));
+    const int outerWidth = width + frame.left() + frame.right(), outerHeight = height + frame.top() + frame.bottom();
+    const int x = std::max(screen.left(), std::min(outer.x(), screen.right() + 1 - outerWidth));
+    const int y = std::max(screen.top(), std::min(outer.y(), screen.bottom() + 1 - outerHeight));
+    if (x != outer.x() || y != outer.y()) window->move(x, y);
 }
 
 void TCustomForm::UserWindowResized(int width, int height) {

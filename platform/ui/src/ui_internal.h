@@ -102,6 +102,13 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = 
 class TMainMenu;
 bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key);
 
+// The frame the window manager puts around a top-level window: its own once it is framed, else
+// that of another shown window of the program; empty when none is known yet.
+QMargins FrameMarginsOf(QWidget* window);
+// Once the window manager has framed a window that opened wholly on its screen as far as could be
+// known before, moves and cuts it so that its frame lies on the screen too.
+void KeepFramedWindowOnScreen(QWidget* window);
+
 // Creates the view of a control: the widget goes under the parent's container.
 void AttachView(TControl* control, QWidget* widget);
 QWidget* WidgetOf(const TControl* control);
