@@ -58,6 +58,23 @@ UString ShortHint(const UString& hint) {
     return bar == UString::npos ? hint : hint.substr(0, bar);
 }
 
+// The short hint as a tool tip shows it: a hint taken from a command's caption carries its access
+// mark, which a tip has no use for ("&&" stays a plain "&", a lone "& " stays as written).
+UString ToolTipOf(const UString& hint) {
+    const UString shortHint = ShortHint(hint);
+    UString tip;
+    for (size_t i = 0; i < shortHint.size(); ++i) {
+        if (shortHint[i] == u'&' && i + 1 < shortHint.size() && shortHint[i + 1] != u' ') {
+            if (shortHint[i + 1] == u'&') tip += u'&';
+            else tip += shortHint[i + 1];
+            ++i;
+            continue;
+        }
+        tip += shortHint[i];
+    }
+    return tip;
+}
+
 UString LongHint(const UString& hint) {
     size_t bar = hint.find(u'|');
     return bar == UString::npos ? hint : hint.substr(bar + 1);
@@ -199,7 +216,7 @@ void TControl::SetCaption(const UString& caption) {
 void TControl::SetHint(const UString& hint) {
     if (hint == hint_) return;
     hint_ = hint;
-    if (QWidget* w = WidgetOf(this)) w->setToolTip(ToQt(ShortHint(hint_)));
+    if (QWidget* w = WidgetOf(this)) w->setToolTip(ToQt(ToolTipOf(hint_)));
 }
 
 void TControl::SetVisible(bool visible) {
@@ -667,7 +684,7 @@ void TControl::RequestLayout() {
 void TControl::SyncView() {
     QWidget* w = WidgetOf(this);
     if (!w) return;
-    w->setToolTip(ToQt(ShortHint(hint_)));
+    w->setToolTip(ToQt(ToolTipOf(hint_)));
     w->setEnabled(enabled_);
     w->setFont(ToQtFont(font_));
     if (w->isWindow()) {

@@ -23,6 +23,8 @@ inline UString FromQt(const QString& s) {
 }
 // The part of a hint before '|'.
 UString ShortHint(const UString& hint);
+// The short hint without the access mark a command's caption brings, as a tool tip shows it.
+UString ToolTipOf(const UString& hint);
 UString LongHint(const UString& hint);
 // Caption with '&' as the mnemonic marker, for Qt ('&&' kept).
 QString CaptionToQt(const UString& caption);
