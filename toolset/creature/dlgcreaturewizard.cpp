@@ -114,7 +114,9 @@ TdlgCreatureWizard::TdlgCreatureWizard(plat::rtl::TComponent* owner, plat::gl::C
     SelectFaction(blueprint_->FactionID);
 
     paletteLoader_.Init(tvPaletteSelector, &paletteCategories_);
-    paletteLoader_.LoadPalette(kCreaturePalette, nullptr, false, nullptr);
+    // The palette the blueprint goes into: the module's saved custom palette where it has one,
+    // whose names its categories carry in the main window.
+    paletteLoader_.LoadPalette(kCreaturePalette, nullptr, true, nullptr);
     paletteLoader_.PruneEmptyCategories();
 
     FillPages();
