@@ -61,7 +61,8 @@ protected:
 
 // The blueprint goes into the module's custom palette: the page offers that palette's names for
 // its categories (the module's saved one names category 2 otherwise than the default does), so
-// the category chosen by its name is the one the blueprint is filed under.
+// the category chosen by its name is the one the blueprint is filed under; the blueprints already
+// filed there are not offered.
 TEST_F(CreatureWizardFinish, ThePaletteOffersTheModulesOwnCategoryNames) {
     {
         CResGFF gff;
@@ -73,6 +74,13 @@ TEST_F(CreatureWizardFinish, ThePaletteOffersTheModulesOwnCategoryNames) {
         ASSERT_TRUE(gff.AddListElement(&category, &main, 0));
         gff.SetString(&category, CExoString("Watch Posts"), "DELETE_ME");
         gff.SetByte(&category, 2, "ID");
+        // Its blueprints are filed in it; they are no category to choose.
+        CResList blueprints;
+        ASSERT_TRUE(gff.AddList(&blueprints, &category, "LIST"));
+        CResStruct blueprint;
+        ASSERT_TRUE(gff.AddListElement(&blueprint, &blueprints, 0));
+        gff.SetString(&blueprint, CExoString("Sentry"), "NAME");
+        gff.SetResRef(&blueprint, CResRef("kr_sentry"), "RESREF");
         ASSERT_TRUE(gff.WriteFile(CExoString("WORKTEMP:creaturepalcus"), kPaletteResourceType));
         ASSERT_TRUE(g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:")));
     }

@@ -117,6 +117,11 @@ TdlgCreatureWizard::TdlgCreatureWizard(plat::rtl::TComponent* owner, plat::gl::C
     // The palette the blueprint goes into: the module's saved custom palette where it has one,
     // whose names its categories carry in the main window.
     paletteLoader_.LoadPalette(kCreaturePalette, nullptr, true, nullptr);
+    // The saved palette lists its blueprints too; the page offers only the categories to file into.
+    std::vector<TTreeNode*> blueprints;
+    for (TTreeNode* node = tvPaletteSelector->Items().GetFirstNode(); node; node = node->GetNext())
+        if (NodeData(node) != nullptr) blueprints.push_back(node);
+    for (TTreeNode* node : blueprints) DeletePaletteNode(node);
     paletteLoader_.PruneEmptyCategories();
 
     FillPages();
