@@ -96,7 +96,8 @@ std::string Line() {
     std::string line = "state";
     line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
     TWinControl* focus = Screen != nullptr ? Screen->ActiveControl() : nullptr;
-    line += " focus=" + NameOf(focus);
+    line += " focus=" + NameOf(focus) + RectOf("focusrect", focus);
+    if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName();
     if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) line += " text=" + Word(edit->Text());
     if (frmFrame != nullptr) line += " caption=" + Word(frmFrame->Caption());
     std::string modal;

@@ -75,6 +75,31 @@ UString ToolTipOf(const UString& hint) {
     return tip;
 }
 
+bool ShowsKeyboardFocus(const TControl* control) {
+    const auto* windowed = dynamic_cast<const TWinControl*>(control);
+    QWidget* w = WidgetOf(control);
+    return windowed && windowed->Focused() && w && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void DrawFocusFrame(TBitmap& bitmap, const TRect& r) {
+    const TRect in = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    if (in.Right - in.Left < 2 || in.Bottom - in.Top < 2) return;
+    // Every other pixel, in the colour that stands out from what lies under it.
+    const auto dot = [&](int x, int y) {
+        const TColor under = bitmap.Pixel(x, y);
+        const int light = (under & 0xFF) + ((under >> 8) & 0xFF) + ((under >> 16) & 0xFF);
+        bitmap.SetPixel(x, y, light > 3 * 128 ? clBlack : clWhite);
+    };
+    for (int x = in.Left; x < in.Right; x += 2) {
+        dot(x, in.Top);
+        dot(x, in.Bottom - 1);
+    }
+    for (int y = in.Top; y < in.Bottom; y += 2) {
+        dot(in.Left, y);
+        dot(in.Right - 1, y);
+    }
+}
+
 UString LongHint(const UString& hint) {
     size_t bar = hint.find(u'|');
     return bar == UString::npos ? hint : hint.substr(bar + 1);

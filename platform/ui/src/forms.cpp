@@ -603,6 +603,9 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
     if (control == activeControl_) return;
     TWinControl* old = activeControl_;
     activeControl_ = control;
+    // The controls the program draws itself show the focus frame, or no longer.
+    if (old) old->Invalidate();
+    if (control) control->Invalidate();
     if (old) old->DoExit();
     // OnExit may have moved the focus elsewhere.
     if (activeControl_ != control) return;
@@ -718,6 +721,8 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
     // 2. Dialog keys the control does not want.
     unsigned wanted = control->WantedKeys();
     if (key == VK_TAB && !(wanted & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && !(shift & (ssCtrl | ssAlt))) {
+        // The keyboard moved the focus: the window shows it from now on, until a click.
+        if (QWidget* w = WidgetOf(this)) w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
         SelectNext(control, !(shift & ssShift));
         key = 0;
         return true;

@@ -111,6 +111,13 @@ QMargins FrameMarginsOf(QWidget* window);
 // known before, moves and cuts it so that its frame lies on the screen too.
 void KeepFramedWindowOnScreen(QWidget* window);
 
+class TBitmap;
+// Whether the control has the keyboard and its window shows where the keyboard is: it was moved
+// there by a key, as every toolkit shows the focus (a mouse click hides it again).
+bool ShowsKeyboardFocus(const TControl* control);
+// The dotted focus frame of a control the program draws itself, one pixel inside `r`.
+void DrawFocusFrame(TBitmap& bitmap, const TRect& r);
+
 // Creates the view of a control: the widget goes under the parent's container.
 void AttachView(TControl* control, QWidget* widget);
 QWidget* WidgetOf(const TControl* control);
