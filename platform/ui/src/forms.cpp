@@ -352,11 +352,14 @@ void TCustomForm::SetShowing(bool showing) {
                 w->resize(width_, height_);
                 LayoutEngine::Layout(this);
             }
-            const int outerWidth = width_ + frame.left() + frame.right();
-            const int outerHeight = height_ + frame.top() + frame.bottom();
-            const int x = std::max(screen.left(), std::min(w->x(), screen.right() + 1 - outerWidth));
-            const int y = std::max(screen.top(), std::min(w->y(), screen.bottom() + 1 - outerHeight));
-            w->move(x, y);
+            // A window without a place of its own is placed by the window manager.
+            if (position_ != poDesigned || explicitPos_) {
+                const int outerWidth = width_ + frame.left() + frame.right();
+                const int outerHeight = height_ + frame.top() + frame.bottom();
+                const int x = std::max(screen.left(), std::min(w->x(), screen.right() + 1 - outerWidth));
+                const int y = std::max(screen.top(), std::min(w->y(), screen.bottom() + 1 - outerHeight));
+                w->move(x, y);
+            }
             left_ = w->x();
             top_ = w->y();
             // Until the window manager has framed it, its frame is not known: it is checked again
