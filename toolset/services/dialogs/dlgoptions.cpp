@@ -706,8 +706,9 @@ bool TdlgOptions::NumbersInRange() {
         const int32_t value = LeadingInteger(CExoString(text.c_str(), static_cast<int>(text.size())));
         if (value >= upDown->Min() && value <= upDown->Max()) continue;
         // Not stored as another number behind the designer's back: the box says which.
-        for (int page = 0; page < kPageCount; ++page)
-            if (box->Parent() == Sheet(page) && pcOptions->ActivePage() != Sheet(page)) pcOptions->SetActivePage(Sheet(page));
+        for (TWinControl* on = box->Parent(); on != nullptr; on = on->Parent())
+            for (int page = 0; page < kPageCount; ++page)
+                if (on == Sheet(page) && pcOptions->ActivePage() != Sheet(page)) pcOptions->SetActivePage(Sheet(page));
         const CExoString message = FormatTlkString(kOutOfRangeStrRef, value, static_cast<int32_t>(upDown->Min()),
                                                    static_cast<int32_t>(upDown->Max()));
         ShowMessageBox(this, message.Text(), GetTlkString(kWarningStrRef).Text(), MB_OK | MB_ICONWARNING, nullptr);
