@@ -1,6 +1,6 @@
 // Where the keyboard is, as a person sees it: Tab round four pages of the Options dialog, which
-// hold check boxes, radio buttons, a tree, text boxes, sliders and buttons, and each control
-// that takes the focus shows it on the screen.
+// hold check boxes, radio buttons, a tree, text boxes, a combo box, sliders and buttons, and
+// each control that takes the focus shows it on the screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -76,6 +76,15 @@ TEST_F(FocusFrames, EveryControlTabbedToShowsTheFocus) {
                 EXPECT_TRUE(WaitFor([&] { return x->Pixels(left.rect) != left.focused; }, 3s))
                     << "the focus left " << left.name << " (" << left.kind << ") and changed no pixel of it";
             }
+            // The texture pack's list is open to choose once the game's pack is not used.
+            if (stop.name == "xbUseGameTexturePack") {
+                x->Key(XK_space);
+                EXPECT_TRUE(WaitFor([&] { return x->Pixels(stop.rect) != stop.focused; }, 3s))
+                    << "Space did not clear the box";
+                std::vector<unsigned> last;
+                WaitFor([&] { return std::exchange(last, x->Pixels(window)) == last; }, 3s);
+                stop.focused = x->Pixels(stop.rect);
+            }
             ++kinds[stop.kind];
             stops.push_back(stop);
         }
@@ -97,7 +106,8 @@ TEST_F(FocusFrames, EveryControlTabbedToShowsTheFocus) {
     std::string seen;
     for (const auto& [kind, count] : kinds) seen += kind + " ";
     // The tour met the kinds of control the dialog holds.
-    for (const char* kind : {"TCheckBox", "TRadioButton", "TTreeView", "TMemo", "TButton", "TEdit", "TTrackBar"})
+    for (const char* kind :
+         {"TCheckBox", "TRadioButton", "TTreeView", "TMemo", "TButton", "TEdit", "TTrackBar", "TComboBox"})
         EXPECT_TRUE(kinds.count(kind)) << kind << " was not met; met: " << seen;
 }
 
