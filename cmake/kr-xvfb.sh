@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs a command on an Xvfb server of its own, with Qt's X11 platform (QT_QPA_PLATFORM=xcb):
-# kr-xvfb.sh [--or-offscreen] COMMAND [ARGUMENTS...]. Where no X server can be started it says
+# kr-xvfb.sh [--or-offscreen] COMMAND [ARGUMENTS...]; KR_XVFB_SCREEN (default 1280x1024x24) sets
+# the screen's size and depth. Where no X server can be started it says
 # why and exits 77 (ctest's skip code), or with --or-offscreen runs the command offscreen instead.
 #
 # The server picks a free display itself and writes its number once it accepts clients. Probing
@@ -17,7 +18,7 @@ if ! command -v Xvfb >/dev/null 2>&1; then
   why="Xvfb missing"
 else
   dir=$(mktemp -d "${TMPDIR:-/tmp}/krxvfb.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${KR_XVFB_SCREEN:-1280x1024x24}" -nolisten tcp 3>"$dir/display" 2>"$dir/xvfb.log" &
   server=$!
   tries=0
   while [ ! -s "$dir/display" ] && kill -0 "$server" 2>/dev/null && [ "$tries" -lt 200 ]; do

@@ -104,6 +104,19 @@ TEST_F(ConversationTestDialog, StepsThroughLinesAndBack) {
   delete dialog;
 }
 
+// A speaker's tag longer than the portrait's column is cut there, not drawn over the line.
+TEST_F(ConversationTestDialog, ALongSpeakerTagStaysBesideTheLine) {
+  DlgLayout layout = FerryLayout();
+  layout.entries[0].speaker = "KR_DOCKHAND_OF_THE_NORTHERN_PIER";
+  TfraConversationTree* frame = LoadLayout(layout, "ferry");
+  TdlgConversationTest* dialog = plat::ui::Create<TdlgConversationTest>(frame);
+  dialog->SetSpeakerList(&frame->SpeakerList);
+  dialog->ShowNode(NodeAt(*frame, {0}));
+  EXPECT_EQ(dialog->lPortrait->Caption(), u"KR_DOCKHAND_OF_THE_NORTHERN_PIER");
+  EXPECT_LE(dialog->lPortrait->Left() + dialog->lPortrait->Width(), dialog->sbText->Left());
+  delete dialog;
+}
+
 TEST_F(ConversationTestDialog, TheFramesTestActionOpensItAtTheSelection) {
   TfraConversationTree* frame = LoadLayout(FerryLayout(), "ferry");
   frame->SelectNode(NodeAt(*frame, {0, 1}));

@@ -35,6 +35,9 @@ TEST_F(CreatureWizardTest, ThePlayerRaceBringsItsDefaultClassAppearanceAndPortra
     NewWizard();
     EXPECT_EQ(wizard->Caption(), Tlk(7765));
     EXPECT_EQ(wizard->bClassAdd->Caption(), Tlk(7743));
+    // The name buttons roll a random name, and say so.
+    EXPECT_EQ(Text(wizard->bRandom->Caption()), "Random");
+    EXPECT_EQ(Text(wizard->bRandomLastName->Caption()), "Random");
     EXPECT_FALSE(wizard->bBack->Enabled());
     EXPECT_EQ(wizard->lbFactions->Items().Count(), 4) << "every faction but the first";
     ASSERT_GE(wizard->lbFactions->ItemIndex(), 0);

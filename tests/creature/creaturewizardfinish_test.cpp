@@ -5,8 +5,11 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "creaturewizardfixture.h"
+#include "exobase/exoresman.h"
+#include "exobase/resgff.h"
 #include "palette/paletteloader.h"
 #include "objects/creaturetemplate.h"
 #include "plat/ui/dialogs.h"
@@ -55,6 +58,38 @@ protected:
         EXPECT_TRUE(wizard->bFinish->Visible());
     }
 };
+
+// The blueprint goes into the module's custom palette: the page offers that palette's names for
+// its categories (the module's saved one names category 2 otherwise than the default does), so
+// the category chosen by its name is the one the blueprint is filed under; the blueprints already
+// filed there are not offered.
+TEST_F(CreatureWizardFinish, ThePaletteOffersTheModulesOwnCategoryNames) {
+    {
+        CResGFF gff;
+        CResStruct top;
+        CResList main;
+        ASSERT_TRUE(gff.CreateFile(&top, "ITP ", "V3.2"));
+        ASSERT_TRUE(gff.AddList(&main, &top, "MAIN"));
+        CResStruct category;
+        ASSERT_TRUE(gff.AddListElement(&category, &main, 0));
+        gff.SetString(&category, CExoString("Watch Posts"), "DELETE_ME");
+        gff.SetByte(&category, 2, "ID");
+        // Its blueprints are filed in it; they are no category to choose.
+        CResList blueprints;
+        ASSERT_TRUE(gff.AddList(&blueprints, &category, "LIST"));
+        CResStruct blueprint;
+        ASSERT_TRUE(gff.AddListElement(&blueprint, &blueprints, 0));
+        gff.SetString(&blueprint, CExoString("Sentry"), "NAME");
+        gff.SetResRef(&blueprint, CResRef("kr_sentry"), "RESREF");
+        ASSERT_TRUE(gff.WriteFile(CExoString("WORKTEMP:creaturepalcus"), kPaletteResourceType));
+        ASSERT_TRUE(g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:")));
+    }
+    NewWizard();
+    std::vector<std::string> names;
+    for (TTreeNode* node = wizard->tvPaletteSelector->Items().GetFirstNode(); node; node = node->GetNext())
+        names.push_back(Text(node->Text()));
+    EXPECT_EQ(names, std::vector<std::string>{"Watch Posts"});
+}
 
 TEST_F(CreatureWizardFinish, FinishWritesTheBlueprintIntoTheWorkFolder) {
     ASSERT_NO_FATAL_FAILURE(RunToFinishPage(u"Ansel"));

@@ -433,7 +433,11 @@ TEST_F(StoreSetupWizardTest, FinishSetsUpTheShopFromEveryKindOfObject) {
             placed = area->StoreList.back().get();
             EXPECT_EQ(wizard->SelectedStore, placed);
             tag = wizard->SelectedStore->Tag.Text();
-            EXPECT_EQ(tag, "KR_STORE001");
+            // The stores made by the earlier runs keep their tags; this one has a tag of its own.
+            EXPECT_TRUE(tag.starts_with("KR_STORE")) << tag;
+            for (auto it = area->StoreList.begin(); it + 1 != area->StoreList.end(); ++it) {
+                EXPECT_NE(static_cast<TKRStoreInstance*>(it->get())->Tag.Text(), tag);
+            }
         }
         EXPECT_FLOAT_EQ(placed->Position.x, anchor->Position.x);
         EXPECT_FLOAT_EQ(placed->Position.y, anchor->Position.y);

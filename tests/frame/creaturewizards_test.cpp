@@ -129,9 +129,10 @@ TEST_F(CreatureWizardsInFrame, TheWizardRunsThroughItsNinePagesAndWritesTheBluep
         wizard->eLastName->UserReplaceText(u"Thorne");
         d.Click(wizard->bNext);
         ASSERT_EQ(wizard->CurrentPage(), Page::kPalettePage);
-        TTreeNode* people = FindNode(wizard->tvPaletteSelector, u"People");
-        ASSERT_NE(people, nullptr);
-        ASSERT_TRUE(d.SelectNode(people));
+        // The sample module's own palette calls its first category Guards.
+        TTreeNode* guards = FindNode(wizard->tvPaletteSelector, u"Guards");
+        ASSERT_NE(guards, nullptr);
+        ASSERT_TRUE(d.SelectNode(guards));
         d.Click(wizard->bNext);
         ASSERT_EQ(wizard->CurrentPage(), Page::kReviewPage);
         EXPECT_EQ(wizard->mSummary->Lines()[0], u"Odalric Thorne");

@@ -178,4 +178,37 @@ TEST_F(HintsTest, EveryMenuItemAndToolButtonShowsItsOwnHint) {
     }
 }
 
+// The letter a caption's access mark picks, lower-cased; 0 without one.
+QChar AccessLetter(const QString& text) {
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text[i] == '&') {
+            if (text[i + 1] != '&') return text[i + 1].toLower();
+            ++i;
+        }
+    return QChar(0);
+}
+
+// The Tools menu is reached from the keyboard as every other one: each command has an access
+// letter of its own in the menu, though its caption comes from the talk table.
+TEST_F(MainMenuTest, TheToolsCommandsHaveAccessLettersOfTheirOwn) {
+    StartShownWithSampleModule();
+    QMenuBar* bar = MenuBarOf(*frame);
+    ASSERT_NE(bar, nullptr);
+    QMenu* tools = nullptr;
+    for (QAction* top : Shown(bar->actions()))
+        if (top->text().remove('&') == "Tools") tools = top->menu();
+    ASSERT_NE(tools, nullptr);
+    emit tools->aboutToShow();
+    std::vector<QChar> letters;
+    for (QAction* action : Shown(tools->actions())) {
+        if (action->isSeparator()) continue;
+        const QChar letter = AccessLetter(action->text());
+        EXPECT_NE(letter, QChar(0)) << action->text().toStdString() << " has no access letter";
+        EXPECT_EQ(std::count(letters.begin(), letters.end(), letter), 0)
+            << action->text().toStdString() << " shares its letter";
+        letters.push_back(letter);
+    }
+    EXPECT_GE(letters.size(), 5u);
+}
+
 }  // namespace

@@ -127,6 +127,7 @@ TEST_F(ModuleSelectTest, OffersTheChaptersUpToTheExactCodeword) {
         Run(false, [](ModalScript&) {}, [&](TdlgModuleSelect& d, Driver& driver) {
             EXPECT_EQ(Items(*d.CampaignNames), c.offered);
             EXPECT_EQ(d.pModuleType->Visible(), !c.offered.empty());
+            EXPECT_EQ(d.lbModules->Top() > d.pModuleType->Top() + d.pModuleType->Height(), !c.offered.empty());
             if (c.offered.empty()) {
                 driver.Click(d.bCancel);
                 return;
@@ -208,6 +209,23 @@ TEST_F(ModuleSelectTest, SaveModeRefusalsAndQuestions) {
         if (c.accepted) {
             EXPECT_EQ(std::string(file.Text()), Win(UserModule(plat::rtl::ToAnsi(c.typed) + ".mod")));
         }
+    }
+}
+
+// Without the kind choice (always in save mode, in open mode without campaign chapters) the list
+// starts at the top: no empty band stands above it (with the choice it starts below it, see the
+// chapters' cases).
+TEST_F(ModuleSelectTest, TheListTakesTheRoomOfAHiddenKindChoice) {
+    StartFrame();
+    fs::remove(user + "/krvplayer.ini");
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        Run(save, [](ModalScript&) {}, [&](TdlgModuleSelect& d, Driver& driver) {
+            ASSERT_FALSE(d.pModuleType->Visible());
+            EXPECT_EQ(d.lbModules->Top(), d.pModuleType->Top());
+            EXPECT_LT(d.lbModules->Top() + d.lbModules->Height(), d.lModuleName->Top());
+            driver.Click(d.bCancel);
+        });
     }
 }
 

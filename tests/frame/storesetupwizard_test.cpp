@@ -7,6 +7,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dialogs/dlgstoresetupwizard.h"
@@ -78,6 +81,27 @@ protected:
     std::string WorkFile(const std::string& name) const {
         return plat::sys::ToHost(std::string(frame->Module->WorkDirectory.Text())) + "/" + name;
     }
+    // The sample merchant, selected in the clearing so that the wizard gives him a store.
+    TKRCreatureInstance* SelectTheMerchant() {
+        TKRCreatureInstance* merchant = FindByTag<TKRCreatureInstance>(file->CreatureList, "KR_MERCHANT");
+        if (merchant != nullptr) viewer->SelectionList = {merchant};
+        return merchant;
+    }
+    // Runs the wizard on the selection: the first page filled in, the sample store chosen on the
+    // store page, then the rest as `then` goes on.
+    int RunWithTheSampleStore(const char16_t* conversation,
+                              const std::function<void(TdlgStoreSetupWizard&, Driver&)>& then) {
+        ModalScript script;
+        script.Form("dlgStoreSetupWizard", Match::Any(), [&](TForm& form, Driver& d) {
+            auto& wizard = static_cast<TdlgStoreSetupWizard&>(form);
+            wizard.eConversationResRef->SetText(conversation);
+            d.Click(wizard.bNext);
+            ASSERT_EQ(wizard.GetCurrentPage(), TdlgStoreSetupWizard::kStorePage);
+            ASSERT_TRUE(d.SelectNode(BlueprintNode(wizard.StoreSelect, "kr_store001")));
+            then(wizard, d);
+        });
+        return RunStoreSetupWizard(frame, CurrentInstanceViewer(), frame);
+    }
 
     TfrmViewerArea* viewer = nullptr;
     TGITFile* file = nullptr;
@@ -144,29 +168,51 @@ TEST_F(StoreSetupWizardInFrame, TheSampleStoreGetsItsMerchant) {
 }
 
 TEST_F(StoreSetupWizardInFrame, TheSampleMerchantGetsAStore) {
-    TKRCreatureInstance* merchant = FindByTag<TKRCreatureInstance>(file->CreatureList, "KR_MERCHANT");
+    TKRCreatureInstance* merchant = SelectTheMerchant();
     ASSERT_NE(merchant, nullptr);
     const size_t stores = file->StoreList.size();
-    viewer->SelectionList = {merchant};
-    ModalScript script;
-    script.Form("dlgStoreSetupWizard", Match::Any(), [&](TForm& form, Driver& d) {
-        auto* wizard = static_cast<TdlgStoreSetupWizard*>(&form);
-        wizard->eConversationResRef->SetText(u"hesper_shop");
-        d.Click(wizard->bNext);
-        ASSERT_EQ(wizard->GetCurrentPage(), TdlgStoreSetupWizard::kStorePage);
-        ASSERT_TRUE(d.SelectNode(BlueprintNode(wizard->StoreSelect, "kr_store001")));
-        d.Click(wizard->bNext);
-        d.Click(wizard->bFinish);
-    });
-    EXPECT_EQ(RunStoreSetupWizard(frame, CurrentInstanceViewer(), frame), mrOk);
+    EXPECT_EQ(RunWithTheSampleStore(u"hesper_shop", [](TdlgStoreSetupWizard& wizard, Driver& d) {
+                  d.Click(wizard.bNext);
+                  d.Click(wizard.bFinish);
+              }),
+              mrOk);
     ASSERT_EQ(file->StoreList.size(), stores + 1);
     EXPECT_FLOAT_EQ(file->StoreList.back()->Position.x, merchant->Position.x);
     EXPECT_EQ(merchant->Conversation, CResRef("hesper_shop"));
     EXPECT_TRUE(viewer->AreaModified);
+    // The store's tag is its own in the module (the clearing's store was made from the same
+    // blueprint), and the open-store script finds the store by it.
+    const CExoString tag = static_cast<TKRStoreInstance*>(file->StoreList.back().get())->Tag;
+    for (size_t i = 0; i + 1 < file->StoreList.size(); ++i)
+        EXPECT_FALSE(static_cast<TKRStoreInstance*>(file->StoreList[i].get())->Tag.CompareNoCase(tag)) << tag.Text();
+    std::ifstream source(WorkFile("openstore001.kss"));
+    const std::string text((std::istreambuf_iterator<char>(source)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(std::string("\"") + tag.Text() + "\""), std::string::npos) << text;
 
     // With no selection, or two, the command does not run.
     viewer->SelectionList.clear();
     EXPECT_EQ(RunStoreSetupWizard(frame, CurrentInstanceViewer(), frame), mrNone);
+}
+
+// Return all the way, as a designer goes through the wizard from the keyboard: Return in the
+// store list confirms the store and moves on, and Return on the finish page finishes, not Back.
+TEST_F(StoreSetupWizardInFrame, ReturnOnTheFinishPageFinishes) {
+    TKRCreatureInstance* merchant = SelectTheMerchant();
+    ASSERT_NE(merchant, nullptr);
+    const size_t stores = file->StoreList.size();
+    EXPECT_EQ(RunWithTheSampleStore(u"keyboard_shop", [](TdlgStoreSetupWizard& wizard, Driver& d) {
+                  d.Key(wizard.StoreSelect->tvStandard, VK_RETURN);
+                  ASSERT_EQ(wizard.GetCurrentPage(), TdlgStoreSetupWizard::kFinishPage);
+                  TWinControl* focused = wizard.ActiveControl();
+                  ASSERT_NE(focused, nullptr);
+                  EXPECT_NE(focused, static_cast<TWinControl*>(wizard.bBack)) << "the keyboard is on Back";
+                  d.Key(focused, VK_RETURN);
+                  EXPECT_EQ(wizard.ModalResult(), mrOk) << "Return did not finish: " << focused->Name();
+                  if (wizard.ModalResult() != mrOk) d.Click(wizard.bCancel);
+              }),
+              mrOk);
+    EXPECT_EQ(file->StoreList.size(), stores + 1);
+    EXPECT_EQ(merchant->Conversation, CResRef("keyboard_shop"));
 }
 
 }  // namespace

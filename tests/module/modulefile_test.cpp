@@ -28,13 +28,16 @@ void AppendKey(Bytes& out, const std::string& name, uint32_t id, uint16_t type) 
 
 class ModuleFileTest : public krtest::ModuleModelTest {
 protected:
-    // The module's work directory "work/pack" with four files: one packed under a 16-character
-    // name, one skipped for its 17, the upper-case module information and a skipped type.
+    // The module's work directory "work/pack": one file packed under a 16-character name, the
+    // upper-case module information, and files the module file does not hold: a 17-character
+    // name, a type it does not pack, a conversation's timed backup and a type without a name.
     void WritePackFixture() {
         temp.WriteFile("work/pack/abcdefghijklmnop.utc", std::string("creature"));
         temp.WriteFile("work/pack/abcdefghijklmnopq.uti", std::string("too long"));
         temp.WriteFile("work/pack/Module.IFO", std::string("IFO bytes!"));
         temp.WriteFile("work/pack/table.2da", std::string("2DA"));
+        temp.WriteFile("work/pack/kr_talk.bak", std::string("backup"));
+        temp.WriteFile("work/pack/.utc", std::string("nameless"));
         module.WorkDirectory = CExoString(temp.PathOf("work/pack").c_str());
         auto* text = new TModuleString();
         text->LanguageID = 1;  // language 0, gender 1
@@ -42,29 +45,25 @@ protected:
         module.SetString(0, text);
     }
 
-    // A .mod file of the hand-built layout: header, one string, keys, gap, entries, data.
+    // A .mod file of the hand-built layout: header, one string, keys, gap, entries, data; only
+    // the two resources it holds are listed.
     static Bytes ExpectedPackBytes() {
-        const uint32_t strings = 8 + 3, keys = 160 + strings, resources = keys + 32 * 4, data = resources + 32;
+        const uint32_t strings = 8 + 3, keys = 160 + strings, resources = keys + 32 * 2, data = resources + 16;
         Bytes out;
         krtest::AppendText(out, "MOD V1.0");
-        for (uint32_t value : {1u, strings, 4u, 160u, keys, resources, 126u, 59u, 0xFFFFFFFFu})
+        for (uint32_t value : {1u, strings, 2u, 160u, keys, resources, 126u, 59u, 0xFFFFFFFFu})
             krtest::AppendU32(out, value);
         out.resize(160, 0);
         krtest::AppendU32(out, 1);
         krtest::AppendU32(out, 3);
         krtest::AppendText(out, "Hi!");
         AppendKey(out, "abcdefghijklmnop", 0, 2027);
-        out.resize(out.size() + 24, 0);
-        AppendKey(out, "Module", 2, 2014);
-        out.resize(out.size() + 24, 0);
-        out.resize(out.size() + 32, 0);  // the gap, never written
+        AppendKey(out, "Module", 1, 2014);
+        out.resize(out.size() + 16, 0);  // the gap, never written
         krtest::AppendU32(out, data);
         krtest::AppendU32(out, 8);
-        krtest::AppendU32(out, 0);
-        krtest::AppendU32(out, 0);
         krtest::AppendU32(out, data + 8);
         krtest::AppendU32(out, 10);
-        out.resize(out.size() + 8, 0);
         krtest::AppendText(out, "creature");
         krtest::AppendText(out, "IFO bytes!");
         return out;
@@ -88,6 +87,11 @@ TEST_F(ModuleFileTest, PacksTheLayoutByteForByteAndUnpacksItAgain) {
     ASSERT_EQ(module.WriteModFile(stream), kModuleOk);
     const Bytes expected = ExpectedPackBytes();
     EXPECT_EQ(ToBytes(stream.Bytes()), expected);
+    // Each file left out is reported by its name.
+    const std::string lines = MessageLines();
+    for (const char* left : {"abcdefghijklmnopq.uti", "table.2da", "kr_talk.bak", "\\.utc"})
+        EXPECT_NE(lines.find(left), std::string::npos) << left << " was not reported: " << lines;
+    EXPECT_EQ(lines.find("Module.IFO"), std::string::npos) << lines;
 
     TModule reader;
     plat::rtl::TMemoryStream source;
@@ -118,7 +122,7 @@ TEST_F(ModuleFileTest, ReadingRefusesDamagedAndForeignFiles) {
     plat::rtl::TMemoryStream packed;
     ASSERT_EQ(module.WriteModFile(packed), kModuleOk);
     const Bytes good = ToBytes(packed.Bytes());
-    const uint32_t keys = 160 + 11, resources = keys + 128;
+    const uint32_t keys = 160 + 11, resources = keys + 64;
     struct Case {
         const char* name;
         size_t offset;   // where `patch` goes; SIZE_MAX: cut the file to `cut`
@@ -137,7 +141,7 @@ TEST_F(ModuleFileTest, ReadingRefusesDamagedAndForeignFiles) {
         {"comma", 4, "V1,0", 0, 0, kModuleNotAModule},
         {"letter for digit", 4, "VX.0", 0, 0, kModuleNotAModule},
         {"cut header", SIZE_MAX, "", 0, 100, kModuleNotAModule},
-        {"cut data", SIZE_MAX, "", 0, 340, kModuleNotAModule},
+        {"cut data", SIZE_MAX, "", 0, 260, kModuleNotAModule},
         {"huge entry count", 16, "", 0x10000000, 0, kModuleNotAModule},
         {"key list past the end", 24, "", 0xFFFFFF00, 0, kModuleNotAModule},
         {"resource list past the end", 28, "", 0xFFFFFF00, 0, kModuleNotAModule},

@@ -19,7 +19,7 @@ void ModuleModelTest::SetUp() {
     g_pTlkTable = OpenTalkTable({{2291, "Commoner"}, {2379, "Could not open the file %s."}, {8129, "Could not write %s."},
                                  {10315, "MODULE001"}, {10337, "Loading module"}, {25217, "Merchant"}, {53124, "Saving module"},
                                  {66723, "Expansion %d"}, {67140, "Player"}, {67141, "Hostile"},
-                                 {67144, "Defender"}});
+                                 {67144, "Defender"}, {113310, "%s was left out of the module file."}});
     queue.AddStringList(&messages);
     ToolsetGlobals.MessageQueue = &queue;
     InstalledExpansions = 3;

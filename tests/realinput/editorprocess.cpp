@@ -60,15 +60,19 @@ int ProcessorOfThisDisplay() {
 
 }  // namespace
 
-EditorProcess::EditorProcess(const std::string& folder, const std::vector<std::string>& arguments) {
+EditorProcess::EditorProcess(const std::string& folder, const std::vector<std::string>& arguments,
+                             const std::string& settings) {
     namespace fs = std::filesystem;
     fs::remove_all(folder);
     fs::create_directories(folder + "/run");
     fs::permissions(folder + "/run", fs::perms::owner_all, fs::perm_options::replace);
     userFolder_ = folder + "/user";
     fs::copy(KR_SAMPLEUSER_DIR, userFolder_, fs::copy_options::recursive);
-    std::ofstream(userFolder_ + "/" + fs::path(KR_TOOLSET).stem().string() + ".ini", std::ios::binary)
-        << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay() << "\r\n";
+    const std::string settingsFile = SettingsFile();
+    if (settings.empty())
+        std::ofstream(settingsFile, std::ios::binary) << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay() << "\r\n";
+    else
+        std::ofstream(settingsFile, std::ios::binary) << settings;
     logFile_ = folder + "/editor.log";
     int request[2], report[2];
     if (pipe(request) != 0 || pipe(report) != 0) return;
@@ -112,6 +116,10 @@ EditorProcess::~EditorProcess() {
     }
     if (request_ >= 0) close(request_);
     if (report_ >= 0) close(report_);
+}
+
+std::string EditorProcess::SettingsFile() const {
+    return userFolder_ + "/" + std::filesystem::path(KR_TOOLSET).stem().string() + ".ini";
 }
 
 bool EditorProcess::Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }

@@ -25,8 +25,11 @@ struct EditorState {
 
 class EditorProcess {
 public:
-    // `folder` is the test's own scratch folder; `arguments` follow the user folder's.
-    EditorProcess(const std::string& folder, const std::vector<std::string>& arguments);
+    // `folder` is the test's own scratch folder; `arguments` follow the user folder's; a
+    // non-empty `settings` is the editor's settings file (as an earlier run of the same display
+    // left it, its processor named).
+    EditorProcess(const std::string& folder, const std::vector<std::string>& arguments,
+                  const std::string& settings = {});
     ~EditorProcess();
     EditorProcess(const EditorProcess&) = delete;
     EditorProcess& operator=(const EditorProcess&) = delete;
@@ -35,6 +38,7 @@ public:
     bool Running();
     const std::string& UserFolder() const { return userFolder_; }
     const std::string& LogFile() const { return logFile_; }
+    std::string SettingsFile() const;
     // Asks for one state line; not ok when the program does not answer within a few seconds.
     EditorState State();
     // User plus system CPU seconds the process has used so far.

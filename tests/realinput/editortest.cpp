@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -84,11 +86,12 @@ std::string EditorTest::Screenshot(const std::string& name) const {
     return std::string(KR_REALINPUT_SCREENSHOTS) + "/" + Leaf() + "." + name + ".png";
 }
 
-void EditorTest::Start(bool withModule, const std::string& module) {
-    const std::string folder = (std::filesystem::path(KR_REALINPUT_FOLDER) / Leaf()).string();
+void EditorTest::Start(bool withModule, const std::string& module, const std::string& settings,
+                       const std::string& run) {
+    const std::string folder = (std::filesystem::path(KR_REALINPUT_FOLDER) / (Leaf() + run)).string();
     std::vector<std::string> arguments;
     if (withModule) arguments.push_back(folder + "/user/modules/" + module + ".mod");
-    editor_ = std::make_unique<EditorProcess>(folder, arguments);
+    editor_ = std::make_unique<EditorProcess>(folder, arguments, settings);
     ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
         << "the main window did not appear";
     // The module's hak-files warning may open before the main window was ever active.
@@ -97,6 +100,13 @@ void EditorTest::Start(bool withModule, const std::string& module) {
         return x->ActiveWindow() == main_;
     }, 20s)) << "the main window is not active";
     if (withModule) OpenedModule(module);
+}
+
+std::string EditorTest::Settings() const {
+    std::ifstream in(editor_->SettingsFile(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 void EditorTest::AnswerWarning() {

@@ -29,8 +29,12 @@ protected:
     std::string ModulePath() const { return editor_->UserFolder() + "/modules/kr_sample.mod"; }
 
     // Starts the editor, optionally on a sample module, and waits for its main window (and the
-    // module, its warning answered).
-    void Start(bool withModule, const std::string& module = "kr_sample");
+    // module, its warning answered). A non-empty `settings` is the editor settings file to start
+    // with; `run` names a later run of the same case (its own folder).
+    void Start(bool withModule, const std::string& module = "kr_sample", const std::string& settings = {},
+               const std::string& run = {});
+    // The editor's settings file as it is now; empty when it cannot be read.
+    std::string Settings() const;
     // Answers Yes to the editor's warning box: with Return once it has the keyboard, else a click
     // on its title bar first, as a person gives a box the focus that the window manager did not.
     void AnswerWarning();

@@ -89,7 +89,8 @@ protected:
                        {7838, "Conversation Editor"}, {83466, "Spell Check"}, {7370, "Sound"}, {10431, "Language"},
                        {58268, "English"}, {58269, "French"}, {58270, "German"}, {63838, "Error"},
                        {7031, "Pack Zero"}, {7032, "Pack One"}, {7033, "Pack Two"}, {7034, "Pack Three"},
-                       {67260, "Choose the templates folder"}, {67188, "Keyword"}},
+                       {67260, "Choose the templates folder"}, {67188, "Keyword"}, {63840, "Warning"},
+                       {113311, "%d is out of range: enter a number from %d to %d."}},
                       1);
         KRTOptions = &options;
         options.SpellCheckAvailable = true;
@@ -194,6 +195,54 @@ TEST_F(OptionsTest, ValuesNoControlCanShowPassThroughUnlessChanged) {
         Run([](TdlgOptions& dlg, Driver& d) { d.Click(dlg.bOK); });
         c.expect(options);
     }
+}
+
+// A number typed outside its box's range is not stored as another one behind the designer's
+// back: OK says so, shows the box and keeps the dialog open.
+TEST_F(OptionsTest, OkRefusesANumberOutOfItsRangeAndSaysSo) {
+    options.UndoStackSize = 10;
+    EXPECT_EQ(Run([](TdlgOptions& dlg, Driver& d) {
+                  d.SelectNode(NodeOf(dlg, 1));
+                  d.Focus(dlg.eUndo);
+                  dlg.eUndo->SelectAll();
+                  d.Type(dlg.eUndo, u"40");
+                  {
+                      ModalScript boxes;
+                      boxes.Box(Match::Exact(u"40 is out of range: enter a number from 1 to 32."), Match::Exact(u"Warning"),
+                                IDOK);
+                      d.Click(dlg.bOK);
+                  }
+                  EXPECT_EQ(dlg.ModalResult(), mrNone) << "the dialog closed";
+                  EXPECT_EQ(dlg.pcOptions->ActivePage(), dlg.eUndo->Parent()) << "the box's page is not shown";
+                  dlg.eUndo->SelectAll();
+                  d.Type(dlg.eUndo, u"20");
+                  d.Click(dlg.bOK);
+              }),
+              mrOk);
+    EXPECT_EQ(options.UndoStackSize, 20);
+}
+
+// The Language page's heading is shown whole, on a line of its own; the bias bar's scale has its
+// middle mark in the middle, not bunched with the last at the right end.
+TEST_F(OptionsTest, TheLanguageHeadingAndTheBiasScaleAreLaidOutWhole) {
+    OpenTalkTable({{195, "Options"}, {10431, "Language"}, {7370, "Sound"}, {67618, "2D/3D bias:"}, {67644, "2D"},
+                   {67645, "3D"}, {84313, "Use the language of the talk table:"},
+                   {84314, "Language in which localized texts are edited:"}, {84315, "Use this language:"}},
+                  1);
+    Run([](TdlgOptions& dlg, Driver& d) {
+        d.SelectNode(NodeOf(dlg, 6));
+        TLabel* heading = dlg.lLanguageEditing;
+        EXPECT_GE(heading->Width(), heading->NaturalSize(0).cx) << "the heading is cut off";
+        EXPECT_LE(heading->Top() + heading->Height(), dlg.rbLanguageDefault->Top()) << "the heading shares its line";
+        d.SelectNode(NodeOf(dlg, 5));
+        const auto left = [](TControl* c) { return c->ClientToScreen({0, 0}).X; };
+        const int from = left(dlg.lBiasMin), to = left(dlg.lBiasMax) + dlg.lBiasMax->Width();
+        const int middle = left(dlg.lBiasMid) + dlg.lBiasMid->Width() / 2;
+        EXPECT_LE(std::abs(middle - (from + to) / 2), (to - from) / 20)
+            << "the middle mark stands at " << middle << " on a scale from " << from << " to " << to;
+        EXPECT_GT(to - from, dlg.tb2D3DBias->Width() / 2) << "the scale is not under the bar";
+        d.Click(dlg.bCancel);
+    });
 }
 
 TEST_F(OptionsTest, OpenersLockOrKeepPagesAndStillStoreEverything) {

@@ -97,6 +97,43 @@ TEST_F(LocalizeTest, FormTreeFramesMenusAndActions) {
     FontCharset = 1;
 }
 
+// A command's talk-table caption without an access mark keeps the design's letter where it has
+// it; one with a mark of its own keeps that.
+TEST_F(LocalizeTest, CommandsKeepTheDesignsAccessLetter) {
+    OpenTalkTable({{20, "Faction Editor"}, {21, "&Options..."}, {22, "Salt && Pepper"}, {23, "Mixer"}});
+    const LocalizationEntry table[] = {{0, 0, 0}, {20, -1, -1}, {21, -1, -1}, {22, -1, -1}, {23, -1, -1}};
+    struct Case {
+        int tag;
+        const char16_t* design;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {1, u"&Faction Editor", u"&Faction Editor"},
+        {1, u"Faction &Editor", u"Faction &Editor"},
+        {1, u"Faction Editor", u"Faction Editor"},   // no letter in the design
+        {2, u"O&ptions...", u"&Options..."},          // the talk table's own mark
+        {3, u"&Pepper", u"Salt && &Pepper"},         // "&&" is no mark
+        {4, u"&Zoom", u"Mixer"},                       // the letter is not in the text
+    };
+    for (const Case& c : cases) {
+        auto* form = new TForm(nullptr);
+        auto* menu = new TMainMenu(form);
+        auto* item = new TMenuItem(form);
+        item->SetTag(c.tag);
+        item->SetCaption(c.design);
+        menu->Items()->Add(item);
+        auto* list = new TActionList(form);
+        auto* action = new TAction(form);
+        action->SetTag(c.tag);
+        action->SetCaption(c.design);
+        action->SetActionList(list);
+        LocalizeControls(form, table);
+        EXPECT_EQ(item->Caption(), c.expected) << plat::rtl::ToUtf8(c.design);
+        EXPECT_EQ(action->Caption(), c.expected) << plat::rtl::ToUtf8(c.design);
+        form->Free();
+    }
+}
+
 // Rows: 1 caption -1, hints set; 2 caption set, both hints -1; 3 only the short hint -1;
 // 4 only the long hint -1; 5 everything -1.
 TEST_F(LocalizeTest, MinusOneStrRefsKeepTheDesignTexts) {

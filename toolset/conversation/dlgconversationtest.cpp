@@ -36,6 +36,9 @@ TdlgConversationTest::TdlgConversationTest(plat::rtl::TComponent* owner) : TForm
   lPortrait = New<TLabel>(this, pTop, "lPortrait");
   lPortrait->SetTag(1);
   lPortrait->SetCaption(u"");
+  // The speaker's tag keeps to the portrait's column: a long one is cut there rather than
+  // running into the line beside it.
+  lPortrait->SetAutoSize(false);
   lPortrait->SetBounds(8, 4, 100, 16);
   imgPortrait = New<TImage>(this, pTop, "imgPortrait");
   imgPortrait->SetBounds(8, 22, 64, 100);

@@ -63,7 +63,7 @@ const LocalizationEntry kWizardTexts[59] = {
     {7760, -1, -1},       {7761, -1, -1},      {-1, -1, -1},        {7762, -1, -1},      {7763, -1, -1},
     {-1, -1, -1},         {7765, -1, -1},      {7764, -1, -1},      {7766, -1, -1},      {7737, -1, -1},
     {7735, -1, -1},       {7731, -1, -1},      {7767, -1, -1},      {7768, -1, -1},      {7769, -1, -1},
-    {-1, -1, -1},         {1505, -1, -1},      {154, -1, -1},       {258, -1, -1},       {-1, -1, -1},
+    {-1, -1, -1},         {63402, -1, -1},     {154, -1, -1},       {258, -1, -1},       {-1, -1, -1},
     {7224, -1, -1},       {63834, -1, -1},     {63835, -1, -1},     {-1, -1, -1},
 };
 
@@ -114,7 +114,14 @@ TdlgCreatureWizard::TdlgCreatureWizard(plat::rtl::TComponent* owner, plat::gl::C
     SelectFaction(blueprint_->FactionID);
 
     paletteLoader_.Init(tvPaletteSelector, &paletteCategories_);
-    paletteLoader_.LoadPalette(kCreaturePalette, nullptr, false, nullptr);
+    // The palette the blueprint goes into: the module's saved custom palette where it has one,
+    // whose names its categories carry in the main window.
+    paletteLoader_.LoadPalette(kCreaturePalette, nullptr, true, nullptr);
+    // The saved palette lists its blueprints too; the page offers only the categories to file into.
+    std::vector<TTreeNode*> blueprints;
+    for (TTreeNode* node = tvPaletteSelector->Items().GetFirstNode(); node; node = node->GetNext())
+        if (NodeData(node) != nullptr) blueprints.push_back(node);
+    for (TTreeNode* node : blueprints) DeletePaletteNode(node);
     paletteLoader_.PruneEmptyCategories();
 
     FillPages();

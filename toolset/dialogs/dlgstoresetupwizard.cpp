@@ -1,6 +1,9 @@
 #include "dialogs/dlgstoresetupwizard.h"
 
+#include <cstdio>
 #include <exception>
+#include <string>
+#include <vector>
 
 #include "conversation/datafile.h"
 #include "conversation/dlgfile.h"
@@ -24,6 +27,7 @@
 #include "plat/ui/dialogs.h"
 #include "module/factionsystem.h"
 #include "services/messageboxes.h"
+#include "services/model/uniquetags.h"
 #include "services/messagequeue.h"
 #include "services/resrefrules.h"
 #include "services/scriptservices.h"
@@ -381,6 +385,10 @@ void TdlgStoreSetupWizard::FinishOnEnter() {
         pFaction->SetVisible(false);
         cbFaction->SetItemIndex(-1);
     }
+    // The page is reached from a list that Return confirmed, or from Next, which the last page
+    // disables: the keyboard would be left on a hidden list or go on to Back, and Return would
+    // press Back. It goes to Finish.
+    if (bFinish->Enabled() && bFinish->CanFocus()) bFinish->SetFocus();
 }
 
 bool TdlgStoreSetupWizard::BuildOpenStoreScript(const CExoString& storeTag, bool appraise, std::string& text) {
@@ -401,6 +409,42 @@ bool TdlgStoreSetupWizard::BuildOpenStoreScript(const CExoString& storeTag, bool
     out += "    }\n    else\n    {\n        ActionSpeakStringByStrRef(53090, TALKVOLUME_TALK);\n    }\n}";
     text = std::move(out);
     return true;
+}
+
+CExoString TdlgStoreSetupWizard::TagOfItsOwn(const CExoString& tag, const TKRBase* placed) const {
+    // The other areas as saved, and this one as it is now, with what it has not saved yet.
+    std::vector<CExoString> tags;
+    TGITFile::ProcessGitFiles(kGitLoadAll, nullptr, false, [](void* into, TGITFile* file, CExoStringList*, bool&) {
+        if (file != nullptr) CollectInstanceTags(*file, *static_cast<std::vector<CExoString>*>(into));
+        return false;
+    }, &tags);
+    std::vector<CExoString> here;
+    CollectInstanceTags(*Area, here);
+    const auto* self = dynamic_cast<const TKRObject*>(placed);
+    bool selfSeen = false;
+    for (const CExoString& t : here) {
+        // The store just placed carries the tag once.
+        if (!selfSeen && self != nullptr && t == self->Tag) {
+            selfSeen = true;
+            continue;
+        }
+        tags.push_back(t);
+    }
+    const auto used = [&](const CExoString& candidate) {
+        for (const CExoString& t : tags)
+            if (t.CompareNoCase(candidate)) return true;
+        return false;
+    };
+    if (!used(tag)) return tag;
+    // The tag's own number counts on: KR_STORE001 gives KR_STORE002 and so on.
+    std::string base = tag.Text() ? tag.Text() : "";
+    while (!base.empty() && base.back() >= '0' && base.back() <= '9') base.pop_back();
+    for (int n = 1;; ++n) {
+        char number[16];
+        std::snprintf(number, sizeof number, "%03d", n);
+        const CExoString candidate((base + number).c_str());
+        if (!used(candidate)) return candidate;
+    }
 }
 
 void TdlgStoreSetupWizard::ShowError(const CExoString& text) {
@@ -430,6 +474,9 @@ bool TdlgStoreSetupWizard::PlaceMissingHalf(CExoString& storeTag) {
             ShowError(FormatTlkString(kNotPlacedText, resRef));
             return false;
         }
+        // The open-store script finds the store by its tag: a store made from a blueprint that
+        // another placed object's tag already copies gets one of its own.
+        store->Tag = TagOfItsOwn(store->Tag, store);
         SelectedStore = store;
         Created = true;
         storeTag = store->Tag;

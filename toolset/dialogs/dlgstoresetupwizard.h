@@ -94,6 +94,9 @@ private:
     // The designer's answer to the overwrite question for an existing resource; true to go on.
     bool MayOverwrite(const plat::ui::TEdit* edit, uint16_t type);
     void ShowError(const CExoString& text);
+    // `tag`, or when another placed object of the module carries it already, the first of its
+    // base with 001, 002, ... that none does (`placed`, the object given it, does not count).
+    CExoString TagOfItsOwn(const CExoString& tag, const TKRBase* placed) const;
     // Places the store, or the creature, that is missing; false after reporting why not.
     bool PlaceMissingHalf(CExoString& storeTag);
     void AttachConversation(const CResRef& conversation);

@@ -163,14 +163,21 @@ void TdlgModuleSelect::CollectModules() {
     }
 }
 
+void TdlgModuleSelect::ShowModuleType(bool shown) {
+    pModuleType->SetVisible(shown);
+    // Without the kind choice the list starts at the top, with no empty band above it.
+    const int top = shown ? pModuleType->Top() + pModuleType->Height() + 4 : pModuleType->Top();
+    lbModules->SetBounds(lbModules->Left(), top, lbModules->Width(), lModuleName->Top() - 10 - top);
+}
+
 void TdlgModuleSelect::SetSaveMode(bool save) {
     SaveMode = save;
     if (save) {
-        pModuleType->SetVisible(false);
+        ShowModuleType(false);
         SetCaption(WindowTitle(Tlk(kStrRefSaveAs)));
         bOK->SetCaption(Tlk(kStrRefSave));
     } else {
-        pModuleType->SetVisible(CampaignNames->Count() > 0);
+        ShowModuleType(CampaignNames->Count() > 0);
         SetCaption(WindowTitle(Tlk(kStrRefOpenTitle)));
         bOK->SetCaption(Tlk(kStrRefOpen));
     }
@@ -197,7 +204,7 @@ void TdlgModuleSelect::ShowList() {
 
 void TdlgModuleSelect::FormShow(plat::rtl::TObject*) {
     rbNormal->SetChecked(true);
-    if (!SaveMode) pModuleType->SetVisible(CampaignNames->Count() > 0);
+    if (!SaveMode) ShowModuleType(CampaignNames->Count() > 0);
     ShowList();
     if (eModuleName->CanFocus()) eModuleName->SetFocus();
     eModuleName->SelectAll();

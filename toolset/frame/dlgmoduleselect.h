@@ -66,6 +66,8 @@ private:
     void CollectModules();
     void ListFolder(const std::string& folder, bool installed);
     void ShowList();
+    // Shows or hides the kind choice above the list; the list takes the room it leaves.
+    void ShowModuleType(bool shown);
     void ShowWarning(const CExoString& text, uint32_t captionStrRef);
     bool AskYesNo(const CExoString& text, uint32_t captionStrRef);
 };

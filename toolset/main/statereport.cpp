@@ -20,6 +20,7 @@
 #include <string>
 
 #include "frame/frame.h"
+#include "frame/dlgfindinstance.h"
 #include "frame/framaininventory.h"
 #include "frame/framainpalette.h"
 #include "item/dlginventory.h"
@@ -32,6 +33,7 @@
 #include "plat/ui/forms.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/glhost.h"
+#include "plat/ui/listview.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/tabhit.h"
 #include "plat/ui/treeview.h"
@@ -130,7 +132,8 @@ std::string Line() {
     std::string line = "state";
     line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
     TWinControl* focus = Screen != nullptr ? Screen->ActiveControl() : nullptr;
-    line += " focus=" + NameOf(focus);
+    line += " focus=" + NameOf(focus) + RectOf("focusrect", focus);
+    if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName();
     if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) line += " text=" + Word(edit->Text());
     if (frmFrame != nullptr) line += " caption=" + Word(frmFrame->Caption());
     std::string modal;
@@ -151,6 +154,17 @@ std::string Line() {
         if (work != nullptr && work->Items) line += " backpack=" + std::to_string(work->Items->size());
     }
     if (frmFrame != nullptr) line += RectOf("toolbars", frmFrame->ctlbFrame);
+    // The centre of the instance search's first result, once it lists one, in its window's
+    // client area.
+    if (dlgFindInstance != nullptr && dlgFindInstance->lvResults->Showing() &&
+        dlgFindInstance->lvResults->Items().Count() > 0) {
+        const TRect row = dlgFindInstance->lvResults->Items().Item(0)->DisplayRect();
+        const TPoint at = dlgFindInstance->lvResults->ClientToScreen(TPoint{row.Left + 30, (row.Top + row.Bottom) / 2});
+        const TPoint origin = dlgFindInstance->ClientToScreen(TPoint{0, 0});
+        line += " result=" + std::to_string(at.X - origin.X) + "," + std::to_string(at.Y - origin.Y);
+    }
+    if (dlgFindInstance != nullptr && dlgFindInstance->Showing())
+        line += std::string(" searching=") + (dlgFindInstance->bSearch->Enabled() ? "0" : "1");
     if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
         line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain);
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {

@@ -25,6 +25,7 @@ constexpr uint32_t kSavingTitleStrRef = 53124;
 constexpr uint32_t kLoadingTitleStrRef = 10337;
 constexpr uint32_t kCannotOpenStrRef = 2379;   // "Could not open the file %s."
 constexpr uint32_t kCannotWriteStrRef = 8129;  // "Could not write %s."
+constexpr uint32_t kLeftOutStrRef = 113310;    // "%s was left out of the module file: ..."
 constexpr uint16_t kInfoType = 2014;
 constexpr uint64_t kMaxOffset = 0xFFFFFFFFull;
 
@@ -109,6 +110,34 @@ const ModuleResourceType* FindModuleResourceType(uint16_t type) {
     return nullptr;
 }
 
+namespace {
+
+// A work-directory file as the module file names it: its resource name and type, and whether
+// the module file holds it (a known packed type under a name of at most 16 characters; of the
+// module information only "module").
+struct PackedName {
+    std::string base;
+    uint16_t type = 0xFFFF;
+    bool packed = false;
+};
+
+PackedName NameInModule(const std::string& path) {
+    const size_t separator = path.find_last_of("\\/");
+    const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
+    const size_t dot = name.find_last_of('.');
+    const std::string extension = dot == std::string::npos ? std::string() : Trimmed(name.substr(dot + 1));
+    PackedName packed;
+    packed.base = dot == std::string::npos ? name : name.substr(0, dot);
+    packed.type = TypeOfExtension(extension);
+    const ModuleResourceType* known = FindModuleResourceType(packed.type);
+    packed.packed = !packed.base.empty() && packed.base.size() <= 16 && packed.type != 0xFFFF && known &&
+                    known->packed &&
+                    (packed.type != kInfoType || CExoString(packed.base.c_str()).CompareNoCase(CExoString("module")));
+    return packed;
+}
+
+}  // namespace
+
 std::string FirstFreeWorkDirectory(const std::string& base) {
     for (unsigned n = 0;; ++n) {
         const std::string candidate = base + "temp" + std::to_string(n);
@@ -148,8 +177,15 @@ int TModule::WriteModFile(TStream& stream) {
     LocalizedStringSize = static_cast<uint32_t>(stringBytes);
     OffsetToKeyList = static_cast<uint32_t>(stream.Size());
 
-    std::vector<CExoString> files;
-    ListWorkDirFiles(&files);
+    // The module file holds only named resources of the types it packs: any other file of the
+    // work directory (a conversation's timed backup, a stray file) is left out and reported, not
+    // written as an entry without a name.
+    std::vector<CExoString> listed, files;
+    ListWorkDirFiles(&listed);
+    for (const CExoString& file : listed) {
+        if (NameInModule(TextOf(file)).packed) files.push_back(file);
+        else PostModuleMessage(FormatTlkString(kLeftOutStrRef, TextOf(file)));
+    }
     const uint64_t resourceList =
         uint64_t{OffsetToKeyList} + uint64_t{kModuleKeySize + kModuleResourceSize} * files.size();
     if (resourceList + uint64_t{kModuleResourceSize} * files.size() > kMaxOffset) return kModuleEntriesFailed;
@@ -175,15 +211,10 @@ bool TModule::WriteEntries(TStream& stream, const std::vector<CExoString>& files
     for (uint32_t i = 0; i < count; ++i) {
         progress.SetPosition(static_cast<int>(i));
         const std::string path = TextOf(files[i]);
-        const size_t separator = path.find_last_of("\\/");
-        const std::string name = separator == std::string::npos ? path : path.substr(separator + 1);
-        const size_t dot = name.find_last_of('.');
-        const std::string extension = dot == std::string::npos ? std::string() : Trimmed(name.substr(dot + 1));
-        const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-        const uint16_t type = TypeOfExtension(extension);
-        const ModuleResourceType* known = FindModuleResourceType(type);
-        const bool skipped = base.size() > 16 || type == 0xFFFF || !known || !known->packed ||
-                             (type == kInfoType && !CExoString(base.c_str()).CompareNoCase(CExoString("module")));
+        const PackedName packed = NameInModule(path);
+        const bool skipped = !packed.packed;
+        const std::string& base = packed.base;
+        const uint16_t type = packed.type;
 
         TModuleKey key;
         if (!skipped) {

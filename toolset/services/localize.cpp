@@ -35,12 +35,35 @@ void LocalizeControl(TControl* control, const LocalizationEntry* table) {
     if (HasHint(row)) control->SetHint(HintOf(row));
 }
 
+// The letter a caption's access mark ("&x") picks; 0 when it has none ("&&" is a plain "&").
+char16_t AccessLetter(const UString& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i)
+        if (caption[i] == u'&') {
+            if (caption[i + 1] != u'&') return caption[i + 1];
+            ++i;
+        }
+    return 0;
+}
+
+char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// A command's talk-table caption without an access mark keeps the design caption's letter,
+// where the text has it: the menus stay reachable from the keyboard, and the letters stay those
+// the design made unique in each menu.
+UString KeepAccessLetter(const UString& design, const UString& text) {
+    const char16_t letter = AccessLetter(design);
+    if (letter == 0 || letter == u' ' || AccessLetter(text) != 0) return text;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (Lower(text[i]) == Lower(letter)) return text.substr(0, i) + u"&" + text.substr(i);
+    return text;
+}
+
 void LocalizeMenuItem(TMenuItem* item, const LocalizationEntry* table) {
     if (item->Tag() == -1) return;
     if (item->Tag() == 0) item->SetTag(1);
     if (item->Caption() == u"-") return;  // a separator keeps its caption and sub-items
     const LocalizationEntry& row = table[item->Tag()];
-    if (HasCaption(row)) item->SetCaption(Tlk(row.CaptionStrRef));
+    if (HasCaption(row)) item->SetCaption(KeepAccessLetter(item->Caption(), Tlk(row.CaptionStrRef)));
     if (HasHint(row)) item->SetHint(HintOf(row));
     for (int i = 0; i < item->Count(); ++i) LocalizeMenuItem(item->Items(i), table);
 }
@@ -49,7 +72,7 @@ void LocalizeAction(TAction* action, const LocalizationEntry* table) {
     if (action->Tag() == 0) action->SetTag(1);
     if (action->Tag() < 0) return;
     const LocalizationEntry& row = table[action->Tag()];
-    if (HasCaption(row)) action->SetCaption(Tlk(row.CaptionStrRef));
+    if (HasCaption(row)) action->SetCaption(KeepAccessLetter(action->Caption(), Tlk(row.CaptionStrRef)));
     if (HasHint(row)) action->SetHint(HintOf(row));
 }
 

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 #include "plat/testkit/fakes.h"
@@ -44,6 +46,19 @@ private:
     std::string root_;
 };
 
+// The offscreen screen is 1280 x 1024 at 96 dpi, as the real-input suite's, rather than Qt's
+// 800 x 600: windows open wholly on their screen, and the program's windows are designed for one
+// that holds them. Given as the platform's argument, so the platform's name stays "offscreen".
+std::string OffscreenScreenFile() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform) != "offscreen") return {};
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("krt-ui-screen-" + std::to_string(getpid()) + ".json")).string();
+    std::ofstream(path) << R"({"screens": [{"name": "kr", "x": 0, "y": 0, "width": 1280, "height": 1024,)"
+                        << R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +69,17 @@ int main(int argc, char** argv) {
     tzset();
     ::testing::InitGoogleTest(&argc, argv);
     plat::sys::SetClockSource(&plat::testkit::Clock());
-    auto* app = new plat::ui::TApplication(argc, argv);
+    const std::string screenFile = OffscreenScreenFile();
+    std::vector<std::string> arguments(argv, argv + argc);
+    if (!screenFile.empty()) {
+        arguments.push_back("-platform");
+        arguments.push_back("offscreen:configfile=" + screenFile);
+    }
+    std::vector<char*> qtArgv;
+    for (std::string& a : arguments) qtArgv.push_back(a.data());
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(arguments.size());
+    auto* app = new plat::ui::TApplication(qtArgc, qtArgv.data());
     plat::testkit::InstallStrictShell();
     int result;
     {
@@ -64,6 +89,7 @@ int main(int argc, char** argv) {
         result = RUN_ALL_TESTS();
     }
     delete app;
+    if (!screenFile.empty()) std::filesystem::remove(screenFile);
     plat::sys::SetClockSource(nullptr);
     return result;
 }

@@ -58,6 +58,48 @@ UString ShortHint(const UString& hint) {
     return bar == UString::npos ? hint : hint.substr(0, bar);
 }
 
+// The short hint as a tool tip shows it: a hint taken from a command's caption carries its access
+// mark, which a tip has no use for ("&&" stays a plain "&", a lone "& " stays as written).
+UString ToolTipOf(const UString& hint) {
+    const UString shortHint = ShortHint(hint);
+    UString tip;
+    for (size_t i = 0; i < shortHint.size(); ++i) {
+        if (shortHint[i] == u'&' && i + 1 < shortHint.size() && shortHint[i + 1] != u' ') {
+            if (shortHint[i + 1] == u'&') tip += u'&';
+            else tip += shortHint[i + 1];
+            ++i;
+            continue;
+        }
+        tip += shortHint[i];
+    }
+    return tip;
+}
+
+bool ShowsKeyboardFocus(const TControl* control) {
+    const auto* windowed = dynamic_cast<const TWinControl*>(control);
+    QWidget* w = WidgetOf(control);
+    return windowed && windowed->Focused() && w && w->window()->testAttribute(Qt::WA_KeyboardFocusChange);
+}
+
+void DrawFocusFrame(TBitmap& bitmap, const TRect& r) {
+    const TRect in = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+    if (in.Right - in.Left < 2 || in.Bottom - in.Top < 2) return;
+    // Every other pixel, in the colour that stands out from what lies under it.
+    const auto dot = [&](int x, int y) {
+        const TColor under = bitmap.Pixel(x, y);
+        const int light = (under & 0xFF) + ((under >> 8) & 0xFF) + ((under >> 16) & 0xFF);
+        bitmap.SetPixel(x, y, light > 3 * 128 ? clBlack : clWhite);
+    };
+    for (int x = in.Left; x < in.Right; x += 2) {
+        dot(x, in.Top);
+        dot(x, in.Bottom - 1);
+    }
+    for (int y = in.Top; y < in.Bottom; y += 2) {
+        dot(in.Left, y);
+        dot(in.Right - 1, y);
+    }
+}
+
 UString LongHint(const UString& hint) {
     size_t bar = hint.find(u'|');
     return bar == UString::npos ? hint : hint.substr(bar + 1);
@@ -199,7 +241,7 @@ void TControl::SetCaption(const UString& caption) {
 void TControl::SetHint(const UString& hint) {
     if (hint == hint_) return;
     hint_ = hint;
-    if (QWidget* w = WidgetOf(this)) w->setToolTip(ToQt(ShortHint(hint_)));
+    if (QWidget* w = WidgetOf(this)) w->setToolTip(ToQt(ToolTipOf(hint_)));
 }
 
 void TControl::SetVisible(bool visible) {
@@ -289,6 +331,8 @@ TPoint TControl::ClientToScreen(TPoint p) const {
 void PushGeometry(TControl* c, int l, int t, int w, int h) {
     if (QWidget* widget = WidgetOf(c)) {
         if (widget->isWindow()) {
+            // A size the program gives a shown window is its own to keep.
+            if (widget->isVisible()) widget->setProperty("krKeepOnScreen", false);
             widget->resize(std::max(w, 1), std::max(h, 1));
         } else
             widget->setGeometry(l, t, std::max(w, 0), std::max(h, 0));
@@ -696,7 +740,7 @@ void TControl::RequestLayout() {
 void TControl::SyncView() {
     QWidget* w = WidgetOf(this);
     if (!w) return;
-    w->setToolTip(ToQt(ShortHint(hint_)));
+    w->setToolTip(ToQt(ToolTipOf(hint_)));
     w->setEnabled(enabled_);
     w->setFont(ToQtFont(font_));
     if (w->isWindow()) {
@@ -1105,6 +1149,21 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
                                                                     form->View()->widget->isWindow()) {
                 QWidget* w = form->View()->widget;
                 FromQt(view, [&] { form->UserWindowResized(w->width(), w->height()); }, false);
+                KeepFramedWindowOnScreen(w);
+            }
+            return false;
+        case QEvent::Move:
+            if (auto* form = dynamic_cast<TCustomForm*>(control_); form && watched == form->View()->widget &&
+                                                                    form->View()->widget->isWindow())
+                KeepFramedWindowOnScreen(form->View()->widget);
+            return false;
+        case QEvent::WindowStateChange:
+            if (auto* form = dynamic_cast<TCustomForm*>(control_); form && watched == form->View()->widget &&
+                                                                    form->View()->widget->isWindow()) {
+                const Qt::WindowStates state = form->View()->widget->windowState();
+                form->UserWindowStateChanged(state & Qt::WindowMinimized   ? wsMinimized
+                                             : state & Qt::WindowMaximized ? wsMaximized
+                                                                           : wsNormal);
             }
             return false;
         case QEvent::WindowActivate:

@@ -1,5 +1,6 @@
 #include "plat/ui/dialogs.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -7,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QWindow>
 
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
@@ -57,21 +59,33 @@ const char16_t* ButtonText(int id) {
     }
 }
 
-// The window a box or a standard dialog stands over: its owner's, else the topmost modal form
-// (every other window is blocked: a box over the main window there would hand the activation
-// back to the main window when it closes, leaving the modal form waiting behind it), else the
-// main window. A box asked before the main window is first shown belongs to it all the same:
-// without an owner the window manager may stack it under the main window once that appears,
-// where nobody sees the question the program waits on.
+// The window a box or a standard dialog stands over, so that it stands above every window of
+// the program and the activation goes back there once it closes: the topmost modal form (every
+// other window is blocked: a box over the main window there would hand the activation back to
+// the main window when it closes, leaving the modal form behind it), else the window the user
+// is working in (a question asked from a modeless window over the main window, such as the
+// instance search, would open under it), else its owner's, else the main window. A box asked
+// before the main window is first shown belongs to it all the same: without an owner the window
+// manager may stack it under the main window once that appears, where nobody sees the question
+// the program waits on.
 QWidget* WindowOf(TWinControl* owner) {
     TCustomForm* form = owner ? owner->ParentForm() : nullptr;
-    if (!form && Application) {
-        for (TCustomForm* modal : Application->ModalForms())
-            if (QWidget* w = WidgetOf(modal); w && w->isVisible()) form = modal;
-        if (!form) form = Application->MainForm();
+    QWidget* modal = nullptr;
+    if (Application)
+        for (TCustomForm* m : Application->ModalForms())
+            if (QWidget* w = WidgetOf(m); w && w->isVisible()) modal = w->window();
+    if (modal) {
+        // A window the modal form opened stands above it already.
+        QWidget* own = form && WidgetOf(form) ? WidgetOf(form)->window() : nullptr;
+        for (QWindow* up = own && own->isVisible() ? own->windowHandle() : nullptr; up; up = up->transientParent())
+            if (up == modal->windowHandle()) return own;
+        return modal;
     }
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible() && !active->isMinimized())
+        return active;
+    if (!form && Application) form = Application->MainForm();
     QWidget* w = WidgetOf(form);
-    if (w && w->isVisible()) return w;
+    if (w && w->isVisible()) return w->window();
     return w && Application && form == Application->MainForm() ? w : nullptr;
 }
 

@@ -255,6 +255,11 @@ void TCustomForm::SyncView() {
     if (borderStyle_ == bsDialog) flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
     if (borderStyle_ == bsToolWindow || borderStyle_ == bsSizeToolWin) flags = Qt::Tool;
     if (borderStyle_ == bsNone) flags = Qt::Window | Qt::FramelessWindowHint;
+    // A window that belongs to another is a dialog-type window, its frame's buttons kept, so
+    // that it is transient for that window (see SetShowing).
+    if (flags == Qt::Window && w->property("krTransient").toBool())
+        flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                Qt::WindowCloseButtonHint;
     if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
     // A form placed inside another control (a document window in a host panel) is a child
     // widget there, not a window of its own.
@@ -333,33 +338,67 @@ void TCustomForm::SetShowing(bool showing) {
                 w->move(left_, top_);
             else if (position_ != poDesigned)
                 w->move(ref.center().x() - width_ / 2, ref.center().y() - height_ / 2);
-            // Centred on a window that reaches past the screen, a form would lose its title bar:
-            // it stays on the screen, its top-left corner first.
-            if (position_ != poDesigned) {
-                const int x = std::max(screen.left(), std::min(w->x(), screen.right() + 1 - width_));
-                const int y = std::max(screen.top(), std::min(w->y(), screen.bottom() + 1 - height_));
+            // A window opens wholly on the screen it opens on, its frame included: a size stored
+            // on a larger screen (or a design larger than this one) is cut to the screen, and
+            // a window centred on one that reaches past the screen would lose its title bar.
+            if (QScreen* on = QGuiApplication::screenAt(QPoint(w->x(), w->y())); on && position_ == poDesigned)
+                screen = on->availableGeometry();
+            const QMargins frame = FrameMarginsOf(w);
+            const int fitWidth = screen.width() - frame.left() - frame.right();
+            const int fitHeight = screen.height() - frame.top() - frame.bottom();
+            if (width_ > fitWidth || height_ > fitHeight) {
+                width_ = std::max(1, std::min(width_, fitWidth));
+                height_ = std::max(1, std::min(height_, fitHeight));
+                w->resize(width_, height_);
+                LayoutEngine::Layout(this);
+            }
+            // A window without a place of its own is placed by the window manager.
+            if (position_ != poDesigned || explicitPos_) {
+                const int outerWidth = width_ + frame.left() + frame.right();
+                const int outerHeight = height_ + frame.top() + frame.bottom();
+                const int x = std::max(screen.left(), std::min(w->x(), screen.right() + 1 - outerWidth));
+                const int y = std::max(screen.top(), std::min(w->y(), screen.bottom() + 1 - outerHeight));
                 w->move(x, y);
             }
             left_ = w->x();
             top_ = w->y();
+            // Until the window manager has framed it, its frame is not known: it is checked again
+            // once it is (see KeepFramedWindowOnScreen).
+            if (frame.isNull()) w->setProperty("krKeepOnScreen", true);
         }
         shown_ = true;
-        if (w && modal_ && !embedded && !w->parentWidget()) {
-            // A modal form is transient for the window it blocks, so the window manager keeps it
-            // above that window and raises them together.
+        if (w && !embedded) {
+            // Every window but the main one is transient for the window it belongs to, so the
+            // window manager keeps it above that window through clicks there and raises them
+            // together. A Qt parent alone does not make a window transient on X. A modal form
+            // belongs to the window it blocks; a modeless one to its owner's window, else to the
+            // main window.
             TCustomForm* owner = nullptr;
-            if (Application)
+            if (modal_ && Application)
                 for (TCustomForm* m : Application->ModalForms())
                     if (m != this && m->shown_) owner = m;
+            if (!owner)
+                if (auto* control = dynamic_cast<TControl*>(Owner()))
+                    owner = control->ParentForm() != this ? control->ParentForm() : nullptr;
             if (!owner && Application && Application->MainForm() != this) owner = Application->MainForm();
             QWidget* ownerWidget = owner ? WidgetOf(owner) : nullptr;
-            if (ownerWidget && ownerWidget->window()->isVisible()) {
+            if (ownerWidget && ownerWidget->window() != w && ownerWidget->window()->isVisible()) {
+                // The X platform writes the owner only for dialog-type windows.
+                if (!w->property("krTransient").toBool()) {
+                    w->setProperty("krTransient", true);
+                    SyncView();
+                }
                 w->winId();
                 if (QWindow* own = ownerWidget->window()->windowHandle(); own && w->windowHandle())
                     w->windowHandle()->setTransientParent(own);
             }
         }
-        if (w) w->show();
+        if (w) {
+            if (embedded) w->show();
+            else if (windowState_ == wsMaximized) w->showMaximized();
+            else if (windowState_ == wsMinimized) w->showMinimized();
+            else w->show();
+        }
         DoShow();
         if (!activeControl_) SelectNext(nullptr, true);
         if (activeControl_ && WidgetOf(activeControl_) && !embedded) WidgetOf(activeControl_)->setFocus();
@@ -396,6 +435,50 @@ void TCustomForm::SetShowing(bool showing) {
         }
         DoHide();
     }
+}
+
+void TCustomForm::SetWindowState(TWindowState state) {
+    windowState_ = state;
+    QWidget* w = WidgetOf(this);
+    if (!w || !shown_ || Parent() != nullptr || !w->isWindow()) return;
+    if (state == wsMaximized && !w->isMaximized()) w->showMaximized();
+    if (state == wsMinimized && !w->isMinimized()) w->showMinimized();
+    if (state == wsNormal && (w->isMaximized() || w->isMinimized())) w->showNormal();
+}
+
+QMargins FrameMarginsOf(QWidget* window) {
+    if (QWindow* handle = window->windowHandle(); handle && handle->isVisible()) {
+        const QMargins own = handle->frameMargins();
+        if (!own.isNull()) return own;
+    }
+    // A window not yet framed will be framed as the program's other windows of its kind are.
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != window && other->isVisible() && other->windowHandle() &&
+            other->windowType() == window->windowType())
+            if (const QMargins m = other->windowHandle()->frameMargins(); !m.isNull()) return m;
+    return {};
+}
+
+void KeepFramedWindowOnScreen(QWidget* window) {
+    if (!window->property("krKeepOnScreen").toBool() || !window->isVisible()) return;
+    if (window->isMaximized() || window->isMinimized() || window->isFullScreen()) {
+        window->setProperty("krKeepOnScreen", false);
+        return;
+    }
+    const QMargins frame = window->windowHandle() ? window->windowHandle()->frameMargins() : QMargins();
+    if (frame.isNull()) return;
+    window->setProperty("krKeepOnScreen", false);
+    QScreen* on = window->screen();
+    if (!on) return;
+    const QRect screen = on->availableGeometry();
+    const QRect outer = window->frameGeometry();
+    const int width = std::min(window->width(), screen.width() - frame.left() - frame.right());
+    const int height = std::min(window->height(), screen.height() - frame.top() - frame.bottom());
+    if (width != window->width() || height != window->height()) window->resize(std::max(width, 1), std::max(height, 1));
+    const int outerWidth = width + frame.left() + frame.right(), outerHeight = height + frame.top() + frame.bottom();
+    const int x = std::max(screen.left(), std::min(outer.x(), screen.right() + 1 - outerWidth));
+    const int y = std::max(screen.top(), std::min(outer.y(), screen.bottom() + 1 - outerHeight));
+    if (x != outer.x() || y != outer.y()) window->move(x, y);
 }
 
 void TCustomForm::UserWindowResized(int width, int height) {
@@ -543,6 +626,9 @@ void TCustomForm::SetActiveControl(TWinControl* control) {
     if (control == activeControl_) return;
     TWinControl* old = activeControl_;
     activeControl_ = control;
+    // The controls the program draws itself show the focus frame, or no longer.
+    if (old) old->Invalidate();
+    if (control) control->Invalidate();
     if (old) old->DoExit();
     // OnExit may have moved the focus elsewhere.
     if (activeControl_ != control) return;
@@ -658,6 +744,8 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
     // 2. Dialog keys the control does not want.
     unsigned wanted = control->WantedKeys();
     if (key == VK_TAB && !(wanted & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && !(shift & (ssCtrl | ssAlt))) {
+        // The keyboard moved the focus: the window shows it from now on, until a click.
+        if (QWidget* w = WidgetOf(this)) w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
         SelectNext(control, !(shift & ssShift));
         key = 0;
         return true;

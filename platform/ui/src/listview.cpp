@@ -403,6 +403,16 @@ TCanvas& TListView::Canvas() {
 }
 
 void TListView::PaintTo(TBitmap& bitmap) {
+    PaintItems(bitmap);
+    // Where the keyboard is: the focused item, or the whole view when none is.
+    if (ShowsKeyboardFocus(this)) {
+        TRect frame = Rect(0, 0, bitmap.Width(), bitmap.Height());
+        if (focused_ && !focused_->Deleted()) frame = focused_->DisplayRect();
+        DrawFocusFrame(bitmap, frame);
+    }
+}
+
+void TListView::PaintItems(TBitmap& bitmap) {
     bitmap.SetSize(std::max(ClientWidth(), 0), std::max(ClientHeight(), 0));
     bitmap.Fill(color_);
     TCanvas& canvas = bitmap.Canvas();

@@ -10,7 +10,11 @@
 #include <QListWidget>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
@@ -174,8 +178,33 @@ void TStaticText::SyncView() {
 
 // ---- Buttons ----
 
+namespace {
+
+// A push button that shows the keyboard's focus on itself: the style marks a default button as
+// it marks a focused one, so a focused default button would show nothing.
+class FocusFramedButton : public QPushButton {
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange)) return;
+        QStyleOptionButton button;
+        initStyleOption(&button);
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = style()->subElementRect(QStyle::SE_PushButtonFocusRect, &button, this).adjusted(1, 1, -1, -1);
+        focus.backgroundColor = palette().color(QPalette::Button);
+        QStylePainter painter(this);
+        // The style's own frame, and a dotted one inside it that no button look shares.
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        painter.setPen(QPen(palette().color(QPalette::ButtonText), 1, Qt::DotLine));
+        painter.drawRect(focus.rect.adjusted(1, 1, -2, -2));
+    }
+};
+
+}  // namespace
+
 TButton::TButton(TComponent* owner) : TButtonControl(owner) {
-    auto* button = new QPushButton();
+    auto* button = new FocusFramedButton();
     button->setAutoDefault(false);
     AttachView(this, button);
     QObject::connect(button, &QPushButton::clicked, button, [this, v = LinkOf(this)] { FromQt(v, [this] { UserClick(); }); });
@@ -738,6 +767,9 @@ void TMemo::SyncView() {
         edit->moveCursor(userTyping_ ? QTextCursor::End : QTextCursor::Start);
     }
     edit->setReadOnly(readOnly_);
+    // A read-only memo that has the keyboard still shows its caret, which the arrows move.
+    if (readOnly_)
+        edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     {
         // The view counts a line break as one character, Text() as two.
         QList<QTextEdit::ExtraSelection> selections;

@@ -691,6 +691,16 @@ void TTreeView::PaintTo(TBitmap& bitmap) {
         }
         canvas.TextOut(x, top + (ItemHeight() - canvas.TextHeight(node->text_)) / 2, node->text_);
     }
+    // Where the keyboard is: the selected row, or the whole tree when none is selected.
+    if (ShowsKeyboardFocus(this)) {
+        TRect frame = Rect(0, 0, bitmap.Width(), bitmap.Height());
+        for (size_t i = static_cast<size_t>(std::max(topRow_, 0)); i < rows.size(); ++i)
+            if (rows[i] == selected_) {
+                const int top = (static_cast<int>(i) - topRow_) * ItemHeight();
+                frame = Rect(0, top, bitmap.Width(), top + ItemHeight());
+            }
+        DrawFocusFrame(bitmap, frame);
+    }
 }
 
 bool TTreeView::UserSelect(TTreeNode* node) {

@@ -26,6 +26,8 @@ inline UString FromQt(const QString& s) {
 }
 // The part of a hint before '|'.
 UString ShortHint(const UString& hint);
+// The short hint without the access mark a command's caption brings, as a tool tip shows it.
+UString ToolTipOf(const UString& hint);
 UString LongHint(const UString& hint);
 // Caption with '&' as the mnemonic marker, for Qt ('&&' kept).
 QString CaptionToQt(const UString& caption);
@@ -112,6 +114,20 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = 
 // when no shown, enabled item has it.
 class TMainMenu;
 bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key);
+
+// The frame the window manager puts around a top-level window: its own once it is framed, else
+// that of another shown window of the program; empty when none is known yet.
+QMargins FrameMarginsOf(QWidget* window);
+// Once the window manager has framed a window that opened wholly on its screen as far as could be
+// known before, moves and cuts it so that its frame lies on the screen too.
+void KeepFramedWindowOnScreen(QWidget* window);
+
+class TBitmap;
+// Whether the control has the keyboard and its window shows where the keyboard is: it was moved
+// there by a key, as every toolkit shows the focus (a mouse click hides it again).
+bool ShowsKeyboardFocus(const TControl* control);
+// The dotted focus frame of a control the program draws itself, one pixel inside `r`.
+void DrawFocusFrame(TBitmap& bitmap, const TRect& r);
 
 // Creates the view of a control: the widget goes under the parent's container.
 void AttachView(TControl* control, QWidget* widget);

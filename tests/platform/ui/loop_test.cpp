@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 
+#include "plat/rtl/sysutils.h"
 #include "plat/sys/process.h"
 #include "plat/testkit/fakes.h"
 #include "plat/testkit/uitest.h"
@@ -109,6 +110,27 @@ TEST_F(LoopTest, HintsSplitIntoToolTipAndApplicationHint) {
     EXPECT_EQ(plat::ui::ShortHint(button->Hint()), u"Short");
     Application->OnHint = saved;
     form->Hide();
+    form->Free();
+}
+
+// A hint made from a command's caption shows its tip without the access mark.
+TEST_F(LoopTest, ToolTipsLeaveOutTheAccessMark) {
+    const struct {
+        const char16_t* hint;
+        const char16_t* tip;
+    } cases[] = {
+        {u"&Faction Editor|long", u"Faction Editor"},
+        {u"Save &As", u"Save As"},
+        {u"Salt && Pepper", u"Salt & Pepper"},
+        {u"Salt & Pepper", u"Salt & Pepper"},
+        {u"plain", u"plain"},
+    };
+    auto* form = new TForm(Application);
+    auto* button = New<TButton>(form, form, "bHint");
+    for (const auto& c : cases) {
+        button->SetHint(c.hint);
+        EXPECT_EQ(plat::ui::FromQt(plat::ui::WidgetOf(button)->toolTip()), c.tip) << plat::rtl::ToUtf8(c.hint);
+    }
     form->Free();
 }
 

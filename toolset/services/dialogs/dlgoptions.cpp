@@ -13,6 +13,7 @@
 #include "services/fileservices.h"
 #include "services/helpwindow.h"
 #include "services/krtoptions.h"
+#include "services/messageboxes.h"
 #include "services/numberentry.h"
 #include "services/shownpath.h"
 #include "services/tlkstrings.h"
@@ -42,6 +43,8 @@ const NumberedName kLanguages[] = {
 const NumberedName kTexturePacks[] = {{0, 7031}, {1, 7032}, {2, 7033}, {3, 7034}};
 
 constexpr int kMarkerMin = 1, kMarkerMax = 50;
+constexpr uint32_t kOutOfRangeStrRef = 113311;  // "%d is out of range: enter a number from %d to %d."
+constexpr uint32_t kWarningStrRef = 63840;
 
 UString Tlk(uint32_t strRef) {
     CExoString text = GetTlkString(strRef);
@@ -284,11 +287,20 @@ TdlgOptions::TdlgOptions(plat::rtl::TComponent* owner) : TForm(owner) {
     tb2D3DBias->SetMax(200);
     l3D = Add<TLabel>(tsSound, "l3D", 67645);
     l3D->SetFlowJoin(true);
-    lBiasMin = Add<TLabel>(tsSound, "lBiasMin");
-    lBiasMid = Add<TLabel>(tsSound, "lBiasMid");
-    lBiasMid->SetFlowJoin(true);
-    lBiasMax = Add<TLabel>(tsSound, "lBiasMax");
-    lBiasMax->SetFlowJoin(true);
+    // The scale under the bias bar: its ends and its middle under the bar's (an empty label
+    // puts it in the bars' column).
+    Add<TLabel>(tsSound, "lBiasScale")->SetCaption(u"");
+    pBiasScale = Add<TPanel>(tsSound, "pBiasScale");
+    pBiasScale->SetBevelOuter(bvNone);
+    pBiasScale->SetHeight(17);
+    lBiasMin = Add<TLabel>(pBiasScale, "lBiasMin");
+    lBiasMin->SetAlign(alLeft);
+    lBiasMax = Add<TLabel>(pBiasScale, "lBiasMax");
+    lBiasMax->SetAlign(alRight);
+    lBiasMid = Add<TLabel>(pBiasScale, "lBiasMid");
+    lBiasMid->SetAutoSize(false);
+    lBiasMid->SetAlignment(taCenter);
+    lBiasMid->SetAlign(alClient);
     xbShowListener = Add<TCheckBox>(tsSound, "xbShowListener", 68709);
     lSound3DProviders = Add<TLabel>(tsSound, "lSound3DProviders", 7887);
     lbSound3DProviders = Add<TListBox>(tsSound, "lbSound3DProviders");
@@ -298,9 +310,12 @@ TdlgOptions::TdlgOptions(plat::rtl::TComponent* owner) : TForm(owner) {
 
     // Language.
     tsLanguage = AddSheet("tsLanguage");
+    // The heading has a line of its own; the talk table's language stands beside its choice.
     lLanguageEditing = Add<TLabel>(tsLanguage, "lLanguageEditing", 84314);
+    lLanguageEditing->SetWordWrap(true);
     rbLanguageDefault = Add<TRadioButton>(tsLanguage, "rbLanguageDefault", 84313);
     stLanguageDefault = Add<TStaticText>(tsLanguage, "stLanguageDefault");
+    stLanguageDefault->SetFlowJoin(true);
     rbLanguageUseSpecified = Add<TRadioButton>(tsLanguage, "rbLanguageUseSpecified", 84315);
     lbLanguages = Add<TListBox>(tsLanguage, "lbLanguages");
     mLanguageHelp = Add<TMemo>(tsLanguage, "mLanguageHelp");
@@ -676,8 +691,32 @@ void TdlgOptions::SaveToOptions() {
 }
 
 void TdlgOptions::bOKClick(TObject*) {
+    if (!NumbersInRange()) return;
     SaveToOptions();
     SetModalResult(mrOk);
+}
+
+bool TdlgOptions::NumbersInRange() {
+    for (TUpDown* upDown : {udMarkerHeight, udMarkerWidth, udUndo, udPlrDefaultDelay, udNPCDefaultDelay, udAutoBackup}) {
+        auto* box = dynamic_cast<TEdit*>(upDown->Associate());
+        if (box == nullptr || !box->Visible() || !box->Enabled()) continue;
+        auto filled = filledText_.find(box);
+        if (filled != filledText_.end() && filled->second == box->Text()) continue;
+        const std::string text = Narrow(box->Text());
+        const int32_t value = LeadingInteger(CExoString(text.c_str(), static_cast<int>(text.size())));
+        if (value >= upDown->Min() && value <= upDown->Max()) continue;
+        // Not stored as another number behind the designer's back: the box says which.
+        for (TWinControl* on = box->Parent(); on != nullptr; on = on->Parent())
+            for (int page = 0; page < kPageCount; ++page)
+                if (on == Sheet(page) && pcOptions->ActivePage() != Sheet(page)) pcOptions->SetActivePage(Sheet(page));
+        const CExoString message = FormatTlkString(kOutOfRangeStrRef, value, static_cast<int32_t>(upDown->Min()),
+                                                   static_cast<int32_t>(upDown->Max()));
+        ShowMessageBox(this, message.Text(), GetTlkString(kWarningStrRef).Text(), MB_OK | MB_ICONWARNING, nullptr);
+        if (box->CanFocus()) box->SetFocus();
+        box->SelectAll();
+        return false;
+    }
+    return true;
 }
 
 void TdlgOptions::FormShow(TObject*) { RecreateHelpWindow(); }

@@ -114,6 +114,7 @@ public:
     plat::ui::TRadioButton *rbSpellCheckClearTempLex, *rbSpellCheckKeepTempLex;
     // Sound.
     plat::ui::TCheckBox *xbSoundsInArea, *xbAreaAmbientSound, *xbAreaMusic, *xbShowListener;
+    plat::ui::TPanel* pBiasScale;  // holds the three scale labels
     plat::ui::TLabel *lAmbientMusicVolume, *l2D3DBias, *l2D, *l3D, *lBiasMin, *lBiasMid, *lBiasMax, *lSound3DProviders;
     plat::ui::TTrackBar *tbVolumeMusic, *tb2D3DBias, *tbVolumeAmbientSound;
     plat::ui::TListBox* lbSound3DProviders;
@@ -145,6 +146,9 @@ private:
     // control cannot show passes through unless the designer changes it.
     void FillNumber(plat::ui::TEdit* box, plat::ui::TUpDown* upDown, int32_t value);
     int32_t StoredNumber(plat::ui::TEdit* box, int32_t original) const;
+    // False, having said which and shown it, when a number box the designer changed holds a
+    // number outside its range.
+    bool NumbersInRange();
     std::string StoredFolder(plat::ui::TEdit* box, const std::string& original) const;
     void FillTrack(plat::ui::TTrackBar* bar, int32_t position);
     bool TrackUntouched(plat::ui::TTrackBar* bar) const;

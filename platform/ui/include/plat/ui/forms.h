@@ -88,7 +88,8 @@ public:
     TFormStyle FormStyle() const { return formStyle_; }
     void SetFormStyle(TFormStyle style);
     TWindowState WindowState() const { return windowState_; }
-    void SetWindowState(TWindowState state) { windowState_ = state; }
+    // Maximises, minimises or restores the window once it is shown (at once when it is).
+    void SetWindowState(TWindowState state);
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool preview) { keyPreview_ = preview; }
     bool Active() const;
@@ -122,6 +123,8 @@ public:
     // The window's client area was resized by the user or the window manager:
     // the form is laid out again and OnResize fires.
     void UserWindowResized(int width, int height);
+    // The window manager maximised, minimised or restored the window.
+    void UserWindowStateChanged(TWindowState state) { windowState_ = state; }
 
     TNotifyEvent OnCreate, OnDestroy, OnShow, OnHide, OnActivate, OnDeactivate, OnPaint;
     TCloseEvent OnClose;

@@ -219,6 +219,7 @@ private:
     int ColumnsWidth() const;
     // List style: where an item lies, in client coordinates.
     TRect ListItemRect(int index) const;
+    void PaintItems(TBitmap& bitmap);
     void PaintList(TCanvas& canvas);
     // Icon style: cells across the client width, rows scrolled by topRow_.
     int IconColumns() const;
