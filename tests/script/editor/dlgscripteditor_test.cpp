@@ -225,6 +225,18 @@ TEST_F(ScriptEditorTest, CompilesAndMarksTheErrorLine) {
     EXPECT_GE(w->ErrorLine(), 2);
     EXPECT_EQ(editor->GetSelStartY(), w->ErrorLine());
     EXPECT_EQ(editor->GetSelEndX(), editor->GetLineLength(w->ErrorLine()));
+
+    // Typing over the marked line takes the mark away, and so do undo and redo: the mark
+    // belonged to the text as it was compiled.
+    editor->EditReplaceSelection(u"    n = 3;");
+    EXPECT_EQ(editor->SpecialLine(), -1);
+    editor->EditUndo();
+    EXPECT_EQ(editor->SpecialLine(), -1);
+    w->actCompile->Execute();
+    ASSERT_TRUE(w->LastCompileFailed());
+    ASSERT_GE(editor->SpecialLine(), 0);
+    editor->EditRedo();
+    EXPECT_EQ(editor->SpecialLine(), -1);
 }
 
 TEST_F(ScriptEditorTest, ErrorTextsAreLocatedSafely) {
