@@ -33,6 +33,21 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The tile columns the size picture draws: the grid's vertical lines crossed by a row of pixels
+// that lies on no horizontal line at any preset size.
+int PictureColumns(Driver& d, TWinControl* parent, TControl* picture) {
+    const plat::testkit::Image image = d.Grab(parent);
+    const int y = picture->Top() + 52;
+    int lines = 0;
+    bool onLine = false;
+    for (int x = picture->Left(); x < picture->Left() + picture->Width(); ++x) {
+        const bool grid = (static_cast<uint32_t>(image.Pixel(x, y)) & 0xFFFFFFu) == 0xC0D8C0u;
+        if (grid && !onLine) ++lines;
+        onLine = grid;
+    }
+    return lines - 1;
+}
+
 using AreaFormModels = krtest::ViewerTest;
 
 TEST_F(AreaFormModels, DefaultNameSkipsTakenCountersIgnoringCase) {
@@ -140,7 +155,12 @@ TEST_F(AreaWizardForm, WalksThePagesAndBuildsTheArea) {
         EXPECT_FALSE(w.bNext->Enabled());
         d.DoubleClick(w.lbTileSets);
         ASSERT_EQ(w.GetCurrentPage(), 1);
-        d.ClickItem(w.lbSize, 3);
+        // The picture shows the size each preset gives, not one fixed size.
+        const int sides[] = {2, 4, 8, 16};
+        for (int row = 0; row < 4; ++row) {
+            d.ClickItem(w.lbSize, row);
+            EXPECT_EQ(PictureColumns(d, w.tsSize, w.pbIllustration), sides[row]) << row;
+        }
         EXPECT_EQ(w.udWidth->Position(), 16);
         EXPECT_EQ(w.udHeight->Position(), 16);
         d.Focus(w.eWidth);
@@ -225,9 +245,11 @@ TEST_F(AreaResizeForm, ModesPresetsClampAndRotation) {
                 EXPECT_EQ(form->lbSize->ItemIndex(), -1);
                 EXPECT_EQ(form->GetRows(), 8);
                 EXPECT_EQ(form->GetColumns(), 6);
+                EXPECT_EQ(PictureColumns(d, form->pResize, form->pbIllustration), 6);
                 d.ClickItem(form->lbSize, 1);
                 EXPECT_EQ(form->GetRows(), 4);
                 EXPECT_EQ(form->GetColumns(), 4);
+                EXPECT_EQ(PictureColumns(d, form->pResize, form->pbIllustration), 4);
                 d.Focus(form->eRows);
                 d.Paste(form->eRows, u"zz");
                 d.Focus(form->eColumns);
