@@ -116,6 +116,10 @@ public:
 
     int MessageDlg(const UString& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
         QMessageBox box(WindowOf(nullptr));
+        // Captioned after the kind of box, as the class library does; an untitled window would
+        // show the program file's name.
+        static const char16_t* const captions[] = {u"Warning", u"Error", u"Information", u"Confirm"};
+        box.setWindowTitle(type == mtCustom ? ToQt(Application ? Application->Title() : UString()) : ToQt(captions[type]));
         box.setText(ToQt(text));
         static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                                   QMessageBox::Question, QMessageBox::NoIcon};
