@@ -164,6 +164,8 @@ TEST_F(AreaCommandsTest, FileNewBuildsAModuleWithTwoAreas) {
         EXPECT_EQ(Text(w.lbAreas->Items()[0]), proposed.at(0));
         d.Click(w.bNext);
         ASSERT_EQ(w.GetCurrentPage(), 3);
+        // The closing words say more than the page's title once again ("Finish", "Finished").
+        EXPECT_NE(w.lCongrats->Caption().rfind(w.lTitleFinish->Caption(), 0), 0u) << Text(w.lCongrats->Caption());
         d.Click(w.bFinish);
     });
     AnswerAreaWizard(script, "Sample Hills", 7, 5, false, true, &proposed);
