@@ -213,15 +213,15 @@ void TdlgModuleWizard::PaintPalette() {
     }
     // The Standard and Custom tabs over the tree.
     canvas.Brush().Color = clWhite;
-    canvas.Rectangle(4, 21, width - 4, height - 4);
-    canvas.Rectangle(4, 21, 52, 32);
+    canvas.Rectangle(4, 34, width - 4, height - 4);
+    canvas.Rectangle(4, 20, 52, 35);
     canvas.TextOut(8, 22, u"Standard");
     canvas.Brush().Color = clBtnFace;
-    canvas.Rectangle(52, 21, 94, 32);
+    canvas.Rectangle(52, 21, 94, 35);
     canvas.TextOut(56, 22, u"Custom");
     canvas.Brush().Color = clWhite;
     const char16_t* const categories[] = {u"Beasts", u"Guards", u"Merchants", u"Villagers"};
-    int y = 36;
+    int y = 38;
     for (const char16_t* category : categories) {
         canvas.Rectangle(10, y + 2, 18, y + 10);
         canvas.MoveTo(12, y + 6);
@@ -229,6 +229,6 @@ void TdlgModuleWizard::PaintPalette() {
         canvas.MoveTo(14, y + 4);
         canvas.LineTo(14, y + 9);
         canvas.TextOut(22, y, category);
-        y += 12;
+        y += 11;
     }
 }
