@@ -2,6 +2,8 @@
 // layer builds, on the sample module with recent files listed.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -37,12 +39,41 @@ std::vector<QAction*> Shown(const QList<QAction*>& actions) {
     return shown;
 }
 
+// The access key a caption marks ("&" before it; "&&" is a plain "&"), lower case; 0 for none.
+QChar AccessKey(const QString& caption) {
+    for (int i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toLower();
+    }
+    return QChar();
+}
+
+// Items without an access key, and keys two items of one menu share.
+void AccessKeyFaults(const std::vector<QAction*>& shown, const std::function<void(const QString&)>& fault) {
+    std::map<QChar, QString> taken;
+    for (QAction* action : shown) {
+        if (action->isSeparator()) continue;
+        const QString text = action->text().section('\t', 0, 0);
+        const QChar key = AccessKey(text);
+        if (key.isNull()) {
+            fault("\"" + text + "\" has no access key");
+        } else if (!taken.emplace(key, text).second) {
+            fault("\"" + text + "\" shares its access key with \"" + taken[key] + "\"");
+        }
+    }
+}
+
 // Every fault of one menu and its submenus, as "path: fault" lines.
 void Walk(const QString& path, QMenu* menu, std::vector<std::string>& faults, int& menus) {
     ++menus;
     auto fault = [&](const QString& what) { faults.push_back((path + ": " + what).toStdString()); };
     const std::vector<QAction*> shown = Shown(menu->actions());
     if (shown.empty()) fault("an empty menu");
+    AccessKeyFaults(shown, fault);
     for (size_t i = 0; i < shown.size(); ++i) {
         QAction* action = shown[i];
         if (action->isSeparator()) {
@@ -61,6 +92,7 @@ void Walk(const QString& path, QMenu* menu, std::vector<std::string>& faults, in
 
 class MainMenuTest : public ModuleFrameTest {};
 
+// Every item a menu shows can be chosen by its own access key, as a keyboard user does.
 TEST_F(MainMenuTest, EveryMenuShowsCaptionsAndSingleSeparatorsOnly) {
     StartShownWithSampleModule();
     ASSERT_NE(frame->Module, nullptr);
@@ -72,6 +104,7 @@ TEST_F(MainMenuTest, EveryMenuShowsCaptionsAndSingleSeparatorsOnly) {
         QMenuBar* bar = MenuBarOf(*frame);
         ASSERT_NE(bar, nullptr);
         std::vector<std::string> faults;
+        AccessKeyFaults(Shown(bar->actions()), [&](const QString& what) { faults.push_back(what.toStdString()); });
         int menus = 0;
         for (QAction* top : Shown(bar->actions())) {
             ASSERT_NE(top->menu(), nullptr) << top->text().toStdString();
@@ -80,7 +113,7 @@ TEST_F(MainMenuTest, EveryMenuShowsCaptionsAndSingleSeparatorsOnly) {
             Walk(top->text(), top->menu(), faults, menus);
         }
         EXPECT_GE(menus, 8);  // the top-level menus and their submenus were all walked
-        EXPECT_EQ(faults, std::vector<std::string>{});
+        for (const std::string& f : faults) ADD_FAILURE() << f;
     }
 }
 

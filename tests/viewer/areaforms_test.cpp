@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "services/windowtitle.h"
 #include "module/area.h"
 #include "plat/rtl/strings.h"
 #include "plat/rtl/sysutils.h"
@@ -138,7 +139,7 @@ TEST_F(AreaWizardForm, WalksThePagesAndBuildsTheArea) {
     auto* wizard = new TdlgAreaWizard(nullptr);
     wizard->SetAreaNames(&names);
     ModalScript script;
-    script.Form("TdlgAreaWizard", Match::Exact(FormTlk(7780)), [&](TForm& form, Driver& d) {
+    script.Form("TdlgAreaWizard", Match::Exact(WindowTitle(FormTlk(7780))), [&](TForm& form, Driver& d) {
         auto& w = static_cast<TdlgAreaWizard&>(form);
         EXPECT_EQ(FormText(w.eName->Text()), "Area 002");
         ASSERT_EQ(w.lbTileSets->Items().Count(), 2);
@@ -230,7 +231,9 @@ TEST_F(AreaResizeForm, ModesPresetsClampAndRotation) {
         int mode;
         UString caption;
         bool resize;
-    } modes[] = {{1, FormTlk(10475), true}, {0, FormTlk(53180), false}, {2, FormTlk(10475), false}};
+    } modes[] = {{1, WindowTitle(FormTlk(10475)), true},
+                 {0, WindowTitle(FormTlk(53180)), false},
+                 {2, WindowTitle(FormTlk(10475)), false}};
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.mode);
         auto* form = new TfrmAreaResize(nullptr, m.mode, nullptr);

@@ -6,6 +6,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/graphics.h"
 #include "services/tlkstrings.h"
+#include "services/windowtitle.h"
 #include "viewer/areasizepicture.h"
 
 using namespace plat::ui;
@@ -40,7 +41,7 @@ TfrmAreaResize::TfrmAreaResize(plat::rtl::TComponent* owner, int mode, TfrmViewe
     pResize->SetVisible(resize);
     Localize();
     if (mode == TAreaResizeModel::kRotateMode)
-        SetCaption(plat::rtl::ToUString(Str(GetTlkString(TAreaResizeModel::CaptionStrRef(mode)))));
+        SetCaption(WindowTitle(plat::rtl::ToUString(Str(GetTlkString(TAreaResizeModel::CaptionStrRef(mode))))));
 }
 
 void TfrmAreaResize::BuildDesign() {

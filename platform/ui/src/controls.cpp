@@ -53,40 +53,15 @@ int SystemWheelScrollLines() { return 3; }
 
 int QtCallbackDepth() { return g_qtCallbackDepth; }
 
-namespace {
-
-// A hint often is a menu caption too, access-key mark and all: the mark (an "&" before a letter
-// or digit) is for the menu, never shown in a tool tip or the status bar; "&&" reads as "&", and
-// an "&" standing alone ("Salt & Pepper") stays.
-UString WithoutAccessMarks(const UString& text) {
-    UString out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == u'&' && i + 1 < text.size()) {
-            const char16_t next = text[i + 1];
-            if (next == u'&') {
-                out += u'&';
-                ++i;
-                continue;
-            }
-            if ((next >= u'0' && next <= u'9') || (next >= u'A' && next <= u'Z') || (next >= u'a' && next <= u'z') ||
-                next > 0x7F)
-                continue;
-        }
-        out += text[i];
-    }
-    return out;
-}
-
-}  // namespace
-
 UString ShortHint(const UString& hint) {
     size_t bar = hint.find(u'|');
-    return WithoutAccessMarks(bar == UString::npos ? hint : hint.substr(0, bar));
+    // A hint is often a menu caption too: its access-key mark is for the menu only.
+    return StripHotkey(bar == UString::npos ? hint : hint.substr(0, bar));
 }
 
 UString LongHint(const UString& hint) {
     size_t bar = hint.find(u'|');
-    return WithoutAccessMarks(bar == UString::npos ? hint : hint.substr(bar + 1));
+    return StripHotkey(bar == UString::npos ? hint : hint.substr(bar + 1));
 }
 
 QString CaptionToQt(const UString& caption) { return ToQt(caption); }

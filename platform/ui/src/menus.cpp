@@ -28,6 +28,25 @@ void ShortCutToKey(TShortCut s, uint16_t& key, TShiftState& shift) {
     if (s & scAlt) shift |= ssAlt;
 }
 
+UString StripHotkey(const UString& caption) {
+    UString out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            const char16_t next = caption[i + 1];
+            if (next == u'&') {
+                out += u'&';
+                ++i;
+                continue;
+            }
+            if ((next >= u'0' && next <= u'9') || (next >= u'A' && next <= u'Z') || (next >= u'a' && next <= u'z') ||
+                next > 0x7F)
+                continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
 UString ShortCutToText(TShortCut s) {
     if (!s) return {};
     UString out;

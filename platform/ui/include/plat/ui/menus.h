@@ -13,6 +13,10 @@ inline constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
 TShortCut ShortCut(uint16_t key, TShiftState shift);
 void ShortCutToKey(TShortCut shortCut, uint16_t& key, TShiftState& shift);
 UString ShortCutToText(TShortCut shortCut);
+// A caption as plain text, for where it is shown outside a menu or button (a tool tip, the status
+// bar, a tree node): without its access-key marks ("&" before a letter or digit); "&&" reads as
+// "&" and an "&" standing alone stays.
+UString StripHotkey(const UString& caption);
 
 class TMenu;
 
