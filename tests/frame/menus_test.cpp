@@ -10,8 +10,10 @@
 #include "exobase/exostring.h"
 #include "modulefixture.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/rtl/classes.h"
 #include "plat/ui/menus.h"
 #include "services/krtoptions.h"
+#include "viewer/viewerarea.h"
 
 // After the program's headers: Qt's keyword macros would clash with their names.
 #include <QAction>
@@ -115,6 +117,53 @@ TEST_F(MainMenuTest, EveryMenuShowsCaptionsAndSingleSeparatorsOnly) {
         EXPECT_GE(menus, 8);  // the top-level menus and their submenus were all walked
         for (const std::string& f : faults) ADD_FAILURE() << f;
     }
+}
+
+// The items of one of the program's own popup menus, every one of them as the menu would show it
+// were it offered at once (a right click offers fewer): without an access key, or sharing one
+// with an item of another caption (items of one caption, such as the two Animate submenus of the
+// area view, never show together).
+void PopupFaults(const std::string& path, plat::ui::TMenuItem* menu, std::vector<std::string>& faults) {
+    std::vector<plat::ui::UString> captions;
+    for (int i = 0; i < menu->Count(); ++i) captions.push_back(menu->Items(i)->Caption());
+    const std::vector<plat::ui::UString> shown = plat::ui::WithAccessKeys(captions);
+    std::map<QChar, QString> taken;
+    for (int i = 0; i < menu->Count(); ++i) {
+        plat::ui::TMenuItem* item = menu->Items(i);
+        if (item->IsLine()) continue;
+        const QString text = QString::fromStdU16String(shown[static_cast<size_t>(i)]);
+        const QChar key = AccessKey(text);
+        if (key.isNull()) {
+            faults.push_back(path + ": \"" + text.toStdString() + "\" has no access key");
+        } else if (auto [at, added] = taken.emplace(key, text); !added && at->second != text) {
+            faults.push_back(path + ": \"" + text.toStdString() + "\" shares its access key with \"" +
+                             at->second.toStdString() + "\"");
+        }
+        if (item->Count() > 0) PopupFaults(path + " > " + text.toStdString(), item, faults);
+    }
+}
+
+// Every popup menu owned, at any depth, by the component.
+void Popups(plat::rtl::TComponent* owner, std::vector<plat::ui::TPopupMenu*>& found) {
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        plat::rtl::TComponent* component = owner->Components(i);
+        if (auto* popup = dynamic_cast<plat::ui::TPopupMenu*>(component)) found.push_back(popup);
+        Popups(component, found);
+    }
+}
+
+// The right-click menus of the main window, its panes and the area view carry access keys too.
+TEST_F(MainMenuTest, EveryPopupMenuItemHasAnAccessKeyOfItsOwn) {
+    StartShownWithSampleModule();
+    ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+    std::vector<plat::ui::TPopupMenu*> popups;
+    Popups(frame, popups);
+    ASSERT_NE(frame->AreaViewer, nullptr);
+    Popups(frame->AreaViewer, popups);
+    EXPECT_GE(popups.size(), 4u);
+    std::vector<std::string> faults;
+    for (plat::ui::TPopupMenu* popup : popups) PopupFaults(popup->Name(), popup->Items(), faults);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
 }  // namespace

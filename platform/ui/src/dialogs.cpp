@@ -205,17 +205,21 @@ public:
         QMenu qmenu;
         std::map<QAction*, TMenuItem*> map;
         std::function<void(QMenu*, TMenuItem*)> build = [&](QMenu* into, TMenuItem* parent) {
+            // The access keys are given among the items this popup shows.
+            const std::vector<UString> captions = ShownCaptions(*parent);
+            size_t shown = 0;
             for (int i = 0; i < parent->Count(); ++i) {
                 TMenuItem* item = parent->Items(i);
                 if (!item->Visible() || MenuLineHidden(*item)) continue;
+                const QString caption = ToQt(captions[shown++]);
                 if (item->IsLine()) { into->addSeparator(); continue; }
                 if (item->Count() > 0) {
-                    QMenu* sub = into->addMenu(ToQt(item->Caption()));
+                    QMenu* sub = into->addMenu(caption);
                     sub->setEnabled(item->Enabled());
                     build(sub, item);
                     continue;
                 }
-                QAction* a = into->addAction(ToQt(item->Caption()));
+                QAction* a = into->addAction(caption);
                 a->setEnabled(item->Enabled());
                 a->setCheckable(item->Checked());
                 a->setChecked(item->Checked());
