@@ -22,7 +22,8 @@ void RsaddMnemonic(uint8_t kcsType, char* text, size_t size) {
 
 }  // namespace
 
-int32_t CScriptCompilerInternal::ReportNodeError(int32_t code, const CScriptParseTreeNode* node) {
+int32_t CScriptCompilerInternal::ReportNodeError(int32_t code, const CScriptParseTreeNode* node,
+                                                 std::string_view name) {
     std::string file = m_includeStack[0].name;
     int32_t line = 0;
     if (node != nullptr) {
@@ -31,7 +32,11 @@ int32_t CScriptCompilerInternal::ReportNodeError(int32_t code, const CScriptPars
         }
         line = node->line;
     }
-    FormatErrorText(code, file, line, FetchMessage(code));
+    std::string message = FetchMessage(code);
+    if (!name.empty()) {
+        message += " (" + std::string(name) + ")";
+    }
+    FormatErrorText(code, file, line, message);
     return kScriptErrorAlreadyReported;
 }
 

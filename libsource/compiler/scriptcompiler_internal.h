@@ -683,7 +683,9 @@ public:
     int32_t InVisitNode(CScriptParseTreeNode* node);
     int32_t PostVisitNode(CScriptParseTreeNode* node);
     int32_t PostVisitExpression(CScriptParseTreeNode* node);
-    int32_t ReportNodeError(int32_t code, const CScriptParseTreeNode* node);
+    // With a name, the message is followed by it in brackets, as the parser names an undeclared
+    // function: the designer sees which identifier the line means.
+    int32_t ReportNodeError(int32_t code, const CScriptParseTreeNode* node, std::string_view name = {});
     int32_t GetIdentifierIndex(const std::string& name) const;
     int32_t FindStructure(std::string_view name) const;
     int32_t GetStructureSize(std::string_view name) const;

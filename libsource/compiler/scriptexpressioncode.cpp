@@ -600,7 +600,7 @@ int32_t CScriptCompilerInternal::PostVisitNode(CScriptParseTreeNode* node) {
         {
             const int32_t index = FindVariable(node->text.view());
             if (index < 0) {
-                return ReportNodeError(-582, node);
+                return ReportNodeError(-582, node, node->text.view());
             }
             const CScriptCompilerVarStackEntry& variable = m_variables[static_cast<size_t>(index)];
             SetResult(node, variable.type, variable.structureName);

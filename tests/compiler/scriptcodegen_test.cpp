@@ -68,7 +68,7 @@ std::string ManyFields(const std::string& type, int count) {
 
 TEST(ScriptCodeGeneration, RejectsIllTypedScriptsAtTheirLines) {
     const std::vector<ErrorCase> cases = {
-        {"void main() {\n int x = y; }", -1, "test.kss(2): message 582\n"},
+        {"void main() {\n int x = y; }", -1, "test.kss(2): message 582 (y)\n"},
         {"void main() {\n Speak(1); }", -1, "test.kss(2): message 587\n"},
         {"void main() {\n Roll(1, 2, 3); }", -1, "test.kss(2): message 587\n"},
         {"void main() {\n Speak(); }", -1, "test.kss(2): message 587\n"},

@@ -252,9 +252,17 @@ TEST_F(ConversationEditorTest, ScrapKeepsWhatIsDeletedOrCutFromAFile) {
   ModalScript script;
   script.Box(Match::Any(), Match::Any(), IDYES);  // the first line's reply has a link: it goes too
   ASSERT_TRUE(frame->SelectNode(NodeAt(*frame, {0})));
+  EXPECT_EQ(editor->FileWords(), 7);
+  const int32_t moduleWords = editor->ModuleWords();
   frame->actDelete->Execute();
   EXPECT_EQ(DescribeTree(*scrap), "E Hello there  friend\n  R Bye\nnow\n");
   EXPECT_EQ(DescribeTree(*frame), "E Second line\n");
+  // The counts follow the delete at once: the file and the module lose the five words.
+  EXPECT_EQ(editor->FileWords(), 2);
+  EXPECT_EQ(editor->ModuleWords(), moduleWords - 5);
+  const UString shown = editor->RightViewStatusBar->Panels(3)->Text();
+  EXPECT_EQ(shown.substr(shown.size() - std::to_string(moduleWords - 5).size()),
+            plat::rtl::ToUString(std::to_string(moduleWords - 5)));
   // Shown in Scrap, whose frame never listed the tag, the line keeps its speaker.
   editor->SelectTab(editor->tsScrap);
   TTreeNode* kept = scrap->RootNode()->getNextSibling();
@@ -275,6 +283,7 @@ TEST_F(ConversationEditorTest, ScrapKeepsWhatIsDeletedOrCutFromAFile) {
   EXPECT_FALSE(editor->actSave->Enabled());
   ASSERT_TRUE(scrap->SelectNode(options->CopySource));
   scrap->actDelete->Execute();
+  EXPECT_EQ(editor->ModuleWords(), moduleWords - 7);  // Scrap is no file of the module
   EXPECT_EQ(options->CopySource, nullptr);
   EXPECT_EQ(DescribeTree(*scrap), "E Hello there  friend\n  R Bye\nnow\n");
   script.VerifyAllUsed();

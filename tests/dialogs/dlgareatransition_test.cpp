@@ -390,6 +390,17 @@ TEST_F(AreaTransitionInFrame, DoorsAndWaypointsArePickedAndCancelWritesNothing) 
             ChooseArea(dialog, d, "kr_ridge");
             EXPECT_EQ(dialog->lbAreaDoors->Items().Count(), 0);
             ChooseArea(dialog, d, "kr_hollow");
+            {
+                // An exposed view shows the target area's tile grid over the black, not the bare scene.
+                dialog->vpArea->Render();
+                const plat::testkit::Image image = d.Grab(dialog->vpArea);
+                int red = 0;
+                for (uint32_t pixel : image.pixels) {
+                    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+                    if (r > 128 && g < 64 && b < 64) ++red;
+                }
+                EXPECT_GT(red, 100) << "the tile grid";
+            }
             // Doors and waypoints are picked through the engine's pick of their models.
             struct Pick {
                 TRadioButton* type;

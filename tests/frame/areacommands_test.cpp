@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "services/windowtitle.h"
 #include "boxprinter.h"
 #include "exobase/exoresman.h"
 #include "frame/dlgmodulewizard.h"
@@ -96,7 +97,7 @@ protected:
     // Answers the Area Wizard: the named tileset, the size typed in, the finish boxes as given.
     static void AnswerAreaWizard(ModalScript& script, const char* tileSet, int width, int height, bool launch,
                                  bool open, std::vector<std::string>* names = nullptr) {
-        script.Form("TdlgAreaWizard", Match::Exact(Tlk(7780)), [=](TForm& form, Driver& d) {
+        script.Form("TdlgAreaWizard", Match::Exact(WindowTitle(Tlk(7780))), [=](TForm& form, Driver& d) {
             auto& w = static_cast<TdlgAreaWizard&>(form);
             if (names != nullptr) names->push_back(Text(w.eName->Text()));
             for (int i = 0; i < w.lbTileSets->Items().Count(); ++i)
@@ -164,6 +165,8 @@ TEST_F(AreaCommandsTest, FileNewBuildsAModuleWithTwoAreas) {
         EXPECT_EQ(Text(w.lbAreas->Items()[0]), proposed.at(0));
         d.Click(w.bNext);
         ASSERT_EQ(w.GetCurrentPage(), 3);
+        // The closing words say more than the page's title once again ("Finish", "Finished").
+        EXPECT_NE(w.lCongrats->Caption().rfind(w.lTitleFinish->Caption(), 0), 0u) << Text(w.lCongrats->Caption());
         d.Click(w.bFinish);
     });
     AnswerAreaWizard(script, "Sample Hills", 7, 5, false, true, &proposed);
@@ -192,7 +195,7 @@ TEST_F(AreaCommandsTest, FileNewBuildsAModuleWithTwoAreas) {
     EXPECT_EQ(AreaNodeText("area002"), "Area 002");
 
     // Resize from the Edit menu: 7 x 5 tiles become 6 columns and 4 rows.
-    script.Form("TfrmAreaResize", Match::Exact(Tlk(10475)), [](TForm& form, Driver& d) {
+    script.Form("TfrmAreaResize", Match::Exact(WindowTitle(Tlk(10475))), [](TForm& form, Driver& d) {
         auto& f = static_cast<TfrmAreaResize&>(form);
         EXPECT_EQ(f.GetRows(), 5);
         EXPECT_EQ(f.GetColumns(), 7);
@@ -206,7 +209,7 @@ TEST_F(AreaCommandsTest, FileNewBuildsAModuleWithTwoAreas) {
     EXPECT_EQ(area->Width, 6);
     EXPECT_EQ(area->Height, 4);
     // Rotate: Clockwise 90 turns three quarters counter-clockwise.
-    script.Form("TfrmAreaResize", Match::Exact(Tlk(53180)), [](TForm& form, Driver& d) {
+    script.Form("TfrmAreaResize", Match::Exact(WindowTitle(Tlk(53180))), [](TForm& form, Driver& d) {
         auto& f = static_cast<TfrmAreaResize&>(form);
         d.Click(f.rbClockwise90);
         d.Click(f.bOk);
@@ -480,7 +483,7 @@ TEST_F(AreaCommandsTest, RotationByEachChoice) {
     for (int button = 0; button < TAreaResizeModel::kRotationCount; ++button) {
         SCOPED_TRACE(button);
         ModalScript script;
-        script.Form("TfrmAreaResize", Match::Exact(Tlk(53180)), [=](TForm& form, Driver& d) {
+        script.Form("TfrmAreaResize", Match::Exact(WindowTitle(Tlk(53180))), [=](TForm& form, Driver& d) {
             auto& f = static_cast<TfrmAreaResize&>(form);
             TRadioButton* const buttons[] = {f.rbCounterClockwise90, f.rbCounterClockwise180, f.rbCounterClockwise270,
                                              f.rbClockwise90,        f.rbClockwise180,        f.rbClockwise270};

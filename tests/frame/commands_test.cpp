@@ -245,8 +245,9 @@ TEST_F(CommandsTest, StatusPanelZeroTakesTheRestOfTheBar) {
 // the menus a person opens show them.
 TEST_F(CommandsTest, EveryCommandsShortcutIsShownInItsMenuItem) {
     StartFrame();
-    const std::vector<UString> texts = plat::testkit::ShownMenuTexts(frame);
-    const std::set<UString> shown(texts.begin(), texts.end());
+    // Read without access keys: the menu gives an item without a mark a key of its own.
+    std::set<UString> shown;
+    for (const UString& text : plat::testkit::ShownMenuTexts(frame)) shown.insert(StripHotkey(text));
     int withShortcut = 0;
     std::function<void(TMenuItem*)> check = [&](TMenuItem* item) {
         for (int i = 0; i < item->Count(); ++i) {
@@ -254,7 +255,7 @@ TEST_F(CommandsTest, EveryCommandsShortcutIsShownInItsMenuItem) {
             check(child);
             if (child->ShortCut() == 0) continue;
             ++withShortcut;
-            const UString expected = child->Caption() + u"\t" + ShortCutToText(child->ShortCut());
+            const UString expected = StripHotkey(child->Caption()) + u"\t" + ShortCutToText(child->ShortCut());
             EXPECT_TRUE(shown.count(expected)) << plat::rtl::ToUtf8(child->Caption()) << " shows no "
                                                << plat::rtl::ToUtf8(ShortCutToText(child->ShortCut()));
         }

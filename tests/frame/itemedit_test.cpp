@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,25 @@ TEST_F(ItemEditInFrame, TheArmourGetsARobeAnotherTorsoAndAPickedColour) {
     EXPECT_FALSE(Application->OnIdle);  // the dialog's close took its idle handler away
     dialog->Free();
     frame->RestoreIdleHandler();
+}
+
+// The preview shows the item as the dialog opens, on its first page, before any part is chosen.
+TEST_F(ItemEditInFrame, ThePreviewShowsTheItemFromTheStart) {
+    TdlgItemEdit* dialog = Dialog("kr_blade001");
+    ModalScript script;
+    script.Form("dlgItemEdit", Match::Any(), [&](TForm&, Driver& d) {
+        EXPECT_EQ(dialog->pgAdvanced->ActivePage(), dialog->tsGeneral);
+        bool done = false;
+        if (Application->OnIdle) Application->OnIdle(Application, done);
+        const plat::testkit::Image image = d.Grab(dialog->vpItem);
+        std::map<uint32_t, int> colours;
+        for (uint32_t pixel : image.pixels) ++colours[pixel & 0xFFFFFFu];
+        EXPECT_GT(colours.size(), 1u) << "a black preview";
+        d.Click(dialog->bCancel);
+    });
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+    script.VerifyAllUsed();
+    dialog->Free();
 }
 
 TEST_F(ItemEditInFrame, TheBladeGetsItsSecondColours) {

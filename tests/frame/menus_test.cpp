@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "exobase/exostring.h"
 #include "modulefixture.h"
+#include "plat/rtl/classes.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/bars.h"
 #include "plat/ui/menus.h"
 #include "services/krtoptions.h"
+#include "viewer/viewerarea.h"
 
 // After the program's headers: Qt's keyword macros would clash with their names.
 #include <QAction>
@@ -41,12 +44,41 @@ std::vector<QAction*> Shown(const QList<QAction*>& actions) {
     return shown;
 }
 
+// The access key a caption marks ("&" before it; "&&" is a plain "&"), lower case; 0 for none.
+QChar AccessKey(const QString& caption) {
+    for (int i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != '&') continue;
+        if (caption[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return caption[i + 1].toLower();
+    }
+    return QChar();
+}
+
+// Items without an access key, and keys two items of one menu share.
+void AccessKeyFaults(const std::vector<QAction*>& shown, const std::function<void(const QString&)>& fault) {
+    std::map<QChar, QString> taken;
+    for (QAction* action : shown) {
+        if (action->isSeparator()) continue;
+        const QString text = action->text().section('\t', 0, 0);
+        const QChar key = AccessKey(text);
+        if (key.isNull()) {
+            fault("\"" + text + "\" has no access key");
+        } else if (!taken.emplace(key, text).second) {
+            fault("\"" + text + "\" shares its access key with \"" + taken[key] + "\"");
+        }
+    }
+}
+
 // Every fault of one menu and its submenus, as "path: fault" lines.
 void Walk(const QString& path, QMenu* menu, std::vector<std::string>& faults, int& menus) {
     ++menus;
     auto fault = [&](const QString& what) { faults.push_back((path + ": " + what).toStdString()); };
     const std::vector<QAction*> shown = Shown(menu->actions());
     if (shown.empty()) fault("an empty menu");
+    AccessKeyFaults(shown, fault);
     for (size_t i = 0; i < shown.size(); ++i) {
         QAction* action = shown[i];
         if (action->isSeparator()) {
@@ -72,6 +104,7 @@ void Walk(const QString& path, QMenu* menu, std::vector<std::string>& faults, in
 
 class MainMenuTest : public ModuleFrameTest {};
 
+// Every item a menu shows can be chosen by its own access key, as a keyboard user does.
 TEST_F(MainMenuTest, EveryMenuShowsCaptionsAndSingleSeparatorsOnly) {
     StartShownWithSampleModule();
     ASSERT_NE(frame->Module, nullptr);
@@ -83,6 +116,7 @@ TEST_F(MainMenuTest, EveryMenuShowsCaptionsAndSingleSeparatorsOnly) {
         QMenuBar* bar = MenuBarOf(*frame);
         ASSERT_NE(bar, nullptr);
         std::vector<std::string> faults;
+        AccessKeyFaults(Shown(bar->actions()), [&](const QString& what) { faults.push_back(what.toStdString()); });
         int menus = 0;
         for (QAction* top : Shown(bar->actions())) {
             ASSERT_NE(top->menu(), nullptr) << top->text().toStdString();
@@ -91,7 +125,7 @@ TEST_F(MainMenuTest, EveryMenuShowsCaptionsAndSingleSeparatorsOnly) {
             Walk(top->text(), top->menu(), faults, menus);
         }
         EXPECT_GE(menus, 8);  // the top-level menus and their submenus were all walked
-        EXPECT_EQ(faults, std::vector<std::string>{});
+        for (const std::string& f : faults) ADD_FAILURE() << f;
     }
     // No area is open: the command that checks the open one has nothing to check.
     ASSERT_EQ(frame->AreaViewer, nullptr);
@@ -209,6 +243,53 @@ TEST_F(MainMenuTest, TheToolsCommandsHaveAccessLettersOfTheirOwn) {
         letters.push_back(letter);
     }
     EXPECT_GE(letters.size(), 5u);
+}
+
+// The items of one of the program's own popup menus, every one of them as the menu would show it
+// were it offered at once (a right click offers fewer): without an access key, or sharing one
+// with an item of another caption (items of one caption, such as the two Animate submenus of the
+// area view, never show together).
+void PopupFaults(const std::string& path, plat::ui::TMenuItem* menu, std::vector<std::string>& faults) {
+    std::vector<plat::ui::UString> captions;
+    for (int i = 0; i < menu->Count(); ++i) captions.push_back(menu->Items(i)->Caption());
+    const std::vector<plat::ui::UString> shown = plat::ui::WithAccessKeys(captions);
+    std::map<QChar, QString> taken;
+    for (int i = 0; i < menu->Count(); ++i) {
+        plat::ui::TMenuItem* item = menu->Items(i);
+        if (item->IsLine()) continue;
+        const QString text = QString::fromStdU16String(shown[static_cast<size_t>(i)]);
+        const QChar key = AccessKey(text);
+        if (key.isNull()) {
+            faults.push_back(path + ": \"" + text.toStdString() + "\" has no access key");
+        } else if (auto [at, added] = taken.emplace(key, text); !added && at->second != text) {
+            faults.push_back(path + ": \"" + text.toStdString() + "\" shares its access key with \"" +
+                             at->second.toStdString() + "\"");
+        }
+        if (item->Count() > 0) PopupFaults(path + " > " + text.toStdString(), item, faults);
+    }
+}
+
+// Every popup menu owned, at any depth, by the component.
+void Popups(plat::rtl::TComponent* owner, std::vector<plat::ui::TPopupMenu*>& found) {
+    for (int i = 0; i < owner->ComponentCount(); ++i) {
+        plat::rtl::TComponent* component = owner->Components(i);
+        if (auto* popup = dynamic_cast<plat::ui::TPopupMenu*>(component)) found.push_back(popup);
+        Popups(component, found);
+    }
+}
+
+// The right-click menus of the main window, its panes and the area view carry access keys too.
+TEST_F(MainMenuTest, EveryPopupMenuItemHasAnAccessKeyOfItsOwn) {
+    StartShownWithSampleModule();
+    ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+    std::vector<plat::ui::TPopupMenu*> popups;
+    Popups(frame, popups);
+    ASSERT_NE(frame->AreaViewer, nullptr);
+    Popups(frame->AreaViewer, popups);
+    EXPECT_GE(popups.size(), 4u);
+    std::vector<std::string> faults;
+    for (plat::ui::TPopupMenu* popup : popups) PopupFaults(popup->Name(), popup->Items(), faults);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
 }
 
 }  // namespace

@@ -177,7 +177,7 @@ TEST_F(PalettePaneTest, TerrainLeavesArmPainting) {
     EXPECT_EQ(viewer->PaintIndex, -1);
     Pick(nullptr, pane->tvTerrain, Find(pane->tvTerrain, "Raise/Lower"));
     EXPECT_EQ(viewer->EditMode, 3);
-    Pick(nullptr, pane->tvTerrain, Find(pane->tvTerrain, "tsm_road"));
+    Pick(nullptr, pane->tvTerrain, Find(pane->tvTerrain, "Straight Road"));
     EXPECT_EQ(viewer->EditMode, 0);
     EXPECT_EQ(viewer->ObjectKind, TfrmViewerArea::kKindTileGroup);
     ASSERT_NE(viewer->PaintTile, nullptr);

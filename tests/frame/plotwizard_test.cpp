@@ -1029,3 +1029,36 @@ TEST_F(PlotWizardInFrame, NoFreePlotIdIsReportedAndTheWizardStaysOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string PlainCaption(const TButton* button) {
+    std::string caption = plat::rtl::ToUtf8(button->Caption());
+    std::string plain;
+    for (char c : caption)
+        if (c != '&') plain += c;
+    while (!plain.empty() && plain.back() == '.') plain.pop_back();
+    return plain;
+}
+
+// A page's help that tells the designer which button to press names a button the page has.
+TEST_F(PlotWizardInFrame, PageHelpsNameTheButtonsThePagesShow) {
+    StartShownWithSampleModule();
+    auto* w = new TdlgPlotWizard(frame);
+    const struct {
+        uint32_t help;
+        const TButton* button;
+    } cases[] = {
+        {3635, w->bCast_PlotGiver_New}, {3635, w->bCast_PlotGiver_Browse}, {3684, w->bCast_Extras_New},
+        {3684, w->bCast_Extras_Browse}, {3684, w->bCast_Extras_Remove},  {3688, w->bSave},
+        {3689, w->bSave},
+    };
+    for (const auto& c : cases) {
+        const std::string help = plat::rtl::ToUtf8(Tlk(c.help));
+        SCOPED_TRACE(help);
+        EXPECT_NE(help.find(PlainCaption(c.button)), std::string::npos) << PlainCaption(c.button);
+    }
+    w->Free();
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "services/windowtitle.h"
 #include "build/resopen.h"
 #include "editor/dlgscripteditor.h"
 #include "editor/dlgscriptsearch.h"
@@ -53,7 +54,7 @@ TEST_F(ScriptEditorInFrame, ADesignerFixesACompileErrorAndSavesUnderANewName) {
     ASSERT_FALSE(InContents("mod_greet_fixed"));
     const bool messagesShown = KRTOptions->MessagesVisible;
     ModalScript script;
-    script.Form("TdlgScriptEditor", Match::Exact(Tlk(7837)), [&](TForm& form, Driver& drv) {
+    script.Form("TdlgScriptEditor", Match::Exact(WindowTitle(Tlk(7837))), [&](TForm& form, Driver& drv) {
         auto& w = static_cast<TdlgScriptEditor&>(form);
         TSEdit* editor = w.CurrentEditor();
         ASSERT_NE(editor, nullptr);

@@ -13,12 +13,14 @@
 #include "palette/palettedata.h"
 #include "item/dlginventory.h"
 #include "item/dlgitemedit.h"
+#include "item/inventoryrules.h"
 #include "item/itemdialoghost.h"
 #include "item/itemtexts.h"
 #include "objects/creaturetemplate.h"
 #include "objects/iteminstance.h"
 #include "objects/itemtemplate.h"
 #include "objects/storetemplate.h"
+#include "plat/rtl/sysutils.h"
 #include "plat/testkit/driver.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/dialogs.h"
@@ -145,6 +147,12 @@ TEST_F(InventoryDialogTest, CreatureEditsGoToTheWorkingCopyUntilOk) {
             EXPECT_EQ(SlotName(dialog, 4), "kr_blade001");
             EXPECT_EQ(SlotName(dialog, 1), "kr_armour001");
             EXPECT_EQ(dialog->dgBackpack->RowCount(), 2);
+            // Each equipment slot names itself in its tool tip.
+            const std::pair<TImage*, uint32_t> slotNames[] = {{dialog->imHelmet, 7511}, {dialog->imPrimary, 7512},
+                                                              {dialog->imSecondary, 7669}, {dialog->imRing1, 7510},
+                                                              {dialog->imBolts, 7676}};
+            for (const auto& [image, strRef] : slotNames)
+                EXPECT_EQ(image->Hint().rfind(plat::rtl::ToUString(GetTlkString(strRef).Text()), 0), 0u) << image->Name();
             // Blueprint form: the creature boxes wait for a selection.
             EXPECT_FALSE(dialog->cbDropable->Enabled());
             EXPECT_FALSE(dialog->tsArmor->TabVisible());
@@ -190,11 +198,19 @@ TEST_F(InventoryDialogTest, CreatureEditsGoToTheWorkingCopyUntilOk) {
             // The caller's container is untouched meanwhile.
             EXPECT_EQ(Names(wayfarer.Items.get()), backpack);
             d.SelectTab(dialog->pgInventory, dialog->tsStandard);
-            if (ok) d.Screenshot(dialog, "creature");
+            if (ok) {
+                d.Screenshot(dialog, "creature");
+                // The backpack shows more than its tallest item: the staff-sized amulet and the blade.
+                const TDrawGrid* grid = dialog->dgBackpack;
+                EXPECT_GT(grid->RowHeights(0), 100);
+                EXPECT_LE(grid->RowHeights(0) + grid->RowHeights(1), grid->ClientHeight());
+            }
             d.Click(ok ? static_cast<TButton*>(dialog->mbOk) : dialog->mbCancel);
         });
-        script.Box(Match::Contains(u"lacks the feats"), Match::Any(), IDYES);
-        script.Box(Match::Contains(u"lacks the feats"), Match::Any(), IDYES);
+        // A question is captioned as one, not as an error.
+        const std::u16string question = plat::rtl::ToUString(GetTlkString(inventory::kQuestionCaption).Text());
+        script.Box(Match::Contains(u"lacks the feats"), Match::Exact(question), IDYES);
+        script.Box(Match::Contains(u"lacks the feats"), Match::Exact(question), IDYES);
         EXPECT_EQ(dialog->ShowModal(), ok ? mrOk : mrCancel);
         dialog->Free();
         EXPECT_EQ(feats, (std::vector<uint16_t>{11, 10}));

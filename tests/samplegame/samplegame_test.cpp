@@ -252,6 +252,37 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
     }
 }
 
+// Texts read where the program shows them: a question shown for areas as well as objects speaks
+// of neither alone, helps name the buttons their page has, and one spelling of a word throughout.
+TEST_F(SampleInstallation, TalkTableTextsFitWhereTheyAreShown) {
+    CTlkTable table;
+    ASSERT_TRUE(table.OpenFile(CExoString("HD0LOCINSTALL:data\\dialog")));
+    auto text = [&](uint32_t strRef) {
+        TlkString_st result;
+        table.Fetch(strRef, result);
+        return std::string(result.Text.Text() ? result.Text.Text() : "");
+    };
+    const struct {
+        uint32_t strRef;
+        const char* says;
+        const char* never;
+    } cases[] = {
+        {7991, "area", "object"},  // the go-to question on an area node and on a placed object
+        {3684, "Delete", "Remove"},  // the plot wizard's extras page: New, Browse and Delete
+        {3688, "Save", "Finish"},    // its last page's button is Save
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.strRef);
+        EXPECT_NE(text(c.strRef).find(c.says), std::string::npos) << text(c.strRef);
+        EXPECT_EQ(text(c.strRef).find(c.never), std::string::npos) << text(c.strRef);
+    }
+    TlkString_st entry;
+    for (uint32_t strRef = 0; table.Fetch(strRef, entry); ++strRef) {
+        const std::string words = entry.Text.Text() ? entry.Text.Text() : "";
+        EXPECT_EQ(words.find("Armor"), std::string::npos) << strRef << ": " << words << " (the sample spells it Armour)";
+    }
+}
+
 TEST_F(SampleInstallation, BlueprintsCarryTheirFieldsAndReferences) {
     AddKeyFile();
     CResGFF creature(2027, "UTC ", CResRef("kr_wayfarer"));

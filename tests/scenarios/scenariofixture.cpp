@@ -1,3 +1,4 @@
+#include "services/windowtitle.h"
 #include "scenariofixture.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ void ScenarioTest::AnswerNewModuleWizards(plat::testkit::ModalScript& script, co
         d.Click(w.bNext);
         d.Click(w.bFinish);
     });
-    script.Form("TdlgAreaWizard", Match::Exact(Tlk(7780)), [width, height, openArea](TForm& form, Driver& d) {
+    script.Form("TdlgAreaWizard", Match::Exact(WindowTitle(Tlk(7780))), [width, height, openArea](TForm& form, Driver& d) {
         auto& w = static_cast<TdlgAreaWizard&>(form);
         for (int i = 0; i < w.lbTileSets->Items().Count(); ++i)
             if (plat::rtl::ToAnsi(w.lbTileSets->Items()[i]) == "Sample Hills") d.ClickItem(w.lbTileSets, i);

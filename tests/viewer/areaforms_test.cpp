@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "services/windowtitle.h"
 #include "module/area.h"
 #include "plat/rtl/strings.h"
 #include "plat/rtl/sysutils.h"
@@ -31,6 +32,21 @@ UString FormTlk(uint32_t strRef) { return plat::rtl::ToUString(FormText(GetTlkSt
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// The tile columns the size picture draws: the grid's vertical lines crossed by a row of pixels
+// that lies on no horizontal line at any preset size.
+int PictureColumns(Driver& d, TWinControl* parent, TControl* picture) {
+    const plat::testkit::Image image = d.Grab(parent);
+    const int y = picture->Top() + 52;
+    int lines = 0;
+    bool onLine = false;
+    for (int x = picture->Left(); x < picture->Left() + picture->Width(); ++x) {
+        const bool grid = (static_cast<uint32_t>(image.Pixel(x, y)) & 0xFFFFFFu) == 0xC0D8C0u;
+        if (grid && !onLine) ++lines;
+        onLine = grid;
+    }
+    return lines - 1;
 }
 
 using AreaFormModels = krtest::ViewerTest;
@@ -123,7 +139,7 @@ TEST_F(AreaWizardForm, WalksThePagesAndBuildsTheArea) {
     auto* wizard = new TdlgAreaWizard(nullptr);
     wizard->SetAreaNames(&names);
     ModalScript script;
-    script.Form("TdlgAreaWizard", Match::Exact(FormTlk(7780)), [&](TForm& form, Driver& d) {
+    script.Form("TdlgAreaWizard", Match::Exact(WindowTitle(FormTlk(7780))), [&](TForm& form, Driver& d) {
         auto& w = static_cast<TdlgAreaWizard&>(form);
         EXPECT_EQ(FormText(w.eName->Text()), "Area 002");
         ASSERT_EQ(w.lbTileSets->Items().Count(), 2);
@@ -140,7 +156,12 @@ TEST_F(AreaWizardForm, WalksThePagesAndBuildsTheArea) {
         EXPECT_FALSE(w.bNext->Enabled());
         d.DoubleClick(w.lbTileSets);
         ASSERT_EQ(w.GetCurrentPage(), 1);
-        d.ClickItem(w.lbSize, 3);
+        // The picture shows the size each preset gives, not one fixed size.
+        const int sides[] = {2, 4, 8, 16};
+        for (int row = 0; row < 4; ++row) {
+            d.ClickItem(w.lbSize, row);
+            EXPECT_EQ(PictureColumns(d, w.tsSize, w.pbIllustration), sides[row]) << row;
+        }
         EXPECT_EQ(w.udWidth->Position(), 16);
         EXPECT_EQ(w.udHeight->Position(), 16);
         d.Focus(w.eWidth);
@@ -210,7 +231,9 @@ TEST_F(AreaResizeForm, ModesPresetsClampAndRotation) {
         int mode;
         UString caption;
         bool resize;
-    } modes[] = {{1, FormTlk(10475), true}, {0, FormTlk(53180), false}, {2, FormTlk(10475), false}};
+    } modes[] = {{1, WindowTitle(FormTlk(10475)), true},
+                 {0, WindowTitle(FormTlk(53180)), false},
+                 {2, WindowTitle(FormTlk(10475)), false}};
     for (const Mode& m : modes) {
         SCOPED_TRACE(m.mode);
         auto* form = new TfrmAreaResize(nullptr, m.mode, nullptr);
@@ -225,9 +248,11 @@ TEST_F(AreaResizeForm, ModesPresetsClampAndRotation) {
                 EXPECT_EQ(form->lbSize->ItemIndex(), -1);
                 EXPECT_EQ(form->GetRows(), 8);
                 EXPECT_EQ(form->GetColumns(), 6);
+                EXPECT_EQ(PictureColumns(d, form->pResize, form->pbIllustration), 6);
                 d.ClickItem(form->lbSize, 1);
                 EXPECT_EQ(form->GetRows(), 4);
                 EXPECT_EQ(form->GetColumns(), 4);
+                EXPECT_EQ(PictureColumns(d, form->pResize, form->pbIllustration), 4);
                 d.Focus(form->eRows);
                 d.Paste(form->eRows, u"zz");
                 d.Focus(form->eColumns);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -183,7 +184,7 @@ TEST_F(AreaPropertiesTest, AudioListsOfferOnlyRowsWithAFile) {
     ListAmbientMusic(folders, lists);
     ListEnvironmentalAudio(lists);
     // Ambient: row 0 without a file; 4 only in the user's folder; 5 in neither; 6 shares row
-    // 1's text; 7 has no Resource.
+    // 2's file under a name of its own; 7 has no Resource.
     EXPECT_EQ(Rows(lists.Ambient), (std::vector<int32_t>{0, 1, 2, 3, 4, 6}));
     // Music: 2's file is missing; 4 is "MUS_BAT_" in capitals; 5's name differs from its file
     // in letter case only; 6 has a text but no Resource; 7 neither.
@@ -193,14 +194,16 @@ TEST_F(AreaPropertiesTest, AudioListsOfferOnlyRowsWithAFile) {
     EXPECT_EQ(Text(lists.EnvironmentalAudio[2].Text), "Hall");
     EXPECT_EQ(Text(lists.EnvironmentalAudio[3].Text), "");
 
-    // The sorted combos keep both rows of the same text.
+    // The sorted combos keep both rows of the same file, each under its own name, and no name
+    // stands twice (a designer could not tell two entries of one name apart).
     Fill();
     const std::vector<int32_t> rows = ComboRows(dialog->cbAmbientSoundDay);
     EXPECT_EQ(rows.size(), 6u);
-    int meadows = 0;
+    std::set<std::string> names;
     for (int i = 0; i < dialog->cbAmbientSoundDay->Items().Count(); ++i)
-        meadows += Text(dialog->cbAmbientSoundDay->Items()[i]) == "Meadow Breeze" ? 1 : 0;
-    EXPECT_EQ(meadows, 2);
+        names.insert(Text(dialog->cbAmbientSoundDay->Items()[i]));
+    EXPECT_EQ(names.size(), rows.size());
+    EXPECT_EQ(names.count("Cave Drips") + names.count("Cave Echo"), 2u);
 }
 
 TEST_F(AreaPropertiesTest, AudioAndDelayRoundTrip) {

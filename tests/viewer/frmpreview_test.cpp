@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "services/windowtitle.h"
 #include "module/area.h"
 #include "module/tileset.h"
 #include "objects/creaturetemplate.h"
@@ -36,6 +37,8 @@ using plat::ui::UString;
 
 std::string Text(const plat::ui::TCustomEdit* edit) { return plat::sys::Utf16ToAnsi(edit->Text()); }
 std::string Tlk(uint32_t strRef) { return GetTlkString(strRef).Text() ? GetTlkString(strRef).Text() : ""; }
+// A window's title from a command's text: no access key, no ellipsis.
+std::string Title(uint32_t strRef) { return plat::sys::Utf16ToAnsi(WindowTitle(plat::sys::AnsiToUtf16(Tlk(strRef)))); }
 std::string Caption(const plat::ui::TForm* form) { return plat::sys::Utf16ToAnsi(form->Caption()); }
 
 using krtest::Near;
@@ -86,7 +89,7 @@ TEST_F(PreviewTest, ConstructionHidesTheKindTabsAndLeavesAnEmptyWindow) {
         EXPECT_FALSE(preview->pcProperties->Pages(i)->TabVisible()) << i;
     EXPECT_TRUE(preview->Objects.empty());
     EXPECT_EQ(preview->TerrainTile, nullptr);
-    EXPECT_EQ(Caption(preview), Tlk(7901));
+    EXPECT_EQ(Caption(preview), Title(7901));
     EXPECT_EQ(plat::sys::Utf16ToAnsi(preview->lResRef->Caption()), Tlk(7128));
     EXPECT_TRUE(preview->eName->ReadOnly());
     EXPECT_EQ(preview->eName->MaxLength(), 1023);
@@ -145,7 +148,7 @@ TEST_F(PreviewTest, ShowsTheKindPageOfABlueprintOfEitherType) {
         preview->Clear();
         preview->ShowTemplate(&creature);
         EXPECT_EQ(preview->pcProperties->ActivePage(), preview->tsCreature) << type;
-        EXPECT_EQ(Caption(preview), Tlk(TfrmPreview::kCreatureCaption));
+        EXPECT_EQ(Caption(preview), Title(TfrmPreview::kCreatureCaption));
         EXPECT_EQ(Text(preview->eName), "Ansel");
         EXPECT_EQ(Text(preview->eTag), std::string(creature.Tag.Text()));
         EXPECT_EQ(Text(preview->eResRef), "kr_wayfarer");
@@ -185,7 +188,7 @@ TEST_F(PreviewTest, FillsTheFieldsOfEveryKind) {
     TKRSoundTemplate sound;
     Load(sound, "kr_snd_birds");
     preview->ShowTemplate(&sound);
-    EXPECT_EQ(Caption(preview), Tlk(TfrmPreview::kSoundCaption));
+    EXPECT_EQ(Caption(preview), Title(TfrmPreview::kSoundCaption));
     EXPECT_EQ(Text(preview->eVolume), "7");  // trunc(100 / 127 x 10)
     EXPECT_TRUE(preview->xbActive->Checked());
 
@@ -210,7 +213,7 @@ TEST_F(PreviewTest, FillsTheFieldsOfEveryKind) {
     door.TrapType = 2;
     door.Locked = 1;
     preview->ShowTemplate(&door);
-    EXPECT_EQ(Caption(preview), Tlk(TfrmPreview::kDoorCaption));
+    EXPECT_EQ(Caption(preview), Title(TfrmPreview::kDoorCaption));
     EXPECT_EQ(Text(preview->eDoorDestination), "KR_DOOR_OTHER");
     EXPECT_EQ(Text(preview->eDoorTrap), "Minor Fire Trap");
     EXPECT_TRUE(preview->xbDoorLocked->Checked());
@@ -231,11 +234,11 @@ TEST_F(PreviewTest, FillsTheFieldsOfEveryKind) {
     TKRStoreTemplate store;
     Load(store, "kr_store001");
     preview->ShowTemplate(&store);
-    EXPECT_EQ(Caption(preview), Tlk(TfrmPreview::kStoreCaption));
+    EXPECT_EQ(Caption(preview), Title(TfrmPreview::kStoreCaption));
     TKRWaypointTemplate waypoint;
     Load(waypoint, "kr_wp_note");
     preview->ShowTemplate(&waypoint);
-    EXPECT_EQ(Caption(preview), Tlk(TfrmPreview::kWaypointCaption));
+    EXPECT_EQ(Caption(preview), Title(TfrmPreview::kWaypointCaption));
     EXPECT_EQ(Text(preview->eResRef), "kr_wp_note");
 }
 
@@ -398,7 +401,7 @@ TEST_F(PreviewTest, ShowsATileGroupLaidOutByColumnsAndRows) {
 
     preview->ShowTerrain(viewer, CExoString("TSM_POND0"));
     EXPECT_EQ(preview->pcProperties->ActivePage(), preview->tsTerrain);
-    EXPECT_EQ(Caption(preview), Tlk(TfrmPreview::kTerrainCaption));
+    EXPECT_EQ(Caption(preview), Title(TfrmPreview::kTerrainCaption));
     EXPECT_FALSE(preview->Controller->WheelZoom);
     ASSERT_EQ(preview->Objects.size(), 6u);
     for (int i = 0; i < 6; ++i)

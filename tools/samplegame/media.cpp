@@ -47,6 +47,10 @@ Image Paint(uint32_t width, uint32_t height, const std::string& pattern, const P
         for (uint32_t x = 0; x < width; ++x) {
             if (pattern == "checker") {
                 image.pixels.push_back(((x / 8 + y / 8) % 2 == 0) ? first : second);
+            } else if (pattern == "frame") {
+                // A border of the second colour, three pixels wide, round a field of the first.
+                const bool edge = x < 3 || y < 3 || x + 3 >= width || y + 3 >= height;
+                image.pixels.push_back(edge ? second : first);
             } else if (pattern == "stripes") {
                 image.pixels.push_back((y / 8) % 2 == 0 ? first : second);
             } else if (pattern == "rows") {
@@ -103,7 +107,7 @@ bool ReadImageList(const std::string& fileName, const std::string& text, Diagnos
             return false;
         }
         const std::string& pattern = t[5];
-        if (pattern != "solid" && pattern != "checker" && pattern != "stripes" && pattern != "gradient" &&
+        if (pattern != "solid" && pattern != "checker" && pattern != "frame" && pattern != "stripes" && pattern != "gradient" &&
             pattern != "rows") {
             message = "unknown pattern '" + pattern + "'";
             return false;

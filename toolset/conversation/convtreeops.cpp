@@ -452,6 +452,12 @@ void TfraConversationTree::SetHighlightMask(uint32_t mask) {
   }
 }
 
+void TfraConversationTree::AddWords(int32_t delta) {
+  if (delta == 0) return;
+  TotalWords += delta;
+  if (OnWordsChanged) OnWordsChanged(delta);
+}
+
 void TfraConversationTree::RefreshNode(TTreeLink* data) {
   if (data == nullptr) return;
   TTreeNode* node = nullptr;
@@ -464,7 +470,7 @@ void TfraConversationTree::RefreshNode(TTreeLink* data) {
   SetNodeText(node);
   if (!IsLinkData(data)) {
     const int32_t words = CountDialogueWords(data->Dialogue.get());
-    TotalWords += words - data->WordCount;
+    AddWords(words - data->WordCount);
     data->WordCount = words;
     std::vector<TTreeNode*> links;
     CollectLinks(node, &links, false);
@@ -542,7 +548,7 @@ TTreeNode* TfraConversationTree::AddNode(TTreeNode* parent) {
   data->IsReply = isReply;
   data->Dialogue->Text.AddString(EditingLanguage, text, 0);
   data->WordCount = CountDialogueWords(data->Dialogue.get());
-  TotalWords += data->WordCount;
+  AddWords(data->WordCount);
   if (!isReply && parentData != nullptr && parent->Parent() != nullptr)
     if (const TTreeLink* grand = DataOf(parent->Parent())) data->Dialogue->Speaker = grand->Dialogue->Speaker;
   TTreeNode* node = tvMain->Items().AddChildObject(parent, UString(), data.release());
@@ -587,7 +593,7 @@ TTreeNode* TfraConversationTree::CopySubtree(TTreeNode* source, TTreeNode* paren
       continue;
     }
     sync.Add(node, next.source, raw);
-    TotalWords += raw->WordCount;
+    AddWords(raw->WordCount);
     for (TTreeNode* child = next.source->GetLastChild(); child; child = child->getPrevSibling())
       stack.push_back({child, node});
   }
@@ -699,7 +705,7 @@ bool TfraConversationTree::DeleteSelected(bool withCopy) {
   int32_t words = 0;
   for (TTreeNode* n = node, *end = SubtreeEnd(node); n && n != end; n = n->GetNext())
     if (const TTreeLink* d = DataOf(n)) words += d->WordCount;
-  TotalWords -= words;
+  AddWords(-words);
   TConversationOptions* options = Options();
   options->PendingDelete = node;
   Notify(WM_CONV_NODEREMOVED, reinterpret_cast<uintptr_t>(this), withCopy ? 1 : 0);

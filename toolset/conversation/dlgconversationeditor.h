@@ -104,7 +104,7 @@ public:
     int32_t ModuleWordCount();
     int32_t FileWordCount(const CExoString& name, bool recount);
     void RefreshNodeCounts(TTreeLink* data);
-    void AddToFileCounts(int32_t delta);
+    void WordsChanged(TfraConversationTree* frame, int32_t delta);
     void RefreshStatusPanels();
     // Rewrites the word count of every closed conversation of the module; asks first.
     void Recount();

@@ -227,7 +227,6 @@ void TdlgConversationEditor::mTextChange(TObject*) {
         return;
     }
     TTreeLink* node = currentNode_;
-    const int32_t before = CountDialogueWords(node->Dialogue.get());
     const CExoString typed = MemoText(mText);
     const CExoString text = Settings().CheckBadCharsConv ? EscapeExtendedChars(typed) : StripCarriageReturns(typed);
     CExoLocString copy = node->Dialogue->Text;
@@ -235,7 +234,6 @@ void TdlgConversationEditor::mTextChange(TObject*) {
     node->Dialogue->Text = copy;
     currentFrame_->RefreshNode(node);
     RefreshNodeCounts(node);
-    AddToFileCounts(CountDialogueWords(node->Dialogue.get()) - before);
     // The automatic check, as the designer types.
     MarkMisspeltWords();
 }
@@ -254,13 +252,11 @@ void TdlgConversationEditor::bEditTextClick(TObject*) {
     dialog->Execute(&edited, nullptr, EditingLanguage, false);
     dialog->Free();
     if (edited == node->Dialogue->Text) return;
-    const int32_t before = CountDialogueWords(node->Dialogue.get());
     node->Dialogue->Text = edited;
     ControlsLive = false;
     mText->SetText(Wide(GetDialogueText(node->Dialogue.get())));
     ControlsLive = true;
     mTextChange(mText);
-    if (currentNode_ == node) AddToFileCounts(CountDialogueWords(node->Dialogue.get()) - before);
     actSetModified->Execute();
 }
 
@@ -583,10 +579,10 @@ void TdlgConversationEditor::RefreshStatusPanels() {
     RightViewStatusBar->Panels(3)->SetText(PanelText(kStrRefModuleWords, moduleWords_));
 }
 
-void TdlgConversationEditor::AddToFileCounts(int32_t delta) {
-    // The frame keeps its total itself; a selection notice on the way may have read it already.
-    fileWords_ = currentFrame_ != nullptr ? currentFrame_->TotalWords : fileWords_ + delta;
+void TdlgConversationEditor::WordsChanged(TfraConversationTree* frame, int32_t delta) {
+    // Every line added, edited, pasted or deleted in a file counts for the module at once.
     moduleWords_ += delta;
+    if (frame == currentFrame_) fileWords_ = frame->TotalWords;
     RefreshStatusPanels();
 }
 

@@ -159,6 +159,7 @@ bool TdlgConversationEditor::OpenTab(const CExoString& name) {
         frame->SetOptions(options_.get());
         frame->ResolveExternalLinks = true;
         frame->OnNodeDestroyed = [this](TTreeNode* node) { NodeDestroyed(node); };
+        frame->OnWordsChanged = [this, frame](int32_t delta) { WordsChanged(frame, delta); };
         ApplyFrameSettings(frame, true);
         std::vector<TSearchResult*> hits = ResultsForFile(name);
         frame->LoadFile(name, &hits);

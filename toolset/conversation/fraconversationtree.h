@@ -115,6 +115,8 @@ class TfraConversationTree : public plat::ui::TFrame {
   int32_t TotalWords = 0;
   bool PreventZoomIn = false;
 
+  // Told how much TotalWords changed, whenever a line is added, edited, pasted or deleted.
+  std::function<void(int32_t delta)> OnWordsChanged;
   // Told about every node of this tree just before it goes (search hits, bookmarks).
   std::function<void(TTreeNode*)> OnNodeDestroyed;
   // One step of the spelling walk: true to go on. The default offers the node's misspelt words.
@@ -125,6 +127,7 @@ class TfraConversationTree : public plat::ui::TFrame {
   void Notify(uint32_t message, uintptr_t first, intptr_t second);
   void SetNodeText(TTreeNode* node);
   void AddSpeaker(const CExoString& tag);
+  void AddWords(int32_t delta);
   TTreeNode* CopySubtree(TTreeNode* source, TTreeNode* parent, TCopySyncList& sync,
                          std::vector<TTreeNode*>& setAside);
   // Text and image of a reply (or entry) whose children changed.

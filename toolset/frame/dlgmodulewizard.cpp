@@ -192,17 +192,44 @@ void TdlgModuleWizard::tsModuleCreationShow(TObject*) {
     eModuleName->SelectAll();
 }
 
-// The closing page's picture: the three palette columns of the main window.
+// The closing page's picture: the palette pane of the main window in small, with its kind
+// buttons, its two tabs and a category tree, so that the designer knows it when seen there.
 void TdlgModuleWizard::PaintPalette() {
     TCanvas& canvas = imgPalette->Canvas();
-    const TColor colours[3] = {RGB(96, 128, 176), RGB(112, 160, 96), RGB(176, 128, 80)};
-    for (int i = 0; i < 3; ++i) {
-        canvas.Brush().Color = colours[i];
-        canvas.FillRect(Rect(4 + i * 52, 4, 52 + i * 52, 86));
-        canvas.Pen().Color = clWhite;
-        for (int row = 0; row < 5; ++row) {
-            canvas.MoveTo(10 + i * 52, 14 + row * 15);
-            canvas.LineTo(46 + i * 52, 14 + row * 15);
-        }
+    const int width = imgPalette->Width(), height = imgPalette->Height();
+    canvas.Brush().Color = clBtnFace;
+    canvas.FillRect(Rect(0, 0, width, height));
+    canvas.Pen().Color = clGray;
+    canvas.Rectangle(0, 0, width, height);
+    canvas.Font().SetSize(7);
+    canvas.Font().SetColor(clBlack);
+    // The row of blueprint kinds.
+    const char16_t* const kinds[] = {u"Cr", u"Dr", u"It", u"Pl", u"Wp"};
+    int x = 4;
+    for (const char16_t* kind : kinds) {
+        canvas.Brush().Color = kind == kinds[0] ? clWhite : clBtnFace;
+        canvas.Rectangle(x, 4, x + 22, 17);
+        canvas.TextOut(x + 4, 5, kind);
+        x += 25;
+    }
+    // The Standard and Custom tabs over the tree.
+    canvas.Brush().Color = clWhite;
+    canvas.Rectangle(4, 34, width - 4, height - 4);
+    canvas.Rectangle(4, 20, 52, 35);
+    canvas.TextOut(8, 22, u"Standard");
+    canvas.Brush().Color = clBtnFace;
+    canvas.Rectangle(52, 21, 94, 35);
+    canvas.TextOut(56, 22, u"Custom");
+    canvas.Brush().Color = clWhite;
+    const char16_t* const categories[] = {u"Beasts", u"Guards", u"Merchants", u"Villagers"};
+    int y = 38;
+    for (const char16_t* category : categories) {
+        canvas.Rectangle(10, y + 2, 18, y + 10);
+        canvas.MoveTo(12, y + 6);
+        canvas.LineTo(17, y + 6);
+        canvas.MoveTo(14, y + 4);
+        canvas.LineTo(14, y + 9);
+        canvas.TextOut(22, y, category);
+        y += 11;
     }
 }

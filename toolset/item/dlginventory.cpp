@@ -63,6 +63,9 @@ constexpr std::array<int, kShownSlots> kSlotTags = {
 };
 
 // Positions of the slot images: left, top, width, height.
+// Height added to the lists (backpack, store pages, palettes) so that more than one tall item shows.
+constexpr int kListRoom = 150;
+
 constexpr std::array<std::array<int, 4>, kShownSlots> kSlotBounds = {{
     {88, 4, 64, 64},   {88, 72, 64, 96},  {88, 268, 64, 64}, {156, 72, 64, 64}, {4, 4, 64, 128},
     {224, 4, 64, 128}, {156, 4, 64, 64},  {224, 136, 32, 32}, {4, 136, 32, 32}, {156, 140, 32, 32},
@@ -154,9 +157,9 @@ void TdlgInventory::MakeControls() {
     SetPosition(poMainFormCenter);
     SetBorderStyle(bsDialog);
     SetClientWidth(620);
-    SetClientHeight(560);
+    SetClientHeight(560 + kListRoom);
 
-    pLeft = Put<TPanel>(this, this, "pLeft", 0, 0, 310, 512, kTagNone);
+    pLeft = Put<TPanel>(this, this, "pLeft", 0, 0, 310, 512 + kListRoom, kTagNone);
     pLeft->SetCaption(u"");
     pgInventory = Put<TPageControl>(pLeft, this, "pgInventory", 4, 4, 302, 366, kTagNone);
     auto sheet = [this](TPageControl* pages, const char* name, const char16_t* caption, int tag) {
@@ -197,7 +200,7 @@ void TdlgInventory::MakeControls() {
     lSpecial = label(tsNatural, "lSpecial", u"Special Attack", 152, 4, 70, kTagSpecial);
     lHide = label(tsNatural, "lHide", u"Hide", 224, 4, 64, kTagHide);
 
-    pcContents = Put<TPageControl>(pLeft, this, "pcContents", 4, 374, 302, 134, kTagNone);
+    pcContents = Put<TPageControl>(pLeft, this, "pcContents", 4, 374, 302, 134 + kListRoom, kTagNone);
     pcContents->OnChange = [this](TObject* s) { pcContentsChange(s); };
     tsContents = sheet(pcContents, "tsContents", u"Backpack", kTagContents);
     tsArmor = sheet(pcContents, "tsArmor", u"Armor", kTagArmor);
@@ -206,7 +209,7 @@ void TdlgInventory::MakeControls() {
     tsRings = sheet(pcContents, "tsRings", u"Rings", kTagRings);
     tsMisc = sheet(pcContents, "tsMisc", u"Miscellaneous", kTagMisc);
     auto grid = [this](TTabSheet* page, const char* name, bool backpack) {
-        TDrawGrid* g = Put<TDrawGrid>(page, this, name, 0, 0, 292, 104, kTagNone);
+        TDrawGrid* g = Put<TDrawGrid>(page, this, name, 0, 0, 292, 104 + kListRoom, kTagNone);
         g->SetColCount(2);
         g->SetFixedCols(0);
         g->SetFixedRows(0);
@@ -238,15 +241,15 @@ void TdlgInventory::MakeControls() {
     dgRings = grid(tsRings, "dgRings", false);
     dgMisc = grid(tsMisc, "dgMisc", false);
 
-    pRight = Put<TPanel>(this, this, "pRight", 310, 0, 310, 512, kTagNone);
+    pRight = Put<TPanel>(this, this, "pRight", 310, 0, 310, 512 + kListRoom, kTagNone);
     pRight->SetCaption(u"");
-    pPalette = Put<TPanel>(pRight, this, "pPalette", 4, 4, 302, 330, kTagNone);
+    pPalette = Put<TPanel>(pRight, this, "pPalette", 4, 4, 302, 330 + kListRoom, kTagNone);
     pPalette->SetCaption(u"");
-    pcPalettes = Put<TPageControl>(pPalette, this, "pcPalettes", 2, 2, 298, 294, kTagNone);
+    pcPalettes = Put<TPageControl>(pPalette, this, "pcPalettes", 2, 2, 298, 294 + kListRoom, kTagNone);
     tsStandardPalette = sheet(pcPalettes, "tsStandardPalette", u"Standard", kTagStandardPalette);
     tsCustomPalette = sheet(pcPalettes, "tsCustomPalette", u"Custom", kTagCustomPalette);
     auto tree = [this](TTabSheet* page, const char* name) {
-        TTreeView* t = Put<TTreeView>(page, this, name, 0, 0, 290, 266, kTagNone);
+        TTreeView* t = Put<TTreeView>(page, this, name, 0, 0, 290, 266 + kListRoom, kTagNone);
         t->SetAlign(alClient);
         t->SetDragMode(dmAutomatic);
         t->SetReadOnly(true);
@@ -258,11 +261,11 @@ void TdlgInventory::MakeControls() {
     };
     tvItems = tree(tsStandardPalette, "tvItems");
     tvCustomItems = tree(tsCustomPalette, "tvCustomItems");
-    mbNew = Put<TButton>(pPalette, this, "mbNew", 4, 300, 75, 25, kTagNew);
+    mbNew = Put<TButton>(pPalette, this, "mbNew", 4, 300 + kListRoom, 75, 25, kTagNew);
     mbNew->SetCaption(u"New");
     mbNew->OnClick = [this](TObject* s) { mbNewClick(s); };
 
-    pOptions = Put<TPanel>(pRight, this, "pOptions", 4, 338, 302, 170, kTagNone);
+    pOptions = Put<TPanel>(pRight, this, "pOptions", 4, 338 + kListRoom, 302, 170, kTagNone);
     pOptions->SetCaption(u"");
     gbOptions = Put<TGroupBox>(pOptions, this, "gbOptions", 2, 2, 298, 164, kTagOptions);
     gbOptions->SetCaption(u"Options");
@@ -291,7 +294,7 @@ void TdlgInventory::MakeControls() {
     for (TCheckBox* box : {cbDropable, cbPickpocketable, cbInfinite})
         box->OnClick = [this](TObject* s) { cbFlagClick(s); };
 
-    pBottom = Put<TPanel>(this, this, "pBottom", 0, 512, 620, 48, kTagNone);
+    pBottom = Put<TPanel>(this, this, "pBottom", 0, 512 + kListRoom, 620, 48, kTagNone);
     pBottom->SetCaption(u"");
     pTrash = Put<TPanel>(pBottom, this, "pTrash", 4, 4, 40, 40, kTagNone);
     pTrash->SetCaption(u"");
@@ -344,16 +347,16 @@ void TdlgInventory::ApplyLayout() {
             pStoreOptions->Show();
             pcContents->SetActivePage(tsArmor);
             // The pages take the room of the equipment.
-            pcContents->SetBounds(4, 4, 302, 504);
-            for (TDrawGrid* grid : {dgArmor, dgWeapons, dgPotions, dgRings, dgMisc}) grid->SetHeight(474);
+            pcContents->SetBounds(4, 4, 302, 504 + kListRoom);
+            for (TDrawGrid* grid : {dgArmor, dgWeapons, dgPotions, dgRings, dgMisc}) grid->SetHeight(474 + kListRoom);
             break;
         default:
             pgInventory->Hide();
             pOptions->Hide();
             for (TTabSheet* tab : storeTabs) tab->SetTabVisible(false);
             pcContents->SetActivePage(tsContents);
-            pcContents->SetBounds(4, 4, 302, 504);
-            dgBackpack->SetHeight(474);
+            pcContents->SetBounds(4, 4, 302, 504 + kListRoom);
+            dgBackpack->SetHeight(474 + kListRoom);
             break;
     }
 }
@@ -423,11 +426,11 @@ void TdlgInventory::DrawSlot(int slot) {
 void TdlgInventory::FormShow(TObject*) { RecreateHelpWindow(); }
 
 void TdlgInventory::Warn(uint32_t strRef) {
-    ShowMessageBox(this, GetTlkString(strRef).Text(), GetTlkString(kCaption).Text(), MB_OK | MB_ICONWARNING, nullptr);
+    ShowMessageBox(this, GetTlkString(strRef).Text(), GetTlkString(kWarningCaption).Text(), MB_OK | MB_ICONWARNING, nullptr);
 }
 
 bool TdlgInventory::Ask(const CExoString& question) {
-    return ShowMessageBox(this, question.Text(), GetTlkString(kCaption).Text(), MB_YESNO | MB_ICONQUESTION,
+    return ShowMessageBox(this, question.Text(), GetTlkString(kQuestionCaption).Text(), MB_YESNO | MB_ICONQUESTION,
                           nullptr) == IDYES;
 }
 

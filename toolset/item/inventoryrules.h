@@ -36,7 +36,8 @@ inline constexpr int kShownSlots = 18;
 enum Code : int { kRefused = 0, kPlace = 1, kPlaceMovingOccupant = 2, kEmptyBothHands = 3 };
 
 // Texts of the rules.
-inline constexpr uint32_t kCaption = 63838;
+inline constexpr uint32_t kWarningCaption = 63840;
+inline constexpr uint32_t kQuestionCaption = 63391;
 inline constexpr uint32_t kNoRoomText = 67314;
 inline constexpr uint32_t kWrongSizeText = 67317;
 inline constexpr uint32_t kRequiredFeatsText = 9069;

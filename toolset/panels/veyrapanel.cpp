@@ -181,6 +181,10 @@ bool TVeyraPanel::Render() {
     if (context_ == nullptr) return false;
     // The host asks for the frame it shows (an exposed window, a grab): a panel whose owner
     // presents its frames itself has it presented here too.
+    if (OnExposeFrame) {
+        OnExposeFrame();
+        return true;
+    }
     VeyraAnimate(0.0f);
     if (!AutoSwap) SwapBuffers();
     return true;

@@ -2,6 +2,7 @@
 // own, drawing one frame of its scene whenever the host calls VeyraAnimate.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "plat/ui/glhost.h"
@@ -38,8 +39,10 @@ public:
     void SetScene(Scene* scene);
     void SetCamera(Camera* camera);
 
-    // Expose of a native window: a frame without advancing time.
+    // Expose of a native window: a frame without advancing time; through OnExposeFrame when set.
     bool Render() override;
+    // Draws and presents a whole frame, the owner's overlay included, for an expose.
+    std::function<void()> OnExposeFrame;
 
     bool EnableCull = true;
     bool EnableTextures = true;

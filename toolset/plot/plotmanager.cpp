@@ -12,6 +12,7 @@
 #include "objects/itemtemplate.h"
 #include "objects/placeabletemplate.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/menus.h"
 #include "plat/ui/dialogs.h"
 #include "plot/plotfile.h"
 #include "plot/plothost.h"
@@ -129,7 +130,8 @@ void TfraPlotManager::FreePlots() {
 void TfraPlotManager::LoadPlots() {
     FreePlots();
     tvMain->Items().Clear();
-    PlotsRoot = tvMain->Items().AddChild(nullptr, Tlk(kPlotsRoot));
+    // The root is named as the plot wizard's menu item is, without its access key.
+    PlotsRoot = tvMain->Items().AddChild(nullptr, StripHotkey(Tlk(kPlotsRoot)));
     GroupsRoot = tvMain->Items().AddChild(nullptr, Tlk(kGroupsRoot));
     std::unique_ptr<CExoStringList> names(g_pExoResMan ? g_pExoResMan->GetResOfType(TPlotFile::kModulePlotType, false)
                                                        : nullptr);

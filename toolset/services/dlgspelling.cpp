@@ -29,16 +29,19 @@ TdlgSpelling::TdlgSpelling(plat::rtl::TComponent* owner) : TForm(owner) {
     SetCaption(u"Spelling");
     SetBorderStyle(bsDialog);
     SetPosition(poOwnerFormCenter);
-    SetClientWidth(420);
+    SetClientWidth(500);
     SetClientHeight(300);
 
     pButtons = New<TPanel>(this, this, "pButtons");
     pButtons->SetCaption(u"");
     pButtons->SetAlign(alRight);
-    pButtons->SetWidth(120);
+    pButtons->SetWidth(136);
     pButtons->SetBevelOuter(bvNone);
-    const auto button = [this](const char* name, const char16_t* caption, int result) {
+    int top = 28;
+    const auto button = [this, &top](const char* name, const char16_t* caption, int result) {
         TButton* b = New<TButton>(this, pButtons, name);
+        b->SetBounds(4, top, 124, 25);
+        top += 31;
         b->SetCaption(caption);
         b->SetModalResult(result);
         return b;
@@ -56,15 +59,22 @@ TdlgSpelling::TdlgSpelling(plat::rtl::TComponent* owner) : TForm(owner) {
     pWord->SetCaption(u"");
     pWord->SetAlign(alClient);
     pWord->SetBevelOuter(bvNone);
+    // The word column: what was found and where, then the change and the suggestions.
     lNotFound = New<TLabel>(this, pWord, "lNotFound");
+    lNotFound->SetBounds(8, 8, 348, 16);
     eContext = New<TEdit>(this, pWord, "eContext");
+    eContext->SetBounds(8, 28, 348, 23);
     eContext->SetReadOnly(true);
     lChangeTo = New<TLabel>(this, pWord, "lChangeTo");
+    lChangeTo->SetBounds(8, 62, 348, 16);
     lChangeTo->SetCaption(u"Change to:");
     eChangeTo = New<TEdit>(this, pWord, "eChangeTo");
+    eChangeTo->SetBounds(8, 80, 348, 23);
     lSuggestions = New<TLabel>(this, pWord, "lSuggestions");
+    lSuggestions->SetBounds(8, 114, 348, 16);
     lSuggestions->SetCaption(u"Suggestions:");
     lbSuggestions = New<TListBox>(this, pWord, "lbSuggestions");
+    lbSuggestions->SetBounds(8, 132, 348, 160);
     lbSuggestions->OnClick = [this](TObject*) {
         const int index = lbSuggestions->ItemIndex();
         if (index >= 0) eChangeTo->SetText(lbSuggestions->Items().Get(index));

@@ -8,6 +8,7 @@
 #include "services/locedit.h"
 #include "services/tlkstrings.h"
 #include "viewer/arearesizemodel.h"
+#include "viewer/areasizepicture.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;
@@ -96,6 +97,7 @@ TdlgAreaWizard::TdlgAreaWizard(plat::rtl::TComponent* owner)
     for (TEdit* edit : {eHeight, eWidth}) {
         edit->OnEnter = [this](TObject* s) { eLengthWidthEnter(s); };
         edit->OnExit = [this](TObject* s) { eLengthWidthExit(s); };
+        edit->OnChange = [this](TObject*) { pbIllustration->Invalidate(); };
     }
 
     tsFinish = sheet("tsFinish");
@@ -220,16 +222,7 @@ void TdlgAreaWizard::CreateArea(TArea*& area, CExoString& name, CResRef& tileSet
     tileSet = CResRef(plat::rtl::ToAnsi((*TileSetResRefs)[row]).c_str());
 }
 
-// The size page's picture: a block of tiles seen from above.
+// The size page's picture: the block of tiles the boxes hold, seen from above.
 void TdlgAreaWizard::PaintIllustration() {
-    TCanvas& canvas = pbIllustration->Canvas();
-    canvas.Brush().Color = static_cast<TColor>(0x00507850);
-    canvas.FillRect(Rect(10, 10, 90, 90));
-    canvas.Pen().Color = static_cast<TColor>(0x00C0D8C0);
-    for (int i = 0; i <= 8; ++i) {
-        canvas.MoveTo(10 + i * 10, 10);
-        canvas.LineTo(10 + i * 10, 91);
-        canvas.MoveTo(10, 10 + i * 10);
-        canvas.LineTo(91, 10 + i * 10);
-    }
+    PaintAreaSizePicture(pbIllustration->Canvas(), udWidth->Position(), udHeight->Position(), false);
 }

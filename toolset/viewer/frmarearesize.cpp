@@ -6,6 +6,8 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/graphics.h"
 #include "services/tlkstrings.h"
+#include "services/windowtitle.h"
+#include "viewer/areasizepicture.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;
@@ -39,7 +41,7 @@ TfrmAreaResize::TfrmAreaResize(plat::rtl::TComponent* owner, int mode, TfrmViewe
     pResize->SetVisible(resize);
     Localize();
     if (mode == TAreaResizeModel::kRotateMode)
-        SetCaption(plat::rtl::ToUString(Str(GetTlkString(TAreaResizeModel::CaptionStrRef(mode)))));
+        SetCaption(WindowTitle(plat::rtl::ToUString(Str(GetTlkString(TAreaResizeModel::CaptionStrRef(mode))))));
 }
 
 void TfrmAreaResize::BuildDesign() {
@@ -107,6 +109,7 @@ void TfrmAreaResize::BuildDesign() {
     for (TEdit* edit : {eRows, eColumns}) {
         edit->OnEnter = [this](TObject* s) { eLengthWidthEnter(s); };
         edit->OnExit = [this](TObject* s) { eLengthWidthExit(s); };
+        edit->OnChange = [this](TObject*) { pbIllustration->Invalidate(); };
     }
     // Enter presses OK before the box sees the key: the box being left is clamped first.
     bOk->OnClick = [this](TObject*) {
@@ -169,19 +172,8 @@ void TfrmAreaResize::eLengthWidthExit(TObject* sender) {
     edit->SetSelLength(0);
 }
 
-// The resize panel's picture: a block of tiles with its top row and right column set apart.
+// The resize panel's picture: the new size's block of tiles, with its top row and right column,
+// where the area grows or shrinks, set apart.
 void TfrmAreaResize::PaintIllustration() {
-    TCanvas& canvas = pbIllustration->Canvas();
-    canvas.Brush().Color = static_cast<TColor>(0x00507850);
-    canvas.FillRect(Rect(10, 10, 90, 90));
-    canvas.Brush().Color = static_cast<TColor>(0x0040A0D0);
-    canvas.FillRect(Rect(10, 10, 90, 20));
-    canvas.FillRect(Rect(80, 10, 90, 90));
-    canvas.Pen().Color = static_cast<TColor>(0x00C0D8C0);
-    for (int i = 0; i <= 8; ++i) {
-        canvas.MoveTo(10 + i * 10, 10);
-        canvas.LineTo(10 + i * 10, 91);
-        canvas.MoveTo(10, 10 + i * 10);
-        canvas.LineTo(91, 10 + i * 10);
-    }
+    PaintAreaSizePicture(pbIllustration->Canvas(), udColumns->Position(), udRows->Position(), true);
 }

@@ -11,6 +11,7 @@
 #include "module/tileset.h"
 #include "objects/baseitems.h"
 #include "objects/creatureinstance.h"
+#include "services/windowtitle.h"
 #include "objects/creaturetemplate.h"
 #include "objects/doorinstance.h"
 #include "objects/doortemplate.h"
@@ -166,7 +167,7 @@ void TfrmPreview::FillCommon(const TKRObject& data) {
 
 void TfrmPreview::ShowPage(TTabSheet* page, uint32_t captionStrRef) {
     pcProperties->SetActivePage(page);
-    SetCaption(Wide(GetTlkString(captionStrRef)));
+    SetCaption(WindowTitle(Wide(GetTlkString(captionStrRef))));
 }
 
 void TfrmPreview::FillTrap(const TKRSituated& situated, TLabel* label, TEdit* edit) {

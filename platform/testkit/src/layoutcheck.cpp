@@ -1,6 +1,7 @@
 #include "plat/testkit/layoutcheck.h"
 
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/forms.h"
 #include "plat/ui/stdctrls.h"
 
 namespace plat::testkit {
@@ -67,6 +68,16 @@ void CheckChildren(const TWinControl& parent, std::vector<std::string>& faults) 
         if (label->WordWrap() && text.cy > box.Height())
             faults.push_back(NameOf(*child) + "'s text is " + std::to_string(text.cy) + " px high in a box of " +
                              std::to_string(box.Height()));
+    }
+    // A control running out of its parent is cut off there; a scroll box scrolls to it instead.
+    if (!parent.Is<ui::TScrollBox>()) {
+        const TRect client{0, 0, parent.ClientWidth(), parent.ClientHeight()};
+        for (const TControl* child : shown) {
+            const TRect r = SeenRect(*child);
+            if (r.Left < client.Left || r.Top < client.Top || r.Right > client.Right || r.Bottom > client.Bottom)
+                faults.push_back(NameOf(*child) + " " + Span(r) + " runs out of " + NameOf(parent) + " " +
+                                 Span(client));
+        }
     }
     for (size_t i = 0; i < shown.size(); ++i) {
         if (!HasText(*shown[i])) continue;

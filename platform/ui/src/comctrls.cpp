@@ -1,7 +1,9 @@
 #include "plat/ui/comctrls.h"
 
 #include <QProgressBar>
+#include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -23,6 +25,29 @@ constexpr int kTabBarHeight = 22;
 QTabBar* TabBarOf(const TPageControl* pc) {
     QWidget* w = WidgetOf(pc);
     return w ? w->findChild<QTabBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The program's style with narrower tab margins, for tab bars that would otherwise need scroll arrows.
+class CompactTabStyle : public QProxyStyle {
+public:
+    static constexpr int kTabSpace = 10;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace) return kTabSpace;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+// Every tab in sight: a bar whose tabs are wider than `width` with the usual margins takes the
+// narrow ones instead of hiding tabs behind scroll arrows.
+void FitTabs(QTabBar* bar, int width) {
+    static CompactTabStyle* const compact = new CompactTabStyle;  // shared by every crowded bar
+    const int space = QApplication::style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    const QFontMetrics metrics(bar->font());
+    int wanted = 0;
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->isTabVisible(i)) wanted += metrics.horizontalAdvance(bar->tabText(i)) + space;
+    const bool crowded = wanted > width;
+    if (crowded != (bar->style() == compact)) bar->setStyle(crowded ? static_cast<QStyle*>(compact) : nullptr);
 }
 }  // namespace
 
@@ -120,6 +145,9 @@ void TPageControl::RemovePage(TTabSheet* page) {
 int IndexOfTabAt(const TPageControl& pages, int x, int y) {
     QTabBar* bar = TabBarOf(&pages);
     if (bar == nullptr || !pages.TabBarVisible()) return -1;
+    // The bar's scroll arrows lie over the tabs they hide.
+    for (const QToolButton* arrow : bar->findChildren<QToolButton*>(QString(), Qt::FindDirectChildrenOnly))
+        if (arrow->isVisible() && arrow->geometry().contains(x, y)) return -1;
     const int index = bar->tabAt(QPoint(x, y));
     return index >= 0 && index < pages.PageCount() ? index : -1;
 }
@@ -227,7 +255,10 @@ TSize TPageControl::NaturalSize(int availableWidth) const {
 }
 
 void TPageControl::GeometryChanged() {
-    if (QTabBar* bar = TabBarOf(this)) bar->setGeometry(0, 0, width_, kTabBarHeight);
+    if (QTabBar* bar = TabBarOf(this)) {
+        FitTabs(bar, width_);
+        bar->setGeometry(0, 0, width_, kTabBarHeight);
+    }
 }
 
 void TPageControl::SyncView() {
@@ -244,6 +275,7 @@ void TPageControl::SyncView() {
     int active = ActivePageIndex();
     if (active >= 0 && Pages(active)->TabVisible()) bar->setCurrentIndex(active);
     bar->setVisible(TabBarVisible());
+    FitTabs(bar, width_);
     bar->setGeometry(0, 0, width_, kTabBarHeight);
 }
 

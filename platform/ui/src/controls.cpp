@@ -55,24 +55,8 @@ int QtCallbackDepth() { return g_qtCallbackDepth; }
 
 UString ShortHint(const UString& hint) {
     size_t bar = hint.find(u'|');
-    return bar == UString::npos ? hint : hint.substr(0, bar);
-}
-
-// The short hint as a tool tip shows it: a hint taken from a command's caption carries its access
-// mark, which a tip has no use for ("&&" stays a plain "&", a lone "& " stays as written).
-UString ToolTipOf(const UString& hint) {
-    const UString shortHint = ShortHint(hint);
-    UString tip;
-    for (size_t i = 0; i < shortHint.size(); ++i) {
-        if (shortHint[i] == u'&' && i + 1 < shortHint.size() && shortHint[i + 1] != u' ') {
-            if (shortHint[i + 1] == u'&') tip += u'&';
-            else tip += shortHint[i + 1];
-            ++i;
-            continue;
-        }
-        tip += shortHint[i];
-    }
-    return tip;
+    // A hint is often a menu caption too: its access-key mark is for the menu only.
+    return StripHotkey(bar == UString::npos ? hint : hint.substr(0, bar));
 }
 
 bool ShowsKeyboardFocus(const TControl* control) {
@@ -102,7 +86,7 @@ void DrawFocusFrame(TBitmap& bitmap, const TRect& r) {
 
 UString LongHint(const UString& hint) {
     size_t bar = hint.find(u'|');
-    return bar == UString::npos ? hint : hint.substr(bar + 1);
+    return StripHotkey(bar == UString::npos ? hint : hint.substr(bar + 1));
 }
 
 QString CaptionToQt(const UString& caption) { return ToQt(caption); }
@@ -241,7 +225,7 @@ void TControl::SetCaption(const UString& caption) {
 void TControl::SetHint(const UString& hint) {
     if (hint == hint_) return;
     hint_ = hint;
-    if (QWidget* w = WidgetOf(this)) w->setToolTip(ToQt(ToolTipOf(hint_)));
+    if (QWidget* w = WidgetOf(this)) w->setToolTip(ToQt(ShortHint(hint_)));
 }
 
 void TControl::SetVisible(bool visible) {
@@ -740,7 +724,7 @@ void TControl::RequestLayout() {
 void TControl::SyncView() {
     QWidget* w = WidgetOf(this);
     if (!w) return;
-    w->setToolTip(ToQt(ToolTipOf(hint_)));
+    w->setToolTip(ToQt(ShortHint(hint_)));
     w->setEnabled(enabled_);
     w->setFont(ToQtFont(font_));
     if (w->isWindow()) {

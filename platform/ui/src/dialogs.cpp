@@ -155,6 +155,10 @@ public:
 
     int MessageDlg(const UString& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
         QMessageBox box(WindowOf(nullptr));
+        // Captioned after the kind of box, as the class library does; an untitled window would
+        // show the program file's name.
+        static const char16_t* const captions[] = {u"Warning", u"Error", u"Information", u"Confirm"};
+        box.setWindowTitle(type == mtCustom ? ToQt(Application ? Application->Title() : UString()) : ToQt(captions[type]));
         box.setText(ToQt(text));
         static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                                   QMessageBox::Question, QMessageBox::NoIcon};
@@ -232,17 +236,21 @@ public:
         QMenu qmenu;
         std::map<QAction*, TMenuItem*> map;
         std::function<void(QMenu*, TMenuItem*)> build = [&](QMenu* into, TMenuItem* parent) {
+            // The access keys are given among the items this popup shows.
+            const std::vector<UString> captions = ShownCaptions(*parent);
+            size_t shown = 0;
             for (int i = 0; i < parent->Count(); ++i) {
                 TMenuItem* item = parent->Items(i);
                 if (!item->Visible() || MenuLineHidden(*item)) continue;
+                const QString caption = ToQt(captions[shown++]);
                 if (item->IsLine()) { into->addSeparator(); continue; }
                 if (item->Count() > 0) {
-                    QMenu* sub = into->addMenu(ToQt(item->Caption()));
+                    QMenu* sub = into->addMenu(caption);
                     sub->setEnabled(MenuItemShownEnabled(*item));
                     build(sub, item);
                     continue;
                 }
-                QAction* a = into->addAction(ToQt(item->Caption()));
+                QAction* a = into->addAction(caption);
                 a->setEnabled(item->Enabled());
                 a->setCheckable(item->Checked());
                 a->setChecked(item->Checked());

@@ -4,6 +4,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "plat/ui/actnlist.h"
 #include "plat/ui/dialogs.h"
@@ -26,6 +28,131 @@ void ShortCutToKey(TShortCut s, uint16_t& key, TShiftState& shift) {
     if (s & scShift) shift |= ssShift;
     if (s & scCtrl) shift |= ssCtrl;
     if (s & scAlt) shift |= ssAlt;
+}
+
+UString StripHotkey(const UString& caption) {
+    UString out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            const char16_t next = caption[i + 1];
+            if (next == u'&') {
+                out += u'&';
+                ++i;
+                continue;
+            }
+            if ((next >= u'0' && next <= u'9') || (next >= u'A' && next <= u'Z') || (next >= u'a' && next <= u'z') ||
+                next > 0x7F)
+                continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
+namespace {
+
+bool IsKeyCharacter(char16_t c) {
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c > 0x7F;
+}
+
+char16_t KeyOf(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// The position of the character a caption marks as its access key; npos for none.
+size_t MarkedPosition(const UString& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != u'&') continue;
+        if (caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        if (IsKeyCharacter(caption[i + 1])) return i + 1;
+    }
+    return UString::npos;
+}
+
+}  // namespace
+
+std::vector<UString> WithAccessKeys(const std::vector<UString>& captions) {
+    // Keys the captions mark themselves are kept; the other captions (each distinct one once) are
+    // matched to free keys: first greedily to letters that start a word, in menu order, then by
+    // augmenting paths, so that a caption is left without a key only when no assignment of the
+    // free keys could give it one.
+    std::vector<char16_t> reserved;
+    std::vector<UString> pending;  // distinct captions without a mark
+    for (const UString& caption : captions) {
+        const size_t at = MarkedPosition(caption);
+        if (at != UString::npos) reserved.push_back(KeyOf(caption[at]));
+        else if (caption != u"-" && std::find(pending.begin(), pending.end(), caption) == pending.end())
+            pending.push_back(caption);
+    }
+    auto isReserved = [&](char16_t key) { return std::find(reserved.begin(), reserved.end(), key) != reserved.end(); };
+    // Each pending caption's candidate positions, word starts first.
+    std::vector<std::vector<size_t>> candidates(pending.size());
+    for (size_t i = 0; i < pending.size(); ++i)
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t k = 0; k < pending[i].size(); ++k) {
+                const bool wordStart = k == 0 || !IsKeyCharacter(pending[i][k - 1]);
+                if ((pass == 0) != wordStart || !IsKeyCharacter(pending[i][k]) || isReserved(KeyOf(pending[i][k])))
+                    continue;
+                candidates[i].push_back(k);
+            }
+    std::vector<size_t> chosen(pending.size(), UString::npos);  // position of the key in the caption
+    std::map<char16_t, size_t> holder;                           // key -> pending caption holding it
+    for (size_t i = 0; i < pending.size(); ++i)
+        for (size_t k : candidates[i]) {
+            const bool wordStart = k == 0 || !IsKeyCharacter(pending[i][k - 1]);
+            if (!wordStart) break;
+            if (holder.emplace(KeyOf(pending[i][k]), i).second) {
+                chosen[i] = k;
+                break;
+            }
+        }
+    std::function<bool(size_t, std::vector<char16_t>&)> augment = [&](size_t i, std::vector<char16_t>& seen) {
+        // A free key of the caption's own first; only then one that another caption gives up.
+        for (size_t k : candidates[i]) {
+            const char16_t key = KeyOf(pending[i][k]);
+            if (holder.count(key) != 0) continue;
+            if (chosen[i] != UString::npos) holder.erase(KeyOf(pending[i][chosen[i]]));
+            holder[key] = i;
+            chosen[i] = k;
+            return true;
+        }
+        for (size_t k : candidates[i]) {
+            const char16_t key = KeyOf(pending[i][k]);
+            if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+            seen.push_back(key);
+            auto held = holder.find(key);
+            if (held == holder.end() || augment(held->second, seen)) {
+                if (chosen[i] != UString::npos) holder.erase(KeyOf(pending[i][chosen[i]]));
+                holder[key] = i;
+                chosen[i] = k;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (size_t i = 0; i < pending.size(); ++i)
+        if (chosen[i] == UString::npos) {
+            std::vector<char16_t> seen;
+            augment(i, seen);
+        }
+    std::vector<UString> shown = captions;
+    for (UString& caption : shown) {
+        const auto it = std::find(pending.begin(), pending.end(), caption);
+        if (it == pending.end()) continue;
+        const size_t at = chosen[static_cast<size_t>(it - pending.begin())];
+        if (at != UString::npos) caption.insert(at, 1, u'&');  // none: every character of it is taken
+    }
+    return shown;
+}
+
+std::vector<UString> ShownCaptions(const TMenuItem& menu) {
+    std::vector<UString> captions;
+    for (int i = 0; i < menu.Count(); ++i) {
+        const TMenuItem* item = menu.Items(i);
+        if (item->Visible() && !MenuLineHidden(*item)) captions.push_back(item->Caption());
+    }
+    return WithAccessKeys(captions);
 }
 
 UString ShortCutToText(TShortCut s) {
@@ -53,6 +180,7 @@ struct TMenuItem::ViewRef {
     static void Place(TMenuItem& menu, TMenuItem& item);
     // An item's enabled look and its submenus' up to the menu bar, which follow what they hold.
     static void ShowEnabledUpwards(TMenuItem& item);
+    static void ShowTexts(TMenuItem& menu);
 };
 
 bool MenuLineHidden(const TMenuItem& item) { return item.View()->hiddenLine; }
@@ -241,10 +369,6 @@ void TMenuItem::SyncView() {
     QSignalBlocker block(a);
     // A separator draws as a line only: a text would be drawn beside it as if it were an item.
     a->setSeparator(IsLine());
-    // A menu shows the text after a tab as the item's right-hand shortcut text.
-    QString text = IsLine() ? QString() : ToQt(caption_);
-    if (shortCut_ && !IsLine()) text += QLatin1Char('\t') + ToQt(ShortCutToText(shortCut_));
-    a->setText(text);
     a->setVisible(visible_ && !v.hiddenLine);
     a->setCheckable(checked_ || autoCheck_ || radioItem_);
     a->setChecked(checked_);
@@ -263,6 +387,26 @@ void TMenuItem::SyncView() {
     ViewRef::Place(*parent_, *this);
     ViewRef::TidyLines(*parent_);
     ViewRef::ShowEnabledUpwards(*this);
+    ViewRef::ShowTexts(*parent_);
+}
+
+void TMenuItem::ViewRef::ShowTexts(TMenuItem& menu) {
+    // Every item's access key depends on its siblings' captions: a caption change may move them.
+    std::vector<UString> captions;
+    for (const TMenuItem* item : menu.items_) captions.push_back(item->caption_);
+    const std::vector<UString> shown = WithAccessKeys(captions);
+    for (size_t i = 0; i < menu.items_.size(); ++i) {
+        const TMenuItem* item = menu.items_[i];
+        QAction* action = item->view_->action;
+        if (!action) continue;
+        // A menu shows the text after a tab as the item's right-hand shortcut text.
+        QString text = item->IsLine() ? QString() : ToQt(shown[i]);
+        if (item->shortCut_ && !item->IsLine()) text += QLatin1Char('\t') + ToQt(ShortCutToText(item->shortCut_));
+        if (action->text() != text) {
+            QSignalBlocker block(action);
+            action->setText(text);
+        }
+    }
 }
 
 void TMenuItem::ViewRef::Place(TMenuItem& menu, TMenuItem& item) {

@@ -24,10 +24,9 @@ inline QString ToQt(const UString& s) {
 inline UString FromQt(const QString& s) {
     return UString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
 }
-// The part of a hint before '|'.
+// The parts of a hint before and after '|', without the access mark a command's caption brings
+// (a tool tip and the status bar have no use for it).
 UString ShortHint(const UString& hint);
-// The short hint without the access mark a command's caption brings, as a tool tip shows it.
-UString ToolTipOf(const UString& hint);
 UString LongHint(const UString& hint);
 // Caption with '&' as the mnemonic marker, for Qt ('&&' kept).
 QString CaptionToQt(const UString& caption);

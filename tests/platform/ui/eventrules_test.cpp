@@ -8,12 +8,14 @@
 
 #include "plat/testkit/uitest.h"
 #include "plat/rtl/exceptions.h"
+#include "plat/rtl/sysutils.h"
 #include "plat/ui/actnlist.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
+#include "plat/ui/tabhit.h"
 
 namespace {
 
@@ -283,6 +285,26 @@ TEST_F(EventRulesTest, PageControlActivePageAndTabs) {
                                            EXPECT_EQ(b->PageIndex(), 1); }, "hideA,showB"},
         {"all tabs hidden: no tab bar", [&] { a->SetTabVisible(false); EXPECT_FALSE(pages->TabBarVisible()); }, ""},
     });
+}
+
+// Eight tabs in a bar narrower than they want with the usual margins: all in sight, none behind scroll arrows.
+TEST_F(EventRulesTest, PageControlKeepsEveryTabInSight) {
+    auto* pages = New<TPageControl>(form, form, "pc");
+    pages->SetBounds(0, 0, 480, 300);
+    const char16_t* captions[] = {u"Basic", u"Area Transition", u"Lock", u"Trap", u"Scripts", u"Advanced",
+                                  u"Description", u"Comments"};
+    for (const char16_t* caption : captions) {
+        auto* sheet = New<TTabSheet>(form, nullptr, "ts");
+        sheet->SetPageControl(pages);
+        sheet->SetCaption(caption);
+    }
+    form->SetClientWidth(540);
+    form->Show();
+    driver.ProcessMessages();
+    std::vector<bool> seen(pages->PageCount());
+    for (int x = 0; x < pages->Width(); ++x)
+        if (const int index = IndexOfTabAt(*pages, x, 10); index >= 0) seen[index] = true;
+    for (int i = 0; i < pages->PageCount(); ++i) EXPECT_TRUE(seen[i]) << plat::rtl::ToAnsi(captions[i]);
 }
 
 TEST_F(EventRulesTest, ButtonsMenusSpeedButtonsAndActions) {

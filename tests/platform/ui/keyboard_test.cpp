@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "plat/testkit/uitest.h"
+#include "plat/rtl/sysutils.h"
 #include "plat/ui/actnlist.h"
+#include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
 
 namespace {
@@ -124,6 +126,32 @@ TEST_F(KeyboardTest, TypingRespectsMaxLengthCharCaseAndReadOnly) {
     driver.Type(edit, u"z");
     EXPECT_EQ(edit->Text(), u"LONGER BY CODE");
     Take();
+}
+
+}  // namespace
+
+namespace {
+
+// Every item of a menu gets an access key of its own: marks the captions carry stay, the others
+// are matched to free letters, word starts first, moving an earlier choice when a later caption
+// has no other letter; items of one caption share one key.
+TEST(MenuAccessKeys, EveryItemGetsAKeyOfItsOwn) {
+    using plat::ui::UString;
+    const struct {
+        std::vector<UString> captions;
+        std::vector<UString> shown;
+    } cases[] = {
+        {{u"&File", u"Edit", u"-", u"Exit"}, {u"&File", u"&Edit", u"-", u"E&xit"}},
+        {{u"Save", u"Save As", u"Setup"}, {u"&Save", u"Save &As", u"S&etup"}},
+        {{u"Animate", u"Delete", u"Animate"}, {u"&Animate", u"&Delete", u"&Animate"}},
+        // "Ab" would take A first; "A" has nothing else, so "Ab" moves to b.
+        {{u"Ab", u"A"}, {u"A&b", u"&A"}},
+        {{u"Salt && Pepper", u"&Salt"}, {u"Salt && &Pepper", u"&Salt"}},
+        {{u"&One", u"O"}, {u"&One", u"O"}},  // no free letter: no key rather than a shared one
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plat::ui::WithAccessKeys(c.captions), c.shown) << plat::rtl::ToUtf8(c.captions.front());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QWidget>
 #include <cstdio>
 
 #include "plat/rtl/sysutils.h"
@@ -108,6 +109,24 @@ TEST_F(LoopTest, HintsSplitIntoToolTipAndApplicationHint) {
     driver.Hover(button);
     EXPECT_NE(std::find(seen.begin(), seen.end(), u"The long help"), seen.end());
     EXPECT_EQ(plat::ui::ShortHint(button->Hint()), u"Short");
+    // A hint that is a menu caption too shows without its access-key marks; "&&" and a lone "&"
+    // are text.
+    const struct {
+        const char16_t* hint;
+        const char16_t* toolTip;
+        const char16_t* statusBar;
+    } cases[] = {
+        {u"&Undo|&Undo the last edit", u"Undo", u"Undo the last edit"},
+        {u"Salt && &Pepper|Salt & pepper", u"Salt & Pepper", u"Salt & pepper"},
+        {u"Build &Module...", u"Build Module...", u"Build Module..."},
+    };
+    for (const auto& c : cases) {
+        button->SetHint(c.hint);
+        seen.clear();
+        driver.Hover(button);
+        EXPECT_EQ(WidgetOf(button)->toolTip().toStdU16String(), c.toolTip);
+        EXPECT_NE(std::find(seen.begin(), seen.end(), UString(c.statusBar)), seen.end()) << plat::rtl::ToUtf8(c.hint);
+    }
     Application->OnHint = saved;
     form->Hide();
     form->Free();

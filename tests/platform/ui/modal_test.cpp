@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include "plat/testkit/uitest.h"
 #include "plat/ui/dialogs.h"
 #include "plat/sys/codepage.h"
@@ -104,6 +108,33 @@ TEST_F(ModalTest, BoxesMatchTextCaptionAndFlags) {
     EXPECT_TRUE(InputQuery(u"Who", u"Name:", value));
     EXPECT_EQ(value, u"Ann");
     EXPECT_EQ(MessageDlg(u"Replace?", mtConfirmation, mbYes | mbYesToAll), mrYesToAll);
+}
+
+// The real boxes of MessageDlg are captioned after their kind, as the class library's are, never
+// with the program file's name that the toolkit puts on an untitled window.
+TEST_F(ModalTest, RealMessageDlgBoxesAreCaptionedAfterTheirKind) {
+    const UString title = Application->Title();
+    Application->SetTitle(u"Program Title");
+    ModalHost* script = SetModalHost(nullptr);
+    const struct {
+        TMsgDlgType type;
+        const char* caption;
+    } cases[] = {{mtWarning, "Warning"}, {mtError, "Error"}, {mtInformation, "Information"},
+                 {mtConfirmation, "Confirm"}, {mtCustom, "Program Title"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->windowTitle();
+                box->reject();
+            }
+        });
+        MessageDlg(u"Go on?", c.type, mbYes | mbNo);
+        EXPECT_EQ(shown.toStdString(), c.caption);
+    }
+    SetModalHost(script);
+    Application->SetTitle(title);
 }
 
 TEST_F(ModalTest, UnexpectedBoxFailsNamingItAndIsAnsweredSafely) {

@@ -19,6 +19,7 @@
 #include "plat/sys/directory.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/fakes.h"
+#include "plat/testkit/layoutcheck.h"
 #include "services/dialogs/dlgoptions.h"
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
@@ -225,6 +226,18 @@ TEST_F(ScriptEditorTest, CompilesAndMarksTheErrorLine) {
     EXPECT_GE(w->ErrorLine(), 2);
     EXPECT_EQ(editor->GetSelStartY(), w->ErrorLine());
     EXPECT_EQ(editor->GetSelEndX(), editor->GetLineLength(w->ErrorLine()));
+
+    // Typing over the marked line takes the mark away, and so do undo and redo: the mark
+    // belonged to the text as it was compiled.
+    editor->EditReplaceSelection(u"    n = 3;");
+    EXPECT_EQ(editor->SpecialLine(), -1);
+    editor->EditUndo();
+    EXPECT_EQ(editor->SpecialLine(), -1);
+    w->actCompile->Execute();
+    ASSERT_TRUE(w->LastCompileFailed());
+    ASSERT_GE(editor->SpecialLine(), 0);
+    editor->EditRedo();
+    EXPECT_EQ(editor->SpecialLine(), -1);
 }
 
 TEST_F(ScriptEditorTest, ErrorTextsAreLocatedSafely) {
@@ -503,6 +516,7 @@ TEST_F(ScriptEditorTest, EveryWindowSharesTheOneSearchDialog) {
     script.Form("dlgScriptSearch", Match::Any(), [](TForm& form, Driver& drv) {
         auto& dlg = static_cast<TdlgScriptSearch&>(form);
         EXPECT_FALSE(dlg.cbReplace->Visible());
+        for (const std::string& fault : plat::testkit::LayoutFaults(dlg)) ADD_FAILURE() << "find: " << fault;
         dlg.cbFind->SetText(u"SpeakString");
         drv.Click(dlg.bGo);
     });
@@ -515,6 +529,10 @@ TEST_F(ScriptEditorTest, EveryWindowSharesTheOneSearchDialog) {
         auto& dlg = static_cast<TdlgScriptSearch&>(form);
         EXPECT_EQ(dlg.cbFind->Items().Count(), 1);
         EXPECT_EQ(dlg.cbFind->Items().Get(0), u"SpeakString");
+        // With the Replace box the buttons stay clear of the Conditions box.
+        for (const std::string& fault : plat::testkit::LayoutFaults(dlg)) ADD_FAILURE() << "replace: " << fault;
+        EXPECT_TRUE(dlg.xbReplaceAll->Showing() && dlg.gbReplace->Width() > 100);
+        drv.Screenshot(&dlg, "replace");
         drv.Click(dlg.bCancel);
     });
     second->actReplace->Execute();

@@ -593,6 +593,9 @@ void TdlgScriptEditor::seCodeChange(TObject*) {
         file->Sheet->SetCaption(WithoutMark(file->Sheet->Caption()));
     }
     RefreshBookmarkLines();
+    // The compile's error mark points at the text as it was compiled: once that text changes
+    // (an edit, an undo of the faulty edit), the mark no longer says anything true.
+    if (currentEditor_->SpecialLine() >= 0) currentEditor_->BookmarkSpecialAssign(-1, false);
 }
 
 bool TdlgScriptEditor::CloseCurrentTab() {

@@ -35,11 +35,9 @@ TdlgScriptSearch::TdlgScriptSearch(plat::rtl::TComponent* owner) : TForm(owner) 
     pTop = Add<TPanel>(this, "pTop", -1);
     pTop->SetAlign(alTop);
     pTop->SetBevelOuter(bvNone);
-    pTop->SetHeight(150);
     pEntry = Add<TPanel>(pTop, "pEntry", -1);
     pEntry->SetAlign(alTop);
     pEntry->SetBevelOuter(bvNone);
-    pEntry->SetHeight(80);
     lFind = Add<TLabel>(pEntry, "lFind", 3);
     cbFind = Add<TComboBox>(pEntry, "cbFind", 13);
     lReplace = Add<TLabel>(pEntry, "lReplace", 4);
@@ -61,16 +59,17 @@ TdlgScriptSearch::TdlgScriptSearch(plat::rtl::TComponent* owner) : TForm(owner) 
     pSwappable = Add<TPanel>(this, "pSwappable", -1);
     pSwappable->SetAlign(alClient);
     pSwappable->SetBevelOuter(bvNone);
-    pSwappable->SetHeight(90);
     pScopeAndReplace = Add<TPanel>(pSwappable, "pScopeAndReplace", -1);
     pScopeAndReplace->SetAlign(alClient);
     pScopeAndReplace->SetBevelOuter(bvNone);
+    // Scope and the replace options side by side.
     gbScope = Add<TGroupBox>(pScopeAndReplace, "gbScope", 15);
+    gbScope->SetBounds(8, 4, 198, 80);
     xbBackwards = Add<TCheckBox>(gbScope, "xbBackwards", 8);
     xbSelectedOnly = Add<TCheckBox>(gbScope, "xbSelectedOnly", 11);
     xbSelectedOnly->SetVisible(false);
     gbReplace = Add<TGroupBox>(pScopeAndReplace, "gbReplace", 16);
-    gbReplace->SetFlowJoin(true);
+    gbReplace->SetBounds(214, 4, 198, 80);
     xbPrompt = Add<TCheckBox>(gbReplace, "xbPrompt", 10);
     xbPrompt->SetChecked(true);
     xbReplaceAll = Add<TCheckBox>(gbReplace, "xbReplaceAll", 9);
@@ -118,13 +117,14 @@ void TdlgScriptSearch::SetReplaceMode(bool on) {
 }
 
 void TdlgScriptSearch::UpdateLayout() {
-    if (xbFindInFiles->Checked() || cbReplace->Visible()) {
-        pSwappable->SetVisible(true);
-        SetClientHeight(pTop->Height() + pSwappable->Height());
-    } else {
-        pSwappable->SetVisible(false);
-        SetClientHeight(pTop->Height());
-    }
+    // Fixed band heights: the Replace row pushes the buttons down, so the entry band grows by a row
+    // to keep them above Conditions; the options band shows for replacing and searching files.
+    constexpr int kEntryHeight = 70, kReplaceRow = 30, kConditionsHeight = 92, kOptionsHeight = 90;
+    pEntry->SetHeight(kEntryHeight + (cbReplace->Visible() ? kReplaceRow : 0));
+    pTop->SetHeight(pEntry->Height() + kConditionsHeight);
+    const bool options = xbFindInFiles->Checked() || cbReplace->Visible();
+    pSwappable->SetVisible(options);
+    SetClientHeight(pTop->Height() + (options ? kOptionsHeight : 0));
 }
 
 void TdlgScriptSearch::bGoClick(plat::rtl::TObject*) {

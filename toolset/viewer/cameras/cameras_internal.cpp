@@ -11,6 +11,7 @@
 namespace cameras_internal {
 
 void SavedMouseHandlers::Save(const TVeyraPanel& panel) {
+    exposeFrame = panel.OnExposeFrame;
     mouseDown = panel.OnMouseDown;
     mouseUp = panel.OnMouseUp;
     mouseMove = panel.OnMouseMove;
@@ -19,6 +20,7 @@ void SavedMouseHandlers::Save(const TVeyraPanel& panel) {
 }
 
 void SavedMouseHandlers::Restore(TVeyraPanel& panel) const {
+    panel.OnExposeFrame = exposeFrame;
     panel.OnMouseDown = mouseDown;
     panel.OnMouseUp = mouseUp;
     panel.OnMouseMove = mouseMove;

@@ -3,6 +3,8 @@
 // the small rotation helpers of the orbit and turntable models.
 #pragma once
 
+#include <functional>
+
 #include "plat/rtl/classes.h"
 #include "plat/ui/types.h"
 #include "veymath/quaternion.h"
@@ -13,8 +15,9 @@ class TVeyraPanel;
 
 namespace cameras_internal {
 
-// The panel's five mouse events as they were before a controller took them.
+// The panel's five mouse events and its expose frame as they were before a controller took them.
 struct SavedMouseHandlers {
+    std::function<void()> exposeFrame;
     plat::ui::TMouseEvent mouseDown;
     plat::ui::TMouseEvent mouseUp;
     plat::ui::TMouseMoveEvent mouseMove;
@@ -44,9 +47,11 @@ private:
 // measured, let the owner draw over it, present. A panel without a context draws nothing.
 void RenderPanelFrame(TVeyraPanel* panel, TFuncP* afterRender);
 
-// Points the panel's five mouse events at the controller's handlers of the same names.
+// Points the panel's five mouse events at the controller's handlers of the same names, and its
+// expose frames at the controller's Render, so that an exposed panel shows the owner's overlay.
 template <class Panel, class Controller>
 void RouteMouseEvents(Panel& panel, Controller* controller) {
+    panel.OnExposeFrame = [controller] { controller->Render(); };
     panel.OnMouseDown = [controller](plat::rtl::TObject* sender, plat::ui::TMouseButton button,
                                      plat::ui::TShiftState shift, int x, int y) {
         controller->PanelMouseDown(sender, button, shift, x, y);

@@ -1,5 +1,6 @@
 // Layout faults a person sees on a form: a label whose text runs out of its box, a label's
-// text under another control, and two controls on top of each other.
+// text under another control, two controls on top of each other, and a control cut off by
+// its parent (outside a scroll box).
 #pragma once
 #include <string>
 #include <vector>

@@ -13,6 +13,18 @@ inline constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
 TShortCut ShortCut(uint16_t key, TShiftState shift);
 void ShortCutToKey(TShortCut shortCut, uint16_t& key, TShiftState& shift);
 UString ShortCutToText(TShortCut shortCut);
+// A caption as plain text, for where it is shown outside a menu or button (a tool tip, the status
+// bar, a tree node): without its access-key marks ("&" before a letter or digit); "&&" reads as
+// "&" and an "&" standing alone stays.
+UString StripHotkey(const UString& caption);
+// The captions of one menu's items as the menu shows them, every item with an access key unique
+// in the menu: a mark the caption carries is kept; an item without one is given the first free
+// letter that starts one of its words, else any free letter or digit of it; items of one caption
+// share one key (they stand for one command and never show together). Separators ("-") stay.
+std::vector<UString> WithAccessKeys(const std::vector<UString>& captions);
+class TMenuItem;
+// The captions of the menu's visible items (and separators), as the menu shows them.
+std::vector<UString> ShownCaptions(const TMenuItem& menu);
 
 class TMenu;
 
