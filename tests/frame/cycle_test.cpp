@@ -152,8 +152,6 @@ TEST_F(FrameCycleTest, SaveAsRenamesAndKeepsTheNewNameWhenTheSaveFails) {
     EXPECT_EQ(std::string(frame->ModuleFileName.Text()), Win(UserModule("kr_copy.mod")));
 }
 
-}  // namespace
-
 // The box the module's save and load show while they pack and unpack its files, on the sample
 // game's talk table: its title names the pass, and its line belongs to it, none to another
 // operation of the program (as the rotation of an area). It is as high as the bands it shows,
@@ -191,3 +189,5 @@ TEST_F(FrameCycleTest, TheModulePassesBoxSpeaksOfItsPassAndGoesWithIt) {
         for (int i = 0; i < Screen->FormCount(); ++i) EXPECT_NE(Screen->Forms(i), box) << "the box is still there";
     }
 }
+
+}  // namespace
