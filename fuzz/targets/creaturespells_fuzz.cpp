@@ -23,6 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string rules = services.AddFolderAlias("RULES", "rules");
   services.ResMan().AddResourceDirectory(CExoString(rules.c_str()));
 
+  // The program's names of the two files, made once: each costs a walk over the host folders.
+  static const std::string spellSet = folder.PathOf("scripttemplates/spells.ini");
+  static const std::string written = folder.PathOf("scripttemplates/out.ini");
   TCreatureFeatPage feats;
   TCreatureSpellPage page;
   page.Feats = &feats;
@@ -33,12 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int slot = 0; slot < TCreatureSpellPage::kSlots; ++slot) {
     page.ClassChanged(slot, classes[slot]);
     page.CheckedSlot = slot;
-    page.LoadSpellSet(folder.PathOf("scripttemplates/spells.ini"));
+    page.LoadSpellSet(spellSet);
     for (int row = 0; row < TCreatureSpellPage::kMetamagicRows; ++row) page.ClearMetamagicCounts(row);
-    page.LoadSpellSet(folder.PathOf("scripttemplates/spells.ini"));
+    page.LoadSpellSet(spellSet);
     page.SortByColumn(slot);
+    // The first count is past what a count holds, the rest small: the file written at the end
+    // holds a line for every spell memorised, and a full count of each of 64 spells made it
+    // sixteen thousand lines, which cost more than everything else the input does.
     for (int item = 0; item < static_cast<int>(page.Items.size()) && item < 64; ++item) {
-      CExoString caption("300");
+      CExoString caption(item == 0 ? "300" : "1");
       page.CommitSpellCount(item, caption);
     }
     TKRClass stored;
@@ -47,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page.BuildClassSpellSummary(slot);
   }
   page.UpdateSpellSummary();
-  page.SaveSpellSet(folder.PathOf("scripttemplates/out.ini"));
+  page.SaveSpellSet(written);
 
   TCreatureAbilityPage abilities;
   abilities.LoadSpecialAbilityDefinitions();
