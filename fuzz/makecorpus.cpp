@@ -420,8 +420,10 @@ void SeedImagesAndSounds() {
   Seed("smu", "made_mpeg1_joint", Text(Bytes{'S', 'M', 'U', ' ', 'V', '1', '.', '0'}) +
                                       Text(support::SilentMp3Frames(support::Mp3Version::kMpeg1, 1, 4)));
 
-  // Letter tables of 28 letters: a..z, apostrophe, hyphen.
-  support::LtrWriter ltr(28);
+  // Letter tables: one of all 28 letters (a..z, apostrophe, hyphen) and smaller ones, which
+  // reach the same paths at a fraction of the size (a table grows with the cube of its letters,
+  // and the fuzzer's time an input with its size).
+  support::LtrWriter ltr(18);  // a..r, as far as the letters of the forced name
   ltr.ForceSingle(0, 1);
   ltr.ForcePair(0, 1, 14);
   ltr.ForceTriple(0, 1, 14, 17);
@@ -436,7 +438,7 @@ void SeedImagesAndSounds() {
     spread.SetTriple(2, letter, letter, letter, 1.0f);
   }
   Seed("ltr", "made_spread", spread.Bytes());
-  Seed("ltr", "made_small", support::LtrWriter(26).Bytes());
+  Seed("ltr", "made_small", support::LtrWriter(3).Bytes());
 }
 
 // ---- Ini files --------------------------------------------------------------------------------
