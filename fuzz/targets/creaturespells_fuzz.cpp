@@ -2,6 +2,9 @@
 // meta-magic table and a class spell-list file. The lists of three classes are built from the
 // tables, the file is read into each, and the lists are listed, summarised, stored into a class
 // slot and written back as a file; the special abilities are built from the same spell table.
+// Under libFuzzer every class is chosen but only one slot, picked by the input's length, has its
+// lists read, counted and stored (each slot reads every table again, as the dialog does); the
+// replays of the test suite do that for all three.
 #include <cstdint>
 #include <string>
 
@@ -33,8 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   page.FillSpellLevelFilter();
   page.FillMetamagicList();
   const int32_t classes[TCreatureSpellPage::kSlots] = {9, 10, 2};
+  const int picked = static_cast<int>(size % TCreatureSpellPage::kSlots);
   for (int slot = 0; slot < TCreatureSpellPage::kSlots; ++slot) {
     page.ClassChanged(slot, classes[slot]);
+    if (!krfuzz::g_everyCase && slot != picked) continue;
     page.CheckedSlot = slot;
     page.LoadSpellSet(spellSet);
     for (int row = 0; row < TCreatureSpellPage::kMetamagicRows; ++row) page.ClearMetamagicCounts(row);
