@@ -12,6 +12,16 @@ set(KR_TEST_ENVIRONMENT
   LIBGL_ALWAYS_SOFTWARE=1
   TZ=UTC)
 
+# What a test's own time limit (a ctest TIMEOUT sized for the optimised build) is multiplied by:
+# the sanitized build is unoptimised and checks every access, and beside the rest of its suite on
+# a loaded machine a real-input group ran past the optimised build's limit while still working,
+# so those limits would stop tests that are only slower, not stuck.
+if(KR_SANITIZE)
+  set(KR_TEST_TIME_SCALE 4)
+else()
+  set(KR_TEST_TIME_SCALE 1)
+endif()
+
 # kr_add_library(name [TEST_ONLY] SOURCES... [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [INCLUDE dir...])
 # A library that is not TEST_ONLY is linked into krtoolset.
 function(kr_add_library name)

@@ -88,6 +88,8 @@ CExoBase& SharedBase() {
 
 }  // namespace
 
+bool g_everyCase = false;
+
 void SetUp() { SharedBase(); }
 
 Services::Services(Lifetime base) {

@@ -46,6 +46,11 @@ class ScratchFolder {
 void SetUp();
 [[gnu::weak]] void SetUpTarget();
 
+// Set by the test suite's replay driver, which feeds each input once: a target that gives each
+// input under libFuzzer only one of its cases (picked from the input, so that a finding replays)
+// runs every case of every input there, so the replays check all that they checked before.
+extern bool g_everyCase;
+
 // g_pExoBase (user folder: the scratch folder's "user") and a fresh g_pExoResMan for one input;
 // the current directory is the scratch folder's "install/bin/linux" while they live. The base
 // services are the process's, as in the editor; a target that reads what they hold (the ini

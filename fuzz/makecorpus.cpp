@@ -420,8 +420,11 @@ void SeedImagesAndSounds() {
   Seed("smu", "made_mpeg1_joint", Text(Bytes{'S', 'M', 'U', ' ', 'V', '1', '.', '0'}) +
                                       Text(support::SilentMp3Frames(support::Mp3Version::kMpeg1, 1, 4)));
 
-  // Letter tables of 28 letters: a..z, apostrophe, hyphen.
-  support::LtrWriter ltr(28);
+  // Letter tables of fewer letters than the game's 28 (a..z, apostrophe, hyphen): a table grows
+  // with the cube of its letters, to 270 KB at 28, and the fuzzer's time an input with its size,
+  // while the reader and the generator take the same paths at any count (the name generator's
+  // tests hold tables of 28 and 30 letters).
+  support::LtrWriter ltr(18);  // a..r, as far as the letters of the forced name
   ltr.ForceSingle(0, 1);
   ltr.ForcePair(0, 1, 14);
   ltr.ForceTriple(0, 1, 14, 17);
@@ -429,14 +432,14 @@ void SeedImagesAndSounds() {
   ltr.ForceTriple(2, 14, 17, 13);
   ltr.SetTriple(1, 14, 17, 0, 0.3f);
   Seed("ltr", "made_bork", ltr.Bytes());
-  support::LtrWriter spread(28);
-  for (int letter = 0; letter < 28; ++letter) {
-    spread.SetSingle(0, letter, static_cast<float>(letter + 1) / 28.0f);
+  support::LtrWriter spread(16);
+  for (int letter = 0; letter < 16; ++letter) {
+    spread.SetSingle(0, letter, static_cast<float>(letter + 1) / 16.0f);
     spread.SetPair(1, letter, letter, 1.0f);
     spread.SetTriple(2, letter, letter, letter, 1.0f);
   }
   Seed("ltr", "made_spread", spread.Bytes());
-  Seed("ltr", "made_small", support::LtrWriter(26).Bytes());
+  Seed("ltr", "made_small", support::LtrWriter(3).Bytes());
 }
 
 // ---- Ini files --------------------------------------------------------------------------------

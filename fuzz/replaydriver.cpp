@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "fuzzsupport.h"
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 // The set-up a target does once per process, as libFuzzer calls it; not every target has one.
 extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 int main(int argc, char** argv) {
+  krfuzz::g_everyCase = true;
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   std::vector<std::filesystem::path> inputs;
   for (int i = 1; i < argc; ++i) {

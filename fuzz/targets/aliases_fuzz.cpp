@@ -5,10 +5,12 @@
 #include "exobase/exoaliaslist.h"
 #include "fuzzsupport.h"
 
+// The talk table of one installed language, which no input changes.
+void krfuzz::SetUpTarget() { ScratchFolder::Get().Write("install/lang/de/data/dialog.tlk", "TLK V3.0"); }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
   krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
-  folder.Write("install/lang/de/data/dialog.tlk", "TLK V3.0");
   krfuzz::Services services(krfuzz::Services::Lifetime::kPerInput);
   folder.Write("user/krv.ini", data, size);
   CExoBase& base = services.Base();

@@ -2,6 +2,9 @@
 // meta-magic table and a class spell-list file. The lists of three classes are built from the
 // tables, the file is read into each, and the lists are listed, summarised, stored into a class
 // slot and written back as a file; the special abilities are built from the same spell table.
+// Under libFuzzer every class is chosen but only one slot, picked by the input's length, has its
+// lists read, counted and stored (each slot reads every table again, as the dialog does); the
+// replays of the test suite do that for all three.
 #include <cstdint>
 #include <string>
 
@@ -23,6 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string rules = services.AddFolderAlias("RULES", "rules");
   services.ResMan().AddResourceDirectory(CExoString(rules.c_str()));
 
+  // The program's names of the two files, made once: each costs a walk over the host folders.
+  static const std::string spellSet = folder.PathOf("scripttemplates/spells.ini");
+  static const std::string written = folder.PathOf("scripttemplates/out.ini");
   TCreatureFeatPage feats;
   TCreatureSpellPage page;
   page.Feats = &feats;
@@ -30,15 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   page.FillSpellLevelFilter();
   page.FillMetamagicList();
   const int32_t classes[TCreatureSpellPage::kSlots] = {9, 10, 2};
+  const int picked = static_cast<int>(size % TCreatureSpellPage::kSlots);
   for (int slot = 0; slot < TCreatureSpellPage::kSlots; ++slot) {
     page.ClassChanged(slot, classes[slot]);
+    if (!krfuzz::g_everyCase && slot != picked) continue;
     page.CheckedSlot = slot;
-    page.LoadSpellSet(folder.PathOf("scripttemplates/spells.ini"));
+    page.LoadSpellSet(spellSet);
     for (int row = 0; row < TCreatureSpellPage::kMetamagicRows; ++row) page.ClearMetamagicCounts(row);
-    page.LoadSpellSet(folder.PathOf("scripttemplates/spells.ini"));
+    page.LoadSpellSet(spellSet);
     page.SortByColumn(slot);
+    // The first count is past what a count holds, the rest small: the file written at the end
+    // holds a line for every spell memorised, and a full count of each of 64 spells made it
+    // sixteen thousand lines, which cost more than everything else the input does.
     for (int item = 0; item < static_cast<int>(page.Items.size()) && item < 64; ++item) {
-      CExoString caption("300");
+      CExoString caption(item == 0 ? "300" : "1");
       page.CommitSpellCount(item, caption);
     }
     TKRClass stored;
@@ -47,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     page.BuildClassSpellSummary(slot);
   }
   page.UpdateSpellSummary();
-  page.SaveSpellSet(folder.PathOf("scripttemplates/out.ini"));
+  page.SaveSpellSet(written);
 
   TCreatureAbilityPage abilities;
   abilities.LoadSpecialAbilityDefinitions();

@@ -1,5 +1,8 @@
 // The item wizard's tables: the input is every wizard table and the item value table at once,
-// and each method draws from it at every level and quality with a fixed sequence of draws.
+// and each method draws from it at one level and quality with a fixed sequence of draws. Every
+// draw reads its tables afresh, as the wizard does, so all sixteen levels and qualities of an
+// input would cost as much as sixteen inputs: under libFuzzer the input's length picks one (the
+// mutations that grow and shrink inputs reach every one), the replays of the test suite run all.
 #include <cstdint>
 #include <cstdlib>
 
@@ -31,13 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   services.ResMan().AddResourceDirectory(CExoString(work.c_str()));
 
   CycleRandom random;
+  constexpr size_t kCases = kItemWizardLevels * kItemWizardQualities;
+  const size_t first = krfuzz::g_everyCase ? 0 : size % kCases;
+  const size_t end = krfuzz::g_everyCase ? kCases : first + 1;
   // Melee, staff, ammunition, potion and scroll: the three methods and the duplicate rules.
   for (int32_t column : {0, 3, 5, 8, 9})
-    for (int level = 0; level < kItemWizardLevels; ++level)
-      for (int quality = 0; quality < kItemWizardQualities; ++quality) {
-        TKRItem item;
-        AddItemWizardMagic(item, column, level, quality, random);
-        item.CalculateCost();
-      }
+    for (size_t index = first; index < end; ++index) {
+      TKRItem item;
+      AddItemWizardMagic(item, column, static_cast<int>(index) / kItemWizardQualities,
+                         static_cast<int>(index) % kItemWizardQualities, random);
+      item.CalculateCost();
+    }
   return 0;
 }

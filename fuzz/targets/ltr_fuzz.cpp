@@ -7,13 +7,17 @@
 #include "fuzzsupport.h"
 #include "plat/sys/random.h"
 
+// The name filter, which no input changes.
+void krfuzz::SetUpTarget() {
+  ScratchFolder::Get().Write("user/override/namefilter.2da", "2DA V2.0\n\n   Name\n0  Bob\n1  Ann\n");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
   krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
   krfuzz::Services services;
   const std::string override = services.AddFolderAlias("OVERRIDE", "user/override");
   folder.Write("user/override/familiar.ltr", data, size);
-  folder.Write("user/override/namefilter.2da", "2DA V2.0\n\n   Name\n0  Bob\n1  Ann\n");
   if (!services.ResMan().AddResourceDirectory(CExoString(override.c_str()))) return 0;
   plat::sys::CrtSrand(1);
   CKRNameGen generator;

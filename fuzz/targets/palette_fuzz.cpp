@@ -24,13 +24,25 @@ void EnsureApplication() {
   (void)application;
 }
 
+// The tree the palettes are read into, one for the run: a widget made and destroyed for every
+// input leaves the application's bookkeeping of it behind until an event loop runs, which the
+// fuzzer takes for a leak and looks for with a scan of the whole heap after each input. The
+// loader's Clear empties it at the end of each input.
+plat::ui::TTreeView& Tree() {
+  static plat::ui::TTreeView* tree = [] {
+    EnsureApplication();
+    return new plat::ui::TTreeView(nullptr);  // lives until exit
+  }();
+  return *tree;
+}
+
 }  // namespace
 
-void krfuzz::SetUpTarget() { EnsureApplication(); }
+void krfuzz::SetUpTarget() { Tree(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
-  EnsureApplication();
+  plat::ui::TTreeView& tree = Tree();
   krfuzz::AnswerBoxesOk();
   krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
   krfuzz::Services services;
@@ -40,7 +52,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   folder.Remove("work/itempalcus.itp");
   services.ResMan().AddResourceDirectory(CExoString(work.c_str()));
 
-  plat::ui::TTreeView tree(nullptr);
   PaletteCategoryList categories;
   TKRPaletteLoader loader;
   loader.Init(&tree, &categories);
