@@ -20,6 +20,7 @@
 #include "plat/rtl/sysutils.h"
 #include "services/dlgprogress.h"
 #include "services/tlkstrings.h"
+#include "services/windowtitle.h"
 #include "support/verifylines.h"
 #include "viewer/dlgareawizard.h"
 #include "viewer/viewerarea.h"
@@ -180,7 +181,7 @@ TEST_F(BuildFrameTest, ANewModuleMissesNoDefaultScript) {
             d.Click(w.bNext);
             d.Click(w.bFinish);
         });
-        wizards.Form("TdlgAreaWizard", Match::Exact(Tlk(7780)), [](TForm& form, Driver& d) {
+        wizards.Form("TdlgAreaWizard", Match::Exact(WindowTitle(Tlk(7780))), [](TForm& form, Driver& d) {
             auto& w = static_cast<TdlgAreaWizard&>(form);
             for (int i = 0; i < w.lbTileSets->Items().Count(); ++i)
                 if (ToAnsi(w.lbTileSets->Items()[i]) == "Sample Hills") d.ClickItem(w.lbTileSets, i);

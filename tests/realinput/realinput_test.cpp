@@ -508,10 +508,10 @@ TEST_F(WindowState, MaximisedStaysMaximisedAndDialogsStayAboveAndTakeTyping) {
     EXPECT_TRUE(WaitFor([&] { return State().Get("text") == "kr_share"; }, 10s))
         << "the typing did not reach the dialog's field: " << State().Get("focus") << " " << State().Get("text");
     x->SaveScreenshot(Screenshot("modal"));
-    // A click on the main window leaves the dialog above it; a click on its title bar gives it
-    // the keyboard back.
+    // A click on the main window leaves the dialog above it, and the activation the window
+    // manager gives the blocked main window goes back to the dialog; so does a click on its title bar.
     x->Click(maximised.CentreX(), maximised.y + maximised.height - 40);
-    EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() != dialog; }, 5s));
+    EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == dialog; }, 5s));
     ExpectOwnedModal(dialog, "the module chooser after a click on the main window");
     const Box frame = x->FrameGeometry(dialog), client = x->Geometry(dialog);
     x->Click(frame.x + frame.width / 3, frame.y + std::max(2, (client.y - frame.y) / 2));

@@ -295,7 +295,7 @@ void TfraMainPalette::BuildDesign() {
     pmFrame->SetName("pmFrame");
     pmFrame->SetAutoPopup(false);
     miEdit = AddItem(this, pmFrame, "miEdit", u"&Edit", 4);
-    miCopy = AddItem(this, pmFrame, "miCopy", u"E&dit Copy", 5);
+    miCopy = AddItem(this, pmFrame, "miCopy", u"Edit &Copy", 5);
     miNew = AddItem(this, pmFrame, "miNew", u"&New", 6);
     miDelete = AddItem(this, pmFrame, "miDelete", u"&Delete", 7);
     N2 = AddItem(this, pmFrame, "N2", u"-", -1);

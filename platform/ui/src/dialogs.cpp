@@ -126,11 +126,30 @@ void PrepareFileDialog(QFileDialog& dialog, const TOpenDialog& d) {
 
 namespace {
 
+// The program's title for a box that has none of its own: an untitled window would show the
+// program file's name.
+UString ProgramTitle() {
+    if (!Application) return UString();
+    if (!Application->Title().empty()) return Application->Title();
+    return Application->MainForm() ? Application->MainForm()->Caption() : UString();
+}
+
+// A box given no caption is captioned after its icon, as the class library's boxes are.
+UString UntitledBoxCaption(unsigned icon) {
+    switch (icon) {
+        case MB_ICONERROR: return u"Error";
+        case MB_ICONQUESTION: return u"Question";
+        case MB_ICONWARNING: return u"Warning";
+        case MB_ICONINFORMATION: return u"Information";
+        default: return ProgramTitle();
+    }
+}
+
 class QtModalHost : public ModalHost {
 public:
     int MessageBox(TWinControl* owner, const UString& text, const UString& caption, unsigned flags) override {
         QMessageBox box(WindowOf(owner));
-        box.setWindowTitle(ToQt(caption));
+        box.setWindowTitle(ToQt(caption.empty() ? UntitledBoxCaption(flags & 0xF0) : caption));
         box.setText(ToQt(text));
         switch (flags & 0xF0) {
             case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
@@ -155,10 +174,9 @@ public:
 
     int MessageDlg(const UString& text, TMsgDlgType type, TMsgDlgButtons buttons) override {
         QMessageBox box(WindowOf(nullptr));
-        // Captioned after the kind of box, as the class library does; an untitled window would
-        // show the program file's name.
+        // Captioned after the kind of box, as the class library does.
         static const char16_t* const captions[] = {u"Warning", u"Error", u"Information", u"Confirm"};
-        box.setWindowTitle(type == mtCustom ? ToQt(Application ? Application->Title() : UString()) : ToQt(captions[type]));
+        box.setWindowTitle(ToQt(type == mtCustom ? ProgramTitle() : UString(captions[type])));
         box.setText(ToQt(text));
         static const QMessageBox::Icon icons[] = {QMessageBox::Warning, QMessageBox::Critical, QMessageBox::Information,
                                                   QMessageBox::Question, QMessageBox::NoIcon};

@@ -112,7 +112,7 @@ TEST_F(ModalTest, BoxesMatchTextCaptionAndFlags) {
 
 // The real boxes of MessageDlg are captioned after their kind, as the class library's are, never
 // with the program file's name that the toolkit puts on an untitled window.
-TEST_F(ModalTest, RealMessageDlgBoxesAreCaptionedAfterTheirKind) {
+TEST_F(ModalTest, RealBoxesAreCaptionedAfterTheirKind) {
     const UString title = Application->Title();
     Application->SetTitle(u"Program Title");
     ModalHost* script = SetModalHost(nullptr);
@@ -131,6 +131,24 @@ TEST_F(ModalTest, RealMessageDlgBoxesAreCaptionedAfterTheirKind) {
             }
         });
         MessageDlg(u"Go on?", c.type, mbYes | mbNo);
+        EXPECT_EQ(shown.toStdString(), c.caption);
+    }
+    // A box given no caption is captioned after its icon, else with the program's title.
+    const struct {
+        unsigned flags;
+        const char* caption;
+    } boxes[] = {{MB_YESNO | MB_ICONQUESTION, "Question"}, {MB_OK | MB_ICONWARNING, "Warning"},
+                 {MB_OK | MB_ICONERROR, "Error"}, {MB_OK, "Program Title"}};
+    for (const auto& c : boxes) {
+        SCOPED_TRACE(c.caption);
+        QString shown;
+        QTimer::singleShot(0, [&shown] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->windowTitle();
+                box->reject();
+            }
+        });
+        MessageBox(nullptr, u"Go on?", UString(), c.flags);
         EXPECT_EQ(shown.toStdString(), c.caption);
     }
     SetModalHost(script);
