@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -110,19 +112,15 @@ TEST_F(ModalTest, BoxesMatchTextCaptionAndFlags) {
     EXPECT_EQ(MessageDlg(u"Replace?", mtConfirmation, mbYes | mbYesToAll), mrYesToAll);
 }
 
-// The real boxes of MessageDlg are captioned after their kind, as the class library's are, never
-// with the program file's name that the toolkit puts on an untitled window.
+// The real boxes are captioned after their kind, as the class library's are, never with the
+// program file's name that the toolkit puts on an untitled window: MessageDlg's by its type, and
+// a box given no caption by its icon, else with the program's title.
 TEST_F(ModalTest, RealBoxesAreCaptionedAfterTheirKind) {
     const UString title = Application->Title();
     Application->SetTitle(u"Program Title");
     ModalHost* script = SetModalHost(nullptr);
-    const struct {
-        TMsgDlgType type;
-        const char* caption;
-    } cases[] = {{mtWarning, "Warning"}, {mtError, "Error"}, {mtInformation, "Information"},
-                 {mtConfirmation, "Confirm"}, {mtCustom, "Program Title"}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.caption);
+    // The title of the box `open` shows, closed as soon as it is up.
+    const auto shownTitle = [](const std::function<void()>& open) {
         QString shown;
         QTimer::singleShot(0, [&shown] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
@@ -130,27 +128,23 @@ TEST_F(ModalTest, RealBoxesAreCaptionedAfterTheirKind) {
                 box->reject();
             }
         });
-        MessageDlg(u"Go on?", c.type, mbYes | mbNo);
-        EXPECT_EQ(shown.toStdString(), c.caption);
-    }
-    // A box given no caption is captioned after its icon, else with the program's title.
+        open();
+        return shown.toStdString();
+    };
+    const struct {
+        TMsgDlgType type;
+        const char* caption;
+    } dialogs[] = {{mtWarning, "Warning"}, {mtError, "Error"}, {mtInformation, "Information"},
+                   {mtConfirmation, "Confirm"}, {mtCustom, "Program Title"}};
+    for (const auto& c : dialogs)
+        EXPECT_EQ(shownTitle([&] { MessageDlg(u"Go on?", c.type, mbYes | mbNo); }), c.caption);
     const struct {
         unsigned flags;
         const char* caption;
     } boxes[] = {{MB_YESNO | MB_ICONQUESTION, "Question"}, {MB_OK | MB_ICONWARNING, "Warning"},
                  {MB_OK | MB_ICONERROR, "Error"}, {MB_OK, "Program Title"}};
-    for (const auto& c : boxes) {
-        SCOPED_TRACE(c.caption);
-        QString shown;
-        QTimer::singleShot(0, [&shown] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                shown = box->windowTitle();
-                box->reject();
-            }
-        });
-        MessageBox(nullptr, u"Go on?", UString(), c.flags);
-        EXPECT_EQ(shown.toStdString(), c.caption);
-    }
+    for (const auto& c : boxes)
+        EXPECT_EQ(shownTitle([&] { MessageBox(nullptr, u"Go on?", UString(), c.flags); }), c.caption);
     SetModalHost(script);
     Application->SetTitle(title);
 }
