@@ -20,7 +20,7 @@
 #include "objects/waypointtemplate.h"
 #include "frame/frame.h"
 #include "plat/sys/file.h"
-#include "plat/testkit/layoutcheck.h"
+#include "plat/ui/layoutfaults.h"
 #include "plat/sys/paths.h"
 #include "viewer/viewerarea.h"
 
@@ -98,7 +98,7 @@ TEST_F(TriggerWaypointInFrame, TriggerDialogScreens) {
         // The portrait picture stands below its row, clear of every label and field of the page.
         EXPECT_GE(dlg->imgPortrait->Top(), dlg->ePortrait->Top() + dlg->ePortrait->Height());
         EXPECT_LE(dlg->imgPortrait->Top() + dlg->imgPortrait->Height(), dlg->tsAdvanced->ClientHeight());
-        for (const std::string& fault : plat::testkit::LayoutFaults(*dlg->tsAdvanced)) ADD_FAILURE() << fault;
+        for (const std::string& fault : plat::ui::LayoutFaults(*dlg->tsAdvanced)) ADD_FAILURE() << fault;
         d.SelectTab(dlg->pcTrigger, dlg->tsEvents);
         d.Screenshot(dlg, "trigger_properties_events");
         d.SelectTab(dlg->pcTrigger, dlg->tsComments);

@@ -19,7 +19,7 @@
 #include "objects/gitfile.h"
 #include "panels/veyrapanel.h"
 #include "plat/rtl/sysutils.h"
-#include "plat/testkit/layoutcheck.h"
+#include "plat/ui/layoutfaults.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/gob.h"
 #include "viewer/viewerarea.h"
@@ -109,7 +109,7 @@ TEST_F(CreatureEditInFrame, EveryPageIsLaidOutCleanlyAndThePreviewFramesTheCreat
             TTabSheet* page = dialog->pcProperties->Pages(i);
             if (!page->TabVisible()) continue;
             d.SelectTab(dialog->pcProperties, page);
-            for (const std::string& fault : plat::testkit::LayoutFaults(*page))
+            for (const std::string& fault : plat::ui::LayoutFaults(*page))
                 ADD_FAILURE() << plat::rtl::ToAnsi(page->Caption()) << ": " << fault;
         }
         // The wayfarer stands on the origin; the sky wyrm's model lies off it.

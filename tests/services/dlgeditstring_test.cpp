@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plat/testkit/layoutcheck.h"
+#include "plat/ui/layoutfaults.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/stdctrls.h"
@@ -107,7 +107,7 @@ TEST_F(EditStringTest, BothGenderChoicesShowWithTheirCaptions) {
         EXPECT_TRUE(dlg.rbFemale->Showing());
         EXPECT_EQ(dlg.rbMale->Caption(), u"Male");
         EXPECT_EQ(dlg.rbFemale->Caption(), u"Female");
-        EXPECT_EQ(plat::testkit::LayoutFaults(dlg), std::vector<std::string>{});
+        EXPECT_EQ(plat::ui::LayoutFaults(dlg), std::vector<std::string>{});
         // Wholly inside their panel, where the designer sees them.
         for (TRadioButton* choice : {dlg.rbMale, dlg.rbFemale}) {
             const TRect r = choice->BoundsRect();

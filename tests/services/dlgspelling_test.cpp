@@ -10,7 +10,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/codepage.h"
 #include "plat/testkit/driver.h"
-#include "plat/testkit/layoutcheck.h"
+#include "plat/ui/layoutfaults.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/stdctrls.h"
@@ -53,7 +53,7 @@ protected:
             auto& dialog = static_cast<TdlgSpelling&>(form);
             offered.push_back(ToAnsi(dialog.lNotFound->Caption()).substr(std::string("Not in the dictionary: ").size()));
             // Every question shows whole: the word, its context and every button.
-            for (const std::string& fault : plat::testkit::LayoutFaults(dialog)) ADD_FAILURE() << fault;
+            for (const std::string& fault : plat::ui::LayoutFaults(dialog)) ADD_FAILURE() << fault;
             for (TButton* TdlgSpelling::*b : {&TdlgSpelling::bChange, &TdlgSpelling::bChangeAll, &TdlgSpelling::bIgnore,
                                               &TdlgSpelling::bIgnoreAll, &TdlgSpelling::bAddToList, &TdlgSpelling::bCancel})
                 EXPECT_LE((dialog.*b)->Left() + (dialog.*b)->Width(), dialog.pButtons->ClientWidth()) << (dialog.*b)->Name();

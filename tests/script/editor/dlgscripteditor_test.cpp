@@ -19,7 +19,7 @@
 #include "plat/sys/directory.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/fakes.h"
-#include "plat/testkit/layoutcheck.h"
+#include "plat/ui/layoutfaults.h"
 #include "services/dialogs/dlgoptions.h"
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
@@ -516,7 +516,7 @@ TEST_F(ScriptEditorTest, EveryWindowSharesTheOneSearchDialog) {
     script.Form("dlgScriptSearch", Match::Any(), [](TForm& form, Driver& drv) {
         auto& dlg = static_cast<TdlgScriptSearch&>(form);
         EXPECT_FALSE(dlg.cbReplace->Visible());
-        for (const std::string& fault : plat::testkit::LayoutFaults(dlg)) ADD_FAILURE() << "find: " << fault;
+        for (const std::string& fault : plat::ui::LayoutFaults(dlg)) ADD_FAILURE() << "find: " << fault;
         dlg.cbFind->SetText(u"SpeakString");
         drv.Click(dlg.bGo);
     });
@@ -530,7 +530,7 @@ TEST_F(ScriptEditorTest, EveryWindowSharesTheOneSearchDialog) {
         EXPECT_EQ(dlg.cbFind->Items().Count(), 1);
         EXPECT_EQ(dlg.cbFind->Items().Get(0), u"SpeakString");
         // With the Replace box the buttons stay clear of the Conditions box.
-        for (const std::string& fault : plat::testkit::LayoutFaults(dlg)) ADD_FAILURE() << "replace: " << fault;
+        for (const std::string& fault : plat::ui::LayoutFaults(dlg)) ADD_FAILURE() << "replace: " << fault;
         EXPECT_TRUE(dlg.xbReplaceAll->Showing() && dlg.gbReplace->Width() > 100);
         drv.Screenshot(&dlg, "replace");
         drv.Click(dlg.bCancel);

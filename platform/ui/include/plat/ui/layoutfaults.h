@@ -7,12 +7,12 @@
 
 #include "plat/ui/controls.h"
 
-namespace plat::testkit {
+namespace plat::ui {
 
 // One line per fault among the controls showing below `root`, each parent's children compared
 // with each other (of a page control's pages only the active one shows). A label counts by its
 // text, not its box; a label without text is left out. A line names the controls and their
 // places, e.g. "lPhenotype (288..341, 127..139) overlaps cbPhenotype (340..442, 124..145)".
-std::vector<std::string> LayoutFaults(const ui::TWinControl& root);
+std::vector<std::string> LayoutFaults(const TWinControl& root);
 
-}  // namespace plat::testkit
+}  // namespace plat::ui

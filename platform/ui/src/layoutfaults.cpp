@@ -1,17 +1,12 @@
-#include "plat/testkit/layoutcheck.h"
+#include "plat/ui/layoutfaults.h"
 
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/stdctrls.h"
 
-namespace plat::testkit {
+namespace plat::ui {
 
 namespace {
-
-using ui::TControl;
-using ui::TCustomLabel;
-using ui::TRect;
-using ui::TWinControl;
 
 std::string NameOf(const TControl& control) {
     return control.Name().empty() ? control.ClassName() + " \"" + rtl::ToAnsi(control.Caption()) + "\"" : control.Name();
@@ -29,9 +24,9 @@ TRect TextRect(const TCustomLabel& label) {
     const int width = label.NaturalSize(0).cx;
     if (width >= box.Width()) return box;
     TRect text = box;
-    if (label.Alignment() == ui::taRightJustify) {
+    if (label.Alignment() == taRightJustify) {
         text.Left = box.Right - width;
-    } else if (label.Alignment() == ui::taCenter) {
+    } else if (label.Alignment() == taCenter) {
         text.Left = box.Left + (box.Width() - width) / 2;
         text.Right = text.Left + width;
     } else {
@@ -61,7 +56,7 @@ void CheckChildren(const TWinControl& parent, std::vector<std::string>& faults) 
         const auto* label = dynamic_cast<const TCustomLabel*>(child);
         if (!label || label->Caption().empty()) continue;
         const TRect box = label->BoundsRect();
-        const ui::TSize text = label->NaturalSize(box.Width());
+        const TSize text = label->NaturalSize(box.Width());
         if (!label->WordWrap() && text.cx > box.Width() && !label->AutoSize())
             faults.push_back(NameOf(*child) + "'s text is " + std::to_string(text.cx) + " px wide in a box of " +
                              std::to_string(box.Width()));
@@ -70,7 +65,7 @@ void CheckChildren(const TWinControl& parent, std::vector<std::string>& faults) 
                              std::to_string(box.Height()));
     }
     // A control running out of its parent is cut off there; a scroll box scrolls to it instead.
-    if (!parent.Is<ui::TScrollBox>()) {
+    if (!parent.Is<TScrollBox>()) {
         const TRect client{0, 0, parent.ClientWidth(), parent.ClientHeight()};
         for (const TControl* child : shown) {
             const TRect r = SeenRect(*child);
@@ -94,10 +89,10 @@ void CheckChildren(const TWinControl& parent, std::vector<std::string>& faults) 
 
 }  // namespace
 
-std::vector<std::string> LayoutFaults(const ui::TWinControl& root) {
+std::vector<std::string> LayoutFaults(const TWinControl& root) {
     std::vector<std::string> faults;
     CheckChildren(root, faults);
     return faults;
 }
 
-}  // namespace plat::testkit
+}  // namespace plat::ui
