@@ -1,7 +1,9 @@
 // The state report: when the environment names a request and a report descriptor
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
-// control, the open modal forms, where the active form's buttons are, the current viewer's camera,
+// control, the open modal forms, where the active form's buttons, tabs and cancelling button are,
+// the main menu's items, the menus on the screen with their items, the tool-bar buttons, the kind
+// of each contents row, the first placed object of each kind, the current viewer's camera,
 // edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
 // its area's terrain, its tiles' models and its creatures. It only reads; the real-input tests
 // drive the program through the display server and read these lines beside what the server shows.
@@ -17,11 +19,17 @@
 #include "frame/frame.h"
 #include "frame/framaininventory.h"
 #include "frame/framainpalette.h"
+#include "frame/contentsrules.h"
 #include "module/area.h"
 #include "module/areatile.h"
 #include "objects/placedbase.h"
+#include "plat/ui/bars.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
+#include "plat/ui/menuprobe.h"
+#include "plat/ui/menus.h"
+#include "plat/ui/tabhit.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/glhost.h"
 #include "plat/ui/stdctrls.h"
@@ -75,6 +83,21 @@ std::string NodesOf(const char* key, TTreeView* tree) {
     return std::string(" ") + key + "=" + (nodes.empty() ? std::string("-") : nodes);
 }
 
+// " itemkinds=k;..." : the kind of each shown contents row the pop-up menu is made for, in the
+// order of " items".
+std::string KindsOf(TfraMainInventory& contents) {
+    TTreeView* tree = contents.tvMain;
+    if (tree == nullptr || !tree->Showing()) return {};
+    std::string kinds;
+    for (int i = 0; i < tree->Items().Count(); ++i) {
+        TTreeNode* node = tree->Items().Item(i);
+        const TRect row = tree->NodeRect(node);
+        if (row.Width() <= 0 || row.Top < 0 || row.Bottom > tree->ClientHeight()) continue;
+        kinds += (kinds.empty() ? "" : ";") + std::to_string(static_cast<int>(contents.MenuKindOf(node)));
+    }
+    return " itemkinds=" + (kinds.empty() ? std::string("-") : kinds);
+}
+
 // " buttons=name@x,y;..." : the centre of every shown button of the form, by its name.
 void ButtonsOf(const TWinControl* parent, std::string& buttons) {
     for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -88,6 +111,125 @@ void ButtonsOf(const TWinControl* parent, std::string& buttons) {
         }
         if (const auto* inner = dynamic_cast<const TWinControl*>(control)) ButtonsOf(inner, buttons);
     }
+}
+
+// A caption as one word of a list whose fields are split by '|', ';' and '>'.
+std::string Field(const UString& text) {
+    std::string word = Word(text);
+    for (char& c : word)
+        if (c == '|' || c == '>' || c == ',' || c == '=') c = '_';
+    return word;
+}
+
+std::string Centre(const TRect& r) {
+    return std::to_string((r.Left + r.Right) / 2) + "," + std::to_string((r.Top + r.Bottom) / 2);
+}
+
+// " mainmenu=File>&Open|1|0|0;..." : every visible item of the form's main menu by its path of
+// captions, with whether it is enabled, checked and has a submenu.
+void MenuItemsOf(const TMenuItem* parent, const std::string& path, std::string& items) {
+    for (int i = 0; i < parent->Count(); ++i) {
+        const TMenuItem* item = parent->Items(i);
+        if (!item->Visible() || item->IsLine()) continue;
+        const std::string at = path + (path.empty() ? "" : ">") + Field(item->Caption());
+        items += (items.empty() ? "" : ";") + at + "|" + (item->Enabled() ? "1" : "0") + "|" +
+                 (item->Checked() ? "1" : "0") + "|" + (item->Count() > 0 ? "1" : "0");
+        MenuItemsOf(item, at, items);
+    }
+}
+
+std::string ShownItems(const std::vector<ShownMenuItem>& items) {
+    std::string text;
+    for (const ShownMenuItem& item : items)
+        text += (text.empty() ? "" : ";") + Field(item.caption) + "|" + (item.enabled ? "1" : "0") + "|" +
+                (item.checked ? "1" : "0") + "|" + (item.submenu ? "1" : "0") + "|" + Centre(item.screen);
+    return text.empty() ? std::string("-") : text;
+}
+
+// The menu bar's titles, the main menu's items, and each menu on the screen (" menus=N menu0=...
+// menu0active=I", the one with the keyboard last).
+std::string MenusOf(TCustomForm* form) {
+    std::string line;
+    if (form != nullptr && form->Menu() != nullptr) {
+        line += " menubar=" + ShownItems(MenuBarTitles(*form));
+        std::string items;
+        MenuItemsOf(form->Menu()->Items(), "", items);
+        line += " mainmenu=" + (items.empty() ? std::string("-") : items);
+    }
+    std::vector<int> active;
+    const std::vector<std::vector<ShownMenuItem>> shown = ShownMenus(&active);
+    line += " menus=" + std::to_string(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        line += " menu" + std::to_string(i) + "=" + ShownItems(shown[i]) + " menu" + std::to_string(i) +
+                "active=" + std::to_string(active[i]);
+    return line;
+}
+
+// " toolbuttons=name|enabled|down|x,y;..." : every shown tool-bar button of the form.
+void ToolButtonsOf(const TWinControl* parent, std::string& buttons) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* control = parent->Controls(i);
+        if (!control->Showing()) continue;
+        if (const auto* button = dynamic_cast<const TToolButton*>(control)) {
+            if (button->Style() == tbsSeparator || button->Style() == tbsDivider) continue;
+            const TPoint at = button->ClientToScreen(TPoint{button->Width() / 2, button->Height() / 2});
+            buttons += (buttons.empty() ? "" : ";") + NameOf(button) + "|" + (button->Enabled() ? "1" : "0") + "|" +
+                       (button->Down() ? "1" : "0") + "|" + std::to_string(at.X) + "," + std::to_string(at.Y);
+        }
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control)) ToolButtonsOf(inner, buttons);
+    }
+}
+
+// Whether the control's client point is drawn: inside the control and each of its parents.
+bool Drawn(const TControl* control, TPoint client) {
+    const TPoint at = control->ClientToScreen(client);
+    for (const TControl* c = control; c != nullptr; c = c->Parent()) {
+        const TPoint origin = c->ClientToScreen(TPoint{0, 0});
+        if (at.X < origin.X || at.Y < origin.Y || at.X >= origin.X + c->Width() || at.Y >= origin.Y + c->Height())
+            return false;
+    }
+    return true;
+}
+
+// " pages=name|active|x,y|x,y...;..." : each shown page control of the form, its active page's
+// index and the screen centre of each tab a click reaches ("-" for one that is not shown).
+void PagesOf(const TWinControl* parent, std::string& pages) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* control = parent->Controls(i);
+        if (!control->Showing()) continue;
+        if (const auto* pc = dynamic_cast<const TPageControl*>(control); pc != nullptr && pc->TabBarVisible()) {
+            std::string entry = NameOf(pc) + "|" + std::to_string(pc->ActivePageIndex());
+            for (int t = 0; t < pc->PageCount(); ++t) {
+                const TRect tab = ShownTabRect(*pc, t);
+                const TPoint centre{(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2};
+                if (tab.Width() <= 0 || !Drawn(pc, centre)) {
+                    entry += "|-";
+                    continue;
+                }
+                const TPoint at = pc->ClientToScreen(centre);
+                entry += "|" + std::to_string(at.X) + "," + std::to_string(at.Y);
+            }
+            pages += (pages.empty() ? "" : ";") + entry;
+        }
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control)) PagesOf(inner, pages);
+    }
+}
+
+// " cancel=x,y" : the active form's cancelling button (its Cancel property, or its caption).
+const TControl* CancelOf(const TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* control = parent->Controls(i);
+        if (!control->Showing()) continue;
+        if (const auto* button = dynamic_cast<const TButton*>(control)) {
+            const std::string caption = Word(button->Caption());
+            if (button->Cancel() || caption == "Cancel" || caption == "&Cancel" || caption == "Close" ||
+                caption == "&Close")
+                return button;
+        }
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control))
+            if (const TControl* found = CancelOf(inner)) return found;
+    }
+    return nullptr;
 }
 
 std::string Line() {
@@ -105,10 +247,24 @@ std::string Line() {
         std::string buttons;
         ButtonsOf(active, buttons);
         line += " buttons=" + (buttons.empty() ? std::string("-") : buttons);
+        std::string pages;
+        PagesOf(active, pages);
+        line += " pages=" + (pages.empty() ? std::string("-") : pages);
+        if (const TControl* cancel = CancelOf(active)) {
+            const TPoint at = cancel->ClientToScreen(TPoint{cancel->Width() / 2, cancel->Height() / 2});
+            line += " cancel=" + std::to_string(at.X) + "," + std::to_string(at.Y);
+        }
+    }
+    line += MenusOf(frmFrame);
+    if (frmFrame != nullptr) {
+        std::string tools;
+        ToolButtonsOf(frmFrame, tools);
+        line += " toolbuttons=" + (tools.empty() ? std::string("-") : tools);
     }
     if (frmFrame != nullptr) line += RectOf("toolbars", frmFrame->ctlbFrame);
     if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
-        line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain);
+        line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain) +
+                KindsOf(*frmFrame->fraInventory);
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {
         TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
         line += RectOf("palette", palette) + NodesOf("nodes", palette) +
@@ -140,6 +296,20 @@ std::string Line() {
         line += " tiles=" + (tiles.empty() ? std::string("-") : tiles);
     }
     if (viewer->InstanceFile) {
+        const std::pair<const char*, const TInstanceList*> kinds[] = {
+            {"creature", &viewer->InstanceFile->CreatureList},   {"door", &viewer->InstanceFile->DoorList},
+            {"encounter", &viewer->InstanceFile->EncounterList}, {"item", &viewer->InstanceFile->ItemList},
+            {"placeable", &viewer->InstanceFile->PlaceableList}, {"sound", &viewer->InstanceFile->SoundList},
+            {"store", &viewer->InstanceFile->StoreList},         {"trigger", &viewer->InstanceFile->TriggerList},
+            {"waypoint", &viewer->InstanceFile->WaypointList}};
+        std::string placed;
+        for (const auto& [kind, list] : kinds) {
+            if (list->empty() || !list->front()) continue;
+            char at[120];
+            std::snprintf(at, sizeof at, "%s@%.3f,%.3f", kind, list->front()->Position.x, list->front()->Position.y);
+            placed += (placed.empty() ? "" : ";") + std::string(at);
+        }
+        line += " placed=" + (placed.empty() ? std::string("-") : placed);
         const TInstanceList& creatures = viewer->InstanceFile->CreatureList;
         line += " creatures=" + std::to_string(creatures.size());
         if (!creatures.empty() && creatures.back()) {
