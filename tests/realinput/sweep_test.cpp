@@ -49,6 +49,7 @@ bool PointOf(const std::string& text, int& px, int& py) {
 struct MenuEntry {
     std::string caption;  // a path "File>Open" for the main menu's items
     bool enabled = false, checked = false, submenu = false;
+    bool shown = false;
     int x = 0, y = 0;  // where a shown item is drawn
 };
 
@@ -59,7 +60,7 @@ std::vector<MenuEntry> EntriesOf(const std::string& value) {
         const std::vector<std::string> f = Split(item, '|');
         if (f.size() < 4) continue;
         MenuEntry e{f[0], f[1] == "1", f[2] == "1", f[3] == "1"};
-        if (f.size() > 4) PointOf(f[4], e.x, e.y);
+        if (f.size() > 4) e.shown = PointOf(f[4], e.x, e.y);
         entries.push_back(e);
     }
     return entries;
@@ -127,27 +128,30 @@ protected:
     }
     int MenuCount(const EditorState& state) { return std::atoi(state.Get("menus").c_str()); }
 
-    // Waits until a menu with this item is shown; its index among the shown menus, or -1.
-    int MenuWith(const std::string& caption, MenuEntry& found) {
+    // Waits until `depth` menus are shown, the deepest with this item; that menu's index, or -1.
+    int MenuWith(const std::string& caption, MenuEntry& found, int depth = 1) {
         int at = -1;
         WaitFor([&] {
             const EditorState state = State();
-            for (int m = MenuCount(state) - 1; m >= 0; --m)
-                for (const MenuEntry& e : Shown(state, m))
-                    if (e.caption == caption) {
-                        found = e;
-                        at = m;
-                        return true;
-                    }
+            const int m = MenuCount(state) - 1;
+            if (m + 1 < depth) return false;
+            for (const MenuEntry& e : Shown(state, m))
+                if (e.caption == caption) {
+                    found = e;
+                    at = m;
+                    return true;
+                }
             return false;
         }, 5s);
         return at;
     }
 
+    // Escape closes the shown menus, the innermost first.
     void CloseMenus() {
-        for (int i = 0; i < 4 && x->MappedPopupCount() > 0; ++i) {
+        for (int i = 0; i < 4 && MenuCount(State()) > 0; ++i) {
+            const int shown = MenuCount(State());
             x->Key(XK_Escape);
-            WaitFor([&] { return x->MappedPopupCount() == 0; }, 1s);
+            WaitFor([&] { return MenuCount(State()) < shown; }, 1s);
         }
     }
 
@@ -207,6 +211,7 @@ protected:
     // that was checked already may change nothing.
     void Judge(const std::string& item, const std::map<std::string, std::string>& before, bool wasChecked) {
         ++reached_;
+        if (verbose_) std::cout << "[ reached  ] " << item << "\n";
         Window window = 0;
         bool changed = false;
         WaitFor([&] {
@@ -239,12 +244,10 @@ protected:
         if (x->ActiveWindow() == window) Tabs(named);
         CloseWindow(named, window);
         if (!WaitFor([&] { return Others().empty(); }, 5s)) {
+            // What a person cannot close ends the editor; the sweep goes on in a new one.
             Fault(named, "a window stayed behind when it closed: " + Windows());
-            for (Window w : Others()) {
-                (void)w;
-                x->Key(XK_Escape);
-            }
-            WaitFor([&] { return Others().empty(); }, 5s);
+            Restart();
+            return;
         }
         if (!editor_->Running()) return;
         if (!WaitFor([&] { return State().Get("modal") == "-"; }, 5s))
@@ -331,7 +334,7 @@ protected:
         }
         for (size_t depth = 1; depth < path.size(); ++depth) {
             MenuEntry entry;
-            const int menu = MenuWith(path[depth], entry);
+            const int menu = MenuWith(path[depth], entry, static_cast<int>(depth));
             if (menu < 0) {
                 Fault(name, "\"" + Plain(path[depth]) + "\" was not shown in its menu: " + Last());
                 CloseMenus();
@@ -364,14 +367,16 @@ protected:
             if (items[i].caption == caption && target < 0) target = static_cast<int>(i);
             if (items[i].enabled && first < 0) first = static_cast<int>(i);
         }
-        if (!WaitFor([&] { return active() >= 0; }, 1s) && justOpened) {
-            if (!keyFaultSeen_) Fault(name, "the menu opened from the keyboard highlights no item");
-            keyFaultSeen_ = true;
-        }
+        // Once per menu, as the fault would repeat for each of its items.
+        if (justOpened && !WaitFor([&] { return active() == first; }, 1s) && keyFaults_.insert(menu == 0 ? name.substr(0, name.find(" > ")) : name).second)
+            Fault(name, "the menu opened from the keyboard does not highlight its first item (it highlights " +
+                            std::to_string(active()) + ")");
+        int now = active();
         for (size_t presses = 0; presses <= items.size() + 1; ++presses) {
-            if (active() == target) return true;
+            if (now == target) return true;
             x->Key(XK_Down);
-            WaitFor([&] { return active() >= 0; }, 1s);
+            WaitFor([&] { return active() != now; }, 1s);
+            now = active();
         }
         Fault(name, "the arrow keys did not reach it");
         return false;
@@ -393,11 +398,18 @@ protected:
         return leaf == "Exit" || (leaf.size() > 2 && leaf[0] >= '1' && leaf[0] <= '9' && leaf[1] == '_');
     }
 
-    void SweepMainMenu(Route route) {
+    // The items of every `parts`-th menu of the menu bar, from the `part`-th on.
+    void SweepMainMenu(Route route, int part, int parts) {
         Open();
         ASSERT_FALSE(HasFatalFailure());
-        const std::vector<std::vector<std::string>> leaves = MenuLeaves();
-        ASSERT_GT(leaves.size(), 20u) << "the main menu lists too few items: " << Last();
+        std::vector<std::string> titles;
+        for (const MenuEntry& t : EntriesOf(State().Get("menubar"))) titles.push_back(t.caption);
+        std::vector<std::vector<std::string>> leaves;
+        for (const std::vector<std::string>& path : MenuLeaves()) {
+            const auto title = std::find(titles.begin(), titles.end(), path[0]);
+            if (title != titles.end() && (title - titles.begin()) % parts == part) leaves.push_back(path);
+        }
+        ASSERT_GT(leaves.size(), 10u) << "the main menu lists too few items: " << Last();
         const char* only = std::getenv("KR_SWEEP_ONLY");  // a part of the items' names, to sweep those alone
         for (const std::vector<std::string>& path : leaves) {
             if (Skipped(path) || (only != nullptr && Named(path).find(only) == std::string::npos)) continue;
@@ -419,6 +431,8 @@ protected:
     bool RightClick(const Where& at) {
         int px = 0, py = 0;
         if (!at(px, py)) return false;
+        // Two right clicks in a row at one place would be a double click, which opens the object.
+        std::this_thread::sleep_for(600ms);
         x->Click(px, py, 3);
         return WaitFor([&] { return MenuCount(State()) > 0; }, 5s);
     }
@@ -450,10 +464,15 @@ protected:
 
     // Right-clicks and chooses the path's item when it is enabled.
     bool ChooseFromPopup(const Where& at, const std::vector<std::string>& path, bool& checked) {
-        if (!RightClick(at)) return false;
-        for (const std::string& caption : path) {
+        if (!RightClick(at)) {
+            Fault(Named(path), "a right click opened no menu");
+            return false;
+        }
+        for (size_t depth = 0; depth < path.size(); ++depth) {
+            const std::string& caption = path[depth];
             MenuEntry entry;
-            if (MenuWith(caption, entry) < 0 || !entry.enabled) {
+            if (MenuWith(caption, entry, static_cast<int>(depth) + 1) < 0 || !entry.enabled) {
+                if (verbose_) std::cout << "[ not here ] " << caption << ": " << State().Get("menu0") << "\n";
                 CloseMenus();
                 return false;
             }
@@ -477,6 +496,7 @@ protected:
             const auto before = Snapshot();
             bool checked = false;
             if (!ChooseFromPopup(at, path, checked)) {
+                if (verbose_) std::cout << "[ disabled ] " << name << " > " << Named(path) << "\n";
                 ++disabled_;
                 continue;
             }
@@ -533,11 +553,15 @@ protected:
     std::vector<std::string> faults_;
     int reached_ = 0, tabs_ = 0, restarts_ = 0, disabled_ = 0, popupItems_ = 0;
     std::map<std::string, int> popups_;
-    bool keyFaultSeen_ = false;
+    std::set<std::string> keyFaults_;  // the menus whose opening from the keyboard was found wrong
+    const bool verbose_ = std::getenv("KR_SWEEP_VERBOSE") != nullptr;  // each item as it is reached
 };
 
-TEST_F(Sweep, MenuByMouse) { SweepMainMenu(kMouse); }
-TEST_F(Sweep, MenuByKeys) { SweepMainMenu(kKeys); }
+// The menu bar's menus in two halves (every other one), each by the mouse and by the keyboard.
+TEST_F(Sweep, MenuByMouseA) { SweepMainMenu(kMouse, 0, 2); }
+TEST_F(Sweep, MenuByMouseB) { SweepMainMenu(kMouse, 1, 2); }
+TEST_F(Sweep, MenuByKeysA) { SweepMainMenu(kKeys, 0, 2); }
+TEST_F(Sweep, MenuByKeysB) { SweepMainMenu(kKeys, 1, 2); }
 
 // Every tool-bar button, clicked.
 TEST_F(Sweep, ToolBar) {
@@ -552,23 +576,13 @@ TEST_F(Sweep, ToolBar) {
         MenuEntry button;
         for (const MenuEntry& b : EntriesOf(State().Get("toolbuttons")))
             if (b.caption == listed.caption) button = b;
-        if (button.caption.empty() || !button.enabled) {
+        if (!button.shown) continue;
+        if (!button.enabled) {
             ++disabled_;
             continue;
         }
         const auto before = Snapshot();
-        std::cout << "DEBUG before " << Windows() << State().Get("form") << "\n";
-        x->MoveTo(button.x, button.y);
-        std::this_thread::sleep_for(100ms);
-        std::cout << "DEBUG moved " << Windows() << State().Get("form") << "\n";
-        x->Press();
-        std::this_thread::sleep_for(100ms);
-        std::cout << "DEBUG pressed " << Windows() << State().Get("form") << "\n";
-        x->Release();
-        for (int i = 0; i < 10; ++i) {
-            std::this_thread::sleep_for(500ms);
-            std::cout << "DEBUG " << Windows() << " | " << State().Get("modal") << " " << State().Get("form") << " " << x->MappedPopupCount() << "\n";
-        }
+        x->Click(button.x, button.y);
         Judge("the tool button " + button.caption, before, button.checked);
     }
     Summary();

@@ -25,10 +25,10 @@
 #include "objects/placedbase.h"
 #include "plat/ui/bars.h"
 #include "plat/ui/comctrls.h"
-#include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/menuprobe.h"
 #include "plat/ui/menus.h"
+#include "plat/ui/readwatch.h"
 #include "plat/ui/tabhit.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/glhost.h"
@@ -165,16 +165,17 @@ std::string MenusOf(TCustomForm* form) {
     return line;
 }
 
-// " toolbuttons=name|enabled|down|x,y;..." : every shown tool-bar button of the form.
+// " toolbuttons=name|enabled|down|0|x,y;..." : every tool-bar button of the form (the fields of
+// a menu item's, with no submenu), where it is drawn, or "-" when it is not shown.
 void ToolButtonsOf(const TWinControl* parent, std::string& buttons) {
     for (int i = 0; i < parent->ControlCount(); ++i) {
         const TControl* control = parent->Controls(i);
-        if (!control->Showing()) continue;
         if (const auto* button = dynamic_cast<const TToolButton*>(control)) {
             if (button->Style() == tbsSeparator || button->Style() == tbsDivider) continue;
             const TPoint at = button->ClientToScreen(TPoint{button->Width() / 2, button->Height() / 2});
             buttons += (buttons.empty() ? "" : ";") + NameOf(button) + "|" + (button->Enabled() ? "1" : "0") + "|" +
-                       (button->Down() ? "1" : "0") + "|" + std::to_string(at.X) + "," + std::to_string(at.Y);
+                       (button->Down() ? "1" : "0") + "|0|" +
+                       (button->Showing() ? std::to_string(at.X) + "," + std::to_string(at.Y) : std::string("-"));
         }
         if (const auto* inner = dynamic_cast<const TWinControl*>(control)) ToolButtonsOf(inner, buttons);
     }
@@ -256,6 +257,9 @@ std::string Line() {
         }
     }
     line += MenusOf(frmFrame);
+    // The lines of the messages pane, where commands say what they did.
+    if (frmFrame != nullptr && frmFrame->mMessages != nullptr)
+        line += " messages=" + std::to_string(frmFrame->mMessages->Lines().Count());
     if (frmFrame != nullptr) {
         std::string tools;
         ToolButtonsOf(frmFrame, tools);
@@ -329,18 +333,16 @@ StateReport::StateReport() {
     report_ = DescriptorFrom("KR_STATE_REPORT_FD");
     if (request_ < 0 || report_ < 0) return;
     fcntl(request_, F_SETFL, fcntl(request_, F_GETFL) | O_NONBLOCK);
-    timer_ = new TTimer(nullptr);
-    timer_->SetInterval(20);
-    timer_->OnTimer = [this](plat::rtl::TObject*) { Answer(); };
+    // Answered in every event loop, also while a pop-up menu or a message box runs its own.
+    watch_ = std::make_unique<ReadWatch>(request_, [this] { Answer(); });
 }
 
-StateReport::~StateReport() {
-    if (timer_ != nullptr) timer_->Free();
-}
+StateReport::~StateReport() = default;
 
 void StateReport::Answer() {
     char requests[64];
     const ssize_t count = read(request_, requests, sizeof requests);
+    if (count == 0) watch_->Stop();  // the other end has gone
     for (ssize_t i = 0; i < count; ++i) {
         const std::string line = Line();
         if (write(report_, line.data(), line.size()) < 0) return;
