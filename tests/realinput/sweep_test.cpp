@@ -86,7 +86,7 @@ unsigned long MnemonicOf(const std::string& caption) {
 
 // The state words that say what a command changed (not where things are drawn or whether the
 // view is still).
-const std::set<std::string> kNotChanges = {"still", "buttons", "cancel", "pages", "form", "focus",
+const std::set<std::string> kNotChanges = {"still", "buttons", "windowbuttons", "cancel", "pages", "form", "focus",
                                            "menus", "menubar", "text", "items", "nodes", "itemkinds"};
 
 class Sweep : public EditorTest {
@@ -172,7 +172,16 @@ protected:
     void CloseWindow(const std::string& item, Window window) {
         const EditorState state = State();
         int cx = 0, cy = 0;
-        if (x->ActiveWindow() == window && PointOf(state.Get("cancel"), cx, cy)) {
+        bool button = x->ActiveWindow() == window && PointOf(state.Get("cancel"), cx, cy);
+        // A message box is no form: its buttons by their texts, the one that changes least first.
+        for (const char* text : {"Cancel", "No", "Close", "OK"})
+            for (const MenuEntry& b : EntriesOf(state.Get("windowbuttons")))
+                if (!button && x->ActiveWindow() == window && b.enabled && b.shown && Plain(b.caption) == text) {
+                    cx = b.x;
+                    cy = b.y;
+                    button = true;
+                }
+        if (button) {
             x->Click(cx, cy);
         } else {
             const Box frame = x->FrameGeometry(window);

@@ -26,7 +26,7 @@
 #include "plat/ui/bars.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/forms.h"
-#include "plat/ui/menuprobe.h"
+#include "plat/ui/onscreen.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/readwatch.h"
 #include "plat/ui/tabhit.h"
@@ -257,6 +257,7 @@ std::string Line() {
         }
     }
     line += MenusOf(frmFrame);
+    line += " windowbuttons=" + ShownItems(ActiveWindowButtons());
     // The lines of the messages pane, where commands say what they did.
     if (frmFrame != nullptr && frmFrame->mMessages != nullptr)
         line += " messages=" + std::to_string(frmFrame->mMessages->Lines().Count());

@@ -1,6 +1,7 @@
-// The menus on the screen as Qt draws them: the menu bar's titles and the shown menus' items.
-#include "plat/ui/menuprobe.h"
+// The menus and buttons on the screen as Qt draws them.
+#include "plat/ui/onscreen.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -59,6 +60,23 @@ std::vector<std::vector<ShownMenuItem>> ShownMenus(std::vector<int>* highlighted
         if (highlighted != nullptr) highlighted->push_back(active);
     }
     return shown;
+}
+
+std::vector<ShownMenuItem> ActiveWindowButtons() {
+    std::vector<ShownMenuItem> buttons;
+    QWidget* window = QApplication::activeWindow();
+    if (window == nullptr) return buttons;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty()) continue;
+        ShownMenuItem item;
+        item.caption = FromQt(button->text());
+        item.enabled = button->isEnabled();
+        item.checked = button->isChecked();
+        const QPoint at = button->mapToGlobal(QPoint(0, 0));
+        item.screen = TRect{at.x(), at.y(), at.x() + button->width(), at.y() + button->height()};
+        buttons.push_back(item);
+    }
+    return buttons;
 }
 
 }  // namespace plat::ui

@@ -1,6 +1,6 @@
-// What a person sees of the menus now on the screen, for the program's read-only state report:
-// the menu bar's titles and every shown drop-down or pop-up menu with its items. Reading it
-// changes nothing.
+// What a person sees on the screen, for the program's read-only state report: the menu bar's
+// titles, every shown drop-down or pop-up menu with its items, and the buttons of the active
+// window. Reading it changes nothing.
 #pragma once
 #include <vector>
 
@@ -21,5 +21,8 @@ std::vector<ShownMenuItem> MenuBarTitles(const TCustomForm& form);
 // The items of each menu now shown, the one that has the keyboard last; `highlighted` gets, per
 // menu, the index of its highlighted item (-1: none).
 std::vector<std::vector<ShownMenuItem>> ShownMenus(std::vector<int>* highlighted = nullptr);
+// The shown buttons of the active window (a message box's too, which is no form of the class
+// library), by their texts.
+std::vector<ShownMenuItem> ActiveWindowButtons();
 
 }  // namespace plat::ui
