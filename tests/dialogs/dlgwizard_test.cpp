@@ -299,4 +299,45 @@ TEST_F(WizardTest, SharedButtonRowsAreLocalised) {
     wizard->Free();
 }
 
+// The keyboard through a wizard as a designer uses it: the first page's box has the keyboard at
+// open (never Cancel, where a typed space would close the wizard), Return on a page that cannot
+// go on says what it lacks and keeps the wizard, Return goes on from each page's first control,
+// and on the last page, which has no control, Return presses Finish.
+TEST_F(WizardTest, ReturnGoesOnFromEveryPageAndSaysWhatAnIncompletePageLacks) {
+    std::vector<PageScript> pages(3);
+    pages[0].canNext = false;
+    auto* wizard = new TestWizard(pages, true);
+    auto* name = New<TEdit>(wizard, wizard->sheets[0], "eName");
+    name->SetText(u"Area 001");
+    auto* sizes = New<TListBox>(wizard, wizard->sheets[1], "lbSize");
+    sizes->Items().Add(u"Small");
+    wizard->SetMissingText(0, [] { return std::string("Type a name and choose a tileset."); });
+    plat::testkit::ModalScript script;
+    std::vector<std::string> focus;
+    const auto focused = [&] {
+        TWinControl* active = wizard->ActiveControl();
+        focus.push_back(active && active->Focused() ? active->Name() : "(none)");
+    };
+    int selected = 0;
+    script.Form("TestWizard", Match::Any(), [&](TForm&, Driver& d) {
+        focused();
+        selected = name->SelLength();
+        d.Key(name, VK_RETURN);  // Next is not available yet
+        EXPECT_EQ(wizard->GetCurrentPage(), 0);
+        wizard->script[0].canNext = true;
+        wizard->UpdateNextButton();
+        d.Key(name, VK_RETURN);
+        focused();
+        d.Key(sizes, VK_RETURN);
+        focused();
+        d.Key(wizard->bFinish, VK_RETURN);
+    });
+    script.Box(Match::Exact(u"Type a name and choose a tileset."), Match::Any(), IDOK);
+    EXPECT_EQ(wizard->ShowModal(), mrOk);
+    EXPECT_EQ(focus, (std::vector<std::string>{"eName", "lbSize", "bFinish"}));
+    EXPECT_EQ(selected, 8) << "typing does not replace the proposed name";
+    script.VerifyAllUsed();
+    wizard->Free();
+}
+
 }  // namespace

@@ -80,13 +80,18 @@ TEST_F(ConversationSearchInFrame, FindFindNextModuleSearchAndReplaceOnTheSampleT
         ASSERT_NE(editor->CurrentNode(), nullptr);
         EXPECT_EQ(ToAnsi(editor->mText->Text()).rfind("There is little to see yet.", 0), 0u);
         EXPECT_EQ(Shown(editor), "little");
-        // Find next past the last match asks; Yes starts again from the top, No stays.
+        // Find next past the last match asks; Yes starts again from the top, No stays. The editor
+        // stays on the screen under the question.
+        int hidden = 0;
+        editor->OnHide = [&](TObject*) { ++hidden; };
         script.Box(Match::Contains(u"\"little\""), Match::Any(), IDYES);
         d.Click(editor->tbFindNext);
         EXPECT_EQ(Shown(editor), "little");
         script.Box(Match::Contains(u"\"little\""), Match::Any(), IDNO);
         d.Click(editor->tbFindNext);
         EXPECT_EQ(talk, editor->CurrentFrame());
+        EXPECT_EQ(hidden, 0) << "the editor went from the screen while its question was up";
+        editor->OnHide = nullptr;
 
         // Every conversation of the module: the open file first, then the closed one.
         SearchAnswers(script, 2, u"little");

@@ -2,6 +2,7 @@
 // layer builds, on the sample module with recent files listed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,14 @@ void Walk(const QString& path, QMenu* menu, std::vector<std::string>& faults, in
         const QString text = action->text();
         if (text.trimmed().isEmpty()) fault("an item without a caption at " + QString::number(i));
         else if (text.trimmed() == "-") fault("a separator shown as the item \"-\"");
-        if (action->menu()) Walk(path + " > " + text, action->menu(), faults, menus);
+        if (!action->menu()) continue;
+        // A submenu that opens on nothing to choose is an enabled command that does nothing.
+        const std::vector<QAction*> inside = Shown(action->menu()->actions());
+        if (action->isEnabled() && std::none_of(inside.begin(), inside.end(), [](QAction* a) {
+                return !a->isSeparator() && a->isEnabled();
+            }))
+            fault("the submenu " + text + " is enabled with every item in it disabled");
+        Walk(path + " > " + text, action->menu(), faults, menus);
     }
 }
 
@@ -82,6 +90,10 @@ TEST_F(MainMenuTest, EveryMenuShowsCaptionsAndSingleSeparatorsOnly) {
         EXPECT_GE(menus, 8);  // the top-level menus and their submenus were all walked
         EXPECT_EQ(faults, std::vector<std::string>{});
     }
+    // No area is open: the command that checks the open one has nothing to check.
+    ASSERT_EQ(frame->AreaViewer, nullptr);
+    EXPECT_FALSE(frame->actVerifyArea->Enabled());
+    EXPECT_FALSE(frame->miVerifyArea->Enabled());
 }
 
 }  // namespace

@@ -181,4 +181,52 @@ TEST_F(ProgressTest, ManyQuickStepsRepaintAtABoundedRateShowingTheFirstAndTheLas
     }
 }
 
+// A box shown while another is on the screen (the palette save within a module build) is a
+// stage of that one: one window, whose task line and bar show the stage's work and whose Cancel
+// still takes the mouse and reaches the stage; the stage's end gives the box its own line back.
+TEST_F(ProgressTest, ABoxShownWhileAnotherIsShownIsAStageOfTheOneOnTheScreen) {
+    auto* build = new TdlgProgress(main, true);
+    build->ShowCancel(true);
+    build->SetTaskText("Compiling scripts");
+    build->SetTaskRange(0, 4);
+    build->SetTaskPosition(3);
+    build->Show();
+    auto* palettes = new TdlgProgress(main, true);
+    palettes->SetTitle("Saving palettes");
+    palettes->Show();
+    EXPECT_TRUE(build->Visible());
+    EXPECT_FALSE(palettes->Visible()) << "two progress windows on the screen";
+    EXPECT_EQ(palettes->StageOf(), build);
+    EXPECT_EQ(ToolsetGlobals.OwnerWindow, build);
+    palettes->SetTaskText("Creatures");
+    palettes->SetTaskRange(0, 10);
+    palettes->SetTaskPosition(5);
+    EXPECT_EQ(build->lTask->Caption(), u"Creatures");
+    EXPECT_EQ(build->pbTask->Max(), 10);
+    EXPECT_EQ(build->pbTask->Position(), 5);
+    driver.Click(build->bCancel);  // takes input: no second box blocks it
+    EXPECT_TRUE(build->Cancelled);
+    palettes->Refresh();
+    EXPECT_TRUE(palettes->Cancelled) << "the Cancel of the box on the screen did not reach its stage";
+    palettes->Hide();
+    EXPECT_EQ(palettes->StageOf(), nullptr);
+    EXPECT_EQ(build->lTask->Caption(), u"Compiling scripts");
+    EXPECT_EQ(build->pbTask->Max(), 4);
+    EXPECT_EQ(build->pbTask->Position(), 3);
+    // A stage freed while it runs, and one whose box went first, leave nothing behind.
+    palettes->Show();
+    palettes->Free();
+    EXPECT_EQ(build->lTask->Caption(), u"Compiling scripts");
+    auto* late = new TdlgProgress(main, true);
+    late->Show();
+    build->Free();
+    EXPECT_EQ(late->StageOf(), nullptr);
+    late->SetTaskText("alone");  // reaches no freed box
+    late->Hide();
+    late->Show();  // nothing on the screen now: it shows itself
+    EXPECT_TRUE(late->Visible());
+    late->Free();
+    EXPECT_EQ(ToolsetGlobals.OwnerWindow, main);
+}
+
 }  // namespace

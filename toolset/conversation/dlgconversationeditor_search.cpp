@@ -163,7 +163,8 @@ void TdlgConversationEditor::FindNext() {
             if (FindInText(pattern)) return;
         }
         const CExoString question = FormatTlkString(kStrRefNotFoundAgain, pattern);
-        if (ShowAppMessageBox(question.Text(), "", MB_ICONQUESTION | MB_YESNO, this) != IDYES) return;
+        // Asked over the editor, which stays on the screen: the designer answers about what it shows.
+        if (ShowMessageBox(this, question.Text(), "", MB_ICONQUESTION | MB_YESNO, nullptr) != IDYES) return;
         if (!IsLiveFrame(frame) || currentFrame_ != frame) return;
         frame->SelectNode(frame->RootNode());
         mText->SetSelStart(0);

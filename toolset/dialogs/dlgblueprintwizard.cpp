@@ -134,10 +134,12 @@ void TdlgBlueprintWizard::Start(int pageCount) {
 void TdlgBlueprintWizard::SetPalettePage(int index, TWizardTest onNext, TWizardTest canFinish) {
     SetPage(index, tsPalette, nullptr, std::move(onNext), nullptr, [this] { return PaletteCanNext(); },
             std::move(canFinish));
+    SetMissingText(index, [] { return std::string("Choose the palette category of the new blueprint."); });
 }
 
 void TdlgBlueprintWizard::SetNamePage(int index, TWizardTest canFinish, TWizardTest onBack) {
     SetPage(index, tsName, nullptr, nullptr, std::move(onBack), [this] { return NameCanNext(); }, std::move(canFinish));
+    SetMissingText(index, [] { return std::string("Type a name for the new blueprint."); });
 }
 
 void TdlgBlueprintWizard::GetLocalizedName(CExoLocString& name) const {

@@ -1,7 +1,10 @@
 #include "dialogs/dlgwizard.h"
 
 #include "dialogs/buttonstrip.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/ui/dialogs.h"
 #include "services/helpwindow.h"
+#include "services/messageboxes.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;
@@ -14,6 +17,23 @@ namespace {
 
 bool Passes(const TWizardTest& test) { return !test || test(); }
 bool Asks(const TWizardTest& test) { return test && test(); }
+
+bool Within(const TControl* control, const TControl* container) {
+    for (; control; control = control->Parent())
+        if (control == container) return true;
+    return false;
+}
+
+// The first control in the tab order below `container` that can take the keyboard.
+TWinControl* FirstTabStop(const TWinControl* container) {
+    for (TWinControl* c : container->TabList()) {
+        if (!c->Visible() || !c->Enabled()) continue;
+        if (c->TabStop() && c->CanFocus() && c->ControlCount() == 0) return c;
+        if (TWinControl* inner = FirstTabStop(c)) return inner;
+        if (c->TabStop() && c->CanFocus()) return c;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -62,6 +82,9 @@ TdlgWizard::TdlgWizard(plat::rtl::TComponent* owner) : TForm(owner) {
     pcSteps->SetAlign(alClient);
 
     OnShow = [this](TObject* s) { FormShow(s); };
+    // Return on a page that cannot go on reaches the form: the default button is disabled.
+    SetKeyPreview(true);
+    OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) { FormKeyDown(s, key, shift); };
 }
 
 TdlgWizard::~TdlgWizard() = default;
@@ -108,6 +131,10 @@ void TdlgWizard::SetSkipTest(int index, TWizardTest skip) {
     if (ValidIndex(index)) Pages[static_cast<size_t>(index)].Skip = std::move(skip);
 }
 
+void TdlgWizard::SetMissingText(int index, TWizardMissing missing) {
+    if (ValidIndex(index)) Pages[static_cast<size_t>(index)].Missing = std::move(missing);
+}
+
 void TdlgWizard::SetNextJump(int index) {
     NextJumpTarget = index;
     NextJumpPending = true;
@@ -152,6 +179,45 @@ void TdlgWizard::ShowPage(int index) {
         }
     }
     if (ShownOnEnter) ShownOnEnter();
+    FocusPage();
+}
+
+void TdlgWizard::DoShow() {
+    TForm::DoShow();
+    FocusPage();
+}
+
+void TdlgWizard::FocusPage() {
+    if (!Showing() || !ValidIndex(CurrentPage)) return;
+    TTabSheet* sheet = Pages[static_cast<size_t>(CurrentPage)].Sheet;
+    TWinControl* active = ActiveControl();
+    if (sheet && active && Within(active, sheet) && active->CanFocus()) return;
+    if (TWinControl* first = sheet ? FirstTabStop(sheet) : nullptr) {
+        first->SetFocus();
+        // As a tab into it does: typing replaces the text the page proposes.
+        if (auto* edit = dynamic_cast<TCustomEdit*>(first)) edit->SelectAll();
+        return;
+    }
+    for (TButton* goOn : {bFinish, bNext})
+        if (goOn->Default() && goOn->CanFocus()) {
+            goOn->SetFocus();
+            return;
+        }
+    if (bNext->CanFocus()) bNext->SetFocus();
+}
+
+void TdlgWizard::FormKeyDown(TObject*, uint16_t& key, TShiftState shift) {
+    if (key != VK_RETURN || (shift & (ssAlt | ssCtrl)) || bNext->Enabled() || bFinish->Enabled()) return;
+    if (TWinControl* active = ActiveControl(); active && (active->WantedKeys() & (DLGC_WANTRETURN | DLGC_WANTALLKEYS)))
+        return;
+    key = 0;
+    // Nothing goes on from here: the designer is told why rather than met with silence.
+    std::string text;
+    if (ValidIndex(CurrentPage))
+        if (const TWizardMissing& missing = Pages[static_cast<size_t>(CurrentPage)].Missing) text = missing();
+    const std::string caption = plat::rtl::ToAnsi(Caption());
+    ShowMessageBox(this, text.empty() ? "This page is not complete yet: fill it in to go on." : text.c_str(),
+                   caption.c_str(), MB_OK | MB_ICONINFORMATION, nullptr);
 }
 
 void TdlgWizard::UpdateNextButton() {

@@ -2,6 +2,7 @@
 // per-page callbacks, skip tests, one-shot forward and back jumps and done flags.
 #pragma once
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "plat/ui/comctrls.h"
@@ -13,6 +14,8 @@
 // Every callback may be empty.
 using TWizardAction = std::function<void()>;
 using TWizardTest = std::function<bool()>;
+// What a page still needs before the wizard can go on, as the designer is told it.
+using TWizardMissing = std::function<std::string()>;
 
 struct TWizardPage {
     plat::ui::TTabSheet* Sheet = nullptr;  // a sheet of pcSteps; not owned here
@@ -23,6 +26,7 @@ struct TWizardPage {
     TWizardTest CanNext;
     TWizardTest CanFinish;
     TWizardTest Skip;                      // true passes over the page in either direction
+    TWizardMissing Missing;                // what Return on the incomplete page says; a general line when empty
 };
 
 // Rows 2 to 6 of every wizard's localisation table, selected by the Tags of bBack, bNext,
@@ -44,6 +48,8 @@ public:
     void SetPage(int index, plat::ui::TTabSheet* sheet, TWizardAction onEnter, TWizardTest onNext, TWizardTest onBack,
                  TWizardTest canNext, TWizardTest canFinish);
     void SetSkipTest(int index, TWizardTest skip);
+    // What Return tells the designer on the page while neither Next nor Finish is available.
+    void SetMissingText(int index, TWizardMissing missing);
     void SetOnFinish(TWizardTest onFinish) { OnFinish = std::move(onFinish); }
     // One-shot targets of the next forward and backward move. A forward target at or past the
     // page count finishes; a target that names no page is dropped and the move walks as usual.
@@ -67,6 +73,7 @@ public:
     void bFinishClick(plat::rtl::TObject* sender);
     void bCancelClick(plat::rtl::TObject* sender);
     void FormShow(plat::rtl::TObject* sender);
+    void FormKeyDown(plat::rtl::TObject* sender, uint16_t& key, plat::ui::TShiftState shift);
 
     plat::ui::TPageControl* pcSteps;
     plat::ui::TPanel* pButtons;
@@ -74,6 +81,8 @@ public:
     plat::ui::TBevel* bvDivider;
 
 protected:
+    // Once shown (whatever OnShow a concrete wizard installs), the keyboard is on the page.
+    void DoShow() override;
     // A page of pcSteps with its tab hidden, for the pages a concrete wizard builds.
     plat::ui::TTabSheet* AddStepSheet(const char* name, int tag = -1);
     // Registers the pages with SetPage, and usually the finish callback.
@@ -81,6 +90,9 @@ protected:
 
 private:
     bool ValidIndex(int index) const { return index >= 0 && index < PageCount; }
+    // Puts the keyboard on the shown page's first control (unless the page took it itself),
+    // else on the button that goes on: never on Cancel, where a typed space would close the wizard.
+    void FocusPage();
 
     std::vector<TWizardPage> Pages;
     int PageCount = 0;

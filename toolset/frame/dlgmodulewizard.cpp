@@ -118,6 +118,7 @@ void TdlgModuleWizard::SetupPages() {
     SetPage(0, tsStart, nullptr, nullptr, [] { return false; }, nullptr, nullptr);
     SetPage(1, tsModuleCreation, [this] { SuggestName(); }, [this] { return CreateModule(); }, nullptr,
             [this] { return !eModuleName->Text().empty(); }, nullptr);
+    SetMissingText(1, [] { return std::string("Type a name for the new module."); });
     SetPage(2, tsAreaCreation, nullptr, nullptr, [this] { return DiscardModule(); }, [this] { return RefreshAreaList(); },
             nullptr);
     SetPage(3, tsFinish, nullptr, nullptr, nullptr, nullptr, nullptr);

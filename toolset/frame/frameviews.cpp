@@ -57,6 +57,7 @@ void TfrmFrame::BindViewHandlers() {
     actPreviewAmbientMusic->SetOnExecute([this](TObject* s) { actPreviewAmbientMusicExecute(s); });
     actPreviewPlacedSounds->SetOnExecute([this](TObject* s) { actPreviewPlacedSoundsExecute(s); });
     actVerifyArea->SetOnExecute([this](TObject* s) { actVerifyAreaExecute(s); });
+    actVerifyArea->SetEnabled(false);  // it checks the open area: its view turns it on and off
     sbRecenter->OnClick = [this](TObject* s) { sbRecenterClick(s); };
     OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) { FormKeyDown(s, key, shift); };
     OnKeyUp = [this](TObject* s, uint16_t& key, TShiftState shift) { FormKeyUp(s, key, shift); };

@@ -20,6 +20,9 @@ const LocalizationEntry kProgressTable[] = {
     {67, -1, -1},     // Cancel
 };
 
+// The box on the screen; a box shown meanwhile becomes its stage.
+TdlgProgress* g_onScreen = nullptr;
+
 TPanel* MakeBand(TdlgProgress* form, const char* name) {
     auto* panel = New<TPanel>(form, form, name);
     panel->SetAlign(alTop);
@@ -66,12 +69,57 @@ TdlgProgress::TdlgProgress(plat::rtl::TComponent* owner, bool showTaskPanel) : T
     FitToBands();
 }
 
-TdlgProgress::~TdlgProgress() { GiveBackOwnerWindow(); }
+TdlgProgress::~TdlgProgress() {
+    // Also when deleted without Free (and its BeforeDestruction).
+    GiveBackOwnerWindow();
+    EndStage();
+    if (g_onScreen == this) g_onScreen = nullptr;
+}
 
 void TdlgProgress::BeforeDestruction() {
     // Destroyed while shown: hiding gives the owner role and the input back.
     TForm::BeforeDestruction();
     GiveBackOwnerWindow();
+    EndStage();
+    if (g_onScreen == this) g_onScreen = nullptr;
+}
+
+void TdlgProgress::SetVisible(bool visible) {
+    if (visible && !Visible() && !StageOf() && g_onScreen != nullptr && g_onScreen != this && g_onScreen->Showing()) {
+        // A second window would fight the first for the activation and disable its Cancel.
+        host_ = g_onScreen;
+        hostTask_ = {host_->lTask->Caption(), host_->lProgress->Caption(), host_->pbTask->Min(), host_->pbTask->Max(),
+                     host_->pbTask->Position()};
+        Cancelled = host_->Cancelled;
+        return;
+    }
+    if (!visible && StageOf()) {
+        EndStage();
+        return;
+    }
+    TForm::SetVisible(visible);
+    if (Visible() && (g_onScreen == nullptr || !g_onScreen->Showing())) g_onScreen = this;
+    if (!Visible() && g_onScreen == this) g_onScreen = nullptr;
+}
+
+TdlgProgress* TdlgProgress::StageOf() {
+    // The box on the screen may have gone first.
+    if (host_ != nullptr && host_ != g_onScreen) host_ = nullptr;
+    return host_;
+}
+
+void TdlgProgress::EndStage() {
+    TdlgProgress* host = StageOf();
+    host_ = nullptr;
+    if (host == nullptr) return;
+    host->lTask->SetCaption(hostTask_.text);
+    host->lProgress->SetCaption(hostTask_.status);
+    host->SetTaskRange(hostTask_.min, hostTask_.max);
+    host->SetTaskPosition(hostTask_.position);
+}
+
+void TdlgProgress::HearHostCancel() {
+    if (TdlgProgress* host = StageOf(); host != nullptr && host->Cancelled) Cancelled = true;
 }
 
 void TdlgProgress::GiveBackOwnerWindow() {
@@ -98,6 +146,7 @@ void TdlgProgress::FitToBands() {
 void TdlgProgress::SetTaskRange(int min, int max) {
     pbTask->SetMin(min);
     pbTask->SetMax(max);
+    if (TdlgProgress* host = StageOf()) host->SetTaskRange(min, max);
 }
 
 void TdlgProgress::SetTaskPosition(int position) {
@@ -107,6 +156,10 @@ void TdlgProgress::SetTaskPosition(int position) {
     pbTotalProgress->SetPaintAtOnce(paint);
     pbTask->SetPosition(position);
     UpdateTotal();
+    if (TdlgProgress* host = StageOf()) {
+        host->SetTaskPosition(position);
+        HearHostCancel();
+    }
 }
 
 void TdlgProgress::StepTask() { SetTaskPosition(pbTask->Position() + 1); }
@@ -122,10 +175,14 @@ void TdlgProgress::UpdateTotal() {
     pbTotalProgress->SetPosition(finished + static_cast<int>(std::trunc(fraction * 100.0)));
 }
 
-void TdlgProgress::SetTaskText(const CExoString& text) { lTask->SetCaption(plat::rtl::ToUString(text.Text() ? text.Text() : "")); }
+void TdlgProgress::SetTaskText(const CExoString& text) {
+    lTask->SetCaption(plat::rtl::ToUString(text.Text() ? text.Text() : ""));
+    if (TdlgProgress* host = StageOf()) host->SetTaskText(text);
+}
 
 void TdlgProgress::SetStatusText(const CExoString& text) {
     lProgress->SetCaption(plat::rtl::ToUString(text.Text() ? text.Text() : ""));
+    if (TdlgProgress* host = StageOf()) host->SetStatusText(text);
 }
 
 void TdlgProgress::SetTitle(const CExoString& text) {
@@ -144,6 +201,11 @@ bool TdlgProgress::Throttle::Due(uint32_t now, int at, int max) {
 }
 
 bool TdlgProgress::Refresh() {
+    if (TdlgProgress* host = StageOf()) {
+        const bool ran = host->Refresh();
+        HearHostCancel();
+        return ran;
+    }
     if (!refresh_.Due(plat::sys::GetTickCount(), pbTask->Position(), pbTask->Max())) return false;
     if (Application) Application->ProcessMessages();
     return true;

@@ -1,5 +1,7 @@
 // The modeless progress dialog of long operations: task and total bars, two
-// text lines and an optional Cancel whose flag the operation polls.
+// text lines and an optional Cancel whose flag the operation polls. One box at a time is on the
+// screen: a box shown while another is (the palette save within a module build) becomes a stage
+// of that one, whose task line and bar show its work and whose Cancel it hears.
 #pragma once
 #include <cstdint>
 
@@ -14,6 +16,12 @@ class TdlgProgress : public plat::ui::TForm {
 public:
     TdlgProgress(plat::rtl::TComponent* owner, bool showTaskPanel);
     ~TdlgProgress() override;
+
+    // Shows the box, or makes it a stage of the box on the screen; hiding ends the stage and
+    // gives that box its own task line and bar back.
+    void SetVisible(bool visible) override;
+    // The box on the screen whose stage this is; none while it shows itself or is hidden.
+    TdlgProgress* StageOf();
 
     void ShowCancel(bool show);
     void SetTaskRange(int min, int max);
@@ -54,9 +62,18 @@ protected:
 
 private:
     void GiveBackOwnerWindow();
+    void EndStage();
+    // Cancel of the box on the screen reaches its stage.
+    void HearHostCancel();
     // The form is as high as the bands it shows.
     void FitToBands();
     bool busy_ = false;
+    // While a stage: the box on the screen, and its task line and bar as the stage found them.
+    TdlgProgress* host_ = nullptr;  // not owned
+    struct HostTask {
+        plat::rtl::UString text, status;
+        int min = 0, max = 0, position = 0;
+    } hostTask_;
     // When a paint or a message pass last ran and the task position it showed.
     struct Throttle {
         bool ran = false;  // since shown

@@ -128,6 +128,10 @@ void TdlgAreaWizard::Localize() { LocalizeControls(this, table_.data()); }
 void TdlgAreaWizard::SetupPages() {
     SetPage(0, tsNameAndTileSet, nullptr, [] { return true; }, nullptr,
             [this] { return !eName->Text().empty() && lbTileSets->ItemIndex() >= 0; }, nullptr);
+    SetMissingText(0, [this] {
+        return std::string(eName->Text().empty() ? "Type a name for the new area."
+                                                  : "Choose the tileset of the new area.");
+    });
     // Enter presses Next before the box sees the key: the box being left is clamped first.
     SetPage(1, tsSize, nullptr,
             [this] {

@@ -491,6 +491,15 @@ void TControl::SetMouseCapture(bool capture) {
     if (QWidget* w = WidgetOf(this); w && w->isVisible()) w->grabMouse();
 }
 
+void CancelMouseCapture() {
+    if (Alive(g_capture)) {
+        // Its release goes elsewhere: the control no longer counts a button as held.
+        g_capture->Control()->mouseDown_ = false;
+        g_capture->Control()->SetMouseCapture(false);
+    }
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+}
+
 void TControl::UserMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     if (!EnabledChain()) return;
     DragPointerPressed(this, button, x, y);

@@ -207,7 +207,7 @@ public:
                 if (item->IsLine()) { into->addSeparator(); continue; }
                 if (item->Count() > 0) {
                     QMenu* sub = into->addMenu(ToQt(item->Caption()));
-                    sub->setEnabled(item->Enabled());
+                    sub->setEnabled(MenuItemShownEnabled(*item));
                     build(sub, item);
                     continue;
                 }

@@ -408,6 +408,23 @@ void TCustomForm::UserWindowResized(int width, int height) {
 }
 
 void TCustomForm::UserActivate(bool active) {
+    if (active && Application && !Application->FormAcceptsInput(this) && !Application->ModalForms().empty()) {
+        // The window manager activated a window a modal form blocks (one mapped or raised after
+        // the form came up): the keyboard belongs to the modal form, which takes it back.
+        // A message box or a file dialog over the modal form has it before the form does.
+        TCustomForm* modal = Application->ModalForms().back();
+        if (modal != this && modal->shown_)
+            Application->Post([modal] {
+                if (!modal->shown_) return;
+                QWidget* box = QApplication::activeModalWidget();
+                if (box && box != WidgetOf(modal)) {
+                    box->raise();
+                    box->activateWindow();
+                    return;
+                }
+                modal->BringToFront();
+            }, modal);
+    }
     if (active == active_ || (active && neverActive_)) return;
     if (active && Screen) {
         TCustomForm* previous = Screen->ActiveForm();
@@ -492,6 +509,9 @@ int TCustomForm::ShowModal() {
             form->visible_ = false;
         }
     } restore{this};
+    // A control of another window holding the mouse (a press whose release never came to it)
+    // would take the form's every click.
+    CancelMouseCapture();
     SetVisible(true);
     CurrentModalHost().RunModalForm(*this);
     return modalResult_;

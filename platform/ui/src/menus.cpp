@@ -51,9 +51,28 @@ struct TMenuItem::ViewRef {
     bool hiddenLine = false;  // a line kept out of view: at either end of its menu or after another
     static void TidyLines(TMenuItem& menu);
     static void Place(TMenuItem& menu, TMenuItem& item);
+    // An item's enabled look and its submenus' up to the menu bar, which follow what they hold.
+    static void ShowEnabledUpwards(TMenuItem& item);
 };
 
 bool MenuLineHidden(const TMenuItem& item) { return item.View()->hiddenLine; }
+
+bool MenuItemShownEnabled(const TMenuItem& item) {
+    if (!item.Enabled()) return false;
+    if (item.Count() == 0 || item.OnClick) return true;
+    for (int i = 0; i < item.Count(); ++i) {
+        const TMenuItem& child = *item.Items(i);
+        if (child.Visible() && !child.IsLine() && MenuItemShownEnabled(child)) return true;
+    }
+    return false;
+}
+
+void TMenuItem::ViewRef::ShowEnabledUpwards(TMenuItem& item) {
+    // A menu bar's titles open whatever they hold, so that a person sees what is there.
+    for (TMenuItem* i = &item; i && i->parent_; i = i->parent_)
+        if (i->view_->action)
+            i->view_->action->setEnabled(i->parent_->parent_ ? MenuItemShownEnabled(*i) : i->enabled_);
+}
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), view_(std::make_unique<ViewRef>()) {}
 
@@ -148,6 +167,7 @@ void TMenuItem::Remove(TMenuItem* item) {
     item->parent_ = nullptr;
     if (view_->submenu && item->view_->action) view_->submenu->removeAction(item->view_->action);
     ViewRef::TidyLines(*this);
+    ViewRef::ShowEnabledUpwards(*this);
 }
 
 void TMenuItem::Delete(int index) {
@@ -220,7 +240,6 @@ void TMenuItem::SyncView() {
     QString text = IsLine() ? QString() : ToQt(caption_);
     if (shortCut_ && !IsLine()) text += QLatin1Char('\t') + ToQt(ShortCutToText(shortCut_));
     a->setText(text);
-    a->setEnabled(enabled_);
     a->setVisible(visible_ && !v.hiddenLine);
     a->setCheckable(checked_ || autoCheck_ || radioItem_);
     a->setChecked(checked_);
@@ -238,6 +257,7 @@ void TMenuItem::SyncView() {
     }
     ViewRef::Place(*parent_, *this);
     ViewRef::TidyLines(*parent_);
+    ViewRef::ShowEnabledUpwards(*this);
 }
 
 void TMenuItem::ViewRef::Place(TMenuItem& menu, TMenuItem& item) {
@@ -331,12 +351,23 @@ bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key) {
         QAction* action = item->View()->action;
         if (!action) return false;
         bar->setActiveAction(action);  // opens the item's menu (its OnClick runs on aboutToShow)
+        // A menu opened from the keyboard starts on its first item, so that the first Down goes
+        // to the second one and Return runs what is highlighted.
+        if (QMenu* submenu = item->View()->submenu; submenu && submenu->isVisible())
+            for (QAction* entry : submenu->actions())
+                if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled()) {
+                    submenu->setActiveAction(entry);
+                    break;
+                }
         return true;
     }
     return false;
 }
 
 void TPopupMenu::Popup(int x, int y) {
+    // The menu takes the pointer over from the control whose press opened it; that control never
+    // sees the release, and a hold it kept would take every click of a dialog the choice opens.
+    CancelMouseCapture();
     rtl::Fire(OnPopup, this);
     if (TMenuItem* chosen = CurrentModalHost().Popup(*this, x, y)) chosen->UserChoose();
 }

@@ -165,5 +165,8 @@ struct LayoutEngine {
 class TMenuItem;
 // True while a menu line is kept out of view: at either end of its menu or after another line.
 bool MenuLineHidden(const TMenuItem& item);
+// Whether the item shows as enabled: its own flag and, for a submenu, an item in it that can be
+// chosen (one that fills or enables its items as it opens, through OnClick, counts as such).
+bool MenuItemShownEnabled(const TMenuItem& item);
 
 }  // namespace plat::ui

@@ -8,7 +8,11 @@
 #include "plat/sys/directory.h"
 #include "plat/sys/file.h"
 #include "plat/ui/menus.h"
+#include "plat/ui/extctrls.h"
 #include "plat/ui/stdctrls.h"
+#include "ui_internal.h"
+
+#include <QWidget>
 
 namespace {
 
@@ -204,6 +208,80 @@ TEST_F(ModalTest, ColourAndFontDialogsGoThroughTheScript) {
     ASSERT_EQ(script.Log().size(), 5u);
     EXPECT_EQ(script.Log()[3].text, u"Courier New 9");  // the font it opened on
     form->Free();
+}
+
+// A view that holds the mouse from its press (as the area view does) and opens its menu from
+// the press: the menu and the dialog the chosen item opens get the pointer, for every click on
+// the dialog, its frame included, would otherwise go to the view. A dialog opened while a
+// control still holds the mouse from a press takes it over the same way.
+TEST_F(ModalTest, APopupAndAModalFormTakeTheMouseFromTheControlHoldingIt) {
+    auto* form = new TForm(Application);
+    auto* view = New<TPanel>(form, form, "pnView");
+    view->SetBounds(0, 0, 200, 100);
+    auto* menu = new TPopupMenu(form);
+    menu->SetName("pmView");
+    auto* properties = new TMenuItem(form);
+    properties->SetName("miProperties");
+    properties->SetCaption(u"&Properties");
+    menu->Items()->Add(properties);
+    bool heldAtMenu = true;
+    std::vector<bool> heldAtDialog;
+    const auto holds = [&] { return view->MouseCapture() || QWidget::mouseGrabber() != nullptr; };
+    properties->OnClick = [&](TObject*) {
+        heldAtMenu = holds();
+        auto* dialog = new TdlgAsk(form);
+        dialog->ShowModal();
+        dialog->Free();
+    };
+    bool fromMenu = true;
+    view->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        view->SetMouseCapture(true);
+        ASSERT_TRUE(holds());
+        if (fromMenu) menu->Popup(10, 10);
+    };
+    form->Show();
+    ModalScript script;
+    script.Popup("pmView", "miProperties");
+    const auto answer = [&](TForm& f, Driver& d) {
+        heldAtDialog.push_back(holds());
+        d.Click(static_cast<TdlgAsk&>(f).bOK);
+    };
+    script.Form("TdlgAsk", Match::Any(), answer);
+    script.Form("TdlgAsk", Match::Any(), answer);
+    driver.MouseDown(view, mbRight, 0, 20, 20);
+    EXPECT_FALSE(heldAtMenu) << "the view kept the mouse through its menu";
+    fromMenu = false;
+    driver.MouseDown(view, mbLeft, 0, 20, 20);
+    auto* dialog = new TdlgAsk(form);
+    dialog->ShowModal();
+    dialog->Free();
+    EXPECT_EQ(heldAtDialog, (std::vector<bool>{false, false})) << "true: the view kept the mouse while the dialog ran";
+    script.VerifyAllUsed();
+    form->Hide();
+    form->Free();
+}
+
+// A window the modal form blocks that the window manager activates anyway (the main window
+// mapped after a dialog its start-up opened) gives the keyboard back to the modal form.
+TEST_F(ModalTest, AnActivatedWindowThatAModalFormBlocksHandsTheKeyboardBack) {
+    auto* main = new TForm(Application);
+    main->SetCaption(u"Main");
+    main->Show();
+    auto* dialog = new TdlgAsk(main);
+    ModalScript script;
+    TCustomForm* activeAfter = nullptr;
+    script.Form("TdlgAsk", Match::Any(), [&](TForm& f, Driver& d) {
+        d.ProcessMessages();
+        WidgetOf(main)->activateWindow();  // as the window manager activates the main window
+        for (int pass = 0; pass < 3; ++pass) d.ProcessMessages();
+        activeAfter = Screen->ActiveForm();
+        d.Click(static_cast<TdlgAsk&>(f).bOK);
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(activeAfter, dialog) << "the blocked main window kept the keyboard";
+    dialog->Free();
+    main->Hide();
+    main->Free();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 #include <QWindow>
@@ -185,6 +186,33 @@ TEST_F(EmbeddedViewTest, AltAndAMnemonicOpenTheWindowsMenuFromTheView) {
     bar->setActiveAction(nullptr);
     Press(WidgetOf(view), Qt::Key_Q, Qt::AltModifier);  // no item has it: the view sees it
     EXPECT_EQ(Take(), "view-81");
+}
+
+// As a menu bar opened from the keyboard does: the menu starts on its first item (the one a
+// disabled line before it does not hold), the first Down goes to the next one.
+TEST_F(EmbeddedViewTest, AMenuOpenedFromTheKeyboardStartsOnItsFirstItem) {
+    auto* heading = new TMenuItem(form);
+    heading->SetCaption(u"Nothing here");
+    heading->SetEnabled(false);
+    fileMenu->Insert(0, heading);
+    auto* redo = new TMenuItem(form);
+    redo->SetCaption(u"&Redo");
+    redo->OnClick = [this](TObject*) { log.push_back("redo"); };
+    fileMenu->Add(redo);
+    Press(WidgetOf(view), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(Take(), "file-menu");
+    auto* bar = WidgetOf(form)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->activeAction(), nullptr);
+    QMenu* submenu = bar->activeAction()->menu();
+    ASSERT_NE(submenu, nullptr);
+    ASSERT_TRUE(submenu->isVisible());
+    ASSERT_NE(submenu->activeAction(), nullptr) << "the menu opened with nothing highlighted";
+    EXPECT_EQ(submenu->activeAction()->text(), "&Undo\tCtrl+Z");
+    Press(submenu, Qt::Key_Down, Qt::NoModifier);
+    Press(submenu, Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(Take(), "redo");
+    EXPECT_FALSE(submenu->isVisible());
 }
 
 TEST_F(EmbeddedViewTest, MenuItemsShowTheirShortcutsOnTheRight) {

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QGroupBox>
@@ -377,6 +379,57 @@ TEST_F(WiringTest, AnEmptyMenuGroupLeavesOneLineAndNoneAtTheEnds) {
     EXPECT_TRUE(a->Visible());  // what the program set stays
     optional->Free();
     (void)last;
+}
+
+// A submenu with nothing in it that can be chosen offers nothing: it shows disabled, and again
+// enabled once one of its items is. One that fills its items as it opens (OnClick) stays open,
+// and so do the menu bar's titles.
+TEST_F(WiringTest, ASubmenuWhoseItemsAreAllDisabledIsDisabled) {
+    TMainMenu menu(nullptr);
+    auto add = [&](TMenuItem* into, const char16_t* caption, bool enabled) {
+        auto* item = new TMenuItem(&menu);
+        item->SetCaption(caption);
+        item->SetEnabled(enabled);
+        into->Add(item);
+        return item;
+    };
+    TMenuItem* view = add(menu.Items(), u"&View", true);
+    TMenuItem* fade = add(view, u"Fade Geometry", true);
+    TMenuItem* never = add(fade, u"Never", false);
+    add(fade, u"-", true);
+    TMenuItem* always = add(fade, u"Always", false);
+    TMenuItem* recent = add(view, u"Recent", true);
+    recent->OnClick = [](TObject*) {};
+    add(recent, u"None yet", false);
+    auto* form = new TForm(Application);
+    form->SetMenu(&menu);
+    form->Show();
+    auto* bar = WidgetOf(form)->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->actions().size(), 1);
+    QMenu* viewMenu = bar->actions()[0]->menu();
+    ASSERT_NE(viewMenu, nullptr);
+    ASSERT_EQ(viewMenu->actions().size(), 2);
+    const auto shown = [&](int index) { return viewMenu->actions()[index]->isEnabled(); };
+    EXPECT_TRUE(bar->actions()[0]->isEnabled());
+    EXPECT_FALSE(shown(0)) << "Fade Geometry opens with every item in it disabled";
+    EXPECT_TRUE(shown(1));
+    EXPECT_TRUE(fade->Enabled());  // what the program set stays
+    never->SetEnabled(true);
+    EXPECT_TRUE(shown(0));
+    never->SetVisible(false);  // a hidden item cannot be chosen either
+    EXPECT_FALSE(shown(0));
+    always->SetEnabled(true);
+    EXPECT_TRUE(shown(0));
+    fade->Remove(always);
+    EXPECT_FALSE(shown(0));
+    always->Free();
+    view->Remove(recent);  // the title stays open with nothing to choose
+    recent->Free();
+    EXPECT_TRUE(bar->actions()[0]->isEnabled());
+    form->SetMenu(nullptr);
+    form->Hide();
+    form->Free();
 }
 
 }  // namespace

@@ -253,6 +253,7 @@ protected:
 private:
     friend class TWinControl;
     friend class TPageControl;
+    friend void CancelMouseCapture();
     friend struct LayoutEngine;
     std::unique_ptr<ControlView> view_;
     int wheelRemainder_ = 0;
@@ -422,6 +423,11 @@ T* New(TComponent* owner, TWinControl* parent, std::string_view name = {}, Args&
 // Returns true when the drag ended in a drop. The source must start the drag
 // itself (dmAutomatic, or BeginDrag from its OnMouseDown).
 bool DragAndDrop(TControl* source, TPoint from, TControl* target, TPoint at);
+
+// Ends the hold of whichever control has the mouse (from a press or SetMouseCapture) and any
+// pointer grab of the widgets, as a popup menu or a modal form takes the pointer over: a hold
+// left behind would send every later click, on a dialog or its frame, to the holding control.
+void CancelMouseCapture();
 
 // Runs `body`; an exception goes to Application->HandleException and stops there.
 void SafeCall(const std::function<void()>& body);
