@@ -128,19 +128,21 @@ protected:
     }
     int MenuCount(const EditorState& state) { return std::atoi(state.Get("menus").c_str()); }
 
-    // Waits until `depth` menus are shown, the deepest with this item; that menu's index, or -1.
+    // Waits until `depth` menus are shown, one of them with this item (the deepest that has it:
+    // a submenu may share a caption with its parent's items, and a highlighted item's submenu may
+    // open by itself); that menu's index, or -1.
     int MenuWith(const std::string& caption, MenuEntry& found, int depth = 1) {
         int at = -1;
         WaitFor([&] {
             const EditorState state = State();
-            const int m = MenuCount(state) - 1;
-            if (m + 1 < depth) return false;
-            for (const MenuEntry& e : Shown(state, m))
-                if (e.caption == caption) {
-                    found = e;
-                    at = m;
-                    return true;
-                }
+            if (MenuCount(state) < depth) return false;
+            for (int m = MenuCount(state) - 1; m >= 0; --m)
+                for (const MenuEntry& e : Shown(state, m))
+                    if (e.caption == caption) {
+                        found = e;
+                        at = m;
+                        return true;
+                    }
             return false;
         }, 5s);
         return at;
@@ -201,10 +203,20 @@ protected:
             } else {
                 Activate(top);
                 const bool aboutTheModule = x->Title(top).find("Save") != std::string::npos;
-                x->Key(aboutTheModule ? XK_Escape : XK_y, aboutTheModule ? 0 : kAlt);
+                if (!ClickButton(aboutTheModule ? "No" : "Yes") && !ClickButton("No")) x->Key(XK_Escape);
             }
             WaitFor([&] { return Others().empty() || Others().back() != top; }, 3s);
         }
+    }
+
+    // A click on the active window's button with this text; false when it has none.
+    bool ClickButton(const std::string& text) {
+        for (const MenuEntry& b : EntriesOf(State().Get("windowbuttons")))
+            if (b.enabled && b.shown && Plain(b.caption) == text) {
+                x->Click(b.x, b.y);
+                return true;
+            }
+        return false;
     }
 
     // A click on the title bar of a box the window manager did not make active.
@@ -237,8 +249,12 @@ protected:
             CloseMenus();
             return;
         }
-        // Let it settle: a progress box may come before the dialog.
-        WaitFor([&] { return x->ActiveWindow() == Others().back(); }, 10s);
+        // Let it settle: a progress box may come before the dialog, which has the keyboard.
+        WaitFor([&] {
+            const Window top = Others().empty() ? 0 : Others().back();
+            std::this_thread::sleep_for(300ms);
+            return top != 0 && !Others().empty() && Others().back() == top && x->ActiveWindow() == top;
+        }, 10s);
         window = Others().empty() ? 0 : Others().back();
         if (window == 0) return;
         const std::string title = x->Title(window);
@@ -345,7 +361,9 @@ protected:
             MenuEntry entry;
             const int menu = MenuWith(path[depth], entry, static_cast<int>(depth));
             if (menu < 0) {
-                Fault(name, "\"" + Plain(path[depth]) + "\" was not shown in its menu: " + Last());
+                const EditorState now = State();
+                Fault(name, "\"" + Plain(path[depth]) + "\" was not shown in its menu: " + now.Get("menus") + " menus: " +
+                                now.Get("menu0") + " / " + now.Get("menu1") + " / " + now.Get("menu2"));
                 CloseMenus();
                 return false;
             }
@@ -356,35 +374,52 @@ protected:
             checked = entry.checked;
             if (route == kMouse) {
                 x->Click(entry.x, entry.y);
-            } else if (!KeyTo(name, menu, path[depth], depth == 1)) {
+            } else if (!KeyTo(name, path[depth], depth == 1)) {
                 CloseMenus();
                 return false;
             }
-            if (depth + 1 < path.size() && route == kKeys) x->Key(XK_Right);
+            if (depth + 1 < path.size() && route == kKeys) {
+                // Into the submenu, and wait until it is shown.
+                const int shown = MenuCount(State());
+                x->Key(XK_Right);
+                WaitFor([&] { return MenuCount(State()) > shown; }, 2s);
+            }
         }
         if (route == kKeys) x->Key(XK_Return);
         return true;
     }
 
     // Moves the highlight of the shown menu to the item with the arrow keys. A menu just opened
-    // from the keyboard has its first enabled item highlighted.
-    bool KeyTo(const std::string& name, int menu, const std::string& caption, bool justOpened) {
-        const auto active = [&] { return std::atoi(State().Get("menu" + std::to_string(menu) + "active").c_str()); };
-        const std::vector<MenuEntry> items = Shown(State(), menu);
-        int target = -1, first = -1;
-        for (size_t i = 0; i < items.size(); ++i) {
-            if (items[i].caption == caption && target < 0) target = static_cast<int>(i);
-            if (items[i].enabled && first < 0) first = static_cast<int>(i);
-        }
+    // from the keyboard has its first enabled item highlighted. The menu is found by its item
+    // each time: a highlighted item's submenu opening by itself reorders the shown menus.
+    bool KeyTo(const std::string& name, const std::string& caption, bool justOpened) {
+        int target = -1, first = -1, count = 0;
+        const auto active = [&] {
+            const EditorState state = State();
+            for (int m = MenuCount(state) - 1; m >= 0; --m) {
+                const std::vector<MenuEntry> items = Shown(state, m);
+                for (size_t i = 0; i < items.size(); ++i)
+                    if (items[i].caption == caption) {
+                        target = static_cast<int>(i);
+                        count = static_cast<int>(items.size());
+                        first = -1;
+                        for (size_t j = 0; j < items.size() && first < 0; ++j)
+                            if (items[j].enabled) first = static_cast<int>(j);
+                        return std::atoi(state.Get("menu" + std::to_string(m) + "active").c_str());
+                    }
+            }
+            return -2;
+        };
         // Once per menu, as the fault would repeat for each of its items.
-        if (justOpened && !WaitFor([&] { return active() == first; }, 1s) && keyFaults_.insert(menu == 0 ? name.substr(0, name.find(" > ")) : name).second)
+        if (justOpened && !WaitFor([&] { return active() == first; }, 1s) &&
+            keyFaults_.insert(name.substr(0, name.find(" > "))).second)
             Fault(name, "the menu opened from the keyboard does not highlight its first item (it highlights " +
                             std::to_string(active()) + ")");
         int now = active();
-        for (size_t presses = 0; presses <= items.size() + 1; ++presses) {
+        for (int presses = 0; presses <= count + 1; ++presses) {
             if (now == target) return true;
             x->Key(XK_Down);
-            WaitFor([&] { return active() != now; }, 1s);
+            WaitFor([&] { return active() != now; }, 500ms);
             now = active();
         }
         Fault(name, "the arrow keys did not reach it");
@@ -450,7 +485,8 @@ protected:
     std::vector<std::vector<std::string>> PopupPaths(const Where& at, const std::string& name) {
         std::vector<std::vector<std::string>> paths;
         if (!RightClick(at)) {
-            Fault(name, "a right click opened no menu");
+            // Some kinds have no menu; the summary says which.
+            noMenu_.push_back(name);
             return paths;
         }
         const std::function<void(int, const std::vector<std::string>&)> walk = [&](int menu, const auto& prefix) {
@@ -471,17 +507,14 @@ protected:
         return paths;
     }
 
-    // Right-clicks and chooses the path's item when it is enabled.
-    bool ChooseFromPopup(const Where& at, const std::vector<std::string>& path, bool& checked) {
-        if (!RightClick(at)) {
-            Fault(Named(path), "a right click opened no menu");
-            return false;
-        }
+    // Right-clicks and chooses the path's item when it is enabled; `opened` says whether the
+    // right click opened the menu.
+    bool ChooseFromPopup(const Where& at, const std::vector<std::string>& path, bool& checked, bool& opened) {
+        opened = RightClick(at);
+        if (!opened) return false;
         for (size_t depth = 0; depth < path.size(); ++depth) {
-            const std::string& caption = path[depth];
             MenuEntry entry;
-            if (MenuWith(caption, entry, static_cast<int>(depth) + 1) < 0 || !entry.enabled) {
-                if (verbose_) std::cout << "[ not here ] " << caption << ": " << State().Get("menu0") << "\n";
+            if (MenuWith(path[depth], entry, static_cast<int>(depth) + 1) < 0 || !entry.enabled) {
                 CloseMenus();
                 return false;
             }
@@ -496,21 +529,31 @@ protected:
     void SweepPopup(const std::string& name, const Where& at, const std::function<bool()>& ready) {
         if (!ready()) return;
         const auto paths = PopupPaths(at, name);
-        ++popups_[name];
+        if (!paths.empty()) ++popups_[name];
         for (const auto& path : paths) {
+            const std::string item = name + " > " + Named(path);
             if (!ModuleOpen() || !ready()) {
                 Restart();
                 if (HasFatalFailure() || !ready()) return;
             }
-            const auto before = Snapshot();
-            bool checked = false;
-            if (!ChooseFromPopup(at, path, checked)) {
-                if (verbose_) std::cout << "[ disabled ] " << name << " > " << Named(path) << "\n";
+            auto before = Snapshot();
+            bool checked = false, opened = false;
+            bool chosen = ChooseFromPopup(at, path, checked, opened);
+            if (!opened) {
+                // The item before moved or hid the object (a door swung open): a fresh editor.
+                Restart();
+                if (HasFatalFailure() || !ready()) return;
+                before = Snapshot();
+                chosen = ChooseFromPopup(at, path, checked, opened);
+                if (!opened) Fault(item, "a right click opened no menu");
+            }
+            if (!chosen) {
+                if (verbose_) std::cout << "[ disabled ] " << item << "\n";
                 ++disabled_;
                 continue;
             }
             ++popupItems_;
-            Judge(name + " > " + Named(path), before, checked);
+            Judge(item, before, checked);
         }
     }
 
@@ -549,6 +592,7 @@ protected:
         std::cout << "[ sweep    ] " << reached_ << " items chosen (" << popupItems_ << " from pop-up menus), "
                   << disabled_ << " disabled, " << tabs_ << " tabs clicked, " << restarts_ << " restarts";
         for (const auto& [name, count] : popups_) std::cout << "; " << name << " x" << count;
+        for (const std::string& name : noMenu_) std::cout << "; no menu: " << name;
         std::cout << "\n";
     }
 
@@ -562,6 +606,7 @@ protected:
     std::vector<std::string> faults_;
     int reached_ = 0, tabs_ = 0, restarts_ = 0, disabled_ = 0, popupItems_ = 0;
     std::map<std::string, int> popups_;
+    std::vector<std::string> noMenu_;
     std::set<std::string> keyFaults_;  // the menus whose opening from the keyboard was found wrong
     const bool verbose_ = std::getenv("KR_SWEEP_VERBOSE") != nullptr;  // each item as it is reached
 };
@@ -598,27 +643,36 @@ TEST_F(Sweep, ToolBar) {
 }
 
 // Every item of the area view's pop-up menu on the first placed object of each kind, in object
-// mode, and on the ground in terrain mode.
-TEST_F(Sweep, ViewPopups) {
-    Open();
-    std::vector<std::string> kinds;
-    for (const std::string& entry : Split(State().Get("placed"), ';')) kinds.push_back(entry.substr(0, entry.find('@')));
-    ASSERT_GT(kinds.size(), 3u) << "the area has too few kinds of object: " << Last();
-    for (const std::string& kind : kinds) {
-        // A right click on the object selects it alone.
-        SweepPopup("the view's menu on a " + kind, [&](int& px, int& py) { return PlacedAt(kind, px, py); }, [&] {
-            int px = 0, py = 0;
-            return PressTool("sbModeObject") && WaitFor([&] { return State().Get("mode") != "1"; }, 5s) &&
-                   PlacedAt(kind, px, py);
-        });
+// mode, and on the ground in terrain mode: the kinds in two halves (every other one).
+class ViewPopups : public Sweep {
+protected:
+    void SweepKinds(int part) {
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        std::vector<std::string> kinds;
+        for (const std::string& entry : Split(State().Get("placed"), ';')) kinds.push_back(entry.substr(0, entry.find('@')));
+        ASSERT_GT(kinds.size(), 3u) << "the area has too few kinds of object: " << Last();
+        for (size_t k = static_cast<size_t>(part); k < kinds.size(); k += 2) {
+            const std::string& kind = kinds[k];
+            // A right click on the object selects it alone.
+            SweepPopup("the view's menu on a " + kind, [&](int& px, int& py) { return PlacedAt(kind, px, py); }, [&] {
+                int px = 0, py = 0;
+                return PressTool("sbModeObject") && WaitFor([&] { return State().Get("mode") != "1"; }, 5s) &&
+                       PlacedAt(kind, px, py);
+            });
+        }
+        if (part == 1)
+            SweepPopup("the view's menu on the ground", [&](int& px, int& py) {
+                px = view_.CentreX();
+                py = view_.CentreY();
+                return true;
+            }, [&] { return PressTool("sbModeTerrain") && WaitFor([&] { return State().Get("mode") == "1"; }, 5s); });
+        Summary();
     }
-    SweepPopup("the view's menu on the ground", [&](int& px, int& py) {
-        px = view_.CentreX();
-        py = view_.CentreY();
-        return true;
-    }, [&] { return PressTool("sbModeTerrain") && WaitFor([&] { return State().Get("mode") == "1"; }, 5s); });
-    Summary();
-}
+};
+
+TEST_F(ViewPopups, A) { SweepKinds(0); }
+TEST_F(ViewPopups, B) { SweepKinds(1); }
 
 // Every item of the contents pane's pop-up menu on the first row of each kind that has one:
 // the roots, an area, a conversation and a script, a placed object of the open area.

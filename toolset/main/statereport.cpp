@@ -34,6 +34,10 @@
 #include "plat/ui/glhost.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/treeview.h"
+#include "objects/doorinstance.h"
+#include "objects/placeableinstance.h"
+#include "objects/soundinstance.h"
+#include "viewer/clipboard.h"
 #include "viewer/viewerarea.h"
 
 using namespace plat::ui;
@@ -258,6 +262,15 @@ std::string Line() {
     }
     line += MenusOf(frmFrame);
     line += " windowbuttons=" + ShownItems(ActiveWindowButtons());
+    // What the clipboard holds: its kind, its count and where its first object stood.
+    if (frmFrame != nullptr && frmFrame->ClipBoard != nullptr) {
+        const TMainClipBoard& clip = *frmFrame->ClipBoard;
+        char held[120];
+        const Vector at = clip.Objects.empty() || !clip.Objects.front() ? Vector{} : clip.Objects.front()->Position;
+        std::snprintf(held, sizeof held, " clipboard=%d,%zu,%zu,%.3f,%.3f", static_cast<int>(clip.Terrain),
+                      clip.Objects.size(), clip.Tiles.size(), at.x, at.y);
+        line += held;
+    }
     // The lines of the messages pane, where commands say what they did.
     if (frmFrame != nullptr && frmFrame->mMessages != nullptr)
         line += " messages=" + std::to_string(frmFrame->mMessages->Lines().Count());
@@ -307,14 +320,26 @@ std::string Line() {
             {"placeable", &viewer->InstanceFile->PlaceableList}, {"sound", &viewer->InstanceFile->SoundList},
             {"store", &viewer->InstanceFile->StoreList},         {"trigger", &viewer->InstanceFile->TriggerList},
             {"waypoint", &viewer->InstanceFile->WaypointList}};
-        std::string placed;
+        std::string placed, counts;
         for (const auto& [kind, list] : kinds) {
+            counts += (counts.empty() ? "" : ";") + std::string(kind) + ":" + std::to_string(list->size());
             if (list->empty() || !list->front()) continue;
             char at[120];
             std::snprintf(at, sizeof at, "%s@%.3f,%.3f", kind, list->front()->Position.x, list->front()->Position.y);
             placed += (placed.empty() ? "" : ";") + std::string(at);
         }
-        line += " placed=" + (placed.empty() ? std::string("-") : placed);
+        line += " placed=" + (placed.empty() ? std::string("-") : placed) + " counts=" + counts;
+        // What the view's menu changes of those objects: a door's or placeable's animation, a
+        // sound's playing in the editor.
+        std::string states;
+        const auto first = [](const TInstanceList& list) { return list.empty() ? nullptr : list.front().get(); };
+        if (TKRBase* door = first(viewer->InstanceFile->DoorList); door != nullptr && door->AsDoor() != nullptr)
+            states += "door:" + std::to_string(door->AsDoor()->AnimationState) + ";";
+        if (TKRBase* thing = first(viewer->InstanceFile->PlaceableList); thing != nullptr && thing->AsPlaceable() != nullptr)
+            states += "placeable:" + std::to_string(thing->AsPlaceable()->AnimationState) + ";";
+        if (TKRBase* sound = first(viewer->InstanceFile->SoundList); sound != nullptr && sound->AsSound() != nullptr)
+            states += std::string("sound:") + (sound->AsSound()->GetPlayInToolset() ? "1" : "0");
+        line += " states=" + (states.empty() ? std::string("-") : states);
         const TInstanceList& creatures = viewer->InstanceFile->CreatureList;
         line += " creatures=" + std::to_string(creatures.size());
         if (!creatures.empty() && creatures.back()) {
