@@ -153,10 +153,14 @@ TEST_F(DialogInput, TheAreaWizardGoesFromItsNameToANewAreaByTheKeyboard) {
     // The sample's first tileset has the older layout, which the editor reads after a notice.
     EXPECT_TRUE(WaitFor([&] {
         if (x->Title(x->ActiveWindow()) == "Older tileset layout") x->Key(XK_Return);
-        return ModalIs("-");
+        // The state report answers while the notice runs its own loop: it is no modal form.
+        return ModalIs("-") && x->ActiveWindow() == main_;
     }, 30s)) << "Return on the last page did not finish: " << Windows();
     int rx = 0, ry = 0;
-    EXPECT_TRUE(WaitFor([&] { return State().NodeAt("North_Road", rx, ry, "items"); }, 30s))
+    EXPECT_TRUE(WaitFor([&] {
+        if (x->Title(x->ActiveWindow()) == "Older tileset layout") x->Key(XK_Return);
+        return State().NodeAt("North_Road", rx, ry, "items");
+    }, 30s))
         << "no new area in the contents: " << State().Get("items");
 }
 

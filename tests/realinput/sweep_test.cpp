@@ -264,7 +264,8 @@ protected:
         const auto at = [&](Window w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
         if (at(window) < at(main_)) Fault(named, "the window it opened is behind the main window");
         const Box frame = x->FrameGeometry(window), screen = x->Screen();
-        if (frame.x < 0 || frame.y < 0 || frame.x + frame.width > screen.width || frame.y + frame.height > screen.height)
+        if (frame.x < 0 || frame.y < 0 || frame.x + frame.width > screen.width ||
+            frame.y + frame.height > screen.height)
             Fault(named, "the window it opened is not wholly on the screen");
         if (x->ActiveWindow() == window) Tabs(named);
         CloseWindow(named, window);
@@ -362,8 +363,8 @@ protected:
             const int menu = MenuWith(path[depth], entry, static_cast<int>(depth));
             if (menu < 0) {
                 const EditorState now = State();
-                Fault(name, "\"" + Plain(path[depth]) + "\" was not shown in its menu: " + now.Get("menus") + " menus: " +
-                                now.Get("menu0") + " / " + now.Get("menu1") + " / " + now.Get("menu2"));
+                Fault(name, "\"" + Plain(path[depth]) + "\" was not shown in its menu: " + now.Get("menus") +
+                                " menus: " + now.Get("menu0") + " / " + now.Get("menu1") + " / " + now.Get("menu2"));
                 CloseMenus();
                 return false;
             }
@@ -650,7 +651,8 @@ protected:
         Open();
         ASSERT_FALSE(HasFatalFailure());
         std::vector<std::string> kinds;
-        for (const std::string& entry : Split(State().Get("placed"), ';')) kinds.push_back(entry.substr(0, entry.find('@')));
+        for (const std::string& entry : Split(State().Get("placed"), ';'))
+            kinds.push_back(entry.substr(0, entry.find('@')));
         ASSERT_GT(kinds.size(), 3u) << "the area has too few kinds of object: " << Last();
         for (size_t k = static_cast<size_t>(part); k < kinds.size(); k += 2) {
             const std::string& kind = kinds[k];

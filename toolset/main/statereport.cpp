@@ -335,7 +335,8 @@ std::string Line() {
         const auto first = [](const TInstanceList& list) { return list.empty() ? nullptr : list.front().get(); };
         if (TKRBase* door = first(viewer->InstanceFile->DoorList); door != nullptr && door->AsDoor() != nullptr)
             states += "door:" + std::to_string(door->AsDoor()->AnimationState) + ";";
-        if (TKRBase* thing = first(viewer->InstanceFile->PlaceableList); thing != nullptr && thing->AsPlaceable() != nullptr)
+        if (TKRBase* thing = first(viewer->InstanceFile->PlaceableList);
+            thing != nullptr && thing->AsPlaceable() != nullptr)
             states += "placeable:" + std::to_string(thing->AsPlaceable()->AnimationState) + ";";
         if (TKRBase* sound = first(viewer->InstanceFile->SoundList); sound != nullptr && sound->AsSound() != nullptr)
             states += std::string("sound:") + (sound->AsSound()->GetPlayInToolset() ? "1" : "0");

@@ -35,7 +35,8 @@ std::vector<ShownMenuItem> MenuBarTitles(const TCustomForm& form) {
     auto* bar = window != nullptr ? window->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (bar == nullptr || !bar->isVisible()) return titles;
     for (QAction* action : bar->actions())
-        if (action->isVisible() && !action->isSeparator()) titles.push_back(ItemOf(action, bar->actionGeometry(action), bar));
+        if (action->isVisible() && !action->isSeparator())
+            titles.push_back(ItemOf(action, bar->actionGeometry(action), bar));
     return titles;
 }
 
