@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editortest.h"
@@ -154,10 +155,14 @@ TEST_F(DialogInput, TheAreaWizardGoesFromItsNameToANewAreaByTheKeyboard) {
     // The sample's first tileset has the older layout, which the editor reads after a notice.
     EXPECT_TRUE(WaitFor([&] {
         if (x->Title(x->ActiveWindow()) == "Older tileset layout") x->Key(XK_Return);
-        return ModalIs("-");
+        // The state report answers while the notice runs its own loop: it is no modal form.
+        return ModalIs("-") && x->ActiveWindow() == main_;
     }, 30s)) << "Return on the last page did not finish: " << Windows();
     int rx = 0, ry = 0;
-    EXPECT_TRUE(WaitFor([&] { return State().NodeAt("North_Road", rx, ry, "items"); }, 30s))
+    EXPECT_TRUE(WaitFor([&] {
+        if (x->Title(x->ActiveWindow()) == "Older tileset layout") x->Key(XK_Return);
+        return State().NodeAt("North_Road", rx, ry, "items");
+    }, 30s))
         << "no new area in the contents: " << State().Get("items");
 }
 
@@ -223,8 +228,14 @@ TEST_F(DialogInput, TheConversationEditorStaysUnderItsSearchQuestion) {
     ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgConversationSearch"; }, 10s))
         << "Ctrl+F opened no search: " << State().Get("form") << "; " << Windows();
     x->Type("zzz");
+    // The search button once the window has settled where the window manager put it.
     int bx = 0, by = 0;
-    ASSERT_TRUE(ButtonAt("bOK", bx, by)) << State().Get("buttons");
+    ASSERT_TRUE(WaitFor([&] {
+        int ax = 0, ay = 0;
+        if (!ButtonAt("bOK", ax, ay)) return false;
+        std::this_thread::sleep_for(300ms);
+        return ButtonAt("bOK", bx, by) && bx == ax && by == ay && x->ActiveWindow() != editor;
+    }, 10s)) << State().Get("buttons");
     x->Click(bx, by);
     // The question comes with the first search, or else with Find Next; No answers it.
     bool asked = false, stayed = true;

@@ -283,6 +283,8 @@ public:
     void slMRUListChange(TObject* sender);
     // The area clipboard's commands on the current viewer.
     void actCopyExecute(TObject* sender);
+    // Copy and Cut are offered only while the view has something of its mode selected.
+    void actCopyCutUpdate(TObject* sender);
     void actCutExecute(TObject* sender);
     void actPasteExecute(TObject* sender);
     void CopySelectedObjects();

@@ -60,6 +60,11 @@ bool HasCopyableSelection(TfrmViewerArea& viewer) {
 
 }  // namespace
 
+void TfrmFrame::actCopyCutUpdate(TObject* sender) {
+    auto* action = dynamic_cast<TAction*>(sender);
+    if (action != nullptr) action->SetEnabled(AreaViewer != nullptr && HasCopyableSelection(*AreaViewer));
+}
+
 void TfrmFrame::actCopyExecute(TObject*) {
     if (AreaViewer == nullptr || ClipBoard == nullptr || !HasCopyableSelection(*AreaViewer)) return;
     // Paste lists of every viewer point at the copies about to go.

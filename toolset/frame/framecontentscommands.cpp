@@ -226,7 +226,8 @@ void TContentsCommands::CopyToClipboard() {
     }
     TfrmViewerArea* viewer = frame.AreaViewer;
     TKRBase* object = pane.GetOpenAreaObject(node);
-    if (viewer == nullptr || viewer->Selection().empty() || object == nullptr || frame.ClipBoard == nullptr) return;
+    // The row names the object: it is copied whatever the view has selected.
+    if (viewer == nullptr || object == nullptr || frame.ClipBoard == nullptr) return;
     TKRBase* copy = CloneInstance(*object);
     if (copy == nullptr) return;
     frame.ClipBoard->Clear();

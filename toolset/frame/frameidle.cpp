@@ -114,6 +114,7 @@ void TfrmFrame::BindHandlers() {
     actSave->SetOnExecute([this](TObject* s) { actSaveExecute(s); });
     actCopy->SetOnExecute([this](TObject* s) { actCopyExecute(s); });
     actCut->SetOnExecute([this](TObject* s) { actCutExecute(s); });
+    for (TAction* action : {actCopy, actCut}) action->OnUpdate = [this](TObject* s) { actCopyCutUpdate(s); };
     actPaste->SetOnExecute([this](TObject* s) { actPasteExecute(s); });
     actSaveAs->SetOnExecute([this](TObject* s) { actSaveAsExecute(s); });
     actSaveToSavegame->SetOnExecute([this](TObject* s) { actSaveToSavegameExecute(s); });

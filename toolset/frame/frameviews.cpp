@@ -95,7 +95,14 @@ void TfrmFrame::miFilterClick(TMenuItem* item) {
 void TfrmFrame::miObjectFiltersClick(TObject*) {
     const std::vector<TMenuItem*> items = FilterItems();
     const std::vector<TToolButton*> buttons = FilterButtons();
-    for (size_t i = 0; i < items.size(); ++i) items[i]->SetChecked(buttons[i]->Down());
+    bool anyShown = false, anyHidden = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i]->SetChecked(buttons[i]->Down());
+        (buttons[i]->Down() ? anyShown : anyHidden) = true;
+    }
+    // Show All and Hide All only where they have something to change.
+    miFilterAll->SetEnabled(anyHidden);
+    miFilterNone->SetEnabled(anyShown);
 }
 
 void TfrmFrame::SetAllObjectFilters(bool down) {

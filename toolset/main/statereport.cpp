@@ -1,13 +1,15 @@
 // The state report: when the environment names a request and a report descriptor
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
-// control, the open modal forms, where the active form's buttons, clickable panels and tabs are
-// and how many rows its tool bars take, the current viewer's camera, edit mode, how many objects
-// it has selected and whether it is still (no frame due), a digest of its area's terrain, its
-// tiles' models, its creatures and how many triggers it holds, and of an active inventory editor
-// its palette's rows, its helmet slot and whether it holds an item, and its backpack's size. It
-// only reads; the real-input tests drive the program through the display server and read these
-// lines beside what the server shows.
+// control, the open modal forms, where the active form's buttons, clickable panels, tabs and
+// cancelling button are, how many rows its tool bars take and what its layout check finds, the
+// main menu's items, the menus on the screen with their items, the tool-bar buttons, the kind of
+// each contents row, the first placed object of each kind, the current viewer's camera, edit mode,
+// how many objects it has selected and whether it is still (no frame due), a digest of its area's
+// terrain, its tiles' models and its creatures, and of an active inventory editor its palette's
+// rows, its helmet slot and whether it holds an item, and its backpack's size. It only reads; the
+// real-input tests drive the program through the display server and read these lines beside what
+// the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -23,6 +25,7 @@
 #include "frame/dlgfindinstance.h"
 #include "frame/framaininventory.h"
 #include "frame/framainpalette.h"
+#include "frame/contentsrules.h"
 #include "item/dlginventory.h"
 #include "module/area.h"
 #include "module/areatile.h"
@@ -31,12 +34,20 @@
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
+#include "plat/ui/onscreen.h"
+#include "plat/ui/menus.h"
+#include "plat/ui/readwatch.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/glhost.h"
+#include "plat/ui/layoutfaults.h"
 #include "plat/ui/listview.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/tabhit.h"
 #include "plat/ui/treeview.h"
+#include "objects/doorinstance.h"
+#include "objects/placeableinstance.h"
+#include "objects/soundinstance.h"
+#include "viewer/clipboard.h"
 #include "viewer/viewerarea.h"
 
 using namespace plat::ui;
@@ -64,12 +75,13 @@ std::string RectOf(const char* name, const TControl* control) {
            std::to_string(control->Width()) + "," + std::to_string(control->Height());
 }
 
-std::string Word(const UString& text) {
-    std::string word = plat::rtl::ToUtf8(text);
+std::string Word(std::string word) {
     for (char& c : word)
         if (c == ' ' || c == ';' || c == '@' || c == '\n' || c == '\t') c = '_';
     return word.empty() ? std::string("-") : word;
 }
+
+std::string Word(const UString& text) { return Word(plat::rtl::ToUtf8(text)); }
 
 // " key=text@x,y;..." : the centre of every shown row of a tree, spaces in texts as '_'.
 std::string NodesOf(const char* key, TTreeView* tree) {
@@ -84,6 +96,21 @@ std::string NodesOf(const char* key, TTreeView* tree) {
         nodes += (nodes.empty() ? "" : ";") + text + "@" + std::to_string(at.X) + "," + std::to_string(at.Y);
     }
     return std::string(" ") + key + "=" + (nodes.empty() ? std::string("-") : nodes);
+}
+
+// " itemkinds=k;..." : the kind of each shown contents row the pop-up menu is made for, in the
+// order of " items".
+std::string KindsOf(TfraMainInventory& contents) {
+    TTreeView* tree = contents.tvMain;
+    if (tree == nullptr || !tree->Showing()) return {};
+    std::string kinds;
+    for (int i = 0; i < tree->Items().Count(); ++i) {
+        TTreeNode* node = tree->Items().Item(i);
+        const TRect row = tree->NodeRect(node);
+        if (row.Width() <= 0 || row.Top < 0 || row.Bottom > tree->ClientHeight()) continue;
+        kinds += (kinds.empty() ? "" : ";") + std::to_string(static_cast<int>(contents.MenuKindOf(node)));
+    }
+    return " itemkinds=" + (kinds.empty() ? std::string("-") : kinds);
 }
 
 // " buttons=name@x,y;..." : the centre of every shown button of the form, and of every panel
@@ -128,6 +155,126 @@ int ToolBarRows(const TWinControl* parent) {
     return most;
 }
 
+// A caption as one word of a list whose fields are split by '|', ';' and '>'.
+std::string Field(const UString& text) {
+    std::string word = Word(text);
+    for (char& c : word)
+        if (c == '|' || c == '>' || c == ',' || c == '=') c = '_';
+    return word;
+}
+
+std::string Centre(const TRect& r) {
+    return std::to_string((r.Left + r.Right) / 2) + "," + std::to_string((r.Top + r.Bottom) / 2);
+}
+
+// " mainmenu=File>&Open|1|0|0;..." : every visible item of the form's main menu by its path of
+// captions, with whether it is enabled, checked and has a submenu.
+void MenuItemsOf(const TMenuItem* parent, const std::string& path, std::string& items) {
+    for (int i = 0; i < parent->Count(); ++i) {
+        const TMenuItem* item = parent->Items(i);
+        if (!item->Visible() || item->IsLine()) continue;
+        const std::string at = path + (path.empty() ? "" : ">") + Field(item->Caption());
+        items += (items.empty() ? "" : ";") + at + "|" + (item->Enabled() ? "1" : "0") + "|" +
+                 (item->Checked() ? "1" : "0") + "|" + (item->Count() > 0 ? "1" : "0");
+        MenuItemsOf(item, at, items);
+    }
+}
+
+std::string ShownItems(const std::vector<ShownMenuItem>& items) {
+    std::string text;
+    for (const ShownMenuItem& item : items)
+        text += (text.empty() ? "" : ";") + Field(item.caption) + "|" + (item.enabled ? "1" : "0") + "|" +
+                (item.checked ? "1" : "0") + "|" + (item.submenu ? "1" : "0") + "|" + Centre(item.screen);
+    return text.empty() ? std::string("-") : text;
+}
+
+// The menu bar's titles, the main menu's items, and each menu on the screen (" menus=N menu0=...
+// menu0active=I", the one with the keyboard last).
+std::string MenusOf(TCustomForm* form) {
+    std::string line;
+    if (form != nullptr && form->Menu() != nullptr) {
+        line += " menubar=" + ShownItems(MenuBarTitles(*form));
+        std::string items;
+        MenuItemsOf(form->Menu()->Items(), "", items);
+        line += " mainmenu=" + (items.empty() ? std::string("-") : items);
+    }
+    std::vector<int> active;
+    const std::vector<std::vector<ShownMenuItem>> shown = ShownMenus(&active);
+    line += " menus=" + std::to_string(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        line += " menu" + std::to_string(i) + "=" + ShownItems(shown[i]) + " menu" + std::to_string(i) +
+                "active=" + std::to_string(active[i]);
+    return line;
+}
+
+// " toolbuttons=name|enabled|down|0|x,y;..." : every tool-bar button of the form (the fields of
+// a menu item's, with no submenu), where it is drawn, or "-" when it is not shown.
+void ToolButtonsOf(const TWinControl* parent, std::string& buttons) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* control = parent->Controls(i);
+        if (const auto* button = dynamic_cast<const TToolButton*>(control)) {
+            if (button->Style() == tbsSeparator || button->Style() == tbsDivider) continue;
+            const TPoint at = button->ClientToScreen(TPoint{button->Width() / 2, button->Height() / 2});
+            buttons += (buttons.empty() ? "" : ";") + NameOf(button) + "|" + (button->Enabled() ? "1" : "0") + "|" +
+                       (button->Down() ? "1" : "0") + "|0|" +
+                       (button->Showing() ? std::to_string(at.X) + "," + std::to_string(at.Y) : std::string("-"));
+        }
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control)) ToolButtonsOf(inner, buttons);
+    }
+}
+
+// Whether the control's client point is drawn: inside the control and each of its parents.
+bool Drawn(const TControl* control, TPoint client) {
+    const TPoint at = control->ClientToScreen(client);
+    for (const TControl* c = control; c != nullptr; c = c->Parent()) {
+        const TPoint origin = c->ClientToScreen(TPoint{0, 0});
+        if (at.X < origin.X || at.Y < origin.Y || at.X >= origin.X + c->Width() || at.Y >= origin.Y + c->Height())
+            return false;
+    }
+    return true;
+}
+
+// " pages=name|active|x,y|x,y...;..." : each shown page control of the form, its active page's
+// index and the screen centre of each tab a click reaches ("-" for one that is not shown).
+void PagesOf(const TWinControl* parent, std::string& pages) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* control = parent->Controls(i);
+        if (!control->Showing()) continue;
+        if (const auto* pc = dynamic_cast<const TPageControl*>(control); pc != nullptr && pc->TabBarVisible()) {
+            std::string entry = NameOf(pc) + "|" + std::to_string(pc->ActivePageIndex());
+            for (int t = 0; t < pc->PageCount(); ++t) {
+                const TRect tab = ShownTabRect(*pc, t);
+                const TPoint centre{(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2};
+                if (tab.Width() <= 0 || !Drawn(pc, centre)) {
+                    entry += "|-";
+                    continue;
+                }
+                const TPoint at = pc->ClientToScreen(centre);
+                entry += "|" + std::to_string(at.X) + "," + std::to_string(at.Y);
+            }
+            pages += (pages.empty() ? "" : ";") + entry;
+        }
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control)) PagesOf(inner, pages);
+    }
+}
+
+// " cancel=x,y" : the active form's cancelling button (its Cancel property, or its caption).
+const TControl* CancelOf(const TWinControl* parent) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* control = parent->Controls(i);
+        if (!control->Showing()) continue;
+        if (const auto* button = dynamic_cast<const TButton*>(control)) {
+            const std::string caption = Word(button->Caption());
+            if (button->Cancel() || caption == "Cancel" || caption == "&Cancel" || caption == "Close" ||
+                caption == "&Close")
+                return button;
+        }
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control))
+            if (const TControl* found = CancelOf(inner)) return found;
+    }
+    return nullptr;
+}
+
 std::string Line() {
     std::string line = "state";
     line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
@@ -146,12 +293,41 @@ std::string Line() {
         line += " buttons=" + (buttons.empty() ? std::string("-") : buttons);
         line += " toolrows=" + std::to_string(ToolBarRows(active));
         line += " tabs=" + (tabs.empty() ? std::string("-") : tabs);
+        std::string pages;
+        PagesOf(active, pages);
+        line += " pages=" + (pages.empty() ? std::string("-") : pages);
+        if (const TControl* cancel = CancelOf(active)) {
+            const TPoint at = cancel->ClientToScreen(TPoint{cancel->Width() / 2, cancel->Height() / 2});
+            line += " cancel=" + std::to_string(at.X) + "," + std::to_string(at.Y);
+        }
+        std::string layout;
+        for (const std::string& fault : LayoutFaults(*active)) layout += (layout.empty() ? "" : ";") + Word(fault);
+        line += " layout=" + (layout.empty() ? std::string("-") : layout);
     }
     if (auto* inventory = dynamic_cast<TdlgInventory*>(Screen != nullptr ? Screen->ActiveForm() : nullptr)) {
         line += NodesOf("inventorynodes", inventory->tvItems) + RectOf("helmet", inventory->imHelmet);
         line += std::string(" helmetheld=") + (inventory->Rules().SlotEntry(inventory::kHead) != nullptr ? "1" : "0");
         const TKRContainer* work = inventory->WorkContainer();
         if (work != nullptr && work->Items) line += " backpack=" + std::to_string(work->Items->size());
+    }
+    line += MenusOf(frmFrame);
+    line += " windowbuttons=" + ShownItems(ActiveWindowButtons());
+    // What the clipboard holds: its kind, its count and where its first object stood.
+    if (frmFrame != nullptr && frmFrame->ClipBoard != nullptr) {
+        const TMainClipBoard& clip = *frmFrame->ClipBoard;
+        char held[120];
+        const Vector at = clip.Objects.empty() || !clip.Objects.front() ? Vector{} : clip.Objects.front()->Position;
+        std::snprintf(held, sizeof held, " clipboard=%d,%zu,%zu,%.3f,%.3f", static_cast<int>(clip.Terrain),
+                      clip.Objects.size(), clip.Tiles.size(), at.x, at.y);
+        line += held;
+    }
+    // The lines of the messages pane, where commands say what they did.
+    if (frmFrame != nullptr && frmFrame->mMessages != nullptr)
+        line += " messages=" + std::to_string(frmFrame->mMessages->Lines().Count());
+    if (frmFrame != nullptr) {
+        std::string tools;
+        ToolButtonsOf(frmFrame, tools);
+        line += " toolbuttons=" + (tools.empty() ? std::string("-") : tools);
     }
     if (frmFrame != nullptr) line += RectOf("toolbars", frmFrame->ctlbFrame);
     // The centre of the instance search's first result, once it lists one, in its window's
@@ -166,7 +342,8 @@ std::string Line() {
     if (dlgFindInstance != nullptr && dlgFindInstance->Showing())
         line += std::string(" searching=") + (dlgFindInstance->bSearch->Enabled() ? "0" : "1");
     if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
-        line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain);
+        line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain) +
+                KindsOf(*frmFrame->fraInventory);
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {
         TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
         line += RectOf("palette", palette) + NodesOf("nodes", palette) +
@@ -200,6 +377,33 @@ std::string Line() {
     }
     if (viewer->InstanceFile) {
         line += " triggers=" + std::to_string(viewer->InstanceFile->TriggerList.size());
+        const std::pair<const char*, const TInstanceList*> kinds[] = {
+            {"creature", &viewer->InstanceFile->CreatureList},   {"door", &viewer->InstanceFile->DoorList},
+            {"encounter", &viewer->InstanceFile->EncounterList}, {"item", &viewer->InstanceFile->ItemList},
+            {"placeable", &viewer->InstanceFile->PlaceableList}, {"sound", &viewer->InstanceFile->SoundList},
+            {"store", &viewer->InstanceFile->StoreList},         {"trigger", &viewer->InstanceFile->TriggerList},
+            {"waypoint", &viewer->InstanceFile->WaypointList}};
+        std::string placed, counts;
+        for (const auto& [kind, list] : kinds) {
+            counts += (counts.empty() ? "" : ";") + std::string(kind) + ":" + std::to_string(list->size());
+            if (list->empty() || !list->front()) continue;
+            char at[120];
+            std::snprintf(at, sizeof at, "%s@%.3f,%.3f", kind, list->front()->Position.x, list->front()->Position.y);
+            placed += (placed.empty() ? "" : ";") + std::string(at);
+        }
+        line += " placed=" + (placed.empty() ? std::string("-") : placed) + " counts=" + counts;
+        // What the view's menu changes of those objects: a door's or placeable's animation, a
+        // sound's playing in the editor.
+        std::string states;
+        const auto first = [](const TInstanceList& list) { return list.empty() ? nullptr : list.front().get(); };
+        if (TKRBase* door = first(viewer->InstanceFile->DoorList); door != nullptr && door->AsDoor() != nullptr)
+            states += "door:" + std::to_string(door->AsDoor()->AnimationState) + ";";
+        if (TKRBase* thing = first(viewer->InstanceFile->PlaceableList);
+            thing != nullptr && thing->AsPlaceable() != nullptr)
+            states += "placeable:" + std::to_string(thing->AsPlaceable()->AnimationState) + ";";
+        if (TKRBase* sound = first(viewer->InstanceFile->SoundList); sound != nullptr && sound->AsSound() != nullptr)
+            states += std::string("sound:") + (sound->AsSound()->GetPlayInToolset() ? "1" : "0");
+        line += " states=" + (states.empty() ? std::string("-") : states);
         const TInstanceList& creatures = viewer->InstanceFile->CreatureList;
         line += " creatures=" + std::to_string(creatures.size());
         if (!creatures.empty() && creatures.back()) {
@@ -219,18 +423,16 @@ StateReport::StateReport() {
     report_ = DescriptorFrom("KR_STATE_REPORT_FD");
     if (request_ < 0 || report_ < 0) return;
     fcntl(request_, F_SETFL, fcntl(request_, F_GETFL) | O_NONBLOCK);
-    timer_ = new TTimer(nullptr);
-    timer_->SetInterval(20);
-    timer_->OnTimer = [this](plat::rtl::TObject*) { Answer(); };
+    // Answered in every event loop, also while a pop-up menu or a message box runs its own.
+    watch_ = std::make_unique<ReadWatch>(request_, [this] { Answer(); });
 }
 
-StateReport::~StateReport() {
-    if (timer_ != nullptr) timer_->Free();
-}
+StateReport::~StateReport() = default;
 
 void StateReport::Answer() {
     char requests[64];
     const ssize_t count = read(request_, requests, sizeof requests);
+    if (count == 0) watch_->Stop();  // the other end has gone
     for (ssize_t i = 0; i < count; ++i) {
         const std::string line = Line();
         if (write(report_, line.data(), line.size()) < 0) return;

@@ -1,8 +1,10 @@
 // A read-only state report for tests that drive the program from outside (see statereport.cpp).
 #pragma once
 
+#include <memory>
+
 namespace plat::ui {
-class TTimer;
+class ReadWatch;
 }
 
 class StateReport {
@@ -16,5 +18,5 @@ private:
     void Answer();
     int request_ = -1;
     int report_ = -1;
-    plat::ui::TTimer* timer_ = nullptr;
+    std::unique_ptr<plat::ui::ReadWatch> watch_;
 };

@@ -163,6 +163,24 @@ bool TabCentreOnScreen(const TPageControl& pages, int index, int& x, int& y) {
     return true;
 }
 
+TRect ShownTabRect(const TPageControl& pages, int index) {
+    QTabBar* bar = TabBarOf(&pages);
+    if (bar == nullptr || !bar->isVisible() || index < 0 || index >= bar->count() || !bar->isTabVisible(index))
+        return {};
+    QRect shown = bar->tabRect(index) & bar->rect();
+    // The scroll buttons lie over the bar's ends.
+    for (QWidget* child : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->geometry().intersects(shown)) {
+            const QRect over = child->geometry();
+            if (over.left() <= shown.left()) shown.setLeft(over.right() + 1);
+            else shown.setRight(over.left() - 1);
+        }
+    if (shown.isEmpty()) return {};
+    QWidget* page = WidgetOf(&pages);
+    const QPoint at = bar->mapTo(page, shown.topLeft());
+    return TRect{at.x(), at.y(), at.x() + shown.width(), at.y() + shown.height()};
+}
+
 bool TPageControl::TabBarVisible() const {
     return std::any_of(pages_.begin(), pages_.end(), [](TTabSheet* p) { return p->TabVisible(); });
 }

@@ -1,6 +1,8 @@
 // Which tab of a page control lies under a point, for tab menus that act on the tab clicked.
 #pragma once
 
+#include "plat/ui/types.h"
+
 namespace plat::ui {
 
 class TPageControl;
@@ -10,5 +12,9 @@ class TPageControl;
 int IndexOfTabAt(const TPageControl& pages, int x, int y);
 // The centre of the tab of a page in screen pixels; false when its tab is not shown.
 bool TabCentreOnScreen(const TPageControl& pages, int index, int& x, int& y);
+
+// The part of the page's tab a click reaches, in the page control's client coordinates: clipped
+// to the tab bar and clear of its scroll buttons; empty when none of it is shown.
+TRect ShownTabRect(const TPageControl& pages, int index);
 
 }  // namespace plat::ui
