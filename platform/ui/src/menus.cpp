@@ -1,6 +1,8 @@
 #include "plat/ui/menus.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
@@ -501,13 +503,13 @@ bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key) {
         if (!action) return false;
         bar->setActiveAction(action);  // opens the item's menu (its OnClick runs on aboutToShow)
         // A menu opened from the keyboard starts on its first item, so that the first Down goes
-        // to the second one and Return runs what is highlighted.
-        if (QMenu* submenu = item->View()->submenu; submenu && submenu->isVisible())
-            for (QAction* entry : submenu->actions())
-                if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled()) {
-                    submenu->setActiveAction(entry);
-                    break;
-                }
+        // to the second one and Return runs what is highlighted. The menu is given a Down key
+        // rather than an active action: an active action that is a submenu would open it, and
+        // the keys after it would go to that submenu.
+        if (QMenu* submenu = item->View()->submenu; submenu && submenu->isVisible() && !submenu->activeAction()) {
+            QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+            QCoreApplication::sendEvent(submenu, &down);
+        }
         return true;
     }
     return false;
