@@ -1108,6 +1108,9 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
             return false;
         }
         case QEvent::MouseButtonDblClick:
+            // Only the left button's second press is a double click: two quick right clicks
+            // are two right clicks, each opening its menu on the release, never the object.
+            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return !wc;
             doubleClickPressed_ = true;
             FromQt(view, [&] { control_->UserDblClick(); });
             return !wc;

@@ -322,6 +322,11 @@ TEST_F(CustomControlTest, QtMouseReleasesClickAPanelAndADoubleClickClicksOnce) {
     EXPECT_EQ(clicks, 2) << "the first press of the double click";
     QTest::mouseClick(w, Qt::RightButton, Qt::NoModifier, outsideThePad);
     EXPECT_EQ(clicks, 2);
+    // Two quick right clicks are no double click.
+    QTest::mouseDClick(w, Qt::RightButton, Qt::NoModifier, outsideThePad);
+    QTest::mouseRelease(w, Qt::RightButton, Qt::NoModifier, outsideThePad);
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace
