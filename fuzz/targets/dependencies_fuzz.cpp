@@ -14,9 +14,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
   krfuzz::AnswerBoxesOk();
+  krfuzz::WorkInput input({"fz_first.kss", "fz_second.kss", "fz_talk.dlg", "fz_gen.utg"});
   krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
-  krfuzz::Services services;
-  const std::string work = services.AddFolderAlias("WORKTEMP", "work");
   krfuzz::Pieces pieces(data, size);
   const std::string first = pieces.Next();
   const std::string second = pieces.Next();
@@ -25,8 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   folder.Write("work/fz_second.kss", reinterpret_cast<const uint8_t*>(second.data()), second.size());
   folder.Write("work/fz_talk.dlg", reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
   folder.Write("work/fz_gen.utg", reinterpret_cast<const uint8_t*>(rest.data()), rest.size());
-  services.ResMan().AddResourceDirectory(CExoString(work.c_str()));
-  services.ResMan().RefreshResourceDirectory(CExoString(work.c_str()));
 
   plat::rtl::TStringList found;
   TMissingList missing;
@@ -54,6 +51,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   scanner.AddIncludes(lines);
   scanner.SetOutputLists(nullptr, nullptr);
   DeleteListItems(&missing);
-  services.ResMan().RemoveResourceDirectory(CExoString(work.c_str()));
   return 0;
 }

@@ -3,8 +3,10 @@
 // written back, and the free plot ID and the plot names are read. Boxes (a blueprint's missing
 // inventory item) are answered OK.
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "exobase/exoresman.h"
 #include "fuzzmodal.h"
 #include "fuzzsupport.h"
 #include "objects/itemtemplate.h"
@@ -42,14 +44,15 @@ void Walk(TPlotSummary& plot) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
   krfuzz::AnswerBoxesOk();
+  krfuzz::WorkInput input({"fuzz.ptm", "fuzz.ptt"});
   krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
-  krfuzz::Services services;
-  const std::string work = services.AddFolderAlias("WORKTEMP", "work");
-  folder.Remove("work/fuzzout.ptm");
-  folder.Remove("work/fuzzout.ptt");
+  // The last input's written plots go, and with them the folder's entries of them (the writer
+  // rescans the folder), so that the free plot ID is looked for among this input's plots only.
+  const bool removedModulePlot = folder.Remove("work/fuzzout.ptm");
+  const bool removedTemplate = folder.Remove("work/fuzzout.ptt");
+  if (removedModulePlot || removedTemplate) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
   folder.Write("work/fuzz.ptm", data, size);
   folder.Write("work/fuzz.ptt", data, size);
-  services.ResMan().AddResourceDirectory(CExoString(work.c_str()));
 
   TPlotFile files;
   for (bool isTemplate : {false, true}) {
