@@ -1,8 +1,9 @@
 // The dependency collector: the input's pieces become two module scripts (whose include lines
 // name each other, a third piece and any name they like) and a conversation and an item
-// generator of the work folder; each is collected, the include scanner also run on the raw
-// lines. Boxes (a conversation's newer backup, a blueprint's missing item) are answered OK.
+// generator of the work folder; each is collected (under libFuzzer one a input), the include
+// scanner also run on the raw lines. Boxes (a conversation's newer backup, a blueprint's missing item) are answered OK.
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMissingList missing;
   const std::pair<const char*, uint16_t> resources[] = {
       {"fz_first", 2009}, {"fz_second", 2009}, {"fz_talk", 2029}, {"fz_gen", 2055}, {"fz_gen", 2025}};
-  for (const auto& [name, type] : resources) {
+  // Under libFuzzer the input's length picks the one resource collected: each collection rescans
+  // the work folder, so five a input made the folder's reading most of the work.
+  const size_t picked = size % std::size(resources);
+  for (size_t index = 0; index < std::size(resources); ++index) {
+    if (!krfuzz::g_everyCase && index != picked) continue;
+    const auto& [name, type] = resources[index];
     TKRObjectDependencies collector;
     collector.Collect(CResRef(name), type, &missing, &found);
     collector.AddBlueprint(CExoString(name), type);
