@@ -1,7 +1,6 @@
 // Plot files: the input is read as a module plot and as a plot template from the work folder
-// (under libFuzzer as one of them),
-// every step is asked what the plot pane and the generator ask, steps are moved, the plot is
-// written back, and the free plot ID and the plot names are read. Boxes (a blueprint's missing
+// (under libFuzzer as one of them), every step is asked what the plot pane and the generator ask,
+// steps are moved, the plot is written back, and the free plot ID and the plot names are read. Boxes (a blueprint's missing
 // inventory item) are answered OK.
 #include <cstdint>
 #include <string>
@@ -56,10 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   folder.Write("work/fuzz.ptt", data, size);
 
   TPlotFile files;
-  // Under libFuzzer the input's length picks whether it is read as a module plot or as a template;
-  // the replays read it as both.
+  // Under libFuzzer the input is read as what its file type says ("PTT " a template, anything else
+  // a module plot), so that every seed reaches its reader; the replays read it as both.
+  const bool saysTemplate = size >= 4 && data[2] == 'T' && data[3] == ' ';
   for (bool isTemplate : {false, true}) {
-    if (!krfuzz::g_everyCase && isTemplate != (size % 2 == 1)) continue;
+    if (!krfuzz::g_everyCase && isTemplate != saysTemplate) continue;
     TPlotSummary plot;
     const bool read = isTemplate ? files.ReadPTT(&plot, CResRef("fuzz")) : files.ReadPTM(&plot, CResRef("fuzz"));
     files.ReadPlotName(CResRef("fuzz"), isTemplate);
