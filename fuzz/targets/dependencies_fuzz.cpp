@@ -30,9 +30,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TMissingList missing;
   const std::pair<const char*, uint16_t> resources[] = {
       {"fz_first", 2009}, {"fz_second", 2009}, {"fz_talk", 2029}, {"fz_gen", 2055}, {"fz_gen", 2025}};
-  // Under libFuzzer the input's length picks the one resource collected: each collection rescans
-  // the work folder, so five a input made the folder's reading most of the work.
-  const size_t picked = size % std::size(resources);
+  // Under libFuzzer one resource is collected a input, since each collection rescans the work
+  // folder: the conversation, the generator or the item when the last piece's file type says it is
+  // one, else one of the scripts by the input's length. The replays collect all five.
+  size_t picked = size % 2;
+  if (rest.starts_with("DLG ")) {
+    picked = 2;
+  } else if (rest.starts_with("UTG ")) {
+    picked = 3;
+  } else if (rest.starts_with("UTI ")) {
+    picked = 4;
+  }
   for (size_t index = 0; index < std::size(resources); ++index) {
     if (!krfuzz::g_everyCase && index != picked) continue;
     const auto& [name, type] = resources[index];
