@@ -1,7 +1,8 @@
 // The dependency collector: the input's pieces become two module scripts (whose include lines
 // name each other, a third piece and any name they like) and a conversation and an item
 // generator of the work folder; each is collected (under libFuzzer one a input), the include
-// scanner also run on the raw lines. Boxes (a conversation's newer backup, a blueprint's missing item) are answered OK.
+// scanner also run on the raw lines. Boxes (a conversation's newer backup, a blueprint's missing
+// item) are answered OK.
 #include <cstdint>
 #include <iterator>
 #include <string>

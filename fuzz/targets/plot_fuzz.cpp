@@ -1,7 +1,7 @@
 // Plot files: the input is read as a module plot and as a plot template from the work folder
 // (under libFuzzer as one of them), every step is asked what the plot pane and the generator ask,
-// steps are moved, the plot is written back, and the free plot ID and the plot names are read. Boxes (a blueprint's missing
-// inventory item) are answered OK.
+// steps are moved, the plot is written back, and the free plot ID and the plot names are read.
+// Boxes (a blueprint's missing inventory item) are answered OK.
 #include <cstdint>
 #include <string>
 #include <vector>
