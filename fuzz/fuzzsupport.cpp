@@ -47,7 +47,9 @@ std::string ScratchFolder::PathOf(const std::string& relative) const {
   return plat::sys::FromHost(m_hostPath + "/" + relative);
 }
 
-void ScratchFolder::Remove(const std::string& relative) const { std::remove((m_hostPath + "/" + relative).c_str()); }
+bool ScratchFolder::Remove(const std::string& relative) const {
+  return std::remove((m_hostPath + "/" + relative).c_str()) == 0;
+}
 
 bool ScratchFolder::Write(const std::string& relative, const uint8_t* data, size_t size) const {
   const std::filesystem::path path = m_hostPath + "/" + relative;
@@ -129,6 +131,30 @@ std::string Services::AddFolderAlias(const std::string& alias, const std::string
   std::filesystem::create_directories(folder.HostPath() + "/" + relative, ignored);
   g_pExoBase->Aliases->AddAlias(CExoString(alias.c_str()), CExoString(folder.PathOf(relative).c_str()));
   return alias + ":";
+}
+
+WorkInput::WorkInput(std::initializer_list<const char*> files) {
+  static Services* services = [files] {
+    auto* made = new Services();  // lives until exit, as the editor's do
+    const std::string work = made->AddFolderAlias("WORKTEMP", "work");
+    for (const char* file : files) ScratchFolder::Get().Write(std::string("work/") + file, std::string());
+    made->ResMan().AddResourceDirectory(CExoString(work.c_str()));
+    made->m_directory.reset();  // set per input: the fuzzer reads its corpus by relative names
+    return made;
+  }();
+  (void)services;
+  m_directory = std::make_unique<CurrentDirectory>(ScratchFolder::Get().PathOf("install/bin/linux"));
+}
+
+WorkInput::~WorkInput() {
+  if (g_pExoResMan != nullptr) {
+    g_pExoResMan->DumpAll();
+    // The objects released this input go too, so that each input frees what it made: otherwise
+    // the fuzzer would look for a leak after every one.
+    while (g_pExoResMan->TrimReleasedList()) {
+    }
+  }
+  m_directory.reset();
 }
 
 bool LoadBytes(CRes& res, const uint8_t* data, size_t size) {

@@ -4,6 +4,7 @@
 // of the length-prefixed pieces that targets needing several files take their input as.
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,8 +29,8 @@ class ScratchFolder {
   // Windows form, as the program names files ("Z:\tmp\...").
   std::string Path() const;
   std::string PathOf(const std::string& relative) const;
-  // Removes one file below the folder, if it is there.
-  void Remove(const std::string& relative) const;
+  // Removes one file below the folder, if it is there; true when there was one.
+  bool Remove(const std::string& relative) const;
   // Writes a host file below the folder, creating its parent folders.
   bool Write(const std::string& relative, const uint8_t* data, size_t size) const;
   bool Write(const std::string& relative, const std::string& text) const;
@@ -69,12 +70,31 @@ class Services {
   CExoResMan& ResMan() { return *m_resMan; }
 
  private:
+  friend class WorkInput;  // keeps one instance for the process and sets the directory per input
   std::unique_ptr<class CurrentDirectory> m_directory;
   std::unique_ptr<CExoResMan> m_resMan;
   // The shared base's own aliases and ini access while the input's are in place.
   CExoBase* m_base = nullptr;
   std::unique_ptr<CExoAliasList> m_keptAliases;
   std::unique_ptr<CExoIni> m_keptIni;
+};
+
+// One input of a target whose input becomes files of the work folder (alias "WORKTEMP", a
+// resource directory of the manager). The services and the folder's first scan are made once a
+// process, by the first WorkInput, which writes the named files (empty) first so that the folder's
+// key table lists them; inputs only rewrite them. While a WorkInput lives, the current directory
+// is the services' one. At its end every resource's bytes the manager kept, and every object it
+// keeps released, are dropped: a rewrite within the file system's clock tick may keep a file's
+// stamp, so a rescan would not see it, and no input may read another's bytes.
+class WorkInput {
+ public:
+  explicit WorkInput(std::initializer_list<const char*> files);
+  ~WorkInput();
+  WorkInput(const WorkInput&) = delete;
+  WorkInput& operator=(const WorkInput&) = delete;
+
+ private:
+  std::unique_ptr<class CurrentDirectory> m_directory;
 };
 
 // Hands the bytes to a resource as the manager's read does (room before and after as the class

@@ -1,10 +1,12 @@
-// Plot files: the input is read as a module plot and as a plot template from the work folder,
-// every step is asked what the plot pane and the generator ask, steps are moved, the plot is
-// written back, and the free plot ID and the plot names are read. Boxes (a blueprint's missing
-// inventory item) are answered OK.
+// Plot files: the input is read as a module plot and as a plot template from the work folder
+// (under libFuzzer as one of them), every step is asked what the plot pane and the generator ask,
+// steps are moved, the plot is written back, and the free plot ID and the plot names are read.
+// Boxes (a blueprint's missing inventory item) are answered OK.
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "exobase/exoresman.h"
 #include "fuzzmodal.h"
 #include "fuzzsupport.h"
 #include "objects/itemtemplate.h"
@@ -42,17 +44,22 @@ void Walk(TPlotSummary& plot) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > krfuzz::kMaxInputBytes) return 0;
   krfuzz::AnswerBoxesOk();
+  krfuzz::WorkInput input({"fuzz.ptm", "fuzz.ptt"});
   krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
-  krfuzz::Services services;
-  const std::string work = services.AddFolderAlias("WORKTEMP", "work");
-  folder.Remove("work/fuzzout.ptm");
-  folder.Remove("work/fuzzout.ptt");
+  // The last input's written plots go, and with them the folder's entries of them (the writer
+  // rescans the folder), so that the free plot ID is looked for among this input's plots only.
+  const bool removedModulePlot = folder.Remove("work/fuzzout.ptm");
+  const bool removedTemplate = folder.Remove("work/fuzzout.ptt");
+  if (removedModulePlot || removedTemplate) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
   folder.Write("work/fuzz.ptm", data, size);
   folder.Write("work/fuzz.ptt", data, size);
-  services.ResMan().AddResourceDirectory(CExoString(work.c_str()));
 
   TPlotFile files;
+  // Under libFuzzer the input is read as what its file type says ("PTT " a template, anything else
+  // a module plot), so that every seed reaches its reader; the replays read it as both.
+  const bool saysTemplate = size >= 4 && data[2] == 'T' && data[3] == ' ';
   for (bool isTemplate : {false, true}) {
+    if (!krfuzz::g_everyCase && isTemplate != saysTemplate) continue;
     TPlotSummary plot;
     const bool read = isTemplate ? files.ReadPTT(&plot, CResRef("fuzz")) : files.ReadPTM(&plot, CResRef("fuzz"));
     files.ReadPlotName(CResRef("fuzz"), isTemplate);
