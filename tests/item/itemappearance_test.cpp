@@ -238,7 +238,7 @@ TEST_F(ItemAppearance, EveryModelTypeOffersTwoParts) {
 
 TEST_F(ItemAppearance, WeaponListsAndTheBladeWithAFireEffect) {
     Open("kr_blade001");
-    // Part 11 of 11..23: models 1 and 2 (tens 10 and 20), model 1 in two colours.
+    // Model part 11 of 11..23: models 1 and 2 (tens 10 and 20), model 1 in two colours.
     EXPECT_EQ(Captions(dlg->cbWeaponBottom), (std::vector<std::string>{"1=10", "2=20"}));
     EXPECT_EQ(Captions(dlg->cbWeaponTopColor), (std::vector<std::string>{"1=1", "2=2"}));
     EXPECT_EQ(dlg->cbWeaponMiddle->ItemIndex(), 0);
