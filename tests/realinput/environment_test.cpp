@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "editortest.h"
@@ -23,10 +24,15 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return State().Get("form") == form; }, 30s))
             << form << " is not active: " << State().Get("form") << " modal " << State().Get("modal");
     }
-    // The centre of a button, clickable panel or tab of the active form, by its name.
+    // The centre of a button, clickable panel or tab of the active form, by its name, once the
+    // window has settled where the window manager puts it (two looks a moment apart agree).
     void Find(const std::string& name, const std::string& key, int& px, int& py) {
-        ASSERT_TRUE(WaitFor([&] { return State().NodeAt(name, px, py, key); }, 20s))
-            << "no " << name << " in " << key << ": " << State().Get(key);
+        ASSERT_TRUE(WaitFor([&] {
+            int ax = 0, ay = 0;
+            if (!State().NodeAt(name, ax, ay, key)) return false;
+            std::this_thread::sleep_for(300ms);
+            return State().NodeAt(name, px, py, key) && px == ax && py == ay;
+        }, 20s)) << "no " << name << " in " << key << ": " << State().Get(key);
     }
     // The editor's windows now on the screen.
     std::vector<Window> EditorWindows() {
