@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "editortest.h"
 
@@ -40,10 +41,17 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return !State().Get("view").empty(); }, 60s)) << "the area view did not open";
     }
 
-    // Clicks the contents row with this text, twice to open or expand it.
+    // Clicks the contents row with this text, twice to open or expand it, once the rows have
+    // settled (a group just expanded moves the rows below it): two looks a moment apart agree.
     bool Row(const std::string& text, bool twice) {
         int rx = 0, ry = 0;
-        if (!WaitFor([&] { return State().NodeAt(text, rx, ry, "items"); }, 30s)) return false;
+        if (!WaitFor([&] {
+                int ax = 0, ay = 0;
+                if (!State().NodeAt(text, ax, ay, "items")) return false;
+                std::this_thread::sleep_for(300ms);
+                return State().NodeAt(text, rx, ry, "items") && rx == ax && ry == ay;
+            }, 30s))
+            return false;
         x->Click(rx, ry);
         if (twice) x->Click(rx, ry);
         return true;
