@@ -10,7 +10,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "editortest.h"
@@ -230,12 +229,8 @@ TEST_F(DialogInput, TheConversationEditorStaysUnderItsSearchQuestion) {
     x->Type("zzz");
     // The search button once the window has settled where the window manager put it.
     int bx = 0, by = 0;
-    ASSERT_TRUE(WaitFor([&] {
-        int ax = 0, ay = 0;
-        if (!ButtonAt("bOK", ax, ay)) return false;
-        std::this_thread::sleep_for(300ms);
-        return ButtonAt("bOK", bx, by) && bx == ax && by == ay && x->ActiveWindow() != editor;
-    }, 10s)) << State().Get("buttons");
+    ASSERT_TRUE(WaitForSettledPoint([&](int& ax, int& ay) { return ButtonAt("bOK", ax, ay); }, bx, by, 10s))
+        << State().Get("buttons");
     x->Click(bx, by);
     // The question comes with the first search, or else with Find Next; No answers it.
     bool asked = false, stayed = true;

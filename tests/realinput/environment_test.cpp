@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "editortest.h"
@@ -27,12 +26,9 @@ protected:
     // The centre of a button, clickable panel or tab of the active form, by its name, once the
     // window has settled where the window manager puts it (two looks a moment apart agree).
     void Find(const std::string& name, const std::string& key, int& px, int& py) {
-        ASSERT_TRUE(WaitFor([&] {
-            int ax = 0, ay = 0;
-            if (!State().NodeAt(name, ax, ay, key)) return false;
-            std::this_thread::sleep_for(300ms);
-            return State().NodeAt(name, px, py, key) && px == ax && py == ay;
-        }, 20s)) << "no " << name << " in " << key << ": " << State().Get(key);
+        ASSERT_TRUE(WaitForSettledPoint([&](int& ax, int& ay) { return State().NodeAt(name, ax, ay, key); }, px, py,
+                                        20s))
+            << "no " << name << " in " << key << ": " << State().Get(key);
     }
     // The editor's windows now on the screen.
     std::vector<Window> EditorWindows() {

@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "editortest.h"
 
@@ -45,12 +44,8 @@ protected:
     // settled (a group just expanded moves the rows below it): two looks a moment apart agree.
     bool Row(const std::string& text, bool twice) {
         int rx = 0, ry = 0;
-        if (!WaitFor([&] {
-                int ax = 0, ay = 0;
-                if (!State().NodeAt(text, ax, ay, "items")) return false;
-                std::this_thread::sleep_for(300ms);
-                return State().NodeAt(text, rx, ry, "items") && rx == ax && ry == ay;
-            }, 30s))
+        if (!WaitForSettledPoint([&](int& px, int& py) { return State().NodeAt(text, px, py, "items"); }, rx, ry,
+                                 30s))
             return false;
         x->Click(rx, ry);
         if (twice) x->Click(rx, ry);

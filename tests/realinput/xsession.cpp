@@ -28,6 +28,16 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds t
     }
 }
 
+bool WaitForSettledPoint(const std::function<bool(int& x, int& y)>& where, int& x, int& y,
+                         std::chrono::milliseconds timeout) {
+    return WaitFor([&] {
+        int firstX = 0, firstY = 0;
+        if (!where(firstX, firstY)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return where(x, y) && x == firstX && y == firstY;
+    }, timeout);
+}
+
 XSession::XSession(std::string& why) {
     why.clear();
     display_ = XOpenDisplay(nullptr);

@@ -26,6 +26,12 @@ struct Box {
 // Polls the condition every 20 ms until it holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
+// Waits until `where` finds a screen point and finds the same one again 300 ms later (the window
+// has settled where the window manager put it, the rows below an expanded one have moved), and
+// leaves it in x, y; false when that does not happen in time.
+bool WaitForSettledPoint(const std::function<bool(int& x, int& y)>& where, int& x, int& y,
+                         std::chrono::milliseconds timeout);
+
 class XSession {
 public:
     // Connects to $DISPLAY; empty `why` on success.
