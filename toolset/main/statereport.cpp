@@ -113,16 +113,37 @@ std::string KindsOf(TfraMainInventory& contents) {
     return " itemkinds=" + (kinds.empty() ? std::string("-") : kinds);
 }
 
+// Whether the control's client point is drawn: inside the control and each of its parents.
+bool Drawn(const TControl* control, TPoint client) {
+    const TPoint at = control->ClientToScreen(client);
+    for (const TControl* c = control; c != nullptr; c = c->Parent()) {
+        const TPoint origin = c->ClientToScreen(TPoint{0, 0});
+        if (at.X < origin.X || at.Y < origin.Y || at.X >= origin.X + c->Width() || at.Y >= origin.Y + c->Height())
+            return false;
+    }
+    return true;
+}
+
+// The screen centre of the part of a page's tab a click reaches; false when none of it is drawn.
+bool TabCentre(const TPageControl& pages, int index, TPoint& at) {
+    if (!pages.TabBarVisible()) return false;
+    const TRect tab = ShownTabRect(pages, index);
+    const TPoint centre{(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2};
+    if (tab.Width() <= 0 || !Drawn(&pages, centre)) return false;
+    at = pages.ClientToScreen(centre);
+    return true;
+}
+
 // " buttons=name@x,y;..." : the centre of every shown button of the form, and of every panel
 // that takes a click (a colour swatch), by its name; " tabs=name@x,y;..." : the centre of the tab
 // of every page of the form's shown page controls, by the page's name.
 void ButtonsOf(const TWinControl* parent, std::string& buttons, std::string& tabs) {
     if (const auto* pages = dynamic_cast<const TPageControl*>(parent))
         for (int i = 0; i < pages->PageCount(); ++i) {
-            int x = 0, y = 0;
-            if (TabCentreOnScreen(*pages, i, x, y))
-                tabs += (tabs.empty() ? "" : ";") + NameOf(pages->Pages(i)) + "@" + std::to_string(x) + "," +
-                        std::to_string(y);
+            TPoint at;
+            if (TabCentre(*pages, i, at))
+                tabs += (tabs.empty() ? "" : ";") + NameOf(pages->Pages(i)) + "@" + std::to_string(at.X) + "," +
+                        std::to_string(at.Y);
         }
     for (int i = 0; i < parent->ControlCount(); ++i) {
         const TControl* control = parent->Controls(i);
@@ -223,17 +244,6 @@ void ToolButtonsOf(const TWinControl* parent, std::string& buttons) {
     }
 }
 
-// Whether the control's client point is drawn: inside the control and each of its parents.
-bool Drawn(const TControl* control, TPoint client) {
-    const TPoint at = control->ClientToScreen(client);
-    for (const TControl* c = control; c != nullptr; c = c->Parent()) {
-        const TPoint origin = c->ClientToScreen(TPoint{0, 0});
-        if (at.X < origin.X || at.Y < origin.Y || at.X >= origin.X + c->Width() || at.Y >= origin.Y + c->Height())
-            return false;
-    }
-    return true;
-}
-
 // " pages=name|active|x,y|x,y...;..." : each shown page control of the form, its active page's
 // index and the screen centre of each tab a click reaches ("-" for one that is not shown).
 void PagesOf(const TWinControl* parent, std::string& pages) {
@@ -243,14 +253,8 @@ void PagesOf(const TWinControl* parent, std::string& pages) {
         if (const auto* pc = dynamic_cast<const TPageControl*>(control); pc != nullptr && pc->TabBarVisible()) {
             std::string entry = NameOf(pc) + "|" + std::to_string(pc->ActivePageIndex());
             for (int t = 0; t < pc->PageCount(); ++t) {
-                const TRect tab = ShownTabRect(*pc, t);
-                const TPoint centre{(tab.Left + tab.Right) / 2, (tab.Top + tab.Bottom) / 2};
-                if (tab.Width() <= 0 || !Drawn(pc, centre)) {
-                    entry += "|-";
-                    continue;
-                }
-                const TPoint at = pc->ClientToScreen(centre);
-                entry += "|" + std::to_string(at.X) + "," + std::to_string(at.Y);
+                TPoint at;
+                entry += TabCentre(*pc, t, at) ? "|" + std::to_string(at.X) + "," + std::to_string(at.Y) : "|-";
             }
             pages += (pages.empty() ? "" : ";") + entry;
         }

@@ -152,17 +152,6 @@ int IndexOfTabAt(const TPageControl& pages, int x, int y) {
     return index >= 0 && index < pages.PageCount() ? index : -1;
 }
 
-bool TabCentreOnScreen(const TPageControl& pages, int index, int& x, int& y) {
-    QTabBar* bar = TabBarOf(&pages);
-    if (bar == nullptr || !pages.TabBarVisible() || index < 0 || index >= bar->count()) return false;
-    const QRect tab = bar->tabRect(index);
-    if (tab.isEmpty() || !bar->isVisible()) return false;
-    const QPoint at = bar->mapToGlobal(tab.center());
-    x = at.x();
-    y = at.y();
-    return true;
-}
-
 TRect ShownTabRect(const TPageControl& pages, int index) {
     QTabBar* bar = TabBarOf(&pages);
     if (bar == nullptr || !bar->isVisible() || index < 0 || index >= bar->count() || !bar->isTabVisible(index))

@@ -10,8 +10,6 @@ class TPageControl;
 // The index of the page whose tab lies under the client point of the page control; -1 when
 // the point is on no tab.
 int IndexOfTabAt(const TPageControl& pages, int x, int y);
-// The centre of the tab of a page in screen pixels; false when its tab is not shown.
-bool TabCentreOnScreen(const TPageControl& pages, int index, int& x, int& y);
 
 // The part of the page's tab a click reaches, in the page control's client coordinates: clipped
 // to the tab bar and clear of its scroll buttons; empty when none of it is shown.
