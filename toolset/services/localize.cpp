@@ -35,24 +35,14 @@ void LocalizeControl(TControl* control, const LocalizationEntry* table) {
     if (HasHint(row)) control->SetHint(HintOf(row));
 }
 
-// The letter a caption's access mark ("&x") picks; 0 when it has none ("&&" is a plain "&").
-char16_t AccessLetter(const UString& caption) {
-    for (size_t i = 0; i + 1 < caption.size(); ++i)
-        if (caption[i] == u'&') {
-            if (caption[i + 1] != u'&') return caption[i + 1];
-            ++i;
-        }
-    return 0;
-}
-
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
 // A command's talk-table caption without an access mark keeps the design caption's letter,
 // where the text has it: the menus stay reachable from the keyboard, and the letters stay those
 // the design made unique in each menu.
 UString KeepAccessLetter(const UString& design, const UString& text) {
-    const char16_t letter = AccessLetter(design);
-    if (letter == 0 || letter == u' ' || AccessLetter(text) != 0) return text;
+    const char16_t letter = AccessKeyOf(design);
+    if (letter == 0 || AccessKeyOf(text) != 0) return text;
     for (size_t i = 0; i < text.size(); ++i)
         if (Lower(text[i]) == Lower(letter)) return text.substr(0, i) + u"&" + text.substr(i);
     return text;
@@ -81,14 +71,7 @@ void LocalizeAction(TAction* action, const LocalizationEntry* table) {
 UString WindowTitle(const UString& caption) {
     // A window's title shares its text with the command that opens it, but it is no command: no
     // mnemonic and no ellipsis promising a dialog.
-    UString title;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&') {
-            if (i + 1 < caption.size() && caption[i + 1] == u'&') title += caption[++i];
-            continue;
-        }
-        title += caption[i];
-    }
+    UString title = StripHotkey(caption);
     if (title.size() >= 3 && title.compare(title.size() - 3, 3, u"...") == 0) title.resize(title.size() - 3);
     else if (!title.empty() && title.back() == u'\u2026') title.pop_back();
     while (!title.empty() && title.back() == u' ') title.pop_back();

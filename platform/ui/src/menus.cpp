@@ -32,25 +32,6 @@ void ShortCutToKey(TShortCut s, uint16_t& key, TShiftState& shift) {
     if (s & scAlt) shift |= ssAlt;
 }
 
-UString StripHotkey(const UString& caption) {
-    UString out;
-    for (size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == u'&' && i + 1 < caption.size()) {
-            const char16_t next = caption[i + 1];
-            if (next == u'&') {
-                out += u'&';
-                ++i;
-                continue;
-            }
-            if ((next >= u'0' && next <= u'9') || (next >= u'A' && next <= u'Z') || (next >= u'a' && next <= u'z') ||
-                next > 0x7F)
-                continue;
-        }
-        out += caption[i];
-    }
-    return out;
-}
-
 namespace {
 
 bool IsKeyCharacter(char16_t c) {
@@ -73,6 +54,29 @@ size_t MarkedPosition(const UString& caption) {
 }
 
 }  // namespace
+
+char16_t AccessKeyOf(const UString& caption) {
+    const size_t at = MarkedPosition(caption);
+    return at == UString::npos ? 0 : caption[at];
+}
+
+UString StripHotkey(const UString& caption) {
+    UString out;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size()) {
+            const char16_t next = caption[i + 1];
+            if (next == u'&') {
+                out += u'&';
+                ++i;
+                continue;
+            }
+            if (IsKeyCharacter(next)) continue;
+        }
+        out += caption[i];
+    }
+    return out;
+}
+
 
 std::vector<UString> WithAccessKeys(const std::vector<UString>& captions) {
     // Keys the captions mark themselves are kept; the other captions (each distinct one once) are
@@ -480,16 +484,8 @@ QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent) {
 
 // The mnemonic of a caption: the character after a single '&', upper case; 0 when none.
 static char16_t MnemonicOf(const UString& caption) {
-    for (size_t i = 0; i + 1 < caption.size(); ++i) {
-        if (caption[i] != u'&') continue;
-        if (caption[i + 1] == u'&') {
-            ++i;
-            continue;
-        }
-        char16_t c = caption[i + 1];
-        return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
-    }
-    return 0;
+    const char16_t c = AccessKeyOf(caption);
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c;
 }
 
 bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key) {

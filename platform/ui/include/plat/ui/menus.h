@@ -17,6 +17,9 @@ UString ShortCutToText(TShortCut shortCut);
 // bar, a tree node): without its access-key marks ("&" before a letter or digit); "&&" reads as
 // "&" and an "&" standing alone stays.
 UString StripHotkey(const UString& caption);
+// The character a caption marks as its access key (the letter or digit after a single "&"), as
+// written; 0 when it has none.
+char16_t AccessKeyOf(const UString& caption);
 // The captions of one menu's items as the menu shows them, every item with an access key unique
 // in the menu: a mark the caption carries is kept; an item without one is given the first free
 // letter that starts one of its words, else any free letter or digit of it; items of one caption
