@@ -222,6 +222,16 @@ TEST_F(OptionsTest, OkRefusesANumberOutOfItsRangeAndSaysSo) {
     EXPECT_EQ(options.UndoStackSize, 20);
 }
 
+// A page named by a command's caption shows the name without the command's access mark.
+TEST_F(OptionsTest, PageNamesLeaveOutAccessMarks) {
+    OpenTalkTable({{195, "Options"}, {10431, "&Language"}, {7370, "&Sound"}}, 1);
+    Run([](TdlgOptions& dlg, Driver& d) {
+        EXPECT_EQ(NodeOf(dlg, 5)->Text(), u"Sound");
+        EXPECT_EQ(NodeOf(dlg, 6)->Text(), u"Language");
+        d.Click(dlg.bCancel);
+    });
+}
+
 // The Language page's heading is shown whole, on a line of its own; the bias bar's scale has its
 // middle mark in the middle, not bunched with the last at the right end.
 TEST_F(OptionsTest, TheLanguageHeadingAndTheBiasScaleAreLaidOutWhole) {

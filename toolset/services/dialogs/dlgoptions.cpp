@@ -9,6 +9,7 @@
 #include "exobase/tlktable.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
+#include "plat/ui/menus.h"
 #include "script/frascripteditorcolor.h"
 #include "services/fileservices.h"
 #include "services/helpwindow.h"
@@ -360,7 +361,8 @@ TdlgOptions::TdlgOptions(plat::rtl::TComponent* owner) : TForm(owner) {
     tvOptions->Items().Clear();
     for (int page = 0; page < kPageCount; ++page) {
         CExoString caption = FormatTlkString(kPages[page].captionStrRef);
-        tvOptions->Items().AddObject(nullptr, Wide(caption.Text() ? caption.Text() : ""), AsData(page));
+        // The pages share their names with menu commands, whose access marks are no part of a page name.
+        tvOptions->Items().AddObject(nullptr, StripHotkey(Wide(caption.Text() ? caption.Text() : "")), AsData(page));
     }
     // 3. The marker sizes: 1 to 50 with the shared number-entry handlers.
     for (TEdit* box : {eAreaSpawnpointMarkerHeight, eAreaSpawnpointMarkerWidth}) {
