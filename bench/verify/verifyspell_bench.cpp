@@ -111,7 +111,7 @@ void BM_SpellCheckPass(benchmark::State& state) {
         return;
     }
     TdlgVerifyModule dialog(nullptr, false, &module.info);
-    if (state.range(0) == 0) dialog.SpellingTest = CountNoSpellingErrors;
+    if (state.range(0) == 0) dialog.SpellingTest = NoMisspeltWords;
     for (int i = 0; i < kVerifyBoxCount; ++i) dialog.Box(static_cast<VerifyBox>(i))->SetChecked(false);
     dialog.xbSpellCheck->SetChecked(true);
     for (auto _ : state) {
