@@ -345,9 +345,12 @@ std::string Line() {
     }
     if (dlgFindInstance != nullptr && dlgFindInstance->Showing())
         line += std::string(" searching=") + (dlgFindInstance->bSearch->Enabled() ? "0" : "1");
-    if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
-        line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain) +
-                KindsOf(*frmFrame->fraInventory);
+    if (frmFrame != nullptr && frmFrame->fraInventory != nullptr) {
+        TTreeView* contents = frmFrame->fraInventory->tvMain;
+        line += RectOf("contents", contents) + NodesOf("items", contents) + KindsOf(*frmFrame->fraInventory);
+        if (contents != nullptr && contents->Selected() != nullptr)
+            line += " itemselected=" + Word(contents->Selected()->Text());
+    }
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {
         TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
         line += RectOf("palette", palette) + NodesOf("nodes", palette) +

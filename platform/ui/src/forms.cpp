@@ -495,10 +495,8 @@ void TCustomForm::UserActivate(bool active) {
         // The window manager activated a window a modal form blocks (one mapped or raised after
         // the form came up): the keyboard belongs to the modal form, which takes it back.
         // A message box or a file dialog over the modal form has it before the form does.
-        // The blocked window never becomes the active form: when the display already counts
-        // the modal form as active, no activation event comes back to say so.
         TCustomForm* modal = Application->ModalForms().back();
-        if (modal != this && modal->shown_) {
+        if (modal != this && modal->shown_)
             Application->Post([modal] {
                 if (!modal->shown_) return;
                 QWidget* box = QApplication::activeModalWidget();
@@ -508,10 +506,10 @@ void TCustomForm::UserActivate(bool active) {
                     return;
                 }
                 modal->BringToFront();
-                modal->UserActivate(true);
+                // When the display counted the modal form as active all along (the blocked
+                // window's activation came late), no activation event comes back to say so.
+                if (QApplication::activeWindow() == WidgetOf(modal)) modal->UserActivate(true);
             }, modal);
-            return;
-        }
     }
     if (active == active_ || (active && neverActive_)) return;
     if (active && Screen) {
