@@ -157,7 +157,7 @@ const std::map<Command, std::string>& CommandTexts() {
         {Command::TurnCounterClockwise, "Turns the camera counter-clockwise"},
         {Command::ZoomIn, "Zooms in"},
         {Command::ZoomOut, "Zooms out"},
-        {Command::ResetCamera, "Puts the camera back over the point it looks at"},
+        {Command::ResetCamera, "Puts the camera straight over the middle of the view"},
     };
     return texts;
 }
@@ -200,15 +200,21 @@ protected:
         for (int16_t h : viewer->GetArea()->m_lHeightGrid) sum += h;
         return sum;
     }
-    void ChooseTerrain(const std::string& leaf) {
+    // A chest placed from the palette by a click, Shift held or not: placing ends without it.
+    void PlaceChest(bool withShift) {
+        ObjectMode();
         TfraMainPalette* pane = frame->fraPalettes;
-        driver.Click(pane->sbTerrain);
-        pane->pcMain->SetActivePage(pane->tsStandard);
-        TTreeNode* node = FindNode(pane->tvTerrain, leaf);
-        ASSERT_NE(node, nullptr) << leaf;
-        node->MakeVisible();
-        driver.ProcessMessages();
-        ASSERT_TRUE(driver.SelectNode(node));
+        Choose(pane->tbPlaceables, pane->tvStandardPlaceables, "Chest");
+        const size_t placeables = viewer->InstanceFile->PlaceableList.size();
+        int px = 0, py = 0;
+        Over(40.0f, 20.0f, px, py);
+        uint16_t shift = VK_SHIFT;
+        if (withShift) viewer->KeyDown(viewer, shift, ssShift);
+        Click(mbLeft, withShift ? ssShift : 0, px, py);
+        shift = VK_SHIFT;
+        if (withShift) viewer->KeyUp(viewer, shift, 0);
+        EXPECT_EQ(viewer->InstanceFile->PlaceableList.size(), placeables + 1);
+        EXPECT_EQ(viewer->EditMode, withShift ? 10 : 7) << (withShift ? "placing goes on" : "placing ends");
     }
     struct MouseRow {
         std::string input, does;
@@ -317,32 +323,9 @@ std::vector<ReadmeTablesTest::MouseRow> ReadmeTablesTest::MouseRows() {
              Click(mbRight, 0, px, py);
              script.VerifyAllUsed();
          }},
-        {"Left click with a blueprint chosen", "Places it",
-         [=, this] {
-             ObjectMode();
-             Choose(pane->tbPlaceables, pane->tvStandardPlaceables, "Chest");
-             const size_t placeables = viewer->InstanceFile->PlaceableList.size();
-             int px = 0, py = 0;
-             Over(40.0f, 20.0f, px, py);
-             Click(mbLeft, 0, px, py);
-             EXPECT_EQ(viewer->InstanceFile->PlaceableList.size(), placeables + 1);
-             EXPECT_EQ(viewer->EditMode, 7) << "placing ends";
-         }},
+        {"Left click with a blueprint chosen", "Places it", [this] { PlaceChest(false); }},
         {"Shift + left click with a blueprint chosen", "Places it and keeps it for the next",
-         [=, this] {
-             ObjectMode();
-             Choose(pane->tbPlaceables, pane->tvStandardPlaceables, "Chest");
-             const size_t placeables = viewer->InstanceFile->PlaceableList.size();
-             int px = 0, py = 0;
-             Over(40.0f, 20.0f, px, py);
-             uint16_t shift = VK_SHIFT;
-             viewer->KeyDown(viewer, shift, ssShift);
-             Click(mbLeft, ssShift, px, py);
-             shift = VK_SHIFT;
-             viewer->KeyUp(viewer, shift, 0);
-             EXPECT_EQ(viewer->InstanceFile->PlaceableList.size(), placeables + 1);
-             EXPECT_EQ(viewer->EditMode, 10) << "placing goes on";
-         }},
+         [this] { PlaceChest(true); }},
         {"Clicks, then a double-click, with a trigger or encounter chosen", "Draws its outline",
          [=, this] {
              ObjectMode();

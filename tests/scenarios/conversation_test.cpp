@@ -49,13 +49,6 @@ std::string ConversationText(const UString& text) { return plat::rtl::ToAnsi(tex
 
 class Conversation : public krtest::ScenarioTest {
 protected:
-    // File > Open on the user's sample module, its hak question answered Yes.
-    void OpenSampleModule() {
-        ModalScript script;
-        AnswerModuleSelect(script, "kr_sample");
-        ExpectHakQuestion(script, IDYES);
-        driver.Choose(frame->miFileOpen);
-    }
     // A right click on the object's foot in the area view, the script answering what it opens.
     void RightClickOn(const TKRBase& object) {
         int px = 0, py = 0;
@@ -96,7 +89,7 @@ protected:
 
 TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
     StartShown();
-    OpenSampleModule();
+    OpenSampleModuleFromTheMenu();
     ASSERT_NE(frame->Module, nullptr);
     Open("kr_clearing");
     Milestone("01-sample-module");
@@ -275,7 +268,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
 
     // Opened again: Edit Conversation on the creature shows the line with its condition and
     // journal update as they were written.
-    OpenSampleModule();
+    OpenSampleModuleFromTheMenu();
     ASSERT_NE(frame->Module, nullptr);
     Open("kr_clearing");
     if (viewer->EditMode != 7) driver.Click(frame->sbModeObject);

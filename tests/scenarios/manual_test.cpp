@@ -34,14 +34,6 @@ using plat::testkit::ModalScript;
 
 class Manual : public krtest::ScenarioTest {
 protected:
-    // File > Open on the user's sample module, its hak question answered Yes.
-    void OpenSampleModule() {
-        ModalScript script;
-        AnswerModuleSelect(script, "kr_sample");
-        ExpectHakQuestion(script, IDYES);
-        driver.Choose(frame->miFileOpen);
-        script.VerifyAllUsed();
-    }
     // A window a menu command opens, made ready, pictured and closed by its button.
     template <typename Form>
     void PictureOf(const char* form, TMenuItem* command, const std::string& name, TButton* Form::*close,
@@ -59,7 +51,7 @@ protected:
 
 TEST_F(Manual, EveryWindowGroupIsDrawnWhole) {
     StartShown();
-    OpenSampleModule();
+    OpenSampleModuleFromTheMenu();
     ASSERT_NE(frame->Module, nullptr);
     Open("kr_clearing");
     if (MainInventoryPane != nullptr && MainInventoryPane->AreasNode != nullptr) MainInventoryPane->AreasNode->Expand(true);
@@ -127,37 +119,17 @@ TEST_F(Manual, EveryWindowGroupIsDrawnWhole) {
         script.VerifyAllUsed();
     }
 
-    // The journal with its categories opened.
-    {
-        ModalScript script;
-        script.Form("TdlgJournalEditor", Match::Any(), [&](TForm& form, Driver& d) {
-            auto& journal = static_cast<TdlgJournalEditor&>(form);
-            TTreeNode* root = journal.tvMain->Items().GetFirstNode();
-            ASSERT_NE(root, nullptr);
-            root->Expand(true);
-            if (root->Count() > 0) {
-                ASSERT_TRUE(d.SelectNode(root->Item(0)));
-            }
-            Picture(form, d, "journal");
-            d.Click(journal.bCancel);
-        });
-        driver.Choose(frame->JournalEditor1);
-        script.VerifyAllUsed();
-    }
-
-    // The Build with its results.
-    {
-        ModalScript script;
-        script.Form("TdlgVerifyModule", Match::Any(), [&](TForm& form, Driver& d) {
-            auto& build = static_cast<TdlgVerifyModule&>(form);
-            d.Click(build.bVerify);
-            Picture(form, d, "build");
-            d.Click(build.bDone);
-        });
-        driver.Choose(frame->miVerifyModule);
-        script.VerifyAllUsed();
-    }
-
+    // The journal with its first quest chosen, and the Build with its results.
+    PictureOf<TdlgJournalEditor>("TdlgJournalEditor", frame->JournalEditor1, "journal", &TdlgJournalEditor::bCancel,
+                                 [](TdlgJournalEditor& journal, Driver& d) {
+                                     TTreeNode* root = journal.tvMain->Items().GetFirstNode();
+                                     ASSERT_NE(root, nullptr);
+                                     root->Expand(true);
+                                     ASSERT_GT(root->Count(), 0);
+                                     ASSERT_TRUE(d.SelectNode(root->Item(0)));
+                                 });
+    PictureOf<TdlgVerifyModule>("TdlgVerifyModule", frame->miVerifyModule, "build", &TdlgVerifyModule::bDone,
+                                [](TdlgVerifyModule& build, Driver& d) { d.Click(build.bVerify); });
     PictureOf("TdlgImportExport", frame->miFileExport, "export", &TdlgImportExport::bExportCancel);
     PictureOf<TdlgOptions>("TdlgOptions", frame->actOptions1, "options", &TdlgOptions::bCancel,
                            [](TdlgOptions& options, Driver& d) {

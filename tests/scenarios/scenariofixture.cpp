@@ -161,6 +161,14 @@ void ScenarioTest::AnswerNewModuleWizards(plat::testkit::ModalScript& script, co
     });
 }
 
+void ScenarioTest::OpenSampleModuleFromTheMenu() {
+    plat::testkit::ModalScript script;
+    AnswerModuleSelect(script, "kr_sample");
+    ExpectHakQuestion(script, IDYES);
+    driver.Choose(frame->miFileOpen);
+    script.VerifyAllUsed();
+}
+
 void ScenarioTest::SaveNewModuleAs(const std::u16string& name) {
     plat::testkit::ModalScript script;
     script.Form("TdlgModuleSelect", plat::testkit::Match::Any(), [name](TForm& form, plat::testkit::Driver& d) {

@@ -41,6 +41,8 @@ protected:
     // calls with an area of that size on the sample tileset, opened when `openArea`.
     static void AnswerNewModuleWizards(plat::testkit::ModalScript& script, const std::u16string& name, int width,
                                        int height, bool openArea);
+    // File > Open on the user's sample module, its hak question answered Yes.
+    void OpenSampleModuleFromTheMenu();
     // File > Save of a module not yet saved, named in the module chooser.
     void SaveNewModuleAs(const std::u16string& name);
     // The file's entries as they stand on disk; fails the test when it cannot be read.
