@@ -1,0 +1,87 @@
+// What the area view draws in the running main window: the ground of raised corners closed, with
+// no background showing through between its tiles.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "areaframefixture.h"
+#include "module/area.h"
+#include "module/undomanager.h"
+#include "plat/testkit/driver.h"
+#include "viewer/viewerarea.h"
+
+namespace {
+
+using namespace plat::ui;
+
+class AreaViewTest : public krtest::AreaFrameTest {
+protected:
+    void SetUp() override {
+        AreaFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        StartOnSampleArea("kr_clearing");
+    }
+    // A new 8 x 8 area of open grass of the sample tileset, opened.
+    void OpenOpenGrass() {
+        auto fresh = std::make_unique<TArea>(nullptr, 8, 8, nullptr);
+        fresh->ResRef = CResRef("kr_open");
+        ASSERT_TRUE(frame->AddArea(fresh.get(), CExoString("Open Grass"), CResRef("tsample")));
+        Open("kr_open");
+    }
+    plat::testkit::Image Frame() {
+        viewer->FormPaint(nullptr);
+        return driver.Grab(viewer->GLPanel);
+    }
+    // Pixels of the view's clear colour below the top quarter of the frame: where the tilted
+    // camera looks at the area's ground.
+    int BackgroundBelowHorizon() {
+        const plat::testkit::Image image = Frame();
+        auto channel = [](float c) { return static_cast<int>(c * 255.0f + 0.5f); };
+        const int r = channel(viewer->Background[0]), g = channel(viewer->Background[1]),
+                  b = channel(viewer->Background[2]);
+        int count = 0;
+        for (int y = image.height / 4; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                const TColor c = image.Pixel(x, y);
+                if (std::abs((c & 0xFF) - r) <= 2 && std::abs(((c >> 8) & 0xFF) - g) <= 2 &&
+                    std::abs(((c >> 16) & 0xFF) - b) <= 2)
+                    ++count;
+            }
+        return count;
+    }
+};
+
+// Raised corners in every shape a tile can show: one corner, two beside each other, two opposite,
+// three, and one raised twice. The tiles around them meet their neighbours edge to edge.
+TEST_F(AreaViewTest, RaisedCornersLeaveNoGapInTheGround) {
+    OpenOpenGrass();
+    ASSERT_NE(viewer, nullptr);
+    viewer->CameraOrbit(20, 3);
+    const int flat = BackgroundBelowHorizon();
+    struct Case {
+        const char* name;
+        std::vector<Vector> corners;  // raised one after another
+    };
+    const Case cases[] = {
+        {"one corner", {{40, 40, 0}}},
+        {"two beside each other", {{40, 40, 0}, {50, 40, 0}}},
+        {"two opposite", {{40, 40, 0}, {50, 50, 0}}},
+        {"three", {{40, 40, 0}, {50, 40, 0}, {50, 50, 0}}},
+        {"one raised twice", {{40, 40, 0}, {40, 40, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int32_t steps = g_pUndoManager->GetUndoCount();
+        for (const Vector& corner : c.corners) {
+            ASSERT_TRUE(viewer->RaiseLowerAt(corner, true, false, false, false));
+            viewer->EndPaintStroke();
+        }
+        EXPECT_LE(BackgroundBelowHorizon(), flat);
+        while (g_pUndoManager->GetUndoCount() > steps) driver.Choose(frame->miUndo);
+    }
+}
+
+}  // namespace
