@@ -1,5 +1,5 @@
 // What the area view draws in the running main window: the ground of raised corners closed, with
-// no background showing through between its tiles.
+// no background showing through between its tiles; a trigger's outline over a painted road.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "areaframefixture.h"
+#include "frame/framainpalette.h"
 #include "module/area.h"
+#include "module/areatile.h"
 #include "module/undomanager.h"
+#include "objects/gitfile.h"
 #include "plat/testkit/driver.h"
 #include "viewer/viewerarea.h"
 
@@ -82,6 +85,52 @@ TEST_F(AreaViewTest, RaisedCornersLeaveNoGapInTheGround) {
         EXPECT_LE(BackgroundBelowHorizon(), flat);
         while (g_pUndoManager->GetUndoCount() > steps) driver.Choose(frame->miUndo);
     }
+}
+
+
+// A trap drawn across a painted road: its outline, just above the walk mesh, shows on the road
+// as on the grass beside it.
+TEST_F(AreaViewTest, ATriggerOutlineShowsOverARoad) {
+    viewer->SetObjectKind(TfrmViewerArea::kKindCrosser);
+    viewer->SetPaintIndex(0);
+    ASSERT_TRUE(viewer->PaintCrosserAt(Vector(5, 20, 0), false));
+    viewer->EndPaintStroke();
+    ASSERT_STREQ(viewer->GetArea()->GetTile(1, 0)->m_sModel, "tsm_roade");
+    TfraMainPalette* pane = frame->fraPalettes;
+    Choose(pane->tbTriggers, pane->tvStandardTriggers, "Generic Trigger");
+    const size_t triggers = viewer->InstanceFile->TriggerList.size();
+    int px = 0, py = 0;
+    for (const auto& [x, y] : {std::pair{2.0f, 14.0f}, {8.0f, 14.0f}, {8.0f, 26.0f}, {2.0f, 26.0f}}) {
+        ASSERT_TRUE(PixelOver(x, y, px, py));
+        driver.MouseMove(viewer->GLPanel, 0, px, py);
+        driver.MouseDown(viewer->GLPanel, mbLeft, ssLeft, px, py);
+        driver.MouseUp(viewer->GLPanel, mbLeft, 0, px, py);
+        driver.ProcessMessages();
+    }
+    driver.DoubleClick(viewer->GLPanel);
+    driver.MouseUp(viewer->GLPanel, mbLeft, 0, px, py);
+    driver.ProcessMessages();
+    ASSERT_EQ(viewer->InstanceFile->TriggerList.size(), triggers + 1);
+    viewer->SelectionList.clear();
+    viewer->SetEditMode(1);
+    // The pixels over the road's middle (the strip is 3 wide about x = 5) from y 12 to 28.
+    std::vector<int> road;
+    const int width = viewer->GLPanel->ClientWidth(), height = viewer->GLPanel->ClientHeight();
+    const Vector kept = viewer->GroundPoint;
+    for (int j = 0; j < height; ++j)
+        for (int i = 0; i < width; ++i) {
+            viewer->UpdateGroundPoint(i, j);
+            const Vector& g = viewer->GroundPoint;
+            if (g.x > 4.0f && g.x < 6.0f && g.y > 12.0f && g.y < 28.0f) road.push_back(j * width + i);
+        }
+    viewer->GroundPoint = kept;
+    ASSERT_FALSE(road.empty());
+    const plat::testkit::Image shown = Frame();
+    viewer->SetKindVisible(TfrmViewerArea::kShowTriggers, false);
+    const plat::testkit::Image hidden = Frame();
+    int outline = 0;
+    for (int at : road) outline += shown.pixels[static_cast<size_t>(at)] != hidden.pixels[static_cast<size_t>(at)];
+    EXPECT_GT(outline, 8) << "of the " << road.size() << " pixels over the road";
 }
 
 }  // namespace
