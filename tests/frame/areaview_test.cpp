@@ -12,7 +12,9 @@
 #include "module/area.h"
 #include "module/areatile.h"
 #include "module/undomanager.h"
+#include "dialogs/dlgsituated.h"
 #include "objects/gitfile.h"
+#include "plat/testkit/modalscript.h"
 #include "plat/testkit/driver.h"
 #include "viewer/viewerarea.h"
 
@@ -131,6 +133,35 @@ TEST_F(AreaViewTest, ATriggerOutlineShowsOverARoad) {
     int outline = 0;
     for (int at : road) outline += shown.pixels[static_cast<size_t>(at)] != hidden.pixels[static_cast<size_t>(at)];
     EXPECT_GT(outline, 8) << "of the " << road.size() << " pixels over the road";
+}
+
+
+// A dialog with a preview of its own, open over the view: the view keeps drawing with the area's
+// lighting, whatever light the preview drew with.
+TEST_F(AreaViewTest, TheViewKeepsItsLightBehindADialogWithAPreview) {
+    const plat::testkit::Image before = Frame();
+    ASSERT_FALSE(viewer->InstanceFile->PlaceableList.empty());
+    TKRBase* chest = viewer->InstanceFile->PlaceableList.front().get();
+    plat::testkit::Image behind;
+    plat::testkit::ModalScript script;
+    script.Form("TdlgPlaceableEdit", plat::testkit::Match::Any(), [&](TForm& form, plat::testkit::Driver& d) {
+        behind = Frame();
+        d.Click(static_cast<TdlgSituatedEdit&>(form).bCancel);
+    });
+    viewer->SelectionList = {chest};
+    frame->ShowObjectProperties(chest, CExoString());
+    script.VerifyAllUsed();
+    const plat::testkit::Image after = Frame();
+    ASSERT_EQ(before.pixels.size(), behind.pixels.size());
+    ASSERT_EQ(before.pixels.size(), after.pixels.size());
+    int changedBehind = 0, changedAfter = 0;
+    for (size_t i = 0; i < before.pixels.size(); ++i) {
+        changedBehind += before.pixels[i] != behind.pixels[i];
+        changedAfter += before.pixels[i] != after.pixels[i];
+    }
+    // Animated markers move between any two frames; the ground's light is what must not change.
+    EXPECT_LT(changedBehind, static_cast<int>(before.pixels.size() / 20)) << "while the dialog is open";
+    EXPECT_LT(changedAfter, static_cast<int>(before.pixels.size() / 20)) << "once it is closed";
 }
 
 }  // namespace
