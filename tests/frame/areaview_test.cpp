@@ -1,5 +1,6 @@
 // What the area view draws in the running main window: the ground of raised corners closed, with
-// no background showing through between its tiles; a trigger's outline over a painted road.
+// no background showing through between its tiles; the rim of a new area at its edge after a
+// resize; a trigger's outline over a painted road; the area's own light behind a dialog's preview.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "objects/gitfile.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/testkit/driver.h"
+#include "viewer/frmarearesize.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -162,6 +164,62 @@ TEST_F(AreaViewTest, TheViewKeepsItsLightBehindADialogWithAPreview) {
     // Animated markers move between any two frames; the ground's light is what must not change.
     EXPECT_LT(changedBehind, static_cast<int>(before.pixels.size() / 20)) << "while the dialog is open";
     EXPECT_LT(changedAfter, static_cast<int>(before.pixels.size() / 20)) << "once it is closed";
+}
+
+
+// A new area's rim of border terrain (Rock, drawn as a dark raised frame) stays at its edge when
+// Resize Area grows it: no rim line left inside, no strip of Rock beyond it; one Undo gives the
+// area back as it was and Redo grows it again.
+TEST_F(AreaViewTest, ARimFollowsTheEdgeOfAResize) {
+    OpenOpenGrass();
+    ASSERT_NE(viewer, nullptr);
+    TArea* area = viewer->GetArea();
+    const std::vector<int16_t> codes = area->m_lCodeGrid, heights = area->m_lHeightGrid;
+    const std::vector<TAreaTile*> tiles = area->m_lTiles;
+    plat::testkit::ModalScript script;
+    script.Form("TfrmAreaResize", plat::testkit::Match::Any(), [](TForm& form, plat::testkit::Driver& d) {
+        auto& f = static_cast<TfrmAreaResize&>(form);
+        f.SetRows(10);
+        f.SetColumns(11);
+        d.Click(f.bOk);
+    });
+    driver.Choose(frame->miResize);
+    script.VerifyAllUsed();
+    ASSERT_EQ(area->Width, 11);
+    ASSERT_EQ(area->Height, 10);
+    // Corner terrains row by row from the bottom: R on the rim, g inside.
+    auto corners = [&] {
+        std::string text;
+        const int32_t L = 2 * area->Width + 1;
+        for (int32_t r = 2 * area->Height; r >= 0; r -= 2) {
+            for (int32_t c = 0; c < L; c += 2) text += area->m_lCodeGrid[static_cast<size_t>(r * L + c)] == 1 ? 'R' : 'g';
+            text += '\n';
+        }
+        return text;
+    };
+    std::string rim;
+    for (int32_t r = 0; r <= 10; ++r) rim += (r == 0 || r == 10 ? std::string(12, 'R') : "R" + std::string(10, 'g') + "R") + "\n";
+    EXPECT_EQ(corners(), rim);
+    for (int32_t r = 0; r < area->Height; ++r)
+        for (int32_t c = 0; c < area->Width; ++c) {
+            const TAreaTile* tile = area->GetTile(r, c);
+            ASSERT_NE(tile, nullptr) << r << ", " << c;
+            const bool edge = r == 0 || c == 0 || r == area->Height - 1 || c == area->Width - 1;
+            EXPECT_STREQ(tile->m_sModel, edge ? ((r == 0 || r == area->Height - 1) && (c == 0 || c == area->Width - 1)
+                                                     ? "tsm_r3"
+                                                     : "tsm_r2")
+                                              : "tsm_g")
+                << r << ", " << c;
+        }
+    const std::string grown = corners();
+    driver.Choose(frame->miUndo);
+    EXPECT_EQ(area->Width, 8);
+    EXPECT_EQ(area->m_lCodeGrid, codes);
+    EXPECT_EQ(area->m_lHeightGrid, heights);
+    EXPECT_EQ(area->m_lTiles, tiles);
+    driver.Choose(frame->miRedo);
+    EXPECT_EQ(area->Width, 11);
+    EXPECT_EQ(corners(), grown);
 }
 
 }  // namespace
