@@ -160,7 +160,7 @@ bool TArea::AddEdgeCells(bool row, bool restore, int32_t fromHistory) {
     // A rim of the border terrain (a new area's) moves out with the edge rather than staying
     // inside the grown area with a strip of border beyond it: the line it stood on takes the
     // corners of the line inside, and the tiles along it are matched again below.
-    const bool moveRim = !restore && RimAlongOuterEdge(row);
+    const bool moveRim = !restore && m_pViewer != nullptr && RimAlongOuterEdge(row);
     if (moveRim) {
         const int32_t lineLength = row ? 2 * width : 2 * height;
         for (int32_t k = 1; k < lineLength; ++k) {
@@ -219,7 +219,7 @@ bool TArea::AddEdgeCells(bool row, bool restore, int32_t fromHistory) {
     }
     SyncViewerGrids();
     if (!restore && m_pViewer != nullptr) m_pViewer->ApplyTileChanges(0);
-    if (moveRim && m_pViewer != nullptr) {
+    if (moveRim) {
         // The tiles the rim left are replaced within the resize's undo step, so that an undo
         // brings them back before the edge goes.
         std::vector<int32_t>& changed = m_pViewer->ChangedCells();
