@@ -101,6 +101,14 @@ public:
         area->RebuildGroups();
     }
 
+    // The clearing opened afresh, with its pond or without.
+    void ReopenClearing(bool keepPond) {
+        CloseViewer();
+        OpenArea("kr_clearing");
+        area = viewer->GetArea();
+        if (!keepPond) ClearPond();
+    }
+
     std::vector<TAreaTile*> Tiles() const { return area->m_lTiles; }
 
     TKRDoorInstance* OnlyDoor() const {
@@ -212,10 +220,7 @@ TEST_F(TilePaintTest, PaintCasesChangeTheGridsOnlyWhenNotTesting) {
     };
     for (const PaintCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CloseViewer();
-        OpenArea("kr_clearing");
-        area = viewer->GetArea();
-        if (!c.keepPond) ClearPond();
+        ReopenClearing(c.keepPond);
         const std::vector<int16_t> codes = area->m_lCodeGrid, heights = area->m_lHeightGrid;
         const std::vector<TAreaTile*> tiles = Tiles();
         const int32_t undoCount = undo.GetUndoCount();
@@ -404,10 +409,7 @@ TEST_F(TilePaintTest, AStrokeChangesOnlyTheCornersItsTilesNeed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CloseViewer();
-        OpenArea("kr_clearing");
-        area = viewer->GetArea();
-        if (!c.keepPond) ClearPond();
+        ReopenClearing(c.keepPond);
         const std::vector<int16_t> codes = area->m_lCodeGrid, heights = area->m_lHeightGrid;
         EXPECT_TRUE(c.stroke(*viewer));
         viewer->EndPaintStroke();

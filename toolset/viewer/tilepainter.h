@@ -16,7 +16,6 @@
 #include "veymath/vector.h"
 
 class TAreaTile;
-class TAreaViewerLink;
 class TTileSetTile;
 
 // Tile doors and tile sounds in world terms are kept as the tileset's own records, compared by
