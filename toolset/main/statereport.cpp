@@ -7,7 +7,8 @@
 // each contents row, the first placed object of each kind, the current viewer's camera, edit mode,
 // how many objects it has selected and whether it is still (no frame due), a digest of its area's
 // terrain, its tiles' models and its creatures, and of an active inventory editor its palette's
-// rows, its helmet slot and whether it holds an item, and its backpack's size. It only reads; the
+// rows, its helmet slot and whether it holds an item, and its backpack's size, and of an active
+// journal editor its rows, the selected one, its name box and how many categories it holds. It only reads; the
 // real-input tests drive the program through the display server and read these lines beside what
 // the server shows.
 #include "statereport.h"
@@ -47,6 +48,7 @@
 #include "objects/doorinstance.h"
 #include "objects/placeableinstance.h"
 #include "objects/soundinstance.h"
+#include "plot/journaleditor.h"
 #include "viewer/clipboard.h"
 #include "viewer/viewerarea.h"
 
@@ -313,6 +315,14 @@ std::string Line() {
         line += std::string(" helmetheld=") + (inventory->Rules().SlotEntry(inventory::kHead) != nullptr ? "1" : "0");
         const TKRContainer* work = inventory->WorkContainer();
         if (work != nullptr && work->Items) line += " backpack=" + std::to_string(work->Items->size());
+    }
+    // The journal's rows, the one selected and its name box.
+    if (auto* journal = dynamic_cast<TdlgJournalEditor*>(Screen != nullptr ? Screen->ActiveForm() : nullptr)) {
+        const TTreeNode* chosen = journal->tvMain->Selected();
+        const TTreeNode* root = journal->tvMain->Items().GetFirstNode();
+        line += NodesOf("journalnodes", journal->tvMain) + RectOf("journalname", journal->eCatName) +
+                " journalselected=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-")) +
+                " journalcategories=" + std::to_string(root != nullptr ? root->Count() : 0);
     }
     line += MenusOf(frmFrame);
     line += " windowbuttons=" + ShownItems(ActiveWindowButtons());

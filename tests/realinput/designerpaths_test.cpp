@@ -1,0 +1,102 @@
+// Paths a designer takes while setting a module up, where the pointer, the keyboard and what is
+// drawn matter:
+// - JournalRename: a category renamed in the journal editor moves among its sorted siblings; the
+//   node the designer goes on with (the renamed one after Apply, the one clicked next) stays on
+//   the row of the tree where it was, so that the next click lands on it again.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "editortest.h"
+
+#include <X11/keysym.h>  // the key names only (macros)
+
+using namespace realinput;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The screen centre of a button the state report lists; false when it is not shown.
+bool ButtonAt(const EditorState& state, const std::string& name, int& bx, int& by) {
+    const std::string buttons = state.Get("buttons");
+    const size_t at = buttons.find(name + "@");
+    return at != std::string::npos && std::sscanf(buttons.c_str() + at + name.size() + 1, "%d,%d", &bx, &by) == 2;
+}
+
+class JournalRename : public EditorTest {
+protected:
+    // Opens the journal editor with its shortcut from the contents tree and gives its tree the
+    // keyboard with a click below its rows.
+    void OpenJournal() {
+        const Box contents = Rect(State(), "contents");
+        ASSERT_GT(contents.width, 0) << Last();
+        x->Click(contents.CentreX(), contents.y + contents.height - 6);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain"; }, 10s)) << Last();
+        x->Key(XK_j, kControl | kAlt);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgJournalEditor"; }, 20s))
+            << "the journal did not open: " << Windows();
+        // The root's row once the window manager has placed the window.
+        int rx = 0, ry = 0;
+        ASSERT_TRUE(WaitForSettledPoint([&](int& px, int& py) { return State().NodeAt("Root", px, py, "journalnodes"); },
+                                        rx, ry, 10s)) << Last();
+        x->Click(rx, ry);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain" && State().Get("journalselected") == "Root"; },
+                            10s)) << Last();
+    }
+    // Types `name` over the selected category's name.
+    void TypeName(const std::string& name) {
+        const Box box = Rect(State(), "journalname");
+        ASSERT_GT(box.width, 0) << Last();
+        x->Click(box.CentreX(), box.CentreY());
+        ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "eCatName"; }, 10s)) << Last();
+        x->Key(XK_End);
+        for (int i = 0; i < 16; ++i) x->Key(XK_BackSpace);
+        x->Type(name);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("text") == name; }, 10s)) << Last();
+    }
+    // The screen row of the journal's node with this label; -1 when it is not shown.
+    int RowOf(const std::string& label) {
+        int rx = 0, ry = 0;
+        return State().NodeAt(label, rx, ry, "journalnodes") ? ry : -1;
+    }
+};
+
+TEST_F(JournalRename, TheNodeWorkedOnStaysOnItsRow) {
+    Start(true);
+    OpenJournal();
+    // Fifty categories beside the sample's two: far more rows than the tree shows.
+    for (int i = 1; i <= 50; ++i) {
+        x->Key(XK_a, kControl);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("journalcategories") == std::to_string(2 + i); }, 10s))
+            << "Ctrl+A number " << i << " added no category: " << Last();
+    }
+    ASSERT_TRUE(WaitFor([&] { return RowOf("Category003") > 0 && RowOf("Category049") < 0; }, 20s))
+        << "the new categories fill no more than the tree: " << Last();
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(State().NodeAt("Category003", rx, ry, "journalnodes"));
+    x->Click(rx, ry);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("journalselected") == "Category003"; }, 10s)) << Last();
+
+    // Renamed and applied: it sorts seventeen rows further down, and stays selected on its row.
+    TypeName("Category020b");
+    int bx = 0, by = 0;
+    ASSERT_TRUE(ButtonAt(State(), "bApply", bx, by)) << Last();
+    x->Click(bx, by);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("journalselected") == "Category020b"; }, 10s)) << Last();
+    x->SaveScreenshot(Screenshot("applied"));
+    EXPECT_NEAR(RowOf("Category020b"), ry, 3) << "the renamed category left the row it was on: " << Last();
+
+    // Renamed again, then the row below it clicked: the stored one moves away, and the clicked one
+    // stays under the pointer.
+    TypeName("Category025b");
+    x->Click(rx, ry + 16);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("journalselected") == "Category021"; }, 10s)) << Last();
+    x->SaveScreenshot(Screenshot("clicked"));
+    EXPECT_NEAR(RowOf("Category021"), ry + 16, 3) << "the clicked category moved from under the pointer: " << Last();
+    EXPECT_GT(RowOf("Category025b"), ry + 16) << Last();
+}
+
+}  // namespace
