@@ -3,12 +3,14 @@
 // - JournalRename: a category renamed in the journal editor moves among its sorted siblings; the
 //   node the designer goes on with (the renamed one after Apply, the one clicked next) stays on
 //   the row of the tree where it was, so that the next click lands on it again.
+// - EditString: the string editor takes the keyboard in its text box and draws what is typed.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "editortest.h"
 
@@ -97,6 +99,48 @@ TEST_F(JournalRename, TheNodeWorkedOnStaysOnItsRow) {
     x->SaveScreenshot(Screenshot("clicked"));
     EXPECT_NEAR(RowOf("Category021"), ry + 16, 3) << "the clicked category moved from under the pointer: " << Last();
     EXPECT_GT(RowOf("Category025b"), ry + 16) << Last();
+}
+
+// The string editor a "..." button beside a localized name opens: what is typed shows in its text
+// box as it is typed, at once when the dialog opens and after a click in the box, with no click
+// after it.
+class EditString : public JournalRename {};
+
+TEST_F(EditString, TypedTextShowsAsItIsTyped) {
+    Start(true);
+    OpenJournal();
+    for (const bool clickFirst : {false, true}) {
+        SCOPED_TRACE(clickFirst ? "typed after a click in the box" : "typed as the dialog opens");
+        int rx = 0, ry = 0;
+        ASSERT_TRUE(State().NodeAt("Crossing_the_river", rx, ry, "journalnodes")) << Last();
+        x->Click(rx, ry);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("journalselected") == "Crossing_the_river"; }, 10s)) << Last();
+        int bx = 0, by = 0;
+        ASSERT_TRUE(ButtonAt(State(), "bCatEdit", bx, by)) << Last();
+        x->Click(bx, by);
+        // Settled where the window manager put it: its OK button stays put.
+        ASSERT_TRUE(WaitForSettledPoint([&](int& px, int& py) {
+            const EditorState state = State();
+            return state.Get("form") == "dlgNewEditStringExternal" && ButtonAt(state, "OKButton", px, py);
+        }, bx, by, 10s)) << "the string editor did not open: " << Last();
+        if (clickFirst) {
+            // The text box fills the dialog above its gender row: 60 pixels above OK.
+            x->Click(bx, by - 60);
+            ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "StringMemo"; }, 10s)) << Last();
+            x->Key(XK_End, kControl);
+        }
+        EXPECT_TRUE(WaitFor([&] { return State().Get("focus") == "StringMemo"; }, 5s))
+            << "the text box does not have the keyboard: " << Last();
+        const Box box = Rect(State(), "focusrect");
+        const std::vector<unsigned> before = x->Pixels(box);
+        x->Type(" at dawn");
+        EXPECT_TRUE(WaitFor([&] { return State().Get("text").find("at_dawn") != std::string::npos; }, 5s)) << Last();
+        EXPECT_TRUE(WaitFor([&] { return !before.empty() && x->Pixels(box) != before; }, 5s))
+            << "the text box drew nothing of what was typed";
+        x->SaveScreenshot(Screenshot(clickFirst ? "clicked" : "opened"));
+        x->Key(XK_Escape);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgJournalEditor"; }, 10s)) << Last();
+    }
 }
 
 }  // namespace
