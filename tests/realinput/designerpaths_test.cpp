@@ -4,6 +4,7 @@
 //   node the designer goes on with (the renamed one after Apply, the one clicked next) stays on
 //   the row of the tree where it was, so that the next click lands on it again.
 // - EditString: the string editor takes the keyboard in its text box and draws what is typed.
+// - TileTip: the area view's tool tip follows the tile under the pointer.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -140,6 +141,43 @@ TEST_F(EditString, TypedTextShowsAsItIsTyped) {
         x->SaveScreenshot(Screenshot(clickFirst ? "clicked" : "opened"));
         x->Key(XK_Escape);
         ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgJournalEditor"; }, 10s)) << Last();
+    }
+}
+
+// The area view's tool tip names the tile under the pointer as the pointer moves over the view
+// with no button held, and no longer once the pointer has left the view.
+class TileTip : public EditorTest {};
+
+TEST_F(TileTip, TheTipNamesTheTileUnderThePointer) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    // A ground point and what the tip says there; last, a point below the view (its camera
+    // buttons), where no tile's tip stays.
+    struct Stop { float x, y; const char* tip; };
+    const Stop stops[] = {{15.0f, 15.0f, "row_1,_column_1:"}, {35.0f, 25.0f, "row_2,_column_3:"}, {0, 0, nullptr}};
+    int fromX = view_.x + view_.width - 5, fromY = view_.y + 5;
+    for (const Stop& stop : stops) {
+        SCOPED_TRACE(stop.tip != nullptr ? stop.tip : "off the view");
+        int px = view_.CentreX(), py = view_.y + view_.height + 30;
+        if (stop.tip != nullptr) {
+            ASSERT_TRUE(PixelOver(stop.x, stop.y, px, py)) << Last();
+        }
+        // Moved there as a hand moves it, in steps, then held still.
+        for (int i = 1; i <= 8; ++i) {
+            x->MoveTo(fromX + (px - fromX) * i / 8, fromY + (py - fromY) * i / 8);
+            WaitFor([] { return false; }, 30ms);
+        }
+        fromX = px;
+        fromY = py;
+        std::string tip;
+        if (stop.tip != nullptr) {
+            EXPECT_TRUE(WaitFor([&] { return (tip = State().Get("tooltip")).find(stop.tip) != std::string::npos; }, 5s))
+                << "the tip says " << tip;
+            x->SaveScreenshot(Screenshot(std::to_string(static_cast<int>(stop.x))));
+        } else {
+            EXPECT_TRUE(WaitFor([&] { return (tip = State().Get("tooltip")).find("row_") == std::string::npos; }, 5s))
+                << "off the view the tip still says " << tip;
+        }
     }
 }
 

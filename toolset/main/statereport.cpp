@@ -2,15 +2,15 @@
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
 // control, the open modal forms, where the active form's buttons, clickable panels, tabs and
-// cancelling button are, how many rows its tool bars take and what its layout check finds, the
-// main menu's items, the menus on the screen with their items, the tool-bar buttons, the kind of
-// each contents row, the first placed object of each kind, the current viewer's camera, edit mode,
-// how many objects it has selected and whether it is still (no frame due), a digest of its area's
-// terrain, its tiles' models and its creatures, and of an active inventory editor its palette's
-// rows, its helmet slot and whether it holds an item, and its backpack's size, and of an active
-// journal editor its rows, the selected one, its name box and how many categories it holds. It only reads; the
-// real-input tests drive the program through the display server and read these lines beside what
-// the server shows.
+// cancelling button are, how many rows its tool bars take and what its layout check finds, the main
+// menu's items, the menus on the screen with their items, the tool tip shown, the tool-bar buttons,
+// the kind of each contents row, the first placed object of each kind, the current viewer's camera,
+// edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
+// its area's terrain, its tiles' models and its creatures, and of an active inventory editor its
+// palette's rows, its helmet slot and whether it holds an item, and its backpack's size, and of an
+// active journal editor its rows, the selected one, its name box and how many categories it holds.
+// It only reads; the real-input tests drive the program through the display server and read these
+// lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -326,6 +326,7 @@ std::string Line() {
     }
     line += MenusOf(frmFrame);
     line += " windowbuttons=" + ShownItems(ActiveWindowButtons());
+    line += " tooltip=" + Word(ShownToolTip());
     // What the clipboard holds: its kind, its count and where its first object stood.
     if (frmFrame != nullptr && frmFrame->ClipBoard != nullptr) {
         const TMainClipBoard& clip = *frmFrame->ClipBoard;
