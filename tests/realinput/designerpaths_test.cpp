@@ -5,8 +5,11 @@
 //   the row of the tree where it was, so that the next click lands on it again.
 // - EditString: the string editor takes the keyboard in its text box and draws what is typed.
 // - TileTip: the area view's tool tip follows the tile under the pointer.
+// - StoreWizard: the store set-up wizard, driven through to its end by the routes a designer
+//   takes, writes what it says it makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -178,6 +181,127 @@ TEST_F(TileTip, TheTipNamesTheTileUnderThePointer) {
             EXPECT_TRUE(WaitFor([&] { return (tip = State().Get("tooltip")).find("row_") == std::string::npos; }, 5s))
                 << "off the view the tip still says " << tip;
         }
+    }
+}
+
+// The centre of the shown menu's item with this caption (access marks left out).
+bool MenuItemAt(const EditorState& state, const std::string& caption, int& mx, int& my) {
+    std::string items = state.Get("menu0");
+    size_t start = 0;
+    while (start < items.size()) {
+        const size_t end = std::min(items.find(';', start), items.size());
+        const std::string item = items.substr(start, end - start);
+        std::string shown = item.substr(0, item.find('|'));
+        shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
+        const size_t at = item.rfind('|');
+        if (shown == caption && at != std::string::npos && std::sscanf(item.c_str() + at + 1, "%d,%d", &mx, &my) == 2)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+class StoreWizard : public EditorTest {
+protected:
+    // Selects the object standing at the ground point in object mode and opens the store wizard
+    // from the view's right-click menu.
+    void OpenWizardOn(float wx, float wy) {
+        int bx = 0, by = 0;
+        ASSERT_TRUE(WaitFor([&] { return ButtonAt(State(), "sbModeObject", bx, by); }, 10s)) << Last();
+        x->Click(bx, by);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == "7"; }, 10s)) << "not in object mode: " << Last();
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(wx, wy, px, py)) << Last();
+        x->Click(px, py);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("selected") == "1"; }, 10s)) << "the click selected nothing";
+        x->Click(px, py, 3);
+        int mx = 0, my = 0;
+        ASSERT_TRUE(WaitFor([&] { return MenuItemAt(State(), "Setup_Store", mx, my); }, 10s)) << Last();
+        x->Click(mx, my);
+        ASSERT_TRUE(WaitForSettledPoint([&](int& fx, int& fy) {
+            const EditorState state = State();
+            return state.Get("form") == "dlgStoreSetupWizard" && ButtonAt(state, "bCancel", fx, fy);
+        }, mx, my, 20s)) << "the wizard did not open: " << Last();
+    }
+    std::string WorkFile(const std::string& name) const {
+        return editor_->UserFolder() + "/modules/temp0/" + name;
+    }
+};
+
+// From the merchant, through to a store of his own, the way a designer goes: whatever the route,
+// the wizard closes only once the conversation and the script are written and the store placed.
+struct StoreRoute {
+    const char* name;
+    const char* conversation;  // typed over the proposed name; null keeps it
+    bool doubleClick;          // the store chosen with a double click, else a click and Return
+};
+const StoreRoute kStoreRoutes[] = {
+    {"Return_through", nullptr, false},
+    {"double_click_then_Return", nullptr, true},
+    {"a_name_already_taken_refused_then_allowed", "kr_sample_talk", false},
+};
+
+TEST_F(StoreWizard, EveryRouteToFinishWritesTheStore) {
+    for (const StoreRoute& route : kStoreRoutes) {
+        SCOPED_TRACE(route.name);
+        Start(true, "kr_sample", {}, route.name);
+        OpenArea("Sample_Clearing");
+        OpenWizardOn(20.0f, 40.0f);
+        std::string conversation = "store001";
+        const long long before = ModifiedTime(WorkFile("kr_sample_talk.dlg"));
+        if (route.conversation != nullptr) {
+            // Tab from the greeting over the two replies to the conversation's name.
+            for (int i = 0; i < 3; ++i) x->Key(XK_Tab);
+            ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "eConversationResRef"; }, 10s)) << Last();
+            x->Key(XK_End);
+            for (int i = 0; i < 16; ++i) x->Key(XK_BackSpace);
+            x->Type(route.conversation);
+            conversation = route.conversation;
+            ASSERT_TRUE(WaitFor([&] { return State().Get("text") == conversation; }, 10s)) << Last();
+        }
+        int bx = 0, by = 0;
+        ASSERT_TRUE(ButtonAt(State(), "bNext", bx, by)) << Last();
+        x->Click(bx, by);
+        if (route.conversation != nullptr) {
+            // The question whether to write over the conversation, by its access keys: No keeps
+            // the wizard open on its first page with nothing written; Next again, and Yes.
+            for (const unsigned long answer : {XK_n, XK_y}) {
+                Window question = 0;
+                ASSERT_TRUE(WaitFor([&] {
+                    question = x->FindWindow(editor_->Pid(), "Warning");
+                    return question != 0 && x->ActiveWindow() == question;
+                }, 10s)) << Windows();
+                x->Key(answer, kAlt);
+                if (answer == XK_y) break;
+                ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgStoreSetupWizard"; }, 10s)) << Windows();
+                EXPECT_EQ(State().Get("wizardpage"), "0");
+                EXPECT_EQ(ModifiedTime(WorkFile(conversation + ".dlg")), before);
+                ASSERT_TRUE(ButtonAt(State(), "bNext", bx, by)) << Last();
+                x->Click(bx, by);
+            }
+        }
+        int rx = 0, ry = 0;
+        ASSERT_TRUE(WaitForSettledPoint([&](int& px, int& py) {
+            const EditorState state = State();
+            return state.Get("wizardpage") == "1" && state.NodeAt("General_Store", px, py, "storenodes");
+        }, rx, ry, 10s)) << Last();
+        x->Click(rx, ry);
+        if (route.doubleClick) {
+            x->Click(rx, ry);
+        } else {
+            ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvStandard"; }, 10s)) << Last();
+            x->Key(XK_Return);
+        }
+        ASSERT_TRUE(WaitFor([&] { return State().Get("wizardpage") == "3"; }, 10s)) << "not on the last page: " << Last();
+        x->SaveScreenshot(Screenshot(std::string(route.name) + "_last"));
+        x->Key(XK_Return);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("modal") == "-"; }, 20s)) << "the wizard stays: " << Windows();
+        EXPECT_NE(State().Get("counts").find("store:2"), std::string::npos) << "no store placed: " << Last();
+        EXPECT_GT(ModifiedTime(WorkFile(conversation + ".dlg")), route.conversation != nullptr ? before : 0)
+            << "the conversation was not written";
+        EXPECT_GT(ModifiedTime(WorkFile("openstore001.kss")), 0) << "the script was not written";
+        editor_.reset();
+        WaitFor([&] { return x->Stacking().empty(); }, 5s);
     }
 }
 

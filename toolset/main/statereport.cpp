@@ -8,7 +8,8 @@
 // edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
 // its area's terrain, its tiles' models and its creatures, and of an active inventory editor its
 // palette's rows, its helmet slot and whether it holds an item, and its backpack's size, and of an
-// active journal editor its rows, the selected one, its name box and how many categories it holds.
+// active journal editor its rows, the selected one, its name box and how many categories it holds,
+// an active wizard's page and the store wizard's blueprint rows.
 // It only reads; the real-input tests drive the program through the display server and read these
 // lines beside what the server shows.
 #include "statereport.h"
@@ -22,6 +23,7 @@
 #include <set>
 #include <string>
 
+#include "dialogs/dlgstoresetupwizard.h"
 #include "frame/frame.h"
 #include "frame/dlgfindinstance.h"
 #include "frame/framaininventory.h"
@@ -316,6 +318,12 @@ std::string Line() {
         const TKRContainer* work = inventory->WorkContainer();
         if (work != nullptr && work->Items) line += " backpack=" + std::to_string(work->Items->size());
     }
+    // A wizard's page; the store wizard's blueprint rows.
+    if (auto* wizard = dynamic_cast<TdlgWizard*>(Screen != nullptr ? Screen->ActiveForm() : nullptr))
+        line += " wizardpage=" + std::to_string(wizard->GetCurrentPage());
+    if (auto* store = dynamic_cast<TdlgStoreSetupWizard*>(Screen != nullptr ? Screen->ActiveForm() : nullptr))
+        line += NodesOf("storenodes", store->StoreSelect->tvStandard) +
+                NodesOf("keepernodes", store->ShopkeeperSelect->tvStandard);
     // The journal's rows, the one selected and its name box.
     if (auto* journal = dynamic_cast<TdlgJournalEditor*>(Screen != nullptr ? Screen->ActiveForm() : nullptr)) {
         const TTreeNode* chosen = journal->tvMain->Selected();
