@@ -7,6 +7,8 @@
 // - TileTip: the area view's tool tip follows the tile under the pointer.
 // - StoreWizard: the store set-up wizard, driven through to its end by the routes a designer
 //   takes, writes what it says it makes.
+// - PlotStep: the plot wizard takes its name as typed, and a plot step's cast type, however it is
+//   chosen, shows its name list at once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -303,6 +305,99 @@ TEST_F(StoreWizard, EveryRouteToFinishWritesTheStore) {
         editor_.reset();
         WaitFor([&] { return x->Stacking().empty(); }, 5s);
     }
+}
+
+class PlotStep : public EditorTest {
+protected:
+    void ClickButton(const std::string& name) {
+        int bx = 0, by = 0;
+        ASSERT_TRUE(WaitFor([&] { return ButtonAt(State(), name, bx, by); }, 10s)) << "no button " << name << ": " << Last();
+        x->Click(bx, by);
+    }
+    // Tabs until the control has the keyboard, then types the text over what it holds.
+    void TypeInto(const std::string& control, const std::string& text) {
+        for (int i = 0; i < 12 && !WaitFor([&] { return State().Get("focus") == control; }, 300ms); ++i) x->Key(XK_Tab);
+        ASSERT_EQ(State().Get("focus"), control) << Last();
+        x->Type(text);
+    }
+};
+
+// A plot set up in the plot wizard from its first page: the wizard takes the name as it is
+// typed; the first step offers the plot giver; on the second step no member list shows before a
+// type is chosen, and each way of choosing one (a pick from the dropped list, its first letter,
+// an arrow key) shows that type's list at once.
+TEST_F(PlotStep, ChoosingTheCastTypeShowsItsNameList) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    // Wizards > Plot Wizard, the menu opened by its access key from the contents tree.
+    const Box contents = Rect(State(), "contents");
+    ASSERT_GT(contents.width, 0) << Last();
+    x->Click(contents.CentreX(), contents.y + contents.height - 6);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain"; }, 10s)) << Last();
+    x->Key(XK_w, kAlt);
+    int mx = 0, my = 0;
+    ASSERT_TRUE(WaitFor([&] { return MenuItemAt(State(), "Plot_Wizard", mx, my); }, 10s)) << State().Get("menu0");
+    x->Click(mx, my);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotWizard"; }, 20s)) << Last();
+    EXPECT_EQ(State().Get("focus"), "ePlotName") << "the plot's name does not have the keyboard";
+    TypeInto("ePlotName", "Ferry");
+    TypeInto("ePlot_JournalName", "Ferry quest");
+    ClickButton("bNext");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("plotpage") == "1"; }, 10s)) << Last();
+
+    // The plot giver: a creature of the palette's people.
+    ClickButton("bCast_PlotGiver_Browse");
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(WaitForSettledPoint([&](int& px, int& py) { return State().NodeAt("People", px, py, "choosernodes"); },
+                                    rx, ry, 10s)) << Last();
+    x->Click(rx, ry);
+    x->Click(rx, ry);
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Hesper_the_Merchant", rx, ry, "choosernodes"); }, 10s)) << Last();
+    x->Click(rx, ry);
+    ClickButton("bOk");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotWizard"; }, 10s)) << Last();
+    for (int page = 2; page <= 5; ++page) {
+        ClickButton("bNext");
+        ASSERT_TRUE(WaitFor([&] { return State().Get("plotpage") == std::to_string(page); }, 10s)) << Last();
+    }
+
+    // The first step: the giver offered; named, and on to its end.
+    ClickButton("bPlot_NodeNew");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotNodeWizard"; }, 10s)) << Last();
+    EXPECT_TRUE(WaitFor([&] { return State().Get("castlist") == "cbCreatures"; }, 5s)) << Last();
+    TypeInto("ePlotNodeName", "Ask");
+    for (int i = 0; i < 12 && State().Get("form") == "dlgPlotNodeWizard"; ++i) {
+        const bool finish = State().Get("windowbuttons").find("Finish|1") != std::string::npos;
+        ClickButton(finish ? "bFinish" : "bNext");
+        WaitFor([] { return false; }, 300ms);
+    }
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotWizard"; }, 10s)) << Last();
+
+    // The second step: no type yet, no list.
+    ClickButton("bPlot_NodeNew");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotNodeWizard"; }, 10s)) << Last();
+    EXPECT_EQ(State().Get("castlist"), "-") << Last();
+    const Box type = Rect(State(), "casttype");
+    ASSERT_GT(type.width, 0) << Last();
+    struct Way { const char* name; const char* list; };
+    for (const Way& way : {Way{"a pick from the dropped list", "cbCreatures"}, Way{"its first letter", "cbPlaceables"},
+                           Way{"an arrow key", "cbDoors"}}) {
+        SCOPED_TRACE(way.name);
+        if (std::string(way.list) == "cbCreatures") {
+            x->Click(type.CentreX(), type.CentreY());
+            std::vector<Box> dropped;
+            ASSERT_TRUE(WaitFor([&] { return !(dropped = x->MappedPopups()).empty(); }, 10s)) << "the list did not drop";
+            x->Click(dropped.front().x + 30, dropped.front().y + 10);  // its first entry
+        } else if (std::string(way.list) == "cbPlaceables") {
+            x->Key(XK_p);
+        } else {
+            x->Key(XK_Down);
+        }
+        EXPECT_TRUE(WaitFor([&] { return State().Get("castlist") == way.list; }, 5s)) << Last();
+        const Box list = Rect(State(), "castlistrect");
+        EXPECT_TRUE(WaitFor([&] { return list.width > 0 && x->ColourCount(list) > 2; }, 5s)) << "the list is not drawn";
+    }
+    x->SaveScreenshot(Screenshot("second"));
 }
 
 }  // namespace
