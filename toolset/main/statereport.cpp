@@ -24,8 +24,8 @@
 #include <set>
 #include <string>
 
-#include "dialogs/dlgstoresetupwizard.h"
 #include "build/resourceselection.h"
+#include "dialogs/dlgstoresetupwizard.h"
 #include "frame/frame.h"
 #include "frame/dlgfindinstance.h"
 #include "frame/framaininventory.h"
