@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -179,6 +180,70 @@ TEST_F(ProgressTest, ManyQuickStepsRepaintAtABoundedRateShowingTheFirstAndTheLas
         }
         dlg->Free();
     }
+}
+
+// Tasks that each fill the bar within one interval (a palette save's palettes of one or two
+// entries) paint it full once, not twice a task; the last state still comes on the screen at the
+// next message pass.
+TEST_F(ProgressTest, QuickTasksThatEachFillTheBarPaintItFullOnce) {
+    auto* dlg = new TdlgProgress(main, true);
+    dlg->Show();
+    driver.ProcessMessages();
+    plat::testkit::PaintWatch watch(dlg->pbTask);
+    std::vector<int> painted;
+    watch.OnPaint = [&] { painted.push_back(dlg->pbTask->Position() * 100 / std::max(1, dlg->pbTask->Max())); };
+    for (int task = 0; task < 9; ++task) {
+        dlg->SetTaskRange(0, 1 + task % 3);
+        dlg->SetTaskPosition(0);
+        for (int step = 0; step <= task % 3; ++step) dlg->StepTask();
+    }
+    EXPECT_LE(painted.size(), 2u) << "paints while the work ran";
+    EXPECT_EQ(std::count(painted.begin(), painted.end(), 100), 1) << "paints of the full bar while the work ran";
+    dlg->SetTaskRange(0, 4);
+    dlg->SetTaskPosition(1);
+    driver.ProcessMessages();
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(painted.back(), 25) << "the last position was not painted at the next pass";
+    dlg->Free();
+}
+
+// Work within other work whose box is on the screen reports to that box and makes no window of
+// its own, not even a hidden one, leaving the box's title and task count alone and giving its
+// task line back at the end; alone, the work makes its own box, shows it and frees it.
+TEST_F(ProgressTest, AReportWithinABoxOnTheScreenMakesNoWindowAndGivesItsLineBack) {
+    auto* build = new TdlgProgress(main, true);
+    build->SetTitle("Build");
+    build->TaskCount = 5;
+    build->CurrentTask = 4;
+    build->SetTaskText("Compiling scripts");
+    build->SetTaskRange(0, 4);
+    build->SetTaskPosition(3);
+    for (const bool within : {true, false}) {
+        SCOPED_TRACE(within ? "within the build's box" : "alone");
+        if (within) build->Show();
+        const int forms = Screen->FormCount();
+        {
+            ProgressReport report(main, true, 9);
+            EXPECT_EQ(report.IsStage(), within);
+            EXPECT_EQ(&report.Box() == build, within);
+            EXPECT_EQ(Screen->FormCount(), within ? forms : forms + 1);
+            report.Show("Saving palettes");
+            report.StartTask(3);
+            report.Box().SetTaskText("Creatures");
+            report.Box().SetTaskRange(0, 10);
+            report.Box().SetTaskPosition(5);
+            EXPECT_TRUE(report.Box().Visible());
+            EXPECT_EQ(report.Box().lTask->Caption(), u"Creatures");
+            EXPECT_EQ(report.Box().CurrentTask, within ? 4 : 3);
+            EXPECT_EQ(report.Box().Caption(), within ? u"Toolset: Build" : u"Toolset: Saving palettes");
+        }
+        EXPECT_EQ(Screen->FormCount(), forms);
+        EXPECT_EQ(build->lTask->Caption(), u"Compiling scripts");
+        EXPECT_EQ(build->pbTask->Max(), 4);
+        EXPECT_EQ(build->pbTask->Position(), 3);
+        build->Hide();
+    }
+    build->Free();
 }
 
 // A box shown while another is on the screen (the palette save within a module build) is a
