@@ -1,7 +1,8 @@
 // The modeless progress dialog of long operations: task and total bars, two
 // text lines and an optional Cancel whose flag the operation polls. One box at a time is on the
-// screen: a box shown while another is (the palette save within a module build) becomes a stage
-// of that one, whose task line and bar show its work and whose Cancel it hears.
+// screen: a box shown while another is becomes a stage of that one, whose task line and bar show
+// its work and whose Cancel it hears; work that may run within other work (the palette save
+// within a module build) reports through a ProgressReport, which makes no box at all then.
 #pragma once
 #include <cstdint>
 
