@@ -56,6 +56,17 @@ protected:
         main->Free();
         ServicesTest::TearDown();
     }
+    // The build box's own task line in the stage tests, and the check that it came back.
+    static void StartCompiling(TdlgProgress* build) {
+        build->SetTaskText("Compiling scripts");
+        build->SetTaskRange(0, 4);
+        build->SetTaskPosition(3);
+    }
+    static void ExpectCompilingLine(TdlgProgress* build) {
+        EXPECT_EQ(build->lTask->Caption(), u"Compiling scripts");
+        EXPECT_EQ(build->pbTask->Max(), 4);
+        EXPECT_EQ(build->pbTask->Position(), 3);
+    }
     TForm* main = nullptr;
 };
 
@@ -215,9 +226,7 @@ TEST_F(ProgressTest, AReportWithinABoxOnTheScreenMakesNoWindowAndGivesItsLineBac
     build->SetTitle("Build");
     build->TaskCount = 5;
     build->CurrentTask = 4;
-    build->SetTaskText("Compiling scripts");
-    build->SetTaskRange(0, 4);
-    build->SetTaskPosition(3);
+    StartCompiling(build);
     for (const bool within : {true, false}) {
         SCOPED_TRACE(within ? "within the build's box" : "alone");
         if (within) build->Show();
@@ -238,9 +247,7 @@ TEST_F(ProgressTest, AReportWithinABoxOnTheScreenMakesNoWindowAndGivesItsLineBac
             EXPECT_EQ(report.Box().Caption(), within ? u"Toolset: Build" : u"Toolset: Saving palettes");
         }
         EXPECT_EQ(Screen->FormCount(), forms);
-        EXPECT_EQ(build->lTask->Caption(), u"Compiling scripts");
-        EXPECT_EQ(build->pbTask->Max(), 4);
-        EXPECT_EQ(build->pbTask->Position(), 3);
+        ExpectCompilingLine(build);
         build->Hide();
     }
     build->Free();
@@ -252,9 +259,7 @@ TEST_F(ProgressTest, AReportWithinABoxOnTheScreenMakesNoWindowAndGivesItsLineBac
 TEST_F(ProgressTest, ABoxShownWhileAnotherIsShownIsAStageOfTheOneOnTheScreen) {
     auto* build = new TdlgProgress(main, true);
     build->ShowCancel(true);
-    build->SetTaskText("Compiling scripts");
-    build->SetTaskRange(0, 4);
-    build->SetTaskPosition(3);
+    StartCompiling(build);
     build->Show();
     auto* palettes = new TdlgProgress(main, true);
     palettes->SetTitle("Saving palettes");
@@ -275,9 +280,7 @@ TEST_F(ProgressTest, ABoxShownWhileAnotherIsShownIsAStageOfTheOneOnTheScreen) {
     EXPECT_TRUE(palettes->Cancelled) << "the Cancel of the box on the screen did not reach its stage";
     palettes->Hide();
     EXPECT_EQ(palettes->StageOf(), nullptr);
-    EXPECT_EQ(build->lTask->Caption(), u"Compiling scripts");
-    EXPECT_EQ(build->pbTask->Max(), 4);
-    EXPECT_EQ(build->pbTask->Position(), 3);
+    ExpectCompilingLine(build);
     // A stage freed while it runs, and one whose box went first, leave nothing behind.
     palettes->Show();
     palettes->Free();
