@@ -143,8 +143,9 @@ std::string EditorTest::Windows() {
         text += "[" + x->Title(w) + (x->Pid(w) == editor_->Pid() ? "" : " (another program)") + " at " +
                 std::to_string(b.x) + "," + std::to_string(b.y) + " " + std::to_string(b.width) + "x" +
                 std::to_string(b.height) + (x->TransientFor(w) != 0 ? " owned" : "") +
-                (x->ActiveWindow() == w ? " active" : "") + "] ";
+                (x->ActiveWindow() == w ? " active" : "") + (x->KeyboardWindow() == w ? " keyboard" : "") + "] ";
     }
+    if (x->KeyboardWindow() == 0) text += "(the keyboard on no window) ";
     return text;
 }
 

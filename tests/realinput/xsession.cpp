@@ -203,6 +203,23 @@ Window XSession::ActiveWindow() {
     return active.empty() ? 0 : active.front();
 }
 
+Window XSession::KeyboardWindow() {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(display_, &focus, &revert);
+    const std::vector<Window> clients = Stacking();
+    while (focus != 0 && focus != PointerRoot && focus != root_) {
+        if (std::find(clients.begin(), clients.end(), focus) != clients.end()) return focus;
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, focus, &rootReturn, &parent, &children, &count)) return 0;
+        if (children) XFree(children);
+        focus = parent;
+    }
+    return 0;
+}
+
 std::vector<Box> XSession::MappedPopups() {
     Window rootReturn = 0, parent = 0;
     Window* children = nullptr;

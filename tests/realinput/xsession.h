@@ -60,6 +60,9 @@ public:
     Box FrameGeometry(Window window);  // with the window manager's frame (_NET_FRAME_EXTENTS)
     Window TransientFor(Window window);
     Window ActiveWindow();
+    // The window holding the keyboard: the top-level window of the server's input focus, 0 when
+    // the focus is on no window (None, the root, or a window gone).
+    Window KeyboardWindow();
     // Mapped override-redirect windows (menus, pop-ups) now on the screen, bottom to top.
     std::vector<Box> MappedPopups();
     int MappedPopupCount() { return static_cast<int>(MappedPopups().size()); }

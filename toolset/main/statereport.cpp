@@ -290,6 +290,7 @@ const TControl* CancelOf(const TWinControl* parent) {
 std::string Line() {
     std::string line = "state";
     line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
+    line += " displayform=" + NameOf(Screen != nullptr ? Screen->DisplayActiveForm() : nullptr);
     TWinControl* focus = Screen != nullptr ? Screen->ActiveControl() : nullptr;
     line += " focus=" + NameOf(focus) + RectOf("focusrect", focus);
     if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName();

@@ -433,6 +433,8 @@ void TCustomForm::SetShowing(bool showing) {
                         break;
                     }
         }
+        // The window the display gives the keyboard to next may be one Qt counts inactive.
+        if (w && Parent() == nullptr) SyncActivationWithDisplay();
         DoHide();
     }
 }
@@ -857,6 +859,8 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr) {
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, qApp, [this](Qt::ApplicationState state) {
         SafeCall([&] { UserSetActive(state == Qt::ApplicationActive); });
     });
+    // The display's focus moved: Qt's and the forms' activation follow the display's keyboard.
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [](QWindow*) { SyncActivationWithDisplay(); });
     if (!g_activityFilter) {
         g_activityFilter = new ActivityFilter();
         qApp->installEventFilter(g_activityFilter);
@@ -1168,6 +1172,14 @@ const TBitmap* TScreen::CursorImage(TCursor id, TPoint* hotSpot) const {
 }
 
 TCustomForm* TScreen::ActiveForm() const { return activeForm_; }
+
+TCustomForm* TScreen::DisplayActiveForm() const {
+    QWidget* now = QApplication::activeWindow();
+    if (!now) return nullptr;
+    for (TCustomForm* form : forms_)
+        if (form->Showing() && WidgetOf(form) == now) return form;
+    return nullptr;
+}
 
 TWinControl* TScreen::ActiveControl() const { return activeForm_ ? activeForm_->ActiveControl() : nullptr; }
 

@@ -195,4 +195,10 @@ bool MenuLineHidden(const TMenuItem& item);
 // chosen (one that fills or enables its items as it opens, through OnClick, counts as such).
 bool MenuItemShownEnabled(const TMenuItem& item);
 
+// Brings Qt's active window and the active form in line with the window that holds the
+// display's keyboard, now and once more a moment later (displayfocus.cpp). A focus change the
+// window manager makes while a modal form still blocks the window is turned away by Qt, and the
+// display sends none again: the window then holds the keyboard while nothing counts as active.
+void SyncActivationWithDisplay();
+
 }  // namespace plat::ui

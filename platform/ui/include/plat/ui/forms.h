@@ -292,6 +292,8 @@ public:
     int FormCount() const { return static_cast<int>(forms_.size()); }
     TCustomForm* Forms(int index) const { return forms_.at(static_cast<size_t>(index)); }
     TCustomForm* ActiveForm() const;
+    // The shown form whose window the display has active; null when none of ours is.
+    TCustomForm* DisplayActiveForm() const;
     TWinControl* ActiveControl() const;
     int PixelsPerInch() const { return 96; }
     int Width() const;
