@@ -225,7 +225,7 @@ void TdlgVerifyModule::BuildForm() {
     for (int k = 0; k < kVerifyKindCount; ++k)
         box(gbFilter, kBoxMissingCreatures + k, 150, kSubTop + (3 + k) * kStep)->SetWidth(104);
     xbCompile = box(gbFilter, kBoxCompile, 244, kTop);
-    // Wide enough for "Creature challenge rating".
+    // Wide enough for the longest caption, the creatures' challenge ratings.
     for (int i = 1; i <= 4; ++i) box(gbFilter, kBoxCompile + i, 256, kSubTop + (i - 1) * kStep)->SetWidth(164);
 
     pSpellCheck = New<TPanel>(this, gbFilter, "pSpellCheck");

@@ -200,8 +200,7 @@ TdlgEnvironment::TdlgEnvironment(plat::rtl::TComponent* owner) : TForm(owner) {
     lWindMin = Add<TLabel>(pWindScale, "lWindMin", 7181);
     lWindMax = Add<TLabel>(pWindScale, "lWindMax", 7422);
     for (TLabel* end : {lWindMin, lWindMax}) end->SetLeft(0);
-    pWindScale->OnResize = [this](TObject*) { PlaceWindScale(); };
-    OnResize = [this](TObject*) { PlaceWindScale(); };
+    OnResize = [this](TObject*) { PlaceWindScale(); };  // once the flow has placed the bar
 
     gbDayNight = Add<TGroupBox>(this, "gbDayNight", 7310);
     gbDayNight->SetBounds(284, 184, 268, 120);
