@@ -106,6 +106,9 @@ protected:
         Start(true);
         if (HasFatalFailure()) return;
         OpenArea("Sample_Clearing");
+        if (HasFatalFailure()) return;
+        // The main window itself, its area open, before any command.
+        if (restarts_ == 0) Layout(x->Title(main_));
     }
 
     // Ends the editor and starts it again on the module, its area open: an item closed the
