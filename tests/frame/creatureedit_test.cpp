@@ -99,7 +99,7 @@ TEST_F(CreatureEditInFrame, TheWayfarerBlueprintIsEditedAndWritten) {
 }
 
 // Every page as the designer sees it: no label's text under another control or out of its box,
-// no two controls on top of each other; and the preview's camera stands far enough from the
+// no two controls on top of each other, every tab whole; and the preview's camera stands far enough from the
 // creature for its whole bounding sphere to be in view.
 TEST_F(CreatureEditInFrame, EveryPageIsLaidOutCleanlyAndThePreviewFramesTheCreature) {
     TdlgCreatureEdit* dialog = WayfarerDialog();
@@ -109,7 +109,7 @@ TEST_F(CreatureEditInFrame, EveryPageIsLaidOutCleanlyAndThePreviewFramesTheCreat
             TTabSheet* page = dialog->pcProperties->Pages(i);
             if (!page->TabVisible()) continue;
             d.SelectTab(dialog->pcProperties, page);
-            for (const std::string& fault : plat::ui::LayoutFaults(*page))
+            for (const std::string& fault : plat::ui::LayoutFaults(*dialog))
                 ADD_FAILURE() << plat::rtl::ToAnsi(page->Caption()) << ": " << fault;
         }
         // The wayfarer stands on the origin; the sky wyrm's model lies off it.

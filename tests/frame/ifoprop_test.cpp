@@ -22,6 +22,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
 #include "plat/testkit/displaygrab.h"
+#include "plat/ui/layoutfaults.h"
 #include "services/tlkstrings.h"
 
 namespace {
@@ -129,6 +130,24 @@ TEST_F(ModuleProperties, LoadsAndCommitsEveryField) {
     EXPECT_FLOAT_EQ(info.EntryX, -12.9f);
     ASSERT_EQ(info.CachedScripts.size(), 2u);
     EXPECT_EQ(info.CachedScripts[0], CExoString("aa_first"));
+    dialog->Free();
+}
+
+// Every page as the designer sees it: nothing cut off, no two controls on one another (the
+// events page's seventeen rows of boxes and buttons included).
+TEST_F(ModuleProperties, EveryPageIsLaidOutCleanly) {
+    StartShownWithSampleModule();
+    TIFO info;
+    Fill(info);
+    TfrmIFOProp* dialog = MakeDialog(info);
+    dialog->Show();
+    for (int i = 0; i < dialog->pcMain->PageCount(); ++i) {
+        TTabSheet* page = dialog->pcMain->Pages(i);
+        dialog->pcMain->SetActivePage(page);
+        Application->ProcessMessages();
+        for (const std::string& fault : LayoutFaults(*dialog)) ADD_FAILURE() << ToAnsi(page->Caption()) << ": " << fault;
+    }
+    dialog->Hide();
     dialog->Free();
 }
 

@@ -18,7 +18,9 @@
 #include "module/module.h"
 #include "objects/gitfile.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/layoutfaults.h"
 #include "services/dlgprogress.h"
+#include "services/krtoptions.h"
 #include "services/tlkstrings.h"
 #include "services/windowtitle.h"
 #include "support/verifylines.h"
@@ -256,6 +258,29 @@ TEST_F(BuildFrameTest, ALineOfAPlacedObjectOpensItsAreaAndShowsItsProperties) {
     EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{viewer->InstanceFile->CreatureList.front().get()});
     for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
     frame->SetModuleModified(0);
+}
+
+// Folded, the option group shows its main boxes alone, nothing cut off at its edge (nor reached
+// by Tab there); unfolded, every box shows whole, none over another.
+TEST_F(BuildFrameTest, TheOptionGroupShowsWholeFoldedAndUnfolded) {
+    StartShownWithUserModule("kr_spelling.mod");
+    ASSERT_TRUE(KRTOptions->SpellCheckAvailable);
+    // With the spelling column and, where no dictionary opened, in the narrower form without it.
+    for (const bool spelling : {true, false}) {
+        KRTOptions->SpellCheckAvailable = spelling;
+        ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+            for (const bool advanced : {false, true, false}) {
+                SCOPED_TRACE(std::string(spelling ? "spelling, " : "") + (advanced ? "unfolded" : "folded"));
+                dialog.xbAdvanced->SetChecked(advanced);
+                d.ProcessMessages();
+                EXPECT_EQ(LayoutFaults(dialog), std::vector<std::string>{});
+                EXPECT_EQ(dialog.Box(kBoxMissingWaypoints)->Showing(), advanced);
+                EXPECT_EQ(dialog.lMissingBlueprints->Showing(), advanced);
+            }
+            d.Click(dialog.bDone);
+        });
+    }
+    KRTOptions->SpellCheckAvailable = true;
 }
 
 class BuildDialogScreens : public BuildFrameTest {};

@@ -1,6 +1,6 @@
 // The area's lighting as a designer sets it: the area properties from the contents pane, the
 // Visual page's Customize Environment, and its colour swatches, clicked and double-clicked with
-// the mouse through the X server, each opening the colour dialog.
+// the mouse through the X server, each opening the colour dialog; the dialog laid out whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -88,6 +88,9 @@ TEST_F(Environment, TheColourSwatchesOpenTheColourDialogWhenClickedOrDoubleClick
             << "Escape did not close the colour dialog: " << Last();
         EXPECT_EQ(EditorWindows().size(), before.size()) << "a second colour dialog stayed: " << Windows();
     }
+    // Laid out whole at the size the program gives it: the wind bar and its scale in their group.
+    x->SaveScreenshot(Screenshot("environment"));
+    EXPECT_EQ(State().Get("layout"), "-");
     Find("bCancel", "buttons", px, py);
     x->Click(px, py);
     Active("dlgAreaProperties");

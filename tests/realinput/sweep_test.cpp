@@ -5,12 +5,14 @@
 // they say. Whatever a command opens must take the keyboard and the mouse, stand above the main
 // window wholly on the screen, close on Cancel or its close button, and leave the main window
 // active with no modal form behind; a command that opens nothing must change something or say
-// why it cannot. Every fault found is listed at the end of its group.
+// why it cannot. Every window and each of its pages, as the program sizes them, must pass the
+// program's layout check. Every fault found is listed at the end of its group.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>  // the key names only (macros)
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -84,6 +86,13 @@ unsigned long MnemonicOf(const std::string& caption) {
     return 0;
 }
 
+// A window's or page's name as a part of a file name.
+std::string FileName(const std::string& name) {
+    std::string file;
+    for (const char c : name) file += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return file;
+}
+
 // The state words that say what a command changed (not where things are drawn or whether the
 // view is still).
 const std::set<std::string> kNotChanges = {"still", "buttons", "windowbuttons", "cancel", "pages", "form", "focus",
@@ -97,6 +106,9 @@ protected:
         Start(true);
         if (HasFatalFailure()) return;
         OpenArea("Sample_Clearing");
+        if (HasFatalFailure()) return;
+        // The main window itself, its area open, before any command.
+        if (restarts_ == 0) Layout(x->Title(main_));
     }
 
     // Ends the editor and starts it again on the module, its area open: an item closed the
@@ -299,8 +311,20 @@ protected:
     void Layout(const std::string& where) {
         ++layoutChecks_;
         const std::string found = State().Get("layout");
+        if (shots_) x->SaveScreenshot(Screenshot(FileName(where)));
         if (found.empty() || found == "-") return;
-        for (const std::string& fault : Split(found, ';')) layout_.insert(where + ": " + fault);
+        bool fresh = false;
+        for (const std::string& fault : Split(found, ';')) fresh |= layout_.insert(where + ": " + fault).second;
+        if (fresh) x->SaveScreenshot(Screenshot("layout." + FileName(where)));
+    }
+
+    // The name of the page whose tab is drawn at this point of the screen, or the point.
+    std::string PageAt(const std::string& point) {
+        for (const std::string& tab : Split(State().Get("tabs"), ';')) {
+            const size_t at = tab.find('@');
+            if (at != std::string::npos && tab.substr(at + 1) == point) return tab.substr(0, at);
+        }
+        return point;
     }
 
     // The active window's page controls once its layout has settled: two reports alike.
@@ -331,6 +355,7 @@ protected:
                 const auto it = now.find(name);
                 int px = 0, py = 0;
                 if (it == now.end() || it->second.size() <= t || !PointOf(it->second[t], px, py)) continue;
+                const std::string page = PageAt(it->second[t]);
                 x->Click(px, py);
                 const std::string want = std::to_string(t - 1);
                 const bool selected = WaitFor([&] {
@@ -339,7 +364,7 @@ protected:
                     return at == after.end() || at->second[0] == want;
                 }, 3s);
                 ++tabs_;
-                if (selected) Layout(title + " > " + it->second[t]);
+                if (selected) Layout(title + " > " + page);
                 if (!selected)
                     Fault(named, "a click on tab " + want + " of " + name + " at " + it->second[t] +
                                      " did not select it: pages " + State().Get("pages"));
@@ -625,6 +650,9 @@ protected:
         std::string all;
         for (const std::string& f : faults_) all += "\n  " + f;
         EXPECT_TRUE(faults_.empty()) << faults_.size() << " faults:" << all;
+        std::string layout;
+        for (const std::string& line : layout_) layout += "\n  " + line;
+        EXPECT_TRUE(layout_.empty()) << "the layout check found " << layout_.size() << " faults:" << layout;
         EditorTest::TearDown();
     }
 
@@ -635,6 +663,7 @@ protected:
     std::set<std::string> layout_;     // what the layout check found, by window and page
     std::set<std::string> keyFaults_;  // the menus whose opening from the keyboard was found wrong
     const bool verbose_ = std::getenv("KR_SWEEP_VERBOSE") != nullptr;  // each item as it is reached
+    const bool shots_ = std::getenv("KR_SWEEP_SHOTS") != nullptr;  // a screenshot of each window and page checked
 };
 
 // The menu bar's menus in two halves (every other one), each by the mouse and by the keyboard.

@@ -9,6 +9,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/codepage.h"
 #include "plat/testkit/modalscript.h"
+#include "plat/ui/layoutfaults.h"
 #include "script/frascripteditorcolor.h"
 #include "sedit/sedit.h"
 #include "servicesfixture.h"
@@ -232,8 +233,9 @@ TEST_F(OptionsTest, PageNamesLeaveOutAccessMarks) {
     });
 }
 
-// The Language page's heading is shown whole, on a line of its own; the bias bar's scale has its
-// middle mark in the middle, not bunched with the last at the right end.
+// The Language page's heading is shown whole, on a line of its own; the bias bar's ends stand
+// level, and its scale has its middle mark in the middle, not bunched with the last at the right
+// end.
 TEST_F(OptionsTest, TheLanguageHeadingAndTheBiasScaleAreLaidOutWhole) {
     OpenTalkTable({{195, "Options"}, {10431, "Language"}, {7370, "Sound"}, {67618, "2D/3D bias:"}, {67644, "2D"},
                    {67645, "3D"}, {84313, "Use the language of the talk table:"},
@@ -245,12 +247,29 @@ TEST_F(OptionsTest, TheLanguageHeadingAndTheBiasScaleAreLaidOutWhole) {
         EXPECT_GE(heading->Width(), heading->NaturalSize(0).cx) << "the heading is cut off";
         EXPECT_LE(heading->Top() + heading->Height(), dlg.rbLanguageDefault->Top()) << "the heading shares its line";
         d.SelectNode(NodeOf(dlg, 5));
+        EXPECT_EQ(dlg.l3D->ClientToScreen({0, 0}).Y, dlg.l2D->ClientToScreen({0, 0}).Y) << "3D stands above 2D";
         const auto left = [](TControl* c) { return c->ClientToScreen({0, 0}).X; };
         const int from = left(dlg.lBiasMin), to = left(dlg.lBiasMax) + dlg.lBiasMax->Width();
         const int middle = left(dlg.lBiasMid) + dlg.lBiasMid->Width() / 2;
         EXPECT_LE(std::abs(middle - (from + to) / 2), (to - from) / 20)
             << "the middle mark stands at " << middle << " on a scale from " << from << " to " << to;
         EXPECT_GT(to - from, dlg.tb2D3DBias->Width() / 2) << "the scale is not under the bar";
+        d.Click(dlg.bCancel);
+    });
+}
+
+// Every page as the designer sees it: nothing cut off, no two controls on one another.
+TEST_F(OptionsTest, EveryPageIsLaidOutCleanly) {
+    OpenTalkTable({{195, "Options"}, {7370, "Sound"}, {7884, "Play area ambient sound"}, {7885, "Play area music"},
+                   {7886, "Play placed sounds"}, {63813, "Ambient music volume:"}, {67618, "2D/3D bias:"},
+                   {67644, "2D"}, {67645, "3D"}, {68709, "Show the listener position"}},
+                  1);
+    Run([](TdlgOptions& dlg, Driver& d) {
+        for (TTreeNode* n = dlg.tvOptions->Items().GetFirstNode(); n; n = n->getNextSibling()) {
+            d.SelectNode(n);
+            for (const std::string& fault : plat::ui::LayoutFaults(dlg))
+                ADD_FAILURE() << plat::rtl::ToAnsi(n->Text()) << ": " << fault;
+        }
         d.Click(dlg.bCancel);
     });
 }

@@ -461,7 +461,7 @@ TEST_F(VerifyModuleTest, SettingsRoundTripAndAreWrittenOnlyWithTheSettingsFlag) 
 TEST_F(VerifyModuleTest, FormSwitchesSubBoxesAndTheAdvancedPanel) {
     auto dialog = NewDialog();
     EXPECT_FALSE(dialog->pSpellCheck->Visible());
-    EXPECT_EQ(dialog->Width(), 400);
+    EXPECT_EQ(dialog->Width(), 424);
     EXPECT_EQ(dialog->ClientHeight(), 559);
     dialog->xbUnused->SetChecked(false);
     EXPECT_FALSE(dialog->Box(kBoxUnusedScripts)->Enabled());
@@ -477,9 +477,12 @@ TEST_F(VerifyModuleTest, FormSwitchesSubBoxesAndTheAdvancedPanel) {
     EXPECT_EQ(dialog->ClientHeight(), height);  // would reach 550 or more
     dialog->xbAdvanced->SetChecked(false);
     EXPECT_EQ(dialog->gbFilter->Height(), 45);
+    EXPECT_EQ(dialog->ClientHeight(), height);  // gives back nothing it did not take
     dialog->SetClientHeight(250);
     dialog->xbAdvanced->SetChecked(true);
     EXPECT_EQ(dialog->ClientHeight(), 505);
+    dialog->xbAdvanced->SetChecked(false);
+    EXPECT_EQ(dialog->ClientHeight(), 250);
 }
 
 TEST_F(VerifyModuleTest, DoubleClickOpensTheEditorOfEachKindOfLine) {

@@ -15,6 +15,7 @@
 #include "objects/gitfile.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
+#include "plat/ui/layoutfaults.h"
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
 #include "viewer/dialogs/dlgloadscreen.h"
@@ -172,6 +173,19 @@ TEST_F(AreaPropertiesTest, PushAndPullKeepTheDialogsRules) {
     dialog->rbNotInterior->SetChecked(true);
     dialog->rbInteriorClick(dialog->rbNotInterior);
     EXPECT_TRUE(d.eRain->Enabled());
+}
+
+// The environment dialog as the designer sees it, its weather shown: nothing cut off, no two
+// controls on one another.
+TEST_F(AreaPropertiesTest, TheEnvironmentDialogIsLaidOutCleanly) {
+    Fill();
+    TdlgEnvironment& d = *dialog->Environment;
+    dialog->PushEnvironment();
+    d.Show();
+    Application->ProcessMessages();
+    EXPECT_TRUE(d.tbWindPower->Showing());
+    for (const std::string& fault : plat::ui::LayoutFaults(d)) ADD_FAILURE() << fault;
+    d.Hide();
 }
 
 TEST_F(AreaPropertiesTest, AudioListsOfferOnlyRowsWithAFile) {

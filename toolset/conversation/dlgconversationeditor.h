@@ -53,8 +53,9 @@ public:
     using TObject = plat::rtl::TObject;
     using TTabSheet = plat::ui::TTabSheet;
 
-    static constexpr int kDesignWidth = 718, kDesignHeight = 586, kMinWidth = 700, kMinHeight = 575;
-    static constexpr int kDesignRightWidth = 385, kDesignBottomHeight = 270, kMinTreeHeight = 275;
+    // The right pane wide enough for its five tabs whole.
+    static constexpr int kDesignWidth = 800, kDesignHeight = 586, kMinWidth = 700, kMinHeight = 575;
+    static constexpr int kDesignRightWidth = 467, kDesignBottomHeight = 270, kMinTreeHeight = 275;
 
     explicit TdlgConversationEditor(plat::rtl::TComponent* owner);
     // Writes the window layout.

@@ -63,7 +63,7 @@ TdlgCreatureEdit::TdlgCreatureEdit(plat::rtl::TComponent* owner, bool instanceMo
     SetName("dlgCreatureEdit");
     SetCaption(u"Creature Editor");
     SetPosition(poOwnerFormCenter);
-    SetClientWidth(860);
+    SetClientWidth(920);  // the preview beside pages wide enough for all their tabs
     SetClientHeight(560);
     BuildControls();
     BuildFeatSpellPages();
@@ -112,17 +112,17 @@ void TdlgCreatureEdit::BuildControls() {
     bInventory->SetBounds(8, 8, 90, 25);
     bInventory->SetCaption(u"Inventory");
     bOK = New<TButton>(this, Panel1, "bOK");
-    bOK->SetBounds(672, 8, 85, 25);
+    bOK->SetBounds(732, 8, 85, 25);
     bOK->SetCaption(u"OK");
     bOK->SetDefault(true);
     bCancel = New<TButton>(this, Panel1, "bCancel");
-    bCancel->SetBounds(765, 8, 85, 25);
+    bCancel->SetBounds(825, 8, 85, 25);
     bCancel->SetCaption(u"Cancel");
     bCancel->SetCancel(true);
 
     vpCreature = New<TVeyraPanel>(this, this, "vpCreature");
     vpCreature->SetAlign(alRight);
-    vpCreature->SetWidth(388);
+    vpCreature->SetWidth(320);
 
     pcProperties = New<TPageControl>(this, this, "pcProperties");
     pcProperties->SetAlign(alClient);

@@ -186,6 +186,7 @@ TdlgSoundEdit::TdlgSoundEdit(plat::rtl::TComponent* owner, bool copyMode, TKRSou
     next(lSoundList);
     TPanel* pSoundButtons = row(tsBasic, "pSoundButtons");
     pSoundButtons->SetAlign(alNone);
+    pSoundButtons->SetHeight(8 + 25 + 4);  // the flow's top margin, a button, room below it
     auto soundButton = [&](const char* name, TNotifyEvent click, bool join) {
         TButton* b = New<TButton>(this, pSoundButtons, name);
         next(b);

@@ -195,6 +195,8 @@ void TfraMainPalette::BuildDesign() {
     pPlot->SetAlign(alBottom);
     pPlot->SetHeight(85);
     pPlot->SetCaption(u"");
+    // No bevel: folded to the check box's row, the pane holds that row whole.
+    pPlot->SetBevelOuter(bvNone);
     pPlotCheckbox = New<TPanel>(this, pPlot, "pPlotCheckbox");
     pPlotCheckbox->SetTag(-1);
     pPlotCheckbox->SetAlign(alTop);

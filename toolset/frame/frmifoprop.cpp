@@ -208,11 +208,11 @@ void TfrmIFOProp::BuildForm() {
     SetName("frmIFOProp");
     SetCaption(u"Module Properties");
     SetClientWidth(560);
-    SetClientHeight(440);
+    SetClientHeight(488);  // room for the events page's seventeen rows
     tag(this, 7264);
     m_bOK->SetModalResult(mrNone);
-    m_bOK->SetBounds(392, 407, 75, 25);
-    m_bCancel->SetBounds(477, 407, 75, 25);
+    m_bOK->SetBounds(392, 455, 75, 25);
+    m_bCancel->SetBounds(477, 455, 75, 25);
     tag(m_bOK, 5197, 7205, 7206);
     tag(m_bCancel, 67, 7207, 7208);
     m_bOK->OnClick = [this](TObject* s) { m_bOKClick(s); };
@@ -221,7 +221,7 @@ void TfrmIFOProp::BuildForm() {
     OnCloseQuery = [this](TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
 
     pcMain = New<TPageControl>(this, this, "pcMain");
-    pcMain->SetBounds(8, 8, 544, 392);
+    pcMain->SetBounds(8, 8, 544, 440);
     pcMain->SetTag(-1);
     auto page = [&](const char* name, int32_t caption) {
         TTabSheet* sheet = New<TTabSheet>(this, pcMain, name);
@@ -326,7 +326,8 @@ void TfrmIFOProp::BuildForm() {
         const bool hidden = std::string(kEventRowsShown[row].combo) == "cbOnModuleStart";
         for (TControl* c : std::initializer_list<TControl*>{lEvent[row], box, bBrowseEvent[row], bEditEvent[row]})
             c->SetVisible(!hidden);
-        if (!hidden) y += 21;
+        // A row apart from the next: the buttons are taller than the boxes beside them.
+        if (!hidden) y += 24;
     }
 
     // Advanced.

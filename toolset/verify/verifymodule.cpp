@@ -54,9 +54,12 @@ constexpr const char* kKindNames[kVerifyKindCount] = {"Creatures", "Doors",  "En
 
 constexpr int kFilterHeight = 45;
 constexpr int kFilterAdvancedHeight = 300;
+// The spelling column's panel: its main box alone, folded; every box, unfolded.
+constexpr int kSpellCheckFoldedHeight = 25;
+constexpr int kSpellCheckHeight = 280;
 constexpr int kDesignedClientHeight = 559;
-constexpr int kWidthWithoutSpellCheck = 400;
-constexpr int kMaxWidth = 558;
+constexpr int kWidthWithoutSpellCheck = 424;
+constexpr int kMaxWidth = 582;
 
 }  // namespace
 
@@ -217,13 +220,17 @@ void TdlgVerifyModule::BuildForm() {
     lMissingBlueprints = New<TLabel>(this, gbFilter, "lMissingBlueprints");
     lMissingBlueprints->SetTag(29);
     lMissingBlueprints->SetBounds(138, kSubTop + 2 * kStep + 2, 104, 15);
-    for (int k = 0; k < kVerifyKindCount; ++k) box(gbFilter, kBoxMissingCreatures + k, 150, kSubTop + (3 + k) * kStep);
+    // Narrower than the others, so that the kinds indented under the label stay clear of the
+    // compile column.
+    for (int k = 0; k < kVerifyKindCount; ++k)
+        box(gbFilter, kBoxMissingCreatures + k, 150, kSubTop + (3 + k) * kStep)->SetWidth(104);
     xbCompile = box(gbFilter, kBoxCompile, 244, kTop);
-    for (int i = 1; i <= 4; ++i) box(gbFilter, kBoxCompile + i, 256, kSubTop + (i - 1) * kStep)->SetWidth(140);
+    // Wide enough for the longest caption, the creatures' challenge ratings.
+    for (int i = 1; i <= 4; ++i) box(gbFilter, kBoxCompile + i, 256, kSubTop + (i - 1) * kStep)->SetWidth(164);
 
     pSpellCheck = New<TPanel>(this, gbFilter, "pSpellCheck");
     pSpellCheck->SetBevelOuter(bvNone);
-    pSpellCheck->SetBounds(398, kTop - 4, 150, 280);
+    pSpellCheck->SetBounds(422, kTop - 4, 150, kSpellCheckHeight);
     xbSpellCheck = box(pSpellCheck, kBoxSpellCheck, 0, 4);
     for (int i = 1; i <= 3; ++i) box(pSpellCheck, kBoxSpellCheck + i, 12, kSubTop - kTop + 4 + (i - 1) * kStep);
     for (int k = 0; k < kVerifyKindCount; ++k)
@@ -308,10 +315,26 @@ void TdlgVerifyModule::actEnableFiltersExecute(TObject*) {
 }
 
 void TdlgVerifyModule::actSetAdvancedPanelExecute(TObject*) {
-    const int height = xbAdvanced->Checked() ? kFilterAdvancedHeight : kFilterHeight;
+    const bool advanced = xbAdvanced->Checked();
+    // Folded, the group shows its main boxes alone: the sub-boxes would lie cut off below its
+    // edge, and Tab would still reach them there.
+    for (int i = 0; i < kVerifyBoxCount; ++i)
+        if (kVerifyBoxes[i].mainBox != i) boxes[i]->SetVisible(advanced);
+    lMissingBlueprints->SetVisible(advanced);
+    pSpellCheck->SetHeight(advanced ? kSpellCheckHeight : kSpellCheckFoldedHeight);
+    const int height = advanced ? kFilterAdvancedHeight : kFilterHeight;
     const int difference = height - gbFilter->Height();
     gbFilter->SetHeight(height);
-    if (ClientHeight() + difference < 550) SetClientHeight(ClientHeight() + difference);
+    // Unfolding grows the form unless that would make it 550 or more; folding gives back what
+    // unfolding added, no more, so that folding after an unfolding that did not grow it leaves
+    // the results their room.
+    if (difference > 0 && ClientHeight() + difference < 550) {
+        SetClientHeight(ClientHeight() + difference);
+        grownForAdvanced = difference;
+    } else if (difference < 0) {
+        SetClientHeight(ClientHeight() - grownForAdvanced);
+        grownForAdvanced = 0;
+    }
     // One pixel up and down again, so that the aligned panels are laid out anew.
     pBase->SetHeight(pBase->Height() + 1);
     pBase->SetHeight(pBase->Height() - 1);

@@ -284,6 +284,7 @@ private:
     bool resultFlag = false;
     bool useSettings;
     bool autoRun = false;
+    int grownForAdvanced = 0;  // what unfolding the option group added to the form's height
     bool building = false;
     bool cancelled = false;
     TdlgProgress* progress = nullptr;  // during a Build

@@ -138,7 +138,7 @@ TdlgEnvironment::TdlgEnvironment(plat::rtl::TComponent* owner) : TForm(owner) {
     SetBorderStyle(bsDialog);
     SetPosition(poOwnerFormCenter);
     SetClientWidth(560);
-    SetClientHeight(420);
+    SetClientHeight(452);
 
     pButtons = Add<TPanel>(this, "pButtons");
     pButtons->SetAlign(alBottom);
@@ -176,7 +176,7 @@ TdlgEnvironment::TdlgEnvironment(plat::rtl::TComponent* owner) : TForm(owner) {
     xbMoonShadows = Add<TCheckBox>(gbMoon, "xbMoonShadows");
 
     gbWeather = Add<TGroupBox>(this, "gbWeather");
-    gbWeather->SetBounds(8, 184, 268, 180);
+    gbWeather->SetBounds(8, 184, 268, 212);
     stShadowOpacity = Add<TLabel>(gbWeather, "stShadowOpacity", 58294);
     eShadowOpacity = AddNumber(gbWeather, "eShadowOpacity", "udShadowOpacity", udShadowOpacity, 0, 100, 100);
     stFogClipDistance = Add<TLabel>(gbWeather, "stFogClipDistance", 84336);
@@ -192,8 +192,15 @@ TdlgEnvironment::TdlgEnvironment(plat::rtl::TComponent* owner) : TForm(owner) {
     stWindPower = Add<TLabel>(gbWeather, "stWindPower", 7408);
     tbWindPower = Add<TTrackBar>(gbWeather, "tbWindPower");
     tbWindPower->SetMax(2);
-    lWindMin = Add<TLabel>(gbWeather, "lWindMin", 7181);
-    lWindMax = Add<TLabel>(gbWeather, "lWindMax", 7422);
+    // The bar's two ends named under them, on a row of their own.
+    pWindScale = Add<TPanel>(gbWeather, "pWindScale");
+    pWindScale->SetCaption(u"");
+    pWindScale->SetBevelOuter(bvNone);
+    pWindScale->SetHeight(14);
+    lWindMin = Add<TLabel>(pWindScale, "lWindMin", 7181);
+    lWindMax = Add<TLabel>(pWindScale, "lWindMax", 7422);
+    for (TLabel* end : {lWindMin, lWindMax}) end->SetLeft(0);
+    OnResize = [this](TObject*) { PlaceWindScale(); };  // once the flow has placed the bar
 
     gbDayNight = Add<TGroupBox>(this, "gbDayNight", 7310);
     gbDayNight->SetBounds(284, 184, 268, 120);
@@ -223,6 +230,13 @@ TdlgEnvironment::TdlgEnvironment(plat::rtl::TComponent* owner) : TForm(owner) {
 }
 
 void TdlgEnvironment::Localize() { LocalizeControls(this, table_.data()); }
+
+void TdlgEnvironment::PlaceWindScale() {
+    const int left = tbWindPower->Left() - pWindScale->Left();
+    lWindMin->SetLeft(left);
+    lWindMax->SetLeft(left + tbWindPower->Width() - lWindMax->Width());
+    for (TLabel* end : {lWindMin, lWindMax}) end->SetTop(0);
+}
 
 void TdlgEnvironment::SetupEditRanges() {
     for (TEdit* edit : {eLightning, eRain, eSnow, eShadowOpacity, eFogClipDistance}) {

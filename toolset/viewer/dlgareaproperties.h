@@ -157,11 +157,12 @@ public:
     plat::ui::TTrackBar* tbWindPower;
     plat::ui::TGroupBox *gbSun, *gbMoon, *gbWeather, *gbDayNight;
     plat::ui::TRadioButton *rbDayNightCycle, *rbAlwaysDay, *rbAlwaysNight;
-    plat::ui::TPanel* pButtons;
+    plat::ui::TPanel *pButtons, *pWindScale;
     plat::ui::TButton *bApply, *bOK, *bCancel;
 
 private:
     void Localize();
+    void PlaceWindScale();  // the scale's labels under the wind bar's ends
     void SetupEditRanges();
     void FillSkyBoxes();
     template <class T>

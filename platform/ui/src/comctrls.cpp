@@ -170,6 +170,19 @@ TRect ShownTabRect(const TPageControl& pages, int index) {
     return TRect{at.x(), at.y(), at.x() + shown.width(), at.y() + shown.height()};
 }
 
+bool TabShownWhole(const TPageControl& pages, int index) {
+    QTabBar* bar = TabBarOf(&pages);
+    if (bar == nullptr || !bar->isVisible() || index < 0 || index >= bar->count() || !bar->isTabVisible(index))
+        return false;
+    // Along the bar only: a selected tab may stand out of it by a pixel or two across.
+    const QRect tab = bar->tabRect(index);
+    const QRect seen = tab & bar->rect();
+    if (bar->width() >= bar->height() ? seen.width() < tab.width() : seen.height() < tab.height()) return false;
+    for (QWidget* child : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->isVisible() && child->geometry().intersects(tab)) return false;
+    return true;
+}
+
 bool TPageControl::TabBarVisible() const {
     return std::any_of(pages_.begin(), pages_.end(), [](TTabSheet* p) { return p->TabVisible(); });
 }

@@ -279,7 +279,10 @@ void LayoutEngine::Layout(TWinControl* container) {
                 for (size_t k = 1; k < r.items.size(); ++k) {
                     TControl* c = r.items[k];
                     int w = NaturalWidth(c);
-                    c->PlaceByLayout(Bounds(x, y, w, std::min(ItemHeight(c, w), r.height)));
+                    const int h = std::min(ItemHeight(c, w), r.height);
+                    // A label joined to the row stands level with the row's own label.
+                    const int top = c->Flow() == FlowKind::Label ? y + (std::min(r.height, 21) - h) / 2 : y;
+                    c->PlaceByLayout(Bounds(x, top, w, h));
                     x += w + kGap;
                 }
             }

@@ -1,8 +1,10 @@
 #include "plat/ui/layoutfaults.h"
 
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/stdctrls.h"
+#include "plat/ui/tabhit.h"
 
 namespace plat::ui {
 
@@ -64,6 +66,21 @@ void CheckChildren(const TWinControl& parent, std::vector<std::string>& faults) 
             faults.push_back(NameOf(*child) + "'s text is " + std::to_string(text.cy) + " px high in a box of " +
                              std::to_string(box.Height()));
     }
+    // A check box's or radio button's caption beside its mark, cut off at its right edge.
+    for (const TControl* child : shown) {
+        if (!child->Is<TCheckBox>() && !child->Is<TRadioButton>()) continue;
+        const int needed = child->NaturalSize(0).cx;
+        if (!child->Caption().empty() && needed > child->Width())
+            faults.push_back(NameOf(*child) + "'s caption needs " + std::to_string(needed) + " px in a box of " +
+                             std::to_string(child->Width()));
+    }
+    // A tab that shows only in part, or under the tab bar's scroll buttons, is one a person may
+    // not find.
+    if (const auto* pages = dynamic_cast<const TPageControl*>(&parent))
+        for (int i = 0; i < pages->PageCount(); ++i)
+            if (pages->Pages(i)->TabVisible() && !TabShownWhole(*pages, i))
+                faults.push_back("the tab \"" + rtl::ToAnsi(pages->Pages(i)->Caption()) + "\" of " + NameOf(parent) +
+                                 " does not show whole");
     // A control running out of its parent is cut off there; a scroll box scrolls to it instead.
     if (!parent.Is<TScrollBox>()) {
         const TRect client{0, 0, parent.ClientWidth(), parent.ClientHeight()};

@@ -725,7 +725,8 @@ TEST_F(ScriptEditorTest, TheOptionsDialogBelongsToTheWindow) {
 
 // Dragging the split between the editor and the pages keeps 165 pixels for the editor.
 // At the window's own size every tool button can be seen and clicked, above the editor (the
-// window widens for the tool bar's one row as far as the screen allows).
+// window widens for the tool bar's one row as far as the screen allows); the filter box and
+// every shortcut tab show whole.
 TEST_F(ScriptEditorTest, EveryToolButtonFitsTheToolBarAtTheDefaultSize) {
     TdlgScriptEditor* w = Window();
     w->Show();
@@ -740,6 +741,7 @@ TEST_F(ScriptEditorTest, EveryToolButtonFitsTheToolBarAtTheDefaultSize) {
             << b->Name() << " at " << r.Left << "," << r.Top << "-" << r.Right << "," << r.Bottom;
     }
     EXPECT_GE(w->pcEditor->Top(), w->tbTools->Top() + w->tbTools->Height());
+    for (const std::string& fault : plat::ui::LayoutFaults(*w)) ADD_FAILURE() << fault;
     w->Hide();
 }
 

@@ -201,7 +201,7 @@ void TdlgScriptEditor::BuildForm() {
     pRightSideBar = Add<TPanel>(pTopPanel, "pRightSideBar");
     pRightSideBar->SetAlign(alRight);
     pRightSideBar->SetBevelOuter(bvNone);
-    pRightSideBar->SetWidth(220);
+    pRightSideBar->SetWidth(260);  // every shortcut tab whole
     sVerticalSplitter = Add<TSplitter>(pTopPanel, "sVerticalSplitter");
     sVerticalSplitter->SetAlign(alRight);
     sVerticalSplitter->SetMinSize(190);
@@ -219,7 +219,7 @@ void TdlgScriptEditor::BuildForm() {
     pFilterPanel = Add<TPanel>(pRightSideBar, "pFilterPanel");
     pFilterPanel->SetAlign(alTop);
     pFilterPanel->SetBevelOuter(bvNone);
-    pFilterPanel->SetHeight(28);
+    pFilterPanel->SetHeight(8 + 21 + 7);  // the flow's top margin, the filter box, room below it
     lFilter = Add<TLabel>(pFilterPanel, "lFilter", 7929);
     eFilter = Add<TEdit>(pFilterPanel, "eFilter");
     eFilter->SetTag(table_.size());

@@ -1,6 +1,6 @@
-// Layout faults a person sees on a form: a label whose text runs out of its box, a label's
-// text under another control, two controls on top of each other, and a control cut off by
-// its parent (outside a scroll box).
+// Layout faults a person sees on a form: a label whose text runs out of its box, a check box's
+// caption cut off, a label's text under another control, two controls on top of each other, a
+// control cut off by its parent (outside a scroll box), and a page's tab that does not show whole.
 #pragma once
 #include <string>
 #include <vector>

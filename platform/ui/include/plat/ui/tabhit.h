@@ -15,4 +15,7 @@ int IndexOfTabAt(const TPageControl& pages, int x, int y);
 // to the tab bar and clear of its scroll buttons; empty when none of it is shown.
 TRect ShownTabRect(const TPageControl& pages, int index);
 
+// Whether the page's tab shows whole: inside the tab bar and clear of its scroll buttons.
+bool TabShownWhole(const TPageControl& pages, int index);
+
 }  // namespace plat::ui
