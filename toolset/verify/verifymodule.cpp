@@ -2,6 +2,8 @@
 // progress and Cancel, and the rules for adding result lines.
 #include "verify/verifymodule.h"
 
+#include <algorithm>
+
 #include "build/buildhost.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
@@ -311,7 +313,12 @@ void TdlgVerifyModule::actSetAdvancedPanelExecute(TObject*) {
     const int height = xbAdvanced->Checked() ? kFilterAdvancedHeight : kFilterHeight;
     const int difference = height - gbFilter->Height();
     gbFilter->SetHeight(height);
-    if (ClientHeight() + difference < 550) SetClientHeight(ClientHeight() + difference);
+    int client = ClientHeight() + difference < 550 ? ClientHeight() + difference : ClientHeight();
+    // Never lower than the bands and the results' least height: a form shrunk when the group
+    // closed would otherwise stay too low for it once it opens again, its lower boxes under the
+    // buttons where no click reaches them.
+    client = std::max(client, height + pAdvanced->Height() + pBase->Height() + gbResults->Constraints().MinHeight);
+    if (client != ClientHeight()) SetClientHeight(client);
     // One pixel up and down again, so that the aligned panels are laid out anew.
     pBase->SetHeight(pBase->Height() + 1);
     pBase->SetHeight(pBase->Height() - 1);

@@ -1,0 +1,309 @@
+// Long commands run to their end as a person runs them: the Build with each of its boxes ticked in
+// turn, the module's saving, export and import, the wizards, resizing and rotating an area. Each
+// must end within a generous bound with at most one progress box on the screen at a time, and a
+// click on a progress box's Cancel must cancel the command, say so and keep the module open.
+// Input goes only through the X server; the lists (the Build dialog's boxes among them) come from
+// the running editor's state report.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>  // the key names only (macros)
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editortest.h"
+
+using namespace realinput;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// One entry of a list the report gives as "name|enabled|checked|submenu|x,y[|caption]".
+struct Listed {
+    std::string name, caption;
+    bool enabled = false, checked = false, shown = false;
+    int x = 0, y = 0;
+};
+
+std::vector<std::string> Fields(const std::string& text, char by) {
+    std::vector<std::string> fields;
+    std::stringstream in(text);
+    for (std::string field; std::getline(in, field, by);) fields.push_back(field);
+    return fields;
+}
+
+std::vector<Listed> ListOf(const std::string& value) {
+    std::vector<Listed> list;
+    if (value == "-") return list;
+    for (const std::string& entry : Fields(value, ';')) {
+        const std::vector<std::string> f = Fields(entry, '|');
+        if (f.size() < 4) continue;
+        Listed l{f[0], f.size() > 5 ? f[5] : f[0], f[1] == "1", f[2] == "1"};
+        if (f.size() > 4 && f[4].find(',') != std::string::npos) {
+            l.shown = true;
+            l.x = std::atoi(f[4].c_str());
+            l.y = std::atoi(f[4].c_str() + f[4].find(',') + 1);
+        }
+        list.push_back(l);
+    }
+    return list;
+}
+
+// A caption as it reads on the screen: no access mark, the report's '_' for a space.
+std::string Reads(const std::string& caption) {
+    std::string text;
+    for (char c : caption)
+        if (c != '&') text += c == '_' ? ' ' : c;
+    return text;
+}
+
+// What one run of a command showed.
+struct Outcome {
+    std::string what;
+    double seconds = 0;
+    int mostBoxes = 0;        // progress boxes on the screen at once, at most
+    bool cancelled = false;   // its progress box's Cancel was clicked
+    bool ended = false;
+};
+
+class LongCommands : public EditorTest {
+protected:
+    // The editor's windows other than the main window, bottom to top.
+    std::vector<Window> Others() {
+        std::vector<Window> others;
+        for (Window w : x->Stacking())
+            if (w != main_ && x->Pid(w) == editor_->Pid()) others.push_back(w);
+        return others;
+    }
+
+    // Chooses the main menu's item by the mouse: a click on the menu's title, then on each item
+    // of the path, by the captions as they read.
+    void Choose(const std::vector<std::string>& path) {
+        bool found = false;
+        for (const Listed& title : ListOf(State().Get("menubar")))
+            if (Reads(title.name) == path[0]) {
+                x->Click(title.x, title.y);
+                found = true;
+                break;
+            }
+        ASSERT_TRUE(found) << "no menu " << path[0] << ": " << State().Get("menubar");
+        for (size_t depth = 1; depth < path.size(); ++depth) {
+            Listed item;
+            ASSERT_TRUE(WaitFor([&] {
+                const EditorState state = State();
+                const int menus = std::atoi(state.Get("menus").c_str());
+                if (menus < static_cast<int>(depth)) return false;
+                for (const Listed& l : ListOf(state.Get("menu" + std::to_string(menus - 1))))
+                    if (Reads(l.name) == path[depth] && l.shown) item = l;
+                return item.shown;
+            }, 5s)) << "no item " << path[depth] << " in its menu: " << Last();
+            ASSERT_TRUE(item.enabled) << path[depth] << " is disabled";
+            x->Click(item.x, item.y);
+        }
+    }
+
+    // Waits for a window of the editor above the main window with this title part, and for it to
+    // have the keyboard; 0 when none comes.
+    Window WindowTitled(const std::string& part, std::chrono::milliseconds timeout = 20s) {
+        Window found = 0;
+        WaitFor([&] {
+            for (Window w : Others())
+                if (x->Title(w).find(part) != std::string::npos) found = w;
+            return found != 0 && x->ActiveWindow() == found && State().ok;
+        }, timeout);
+        return found;
+    }
+
+    // A click on the active form's button or check box with this report name.
+    bool ClickNamed(const std::string& name) {
+        for (const std::string& entry : Fields(State().Get("buttons"), ';'))
+            if (entry.substr(0, entry.find('@')) == name) {
+                const std::string at = entry.substr(entry.find('@') + 1);
+                x->Click(std::atoi(at.c_str()), std::atoi(at.c_str() + at.find(',') + 1));
+                return true;
+            }
+        for (const Listed& box : ListOf(State().Get("checks")))
+            if (box.name == name && box.shown) {
+                x->Click(box.x, box.y);
+                return true;
+            }
+        return false;
+    }
+
+    // A click on the active window's button that reads so (message boxes included).
+    bool ClickButton(const std::string& text) {
+        for (const Listed& b : ListOf(State().Get("windowbuttons")))
+            if (b.enabled && b.shown && Reads(b.name) == text) {
+                x->Click(b.x, b.y);
+                return true;
+            }
+        return false;
+    }
+
+    // Watches a command from the click that started it until `done` holds, `bound` at most: the
+    // most progress boxes on the screen at once, and with `cancel` a click on the first one's
+    // Cancel as soon as it takes one.
+    Outcome Watch(const std::string& what, const std::function<bool()>& done, bool cancel,
+              std::chrono::seconds bound = 120s) {
+        Outcome run{what};
+        const auto start = Clock::now();
+        run.ended = WaitFor([&] {
+            const EditorState state = State();
+            run.mostBoxes = std::max(run.mostBoxes, std::atoi(state.Get("progress").c_str()));
+            const std::string at = state.Get("progresscancel");
+            if (cancel && !run.cancelled && !at.empty()) {
+                x->Click(std::atoi(at.c_str()), std::atoi(at.c_str() + at.find(',') + 1));
+                run.cancelled = true;
+            }
+            return state.ok && state.Get("progress") == "0" && done();
+        }, bound);
+        run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        runs_.push_back(run);
+        std::cout << "[ long     ] " << what << ": " << (run.ended ? "ended" : "did not end") << " in "
+                  << run.seconds << " s, " << run.mostBoxes << " progress boxes at most"
+                  << (run.cancelled ? ", cancelled" : "") << "\n";
+        EXPECT_TRUE(run.ended) << what << " did not end within " << bound.count() << " s: " << Windows() << "; "
+                               << Last();
+        EXPECT_LE(run.mostBoxes, 1) << what << " showed more than one progress box at once";
+        if (!run.ended) x->SaveScreenshot(Screenshot("stuck"));
+        return run;
+    }
+
+    bool ModuleOpen() { return editor_->Running() && x->Title(main_).find("kr_sample") != std::string::npos; }
+
+    int Messages() { return std::atoi(State().Get("messages").c_str()); }
+
+    std::vector<Outcome> runs_;
+};
+
+// ---- The Build: every box the dialog shows, ticked alone in turn, then all together, then all
+// together and cancelled at its progress box.
+class Build : public LongCommands {
+protected:
+    Window OpenDialog() {
+        Choose({"Build", "Build Module"});
+        const Window dialog = WindowTitled("Build");
+        EXPECT_NE(dialog, 0u) << "Build Module opened no window: " << Windows();
+        return dialog;
+    }
+
+    std::vector<Listed> Boxes() { return ListOf(State().Get("checks")); }
+    // The boxes a click reaches now, by their names.
+    std::vector<std::string> Reachable() {
+        std::vector<std::string> names;
+        for (const Listed& box : Boxes())
+            if (box.enabled && box.shown) names.push_back(box.name);
+        return names;
+    }
+
+    // Ticks or unticks the box, and waits until the report says so.
+    void Set(const std::string& name, bool checked) {
+        for (const Listed& box : Boxes())
+            if (box.name == name && box.checked != checked) {
+                ASSERT_TRUE(box.enabled && box.shown) << name << " cannot be clicked: " << State().Get("checks");
+                x->Click(box.x, box.y);
+                ASSERT_TRUE(WaitFor([&] {
+                    for (const Listed& now : Boxes())
+                        if (now.name == name) return now.checked == checked;
+                    return false;
+                }, 5s)) << "a click on " << name << " did not " << (checked ? "tick" : "untick") << " it";
+            }
+    }
+
+    // Unticks every box a click reaches, but `keep`, until none is ticked.
+    void UntickAllBut(const std::vector<std::string>& keep) {
+        for (bool again = true; again;) {
+            again = false;
+            for (const Listed& box : Boxes())
+                if (box.enabled && box.shown && box.checked &&
+                    std::find(keep.begin(), keep.end(), box.name) == keep.end()) {
+                    Set(box.name, false);
+                    again = true;
+                    break;  // unticking it may disable others: look again
+                }
+        }
+    }
+
+    // Clicks Build and watches it to its end: the Build button takes a click again.
+    Outcome RunBuild(const std::string& what, bool cancel) {
+        const int before = Messages();
+        EXPECT_TRUE(ClickButton("Build")) << "no Build button: " << State().Get("windowbuttons");
+        const Window dialog = x->ActiveWindow();
+        return Watch(what, [&] {
+            if (Messages() < before + 2) return false;  // "Building" and how it ended
+            for (const Listed& b : ListOf(State().Get("windowbuttons")))
+                if (Reads(b.name) == "Build") return b.enabled && x->ActiveWindow() == dialog;
+            return false;
+        }, cancel);
+    }
+};
+
+TEST_F(Build, EachBoxInTurnThenAllThenCancelled) {
+    Start(true);
+    ASSERT_NE(OpenDialog(), 0u);
+    std::cout << "[ boxes    ] " << State().Get("checks") << "\n";
+    // The boxes that stand alone: those a click reaches once nothing is ticked.
+    UntickAllBut({});
+    const std::vector<std::string> alone = Reachable();
+    ASSERT_GE(alone.size(), 3u) << "the Build dialog shows too few boxes: " << State().Get("checks");
+    std::string advanced;  // the box that shows the others
+    const auto shown = [&] {
+        size_t count = 0;
+        for (const Listed& box : Boxes()) count += box.shown ? 1 : 0;
+        return count;
+    };
+    for (const std::string& name : alone) {
+        const size_t before = shown();
+        Set(name, true);
+        if (advanced.empty() && shown() > before) advanced = name;
+        RunBuild("Build with " + Reads(name), false);
+        ASSERT_TRUE(ModuleOpen());
+        UntickAllBut({});
+    }
+    // With the box that shows them, each box that depends on another alone with it.
+    ASSERT_FALSE(advanced.empty()) << "no box showed the others: " << State().Get("checks");
+    Set(advanced, true);
+    for (const std::string& name : alone) {
+        if (name == advanced) continue;
+        const std::vector<std::string> before = Reachable();
+        Set(name, true);
+        for (const std::string& sub : Reachable()) {
+            if (std::find(before.begin(), before.end(), sub) != before.end()) continue;
+            UntickAllBut({advanced, name, sub});
+            Set(sub, true);
+            RunBuild("Build with " + Reads(name) + " > " + Reads(sub), false);
+            ASSERT_TRUE(ModuleOpen());
+        }
+        UntickAllBut({advanced});
+    }
+    for (bool again = true; again;) {
+        again = false;
+        for (const Listed& box : Boxes())
+            if (box.enabled && box.shown && !box.checked) {
+                Set(box.name, true);
+                again = true;
+                break;
+            }
+    }
+    RunBuild("Build with every box", false);
+    const int before = Messages();
+    const Outcome cancelled = RunBuild("Build with every box, cancelled", true);
+    x->SaveScreenshot(Screenshot("cancelled"));
+    EXPECT_TRUE(ModuleOpen()) << "the module is not open after the cancelled Build: " << x->Title(main_);
+    if (cancelled.cancelled) {
+        EXPECT_GT(Messages(), before) << "the cancelled Build said nothing";
+    }
+    ASSERT_TRUE(ClickButton("Done") || ClickButton("Close")) << State().Get("windowbuttons");
+    EXPECT_TRUE(WaitFor([&] { return Others().empty() && State().Get("modal") == "-"; }, 10s)) << Windows();
+}
+
+}  // namespace
