@@ -9,6 +9,7 @@
 #include <X11/keysym.h>  // the key names only (macros)
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -66,12 +67,18 @@ std::string Reads(const std::string& caption) {
     return text;
 }
 
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 // What one run of a command showed.
 struct Outcome {
     std::string what;
     double seconds = 0;
     int mostBoxes = 0;        // progress boxes on the screen at once, at most
     bool cancelled = false;   // its progress box's Cancel was clicked
+    bool cancelShown = false; // a progress box offered a Cancel
     bool ended = false;
 };
 
@@ -160,6 +167,7 @@ protected:
             const EditorState state = State();
             run.mostBoxes = std::max(run.mostBoxes, std::atoi(state.Get("progress").c_str()));
             const std::string at = state.Get("progresscancel");
+            run.cancelShown = run.cancelShown || !at.empty();
             if (cancel && !run.cancelled && !at.empty()) {
                 x->Click(std::atoi(at.c_str()), std::atoi(at.c_str() + at.find(',') + 1));
                 run.cancelled = true;
@@ -170,12 +178,40 @@ protected:
         runs_.push_back(run);
         std::cout << "[ long     ] " << what << ": " << (run.ended ? "ended" : "did not end") << " in "
                   << run.seconds << " s, " << run.mostBoxes << " progress boxes at most"
-                  << (run.cancelled ? ", cancelled" : "") << "\n";
+                  << (run.cancelShown ? " (with Cancel)" : "") << (run.cancelled ? ", cancelled" : "") << "\n";
         EXPECT_TRUE(run.ended) << what << " did not end within " << bound.count() << " s: " << Windows() << "; "
                                << Last();
         EXPECT_LE(run.mostBoxes, 1) << what << " showed more than one progress box at once";
         if (!run.ended) x->SaveScreenshot(Screenshot("stuck"));
         return run;
+    }
+
+    // The point of a report's "x,y"; false for none.
+    static bool PointIn(const std::string& text, int& px, int& py) {
+        if (text.find(',') == std::string::npos) return false;
+        px = std::atoi(text.c_str());
+        py = std::atoi(text.c_str() + text.find(',') + 1);
+        return true;
+    }
+
+    // What an area command changes: the tiles, the terrain and where the objects stand.
+    std::string AreaShape() {
+        const EditorState state = State();
+        return state.Get("tiles") + " " + state.Get("terrain") + " " + state.Get("placed");
+    }
+
+    // Chooses the command, waits for its dialog (the title part), lets `fill` fill it in and
+    // clicks its button `accept`; then watches the command until `done`.
+    Outcome RunDialog(const std::string& what, const std::vector<std::string>& path, const std::string& title,
+                      const std::function<void()>& fill, const std::string& accept, const std::function<bool()>& done) {
+        Choose(path);
+        const Window dialog = WindowTitled(title);
+        EXPECT_NE(dialog, 0u) << what << " opened no window titled " << title << ": " << Windows();
+        if (dialog == 0) return {what};
+        x->SaveScreenshot(Screenshot(Fields(what, ' ')[0] + ".dialog"));
+        fill();
+        EXPECT_TRUE(ClickNamed(accept)) << "no " << accept << " in " << title << ": " << State().Get("buttons");
+        return Watch(what, [&] { return Others().empty() && done(); }, false);
     }
 
     bool ModuleOpen() { return editor_->Running() && x->Title(main_).find("kr_sample") != std::string::npos; }
@@ -295,15 +331,64 @@ TEST_F(Build, EachBoxInTurnThenAllThenCancelled) {
             }
     }
     RunBuild("Build with every box", false);
-    const int before = Messages();
-    const Outcome cancelled = RunBuild("Build with every box, cancelled", true);
-    x->SaveScreenshot(Screenshot("cancelled"));
-    EXPECT_TRUE(ModuleOpen()) << "the module is not open after the cancelled Build: " << x->Title(main_);
-    if (cancelled.cancelled) {
-        EXPECT_GT(Messages(), before) << "the cancelled Build said nothing";
+    // The Build on the sample module is short: Cancel is clicked the moment its box takes a
+    // click, and again on a later Build when the work had ended before the click was read.
+    bool cancelled = false;
+    int tries = 0;
+    while (!cancelled && tries < 10) {
+        ++tries;
+        const Outcome run = RunBuild("Build with every box, cancelled", true);
+        cancelled = run.cancelled && Lower(State().Get("lastmessage")).find("cancel") != std::string::npos;
     }
+    std::cout << "[ cancel   ] " << (cancelled ? "cancelled" : "not cancelled") << " after " << tries
+              << " Builds: " << State().Get("lastmessage") << "\n";
+    x->SaveScreenshot(Screenshot("cancelled"));
+    EXPECT_TRUE(cancelled) << "a click on the progress box's Cancel never cancelled the Build: "
+                           << State().Get("lastmessage");
+    EXPECT_TRUE(ModuleOpen()) << "the module is not open after the cancelled Build: " << x->Title(main_);
     ASSERT_TRUE(ClickButton("Done") || ClickButton("Close")) << State().Get("windowbuttons");
     EXPECT_TRUE(WaitFor([&] { return Others().empty() && State().Get("modal") == "-"; }, 10s)) << Windows();
+}
+
+// ---- The open area resized and rotated, the module saved and saved under a new name.
+TEST_F(LongCommands, ResizeRotateSaveAndSaveAs) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    std::string before = AreaShape();
+    RunDialog("Resize Area", {"Edit", "Resize Area"}, "Resize", [&] {
+        // Two rows more, typed into the rows box, reached with Tab.
+        for (int tab = 0; tab < 12 && State().Get("focus") != "eRows"; ++tab) {
+            const std::string focus = State().Get("focus");
+            x->Key(XK_Tab);
+            WaitFor([&] { return State().Get("focus") != focus; }, 2s);
+        }
+        ASSERT_EQ(State().Get("focus"), "eRows") << Last();
+        const int rows = std::atoi(State().Get("text").c_str());
+        x->Key(XK_End);
+        for (int i = 0; i < 3; ++i) x->Key(XK_BackSpace);
+        x->Type(std::to_string(rows + 2));
+        ASSERT_TRUE(WaitFor([&] { return State().Get("text") == std::to_string(rows + 2); }, 5s)) << Last();
+    }, "bOk", [&] { return AreaShape() != before; });
+    before = AreaShape();
+    RunDialog("Rotate Area", {"Edit", "Rotate Area"}, "Rotate", [] {}, "bOk", [&] { return AreaShape() != before; });
+    x->SaveScreenshot(Screenshot("rotated"));
+    ASSERT_NE(x->Title(main_).find('*'), std::string::npos) << "the changed module is not marked: " << x->Title(main_);
+
+    const long long saved = ModifiedTime(ModulePath());
+    Choose({"File", "Save"});
+    Watch("Save", [&] {
+        return x->Title(main_).find('*') == std::string::npos && ModifiedTime(ModulePath()) != saved;
+    }, false);
+
+    const std::string copy = editor_->UserFolder() + "/modules/kr_saved_copy.mod";
+    RunDialog("Save As", {"File", "Save As"}, "Save", [&] {
+        ASSERT_EQ(State().Get("focus"), "eModuleName") << Last();
+        x->Type("kr_saved_copy");
+        ASSERT_TRUE(WaitFor([&] { return State().Get("text") == "kr_saved_copy"; }, 5s)) << Last();
+    }, "bOK", [&] {
+        return x->Title(main_).find("kr_saved_copy") != std::string::npos && ModifiedTime(copy) > 0;
+    });
+    EXPECT_GT(ModifiedTime(ModulePath()), 0) << "Save As lost the module it was saved from";
 }
 
 }  // namespace

@@ -369,9 +369,12 @@ std::string Line() {
                       clip.Objects.size(), clip.Tiles.size(), at.x, at.y);
         line += held;
     }
-    // The lines of the messages pane, where commands say what they did.
-    if (frmFrame != nullptr && frmFrame->mMessages != nullptr)
-        line += " messages=" + std::to_string(frmFrame->mMessages->Lines().Count());
+    // The lines of the messages pane, where commands say what they did, and the last of them.
+    if (frmFrame != nullptr && frmFrame->mMessages != nullptr) {
+        const int count = frmFrame->mMessages->Lines().Count();
+        line += " messages=" + std::to_string(count);
+        if (count > 0) line += " lastmessage=" + Word(frmFrame->mMessages->Lines()[count - 1]);
+    }
     if (frmFrame != nullptr) {
         std::string tools;
         ToolButtonsOf(frmFrame, tools);
