@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "editortest.h"
@@ -74,12 +75,14 @@ std::string Lower(std::string text) {
 
 // What one run of a command showed.
 struct Outcome {
+    explicit Outcome(std::string named) : what(std::move(named)) {}
     std::string what;
     double seconds = 0;
     int mostBoxes = 0;        // progress boxes on the screen at once, at most
     bool cancelled = false;   // its progress box's Cancel was clicked
     bool cancelShown = false; // a progress box offered a Cancel
     bool ended = false;
+    std::vector<std::string> notices;  // the titles of the notices it gave, answered OK
 };
 
 class LongCommands : public EditorTest {
@@ -161,7 +164,7 @@ protected:
     // Cancel as soon as it takes one.
     Outcome Watch(const std::string& what, const std::function<bool()>& done, bool cancel,
               std::chrono::seconds bound = 120s) {
-        Outcome run{what};
+        Outcome run(what);
         const auto start = Clock::now();
         run.ended = WaitFor([&] {
             const EditorState state = State();
@@ -172,13 +175,26 @@ protected:
                 x->Click(std::atoi(at.c_str()), std::atoi(at.c_str() + at.find(',') + 1));
                 run.cancelled = true;
             }
+            // A notice the command gives on its way (OK its only answer) is read and answered.
+            const Window active = x->ActiveWindow();
+            if (state.ok && active != main_ && x->Pid(active) == editor_->Pid() && state.Get("form") == "-") {
+                const std::vector<Listed> buttons = ListOf(state.Get("windowbuttons"));
+                if (buttons.size() == 1 && Reads(buttons[0].name) == "OK") {
+                    run.notices.push_back(x->Title(active));
+                    x->Click(buttons[0].x, buttons[0].y);
+                    WaitFor([&] { return x->ActiveWindow() != active; }, 5s);
+                    return false;
+                }
+            }
             return state.ok && state.Get("progress") == "0" && done();
         }, bound);
         run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
         runs_.push_back(run);
         std::cout << "[ long     ] " << what << ": " << (run.ended ? "ended" : "did not end") << " in "
                   << run.seconds << " s, " << run.mostBoxes << " progress boxes at most"
-                  << (run.cancelShown ? " (with Cancel)" : "") << (run.cancelled ? ", cancelled" : "") << "\n";
+                  << (run.cancelShown ? " (with Cancel)" : "") << (run.cancelled ? ", cancelled" : "");
+        for (const std::string& notice : run.notices) std::cout << "; notice \"" << notice << "\"";
+        std::cout << "\n";
         EXPECT_TRUE(run.ended) << what << " did not end within " << bound.count() << " s: " << Windows() << "; "
                                << Last();
         EXPECT_LE(run.mostBoxes, 1) << what << " showed more than one progress box at once";
@@ -207,11 +223,126 @@ protected:
         Choose(path);
         const Window dialog = WindowTitled(title);
         EXPECT_NE(dialog, 0u) << what << " opened no window titled " << title << ": " << Windows();
-        if (dialog == 0) return {what};
+        if (dialog == 0) return Outcome(what);
         x->SaveScreenshot(Screenshot(Fields(what, ' ')[0] + ".dialog"));
         fill();
         EXPECT_TRUE(ClickNamed(accept)) << "no " << accept << " in " << title << ": " << State().Get("buttons");
         return Watch(what, [&] { return Others().empty() && done(); }, false);
+    }
+
+    // The enabled button of the active window that reads so, or none.
+    bool Offers(const std::string& text) {
+        for (const Listed& b : ListOf(State().Get("windowbuttons")))
+            if (b.enabled && b.shown && Reads(b.name) == text) return true;
+        return false;
+    }
+
+    // Walks a wizard to its end as a person does: a name typed into an empty name box, Next while
+    // it goes on, then Finish; a notice on the way is answered OK. Then watches what Finish
+    // started until `done`.
+    Outcome RunWizard(const std::string& what, const std::function<void()>& open, const std::string& title,
+                      const std::string& name, const std::function<bool()>& done) {
+        open();
+        const Window wizard = WindowTitled(title);
+        EXPECT_NE(wizard, 0u) << what << " opened no window titled " << title << ": " << Windows();
+        if (wizard == 0) return Outcome(what);
+        const int pages = Walk(what, wizard, name);
+        if (pages < 0) return Outcome(what);
+        return Watch(what + " (" + std::to_string(pages) + " pages)",
+                     [&] { return std::find(Others().begin(), Others().end(), wizard) == Others().end() && done(); },
+                     false);
+    }
+
+    // Waits until the wizard has the keyboard again, answering the notices over it (OK their
+    // only answer); a progress box is waited out.
+    void BackTo(const std::string& what, Window wizard) {
+        const auto present = [&] {
+            const std::vector<Window> others = Others();
+            return std::find(others.begin(), others.end(), wizard) != others.end();
+        };
+        for (int round = 0; round < 10 && present() && x->ActiveWindow() != wizard; ++round) {
+            Window notice = 0;
+            WaitFor([&] {
+                const EditorState state = State();
+                if (x->ActiveWindow() == wizard || !present()) return true;
+                const std::vector<Listed> buttons = ListOf(state.Get("windowbuttons"));
+                notice = state.Get("progress") == "0" && buttons.size() == 1 && Reads(buttons[0].name) == "OK"
+                             ? x->ActiveWindow()
+                             : 0;
+                return notice != 0;
+            }, 30s);
+            if (notice == 0) break;
+            std::cout << "[ notice   ] " << what << ": \"" << x->Title(notice) << "\"\n";
+            ClickButton("OK");
+            WaitFor([&] { return x->ActiveWindow() != notice; }, 5s);
+        }
+    }
+
+    // The pages of the wizard up to its Finish, clicked; the number of pages, or -1 when one
+    // could not go on. A page that needs what another wizard makes (a module's first area)
+    // offers one button besides the wizard's own: it is clicked and that wizard walked too.
+    int Walk(const std::string& what, Window wizard, const std::string& name) {
+        for (int pages = 1; pages <= 20; ++pages) {
+            BackTo(what, wizard);
+            if (State().Get("focuskind") == "TEdit" && State().Get("text") == "-") {
+                x->Type(name);
+                WaitFor([&] { return State().Get("text") == name; }, 5s);
+            }
+            // A page that wants a choice: the first entry of each list Tab reaches, chosen
+            // with Down, until the wizard goes on.
+            for (int tab = 0; tab < 10 && !Offers("Next") && !Offers("Finish"); ++tab) {
+                const std::string focus = State().Get("focus");
+                x->Key(XK_Tab);
+                WaitFor([&] { return State().Get("focus") != focus; }, 2s);
+                const std::string kind = State().Get("focuskind");
+                if (kind.find("List") != std::string::npos || kind.find("Tree") != std::string::npos ||
+                    kind.find("Combo") != std::string::npos) {
+                    x->Key(XK_Down);
+                    WaitFor([&] { return x->ActiveWindow() != wizard || Offers("Next") || Offers("Finish"); }, 1s);
+                    BackTo(what, wizard);
+                }
+            }
+            // A notice the choice brought, answered.
+            std::this_thread::sleep_for(300ms);
+            BackTo(what, wizard);
+            if (!Offers("Next") && !Offers("Finish")) {
+                std::vector<std::string> others;
+                for (const Listed& b : ListOf(State().Get("windowbuttons"))) {
+                    const std::string text = Reads(b.name);
+                    if (b.enabled && b.shown && text != "Back" && text != "Cancel" && text != "Help" &&
+                        text != "OK")
+                        others.push_back(text);
+                }
+                if (others.size() == 1 && ClickButton(others[0])) {
+                    Window inner = 0;
+                    WaitFor([&] { return !Others().empty() && (inner = Others().back()) != wizard; }, 10s);
+                    if (inner != 0 && inner != wizard) {
+                        WaitFor([&] { return x->ActiveWindow() == inner && State().ok; }, 10s);
+                        std::cout << "[ inner    ] " << what << ": \"" << others[0] << "\" opened \"" << x->Title(inner)
+                                  << "\"\n";
+                        if (Walk(what + " > " + x->Title(inner), inner, name + "_inner") < 0) return -1;
+                        BackTo(what, wizard);
+                    }
+                    continue;
+                }
+            }
+            const std::string page = State().Get("pages") + State().Get("buttons");
+            const bool last = !Offers("Next");
+            if (!ClickButton(last ? "Finish" : "Next")) {
+                ADD_FAILURE() << what << " offers neither Next nor Finish on page " << pages << ": "
+                              << State().Get("windowbuttons") << "; the focus on " << State().Get("focus") << " \""
+                              << State().Get("text") << "\"";
+                x->SaveScreenshot(Screenshot(Fields(what, ' ')[0] + ".stuck"));
+                return -1;
+            }
+            if (last) return pages;
+            WaitFor([&] {
+                return State().Get("pages") + State().Get("buttons") != page || Others().empty() ||
+                       Others().back() != wizard;
+            }, 5s);
+        }
+        ADD_FAILURE() << what << " did not end in 20 pages";
+        return -1;
     }
 
     bool ModuleOpen() { return editor_->Running() && x->Title(main_).find("kr_sample") != std::string::npos; }
@@ -351,7 +482,9 @@ TEST_F(Build, EachBoxInTurnThenAllThenCancelled) {
 }
 
 // ---- The open area resized and rotated, the module saved and saved under a new name.
-TEST_F(LongCommands, ResizeRotateSaveAndSaveAs) {
+class Area : public LongCommands {};
+
+TEST_F(Area, ResizedRotatedSavedAndSavedAs) {
     Start(true);
     OpenArea("Sample_Clearing");
     std::string before = AreaShape();
@@ -389,6 +522,61 @@ TEST_F(LongCommands, ResizeRotateSaveAndSaveAs) {
         return x->Title(main_).find("kr_saved_copy") != std::string::npos && ModifiedTime(copy) > 0;
     });
     EXPECT_GT(ModifiedTime(ModulePath()), 0) << "Save As lost the module it was saved from";
+}
+
+// ---- The wizards to their end: a new area, a plot in it, and a new module.
+class Wizards : public LongCommands {};
+
+TEST_F(Wizards, AreaPlotAndModuleToTheirEnd) {
+    Start(true);
+    RunWizard("Area Wizard", [&] { Choose({"Wizards", "Area Wizard"}); }, "Area", "kr_long_area", [&] {
+        // The new area opens in the view.
+        return !State().Get("view").empty();
+    });
+    x->SaveScreenshot(Screenshot("area"));
+    // The plot wizard ends in Save, which writes the plot's files, and Close.
+    Choose({"Wizards", "Plot Wizard"});
+    const Window plot = WindowTitled("Plot");
+    ASSERT_NE(plot, 0u) << Windows();
+    EXPECT_EQ(State().Get("focus"), "ePlotName") << "the Plot Wizard opened with the keyboard elsewhere";
+    x->Type("kr_long_plot");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("text") == "kr_long_plot"; }, 5s)) << Last();
+    int pages = 1;
+    for (; pages < 12 && Offers("Next"); ++pages) {
+        const std::string before = State().Get("pages") + State().Get("buttons");
+        ClickButton("Next");
+        WaitFor([&] { return State().Get("pages") + State().Get("buttons") != before; }, 5s);
+    }
+    // Save asks the plot's resource name first.
+    ASSERT_TRUE(ClickButton("Save")) << State().Get("windowbuttons");
+    const Window name = WindowTitled("Save");
+    ASSERT_NE(name, 0u) << "Save asked no name: " << Windows();
+    x->Type("kr_long_plot");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("text") == "kr_long_plot"; }, 5s)) << Last();
+    ASSERT_TRUE(ClickButton("Save")) << State().Get("windowbuttons");
+    const auto written = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(editor_->UserFolder() + "/modules"))
+            if (entry.path().filename() == "kr_long_plot.ptm") return true;
+        return false;
+    };
+    Watch("Plot Wizard's Save (" + std::to_string(pages) + " pages)", [&] {
+        return x->ActiveWindow() == plot && Others().back() == plot && written();
+    }, false);
+    ASSERT_TRUE(ClickButton("Close")) << State().Get("windowbuttons");
+    EXPECT_TRUE(WaitFor([&] { return Others().empty() && x->ActiveWindow() == main_; }, 10s)) << Windows();
+    x->SaveScreenshot(Screenshot("plot"));
+    RunWizard("Module Wizard", [&] {
+        Choose({"File", "New"});
+        // The changed module is not saved: the question before it closes is answered No.
+        const Window question = WindowTitled("Question", 10s);
+        ASSERT_NE(question, 0u) << "File > New asked nothing about the changed module: " << Windows();
+        ASSERT_TRUE(ClickButton("No")) << State().Get("windowbuttons");
+    }, "Module", "kr_long_module", [&] {
+        // A new module, not yet saved, with the area made for it in the view.
+        return x->Title(main_).find("kr_sample") == std::string::npos && x->ActiveWindow() == main_ &&
+               !State().Get("view").empty();
+    });
+    x->SaveScreenshot(Screenshot("module"));
 }
 
 }  // namespace
