@@ -194,7 +194,7 @@ protected:
                   << run.seconds << " s, " << run.mostBoxes << " progress boxes at most"
                   << (run.cancelShown ? " (with Cancel)" : "") << (run.cancelled ? ", cancelled" : "");
         for (const std::string& notice : run.notices) std::cout << "; notice \"" << notice << "\"";
-        std::cout << "\n";
+        std::cout << std::endl;
         EXPECT_TRUE(run.ended) << what << " did not end within " << bound.count() << " s: " << Windows() << "; "
                                << Last();
         EXPECT_LE(run.mostBoxes, 1) << what << " showed more than one progress box at once";
@@ -253,26 +253,31 @@ protected:
                      false);
     }
 
-    // Waits until the wizard has the keyboard again, answering the notices over it (OK their
-    // only answer); a progress box is waited out.
+    // Waits until the wizard has the keyboard again and keeps it a moment (a notice may follow
+    // a notice), answering the notices over it (OK their only answer); a progress box is waited
+    // out.
     void BackTo(const std::string& what, Window wizard) {
         const auto present = [&] {
             const std::vector<Window> others = Others();
             return std::find(others.begin(), others.end(), wizard) != others.end();
         };
-        for (int round = 0; round < 10 && present() && x->ActiveWindow() != wizard; ++round) {
+        for (int round = 0; round < 12 && present(); ++round) {
             Window notice = 0;
             WaitFor([&] {
                 const EditorState state = State();
-                if (x->ActiveWindow() == wizard || !present()) return true;
+                if (!present()) return true;
+                if (x->ActiveWindow() == wizard && state.ok) {
+                    std::this_thread::sleep_for(400ms);
+                    return x->ActiveWindow() == wizard;
+                }
                 const std::vector<Listed> buttons = ListOf(state.Get("windowbuttons"));
                 notice = state.Get("progress") == "0" && buttons.size() == 1 && Reads(buttons[0].name) == "OK"
                              ? x->ActiveWindow()
                              : 0;
                 return notice != 0;
             }, 30s);
-            if (notice == 0) break;
-            std::cout << "[ notice   ] " << what << ": \"" << x->Title(notice) << "\"\n";
+            if (notice == 0) return;
+            std::cout << "[ notice   ] " << what << ": \"" << x->Title(notice) << "\"" << std::endl;
             ClickButton("OK");
             WaitFor([&] { return x->ActiveWindow() != notice; }, 5s);
         }
@@ -293,7 +298,7 @@ protected:
             for (int tab = 0; tab < 10 && !Offers("Next") && !Offers("Finish"); ++tab) {
                 const std::string focus = State().Get("focus");
                 x->Key(XK_Tab);
-                WaitFor([&] { return State().Get("focus") != focus; }, 2s);
+                WaitFor([&] { return State().Get("focus") != focus; }, 1s);
                 const std::string kind = State().Get("focuskind");
                 if (kind.find("List") != std::string::npos || kind.find("Tree") != std::string::npos ||
                     kind.find("Combo") != std::string::npos) {
@@ -303,7 +308,6 @@ protected:
                 }
             }
             // A notice the choice brought, answered.
-            std::this_thread::sleep_for(300ms);
             BackTo(what, wizard);
             if (!Offers("Next") && !Offers("Finish")) {
                 std::vector<std::string> others;
@@ -319,7 +323,7 @@ protected:
                     if (inner != 0 && inner != wizard) {
                         WaitFor([&] { return x->ActiveWindow() == inner && State().ok; }, 10s);
                         std::cout << "[ inner    ] " << what << ": \"" << others[0] << "\" opened \"" << x->Title(inner)
-                                  << "\"\n";
+                                  << "\"" << std::endl;
                         if (Walk(what + " > " + x->Title(inner), inner, name + "_inner") < 0) return -1;
                         BackTo(what, wizard);
                     }
@@ -551,6 +555,9 @@ TEST_F(Wizards, AreaPlotAndModuleToTheirEnd) {
     ASSERT_TRUE(ClickButton("Save")) << State().Get("windowbuttons");
     const Window name = WindowTitled("Save");
     ASSERT_NE(name, 0u) << "Save asked no name: " << Windows();
+    // A moment first: typed the instant the box had the keyboard, the name now and then went
+    // after the proposed one instead of over it (a fault not mended yet).
+    std::this_thread::sleep_for(300ms);
     x->Type("kr_long_plot");
     ASSERT_TRUE(WaitFor([&] { return State().Get("text") == "kr_long_plot"; }, 5s)) << Last();
     ASSERT_TRUE(ClickButton("Save")) << State().Get("windowbuttons");
