@@ -586,4 +586,70 @@ TEST_F(Wizards, AreaPlotAndModuleToTheirEnd) {
     x->SaveScreenshot(Screenshot("module"));
 }
 
+// ---- Export of the module's resources to a package, and its import again.
+class Exchange : public LongCommands {};
+
+TEST_F(Exchange, ExportedAndImportedAgain) {
+    Start(true);
+    // The area's Export, from its row's menu in the contents pane.
+    int px = 0, py = 0;
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Areas", px, py, "items"); }, 20s)) << Last();
+    x->Click(px, py);
+    x->Click(px, py);
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Sample_Clearing", px, py, "items"); }, 10s)) << Last();
+    x->Click(px, py, 3);
+    Listed item;
+    ASSERT_TRUE(WaitFor([&] {
+        const EditorState state = State();
+        for (const Listed& l : ListOf(state.Get("menu0")))
+            if (Reads(l.name).find("Export") != std::string::npos && l.shown && l.enabled) item = l;
+        return item.shown;
+    }, 5s)) << "no Export in the area's menu: " << State().Get("menu0");
+    x->Click(item.x, item.y);
+    const auto top = [&] { return Others().empty() ? 0 : Others().back(); };
+    ASSERT_TRUE(WaitFor([&] { return top() != 0 && x->ActiveWindow() == top() && State().ok; }, 10s)) << Windows();
+    std::this_thread::sleep_for(300ms);
+    x->Key(XK_Return);  // the name the file box proposes, in the folder it proposes
+    const auto package = [&] {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(editor_->UserFolder() + "/erf", error))
+            if (entry.path().extension() == ".erf") return entry.path().string();
+        return std::string();
+    };
+    // What the package lacks is listed (the blueprints the area's objects come from in the
+    // game's own files): going on anyway, then OK on its comments.
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgImportExport" && ClickNamed("bMissingContinueYes"); }, 10s))
+        << Windows() << "; " << Last();
+    ASSERT_TRUE(WaitFor([&] { return ClickNamed("bCommentsOK"); }, 10s)) << Last();
+    Watch("Export", [&] { return Others().empty() && !package().empty(); }, false);
+    const std::string exported = package();
+    ASSERT_FALSE(exported.empty());
+
+    // Its import again, the package's path typed into the file box.
+    Choose({"File", "Import"});
+    ASSERT_TRUE(WaitFor([&] { return top() != 0 && x->ActiveWindow() == top() && State().ok; }, 10s)) << Windows();
+    std::this_thread::sleep_for(300ms);
+    x->Type(exported);
+    x->Key(XK_Return);
+    // Its pages as they come: going on past what it lacks, every resource it holds chosen over
+    // the module's own, OK on its comments.
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgImportExport" && ClickNamed("bMissingContinueYes"); }, 10s))
+        << Windows() << "; " << Last();
+    bool overwrite = false;
+    ASSERT_TRUE(WaitFor([&] {
+        if (ClickNamed("bCommentsOK")) return true;
+        if (!overwrite && ClickNamed("bOverwriteSelectAll")) {
+            overwrite = true;
+            std::this_thread::sleep_for(200ms);
+            ClickNamed("bOverwriteOK");
+        }
+        return false;
+    }, 10s)) << Last();
+    Watch(std::string("Import") + (overwrite ? " over the module's own" : ""), [&] {
+        return Others().empty() && x->Title(main_).find('*') != std::string::npos;
+    }, false);
+    x->SaveScreenshot(Screenshot("imported"));
+    EXPECT_TRUE(ModuleOpen()) << x->Title(main_);
+}
+
 }  // namespace
