@@ -189,7 +189,6 @@ protected:
             return state.ok && state.Get("progress") == "0" && done();
         }, bound);
         run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        runs_.push_back(run);
         std::cout << "[ long     ] " << what << ": " << (run.ended ? "ended" : "did not end") << " in "
                   << run.seconds << " s, " << run.mostBoxes << " progress boxes at most"
                   << (run.cancelShown ? " (with Cancel)" : "") << (run.cancelled ? ", cancelled" : "");
@@ -200,14 +199,6 @@ protected:
         EXPECT_LE(run.mostBoxes, 1) << what << " showed more than one progress box at once";
         if (!run.ended) x->SaveScreenshot(Screenshot("stuck"));
         return run;
-    }
-
-    // The point of a report's "x,y"; false for none.
-    static bool PointIn(const std::string& text, int& px, int& py) {
-        if (text.find(',') == std::string::npos) return false;
-        px = std::atoi(text.c_str());
-        py = std::atoi(text.c_str() + text.find(',') + 1);
-        return true;
     }
 
     // What an area command changes: the tiles, the terrain and where the objects stand.
@@ -353,7 +344,6 @@ protected:
 
     int Messages() { return std::atoi(State().Get("messages").c_str()); }
 
-    std::vector<Outcome> runs_;
 };
 
 // ---- The Build: every box the dialog shows, ticked alone in turn, then all together, then all
