@@ -95,6 +95,16 @@ protected:
         return others;
     }
 
+    // The editor's window on top, or 0; whether the window is one of the editor's still.
+    Window Top() {
+        const std::vector<Window> others = Others();
+        return others.empty() ? 0 : others.back();
+    }
+    bool Shown(Window window) {
+        const std::vector<Window> others = Others();
+        return std::find(others.begin(), others.end(), window) != others.end();
+    }
+
     // Chooses the main menu's item by the mouse: a click on the menu's title, then on each item
     // of the path, by the captions as they read.
     void Choose(const std::vector<std::string>& path) {
@@ -240,7 +250,7 @@ protected:
         const int pages = Walk(what, wizard, name);
         if (pages < 0) return Outcome(what);
         return Watch(what + " (" + std::to_string(pages) + " pages)",
-                     [&] { return std::find(Others().begin(), Others().end(), wizard) == Others().end() && done(); },
+                     [&] { return !Shown(wizard) && done(); },
                      false);
     }
 
@@ -248,10 +258,7 @@ protected:
     // a notice), answering the notices over it (OK their only answer); a progress box is waited
     // out.
     void BackTo(const std::string& what, Window wizard) {
-        const auto present = [&] {
-            const std::vector<Window> others = Others();
-            return std::find(others.begin(), others.end(), wizard) != others.end();
-        };
+        const auto present = [&] { return Shown(wizard); };
         for (int round = 0; round < 12 && present(); ++round) {
             Window notice = 0;
             WaitFor([&] {
@@ -310,7 +317,7 @@ protected:
                 }
                 if (others.size() == 1 && ClickButton(others[0])) {
                     Window inner = 0;
-                    WaitFor([&] { return !Others().empty() && (inner = Others().back()) != wizard; }, 10s);
+                    WaitFor([&] { return (inner = Top()) != 0 && inner != wizard; }, 10s);
                     if (inner != 0 && inner != wizard) {
                         WaitFor([&] { return x->ActiveWindow() == inner && State().ok; }, 10s);
                         std::cout << "[ inner    ] " << what << ": \"" << others[0] << "\" opened \"" << x->Title(inner)
@@ -332,8 +339,7 @@ protected:
             }
             if (last) return pages;
             WaitFor([&] {
-                return State().Get("pages") + State().Get("buttons") != page || Others().empty() ||
-                       Others().back() != wizard;
+                return State().Get("pages") + State().Get("buttons") != page || Top() != wizard;
             }, 5s);
         }
         ADD_FAILURE() << what << " did not end in 20 pages";
@@ -557,7 +563,7 @@ TEST_F(Wizards, AreaPlotAndModuleToTheirEnd) {
         return false;
     };
     Watch("Plot Wizard's Save (" + std::to_string(pages) + " pages)", [&] {
-        return x->ActiveWindow() == plot && Others().back() == plot && written();
+        return x->ActiveWindow() == plot && Top() == plot && written();
     }, false);
     ASSERT_TRUE(ClickButton("Close")) << State().Get("windowbuttons");
     EXPECT_TRUE(WaitFor([&] { return Others().empty() && x->ActiveWindow() == main_; }, 10s)) << Windows();
@@ -596,8 +602,7 @@ TEST_F(Exchange, ExportedAndImportedAgain) {
         return item.shown;
     }, 5s)) << "no Export in the area's menu: " << State().Get("menu0");
     x->Click(item.x, item.y);
-    const auto top = [&] { return Others().empty() ? 0 : Others().back(); };
-    ASSERT_TRUE(WaitFor([&] { return top() != 0 && x->ActiveWindow() == top() && State().ok; }, 10s)) << Windows();
+    ASSERT_TRUE(WaitFor([&] { return Top() != 0 && x->ActiveWindow() == Top() && State().ok; }, 10s)) << Windows();
     std::this_thread::sleep_for(300ms);
     x->Key(XK_Return);  // the name the file box proposes, in the folder it proposes
     const auto package = [&] {
@@ -617,7 +622,7 @@ TEST_F(Exchange, ExportedAndImportedAgain) {
 
     // Its import again, the package's path typed into the file box.
     Choose({"File", "Import"});
-    ASSERT_TRUE(WaitFor([&] { return top() != 0 && x->ActiveWindow() == top() && State().ok; }, 10s)) << Windows();
+    ASSERT_TRUE(WaitFor([&] { return Top() != 0 && x->ActiveWindow() == Top() && State().ok; }, 10s)) << Windows();
     std::this_thread::sleep_for(300ms);
     x->Type(exported);
     x->Key(XK_Return);
