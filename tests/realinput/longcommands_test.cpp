@@ -249,16 +249,18 @@ protected:
         if (wizard == 0) return Outcome(what);
         const int pages = Walk(what, wizard, name);
         if (pages < 0) return Outcome(what);
-        return Watch(what + " (" + std::to_string(pages) + " pages)",
-                     [&] { return !Shown(wizard) && done(); },
-                     false);
+        Outcome run = Watch(what + " (" + std::to_string(pages) + " pages)", [&] { return !Shown(wizard) && done(); },
+                            false);
+        // A notice may still follow what the wizard made.
+        BackTo(what, main_);
+        return run;
     }
 
-    // Waits until the wizard has the keyboard again and keeps it a moment (a notice may follow
+    // Waits until the wizard (or the main window) has the keyboard again and keeps it a moment (a notice may follow
     // a notice), answering the notices over it (OK their only answer); a progress box is waited
     // out.
     void BackTo(const std::string& what, Window wizard) {
-        const auto present = [&] { return Shown(wizard); };
+        const auto present = [&] { return wizard == main_ || Shown(wizard); };
         for (int round = 0; round < 12 && present(); ++round) {
             Window notice = 0;
             WaitFor([&] {
