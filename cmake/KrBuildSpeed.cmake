@@ -265,6 +265,7 @@ set(KR_UNITY_ALONE
   tests/exobase/resgffcompact_test.cpp
   tests/item/itemwizard_test.cpp
   tests/platform/ui/treeview_test.cpp
+  tests/scenarios/manual_test.cpp
   tests/support/plot/plotworkfolder.cpp
   tests/support/recordinggob.cpp
 )

@@ -31,6 +31,7 @@
 #include "plat/sys/paths.h"
 #include "plat/sys/thread.h"
 #include "plat/ui/forms.h"
+#include "services/dlgprogress.h"
 #include "services/helpwindow.h"
 #include "verify/verifymodule.h"
 #include "veyra/render/frameclock.h"
@@ -57,17 +58,22 @@ void Report(const char* line) {
     if (write(std::atoi(fd), text.data(), text.size()) < 0) std::_Exit(3);
 }
 
-// The Build's palette stage `rounds` times, then the floor: the nine files it wrote, read once,
+// The Build's palette stage `rounds` times under a box like the Build's, then the floor: the nine files it wrote, read once,
 // written as often by the GFF writer alone into the work folder's own copies.
 std::string PaletteStage(int rounds) {
     using Clock = std::chrono::steady_clock;
     const CExoString work = frmFrame->Module->WorkDirectory;
+    // The Build runs the stage under the box it shows for its whole run, as here.
+    TdlgProgress build(frmFrame, true);
+    build.ShowCancel(true);
+    build.Show();
     const auto begin = Clock::now();
     for (int i = 0; i < rounds; ++i) {
         frmFrame->ReloadCustomPalettes();
         frmFrame->SaveCustomPalettes(work);
     }
     const auto stage = Clock::now() - begin;
+    build.Hide();
     static const char* const kFiles[] = {"creaturepalcus", "doorpalcus",      "encounterpalcus",
                                          "itempalcus",     "placeablepalcus", "soundpalcus",
                                          "storepalcus",    "triggerpalcus",   "waypointpalcus"};

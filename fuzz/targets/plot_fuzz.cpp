@@ -1,6 +1,7 @@
 // Plot files: the input is read as a module plot and as a plot template from the work folder
 // (under libFuzzer as one of them), every step is asked what the plot pane and the generator ask,
-// steps are moved, the plot is written back, and the free plot ID and the plot names are read.
+// steps are moved, the plot is written back over its file, and the free plot ID and the plot
+// names are read.
 // Boxes (a blueprint's missing inventory item) are answered OK.
 #include <cstdint>
 #include <string>
@@ -46,11 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   krfuzz::AnswerBoxesOk();
   krfuzz::WorkInput input({"fuzz.ptm", "fuzz.ptt"});
   krfuzz::ScratchFolder& folder = krfuzz::ScratchFolder::Get();
-  // The last input's written plots go, and with them the folder's entries of them (the writer
-  // rescans the folder), so that the free plot ID is looked for among this input's plots only.
-  const bool removedModulePlot = folder.Remove("work/fuzzout.ptm");
-  const bool removedTemplate = folder.Remove("work/fuzzout.ptt");
-  if (removedModulePlot || removedTemplate) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+  // A plot read is written back over its own file: no file of the folder comes or goes between
+  // inputs, so none needs removing and no rescan of the folder is owed, and the free plot ID is
+  // looked for among this input's plots only.
   folder.Write("work/fuzz.ptm", data, size);
   folder.Write("work/fuzz.ptt", data, size);
 
@@ -65,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     files.ReadPlotName(CResRef("fuzz"), isTemplate);
     if (!read) continue;
     if (isTemplate) {
-      files.WritePTT(&plot, CResRef("fuzzout"));
+      files.WritePTT(&plot, CResRef("fuzz"));
     } else {
-      files.WritePTM(&plot, CResRef("fuzzout"));
+      files.WritePTM(&plot, CResRef("fuzz"));
     }
     Walk(plot);
   }

@@ -69,4 +69,15 @@ void AreaFrameTest::Choose(plat::ui::TToolButton* button, plat::ui::TTreeView* t
     ASSERT_TRUE(driver.SelectNode(node));
 }
 
+void AreaFrameTest::ChooseTerrain(const std::string& leaf) {
+    TfraMainPalette* pane = frame->fraPalettes;
+    driver.Click(pane->sbTerrain);
+    pane->pcMain->SetActivePage(pane->tsStandard);
+    plat::ui::TTreeNode* node = FindNode(pane->tvTerrain, leaf);
+    ASSERT_NE(node, nullptr) << leaf;
+    node->MakeVisible();
+    driver.ProcessMessages();
+    ASSERT_TRUE(driver.SelectNode(node));
+}
+
 }  // namespace krtest

@@ -24,6 +24,8 @@ protected:
     static plat::ui::TTreeNode* FindNode(plat::ui::TTreeView* tree, const std::string& caption);
     // Shows the palette of the button and chooses its leaf, which arms the view for placing.
     void Choose(plat::ui::TToolButton* button, plat::ui::TTreeView* tree, const std::string& leaf);
+    // Terrain mode with the leaf of the terrain tree chosen.
+    void ChooseTerrain(const std::string& leaf);
 
     TfrmViewerArea* viewer = nullptr;
 };

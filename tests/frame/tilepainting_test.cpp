@@ -34,17 +34,6 @@ protected:
         if (HasFatalFailure()) return;
         StartOnSampleArea("kr_clearing");
     }
-    // Terrain mode with the leaf of the terrain tree chosen.
-    void ChooseTerrain(const std::string& leaf) {
-        TfraMainPalette* pane = frame->fraPalettes;
-        driver.Click(pane->sbTerrain);
-        pane->pcMain->SetActivePage(pane->tsStandard);
-        TTreeNode* node = FindNode(pane->tvTerrain, leaf);
-        ASSERT_NE(node, nullptr);
-        node->MakeVisible();
-        driver.ProcessMessages();
-        ASSERT_TRUE(driver.SelectNode(node));
-    }
     // A pixel of the view whose ground point lies within a unit of the world point.
     bool PixelOver(float x, float y, int& px, int& py) {
         const int width = viewer->GLPanel->ClientWidth(), height = viewer->GLPanel->ClientHeight();

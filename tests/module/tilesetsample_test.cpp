@@ -69,7 +69,12 @@ TEST_F(SampleTileSetTest, TheCurrentLayoutSampleHasEveryCornerShapeAndItsPieces)
         EXPECT_TRUE(set->HasTileConfiguration(wanted)) << "raised corners " << raised;
     }
     EXPECT_EQ(set->m_lTileConfigurations.size(), 13u) << "six corner shapes, three roads, four raised tiles";
-    EXPECT_EQ(set->m_pPrimaryRules->GetChangedTerrain(set->GetRuleIndex(1, 0, 0, 0)), 1);
+    // Rock beside higher Grass lowers it; raised Grass beside Rock turns it to Grass. Level Rock
+    // beside Grass has its tiles and changes nothing.
+    EXPECT_EQ(set->m_pPrimaryRules->GetChangedTerrain(set->GetRuleIndex(1, 0, 1, 0)), 0);
+    EXPECT_EQ(set->m_pPrimaryRules->GetChangedHeight(set->GetRuleIndex(1, 0, 1, 0)), 0);
+    EXPECT_EQ(set->m_pPrimaryRules->GetChangedTerrain(set->GetRuleIndex(0, 1, 0, 1)), 0);
+    EXPECT_EQ(set->m_pPrimaryRules->GetChangedTerrain(set->GetRuleIndex(1, 0, 0, 0)), -1);
 }
 
 TEST_F(SampleTileSetTest, TheOlderLayoutSampleWarnsAndBothAreListed) {

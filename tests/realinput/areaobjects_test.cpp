@@ -80,7 +80,7 @@ TEST_F(AreaObjects, AReplacedSlotItemGoesIntoTheBackpack) {
     OpenArea("Sample_Clearing");
     OpenPlacedCreature(12.0f, 44.0f);
     int bx = 0, by = 0;
-    ASSERT_TRUE(State().NodeAt("bInventory", bx, by, "buttons")) << Last();
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("bInventory", bx, by, "buttons"); }, 10s)) << Last();
     x->Click(bx, by);
     // The note on a placed creature's inventory comes first; Return takes it.
     ASSERT_TRUE(WaitFor([&] {

@@ -82,7 +82,10 @@ TEST_F(ContextMenus, TheMenuKeysOpenTheFocusedControlsMenu) {
     int rx = 0, ry = 0;
     ClickRow("items", "Sample_Clearing", "tvMain");
     ASSERT_TRUE(State().NodeAt("Sample_Clearing", rx, ry, "items"));
-    x->MoveTo(rx + 300, ry + 200);  // away, so that only the keyboard says where the menu goes
+    // Away, so that only the keyboard says where the menu goes: below the view, whose panel takes
+    // the keys when the pointer passes over it.
+    const int awayY = view_.y + view_.height + 60;
+    x->MoveTo(rx + 300, awayY);
     EachKeyOpensAt(rx, ry, "the contents row");
 
     // A palette, at its selected category.
@@ -96,7 +99,7 @@ TEST_F(ContextMenus, TheMenuKeysOpenTheFocusedControlsMenu) {
     const std::string category = nodes.substr(0, nodes.find('@'));
     ClickRow("nodes", category, "tvStandardCreatures");
     ASSERT_TRUE(State().NodeAt(category, rx, ry));
-    x->MoveTo(rx - 300, ry + 200);
+    x->MoveTo(rx - 300, awayY);
     EachKeyOpensAt(rx, ry, "the palette row");
 
     // The area view in object mode, at the creature chosen in it.

@@ -81,7 +81,10 @@ protected:
             ASSERT_TRUE(Row("Creatures", true));
         }
         ASSERT_TRUE(Row("Ansel", false)) << State().Get("items");
-        ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain"; }, 10s));
+        // Return opens the selected row: wait for the click to have selected the wayfarer.
+        ASSERT_TRUE(WaitFor([&] {
+            return State().Get("focus") == "tvMain" && State().Get("itemselected").rfind("Ansel", 0) == 0;
+        }, 10s)) << "the click did not select the wayfarer: " << Last();
         x->Key(XK_Return);
         Active("dlgCreatureEdit");
     }

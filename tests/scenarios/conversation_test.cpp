@@ -38,7 +38,7 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-constexpr uint16_t kTypeDlg = 2029, kTypeGit = 2023, kTypeJrl = 2056;
+constexpr uint16_t kTypeDlg = 2029, kTypeInstances = 2023, kTypeJrl = 2056;
 const char* const kTalk = "toll_talk";  // outside the game's own name space
 const char16_t* const kQuestName = u"The toll bridge";
 const char* const kQuestTag = "q_toll_bridge";
@@ -49,13 +49,6 @@ std::string ConversationText(const UString& text) { return plat::rtl::ToAnsi(tex
 
 class Conversation : public krtest::ScenarioTest {
 protected:
-    // File > Open on the user's sample module, its hak question answered Yes.
-    void OpenSampleModule() {
-        ModalScript script;
-        AnswerModuleSelect(script, "kr_sample");
-        ExpectHakQuestion(script, IDYES);
-        driver.Choose(frame->miFileOpen);
-    }
     // A right click on the object's foot in the area view, the script answering what it opens.
     void RightClickOn(const TKRBase& object) {
         int px = 0, py = 0;
@@ -64,12 +57,6 @@ protected:
         driver.MouseDown(viewer->GLPanel, mbRight, ssRight, px, py);
         driver.MouseUp(viewer->GLPanel, mbRight, 0, px, py);
         driver.ProcessMessages();
-    }
-    // A dialog's picture beside the milestones.
-    void Picture(TForm& form, const std::string& name) {
-        driver.ProcessMessages();
-        const plat::testkit::Image image = driver.Grab(&form);
-        EXPECT_TRUE(plat::testkit::SaveImage(image, std::string(KR_SCENARIO_SCREENSHOTS) + "/Conversation." + name + ".png"));
     }
     // The Add button on the selected node, the line's text typed into the box that asks for it.
     TTreeNode* AddLine(TdlgConversationEditor& editor, Driver& d, TTreeNode* under, const char16_t* line) {
@@ -102,7 +89,7 @@ protected:
 
 TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
     StartShown();
-    OpenSampleModule();
+    OpenSampleModuleFromTheMenu();
     ASSERT_NE(frame->Module, nullptr);
     Open("kr_clearing");
     Milestone("01-sample-module");
@@ -138,7 +125,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             d.Tab(journal.mEntryText);
             ASSERT_TRUE(d.SelectNode(category));
             EXPECT_EQ(ConversationText(category->Text()), ConversationText(kQuestName));
-            Picture(form, "02-journal-editor");
+            Picture(form, driver, "02-journal-editor");
             d.Click(journal.bOk);
         });
         driver.Choose(frame->JournalEditor1);
@@ -195,7 +182,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             save.VerifyAllUsed();
             EXPECT_FALSE(tree->Modified);
             EXPECT_EQ(editor.FileTab(0)->FileName, CExoString(kTalk));
-            Picture(form, "03-conversation-written");
+            Picture(form, driver, "03-conversation-written");
 
             // Test play from the first line: the line, the reply, the last line, Done.
             ASSERT_TRUE(d.SelectNode(firstLine));
@@ -213,7 +200,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
                 EXPECT_EQ(test.lCurrentText->Caption(), kLines[2]);
                 EXPECT_TRUE(test.OptionLabels().empty()) << "the conversation ends here";
                 EXPECT_EQ(test.History().size(), 3u);
-                Picture(testForm, "04-test-played");
+                Picture(testForm, driver, "04-test-played");
                 t.Click(test.bDone);
             });
             const TRect row = tree->tvMain->NodeRect(firstLine);
@@ -275,13 +262,13 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
     const krtest::ErfContents contents = ReadModule(file);
     EXPECT_NE(krtest::FindErfEntry(contents, kTalk, kTypeDlg), nullptr);
     EXPECT_NE(krtest::FindErfEntry(contents, "module", kTypeJrl), nullptr);
-    EXPECT_NE(krtest::FindErfEntry(contents, "kr_clearing", kTypeGit), nullptr);
+    EXPECT_NE(krtest::FindErfEntry(contents, "kr_clearing", kTypeInstances), nullptr);
     driver.Choose(frame->miFileClose);
     ASSERT_EQ(frame->Module, nullptr);
 
     // Opened again: Edit Conversation on the creature shows the line with its condition and
     // journal update as they were written.
-    OpenSampleModule();
+    OpenSampleModuleFromTheMenu();
     ASSERT_NE(frame->Module, nullptr);
     Open("kr_clearing");
     if (viewer->EditMode != 7) driver.Click(frame->sbModeObject);
@@ -309,7 +296,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             EXPECT_EQ(ConversationText(editor.cbCondition->Text()), "visit_known");
             EXPECT_EQ(editor.cbQuest->Text(), kQuestName);
             EXPECT_EQ(ConversationText(editor.cbQuestEntry->Text()), std::to_string(entryId));
-            Picture(form, "07-opened-from-the-creature");
+            Picture(form, driver, "07-opened-from-the-creature");
             d.Click(editor.bOK);
         });
         RightClickOn(*wayfarer);
@@ -360,7 +347,7 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
         EXPECT_EQ(Field(jrl, tollEntries[0], "Text"), "strref=-1 0=Paid the toll at the bridge.");
         EXPECT_GE(categories.size(), 3u) << "the sample quests are kept";
 
-        CResGFF gitFile(kTypeGit, "GIT ", CResRef("kr_clearing"));
+        CResGFF gitFile(kTypeInstances, "GIT ", CResRef("kr_clearing"));
         ASSERT_TRUE(gitFile.IsLoaded());
         ASSERT_TRUE(gitFile.GetTopLevelStruct(&top));
         const std::vector<CResStruct> creatures = krtest::GffListElements(gitFile, top, "Creature List");

@@ -65,16 +65,6 @@ protected:
         driver.MouseUp(viewer->GLPanel, mbLeft, 0, px, py);
         driver.ProcessMessages();
     }
-    void ChooseTerrain(const std::string& leaf) {
-        TfraMainPalette* pane = frame->fraPalettes;
-        driver.Click(pane->sbTerrain);
-        pane->pcMain->SetActivePage(pane->tsStandard);
-        TTreeNode* node = FindNode(pane->tvTerrain, leaf);
-        ASSERT_NE(node, nullptr) << leaf;
-        node->MakeVisible();
-        driver.ProcessMessages();
-        ASSERT_TRUE(driver.SelectNode(node));
-    }
     // The area's corner heights together.
     static int HeightSum(const TArea& area) {
         int sum = 0;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "frame/dlgmoduleselect.h"
@@ -44,6 +45,17 @@ plat::testkit::Image HalfSize(const plat::testkit::Image& image) {
     return half;
 }
 
+// A window drawn whole has text, frames and shading; one drawn black or left empty has a colour
+// or two.
+constexpr size_t kFewestColours = 4;
+
+size_t ColourCount(const plat::testkit::Image& image) {
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < image.pixels.size() && colours.size() < kFewestColours; ++i)
+        colours.insert(image.pixels[i] & 0xFFFFFFu);
+    return colours.size();
+}
+
 }  // namespace
 
 bool ScenarioTest::UnderXvfb() {
@@ -72,12 +84,18 @@ void ScenarioTest::Milestone(const std::string& name) {
         frame->RenderOnIdle(nullptr, done);
         driver.ProcessMessages();
     }
-    const plat::testkit::Image image = UnderXvfb() ? plat::testkit::GrabFromDisplay(frame) : driver.Grab(frame);
+    Picture(*frame, driver, name);
+}
+
+void ScenarioTest::Picture(TForm& form, plat::testkit::Driver& d, const std::string& name) {
+    d.ProcessMessages();
+    const plat::testkit::Image image = UnderXvfb() ? plat::testkit::GrabFromDisplay(&form) : d.Grab(&form);
     ASSERT_GT(image.width, 0) << name;
+    EXPECT_GE(ColourCount(image), kFewestColours) << name << ": the window is not drawn";
     const std::string suite = ::testing::UnitTest::GetInstance()->current_test_info()->test_suite_name();
     EXPECT_TRUE(plat::testkit::SaveImage(image, std::string(KR_SCENARIO_SCREENSHOTS) + "/" + suite + "." + name + ".png"));
-    if (const char* walkthrough = std::getenv("KR_WALKTHROUGH_DIR")) {
-        EXPECT_TRUE(plat::testkit::SaveImage(HalfSize(image), std::string(walkthrough) + "/" + name + ".png"));
+    if (const char* pictures = std::getenv("KR_PICTURES_DIR")) {
+        EXPECT_TRUE(plat::testkit::SaveImage(HalfSize(image), std::string(pictures) + "/" + name + ".png"));
     }
 }
 
@@ -141,6 +159,14 @@ void ScenarioTest::AnswerNewModuleWizards(plat::testkit::ModalScript& script, co
         if (w.xbOpenNewArea->Checked() != openArea) d.Click(w.xbOpenNewArea);
         d.Click(w.bFinish);
     });
+}
+
+void ScenarioTest::OpenSampleModuleFromTheMenu() {
+    plat::testkit::ModalScript script;
+    AnswerModuleSelect(script, "kr_sample");
+    ExpectHakQuestion(script, IDYES);
+    driver.Choose(frame->miFileOpen);
+    script.VerifyAllUsed();
 }
 
 void ScenarioTest::SaveNewModuleAs(const std::u16string& name) {

@@ -23,9 +23,12 @@ protected:
     // Shows the window StartFrame made, as StartShown does (for scripts that need its talk table).
     void ShowStarted();
     // Idle passes until the views have drawn, then the window's picture as
-    // build/screenshots/scenarios/<Suite>.<name>.png; with KR_WALKTHROUGH_DIR set a half-size
-    // copy goes there as <name>.png too.
+    // build/screenshots/scenarios/<Suite>.<name>.png; with KR_PICTURES_DIR set a half-size
+    // copy goes there as <name>.png too (the pictures of the documentation). A picture of a
+    // few colours only (a window drawn black or not at all) fails the test.
     void Milestone(const std::string& name);
+    // The same for a window open over the main one.
+    static void Picture(plat::ui::TForm& form, plat::testkit::Driver& d, const std::string& name);
     // A leaf of the standard palette of that kind chosen, as a click on the tool button and the tree.
     void ChoosePalette(plat::ui::TToolButton* kind, plat::ui::TTreeView* tree, const std::string& leaf);
     // A left click on the area view at that pixel.
@@ -38,6 +41,8 @@ protected:
     // calls with an area of that size on the sample tileset, opened when `openArea`.
     static void AnswerNewModuleWizards(plat::testkit::ModalScript& script, const std::u16string& name, int width,
                                        int height, bool openArea);
+    // File > Open on the user's sample module, its hak question answered Yes.
+    void OpenSampleModuleFromTheMenu();
     // File > Save of a module not yet saved, named in the module chooser.
     void SaveNewModuleAs(const std::u16string& name);
     // The file's entries as they stand on disk; fails the test when it cannot be read.

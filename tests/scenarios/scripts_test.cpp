@@ -36,18 +36,11 @@ constexpr const char* kScript = "kr_trg_welcome";
 constexpr const char16_t* kMistake = u"SetLocalInt(OBJECT_SELF, \"nEntered\", nOne);";
 constexpr const char16_t* kMended = u"SetLocalInt(OBJECT_SELF, \"nEntered\", 1);";
 
-std::string Text(const UString& text) { return plat::rtl::ToAnsi(text); }
+std::string ScriptText(const UString& text) { return plat::rtl::ToAnsi(text); }
 
 class Scripts : public krtest::ScenarioTest {
 protected:
-    // A picture of a window open over the main one, as Milestone names them.
-    static void Picture(TForm& form, Driver& d, const std::string& name) {
-        d.ProcessMessages();
-        const plat::testkit::Image image = UnderXvfb() ? plat::testkit::GrabFromDisplay(&form) : d.Grab(&form);
-        ASSERT_GT(image.width, 0) << name;
-        EXPECT_TRUE(plat::testkit::SaveImage(image, std::string(KR_SCENARIO_SCREENSHOTS) + "/Scripts." + name + ".png"));
-    }
-    static std::string CaretLineText(TSEdit* editor) { return Text(editor->GetLine(editor->GetCaretXY().Y)); }
+    static std::string CaretLineText(TSEdit* editor) { return ScriptText(editor->GetLine(editor->GetCaretXY().Y)); }
 };
 
 TEST_F(Scripts, WizardEditorCompilerAndTheTriggersEnterScript) {
@@ -108,7 +101,7 @@ TEST_F(Scripts, WizardEditorCompilerAndTheTriggersEnterScript) {
         d.Focus(box);
         d.Type(box, plat::rtl::ToUString(kScript));
         d.Click(dialog.bEditEvents[TdlgTriggerEdit::kOnEnter]);
-        onEnter = Text(box->Text());
+        onEnter = ScriptText(box->Text());
         d.Click(dialog.bOK);
     });
     script.Form("TdlgScriptEditor", Match::Any(), [&](TForm& form, Driver& d) {
@@ -116,7 +109,7 @@ TEST_F(Scripts, WizardEditorCompilerAndTheTriggersEnterScript) {
         ASSERT_EQ(editor.TabCount(), 1);
         TSEdit* code = editor.CurrentEditor();
         ASSERT_NE(code, nullptr);
-        ASSERT_NE(Text(code->GetText()).find("GiveGoldToCreature(GetPCSpeaker(), 25);"), std::string::npos)
+        ASSERT_NE(ScriptText(code->GetText()).find("GiveGoldToCreature(GetPCSpeaker(), 25);"), std::string::npos)
             << "the wizard's text";
         // Debug files on, in the editor's own options.
         d.Click(editor.tbOptions);
@@ -132,7 +125,7 @@ TEST_F(Scripts, WizardEditorCompilerAndTheTriggersEnterScript) {
         d.Key(code, VK_RETURN);
         d.Click(editor.tbCompile);
         ASSERT_TRUE(editor.LastCompileFailed());
-        firstOutput = Text(editor.seCompiler->GetText());
+        firstOutput = ScriptText(editor.seCompiler->GetText());
         Picture(form, d, "03-compile-error");
 
         // The caret sent away, then back to the error by a double-click on the compiler's output.
@@ -151,7 +144,7 @@ TEST_F(Scripts, WizardEditorCompilerAndTheTriggersEnterScript) {
         d.Click(editor.tbSave);
         d.Click(editor.tbCompile);
         mendedFailed = editor.LastCompileFailed();
-        secondOutput = Text(editor.seCompiler->GetText());
+        secondOutput = ScriptText(editor.seCompiler->GetText());
         Picture(form, d, "04-compiled");
         mendedSaved = editor.File(0)->Modified == 0 && !editor.actSave->Enabled();
         d.Click(editor.bOK);
@@ -187,8 +180,8 @@ TEST_F(Scripts, WizardEditorCompilerAndTheTriggersEnterScript) {
     const krtest::ErfEntry* source = krtest::FindErfEntry(contents, kScript, 2009);
     ASSERT_NE(source, nullptr);
     const std::string sourceText(source->bytes.begin(), source->bytes.end());
-    EXPECT_NE(sourceText.find(Text(kMended)), std::string::npos) << sourceText;
-    EXPECT_EQ(sourceText.find(Text(kMistake)), std::string::npos);
+    EXPECT_NE(sourceText.find(ScriptText(kMended)), std::string::npos) << sourceText;
+    EXPECT_EQ(sourceText.find(ScriptText(kMistake)), std::string::npos);
 
     // The compiled script: its signature, the code marker and the length of the whole file.
     const krtest::ErfEntry* compiled = krtest::FindErfEntry(contents, kScript, 2010);

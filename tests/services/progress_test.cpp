@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,17 @@ protected:
         main->Hide();
         main->Free();
         ServicesTest::TearDown();
+    }
+    // The build box's own task line in the stage tests, and the check that it came back.
+    static void StartCompiling(TdlgProgress* build) {
+        build->SetTaskText("Compiling scripts");
+        build->SetTaskRange(0, 4);
+        build->SetTaskPosition(3);
+    }
+    static void ExpectCompilingLine(TdlgProgress* build) {
+        EXPECT_EQ(build->lTask->Caption(), u"Compiling scripts");
+        EXPECT_EQ(build->pbTask->Max(), 4);
+        EXPECT_EQ(build->pbTask->Position(), 3);
     }
     TForm* main = nullptr;
 };
@@ -181,15 +193,73 @@ TEST_F(ProgressTest, ManyQuickStepsRepaintAtABoundedRateShowingTheFirstAndTheLas
     }
 }
 
+// Tasks that each fill the bar within one interval (a palette save's palettes of one or two
+// entries) paint it full once, not twice a task; the last state still comes on the screen at the
+// next message pass.
+TEST_F(ProgressTest, QuickTasksThatEachFillTheBarPaintItFullOnce) {
+    auto* dlg = new TdlgProgress(main, true);
+    dlg->Show();
+    driver.ProcessMessages();
+    plat::testkit::PaintWatch watch(dlg->pbTask);
+    std::vector<int> painted;
+    watch.OnPaint = [&] { painted.push_back(dlg->pbTask->Position() * 100 / std::max(1, dlg->pbTask->Max())); };
+    for (int task = 0; task < 9; ++task) {
+        dlg->SetTaskRange(0, 1 + task % 3);
+        dlg->SetTaskPosition(0);
+        for (int step = 0; step <= task % 3; ++step) dlg->StepTask();
+    }
+    EXPECT_LE(painted.size(), 2u) << "paints while the work ran";
+    EXPECT_EQ(std::count(painted.begin(), painted.end(), 100), 1) << "paints of the full bar while the work ran";
+    dlg->SetTaskRange(0, 4);
+    dlg->SetTaskPosition(1);
+    driver.ProcessMessages();
+    ASSERT_FALSE(painted.empty());
+    EXPECT_EQ(painted.back(), 25) << "the last position was not painted at the next pass";
+    dlg->Free();
+}
+
+// Work within other work whose box is on the screen reports to that box and makes no window of
+// its own, not even a hidden one, leaving the box's title and task count alone and giving its
+// task line back at the end; alone, the work makes its own box, shows it and frees it.
+TEST_F(ProgressTest, AReportWithinABoxOnTheScreenMakesNoWindowAndGivesItsLineBack) {
+    auto* build = new TdlgProgress(main, true);
+    build->SetTitle("Build");
+    build->TaskCount = 5;
+    build->CurrentTask = 4;
+    StartCompiling(build);
+    for (const bool within : {true, false}) {
+        SCOPED_TRACE(within ? "within the build's box" : "alone");
+        if (within) build->Show();
+        const int forms = Screen->FormCount();
+        {
+            ProgressReport report(main, true, 9);
+            EXPECT_EQ(report.IsStage(), within);
+            EXPECT_EQ(&report.Box() == build, within);
+            EXPECT_EQ(Screen->FormCount(), within ? forms : forms + 1);
+            report.Show("Saving palettes");
+            report.StartTask(3);
+            report.Box().SetTaskText("Creatures");
+            report.Box().SetTaskRange(0, 10);
+            report.Box().SetTaskPosition(5);
+            EXPECT_TRUE(report.Box().Visible());
+            EXPECT_EQ(report.Box().lTask->Caption(), u"Creatures");
+            EXPECT_EQ(report.Box().CurrentTask, within ? 4 : 3);
+            EXPECT_EQ(report.Box().Caption(), within ? u"Toolset: Build" : u"Toolset: Saving palettes");
+        }
+        EXPECT_EQ(Screen->FormCount(), forms);
+        ExpectCompilingLine(build);
+        build->Hide();
+    }
+    build->Free();
+}
+
 // A box shown while another is on the screen (the palette save within a module build) is a
 // stage of that one: one window, whose task line and bar show the stage's work and whose Cancel
 // still takes the mouse and reaches the stage; the stage's end gives the box its own line back.
 TEST_F(ProgressTest, ABoxShownWhileAnotherIsShownIsAStageOfTheOneOnTheScreen) {
     auto* build = new TdlgProgress(main, true);
     build->ShowCancel(true);
-    build->SetTaskText("Compiling scripts");
-    build->SetTaskRange(0, 4);
-    build->SetTaskPosition(3);
+    StartCompiling(build);
     build->Show();
     auto* palettes = new TdlgProgress(main, true);
     palettes->SetTitle("Saving palettes");
@@ -210,9 +280,7 @@ TEST_F(ProgressTest, ABoxShownWhileAnotherIsShownIsAStageOfTheOneOnTheScreen) {
     EXPECT_TRUE(palettes->Cancelled) << "the Cancel of the box on the screen did not reach its stage";
     palettes->Hide();
     EXPECT_EQ(palettes->StageOf(), nullptr);
-    EXPECT_EQ(build->lTask->Caption(), u"Compiling scripts");
-    EXPECT_EQ(build->pbTask->Max(), 4);
-    EXPECT_EQ(build->pbTask->Position(), 3);
+    ExpectCompilingLine(build);
     // A stage freed while it runs, and one whose box went first, leave nothing behind.
     palettes->Show();
     palettes->Free();

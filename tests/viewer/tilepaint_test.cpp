@@ -101,6 +101,14 @@ public:
         area->RebuildGroups();
     }
 
+    // The clearing opened afresh, with its pond or without.
+    void ReopenClearing(bool keepPond) {
+        CloseViewer();
+        OpenArea("kr_clearing");
+        area = viewer->GetArea();
+        if (!keepPond) ClearPond();
+    }
+
     std::vector<TAreaTile*> Tiles() const { return area->m_lTiles; }
 
     TKRDoorInstance* OnlyDoor() const {
@@ -212,10 +220,7 @@ TEST_F(TilePaintTest, PaintCasesChangeTheGridsOnlyWhenNotTesting) {
     };
     for (const PaintCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CloseViewer();
-        OpenArea("kr_clearing");
-        area = viewer->GetArea();
-        if (!c.keepPond) ClearPond();
+        ReopenClearing(c.keepPond);
         const std::vector<int16_t> codes = area->m_lCodeGrid, heights = area->m_lHeightGrid;
         const std::vector<TAreaTile*> tiles = Tiles();
         const int32_t undoCount = undo.GetUndoCount();
@@ -345,6 +350,75 @@ TEST_F(TilePaintTest, ADragReplacesItsTilesWithinOneUndoStep) {
     area->RedoWithHistory();
     EXPECT_EQ(undo.GetUndoCount(), 1);
     EXPECT_TRUE(EveryTileFits());
+}
+
+// The corners whose terrain or height differ from the grids given, as "x,y terrain/height".
+std::vector<std::string> ChangedCorners(const TArea& area, const std::vector<int16_t>& codes,
+                                        const std::vector<int16_t>& heights) {
+    const int32_t L = 2 * area.Width + 1, H = area.Width + 1;
+    std::vector<std::string> changed;
+    for (int32_t r = 0; r <= area.Height; ++r)
+        for (int32_t c = 0; c <= area.Width; ++c) {
+            const size_t code = static_cast<size_t>(2 * r * L + 2 * c), height = static_cast<size_t>(r * H + c);
+            if (area.m_lCodeGrid[code] == codes[code] && area.m_lHeightGrid[height] == heights[height]) continue;
+            changed.push_back(std::to_string(10 * c) + "," + std::to_string(10 * r) + " " +
+                              std::to_string(area.m_lCodeGrid[code]) + "/" + std::to_string(area.m_lHeightGrid[height]));
+        }
+    return changed;
+}
+
+// A stroke changes the corners it crosses and those the tiles around them need, no more: the
+// tileset's rules never hand a neighbour on the change that reached it.
+TEST_F(TilePaintTest, AStrokeChangesOnlyTheCornersItsTilesNeed) {
+    struct Case {
+        const char* name;
+        bool keepPond;
+        std::function<bool(TfrmViewerArea&)> stroke;
+        std::vector<std::string> changed;  // in rows from the bottom
+        std::vector<std::pair<int32_t, int32_t>> rockPairs;  // tiles with two rock corners side by side
+    };
+    const auto raise = [](TfrmViewerArea& v, float x, float y, bool left) {
+        const bool ok = v.RaiseLowerAt(Vector(x, y, 0), left, false, false, false);
+        v.EndPaintStroke();
+        return ok;
+    };
+    const std::vector<Case> cases = {
+        {"rock dragged over two neighbouring corners beside the pond", true,
+         [](TfrmViewerArea& v) {
+             v.SetObjectKind(TfrmViewerArea::kKindTerrain);
+             v.SetPaintIndex(1);
+             if (!v.PaintAt(Vector(10, 10, 0), true, false, false, false)) return false;
+             v.DragTerrainAt(Vector(20, 10, 0));
+             return v.PaintTestResult == 1;
+         },
+         {"10,10 1/0", "20,10 1/0"},
+         {{0, 1}, {1, 1}}},
+        {"a corner raised twice", false,
+         [&](TfrmViewerArea& v) { return raise(v, 30, 30, true) && raise(v, 30, 30, true); },
+         {"20,20 0/1", "30,20 0/1", "40,20 0/1", "20,30 0/1", "30,30 0/2", "40,30 0/1", "20,40 0/1", "30,40 0/1",
+          "40,40 0/1"},
+         {}},
+        {"rock beside a raised corner lowers it", false,
+         [&](TfrmViewerArea& v) {
+             v.SetObjectKind(TfrmViewerArea::kKindTerrain);
+             v.SetPaintIndex(1);
+             return raise(v, 30, 30, true) && v.PaintAt(Vector(20, 30, 0), true, false, false, false);
+         },
+         {"20,30 1/0"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReopenClearing(c.keepPond);
+        const std::vector<int16_t> codes = area->m_lCodeGrid, heights = area->m_lHeightGrid;
+        EXPECT_TRUE(c.stroke(*viewer));
+        viewer->EndPaintStroke();
+        EXPECT_EQ(ChangedCorners(*area, codes, heights), c.changed);
+        EXPECT_TRUE(EveryTileFits());
+        for (const auto& [r, col] : c.rockPairs) EXPECT_STREQ(area->GetTile(r, col)->m_sModel, "tsm_r2");
+        EXPECT_TRUE(viewer->CommitTileObjects());
+        viewer->StrokeTiles().clear();
+    }
 }
 
 TEST_F(TilePaintTest, AVanishingTileDoorRemovesItsInstanceAfterTheQuestion) {

@@ -654,26 +654,28 @@ PaletteData* TfraMainPalette::UpdateBlueprintNode(const TKRCustomPaletteDataStru
 bool TfraMainPalette::SaveCustomPalettes(const CExoString& folder) {
     TfrmFrame* frame = Frame();
     FreeProgress();
-    Progress = NewProgress(frame ? static_cast<TWinControl*>(frame) : this, true, 9);
-    Progress->SetTitle(FormatTlkString(kStrRefSaveTitle));
-    Progress->SetStatusText(GetTlkString(kStrRefSaveTitle));
-    Progress->Show();
     bool ok = true;
-    for (int index = kFirstCustomPalette; index <= 18 && Loader != nullptr; ++index) {
-        TTreeView* tree = GetTreeView(index);
-        Loader->Init(tree, CategoryLists[index]);
-        Progress->CurrentTask = index - 9;
-        Progress->UpdateTotal();
-        Progress->SetTaskRange(0, tree->Items().Count());
-        Progress->SetTaskPosition(0);
-        Progress->SetTaskText(GetTlkString(kSaveTasks[index - kFirstCustomPalette]));
-        // The box's own refresh, not a pass of every pending message per palette: under a window
-        // manager each pass waits on the display (a palette file took tens of seconds in a Build).
-        Progress->Refresh();
-        // After the first failure the rest are not written.
-        if (ok) ok = Loader->SaveCustomPalette(index, folder, Progress);
+    {
+        // Within the Build the save is a stage of the Build's box; a module save shows its own.
+        ProgressReport report(frame ? static_cast<TWinControl*>(frame) : this, true, 9);
+        TdlgProgress& box = report.Box();
+        report.Show(FormatTlkString(kStrRefSaveTitle));
+        box.SetStatusText(GetTlkString(kStrRefSaveTitle));
+        for (int index = kFirstCustomPalette; index <= 18 && Loader != nullptr; ++index) {
+            TTreeView* tree = GetTreeView(index);
+            Loader->Init(tree, CategoryLists[index]);
+            report.StartTask(index - 9);
+            box.SetTaskRange(0, tree->Items().Count());
+            box.SetTaskPosition(0);
+            box.SetTaskText(GetTlkString(kSaveTasks[index - kFirstCustomPalette]));
+            // The box's own refresh, not a pass of every pending message per palette: under a
+            // window manager each pass waits on the display (a palette file took tens of seconds
+            // in a Build).
+            box.Refresh();
+            // After the first failure the rest are not written.
+            if (ok) ok = Loader->SaveCustomPalette(index, folder, &box);
+        }
     }
-    FreeProgress();
     if (PlotManager != nullptr) PlotManager->SavePlots();
     return ok;
 }

@@ -3,13 +3,16 @@
 // line on the second saying what cannot be seen from outside the program: the active form and
 // control, the open modal forms, where the active form's buttons, clickable panels, tabs, check
 // boxes and cancelling button are, how many rows its tool bars take and what its layout check
-// finds, the main menu's items, the menus on the screen with their items, the tool-bar buttons, the
-// kind of each contents row, the progress boxes shown and their Cancel, the first placed object of
-// each kind, the current viewer's camera, edit mode, how many objects it has selected and whether
-// it is still (no frame due), a digest of its area's terrain, its tiles' models and its creatures,
-// and of an active inventory editor its palette's rows, its helmet slot and whether it holds an
-// item, and its backpack's size. It only reads; the real-input tests drive the program through the
-// display server and read these lines beside what the server shows.
+// finds, the main menu's items, the menus on the screen with their items, the tool tip shown, the
+// tool-bar buttons, the kind of each contents row, the progress boxes shown and their Cancel, the
+// first placed object of each kind, the current viewer's camera, edit mode, how many objects it has
+// selected and whether it is still (no frame due), a digest of its area's terrain, its tiles'
+// models and its creatures, and of an active inventory editor its palette's rows, its helmet slot
+// and whether it holds an item, and its backpack's size, and of an active journal editor its rows,
+// the selected one, its name box and how many categories it holds, an active wizard's page and the
+// store wizard's blueprint rows, the plot wizard's page, a blueprint chooser's rows and a plot
+// step's cast type with the member list shown beside it. It only reads; the real-input tests drive
+// the program through the display server and read these lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -21,6 +24,8 @@
 #include <set>
 #include <string>
 
+#include "build/resourceselection.h"
+#include "dialogs/dlgstoresetupwizard.h"
 #include "frame/frame.h"
 #include "frame/dlgfindinstance.h"
 #include "frame/framaininventory.h"
@@ -48,6 +53,9 @@
 #include "objects/doorinstance.h"
 #include "objects/placeableinstance.h"
 #include "objects/soundinstance.h"
+#include "plot/journaleditor.h"
+#include "plot/plotnodewizard.h"
+#include "plot/plotwizard.h"
 #include "viewer/clipboard.h"
 #include "viewer/viewerarea.h"
 
@@ -332,7 +340,8 @@ std::string Line() {
     if (Application != nullptr)
         for (TCustomForm* form : Application->ModalForms()) modal += (modal.empty() ? "" : ",") + NameOf(form);
     line += " modal=" + (modal.empty() ? std::string("-") : modal);
-    if (const TCustomForm* active = Screen != nullptr ? Screen->ActiveForm() : nullptr) {
+    TCustomForm* activeForm = Screen != nullptr ? Screen->ActiveForm() : nullptr;
+    if (const TCustomForm* active = activeForm) {
         std::string buttons, tabs;
         ButtonsOf(active, buttons, tabs);
         line += " buttons=" + (buttons.empty() ? std::string("-") : buttons);
@@ -352,15 +361,46 @@ std::string Line() {
         for (const std::string& fault : LayoutFaults(*active)) layout += (layout.empty() ? "" : ";") + Word(fault);
         line += " layout=" + (layout.empty() ? std::string("-") : layout);
     }
-    if (auto* inventory = dynamic_cast<TdlgInventory*>(Screen != nullptr ? Screen->ActiveForm() : nullptr)) {
+    if (auto* inventory = dynamic_cast<TdlgInventory*>(activeForm)) {
         line += NodesOf("inventorynodes", inventory->tvItems) + RectOf("helmet", inventory->imHelmet);
         line += std::string(" helmetheld=") + (inventory->Rules().SlotEntry(inventory::kHead) != nullptr ? "1" : "0");
         const TKRContainer* work = inventory->WorkContainer();
         if (work != nullptr && work->Items) line += " backpack=" + std::to_string(work->Items->size());
     }
     line += ProgressOf();
+    // A wizard's page; the store wizard's blueprint rows.
+    if (auto* wizard = dynamic_cast<TdlgWizard*>(activeForm))
+        line += " wizardpage=" + std::to_string(wizard->GetCurrentPage());
+    if (auto* store = dynamic_cast<TdlgStoreSetupWizard*>(activeForm))
+        line += NodesOf("storenodes", store->StoreSelect->tvStandard) +
+                NodesOf("keepernodes", store->ShopkeeperSelect->tvStandard);
+    // The plot wizard's page, a blueprint chooser's rows, the plot step's cast type and the member
+    // list shown beside it.
+    if (auto* plot = dynamic_cast<TdlgPlotWizard*>(activeForm))
+        line += " plotpage=" + std::to_string(plot->CurrentPage());
+    if (auto* chooser = dynamic_cast<TdlgResourceSelection*>(activeForm))
+        line += NodesOf("choosernodes", chooser->tvStandard);
+    if (auto* step = dynamic_cast<TdlgPlotNodeWizard*>(activeForm)) {
+        line += RectOf("casttype", step->cbCastType) + " casttypetext=" + Word(step->cbCastType->Text());
+        std::string shown = "-";
+        for (TComboBox* list : {step->cbCreatures, step->cbDoors, step->cbPlaceables})
+            if (list->Showing()) {
+                shown = NameOf(list);
+                line += RectOf("castlistrect", list);
+            }
+        line += " castlist=" + shown;
+    }
+    // The journal's rows, the one selected and its name box.
+    if (auto* journal = dynamic_cast<TdlgJournalEditor*>(activeForm)) {
+        const TTreeNode* chosen = journal->tvMain->Selected();
+        const TTreeNode* root = journal->tvMain->Items().GetFirstNode();
+        line += NodesOf("journalnodes", journal->tvMain) + RectOf("journalname", journal->eCatName) +
+                " journalselected=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-")) +
+                " journalcategories=" + std::to_string(root != nullptr ? root->Count() : 0);
+    }
     line += MenusOf(frmFrame);
     line += " windowbuttons=" + ShownItems(ActiveWindowButtons());
+    line += " tooltip=" + Word(ShownToolTip());
     // What the clipboard holds: its kind, its count and where its first object stood.
     if (frmFrame != nullptr && frmFrame->ClipBoard != nullptr) {
         const TMainClipBoard& clip = *frmFrame->ClipBoard;
@@ -393,9 +433,12 @@ std::string Line() {
     }
     if (dlgFindInstance != nullptr && dlgFindInstance->Showing())
         line += std::string(" searching=") + (dlgFindInstance->bSearch->Enabled() ? "0" : "1");
-    if (frmFrame != nullptr && frmFrame->fraInventory != nullptr)
-        line += RectOf("contents", frmFrame->fraInventory->tvMain) + NodesOf("items", frmFrame->fraInventory->tvMain) +
-                KindsOf(*frmFrame->fraInventory);
+    if (frmFrame != nullptr && frmFrame->fraInventory != nullptr) {
+        TTreeView* contents = frmFrame->fraInventory->tvMain;
+        line += RectOf("contents", contents) + NodesOf("items", contents) + KindsOf(*frmFrame->fraInventory);
+        if (contents != nullptr && contents->Selected() != nullptr)
+            line += " itemselected=" + Word(contents->Selected()->Text());
+    }
     if (frmFrame != nullptr && frmFrame->fraPalettes != nullptr) {
         TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
         line += RectOf("palette", palette) + NodesOf("nodes", palette) +

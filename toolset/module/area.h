@@ -239,6 +239,9 @@ private:
     void StampCell(int32_t row, int32_t column);
     bool RemoveEdgeCells(bool row, int32_t fromHistory);
     bool AddEdgeCells(bool row, bool restore, int32_t fromHistory);
+    // True when every corner of the top line (a row) or the right line (a column) holds the
+    // tileset's border terrain, the line inside it does not, and no grouped tile stands between.
+    bool RimAlongOuterEdge(bool row) const;
 
     // Ages a pool from its last tile to its first, destroying tiles whose age passes the limit.
     void AgePool(std::vector<TAreaTile*>& pool, bool destroyAtLimit, int32_t depth);

@@ -5,6 +5,7 @@
 #include "module/area.h"
 #include "module/areatile.h"
 #include "module/areaviewerlink.h"
+#include "module/tileset.h"
 #include "module/useraction.h"
 #include "plat/ui/controls.h"
 #include "plat/ui/dialogs.h"
@@ -156,6 +157,21 @@ bool TArea::AddEdgeCells(bool row, bool restore, int32_t fromHistory) {
         for (int32_t r = 0; r <= newHeight; ++r) heightAt(r, newWidth) = heightAt(r, width);
         for (int32_t r = 0; r < 2 * newHeight + 1; ++r) codeAt(r, 2 * newWidth) = codeAt(r, 2 * width);
     }
+    // A rim of the border terrain (a new area's) moves out with the edge rather than staying
+    // inside the grown area with a strip of border beyond it: the line it stood on takes the
+    // corners of the line inside, and the tiles along it are matched again below.
+    const bool moveRim = !restore && m_pViewer != nullptr && RimAlongOuterEdge(row);
+    if (moveRim) {
+        const int32_t lineLength = row ? 2 * width : 2 * height;
+        for (int32_t k = 1; k < lineLength; ++k) {
+            int16_t& outer = row ? codeAt(2 * height, k) : codeAt(k, 2 * width);
+            outer = row ? codeAt(2 * height - 2, k) : codeAt(k, 2 * width - 2);
+            if (k % 2 == 0) {
+                int16_t& level = row ? heightAt(height, k / 2) : heightAt(k / 2, width);
+                level = row ? heightAt(height - 1, k / 2) : heightAt(k / 2, width - 1);
+            }
+        }
+    }
     // The middle line: -1 on its edges, the corner-height average at the new centres.
     std::vector<int32_t> centres;
     const int32_t count = row ? newWidth : newHeight;
@@ -203,7 +219,46 @@ bool TArea::AddEdgeCells(bool row, bool restore, int32_t fromHistory) {
     }
     SyncViewerGrids();
     if (!restore && m_pViewer != nullptr) m_pViewer->ApplyTileChanges(0);
+    if (moveRim) {
+        // The tiles the rim left are replaced within the resize's undo step, so that an undo
+        // brings them back before the edge goes.
+        std::vector<int32_t>& changed = m_pViewer->ChangedCells();
+        changed.clear();
+        const int32_t tileCount = row ? width : height;
+        for (int32_t k = 0; k < tileCount; ++k)
+            changed.push_back(row ? (2 * height - 1) * L + 2 * k + 1 : (2 * k + 1) * L + 2 * width - 1);
+        m_pViewer->StrokeTiles().clear();
+        m_pViewer->ApplyTileChanges(kApplyRecorded);
+        changed.clear();
+    }
     if (m_pViewer != nullptr) m_pViewer->StrokeTiles().clear();
+    return true;
+}
+
+bool TArea::RimAlongOuterEdge(bool row) const {
+    if (m_pTileSet == nullptr) return false;
+    const int16_t border = m_pTileSet->IndexOfTerrain(m_pTileSet->GetBorder());
+    if (border < 0) return false;
+    const int32_t L = m_nCodeRowLength;
+    const int32_t corners = row ? Width : Height;
+    auto corner = [&](int32_t line, int32_t k) {
+        return row ? m_lCodeGrid[static_cast<size_t>(2 * line * L + 2 * k)]
+                   : m_lCodeGrid[static_cast<size_t>(2 * k * L + 2 * line)];
+    };
+    const int32_t outer = row ? Height : Width;
+    bool innerDiffers = false;
+    for (int32_t k = 0; k <= corners; ++k) {
+        if (corner(outer, k) != border) return false;
+        if (k > 0 && k < corners && corner(outer - 1, k) != border) innerDiffers = true;
+    }
+    if (!innerDiffers) return false;
+    // A group along the edge keeps its tiles: the rim stays where the group meets it.
+    for (int32_t k = 0; k < corners; ++k) {
+        const TAreaTile* tile = row ? GetTile(outer - 1, k) : GetTile(k, outer - 1);
+        if (tile != nullptr && (tile->m_pGroup != nullptr ||
+                                (tile->m_pTileSetTile != nullptr && tile->m_pTileSetTile->m_pGroup != nullptr)))
+            return false;
+    }
     return true;
 }
 

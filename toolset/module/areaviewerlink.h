@@ -12,6 +12,11 @@ namespace plat::rtl { class TComponent; }
 class TAreaTile;
 class TdlgProgress;
 
+// The flags of TAreaViewerLink::ApplyTileChanges: a new undo step, and recording at all (without
+// it the tiles are placed with no undo).
+inline constexpr int32_t kApplyNewStep = 1;
+inline constexpr int32_t kApplyRecorded = 2;
+
 class TAreaViewerLink {
 public:
     virtual ~TAreaViewerLink() = default;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "exobase/exolocstring.h"
 #include "exobase/exoresman.h"
@@ -386,11 +387,12 @@ bool TKRPaletteLoader::SaveCustomPalette(int32_t index, const CExoString& folder
     CResStruct top;
     CResList main;
     if (!gff.CreateFile(&top, "ITP ", "V3.2") || !gff.AddList(&main, &top, "MAIN")) return false;
-    // Only creature entries name a faction: the other palettes do not read the module's factions.
-    FactionSystem factions;
-    if (resourceType_ == kCreatureType) factions.Load();
+    // Only creature entries name a faction: the other palettes make no faction table at all (even
+    // its defaults are a table of their own).
+    std::optional<FactionSystem> factions;
+    if (resourceType_ == kCreatureType) factions.emplace().Load();
     for (TTreeNode* node = target_->Items().GetFirstNode(); node != nullptr; node = node->getNextSibling())
-        SavePaletteTree(node, gff, progress, &factions, main);
+        SavePaletteTree(node, gff, progress, factions ? &*factions : nullptr, main);
     return gff.WriteFile(path.Text());
 }
 

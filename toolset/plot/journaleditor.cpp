@@ -1,7 +1,9 @@
 #include "plot/journaleditor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -297,6 +299,24 @@ void TdlgJournalEditor::SortChildren(TTreeNode* node) {
     if (node) node->AlphaSort(false);
 }
 
+// A rename or a new ID moves a node among its sorted siblings. The node the designer goes on with
+// stays on the row of the tree where it was drawn, as far as the rows above and below allow, so
+// that neither the eye nor the next click loses it; in view in any case.
+void TdlgJournalEditor::SortKeepingRow(TTreeNode* parent, TTreeNode* kept) {
+    const TRect before = kept ? tvMain->NodeRect(kept) : TRect{};
+    SortChildren(parent);
+    if (!kept) return;
+    kept->MakeVisible();
+    if (before.Height() <= 0 || before.Top < 0 || before.Bottom > tvMain->ClientHeight()) return;
+    std::vector<TTreeNode*> rows;
+    for (TTreeNode* n = tvMain->Items().GetFirstNode(); n; n = n->GetNextVisible()) rows.push_back(n);
+    const int at = static_cast<int>(std::find(rows.begin(), rows.end(), kept) - rows.begin());
+    const int page = std::max(1, tvMain->ClientHeight() / tvMain->ItemHeight());
+    const int top = std::clamp(at - before.Top / tvMain->ItemHeight(), 0,
+                               std::max(0, static_cast<int>(rows.size()) - page));
+    if (top < static_cast<int>(rows.size())) tvMain->SetTopItem(rows[static_cast<size_t>(top)]);
+}
+
 void TdlgJournalEditor::LoadJournal() {
     TJournalFile journal;
     journal.Load();
@@ -389,8 +409,9 @@ bool TdlgJournalEditor::CheckCategory(TTreeNode* node) {
     return false;
 }
 
-bool TdlgJournalEditor::StoreNode(TTreeNode* node) {
+bool TdlgJournalEditor::StoreNode(TTreeNode* node, TTreeNode* inView) {
     if (!filling_) return true;
+    if (!inView) inView = node;
     if (TJournalCategory* category = CategoryOf(node)) {
         category->Name = categoryName_->LocString;
         category->Tag = FromU(eTag->Text());
@@ -405,7 +426,7 @@ bool TdlgJournalEditor::StoreNode(TTreeNode* node) {
         eTag->SetModified(false);
         eXP->SetModified(false);
         node->SetText(ToU(TextOf(category->Name)));
-        SortChildren(Root());
+        SortKeepingRow(Root(), inView);
         return true;
     }
     TJournalEntry* entry = EntryOf(node);
@@ -434,11 +455,11 @@ bool TdlgJournalEditor::StoreNode(TTreeNode* node) {
     filling_ = true;
     eEntryID->SetModified(false);
     node->SetText(ToU(EntryLabel(*entry)));
-    if (entry->ID != oldId) SortChildren(node->Parent());
+    if (entry->ID != oldId) SortKeepingRow(node->Parent(), inView);
     return true;
 }
 
-void TdlgJournalEditor::tvMainChanging(TObject*, TTreeNode*, bool& allowChange) {
+void TdlgJournalEditor::tvMainChanging(TObject*, TTreeNode* entering, bool& allowChange) {
     if (deleting_) {
         allowChange = true;
         return;
@@ -448,7 +469,8 @@ void TdlgJournalEditor::tvMainChanging(TObject*, TTreeNode*, bool& allowChange) 
         allowChange = false;
         return;
     }
-    allowChange = StoreNode(leaving);
+    // The node clicked stays under the pointer when the stored one moves.
+    allowChange = StoreNode(leaving, entering);
 }
 
 void TdlgJournalEditor::tvMainChange(TObject*, TTreeNode* node) {

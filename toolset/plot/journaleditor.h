@@ -54,7 +54,9 @@ public:
     void xbEntryFinishClick(TObject* sender);
 
     bool CheckCategory(TTreeNode* node);
-    bool StoreNode(TTreeNode* node);
+    // `inView` is the node the designer goes on with (the stored one when null): a sort the
+    // store makes keeps it on its row of the tree.
+    bool StoreNode(TTreeNode* node, TTreeNode* inView = nullptr);
     TTreeNode* AddNewCategory();
     TTreeNode* AddNewEntry(TTreeNode* categoryNode);
     void MakeTagUnique(TTreeNode* categoryNode);
@@ -93,6 +95,7 @@ private:
     void DeleteSelectedNode(TTreeNode* node);
     void UpdateActions();
     void SortChildren(TTreeNode* node);
+    void SortKeepingRow(TTreeNode* parent, TTreeNode* kept);
     TTreeNode* Root() const;
     void StorePlacement();
     void RestorePlacement();

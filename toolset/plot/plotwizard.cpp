@@ -182,6 +182,9 @@ TdlgPlotWizard::TdlgPlotWizard(plat::rtl::TComponent* owner) : TForm(owner) {
 
     for (int i = 0; i < pcMain->PageCount(); ++i) pcMain->Pages(i)->SetTabVisible(false);
     pcMain->SetActivePage(tsName);
+    // The wizard opens on the plot's name, which the designer types first: not on Save, the first
+    // button, where the name would show nowhere and a space would save.
+    SetActiveControl(ePlotName);
     bNext->SetEnabled(NamesComplete());
     ShowPageHelp();
     FillTemplateList();

@@ -149,6 +149,9 @@ int TdlgNewEditStringExternal::Execute(CExoLocString* target, TControl* control,
         // Runs eStrRefChange, which keeps the shown text as the string's own.
         eStrRef->SetText(Wide(CExoString(static_cast<int>(WorkingString.StrRef))));
     }
+    // The designer came to edit the text: the keyboard is in its box, not on the first button,
+    // where what is typed would show nowhere and a space would press OK.
+    SetActiveControl(StringMemo);
     return ShowModal();
 }
 

@@ -85,11 +85,10 @@ void TdlgProgress::BeforeDestruction() {
 }
 
 void TdlgProgress::SetVisible(bool visible) {
-    if (visible && !Visible() && !StageOf() && g_onScreen != nullptr && g_onScreen != this && g_onScreen->Showing()) {
+    if (visible && !Visible() && !StageOf() && OnScreen() != nullptr && g_onScreen != this) {
         // A second window would fight the first for the activation and disable its Cancel.
         host_ = g_onScreen;
-        hostTask_ = {host_->lTask->Caption(), host_->lProgress->Caption(), host_->pbTask->Min(), host_->pbTask->Max(),
-                     host_->pbTask->Position()};
+        hostTask_ = host_->CurrentTaskLine();
         Cancelled = host_->Cancelled;
         return;
     }
@@ -108,14 +107,23 @@ TdlgProgress* TdlgProgress::StageOf() {
     return host_;
 }
 
+TdlgProgress* TdlgProgress::OnScreen() { return g_onScreen != nullptr && g_onScreen->Showing() ? g_onScreen : nullptr; }
+
+TdlgProgress::TaskLine TdlgProgress::CurrentTaskLine() const {
+    return {lTask->Caption(), lProgress->Caption(), pbTask->Min(), pbTask->Max(), pbTask->Position()};
+}
+
+void TdlgProgress::GiveBack(const TaskLine& line) {
+    lTask->SetCaption(line.text);
+    lProgress->SetCaption(line.status);
+    SetTaskRange(line.min, line.max);
+    SetTaskPosition(line.position);
+}
+
 void TdlgProgress::EndStage() {
     TdlgProgress* host = StageOf();
     host_ = nullptr;
-    if (host == nullptr) return;
-    host->lTask->SetCaption(hostTask_.text);
-    host->lProgress->SetCaption(hostTask_.status);
-    host->SetTaskRange(hostTask_.min, hostTask_.max);
-    host->SetTaskPosition(hostTask_.position);
+    if (host != nullptr) host->GiveBack(hostTask_);
 }
 
 void TdlgProgress::HearHostCancel() {
@@ -144,6 +152,8 @@ void TdlgProgress::FitToBands() {
 }
 
 void TdlgProgress::SetTaskRange(int min, int max) {
+    // A range of its own would paint the bar at once, twice, at every task of a quick pass.
+    pbTask->SetPaintAtOnce(false);
     pbTask->SetMin(min);
     pbTask->SetMax(max);
     if (TdlgProgress* host = StageOf()) host->SetTaskRange(min, max);
@@ -192,11 +202,11 @@ void TdlgProgress::SetTitle(const CExoString& text) {
 }
 
 bool TdlgProgress::Throttle::Due(uint32_t now, int at, int max) {
-    const bool newlyFull = at >= max && at != position;
+    const bool newlyFull = at >= max && !full;
     if (ran && !newlyFull && now - tick < RefreshIntervalMs) return false;
     ran = true;
     tick = now;
-    position = at;
+    full = at >= max;
     return true;
 }
 
@@ -237,4 +247,34 @@ void TdlgProgress::FormDeactivate(plat::rtl::TObject*) {
 void TdlgProgress::bCancelClick(plat::rtl::TObject*) {
     bCancel->SetEnabled(false);
     Cancelled = true;
+}
+
+ProgressReport::ProgressReport(plat::rtl::TComponent* owner, bool showTaskPanel, int taskCount)
+    : box_(TdlgProgress::OnScreen()), own_(box_ == nullptr) {
+    if (own_) {
+        box_ = new TdlgProgress(owner, showTaskPanel);
+        box_->TaskCount = taskCount;
+        box_->CurrentTask = 1;
+    } else {
+        line_ = box_->CurrentTaskLine();
+    }
+}
+
+ProgressReport::~ProgressReport() {
+    if (own_)
+        box_->Free();
+    else if (TdlgProgress::OnScreen() == box_)  // the box on the screen may have gone first
+        box_->GiveBack(line_);
+}
+
+void ProgressReport::Show(const CExoString& title) {
+    if (!own_) return;
+    box_->SetTitle(title);
+    box_->Show();
+}
+
+void ProgressReport::StartTask(int task) {
+    if (!own_) return;
+    box_->CurrentTask = task;
+    box_->UpdateTotal();
 }

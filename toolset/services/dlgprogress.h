@@ -1,7 +1,8 @@
 // The modeless progress dialog of long operations: task and total bars, two
 // text lines and an optional Cancel whose flag the operation polls. One box at a time is on the
-// screen: a box shown while another is (the palette save within a module build) becomes a stage
-// of that one, whose task line and bar show its work and whose Cancel it hears.
+// screen: a box shown while another is becomes a stage of that one, whose task line and bar show
+// its work and whose Cancel it hears; work that may run within other work (the palette save
+// within a module build) reports through a ProgressReport, which makes no box at all then.
 #pragma once
 #include <cstdint>
 
@@ -22,8 +23,19 @@ public:
     void SetVisible(bool visible) override;
     // The box on the screen whose stage this is; none while it shows itself or is hidden.
     TdlgProgress* StageOf();
+    // The box on the screen, whose stage a box shown now becomes; none while no box shows.
+    static TdlgProgress* OnScreen();
+
+    // The task line and bar as they stand, kept while other work shows its own on them.
+    struct TaskLine {
+        plat::rtl::UString text, status;
+        int min = 0, max = 0, position = 0;
+    };
+    TaskLine CurrentTaskLine() const;
+    void GiveBack(const TaskLine& line);
 
     void ShowCancel(bool show);
+    // The new range is painted with the next position (SetTaskPosition), not on its own.
     void SetTaskRange(int min, int max);
     // The bars take the new position at once; they paint it at once only when their paint is
     // due by the same rule as Refresh (kept apart from it), otherwise at the next message pass.
@@ -35,7 +47,8 @@ public:
     // "<program title>: text".
     void SetTitle(const CExoString& text);
     // Lets pending window messages run, so that the dialog repaints and Cancel is heard: the first
-    // call after the dialog is shown, the call that finds the task bar newly full, and otherwise
+    // call after the dialog is shown, the call that finds the task bar full when the last pass
+    // did not (tasks that each fill the bar within one interval show it full once), and otherwise
     // at most one call per RefreshIntervalMs of the tick count. A pass of many short steps calls
     // it at every step and spends its time on the work rather than on painting. True when the
     // messages ran.
@@ -70,16 +83,37 @@ private:
     bool busy_ = false;
     // While a stage: the box on the screen, and its task line and bar as the stage found them.
     TdlgProgress* host_ = nullptr;  // not owned
-    struct HostTask {
-        plat::rtl::UString text, status;
-        int min = 0, max = 0, position = 0;
-    } hostTask_;
-    // When a paint or a message pass last ran and the task position it showed.
+    TaskLine hostTask_;
+    // When a paint or a message pass last ran, and whether it showed the task bar full.
     struct Throttle {
         bool ran = false;  // since shown
         uint32_t tick = 0;
-        int position = 0;
+        bool full = false;
         bool Due(uint32_t now, int at, int max);
     };
     Throttle refresh_, barPaint_;
+};
+
+// The progress of one piece of long work. Within other work whose box is on the screen (the
+// palette save within a module build) the piece reports to that box as a stage of it and makes
+// no window of its own, not even a hidden one; alone, it makes its own box and frees it at its
+// end. A stage gives the box on the screen its task line and bar back at its end.
+class ProgressReport {
+public:
+    ProgressReport(plat::rtl::TComponent* owner, bool showTaskPanel, int taskCount);
+    ~ProgressReport();
+    ProgressReport(const ProgressReport&) = delete;
+    ProgressReport& operator=(const ProgressReport&) = delete;
+
+    TdlgProgress& Box() { return *box_; }
+    bool IsStage() const { return !own_; }
+    // The piece's own box takes the title and shows; a stage keeps the title of the box it is in.
+    void Show(const CExoString& title);
+    // Task `task` of the piece's own count begins; a stage's tasks are counted by its box.
+    void StartTask(int task);
+
+private:
+    TdlgProgress* box_;
+    bool own_;
+    TdlgProgress::TaskLine line_;
 };

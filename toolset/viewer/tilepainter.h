@@ -10,18 +10,13 @@
 #include <vector>
 
 #include "module/area.h"
+#include "module/areaviewerlink.h"
 #include "module/tileset.h"
 #include "veymath/quaternion.h"
 #include "veymath/vector.h"
 
 class TAreaTile;
-class TAreaViewerLink;
 class TTileSetTile;
-
-// The flags of TAreaViewerLink::ApplyTileChanges: a new undo step, and recording at all (without
-// it the tiles are placed with no undo).
-inline constexpr int32_t kApplyNewStep = 1;
-inline constexpr int32_t kApplyRecorded = 2;
 
 // Tile doors and tile sounds in world terms are kept as the tileset's own records, compared by
 // the tileset's comparison.

@@ -366,8 +366,37 @@ public:
     void UpdateGroundPoint(int x, int y);
     // 0 nothing usable, 1 ground, 2 an object carrying the stop tag; `result` takes the point.
     int32_t FindDropPoint(Vector start, Vector end, intptr_t stopTag, bool staticOnly, Vector& result);
+    // What a key of the view runs.
+    enum class TViewKeyCommand : uint8_t {
+        ContextMenu,
+        RemoveOutlinePoint,
+        Cancel,
+        DeleteSelection,
+        CameraWhileHeld,
+        PanForward,
+        PanBack,
+        PanLeft,
+        PanRight,
+        PitchUp,
+        PitchDown,
+        TurnClockwise,
+        TurnCounterClockwise,
+        ZoomIn,
+        ZoomOut,
+        ResetCamera,
+    };
+    struct TViewKey {
+        uint16_t key;
+        TViewKeyCommand command;
+        bool onlyInView = false;  // only while the view itself has the keyboard, not a key it is sent
+        bool exactShift = false;  // only with exactly `shift` held; else with any modifiers
+        TShiftState shift = 0;
+    };
+    // The keys KeyDown answers, each with its command: the first entry that fits a key runs.
+    static const std::vector<TViewKey>& KeyBindings();
     void KeyDown(TObject* sender, uint16_t& key, TShiftState shift) override;
     void KeyUp(TObject* sender, uint16_t& key, TShiftState shift) override;
+    void RunKeyCommand(TViewKeyCommand command);
     void MouseWheelDown(TObject* sender, TShiftState shift, bool& handled, TPoint mousePos) override;
     void MouseWheelUp(TObject* sender, TShiftState shift, bool& handled, TPoint mousePos) override;
     // Ctrl+wheel in mode 7; true when some object's scale changed.

@@ -281,6 +281,9 @@ void TfrmViewerArea::FormPaint(TObject*) {
     veyDepthMask(true);
     glClearDepth(1.0);
     veyClear(kClearColourAndDepth);
+    // A preview drawn since the last frame (a dialog's, the preview window's) left the shared head
+    // light as its own frames want it: on, in its colours. This view draws with its own setting.
+    SetAreaViewLight(Settings->UseAreaLighting != 0 ? 0 : 1);
     if (ViewCamera != nullptr) {
         if (ViewScene != nullptr) ViewScene->Update(VeyFrameTime);
         ViewCamera->Render();

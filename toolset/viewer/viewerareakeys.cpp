@@ -1,6 +1,7 @@
-// The viewer's keys, wheel and camera: the key table and Escape, the wheel's zoom and the
-// Ctrl+wheel scaling of the selection, deleting the selection, and the camera operations
-// (pan, orbit, zoom, reset, centring on the start location) with the held camera buttons.
+// The viewer's keys, wheel and camera: the key table with the command each key runs, Escape,
+// the wheel's zoom and the Ctrl+wheel scaling of the selection, deleting the selection, and the
+// camera operations (pan, orbit, zoom, reset, centring on the start location) with the held
+// camera buttons.
 #include <cmath>
 
 #include "module/area.h"
@@ -63,17 +64,55 @@ float Length(const Vector& v) { return std::sqrt(DotProduct(v, v)); }
 
 }  // namespace
 
+const std::vector<TfrmViewerArea::TViewKey>& TfrmViewerArea::KeyBindings() {
+    using C = TViewKeyCommand;
+    // The arrow keys pan as the keypad's 8, 2, 4 and 6 do when the view itself has the keyboard
+    // (in the contents tree or a list they belong to that control).
+    static const std::vector<TViewKey> keys = {
+        // The keyboard's right click: the view keeps its focus on this form, whose panel has the menu.
+        {plat::ui::VK_APPS, C::ContextMenu, true, true, 0},
+        {plat::ui::VK_F10, C::ContextMenu, true, true, plat::ui::ssShift},
+        {kBackspace, C::RemoveOutlinePoint},
+        {kEscape, C::Cancel},
+        {kDelete, C::DeleteSelection},
+        {kA, C::CameraWhileHeld},
+        {kUp, C::PanForward, true},
+        {kDown, C::PanBack, true},
+        {kLeft, C::PanLeft, true},
+        {kRight, C::PanRight, true},
+        {kPad1, C::PitchUp},
+        {kPad2, C::PanBack},
+        {kPad3, C::PitchDown},
+        {kPad4, C::PanLeft},
+        {kPad5, C::ResetCamera},
+        {kPad6, C::PanRight},
+        {kPad7, C::TurnClockwise},
+        {kPad8, C::PanForward},
+        {kPad9, C::TurnCounterClockwise},
+        {kPadPlus, C::ZoomIn},
+        {kPadMinus, C::ZoomOut},
+    };
+    return keys;
+}
+
 void TfrmViewerArea::KeyDown(TObject* sender, uint16_t& key, TShiftState shift) {
     // Keys the view itself received (not forwarded by the window hosting it).
     const bool inView = sender == this;
-    // The keyboard's right click: the view keeps its focus on this form, whose panel has the menu.
-    if (inView && ((key == plat::ui::VK_APPS && shift == 0) || (key == plat::ui::VK_F10 && shift == plat::ui::ssShift))) {
-        key = 0;
-        GLPanel->UserContextMenuKey();
+    if (key == kShift) ShiftHeld = true;
+    if (key == kCtrl) CtrlHeld = true;
+    for (const TViewKey& binding : KeyBindings()) {
+        if (binding.key != key || (binding.onlyInView && !inView) || (binding.exactShift && binding.shift != shift))
+            continue;
+        if (binding.command == TViewKeyCommand::ContextMenu) key = 0;
+        RunKeyCommand(binding.command);
         return;
     }
-    switch (key) {
-        case kBackspace: {
+}
+
+void TfrmViewerArea::RunKeyCommand(TViewKeyCommand command) {
+    switch (command) {
+        case TViewKeyCommand::ContextMenu: GLPanel->UserContextMenuKey(); break;
+        case TViewKeyCommand::RemoveOutlinePoint: {
             if (EditMode != 10 || (ObjectKind != kKindTrigger && ObjectKind != kKindEncounter) ||
                 PolygonBeingDrawn == 0 || CurrentPolygon == nullptr)
                 break;
@@ -87,9 +126,7 @@ void TfrmViewerArea::KeyDown(TObject* sender, uint16_t& key, TShiftState shift) 
             }
             break;
         }
-        case kShift: ShiftHeld = true; break;
-        case kCtrl: CtrlHeld = true; break;
-        case kEscape: {
+        case TViewKeyCommand::Cancel: {
             PlacementBlueprint = nullptr;
             if (FrameLink != nullptr) FrameLink->SetStatusMode(1);
             LeftDown = RightDown = MiddleDown = false;
@@ -123,38 +160,23 @@ void TfrmViewerArea::KeyDown(TObject* sender, uint16_t& key, TShiftState shift) 
             PolygonBeingDrawn = 0;
             break;
         }
-        case kDelete:
+        case TViewKeyCommand::DeleteSelection:
             if (GLPanel->Focused()) DeleteSelection(true, true, true);
             break;
-        case kA:
+        case TViewKeyCommand::CameraWhileHeld:
             if (EditMode != 2) SetEditMode(2);
             break;
-        // The arrow keys pan as the keypad's 8, 2, 4 and 6 do when the view itself has the
-        // keyboard (in the contents tree or a list they belong to that control).
-        case kUp:
-            if (inView) CameraPanForward(false);
-            break;
-        case kDown:
-            if (inView) CameraPanForward(true);
-            break;
-        case kLeft:
-            if (inView) CameraPanSideways(false);
-            break;
-        case kRight:
-            if (inView) CameraPanSideways(true);
-            break;
-        case kPad1: CameraOrbit(-1, 0); break;
-        case kPad2: CameraPanForward(true); break;
-        case kPad3: CameraOrbit(1, 0); break;
-        case kPad4: CameraPanSideways(false); break;
-        case kPad5: ResetCamera(); break;
-        case kPad6: CameraPanSideways(true); break;
-        case kPad7: CameraOrbit(0, 1); break;
-        case kPad8: CameraPanForward(false); break;
-        case kPad9: CameraOrbit(0, -1); break;
-        case kPadPlus: CameraZoom(true); break;
-        case kPadMinus: CameraZoom(false); break;
-        default: break;
+        case TViewKeyCommand::PanForward: CameraPanForward(false); break;
+        case TViewKeyCommand::PanBack: CameraPanForward(true); break;
+        case TViewKeyCommand::PanLeft: CameraPanSideways(false); break;
+        case TViewKeyCommand::PanRight: CameraPanSideways(true); break;
+        case TViewKeyCommand::PitchUp: CameraOrbit(-1, 0); break;
+        case TViewKeyCommand::PitchDown: CameraOrbit(1, 0); break;
+        case TViewKeyCommand::TurnClockwise: CameraOrbit(0, 1); break;
+        case TViewKeyCommand::TurnCounterClockwise: CameraOrbit(0, -1); break;
+        case TViewKeyCommand::ZoomIn: CameraZoom(true); break;
+        case TViewKeyCommand::ZoomOut: CameraZoom(false); break;
+        case TViewKeyCommand::ResetCamera: ResetCamera(); break;
     }
 }
 

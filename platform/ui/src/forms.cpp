@@ -506,6 +506,9 @@ void TCustomForm::UserActivate(bool active) {
                     return;
                 }
                 modal->BringToFront();
+                // When the display counted the modal form as active all along (the blocked
+                // window's activation came late), no activation event comes back to say so.
+                if (QApplication::activeWindow() == WidgetOf(modal)) modal->UserActivate(true);
             }, modal);
     }
     if (active == active_ || (active && neverActive_)) return;

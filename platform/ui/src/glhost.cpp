@@ -76,6 +76,9 @@ TGLHost::TGLHost(TComponent* owner) : TCustomControl(owner) {
     auto* w = new GLHostWidget();
     w->host = this;
     w->setFocusPolicy(Qt::StrongFocus);
+    // The view follows the pointer with no button held: what lies under it (its tool tip, the
+    // paint preview) and which control takes the keys.
+    w->setMouseTracking(true);
     if (UnderX11()) {
         w->native = true;
         w->setAttribute(Qt::WA_NativeWindow);

@@ -61,6 +61,10 @@ QFont ToQtFont(const TFont& font) {
     // Plain text keeps the crisp unsmoothed look; at dialog sizes the hinted bold face then draws
     // the same one-pixel stems as the regular one, so bold text is smoothed to read as bold.
     f.setStyleStrategy(f.bold() ? QFont::PreferAntialias : QFont::NoAntialias);
+    // Unsmoothed glyphs are drawn fitted to whole pixels; placed at their unfitted advances they
+    // lose the gap of a space after a wide letter ("Asmall") and open one inside a word ("sam
+    // ple"). Fully hinted, each advance is the fitted glyph's own.
+    if (!f.bold()) f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QToolTip>
 
 #include "plat/ui/forms.h"
 #include "ui_internal.h"
@@ -79,5 +80,7 @@ std::vector<ShownMenuItem> ActiveWindowButtons() {
     }
     return buttons;
 }
+
+UString ShownToolTip() { return QToolTip::isVisible() ? FromQt(QToolTip::text()) : UString(); }
 
 }  // namespace plat::ui

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <algorithm>
+#include <string>
+#include <vector>
 #include <filesystem>
 #include <unistd.h>
 
@@ -60,6 +63,45 @@ TEST_F(CanvasTest, TextOutFillsBehindItsTextAndMovesThePen) {
     canvas.Brush().Style = bsClear;
     canvas.TextOut(5, 6, u"Hello");
     EXPECT_EQ(bitmap.Pixel(5, 6), clWhite);
+}
+
+// The blank columns between the first and the second inked run of columns of the text drawn in
+// the font (0 where its letters touch); the font's space width in `spaceWidth`.
+int FirstGap(const std::u16string& text, const char16_t* font, int size, int* spaceWidth) {
+    TBitmap bitmap;
+    TCanvas& canvas = WhiteBitmap(bitmap, 200, 30).Canvas();
+    canvas.Font().SetName(font);
+    canvas.Font().SetSize(size);
+    canvas.TextOut(2, 2, text);
+    *spaceWidth = canvas.TextWidth(u" ");
+    int x = 0;
+    const auto inked = [&](int column) {
+        for (int y = 0; y < bitmap.Height(); ++y)
+            if (bitmap.Pixel(column, y) != clWhite) return true;
+        return false;
+    };
+    while (x < bitmap.Width() && !inked(x)) ++x;
+    while (x < bitmap.Width() && inked(x)) ++x;
+    int gap = 0;
+    while (x < bitmap.Width() && !inked(x)) ++x, ++gap;
+    return x < bitmap.Width() ? gap : 0;  // one run: the letters touch
+}
+
+// The unsmoothed text of dialogs spaces its letters evenly: a space between two letters widens
+// their gap by its own width, and no gap inside a word is as wide as a space, so "A small" never
+// reads "Asmall" nor "sample" "sam ple".
+TEST_F(CanvasTest, ASpaceWidensTheGapByItsWidthAndNoLettersStandASpaceApart) {
+    struct Pair { const char16_t* joined; const char16_t* spaced; };
+    const Pair pairs[] = {{u"As", u"A s"}, {u"mp", u"m p"}, {u"me", u"m e"}, {u"eg", u"e g"}, {u"od", u"o d"}};
+    for (int size : {8, 9, 10})
+        for (const Pair& p : pairs) {
+            SCOPED_TRACE(ToQt(p.spaced).toStdString() + " at " + std::to_string(size));
+            int space = 0;
+            const int joined = FirstGap(p.joined, u"MS Sans Serif", size, &space);
+            const int spaced = FirstGap(p.spaced, u"MS Sans Serif", size, &space);
+            EXPECT_LT(joined, space) << "the letters stand a space apart";
+            EXPECT_GE(spaced - joined, space - 1) << "the space lost its width";
+        }
 }
 
 TEST_F(CanvasTest, TextRectCutsTheTextToItsRectangle) {

@@ -306,25 +306,34 @@ TEST_F(ModalTest, APopupAndAModalFormTakeTheMouseFromTheControlHoldingIt) {
 
 // A window the modal form blocks that the window manager activates anyway (the main window
 // mapped after a dialog its start-up opened) gives the keyboard back to the modal form.
+// Either the display really activates it, or only its activation event arrives late (a click
+// on the main window that a loaded window manager handles after the dialog took the focus), so
+// that no activation of the dialog follows.
 TEST_F(ModalTest, AnActivatedWindowThatAModalFormBlocksHandsTheKeyboardBack) {
-    auto* main = new TForm(Application);
-    main->SetCaption(u"Main");
-    main->Show();
-    auto* dialog = new TdlgAsk(main);
-    ModalScript script;
-    TCustomForm* activeAfter = nullptr;
-    script.Form("TdlgAsk", Match::Any(), [&](TForm& f, Driver& d) {
-        d.ProcessMessages();
-        WidgetOf(main)->activateWindow();  // as the window manager activates the main window
-        for (int pass = 0; pass < 3; ++pass) d.ProcessMessages();
-        activeAfter = Screen->ActiveForm();
-        d.Click(static_cast<TdlgAsk&>(f).bOK);
-    });
-    dialog->ShowModal();
-    EXPECT_EQ(activeAfter, dialog) << "the blocked main window kept the keyboard";
-    dialog->Free();
-    main->Hide();
-    main->Free();
+    const std::function<void(TForm*)> activations[] = {
+        [](TForm* main) { WidgetOf(main)->activateWindow(); },
+        [](TForm* main) { main->UserActivate(true); },
+    };
+    for (size_t way = 0; way < std::size(activations); ++way) {
+        auto* main = new TForm(Application);
+        main->SetCaption(u"Main");
+        main->Show();
+        auto* dialog = new TdlgAsk(main);
+        ModalScript script;
+        TCustomForm* activeAfter = nullptr;
+        script.Form("TdlgAsk", Match::Any(), [&](TForm& f, Driver& d) {
+            d.ProcessMessages();
+            activations[way](main);
+            for (int pass = 0; pass < 3; ++pass) d.ProcessMessages();
+            activeAfter = Screen->ActiveForm();
+            d.Click(static_cast<TdlgAsk&>(f).bOK);
+        });
+        dialog->ShowModal();
+        EXPECT_EQ(activeAfter, dialog) << "way " << way << ": the blocked main window kept the keyboard";
+        dialog->Free();
+        main->Hide();
+        main->Free();
+    }
 }
 
 }  // namespace

@@ -45,15 +45,19 @@ void ClearView() {
 
 void SetViewport(int x, int y, int width, int height) { veyViewport(x, y, width, height); }
 
-void SetUpAreaCamera(Camera* camera, Scene* scene, float distance, int defaultLightOn) {
-    if (camera != nullptr) PlaceCamera(camera, scene, distance);
-
+void SetAreaViewLight(int defaultLightOn) {
     const float l = kDefaultLightLevel;
     VeySetHeadLightColors(l, l, l, l, l, l);
     if (defaultLightOn != 0)
         VeyDefaultLightOn();
     else
         VeyDefaultLightOff();
+}
+
+void SetUpAreaCamera(Camera* camera, Scene* scene, float distance, int defaultLightOn) {
+    if (camera != nullptr) PlaceCamera(camera, scene, distance);
+
+    SetAreaViewLight(defaultLightOn);
 
     // Lighting is both the render layer's switch and GL's, for the fixed-function draws.
     veyEnable(kCapabilityLighting);

@@ -10,6 +10,10 @@ void ClearView();
 // Sets the GL viewport of the current context.
 void SetViewport(int x, int y, int width, int height);
 
+// The default (head) light of an area view: its colours and its switch. Both are shared by every
+// engine view of the program, so a view sets them before each of its frames.
+void SetAreaViewLight(int defaultLightOn);
+
 // The tilt of the area camera: half the angle, in radians, of its turn about
 // the world x axis (about 60 degrees in all).
 inline constexpr float kAreaCameraHalfTilt = 0.52358335f;

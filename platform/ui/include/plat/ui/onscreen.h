@@ -1,6 +1,6 @@
 // What a person sees on the screen, for the program's read-only state report: the menu bar's
-// titles, every shown drop-down or pop-up menu with its items, and the buttons of the active
-// window. Reading it changes nothing.
+// titles, every shown drop-down or pop-up menu with its items, the buttons of the active
+// window and the tool tip on the screen. Reading it changes nothing.
 #pragma once
 #include <vector>
 
@@ -24,5 +24,7 @@ std::vector<std::vector<ShownMenuItem>> ShownMenus(std::vector<int>* highlighted
 // The shown buttons of the active window (a message box's too, which is no form of the class
 // library), by their texts.
 std::vector<ShownMenuItem> ActiveWindowButtons();
+// The text of the tool tip now shown; empty when none is.
+UString ShownToolTip();
 
 }  // namespace plat::ui
