@@ -200,8 +200,6 @@ TdlgPlotWizard::TdlgPlotWizard(plat::rtl::TComponent* owner) : TForm(owner) {
     ePlotName->SetModified(false);
     ePlot_JournalName->SetModified(false);
     Modified = false;
-    // The keyboard starts in the plot's name, not on the first button made (Save or Close).
-    SetActiveControl(ePlotName);
 }
 
 TdlgPlotWizard::~TdlgPlotWizard() {
