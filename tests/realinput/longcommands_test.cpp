@@ -407,12 +407,17 @@ protected:
         const int before = Messages();
         EXPECT_TRUE(ClickButton("Build")) << "no Build button: " << State().Get("windowbuttons");
         const Window dialog = x->ActiveWindow();
-        return Watch(what, [&] {
-            if (Messages() < before + 2) return false;  // "Building" and how it ended
+        const Outcome run = Watch(what, [&] {
+            return Messages() >= before + 2 && State().Get("modal") == "dlgVerifyModule";  // "Building" and its end
+        }, cancel, 30s);
+        // The dialog has the keyboard again, its Build ready for another run.
+        EXPECT_TRUE(WaitFor([&] {
+            if (x->ActiveWindow() != dialog) return false;
             for (const Listed& b : ListOf(State().Get("windowbuttons")))
-                if (Reads(b.name) == "Build") return b.enabled && x->ActiveWindow() == dialog;
+                if (Reads(b.name) == "Build") return b.enabled;
             return false;
-        }, cancel);
+        }, 10s)) << what << ": the Build dialog did not get the keyboard back: " << Windows() << "; " << Last();
+        return run;
     }
 };
 
