@@ -266,7 +266,9 @@ protected:
             WaitFor([&] {
                 const EditorState state = State();
                 if (!present()) return true;
-                if (x->ActiveWindow() == wizard && state.ok) {
+                // The program counts the wizard active too (it may lag the window manager).
+                if (x->ActiveWindow() == wizard && state.ok && state.Get("form") != "-" &&
+                    state.Get("windowbuttons") != "-") {
                     std::this_thread::sleep_for(400ms);
                     return x->ActiveWindow() == wizard;
                 }
