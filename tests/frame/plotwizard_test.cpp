@@ -1042,6 +1042,24 @@ std::string PlainCaption(const TButton* button) {
 }
 
 // A page's help that tells the designer which button to press names a button the page has.
+// The wizard opens with the keyboard in the plot's name, never on Close, where a typed space or
+// Return would end it before anything was typed.
+TEST_F(PlotWizardInFrame, ThePlotsNameHasTheKeyboardAtOpen) {
+    StartShownWithSampleModule();
+    Open("kr_hollow");
+    std::string focused;
+    ModalScript script;
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm& form, Driver& u) {
+        TWinControl* active = form.ActiveControl();
+        focused = active != nullptr && active->Focused() ? active->Name() : "(none)";
+        u.Click(static_cast<TdlgPlotWizard&>(form).bClose);
+    });
+    Driver d;
+    d.Choose(frame->miWizardPlot);
+    script.VerifyAllUsed();
+    EXPECT_EQ(focused, "ePlotName");
+}
+
 TEST_F(PlotWizardInFrame, PageHelpsNameTheButtonsThePagesShow) {
     StartShownWithSampleModule();
     auto* w = new TdlgPlotWizard(frame);

@@ -66,4 +66,23 @@ TEST_F(Keys, AnEscapeRightAfterADialogIsAskedForClosesIt) {
     EXPECT_EQ(State().Get("form"), "frmFrame") << Last();
 }
 
+// Alt and a letter that nothing in the dialog has as its access key types nothing into its field.
+TEST_F(Keys, AltAndALetterNothingHasTypesNothing) {
+    Start(true);
+    FocusContents();
+    x->Key(XK_o, kControl);
+    ASSERT_TRUE(WaitFor([&] { return OtherWindow() != 0 && x->ActiveWindow() == OtherWindow(); }, 20s))
+        << "Ctrl+O opened no window that has the keyboard";
+    x->Type("kr_sha");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("text") == "kr_sha"; }, 10s)) << Last();
+    ASSERT_EQ(State().Get("windowbuttons").find("&Y"), std::string::npos) << "a button has Y as its access key";
+    x->Key(XK_y, kAlt);
+    x->Type("r");
+    EXPECT_TRUE(WaitFor([&] { return State().Get("text") == "kr_shar"; }, 10s))
+        << "Alt+Y typed into the field: \"" << State().Get("text") << "\"";
+    x->SaveScreenshot(Screenshot("typed"));
+    x->Key(XK_Escape);
+    EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close the module chooser";
+}
+
 }  // namespace

@@ -485,6 +485,23 @@ TEST_F(VerifyModuleTest, FormSwitchesSubBoxesAndTheAdvancedPanel) {
     EXPECT_EQ(dialog->ClientHeight(), 250);
 }
 
+// Advanced ticked, unticked and ticked again, from any height: the option group and the Advanced
+// box stay wholly above the buttons, the results keep room for their rows.
+TEST_F(VerifyModuleTest, AdvancedOnAndOffAgainLeavesEveryBoxAboveTheButtons) {
+    for (const int start : {559, 600, 400, 250}) {
+        auto dialog = NewDialog();
+        dialog->SetClientHeight(start);
+        for (const bool on : {true, false, true}) {
+            dialog->xbAdvanced->SetChecked(on);
+            const int bands = dialog->gbFilter->Height() + dialog->pAdvanced->Height() + dialog->pBase->Height();
+            EXPECT_GE(dialog->ClientHeight(), bands + dialog->gbResults->Constraints().MinHeight)
+                << "from " << start << ", Advanced " << (on ? "on" : "off");
+            EXPECT_LE(dialog->pAdvanced->Top() + dialog->pAdvanced->Height(), dialog->pBase->Top())
+                << "from " << start << ", Advanced " << (on ? "on" : "off");
+        }
+    }
+}
+
 TEST_F(VerifyModuleTest, DoubleClickOpensTheEditorOfEachKindOfLine) {
     // Spelling findings in an area file and the journal give their two kinds of line.
     krtest::BlueprintBuilder journal("JRL ");

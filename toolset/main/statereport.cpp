@@ -1,18 +1,18 @@
 // The state report: when the environment names a request and a report descriptor
 // (KR_STATE_REQUEST_FD, KR_STATE_REPORT_FD), every byte read from the first is answered with one
 // line on the second saying what cannot be seen from outside the program: the active form and
-// control, the open modal forms, where the active form's buttons, clickable panels, tabs and
-// cancelling button are, how many rows its tool bars take and what its layout check finds, the main
-// menu's items, the menus on the screen with their items, the tool tip shown, the tool-bar buttons,
-// the kind of each contents row, the first placed object of each kind, the current viewer's camera,
-// edit mode, how many objects it has selected and whether it is still (no frame due), a digest of
-// its area's terrain, its tiles' models and its creatures, and of an active inventory editor its
-// palette's rows, its helmet slot and whether it holds an item, and its backpack's size, and of an
-// active journal editor its rows, the selected one, its name box and how many categories it holds,
-// an active wizard's page and the store wizard's blueprint rows, the plot wizard's page, a
-// blueprint chooser's rows and a plot step's cast type with the member list shown beside it.
-// It only reads; the real-input tests drive the program through the display server and read these
-// lines beside what the server shows.
+// control, the open modal forms, where the active form's buttons, clickable panels, tabs, check
+// boxes and cancelling button are, how many rows its tool bars take and what its layout check
+// finds, the main menu's items, the menus on the screen with their items, the tool tip shown, the
+// tool-bar buttons, the kind of each contents row, the progress boxes shown and their Cancel, the
+// first placed object of each kind, the current viewer's camera, edit mode, how many objects it has
+// selected and whether it is still (no frame due), a digest of its area's terrain, its tiles'
+// models and its creatures, and of an active inventory editor its palette's rows, its helmet slot
+// and whether it holds an item, and its backpack's size, and of an active journal editor its rows,
+// the selected one, its name box and how many categories it holds, an active wizard's page and the
+// store wizard's blueprint rows, the plot wizard's page, a blueprint chooser's rows and a plot
+// step's cast type with the member list shown beside it. It only reads; the real-input tests drive
+// the program through the display server and read these lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -49,6 +49,7 @@
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/tabhit.h"
 #include "plat/ui/treeview.h"
+#include "services/dlgprogress.h"
 #include "objects/doorinstance.h"
 #include "objects/placeableinstance.h"
 #include "objects/soundinstance.h"
@@ -270,6 +271,25 @@ void PagesOf(const TWinControl* parent, std::string& pages) {
     }
 }
 
+// " checks=name|enabled|checked|0|x,y|caption;..." : every shown check box of the form (the
+// fields of a menu item's, with no submenu), where a click reaches its mark ("-" where its parent
+// cuts it off) and what it says.
+void ChecksOf(const TWinControl* parent, std::string& checks) {
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+        const TControl* control = parent->Controls(i);
+        if (!control->Showing()) continue;
+        if (const auto* box = dynamic_cast<const TCheckBox*>(control)) {
+            const TPoint mark{8, box->Height() / 2};
+            const TPoint at = box->ClientToScreen(mark);
+            checks += (checks.empty() ? "" : ";") + NameOf(box) + "|" + (box->EnabledChain() ? "1" : "0") + "|" +
+                      (box->Checked() ? "1" : "0") + "|0|" +
+                      (Drawn(box, mark) ? std::to_string(at.X) + "," + std::to_string(at.Y) : std::string("-")) + "|" +
+                      Field(box->Caption());
+        }
+        if (const auto* inner = dynamic_cast<const TWinControl*>(control)) ChecksOf(inner, checks);
+    }
+}
+
 // " cancel=x,y" : the active form's cancelling button (its Cancel property, or its caption).
 const TControl* CancelOf(const TWinControl* parent) {
     for (int i = 0; i < parent->ControlCount(); ++i) {
@@ -287,6 +307,26 @@ const TControl* CancelOf(const TWinControl* parent) {
     return nullptr;
 }
 
+// " progress=N" : how many progress boxes are shown as windows of their own (a stage of another
+// is none), and " progresscancel=x,y" : the Cancel of the last of them, while it takes a click.
+std::string ProgressOf() {
+    int shown = 0;
+    const TButton* cancel = nullptr;
+    for (int i = 0; Screen != nullptr && i < Screen->FormCount(); ++i) {
+        auto* box = dynamic_cast<TdlgProgress*>(Screen->Forms(i));
+        if (box == nullptr || !box->Showing() || box->StageOf() != nullptr) continue;
+        ++shown;
+        cancel = box->bCancel != nullptr && box->bCancel->Showing() && box->bCancel->EnabledChain() ? box->bCancel
+                                                                                                   : nullptr;
+    }
+    std::string words = " progress=" + std::to_string(shown);
+    if (cancel != nullptr) {
+        const TPoint at = cancel->ClientToScreen(TPoint{cancel->Width() / 2, cancel->Height() / 2});
+        words += " progresscancel=" + std::to_string(at.X) + "," + std::to_string(at.Y);
+    }
+    return words;
+}
+
 std::string Line() {
     std::string line = "state";
     line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
@@ -295,6 +335,7 @@ std::string Line() {
     line += " focus=" + NameOf(focus) + RectOf("focusrect", focus);
     if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName();
     if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) line += " text=" + Word(edit->Text());
+    if (auto* combo = dynamic_cast<TComboBox*>(focus)) line += " text=" + Word(combo->Text());
     if (frmFrame != nullptr) line += " caption=" + Word(frmFrame->Caption());
     std::string modal;
     if (Application != nullptr)
@@ -310,6 +351,9 @@ std::string Line() {
         std::string pages;
         PagesOf(active, pages);
         line += " pages=" + (pages.empty() ? std::string("-") : pages);
+        std::string checks;
+        ChecksOf(active, checks);
+        line += " checks=" + (checks.empty() ? std::string("-") : checks);
         if (const TControl* cancel = CancelOf(active)) {
             const TPoint at = cancel->ClientToScreen(TPoint{cancel->Width() / 2, cancel->Height() / 2});
             line += " cancel=" + std::to_string(at.X) + "," + std::to_string(at.Y);
@@ -324,6 +368,7 @@ std::string Line() {
         const TKRContainer* work = inventory->WorkContainer();
         if (work != nullptr && work->Items) line += " backpack=" + std::to_string(work->Items->size());
     }
+    line += ProgressOf();
     // A wizard's page; the store wizard's blueprint rows.
     if (auto* wizard = dynamic_cast<TdlgWizard*>(activeForm))
         line += " wizardpage=" + std::to_string(wizard->GetCurrentPage());
@@ -366,9 +411,12 @@ std::string Line() {
                       clip.Objects.size(), clip.Tiles.size(), at.x, at.y);
         line += held;
     }
-    // The lines of the messages pane, where commands say what they did.
-    if (frmFrame != nullptr && frmFrame->mMessages != nullptr)
-        line += " messages=" + std::to_string(frmFrame->mMessages->Lines().Count());
+    // The lines of the messages pane, where commands say what they did, and the last of them.
+    if (frmFrame != nullptr && frmFrame->mMessages != nullptr) {
+        const int count = frmFrame->mMessages->Lines().Count();
+        line += " messages=" + std::to_string(count);
+        if (count > 0) line += " lastmessage=" + Word(frmFrame->mMessages->Lines()[count - 1]);
+    }
     if (frmFrame != nullptr) {
         std::string tools;
         ToolButtonsOf(frmFrame, tools);

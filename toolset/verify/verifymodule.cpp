@@ -2,6 +2,8 @@
 // progress and Cancel, and the rules for adding result lines.
 #include "verify/verifymodule.h"
 
+#include <algorithm>
+
 #include "build/buildhost.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
@@ -335,6 +337,10 @@ void TdlgVerifyModule::actSetAdvancedPanelExecute(TObject*) {
         SetClientHeight(ClientHeight() - grownForAdvanced);
         grownForAdvanced = 0;
     }
+    // Never lower than the bands and the results' least height: a form too low for the group
+    // once it opens again would keep its lower boxes under the buttons where no click reaches them.
+    const int least = height + pAdvanced->Height() + pBase->Height() + gbResults->Constraints().MinHeight;
+    if (ClientHeight() < least) SetClientHeight(least);
     // One pixel up and down again, so that the aligned panels are laid out anew.
     pBase->SetHeight(pBase->Height() + 1);
     pBase->SetHeight(pBase->Height() - 1);

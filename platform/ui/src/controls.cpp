@@ -1037,6 +1037,11 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
                 }
                 QString text = ke->text();
                 bool chars = !text.isEmpty() && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+                // Alt and a key that types is an access key; one that nothing in the window took
+                // is no typing, and an edit would insert its letter.
+                const bool altLetter = !text.isEmpty() && text.at(0).isPrint() &&
+                                       (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == Qt::AltModifier;
+                if (altLetter) return;
                 if (chars && qtInsertsText) {
                     // The widget inserts the text itself, unless a handler swallowed it.
                     for (QChar qc : text) {

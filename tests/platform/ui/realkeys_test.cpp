@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -263,6 +265,43 @@ TEST_F(RealKeysTest, ReturnAndEscapeInAFormPlacedInADialogPressTheDialogsButtons
         pressed.clear();
         Press(WidgetOf(tree), c.key, Qt::NoModifier);
         EXPECT_EQ(pressed, std::vector<std::string>{c.pressed}) << c.pressed;
+    }
+}
+
+// Alt and a letter that no menu of the window has as its access key types nothing into the edit
+// that has the focus, whatever kind of edit it is; the letter alone still types.
+TEST_F(RealKeysTest, AltAndALetterNoMenuHasTypeNothing) {
+    form = new TForm(Application);
+    auto* menu = new TMainMenu(form);
+    auto* file = new TMenuItem(form);
+    file->SetCaption(u"&File");
+    file->Add(new TMenuItem(form));
+    menu->Items()->Add(file);
+    form->SetMenu(menu);
+    auto* edit = New<TEdit>(form, form, "eName");
+    auto* memo = New<TMemo>(form, form, "mComments");
+    memo->SetTop(40);
+    auto* combo = New<TComboBox>(form, form, "cbTag");
+    combo->SetTop(120);
+    form->Show();
+    struct Case {
+        const char* what;
+        TWinControl* control;
+        QWidget* takesKeys;
+        std::function<UString()> text;
+    };
+    const Case cases[] = {
+        {"an edit", edit, WidgetOf(edit), [&] { return edit->Text(); }},
+        {"a memo", memo, WidgetOf(memo), [&] { return memo->Text(); }},
+        {"a combo box's edit", combo, WidgetOf(combo)->findChild<QLineEdit*>(), [&] { return combo->Text(); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.takesKeys, nullptr) << c.what;
+        c.control->SetFocus();
+        Press(c.takesKeys, Qt::Key_Y, Qt::AltModifier, "y");
+        EXPECT_EQ(c.text(), u"") << "Alt+Y typed into " << c.what;
+        Press(c.takesKeys, Qt::Key_Y, Qt::NoModifier, "y");
+        EXPECT_EQ(c.text(), u"y") << "Y did not type into " << c.what;
     }
 }
 
