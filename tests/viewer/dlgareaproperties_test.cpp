@@ -17,7 +17,7 @@
 #include "plat/testkit/modalscript.h"
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
-#include "viewer/dialogs/dlgloadscreen.h"
+#include "loadscreen/dlgloadscreen.h"
 #include "viewer/dlgareaproperties.h"
 #include "viewerfixture.h"
 
