@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Reports every include in toolset/ that runs from a folder to a folder of a higher layer.
+"""Reports every include in toolset/ that runs from a folder to a folder of a higher layer, and
+every top-level folder whose layers are not one unbroken run.
 
 Usage: checklayers.py [SOURCE_ROOT]   (the repository root; by default the one above tools/)
 
@@ -9,55 +10,52 @@ list is reported too, so a new one gets its place. An include is resolved as the
 finds it: beside the including file, under toolset/, else as the one toolset file whose path
 ends with the included name (the folders that add their own include path). Includes outside
 toolset/ (platform, base library, engine) are not checked here, nor are the tests, which
-start the program from its top to drive a lower folder's windows.
-Exit status: 0 when every include keeps the order, 1 otherwise.
+start the program from its top to drive a lower folder's windows. A top-level folder of toolset/
+with the folders it holds must be one run of LAYERS: a layer of another top-level folder between
+two of its layers is reported with the folder it breaks.
+Exit status: 0 when every include keeps the order and every run is whole, 1 otherwise.
 """
 import os
 import re
 import sys
 
 # The layers from the bottom up: base services, the module and object models, the views and
-# their helpers, the property dialogs and editors, the main window.
+# their helpers, the property dialogs and editors, the main window. Every top-level folder with
+# the folders it holds is one unbroken run of layers: no layer of another top-level folder lies
+# between two of its layers, so that a folder's place shows what it may include.
 LAYERS = [
     "services/spelling",
     "services",
-    "script/sedit",
+    "sedit",
     "panels",
+    "cameras",
     "module",
     "objects",
     "objects/dialogs",
+    "conversation",
     "palette",
     "build",
-    "services/model",
-    "module/view",
-    "viewer/cameras",
-    "viewer/dialogs",
+    "moduleservices",
+    "areaview",
+    "loadscreen",
+    "options",
     "script",
-    "services/dialogs",
     "script/editor",
     "script/wizard",
-    "conversation",
+    "plot",
+    "plotforms",
+    "conversationeditor",
     "dialogs",
     "item",
+    "store",
     "creature",
-    "plot",
+    "plotwizard",
     "viewer",
     "verify",
-    "module/exchange",
+    "exchange",
     "frame",
     "main",
 ]
-
-# Includes that still run up, as (from folder, to folder): reason. Each waits for a folder that
-# holds libraries of two layers to be split; an entry no include needs any more is reported.
-EXCEPTIONS = {
-    ("conversation", "plot"): "the conversation editor reads the journal, whose plot model reads "
-                              "conversations: the conversation folder holds both the model and its editor",
-    ("creature", "plot"): "the creature dialog opens the faction editor, and the plot wizard opens the "
-                          "creature dialog: the plot folder holds both the plot model and the plot wizard",
-    ("dialogs", "item"): "the store dialog (its own library, above the item forms) opens the inventory "
-                         "editor, and the item wizard builds on the dialogs' wizard base",
-}
 
 
 INCLUDE_LINE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -88,6 +86,26 @@ def folder_of(path):
     return folder if folder else "."
 
 
+def top_folder(layer):
+    return layer.split("/", 1)[0]
+
+
+def broken_runs(layers=None):
+    """One line for each layer that lies inside the run of another top-level folder."""
+    layers = LAYERS if layers is None else layers
+    first, last = {}, {}
+    for index, layer in enumerate(layers):
+        first.setdefault(top_folder(layer), index)
+        last[top_folder(layer)] = index
+    problems = []
+    for top in first:
+        for index in range(first[top] + 1, last[top]):
+            if top_folder(layers[index]) != top:
+                problems.append(f"toolset/{top}: its layers {layers[first[top]]} and {layers[last[top]]} "
+                                f"are not one run: {layers[index]} lies between them")
+    return problems
+
+
 def check(root):
     toolset = os.path.join(root, "toolset")
     rank = {name: index for index, name in enumerate(LAYERS)}
@@ -96,8 +114,7 @@ def check(root):
     by_suffix = {}
     for path in sources:
         by_suffix.setdefault(os.path.basename(path), []).append(path)
-    problems = []
-    excused = set()
+    problems = broken_runs()
     for folder in sorted({folder_of(path) for path in sources}):
         if folder not in rank:
             problems.append(f"toolset/{folder}: folder has no layer in tools/checklayers.py")
@@ -114,19 +131,9 @@ def check(root):
                 to_folder = folder_of(target)
                 if from_folder not in rank or to_folder not in rank:
                     continue
-                if rank[to_folder] <= rank[from_folder]:
-                    continue
-                if (from_folder, to_folder) in EXCEPTIONS:
-                    excused.add((from_folder, to_folder))
-                else:
+                if rank[to_folder] > rank[from_folder]:
                     problems.append(f"toolset/{path}:{number}: #include \"{match.group(1)}\" runs up "
                                     f"from {from_folder} to {to_folder}")
-    for (from_folder, to_folder) in EXCEPTIONS:
-        if from_folder not in rank or to_folder not in rank or rank[to_folder] < rank[from_folder]:
-            problems.append(f"exception {from_folder} -> {to_folder} is not an upward pair")
-        elif ((from_folder, to_folder) not in excused and os.path.isdir(os.path.join(toolset, from_folder))
-              and os.path.isdir(os.path.join(toolset, to_folder))):
-            problems.append(f"exception {from_folder} -> {to_folder} is no longer needed: remove it")
     return problems
 
 
@@ -139,7 +146,7 @@ def main(argv):
     for problem in problems:
         print(problem)
     if problems:
-        print(f"checklayers: {len(problems)} include(s) break the layer order", file=sys.stderr)
+        print(f"checklayers: {len(problems)} problem(s) with the layer order", file=sys.stderr)
         return 1
     return 0
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "conversation/dlgconversationsearch.h"
+#include "conversationeditor/dlgconversationsearch.h"
 #include "editor/dlgscriptsearch.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"

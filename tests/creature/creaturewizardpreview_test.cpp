@@ -14,7 +14,7 @@
 #include "plat/ui/dialogs.h"
 #include "support/recordinggob.h"
 #include "veymath/angles.h"
-#include "viewer/cameras/veyrapaneleventhandlerforobject.h"
+#include "cameras/veyrapaneleventhandlerforobject.h"
 
 namespace {
 

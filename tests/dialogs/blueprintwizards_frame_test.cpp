@@ -11,7 +11,7 @@
 #include "areaframefixture.h"
 #include "build/resopensound.h"
 #include "dialogs/dlgblueprintwizards.h"
-#include "dialogs/dlgstoreedit.h"
+#include "store/dlgstoreedit.h"
 #include "dialogs/fraencountercreaturelist.h"
 #include "exobase/exoresman.h"
 #include "palette/paletteloader.h"

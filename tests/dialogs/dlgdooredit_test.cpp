@@ -29,7 +29,7 @@
 #include "support/recordinggob.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/hitinfo.h"
-#include "viewer/dialogs/dlgloadscreen.h"
+#include "loadscreen/dlgloadscreen.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "module/areatile.h"
 #include "module/ifo.h"
 #include "module/module.h"
-#include "module/view/dlgsystemusage.h"
+#include "areaview/dlgsystemusage.h"
 #include "modulefixture.h"
 #include "module/areafile.h"
 #include "objects/gitfile.h"

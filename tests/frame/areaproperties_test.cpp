@@ -11,7 +11,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/ui/treeview.h"
-#include "viewer/dialogs/dlgloadscreen.h"
+#include "loadscreen/dlgloadscreen.h"
 #include "viewer/dlgareaproperties.h"
 #include "viewer/viewerarea.h"
 

@@ -19,7 +19,7 @@
 #include "dialogs/dlgencounteredit.h"
 #include "dialogs/dlgplaceableedit.h"
 #include "dialogs/dlgsoundedit.h"
-#include "dialogs/dlgstoreedit.h"
+#include "store/dlgstoreedit.h"
 #include "dialogs/fraencountercreaturelist.h"
 #include "dialogs/frasituatedadvanced.h"
 #include "dlgscriptwizard.h"

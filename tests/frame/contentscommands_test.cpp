@@ -14,7 +14,7 @@
 #include "build/resopen.h"
 #include "conversation/datafile.h"
 #include "conversation/dialogue.h"
-#include "conversation/dlgconfirmation.h"
+#include "conversationeditor/dlgconfirmation.h"
 #include "conversation/dlgfile.h"
 #include "frame/contentsrules.h"
 #include "frame/framaininventory.h"

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "build/resopen.h"
-#include "conversation/conversationhost.h"
+#include "conversationeditor/conversationhost.h"
 #include "conversation/datafile.h"
-#include "conversation/dlgconfirmation.h"
-#include "conversation/dlgconversationeditor.h"
+#include "conversationeditor/dlgconfirmation.h"
+#include "conversationeditor/dlgconversationeditor.h"
 #include "conversation/dlgfile.h"
-#include "conversation/fraconversationtree.h"
+#include "conversationeditor/fraconversationtree.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "modulefixture.h"
@@ -21,8 +21,8 @@
 #include "objects/gitfile.h"
 #include "viewer/viewerarea.h"
 #include "plat/rtl/sysutils.h"
-#include "plot/journaleditor.h"
-#include "services/dialogs/dlgoptions.h"
+#include "plotforms/journaleditor.h"
+#include "options/dlgoptions.h"
 #include "services/krtoptions.h"
 
 namespace {

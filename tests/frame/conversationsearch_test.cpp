@@ -9,10 +9,10 @@
 #include <string>
 
 #include "conversation/dialogue.h"
-#include "conversation/dlgconfirmation.h"
-#include "conversation/dlgconversationeditor.h"
-#include "conversation/dlgconversationsearch.h"
-#include "conversation/fraconversationtree.h"
+#include "conversationeditor/dlgconfirmation.h"
+#include "conversationeditor/dlgconversationeditor.h"
+#include "conversationeditor/dlgconversationsearch.h"
+#include "conversationeditor/fraconversationtree.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "modulefixture.h"

@@ -17,7 +17,7 @@
 #include "exobase/exobase.h"
 #include "module/area.h"
 #include "module/erffile.h"
-#include "module/exchange/moduleexchange.h"
+#include "exchange/moduleexchange.h"
 #include "module/module.h"
 #include "modulefixture.h"
 #include "plat/rtl/sysutils.h"

@@ -17,10 +17,10 @@
 #include "panels/openglpanel.h"
 #include "plat/testkit/displaygrab.h"
 #include "plat/rtl/sysutils.h"
-#include "plot/factioneditor.h"
+#include "plotforms/factioneditor.h"
 #include "module/factionsystem.h"
 #include "plot/journal.h"
-#include "plot/journaleditor.h"
+#include "plotforms/journaleditor.h"
 
 namespace {
 

@@ -19,10 +19,10 @@
 #include "plat/sys/paths.h"
 #include "plat/ui/dialogs.h"
 #include "plot/plotfile.h"
-#include "plot/plotnodewizard.h"
+#include "plotwizard/plotnodewizard.h"
 #include "plot/plotsummary.h"
-#include "plot/progressframe.h"
-#include "script/sedit/sedit.h"
+#include "plotwizard/progressframe.h"
+#include "sedit/sedit.h"
 
 namespace {
 

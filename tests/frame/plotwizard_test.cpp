@@ -36,10 +36,10 @@
 #include "plat/sys/paths.h"
 #include "plat/ui/dialogs.h"
 #include "plot/plotfile.h"
-#include "plot/plotmanager.h"
+#include "plotwizard/plotmanager.h"
 #include "plot/plotsummary.h"
-#include "plot/plotwizard.h"
-#include "plot/progressframe.h"
+#include "plotwizard/plotwizard.h"
+#include "plotwizard/progressframe.h"
 #include "services/tlkstrings.h"
 
 namespace {

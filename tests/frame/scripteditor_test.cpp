@@ -16,7 +16,7 @@
 #include "module/module.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
-#include "services/dialogs/dlgoptions.h"
+#include "options/dlgoptions.h"
 #include "services/krtoptions.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "verify/verifymodule.h"
 #include "conversation/datafile.h"
-#include "conversation/dlgconversationeditor.h"
-#include "conversation/fraconversationtree.h"
+#include "conversationeditor/dlgconversationeditor.h"
+#include "conversationeditor/fraconversationtree.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "modulefixture.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "areaframefixture.h"
-#include "conversation/dlgconfirmation.h"
-#include "conversation/dlgconversationeditor.h"
+#include "conversationeditor/dlgconfirmation.h"
+#include "conversationeditor/dlgconversationeditor.h"
 #include "creature/dlgcreatureedit.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "build/resopen.h"
-#include "conversation/dlgconversationeditor.h"
-#include "conversation/dlgconversationinput.h"
-#include "conversation/dlgconversationtest.h"
-#include "conversation/fraconversationtree.h"
+#include "conversationeditor/dlgconversationeditor.h"
+#include "conversationeditor/dlgconversationinput.h"
+#include "conversationeditor/dlgconversationtest.h"
+#include "conversationeditor/fraconversationtree.h"
 #include "creature/dlgcreatureedit.h"
 #include "exobase/exoresman.h"
 #include "frame/framaininventory.h"
@@ -26,7 +26,7 @@
 #include "plat/testkit/displaygrab.h"
 #include "plat/testkit/modalscript.h"
 #include "plot/journal.h"
-#include "plot/journaleditor.h"
+#include "plotforms/journaleditor.h"
 #include "scenariofixture.h"
 #include "support/gffdump.h"
 #include "viewer/viewerarea.h"

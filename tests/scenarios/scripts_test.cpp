@@ -20,7 +20,7 @@
 #include "scenariofixture.h"
 #include "script/editor/dlgscripteditor.h"
 #include "script/wizard/dlgscriptwizard.h"
-#include "services/dialogs/dlgoptions.h"
+#include "options/dlgoptions.h"
 #include "support/gffdump.h"
 #include "support/scratchfolder.h"
 #include "viewer/viewerarea.h"

@@ -39,17 +39,41 @@ CASES = [
 ]
 
 
-def exception_cases(checker):
-    """An exception whose folders hold no include between them is reported as no longer needed."""
+# Each case: a layer table from the bottom up, and the report on its top-level folders' runs.
+RUN_CASES = [
+    ("a top-level folder with its subfolders in one run passes",
+     ["services/spelling", "services", "module", "module/view", "frame"], []),
+    ("a layer of another folder between two of a folder's layers is named",
+     ["services", "module", "services/model", "frame"],
+     ["toolset/services: its layers services and services/model are not one run: module lies between them"]),
+    ("every layer inside the broken run is named",
+     ["module", "services", "objects", "module/view"],
+     ["toolset/module: its layers module and module/view are not one run: services lies between them",
+      "toolset/module: its layers module and module/view are not one run: objects lies between them"]),
+    ("a subfolder below its parent's run breaks it too",
+     ["script/sedit", "panels", "script"],
+     ["toolset/script: its layers script/sedit and script are not one run: panels lies between them"]),
+]
+
+
+def load(checker):
     spec = importlib.util.spec_from_file_location("checklayers", checker)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
-    cases = []
-    for from_folder, to_folder in sorted(module.EXCEPTIONS)[:1]:
-        cases.append((f"the exception {from_folder} -> {to_folder} without an include is reported",
-                      {f"{from_folder}/a.h": "", f"{to_folder}/b.h": ""},
-                      1, [f"exception {from_folder} -> {to_folder} is no longer needed: remove it"]))
-    return cases
+    return module
+
+
+def run_rule_failures(checker):
+    module = load(checker)
+    failures = 0
+    for name, layers, expected in RUN_CASES:
+        got = module.broken_runs(layers)
+        if got != expected:
+            failures += 1
+            print(f"FAIL {name}: reported {got}, expected {expected}")
+        else:
+            print(f"ok   {name}")
+    return failures
 
 
 def run_case(checker, files):
@@ -66,7 +90,7 @@ def run_case(checker, files):
 def main(argv):
     checker = argv[1]
     failures = 0
-    for name, files, expected_status, expected_lines in CASES + exception_cases(checker):
+    for name, files, expected_status, expected_lines in CASES:
         status, lines = run_case(checker, files)
         wrong = []
         if status != expected_status:
@@ -83,6 +107,7 @@ def main(argv):
             print(f"FAIL {name}: " + "; ".join(wrong))
         else:
             print(f"ok   {name}")
+    failures += run_rule_failures(checker)
     return 1 if failures else 0
 
 

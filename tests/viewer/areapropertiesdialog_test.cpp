@@ -15,7 +15,7 @@
 #include "build/resopen.h"
 #include "dialogs/dlgvartable.h"
 #include "module/scriptvariables.h"
-#include "viewer/dialogs/dlgloadscreen.h"
+#include "loadscreen/dlgloadscreen.h"
 #include "viewer/dlgareaproperties.h"
 #include "viewerfixture.h"
 

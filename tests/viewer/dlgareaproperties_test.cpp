@@ -18,7 +18,7 @@
 #include "plat/ui/layoutfaults.h"
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
-#include "viewer/dialogs/dlgloadscreen.h"
+#include "loadscreen/dlgloadscreen.h"
 #include "viewer/dlgareaproperties.h"
 #include "viewerfixture.h"
 

@@ -14,7 +14,7 @@
 #include "objects/startposition.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/testkit/uitest.h"
-#include "module/view/frmobjectlist.h"
+#include "areaview/frmobjectlist.h"
 #include "viewerfixture.h"
 
 namespace {

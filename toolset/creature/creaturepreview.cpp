@@ -14,7 +14,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veymath/angles.h"
-#include "viewer/cameras/framing.h"
+#include "cameras/framing.h"
 
 namespace creature_preview {
 

@@ -17,7 +17,7 @@
 #include "veymath/angles.h"
 #include "veyra/scene/camera.h"
 #include "veyra/scene/gob.h"
-#include "viewer/cameras/veyrapaneleventhandlerforobject.h"
+#include "cameras/veyrapaneleventhandlerforobject.h"
 
 using namespace plat::ui;
 using creaturerules::ReadString;

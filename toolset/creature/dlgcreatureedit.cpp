@@ -22,7 +22,7 @@
 #include "services/helpwindow.h"
 #include "services/locedit.h"
 #include "services/messageboxes.h"
-#include "services/model/uniquetags.h"
+#include "moduleservices/uniquetags.h"
 #include "services/numberentry.h"
 #include "services/pictures.h"
 #include "services/resrefrules.h"

@@ -19,7 +19,7 @@
 #include "objects/itemtemplate.h"
 #include "objects/ruletables.h"
 #include "plat/rtl/sysutils.h"
-#include "plot/factioneditor.h"
+#include "plotforms/factioneditor.h"
 #include "services/krtoptions.h"
 #include "services/messageboxes.h"
 #include "services/tlkstrings.h"

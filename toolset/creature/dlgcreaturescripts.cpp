@@ -6,7 +6,7 @@
 #include <string>
 
 #include "build/reseditor.h"
-#include "conversation/dlgconversationeditor.h"
+#include "conversationeditor/dlgconversationeditor.h"
 #include "creature/dlgcreatureedit.h"
 #include "dialogs/dialoghost.h"
 #include "dialogs/propertyset.h"

@@ -32,7 +32,7 @@
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
 #include "veyra/scene/gob.h"
-#include "viewer/cameras/veyrapaneleventhandlerforobject.h"
+#include "cameras/veyrapaneleventhandlerforobject.h"
 
 using namespace plat::ui;
 using creaturerules::ReadInteger;

@@ -30,7 +30,7 @@
 #include "veyra/scene/gob.h"
 #include "veyra/scene/gobregistry.h"
 #include "veyra/scene/hitinfo.h"
-#include "viewer/dialogs/dlgloadscreen.h"
+#include "loadscreen/dlgloadscreen.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

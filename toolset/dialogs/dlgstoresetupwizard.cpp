@@ -27,7 +27,7 @@
 #include "plat/ui/dialogs.h"
 #include "module/factionsystem.h"
 #include "services/messageboxes.h"
-#include "services/model/uniquetags.h"
+#include "moduleservices/uniquetags.h"
 #include "services/messagequeue.h"
 #include "services/resrefrules.h"
 #include "services/scriptservices.h"

@@ -32,7 +32,7 @@
 #include "services/numberentry.h"
 #include "services/pictures.h"
 #include "services/resrefrules.h"
-#include "viewer/dialogs/dlgloadscreen.h"
+#include "loadscreen/dlgloadscreen.h"
 
 using namespace plat::ui;
 using plat::rtl::TObject;

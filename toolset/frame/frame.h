@@ -12,7 +12,7 @@ namespace spelling { class TKRTSpelling; }
 #include <vector>
 
 #include "build/buildhost.h"
-#include "conversation/conversationhost.h"
+#include "conversationeditor/conversationhost.h"
 #include "dialogs/dialoghost.h"
 #include "exobase/exostring.h"
 #include "frame/contentsframelink.h"
@@ -31,7 +31,7 @@ namespace spelling { class TKRTSpelling; }
 #include "plat/ui/forms.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
-#include "plot/plothost.h"
+#include "plotforms/plothost.h"
 #include "veymath/quaternion.h"
 #include "veymath/vector.h"
 #include "viewer/viewerframelink.h"

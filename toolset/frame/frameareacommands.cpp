@@ -13,7 +13,7 @@
 #include "module/module.h"
 #include "module/resourcefilename.h"
 #include "module/tileset.h"
-#include "module/view/dlgsystemusage.h"
+#include "areaview/dlgsystemusage.h"
 #include "objects/gitfile.h"
 #include "objects/startposition.h"
 #include "plat/rtl/strings.h"

@@ -10,7 +10,7 @@
 #include "dialogs/dlgencounteredit.h"
 #include "dialogs/dlgplaceableedit.h"
 #include "dialogs/dlgsoundedit.h"
-#include "dialogs/dlgstoreedit.h"
+#include "store/dlgstoreedit.h"
 #include "dialogs/dlgtriggeredit.h"
 #include "dialogs/dlgwaypointedit.h"
 #include "dialogs/frasituatedadvanced.h"

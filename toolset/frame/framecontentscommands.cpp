@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "build/resopen.h"
-#include "conversation/dlgconversationeditor.h"
+#include "conversationeditor/dlgconversationeditor.h"
 #include "dialogs/dlgvartable.h"
 #include "exobase/exoresman.h"
 #include "frame/contents_internal.h"
 #include "frame/contentsrules.h"
 #include "frame/framaininventory.h"
 #include "frame/frame.h"
-#include "module/exchange/moduleexchange.h"
+#include "exchange/moduleexchange.h"
 #include "module/ifo.h"
 #include "module/area.h"
 #include "module/module.h"

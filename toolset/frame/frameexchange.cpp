@@ -11,7 +11,7 @@
 #include "frame/frame_internal.h"
 #include "module/areafile.h"
 #include "module/area.h"
-#include "module/exchange/moduleexchange.h"
+#include "exchange/moduleexchange.h"
 #include "module/ifo.h"
 #include "module/module.h"
 #include "plat/rtl/sysutils.h"

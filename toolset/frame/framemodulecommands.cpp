@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "verify/verifymodule.h"
-#include "conversation/dlgconversationeditor.h"
+#include "conversationeditor/dlgconversationeditor.h"
 #include "conversation/dlgfile.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -14,11 +14,11 @@
 #include "module/module.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/process.h"
-#include "plot/factioneditor.h"
-#include "plot/journaleditor.h"
+#include "plotforms/factioneditor.h"
+#include "plotforms/journaleditor.h"
 #include "script/editor/dlgscripteditor.h"
-#include "services/dialogs/dlgoptions.h"
-#include "services/dialogs/dlgwelcome.h"
+#include "options/dlgoptions.h"
+#include "options/dlgwelcome.h"
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
 

@@ -2,7 +2,7 @@
 // the main window's export and import file dialogs.
 #include "frame/framainpalette.h"
 #include "frame/frame.h"
-#include "module/exchange/moduleexchange.h"
+#include "exchange/moduleexchange.h"
 
 using namespace plat::ui;
 

@@ -1,6 +1,6 @@
 // The main window's side of the door and placeable dialogs: the conversation editor they open
 // on the object's conversation and the inventory editor of a placeable.
-#include "conversation/dlgconversationeditor.h"
+#include "conversationeditor/dlgconversationeditor.h"
 #include "frame/frame.h"
 #include "item/dlginventory.h"
 

@@ -9,7 +9,7 @@
 
 #include "exobase/exostring.h"
 #include "module/scriptvariables.h"
-#include "module/view/frmproperties.h"
+#include "areaview/frmproperties.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/stdctrls.h"
 

@@ -20,7 +20,7 @@
 #include "services/helpwindow.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
-#include "services/model/itemicons.h"
+#include "moduleservices/itemicons.h"
 #include "services/pictures.h"
 #include "services/tlkstrings.h"
 

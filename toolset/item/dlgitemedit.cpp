@@ -22,7 +22,7 @@
 #include "services/locedit.h"
 #include "services/localize.h"
 #include "services/messageboxes.h"
-#include "services/model/uniquetags.h"
+#include "moduleservices/uniquetags.h"
 #include "services/numberentry.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"

@@ -15,7 +15,7 @@
 #include "objects/baseitems.h"
 #include "objects/itemtemplate.h"
 #include "services/locedit.h"
-#include "services/model/itemicons.h"
+#include "moduleservices/itemicons.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "frame/dlgfindinstance.h"
-#include "conversation/dlgconversationsearch.h"
+#include "conversationeditor/dlgconversationsearch.h"
 #include "editor/dlgscriptsearch.h"
 #include "frame/frame.h"
 #include "plat/rtl/exceptions.h"

@@ -53,9 +53,9 @@
 #include "objects/doorinstance.h"
 #include "objects/placeableinstance.h"
 #include "objects/soundinstance.h"
-#include "plot/journaleditor.h"
-#include "plot/plotnodewizard.h"
-#include "plot/plotwizard.h"
+#include "plotforms/journaleditor.h"
+#include "plotwizard/plotnodewizard.h"
+#include "plotwizard/plotwizard.h"
 #include "viewer/clipboard.h"
 #include "viewer/viewerarea.h"
 

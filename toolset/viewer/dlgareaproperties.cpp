@@ -23,7 +23,7 @@
 #include "services/numberentry.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
-#include "viewer/dialogs/dlgloadscreen.h"
+#include "loadscreen/dlgloadscreen.h"
 #include "viewer/dlgarea_internal.h"
 #include "viewer/viewerarea.h"
 

@@ -10,7 +10,7 @@
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
 #include "module/area.h"
-#include "module/view/frmproperties.h"
+#include "areaview/frmproperties.h"
 #include "services/localize.h"
 #include "plat/rtl/strings.h"
 #include "plat/ui/comctrls.h"

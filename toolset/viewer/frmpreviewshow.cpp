@@ -30,7 +30,7 @@
 #include "objects/waypointinstance.h"
 #include "objects/waypointtemplate.h"
 #include "module/factionsystem.h"
-#include "services/model/itemicons.h"
+#include "moduleservices/itemicons.h"
 #include "services/resrefrules.h"
 #include "services/tlkstrings.h"
 #include "veymath/angles.h"

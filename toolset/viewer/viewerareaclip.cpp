@@ -10,7 +10,7 @@
 #include "module/scenesegmenthit.h"
 #include "module/tileset.h"
 #include "module/useraction.h"
-#include "module/view/areaoverlays.h"
+#include "areaview/areaoverlays.h"
 #include "objects/creatureinstance.h"
 #include "objects/doorinstance.h"
 #include "objects/encounterinstance.h"

@@ -13,7 +13,7 @@
 #include "module/scenesegmenthit.h"
 #include "module/tileset.h"
 #include "module/undomanager.h"
-#include "module/view/frmobjectlist.h"
+#include "areaview/frmobjectlist.h"
 #include "objects/polygon.h"
 #include "objects/startposition.h"
 #include "plat/rtl/sysutils.h"

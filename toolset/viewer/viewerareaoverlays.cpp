@@ -10,7 +10,7 @@
 #include "module/areageometry.h"
 #include "module/areatile.h"
 #include "module/tileset.h"
-#include "module/view/areaoverlays.h"
+#include "areaview/areaoverlays.h"
 #include "objects/creatureinstance.h"
 #include "objects/doorinstance.h"
 #include "objects/encounterinstance.h"

@@ -3,7 +3,7 @@
 #include "dialogs/dlgdooredit.h"
 #include "dialogs/dlgmultiedit.h"
 #include "dialogs/dlgplaceableedit.h"
-#include "dialogs/dlgstoreedit.h"
+#include "store/dlgstoreedit.h"
 #include "dialogs/dlgtriggeredit.h"
 #include "dialogs/dlgwaypointedit.h"
 #include "objects/doorinstance.h"

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <string>
 
-#include "conversation/dlgaddpopuptext.h"
+#include "conversationeditor/dlgaddpopuptext.h"
 #include "dialogs/dlgvartable.h"
 #include "module/area.h"
 #include "module/areatile.h"
-#include "module/view/dlgtileproperties.h"
+#include "areaview/dlgtileproperties.h"
 #include "objects/creatureinstance.h"
 #include "objects/dialogs/dlglocation.h"
 #include "objects/doorinstance.h"

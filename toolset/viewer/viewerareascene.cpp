@@ -14,7 +14,7 @@
 #include "plat/ui/actnlist.h"
 #include "plat/ui/bars.h"
 #include "plat/ui/graphics.h"
-#include "module/view/viewsetup.h"
+#include "areaview/viewsetup.h"
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
 #include "veyra/render/console.h"

@@ -3,7 +3,7 @@
 // follows the camera.
 #include "exobase/c2da.h"
 #include "module/area.h"
-#include "module/view/areaoverlays.h"
+#include "areaview/areaoverlays.h"
 #include "objects/soundinstance.h"
 #include "services/krtoptions.h"
 #include "sound/exosound.h"

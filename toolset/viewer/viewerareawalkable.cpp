@@ -3,7 +3,7 @@
 // object list window.
 #include <string>
 
-#include "module/view/frmobjectlist.h"
+#include "areaview/frmobjectlist.h"
 #include "objects/encounterinstance.h"
 #include "objects/polygon.h"
 #include "plat/ui/dialogs.h"

@@ -20,7 +20,7 @@
 #include "plat/sys/paths.h"
 #include "plat/testkit/fakes.h"
 #include "plat/ui/layoutfaults.h"
-#include "services/dialogs/dlgoptions.h"
+#include "options/dlgoptions.h"
 #include "services/krtoptions.h"
 #include "services/tlkstrings.h"
 #include "build/resopen.h"

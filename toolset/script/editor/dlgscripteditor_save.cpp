@@ -9,7 +9,7 @@
 #include "plat/sys/file.h"
 #include "plat/ui/dialogs.h"
 #include "services/krtoptions.h"
-#include "services/model/resourceoverride.h"
+#include "moduleservices/resourceoverride.h"
 #include "services/resrefrules.h"
 #include "services/scriptservices.h"
 #include "services/tlkstrings.h"
