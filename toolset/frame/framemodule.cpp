@@ -20,6 +20,7 @@
 #include "objects/baseitems.h"
 #include "objects/ruletables.h"
 #include "plat/ui/comctrls.h"
+#include "plat/ui/graphics.h"
 #include "viewer/viewerarea.h"
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/streams.h"
@@ -205,6 +206,8 @@ void TfrmFrame::CloseModule(bool ask) {
     FreePlacementBlueprint();
     SetModified(0);
     fraInventory->LoadModule();
+    // The pictures the closed areas' windows left in the toolkit's cache go with them.
+    plat::ui::ReleaseDrawnPictures();
 }
 
 void TfrmFrame::ReleaseModule() {

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPolygon>
 #include <algorithm>
 #include <bit>
@@ -442,5 +443,7 @@ void TPicture::Assign(const rtl::TPersistent& source) {
         bitmap_->Assign(*b);
     Changed();
 }
+
+void ReleaseDrawnPictures() { QPixmapCache::clear(); }
 
 }  // namespace plat::ui

@@ -203,4 +203,8 @@ private:
     std::unique_ptr<TBitmap> bitmap_;
 };
 
+// Drops the pictures the toolkit keeps of drawn controls (button faces and the like, made
+// again as they are drawn): what the windows of a closed document left there is given back.
+void ReleaseDrawnPictures();
+
 }  // namespace plat::ui
