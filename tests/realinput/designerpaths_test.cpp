@@ -377,14 +377,20 @@ TEST_F(PlotStep, ChoosingTheCastTypeShowsItsNameList) {
     ClickButton("bPlot_NodeNew");
     ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotNodeWizard"; }, 10s)) << Last();
     EXPECT_EQ(State().Get("castlist"), "-") << Last();
-    const Box type = Rect(State(), "casttype");
-    ASSERT_GT(type.width, 0) << Last();
+    // The type box where a click reaches it once the wizard's window has settled in its place.
+    int typeX = 0, typeY = 0;
+    ASSERT_TRUE(WaitForSettledPoint([&](int& px, int& py) {
+        const Box box = Rect(State(), "casttype");
+        px = box.CentreX();
+        py = box.CentreY();
+        return box.width > 0;
+    }, typeX, typeY, 10s)) << Last();
     struct Way { const char* name; const char* list; };
     for (const Way& way : {Way{"a pick from the dropped list", "cbCreatures"}, Way{"its first letter", "cbPlaceables"},
                            Way{"an arrow key", "cbDoors"}}) {
         SCOPED_TRACE(way.name);
         if (std::string(way.list) == "cbCreatures") {
-            x->Click(type.CentreX(), type.CentreY());
+            x->Click(typeX, typeY);
             std::vector<Box> dropped;
             ASSERT_TRUE(WaitFor([&] { return !(dropped = x->MappedPopups()).empty(); }, 10s)) << "the list did not drop";
             x->Click(dropped.front().x + 30, dropped.front().y + 10);  // its first entry
