@@ -198,13 +198,14 @@ std::string Centre(const TRect& r) {
 }
 
 // " mainmenu=File>&Open|1|0|0;..." : every visible item of the form's main menu by its path of
-// captions, with whether it is enabled, checked and has a submenu.
+// captions, with whether it shows enabled (a menu bar title opens whatever it holds), checked and
+// has a submenu.
 void MenuItemsOf(const TMenuItem* parent, const std::string& path, std::string& items) {
     for (int i = 0; i < parent->Count(); ++i) {
         const TMenuItem* item = parent->Items(i);
         if (!item->Visible() || item->IsLine()) continue;
         const std::string at = path + (path.empty() ? "" : ">") + Field(item->Caption());
-        items += (items.empty() ? "" : ";") + at + "|" + (item->Enabled() ? "1" : "0") + "|" +
+        items += (items.empty() ? "" : ";") + at + "|" + ((path.empty() ? item->Enabled() : item->ShownEnabled()) ? "1" : "0") + "|" +
                  (item->Checked() ? "1" : "0") + "|" + (item->Count() > 0 ? "1" : "0");
         MenuItemsOf(item, at, items);
     }

@@ -201,6 +201,8 @@ bool MenuItemShownEnabled(const TMenuItem& item) {
     return false;
 }
 
+bool TMenuItem::ShownEnabled() const { return MenuItemShownEnabled(*this); }
+
 void TMenuItem::ViewRef::ShowEnabledUpwards(TMenuItem& item) {
     // A menu bar's titles open whatever they hold, so that a person sees what is there.
     for (TMenuItem* i = &item; i && i->parent_; i = i->parent_)

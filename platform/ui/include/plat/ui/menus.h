@@ -45,6 +45,8 @@ public:
     // Fires nothing; radio peers (same GroupIndex, RadioItem) are unchecked.
     void SetChecked(bool checked);
     bool Enabled() const { return enabled_; }
+    // Whether it shows as enabled: for a submenu, also that one of its items can be chosen.
+    bool ShownEnabled() const;
     void SetEnabled(bool e);
     bool Visible() const { return visible_; }
     void SetVisible(bool v);
