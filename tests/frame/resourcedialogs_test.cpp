@@ -113,6 +113,27 @@ TEST_F(ResourceDialogsTest, DeletingAModuleBlueprintMarksTheModuleModified) {
     frame->SetModified(0);  // no save question at shutdown
 }
 
+// A name typed as the save box comes up, read while the box fills its lists, goes over the name
+// the box proposes, not after it.
+TEST_F(ResourceDialogsTest, ANameTypedAsTheSaveBoxComesUpReplacesTheProposedOne) {
+    OpenSample();
+    auto* dlg = Create<TdlgResOpen>(frame);
+    dlg->SetResType(2044);
+    dlg->SetSaveMode(true);
+    dlg->SetResRef("kr_proposed");
+    // Runs at the first message pass, which the box makes while its lists fill.
+    Application->Post([dlg] { Driver().Type(dlg->cbResRef, u"kr_typed"); });
+    UString shown;
+    ModalScript script;
+    script.Form("TdlgResOpen", Match::Any(), [&](TForm&, Driver& drv) {
+        shown = dlg->cbResRef->Text();
+        drv.Click(dlg->bCancel);
+    });
+    dlg->ShowModal();
+    dlg->Free();
+    EXPECT_EQ(shown, u"kr_typed");
+}
+
 // A script or conversation the main window deleted leaves the contents pane through the host.
 TEST_F(ResourceDialogsTest, TheHostTakesDeletedNodesOutOfTheContentsPane) {
     OpenSample();

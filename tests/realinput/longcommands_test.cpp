@@ -560,9 +560,7 @@ TEST_F(Wizards, AreaPlotAndModuleToTheirEnd) {
     ASSERT_TRUE(ClickButton("Save")) << State().Get("windowbuttons");
     const Window name = WindowTitled("Save");
     ASSERT_NE(name, 0u) << "Save asked no name: " << Windows();
-    // A moment first: typed the instant the box had the keyboard, the name now and then went
-    // after the proposed one instead of over it (a fault not mended yet).
-    std::this_thread::sleep_for(300ms);
+    // Typed the instant the box comes up: the name goes over the proposed one, not after it.
     x->Type("kr_long_plot");
     ASSERT_TRUE(WaitFor([&] { return State().Get("text") == "kr_long_plot"; }, 5s)) << Last();
     ASSERT_TRUE(ClickButton("Save")) << State().Get("windowbuttons");

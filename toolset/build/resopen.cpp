@@ -390,6 +390,11 @@ void TdlgResOpen::RefreshList() {
 
 void TdlgResOpen::FormShow(TObject*) {
     chosenNames.Clear();
+    // Keys typed as the box comes up are read while its lists fill: the name is selected before
+    // then, so that typing replaces it from the first key.
+    if (cbResRef->CanFocus()) cbResRef->SetFocus();
+    cbResRef->SelectAll();
+    const UString proposed = cbResRef->Text();
     if (allowedTypes) {
         const uint16_t remembered = GetResType();
         RestrictTypeCombo();
@@ -416,8 +421,8 @@ void TdlgResOpen::FormShow(TObject*) {
     --refreshDepth;
     ShowMRUList();
     if (cbResRef->CanFocus()) cbResRef->SetFocus();
-    // Typing replaces the name at once.
-    cbResRef->SelectAll();
+    // Typing replaces the name at once, unless the designer has begun typing already.
+    if (cbResRef->Text() == proposed) cbResRef->SelectAll();
 }
 
 void TdlgResOpen::cbResTypeChange(TObject*) {
