@@ -623,7 +623,13 @@ TEST_F(Exchange, ExportedAndImportedAgain) {
     ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgImportExport" && ClickNamed("bMissingContinueYes"); }, 10s))
         << Windows() << "; " << Last();
     ASSERT_TRUE(WaitFor([&] { return ClickNamed("bCommentsOK"); }, 10s)) << Last();
-    Watch("Export", [&] { return Others().empty() && !package().empty(); }, false);
+    // The export's closing notice comes a moment after the package is written: the export has
+    // ended once nothing else has stood on the screen for a second (the notice answered).
+    auto quietSince = Clock::now();
+    Watch("Export", [&] {
+        if (!Others().empty() || package().empty()) quietSince = Clock::now();
+        return Clock::now() - quietSince >= 1s;
+    }, false);
     const std::string exported = package();
     ASSERT_FALSE(exported.empty());
 
