@@ -573,7 +573,13 @@ TEST_F(Wizards, AreaPlotAndModuleToTheirEnd) {
         return x->ActiveWindow() == plot && Top() == plot && written();
     }, false);
     ASSERT_TRUE(ClickButton("Close")) << State().Get("windowbuttons");
-    EXPECT_TRUE(WaitFor([&] { return Others().empty() && x->ActiveWindow() == main_; }, 10s)) << Windows();
+    // Closed on the screen and in the program: a click on the menu bar before the program has
+    // ended the wizard's modal run meets a blocked window.
+    EXPECT_TRUE(WaitFor([&] {
+        const EditorState state = State();
+        return Others().empty() && x->ActiveWindow() == main_ && state.Get("modal") == "-" &&
+               state.Get("form") == "frmFrame";
+    }, 10s)) << Windows() << "; " << Last();
     x->SaveScreenshot(Screenshot("plot"));
     RunWizard("Module Wizard", [&] {
         Choose({"File", "New"});
