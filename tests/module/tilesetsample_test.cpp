@@ -87,8 +87,17 @@ TEST_F(SampleTileSetTest, TheOlderLayoutSampleWarnsAndBothAreListed) {
     script.VerifyAllUsed();
     EXPECT_EQ(set->m_lTerrainTypes.size(), 2u);
     EXPECT_EQ(set->m_lCrosserTypes.size(), 1u);
-    ASSERT_EQ(set->m_lTiles.size(), 4u);
+    ASSERT_EQ(set->m_lTiles.size(), 5u);
     EXPECT_EQ(set->m_lTiles[2]->m_lDoors.size(), 1u);
+    // A new area's rim of Rock around Grass needs, in every rotation, a corner cell with three
+    // Rock corners, an edge cell with two side by side, the open cell and, one cell wide, all four.
+    for (int corners : {0b0000, 0b0011, 0b0110, 0b1100, 0b1001, 0b0111, 0b1110, 0b1101, 0b1011, 0b1111}) {
+        TTileDescriptor wanted = {};
+        for (int i = 0; i < 4; ++i) wanted[2 * i] = static_cast<int16_t>((corners >> i) & 1);
+        for (int i = 8; i < 12; ++i) wanted[i] = -1;
+        set->FindCandidates(wanted);
+        EXPECT_GE(set->GetCandidateCount(), 1u) << "Rock corners " << corners;
+    }
 
     plat::rtl::TStringList names, resRefs;
     names.SetSorted(true);
