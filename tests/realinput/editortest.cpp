@@ -100,6 +100,9 @@ void EditorTest::Start(bool withModule, const std::string& module, const std::st
         return x->ActiveWindow() == main_;
     }, 20s)) << "the main window is not active";
     if (withModule) OpenedModule(module);
+    // Ready for a person's keys: the window holds the keyboard and the program counts it active.
+    ASSERT_TRUE(WaitFor([&] { return x->KeyboardWindow() == main_ && State().Get("form") == "frmFrame"; }, 20s))
+        << "the main window does not have the keyboard: " << Windows() << "; " << Last();
 }
 
 std::string EditorTest::Settings() const {
