@@ -425,13 +425,8 @@ void TCustomForm::SetShowing(bool showing) {
             // The window the display activates now may have been active for it all along (a
             // dialog shown briefly never took the focus), so no activation event comes: the
             // form under it is active again at once.
-            QWidget* now = QApplication::activeWindow();
-            if (Screen && now && now != w)
-                for (int i = 0; i < Screen->FormCount(); ++i)
-                    if (TCustomForm* f = Screen->Forms(i); f != this && f->shown_ && WidgetOf(f) == now) {
-                        f->UserActivate(true);
-                        break;
-                    }
+            if (TCustomForm* under = Screen ? Screen->DisplayActiveForm() : nullptr; under && under != this)
+                under->UserActivate(true);
         }
         // The window the display gives the keyboard to next may be one Qt counts inactive.
         if (w && Parent() == nullptr) SyncActivationWithDisplay();
