@@ -562,6 +562,11 @@ public:
     bool ObjectModeDoubleClick();
     // Closes the move record when one is open; a second call does nothing.
     void CloseMoveRecord();
+    // Opens a record of the selection for a turn when none is open: the turn, however many
+    // steps it takes, becomes one undo step once its button is released.
+    void OpenTurnRecord();
+    // A held strip button let go: a turn it made is recorded.
+    void ReleaseHeldButton();
     // The end of a move in mode 9, by the release (which snaps a moved door) or by Escape.
     void FinishMove(bool snapDoor);
     Vector PolygonReference;  // the ground point of the last polygon pick

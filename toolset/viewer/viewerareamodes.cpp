@@ -444,6 +444,10 @@ void TfrmViewerArea::GLPanelMouseUp(TObject*, TMouseButton button, TShiftState s
             FinishTileRubberBand();
             SetEditMode(1);
             break;
+        case 7:
+            // A Shift+right drag that turned the selection ends with its button.
+            CloseMoveRecord();
+            break;
         case 8:
         case 9:
             ObjectModeRelease(button, shift);

@@ -229,10 +229,10 @@ void TfrmViewerArea::BuildCameraStrip() {
             if (pressed == mbLeft) start();
         };
         button->OnKeyUp = [this](TObject*, uint16_t& key, TShiftState) {
-            if (key == VK_SPACE) HeldCameraButton = 0;
+            if (key == VK_SPACE) ReleaseHeldButton();
         };
         button->OnMouseUp = [this](TObject*, TMouseButton released, TShiftState, int, int) {
-            if (released == mbLeft) HeldCameraButton = 0;
+            if (released == mbLeft) ReleaseHeldButton();
         };
     }
     pCameraControls->SetVisible(false);
@@ -462,8 +462,15 @@ void TfrmViewerArea::miFadeGeometryAlwaysClick(TObject*) {
     Settings->FadeGeometry = 2;
 }
 
+void TfrmViewerArea::ReleaseHeldButton() {
+    const bool turning = HeldCameraButton == 11 || HeldCameraButton == 12;
+    HeldCameraButton = 0;
+    if (turning) CloseMoveRecord();
+}
+
 void TfrmViewerArea::bGobRotateRandomClick(TObject*) {
     if (InstancesBusy()) return;
+    OpenTurnRecord();
     bool turned = false;
     for (TKRBase* object : SelectionList) {
         if (object->AsDoor() != nullptr || object->OwnerScene == nullptr || object->GetGob() == nullptr) continue;
@@ -484,6 +491,8 @@ void TfrmViewerArea::bGobRotateRandomClick(TObject*) {
         object->SetOrientation(result.w, result.x, result.y, result.z);
         turned = true;
     }
+    // Each click is an undo step of its own.
+    CloseMoveRecord();
     if (!turned) return;
     SetModified(true);
     if (EditMode == 7 || EditMode == 9) UpdateStartLocationFromSelection();
