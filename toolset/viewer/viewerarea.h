@@ -402,6 +402,11 @@ public:
     // Ctrl+wheel in mode 7; true when some object's scale changed.
     bool ScaleSelection(bool up);
     bool DeleteSelection(bool copyGrid, bool newStep, bool undoOnRefusal);
+    // Moves the look-at point and the camera by the step, the look-at point kept over the area:
+    // a held key or a long drag stops at its edge instead of flying off into the void.
+    void ShiftCamera(Vector step);
+    // The point brought over the area (its height kept).
+    Vector OverArea(Vector point) const;
     void CameraPanForward(bool backward);
     void CameraPanSideways(bool right);
     void CameraOrbit(int32_t pitchSteps, int32_t yawSteps);
