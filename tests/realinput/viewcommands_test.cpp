@@ -124,6 +124,23 @@ TEST_F(ViewCommands, TheHeldTurnButtonsTurnTheSelection) {
     }
 }
 
+// A click on a turn button, however short, turns the selection by a step: a press and its release
+// that come before the view's next frame still turn it.
+TEST_F(ViewCommands, AClickOnATurnButtonTurnsTheSelection) {
+    ASSERT_NO_FATAL_FAILURE(OpenClearing());
+    int px = 0, py = 0;
+    ASSERT_NO_FATAL_FAILURE(SelectCreature(px, py));
+    for (const char* button : {"bGobRotateClockwise", "bGobRotateCounter"}) {
+        SCOPED_TRACE(button);
+        int bx = 0, by = 0;
+        ASSERT_TRUE(StripButton(button, bx, by)) << "the strip does not show the button: " << Last();
+        const std::string facing = State().Get("facing");
+        x->Click(bx, by);
+        EXPECT_TRUE(WaitFor([&] { return State().Get("facing") != facing; }, 5s))
+            << "the click did not turn the creature: " << Last();
+    }
+}
+
 // Delete on a tile of the pond group erases the whole group; Ctrl+Z brings the pond back with
 // the area's doors as they were.
 TEST_F(ViewCommands, DeleteOnAPondTileIsTakenBackAndGivenAgain) {

@@ -502,14 +502,16 @@ TEST_F(ViewerAreaKeysTest, HeldStripButtonsActEveryFrameUntilTheirRelease) {
     ASSERT_TRUE(viewer->pCameraControls->Visible());
     viewer->SetEditMode(1);
     const Vector start = viewer->CameraLookAt;
+    // The press takes the first step, every frame while held one more.
     driver.MouseDown(viewer->bPanForward, plat::ui::mbLeft, plat::ui::ssLeft, 4, 4);
     EXPECT_EQ(viewer->HeldCameraButton, 3);
+    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 1.25f, 1e-3f);
     for (int i = 0; i < 4; ++i) viewer->FormPaint(viewer);
-    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 4 * 1.25f, 1e-3f);
+    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 5 * 1.25f, 1e-3f);
     driver.MouseUp(viewer->bPanForward, plat::ui::mbLeft, 0, 4, 4);
     EXPECT_EQ(viewer->HeldCameraButton, 0);
     viewer->FormPaint(viewer);
-    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 4 * 1.25f, 1e-3f);
+    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 5 * 1.25f, 1e-3f);
 
     // The space bar holds a button; its repeats keep it held, its release ends it.
     uint16_t space = plat::ui::VK_SPACE;

@@ -217,10 +217,14 @@ void TfrmViewerArea::BuildCameraStrip() {
             button->OnClick = [this](TObject* sender) { bGobRotateRandomClick(sender); };
             continue;
         }
-        // The selection-turning buttons act only while objects are selected in mode 7.
+        // The selection-turning buttons act only while objects are selected in mode 7. The
+        // press itself takes the first step: a click whose release comes before the view's next
+        // frame still does what its button says. A held key's repeats add no steps of their own.
         const auto start = [this, held] {
             if (held >= 11 && EditMode != 7) return;
+            if (HeldCameraButton == held) return;
             HeldCameraButton = held;
+            PerformHeldCameraAction();
         };
         button->OnKeyDown = [start](TObject*, uint16_t& key, TShiftState) {
             if (key == VK_SPACE) start();
