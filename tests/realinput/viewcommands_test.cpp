@@ -141,8 +141,8 @@ TEST_F(ViewCommands, AClickOnATurnButtonTurnsTheSelection) {
     }
 }
 
-// Delete on a tile of the pond group erases the whole group; Ctrl+Z brings the pond back with
-// the area's doors as they were.
+// Delete on a tile of the pond group erases the whole group and leaves the area's objects as they
+// were; Ctrl+Z brings the pond back.
 TEST_F(ViewCommands, DeleteOnAPondTileIsTakenBackAndGivenAgain) {
     ASSERT_NO_FATAL_FAILURE(OpenClearing());
     ASSERT_NO_FATAL_FAILURE(SelectionMode("1"));
@@ -158,6 +158,8 @@ TEST_F(ViewCommands, DeleteOnAPondTileIsTakenBackAndGivenAgain) {
         << "Delete erased nothing: " << Last();
     EXPECT_EQ(erased.find("tsm_pond"), std::string::npos) << "a pond tile is left: " << erased;
     const std::string after = State().Get("counts");
+    // The plain ground in the pond's place brings no doors of its own.
+    EXPECT_EQ(after, counts) << "Delete placed or removed objects";
     UndoAndRedo("tiles", tiles, erased);
     x->Key(XK_z, kControl);
     EXPECT_TRUE(WaitFor([&] { return State().Get("tiles") == tiles && State().Get("counts") == counts; }, 10s))

@@ -145,7 +145,10 @@ TEST_F(ViewerUndoTest, UndoGivesBackTheSavedAreaAndRedoTheCommandsResult) {
              t.viewer->GroundPoint = Vector(25.0f, 25.0f, 0.0f);
              ASSERT_TRUE(t.viewer->SelectTileAt(false));
              ASSERT_EQ(t.viewer->TileSelectionList.size(), 4u) << "the pond group is not selected whole";
+             const size_t doors = t.viewer->InstanceFile->DoorList.size();
              t.viewer->DeleteSelection(true, true, true);
+             // The plain ground that takes the pond's place brings no doors of its own.
+             EXPECT_EQ(t.viewer->InstanceFile->DoorList.size(), doors) << "the erased pond placed doors";
          },
          1},
     };
