@@ -100,44 +100,35 @@ TEST_F(ViewCommands, AShiftRightDragTurnIsTakenBackAndGivenAgain) {
     x->SaveScreenshot(Screenshot("turned"));
 }
 
-// The strip's two turn buttons, held, turn the selected creature; each hold is one undo step.
-TEST_F(ViewCommands, TheHeldTurnButtonsTurnTheSelection) {
+// The strip's two turn buttons turn the selected creature, clicked (a press and its release that
+// come before the view's next frame still turn it by a step) or held; each press is one undo step.
+TEST_F(ViewCommands, TheTurnButtonsTurnTheSelectionByAClickOrAHold) {
     ASSERT_NO_FATAL_FAILURE(OpenClearing());
     int px = 0, py = 0;
     ASSERT_NO_FATAL_FAILURE(SelectCreature(px, py));
-    for (const char* button : {"bGobRotateClockwise", "bGobRotateCounter"}) {
-        SCOPED_TRACE(button);
+    const struct {
+        const char* button;
+        std::chrono::milliseconds held;  // 0: a click
+    } presses[] = {{"bGobRotateClockwise", 0ms},
+                   {"bGobRotateCounter", 0ms},
+                   {"bGobRotateClockwise", 700ms},
+                   {"bGobRotateCounter", 700ms}};
+    for (const auto& press : presses) {
+        SCOPED_TRACE(std::string(press.button) + (press.held.count() == 0 ? " clicked" : " held"));
         int bx = 0, by = 0;
-        ASSERT_TRUE(StripButton(button, bx, by)) << "the strip does not show the button: " << Last();
+        ASSERT_TRUE(StripButton(press.button, bx, by)) << "the strip does not show the button: " << Last();
         const std::string facing = State().Get("facing");
         x->MoveTo(bx, by);
         x->Press();
-        std::this_thread::sleep_for(700ms);
+        std::this_thread::sleep_for(press.held);
         x->Release();
         std::string turned;
         ASSERT_TRUE(WaitFor([&] { return (turned = State().Get("facing")) != facing; }, 5s))
-            << "holding the button did not turn the creature: " << Last();
+            << "the button did not turn the creature: " << Last();
         EXPECT_EQ(State().Get("selected"), "1") << Last();
         UndoAndRedo("facing", facing, turned);
-        // Redo drops the selection as Undo does: the next button needs the creature again.
+        // Redo drops the selection as Undo does: the next press needs the creature again.
         ASSERT_NO_FATAL_FAILURE(SelectCreature(px, py));
-    }
-}
-
-// A click on a turn button, however short, turns the selection by a step: a press and its release
-// that come before the view's next frame still turn it.
-TEST_F(ViewCommands, AClickOnATurnButtonTurnsTheSelection) {
-    ASSERT_NO_FATAL_FAILURE(OpenClearing());
-    int px = 0, py = 0;
-    ASSERT_NO_FATAL_FAILURE(SelectCreature(px, py));
-    for (const char* button : {"bGobRotateClockwise", "bGobRotateCounter"}) {
-        SCOPED_TRACE(button);
-        int bx = 0, by = 0;
-        ASSERT_TRUE(StripButton(button, bx, by)) << "the strip does not show the button: " << Last();
-        const std::string facing = State().Get("facing");
-        x->Click(bx, by);
-        EXPECT_TRUE(WaitFor([&] { return State().Get("facing") != facing; }, 5s))
-            << "the click did not turn the creature: " << Last();
     }
 }
 
