@@ -13,10 +13,12 @@
 
 #include "verify/verifymodule.h"
 #include "frame/dlgmodulewizard.h"
+#include "frame/framaininventory.h"
 #include "modulefixture.h"
 #include "module/area.h"
 #include "module/module.h"
 #include "objects/gitfile.h"
+#include "objects/placedbase.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/layoutfaults.h"
 #include "services/dlgprogress.h"
@@ -257,6 +259,59 @@ TEST_F(BuildFrameTest, ALineOfAPlacedObjectOpensItsAreaAndShowsItsProperties) {
     ASSERT_FALSE(viewer->InstanceFile->CreatureList.empty());
     EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{viewer->InstanceFile->CreatureList.front().get()});
     for (TfrmViewerArea* open : frame->OpenViewers()) open->AreaModified = false;
+    frame->SetModuleModified(0);
+}
+
+// A Build over an open area with unsaved changes: the designer asked for a Build, not for the
+// area to close. Yes saves and builds, No builds from the saved copy and leaves the view open
+// with its changes still unsaved, Cancel builds nothing; the view stays open every time.
+TEST_F(BuildFrameTest, AnOpenAreasUnsavedChangesStayWhateverTheAnswer) {
+    StartShownWithSampleModule();
+    const bool spelling = KRTOptions->SpellCheckAvailable;
+    struct Case {
+        const char* name;
+        int answer;
+        bool built, savedOnDisk;
+    };
+    for (const Case& c : {Case{"yes", IDYES, true, true}, Case{"no", IDNO, true, false},
+                          Case{"cancel", IDCANCEL, false, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+        TfrmViewerArea* viewer = frame->AreaViewer;
+        ASSERT_FALSE(viewer->InstanceFile->CreatureList.empty());
+        TKRBase* moved = viewer->InstanceFile->CreatureList.front().get();
+        const float before = moved->Position.x;
+        moved->Position.x = before + 2.0f;
+        viewer->SetModified(true);
+        ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+            // Every pass that reads the areas, the recalculation that writes them back among them.
+            CheckEverything(dialog);
+            dialog.xbSpellCheck->SetChecked(spelling);
+            ModalScript script;
+            script.Box(Match::Exact(Tlk(67396)), Match::Any(), c.answer);
+            d.Click(dialog.bVerify);
+            script.VerifyAllUsed();
+            EXPECT_EQ(dialog.lbResults->Items().Count() > 0, c.built);
+            d.Click(dialog.bDone);
+        });
+        ASSERT_EQ(frame->AreaViewer, viewer) << "the Build closed the area";
+        EXPECT_EQ(viewer->IsModified(), c.answer != IDYES);
+        EXPECT_FLOAT_EQ(moved->Position.x, before + 2.0f) << "the view lost its change";
+        EXPECT_EQ(frame->fraInventory->CurrentAreaNode, frame->fraInventory->FindAreaNode(CResRef("kr_clearing")));
+        EXPECT_TRUE(frame->actVerifyArea->Enabled());
+        TGITFile saved(nullptr, nullptr);
+        saved.Load(CExoString("kr_clearing"));
+        ASSERT_FALSE(saved.CreatureList.empty());
+        EXPECT_NEAR(saved.CreatureList.front()->Position.x, c.savedOnDisk ? before + 2.0f : before, 0.01f);
+        if (c.answer != IDYES) {
+            // Back as it was for the next case, the saved copy as it stands.
+            moved->Position.x = before;
+            viewer->SetModified(false);
+        } else {
+            moved->Position.x = before;
+            ASSERT_TRUE(viewer->Save());
+        }
+    }
     frame->SetModuleModified(0);
 }
 

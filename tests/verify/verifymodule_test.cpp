@@ -397,7 +397,7 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
                                   "Area 'First Hall': Creature #1 - Spelling Errors: teh {2 ar_one 2027 1}",
                                   "Area 'First Hall': Creature #2 - Spelling Errors: teh {2 ar_one 2027 2}",
                               }));
-    EXPECT_EQ(host.calls.front(), "close viewer");
+    EXPECT_EQ(host.calls.front(), "ask save area");
 
     // The jump from a placed object's line shows the failing text: the dialog opens on its field.
     TGITFile placed(nullptr, nullptr);
@@ -412,8 +412,8 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
     EXPECT_EQ(host.calls.back(), "properties of creature 1 at Description");
     host.areaFiles.erase("ar_one");
 
-    // The viewer refuses to close: nothing starts, nothing is posted.
-    host.answerCloseViewer = false;
+    // Cancel to the open area's save question: nothing starts, nothing is posted.
+    host.answerSaveArea = BuildAreaChoice::kStop;
     posted.Clear();
     dialog->actVerifyExecute(nullptr);
     EXPECT_EQ(posted.Count(), 0);

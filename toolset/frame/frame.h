@@ -415,7 +415,7 @@ public:
 
     // What the Build dialog's results ask of the main window.
     TModule* CurrentModule() override { return Module; }
-    bool AskCloseAreaViewer() override;
+    BuildAreaChoice AskSaveOpenArea() override;
     void UpdatePalettePane() override;
     void ReloadCustomPalettes() override;
     void SaveCustomPalettes(const CExoString& directory) override;

@@ -361,9 +361,11 @@ bool TdlgVerifyModule::Run(bool silent) {
     bDone->SetEnabled(false);
     if (silent) {
         autoRun = false;
+        silentRun = true;
         Show();
         actVerifyExecute(nullptr);
         Hide();
+        silentRun = false;
     } else {
         autoRun = true;
         ShowModal();
@@ -452,7 +454,15 @@ CExoStringList* TdlgVerifyModule::ModuleResources(uint16_t type) const {
 void TdlgVerifyModule::actVerifyExecute(TObject*) {
     if (building) return;
     const VerifyOptions options = Options();
-    if (options.spellAreas && !buildhost::AskCloseAreaViewer()) return;
+    // The designer asked for a Build, not for the area to close: an open area with unsaved
+    // changes is saved on Yes, or left open with its changes while the Build reads its saved
+    // copy. The save path's silent run saves the views right after, and asks nothing.
+    buildFromSavedCopy = false;
+    if (!silentRun && options.WalksAreas()) {
+        const BuildAreaChoice choice = buildhost::AskSaveOpenArea();
+        if (choice == BuildAreaChoice::kStop) return;
+        buildFromSavedCopy = choice == BuildAreaChoice::kBuildFromSavedCopy;
+    }
     buildhost::UpdatePalettePane();
 
     building = true;
@@ -525,7 +535,8 @@ void TdlgVerifyModule::WalkAreas() {
     progress->CurrentTask = 0;
     progress->UpdateTotal();
     Pump();
-    TGITFile::ProcessGitFiles(kGitLoadAll, nullptr, xbCompile->Checked(), &TdlgVerifyModule::CheckAreaCallback, this);
+    TGITFile::ProcessGitFiles(kGitLoadAll, nullptr, xbCompile->Checked(), &TdlgVerifyModule::CheckAreaCallback, this,
+                              !buildFromSavedCopy);
 }
 
 bool TdlgVerifyModule::CheckAreaCallback(void* dialog, TGITFile* instances, CExoStringList*, bool& stop) {
