@@ -81,6 +81,7 @@ public:
     void SetObjectMode() override { calls.push_back("object mode"); }
     TArea* ViewerArea() override { return viewerArea; }
     TGITFile* ViewerInstances() override { return viewerInstances; }
+    bool ViewerModified() override { return viewerModified; }
     void SelectInstance(TKRBase* object) override { calls.push_back("select " + Named(object)); }
     void CenterCameraOn(TKRBase* object) override { calls.push_back("centre on " + Named(object)); }
     void ShowObjectProperties(TKRBase* object, const CExoString& textField) override {
@@ -98,6 +99,7 @@ public:
     TModule* module = nullptr;          // not owned
     TArea* viewerArea = nullptr;        // not owned
     TGITFile* viewerInstances = nullptr;  // not owned
+    bool viewerModified = false;
     BuildAreaChoice answerSaveArea = BuildAreaChoice::kBuildFromView;
     bool answerSelectArea = true;
     // The instance file the viewer shows once an area is selected, by area.

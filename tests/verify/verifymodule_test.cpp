@@ -547,8 +547,12 @@ TEST_F(VerifyModuleTest, DoubleClickOpensTheEditorOfEachKindOfLine) {
     const Calls placed = {"select area ar_one", "object mode", "select creature 1", "centre on creature 1",
                           "properties of creature 1"};
     EXPECT_EQ(clickOn("P First Hall|Creature|1"), placed);
-    // Another area in the viewer: the question first; No does nothing, Yes goes on.
+    // Another area in the viewer with nothing unsaved: no question, the switch goes on.
     host.viewerInstances = &elsewhere;
+    EXPECT_EQ(clickOn("P First Hall|Creature|1"), placed);
+    // With unsaved changes: the question first; No does nothing, Yes goes on.
+    host.viewerInstances = &elsewhere;
+    host.viewerModified = true;
     {
         ModalScript script;
         script.Box(Match::Exact(u"Open that area?"), Match::Exact(u"Build Module"), plat::ui::IDNO);
@@ -560,6 +564,7 @@ TEST_F(VerifyModuleTest, DoubleClickOpensTheEditorOfEachKindOfLine) {
         script.Box(Match::Exact(u"Open that area?"), Match::Exact(u"Build Module"), plat::ui::IDYES);
         EXPECT_EQ(clickOn("P First Hall|Creature|1"), placed);
     }
+    host.viewerModified = false;
     // The area changed since the Build: an index outside its list does nothing more.
     host.viewerInstances = nullptr;
     host.areaFiles["ar_one"] = &elsewhere;

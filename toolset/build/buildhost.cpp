@@ -65,6 +65,7 @@ void SetObjectMode() {
 }
 TArea* ViewerArea() { return g_pBuildHost ? g_pBuildHost->ViewerArea() : nullptr; }
 TGITFile* ViewerInstances() { return g_pBuildHost ? g_pBuildHost->ViewerInstances() : nullptr; }
+bool ViewerModified() { return g_pBuildHost && g_pBuildHost->ViewerModified(); }
 void SelectInstance(TKRBase* object) {
     if (g_pBuildHost) g_pBuildHost->SelectInstance(object);
 }

@@ -80,6 +80,8 @@ public:
     // The area viewer's area and its instance file; null without a viewer.
     virtual TArea* ViewerArea() { return nullptr; }
     virtual TGITFile* ViewerInstances() { return nullptr; }
+    // Whether the viewer holds changes not saved yet.
+    virtual bool ViewerModified() { return false; }
     // Clears the viewer's selection and selects the object; centres the camera on it; opens
     // its property dialog, on the page that holds the localized-string field `textField` when
     // one is named.
@@ -122,6 +124,7 @@ void ShowModuleProperties();
 void SetObjectMode();
 TArea* ViewerArea();
 TGITFile* ViewerInstances();
+bool ViewerModified();
 void SelectInstance(TKRBase* object);
 void CenterCameraOn(TKRBase* object);
 void ShowObjectProperties(TKRBase* object, const CExoString& textField = CExoString());

@@ -416,6 +416,7 @@ public:
     // What the Build dialog's results ask of the main window.
     TModule* CurrentModule() override { return Module; }
     BuildAreaChoice AskSaveOpenArea() override;
+    bool ViewerModified() override;
     void UpdatePalettePane() override;
     void ReloadCustomPalettes() override;
     void SaveCustomPalettes(const CExoString& directory) override;

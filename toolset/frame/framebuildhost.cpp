@@ -61,6 +61,8 @@ TArea* TfrmFrame::ViewerArea() { return AreaViewer ? AreaViewer->GetArea() : nul
 
 TGITFile* TfrmFrame::ViewerInstances() { return AreaViewer ? AreaViewer->GetInstanceFile() : nullptr; }
 
+bool TfrmFrame::ViewerModified() { return AreaViewer != nullptr && AreaViewer->IsModified(); }
+
 void TfrmFrame::SelectInstance(TKRBase* object) {
     if (AreaViewer == nullptr || object == nullptr) return;
     AreaViewer->Selection().assign(1, object);
