@@ -71,7 +71,9 @@ protected:
             EXPECT_TRUE(progressShown);
             EXPECT_FALSE(dialog.WasCancelled());
             const std::vector<std::string> expected = {
-                std::string(FormatTlkString(62334, "bc_broken", "kss").Text()) + " {2 bc_broken 2009 -1}",
+                std::string(FormatTlkString(62334, "bc_broken", "kss").Text()) +
+                    " bc_broken.kss(4): This token cannot continue the declaration, statement or expression"
+                    " {2 bc_broken 2009 -1}",
                 std::string(FormatTlkString(67106, "Check Hall", GetTlkString(7241), 0, "bc_nowhere", "dlg").Text()) +
                     " {1 kr_bc_hall 2027 0}",
                 std::string(FormatTlkString(61838, "bc_spare").Text()) + " {0 bc_spare 2009 -1}",
@@ -165,6 +167,53 @@ TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
         d.Click(dialog.bDone);
     });
     frame->SetModuleModified(0);
+}
+
+// Each finding is one line, however many passes or references lead to it; a script that does
+// not compile says why, with the compiler's message and its line; a Build that changes nothing
+// in the module leaves it unmodified.
+TEST_F(BuildFrameTest, EachFindingIsOneLineThatSaysWhy) {
+    StartShownWithSampleModule();
+    // The first Build compiles scripts that had no compiled file yet: that changes the module.
+    const auto build = [&](const std::function<void(TdlgVerifyModule&, Driver&)>& then) {
+        ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+            CheckEverything(dialog);
+            dialog.xbSpellCheck->SetChecked(KRTOptions->SpellCheckAvailable);
+            d.Click(dialog.bVerify);
+            if (then) then(dialog, d);
+            d.Click(dialog.bDone);
+        });
+    };
+    build(nullptr);
+    frame->SetModuleModified(0);
+    std::vector<std::string> lines;
+    build([&](TdlgVerifyModule& dialog, Driver& d) {
+        lines = krtest::VerifyLines(dialog);
+        EXPECT_EQ(frame->Modified, 0) << "a Build that changed nothing marked the module";
+        // The script with the missing include: one double click opens the script editor, the
+        // include warned about once however often the editor reads it.
+        int line = -1;
+        for (int i = 0; i < dialog.lbResults->Items().Count(); ++i)
+            if (const VerifyReport* r = dialog.Report(i); r && r->Kind == 2 && r->Name.CompareNoCase("kr_dep_inc_b")) line = i;
+        ASSERT_GE(line, 0);
+        ModalScript script;
+        script.Box(Match::Contains(u"kr_dep_nowhere"), Match::Any(), IDOK);
+        script.Form("TdlgScriptEditor", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrCancel); });
+        d.ClickItem(dialog.lbResults, line);
+        d.DoubleClick(dialog.lbResults);
+        script.VerifyAllUsed();
+    });
+    // The editor's compile on opening saved the script first.
+    frame->SetModuleModified(0);
+    ASSERT_FALSE(lines.empty());
+    std::vector<std::string> sorted = lines;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) EXPECT_NE(sorted[i - 1], sorted[i]) << "listed twice";
+    // The script that includes a missing one: the compiler's reason with the file and its line.
+    const std::string failed = FormatTlkString(62334, "kr_dep_inc_b", "kss").Text();
+    const auto compiled = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(failed, 0) == 0; });
+    ASSERT_NE(compiled, lines.end());
+    EXPECT_NE(compiled->find("kr_dep_inc_b.kss("), std::string::npos) << *compiled;
 }
 
 // A module just made by the module wizard names the game's default event scripts and its area

@@ -201,7 +201,7 @@ TEST_F(VerifyModuleTest, ReportsEveryDefectWithItsRecordInOrder) {
     dialog->actVerifyExecute(nullptr);
     const std::vector<std::string> expected = {
         "R |module|ifo|sc_gone|kss {1 module 2014 -1}",
-        "C sc_bad.kss {2 sc_bad 2009 -1}",
+        "C sc_bad.kss sc_bad.kss(1): {2 sc_bad 2009 -1}",
         "P First Hall|Creature|0|dl_gone|dlg {1 ar_one 2027 0}",
         "P First Hall|Creature|1|dl_gone|dlg {1 ar_one 2027 1}",
         "UC dl_unused {0 dl_unused 2029 -1}",
@@ -272,6 +272,20 @@ TEST_F(VerifyModuleTest, CancelStopsThePassesButTheClosingStepsRun) {
 
 TEST_F(VerifyModuleTest, RecalculationWritesBackAndMarksTheModuleOnlyAsSpecified) {
     WriteWork("cr_broken.utc", "not a blueprint");
+    // A placed encounter that still lists a creature whose blueprint is gone: the
+    // recalculation drops it and the area is written back.
+    krtest::BlueprintBuilder stale("GIT ");
+    {
+        CResList encounters, creatures;
+        CResStruct encounter, creature;
+        stale.Gff().AddList(&encounters, &stale.Top(), "Encounter List");
+        stale.Gff().AddListElement(&encounter, &encounters, 7);
+        stale.Gff().AddList(&creatures, &encounter, "CreatureList");
+        stale.Gff().AddListElement(&creature, &creatures, 0);
+        stale.Gff().SetResRef(&creature, CResRef("cr_gone"), "ResRef");
+    }
+    WriteGff(stale, "WORKTEMP", "ar_one", 2023);
+    Rescan();
     const std::string guardBefore = ReadFile(temp.HostPathOf("work/cr_unused.utc"));
     const std::string areaBefore = ReadFile(temp.HostPathOf("work/ar_one.git"));
     auto dialog = NewDialog();
@@ -285,6 +299,13 @@ TEST_F(VerifyModuleTest, RecalculationWritesBackAndMarksTheModuleOnlyAsSpecified
     EXPECT_EQ(ReadFile(temp.HostPathOf("work/cr_broken.utc")), "not a blueprint");
     EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "modified"), host.calls.end());
     EXPECT_EQ(std::find(host.calls.begin(), host.calls.end(), "reload palettes"), host.calls.end());
+
+    // The same Build again finds every value as it left it: nothing is rewritten, nothing marked.
+    const std::string areaAfter = ReadFile(temp.HostPathOf("work/ar_one.git"));
+    host.calls.clear();
+    dialog->actVerifyExecute(nullptr);
+    EXPECT_EQ(ReadFile(temp.HostPathOf("work/ar_one.git")), areaAfter);
+    EXPECT_EQ(std::find(host.calls.begin(), host.calls.end(), "modified"), host.calls.end());
 
     // Without scripts, blueprints and placed objects of the recalculated kinds nothing is marked.
     for (const char* file : {"sc_chat.kss", "sc_unused.kss", "sc_cond.kss", "sc_inc.kss", "sc_bad.kss",
@@ -588,7 +609,7 @@ TEST_F(VerifyModuleTest, ExportWritesEveryLineWithCarriageReturnsAndWarnsWhenItC
     size_t ends = 0;
     for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++ends;
     EXPECT_EQ(ends, 7u);
-    EXPECT_EQ(bytes.rfind("R |module|ifo|sc_gone|kss\r\nC sc_bad.kss\r\n", 0), 0u);
+    EXPECT_EQ(bytes.rfind("R |module|ifo|sc_gone|kss\r\nC sc_bad.kss sc_bad.kss(1):\r\n", 0), 0u);
     EXPECT_EQ(bytes.substr(bytes.size() - 14), "US sc_unused\r\n");
 
     // A folder that does not exist: a warning names the file, the list stays.
