@@ -387,6 +387,25 @@ TEST_F(BuildFrameTest, TheOptionGroupShowsWholeFoldedAndUnfolded) {
     KRTOptions->SpellCheckAvailable = true;
 }
 
+// Widened (or maximised), the dialog takes the width and gives it to its results, whose lines
+// are long; it is never narrower than its option boxes.
+TEST_F(BuildFrameTest, WidenedTheResultsTakeTheWidth) {
+    StartShownWithUserModule("kr_buildcheck.mod");
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        const int designed = dialog.Width();
+        dialog.SetWidth(1200);
+        d.ProcessMessages();
+        EXPECT_EQ(dialog.Width(), 1200);
+        EXPECT_GE(dialog.lbResults->Width(), 1200 - 40);
+        EXPECT_EQ(LayoutFaults(dialog), std::vector<std::string>{});
+        dialog.SetWidth(100);
+        d.ProcessMessages();
+        EXPECT_GE(dialog.Width(), std::min(designed, dialog.Constraints().MinWidth));
+        EXPECT_GT(dialog.Constraints().MinWidth, 0);
+        d.Click(dialog.bDone);
+    });
+}
+
 class BuildDialogScreens : public BuildFrameTest {};
 
 TEST_F(BuildDialogScreens, SavesTheResultsAndTheProgressDialog) {

@@ -66,7 +66,7 @@ constexpr int kSpellCheckFoldedHeight = 25;
 constexpr int kSpellCheckHeight = 280;
 constexpr int kDesignedClientHeight = 559;
 constexpr int kWidthWithoutSpellCheck = 424;
-constexpr int kMaxWidth = 582;
+constexpr int kDesignedWidth = 582;
 
 // What the work folder holds, file by file (a digest of each file's bytes): the Build marks the
 // module modified only when it changed something there, not for rewriting a file as it was.
@@ -208,11 +208,11 @@ void TdlgVerifyModule::BuildForm() {
     SetName("dlgVerifyModule");
     SetTag(2);
     SetPosition(poOwnerFormCenter);
-    SetWidth(kMaxWidth);
+    SetWidth(kDesignedWidth);
     SetClientHeight(kDesignedClientHeight);
+    // No greatest width: maximised, the dialog fills the screen and its results take the room.
     TSizeConstraints constraints;
     constraints.MinWidth = kWidthWithoutSpellCheck;
-    constraints.MaxWidth = kMaxWidth;
     SetConstraints(constraints);
 
     ActionList1 = new TActionList(this);
