@@ -15,11 +15,13 @@
 #include "frame/dlgmodulewizard.h"
 #include "frame/framaininventory.h"
 #include "modulefixture.h"
+#include "exobase/exoresman.h"
 #include "module/area.h"
 #include "module/module.h"
 #include "objects/gitfile.h"
 #include "objects/placedbase.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/file.h"
 #include "plat/ui/layoutfaults.h"
 #include "services/dlgprogress.h"
 #include "services/krtoptions.h"
@@ -214,6 +216,26 @@ TEST_F(BuildFrameTest, EachFindingIsOneLineThatSaysWhy) {
     const auto compiled = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(failed, 0) == 0; });
     ASSERT_NE(compiled, lines.end());
     EXPECT_NE(compiled->find("kr_dep_inc_b.kss("), std::string::npos) << *compiled;
+}
+
+// A script named by the module that exists only compiled, its source gone: the missing pass
+// names the source it lacks.
+TEST_F(BuildFrameTest, AScriptLeftOnlyCompiledIsMissingItsSource) {
+    StartShownWithSampleModule();
+    const std::string work = ToAnsi(plat::rtl::ToUString(frame->Module->WorkDirectory.Text()));
+    ASSERT_TRUE(plat::sys::DeleteFile(work + "\\kr_door_gate.kss"));
+    g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    std::vector<std::string> lines;
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        d.Click(dialog.bVerify);
+        lines = krtest::VerifyLines(dialog);
+        d.Click(dialog.bDone);
+    });
+    const auto names = [&](const std::string& what) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    EXPECT_TRUE(names("names kr_door_gate.kss, which does not exist")) << ::testing::PrintToString(lines);
+    frame->SetModuleModified(0);
 }
 
 // A module just made by the module wizard names the game's default event scripts and its area
