@@ -267,7 +267,8 @@ public:
     // A work directory left by a run that ended with its module open.
     bool CheckInterruptedWorkDirectory();
     bool RecoverWorkDirectory();
-    // The name of the module left in the recovery folder, or the folder where it gives none.
+    // The module left in the recovery folder: its file's name, else (never saved) its own name
+    // or tag, else the folder.
     std::string RecoveredModuleName(const std::string& folder);
     // The game on a module, and the texture packs the engine uses.
     void LaunchGame(const CExoString& moduleName);
