@@ -324,6 +324,9 @@ public:
     void actVerifyAreaExecute(TObject* sender);
     void FormDeactivate(TObject* sender);
     void FormResize(TObject* sender);
+    // The deferred start-up (the recovery question, the module of the command line, the welcome
+    // dialog), once: from the first resize or activation of the placed window.
+    void RunPendingStartUp();
     void sbFrameResize(TObject* sender);
     void miViewClick(TObject* sender);
     void pmToolbarsPopup(TObject* sender);
@@ -349,6 +352,8 @@ public:
     int32_t CloseAllowed = 1;
     bool StartUpPending = false;
     bool StartUpRunning = false;
+    // Runs the start-up where no window manager ever activates the window.
+    plat::ui::TTimer* StartUpFallback = nullptr;
     bool TabsEnabled = false;
     // No module, viewer, Build dialog or marker until the later parts of the
     // window bring them; the pointers are kept so that shutdown frees them in order.
