@@ -558,6 +558,17 @@ TEST_F(AreaHostingTest, GoToFromTheContentsPaneOpensTheAreaAndFocusesTheObject) 
     EXPECT_EQ(AreaOf(frame->AreaViewer), "kr_clearing");
 }
 
+// Closing the view (as a hak change does) leaves nothing saying the area is still open.
+TEST_F(AreaHostingTest, AClosedViewLeavesNoAreaShownOpen) {
+    Open(false);
+    Select("kr_clearing");
+    ASSERT_NE(frame->fraInventory->CurrentAreaNode, nullptr);
+    ASSERT_TRUE(frame->CloseAreaViewer(false));
+    EXPECT_EQ(frame->AreaViewer, nullptr);
+    EXPECT_EQ(frame->fraInventory->CurrentAreaNode, nullptr);
+    EXPECT_FALSE(frame->actVerifyArea->Enabled());
+}
+
 TEST_F(AreaHostingTest, GoToWithTabsSwitchesWithoutAsking) {
     Open(true);
     Select("kr_clearing");
