@@ -61,13 +61,14 @@ int ProcessorOfThisDisplay() {
 }  // namespace
 
 EditorProcess::EditorProcess(const std::string& folder, const std::vector<std::string>& arguments,
-                             const std::string& settings) {
+                             const std::string& settings, const std::function<void(const std::string&)>& prepare) {
     namespace fs = std::filesystem;
     fs::remove_all(folder);
     fs::create_directories(folder + "/run");
     fs::permissions(folder + "/run", fs::perms::owner_all, fs::perm_options::replace);
     userFolder_ = folder + "/user";
     fs::copy(KR_SAMPLEUSER_DIR, userFolder_, fs::copy_options::recursive);
+    if (prepare) prepare(userFolder_);
     const std::string settingsFile = SettingsFile();
     // Settings that name no processor of their own get this display's.
     std::ofstream out(settingsFile, std::ios::binary);

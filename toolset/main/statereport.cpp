@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -468,6 +469,13 @@ std::string Line() {
     }
     line += " selected=" + std::to_string(viewer->SelectionList.size());
     line += " refreshed=" + std::to_string(viewer->RefreshCount);
+    // Which area the view shows, and whether it holds changes not saved yet.
+    if (viewer->Area != nullptr) {
+        std::string area = CExoString(viewer->Area->ResRef).Text();
+        for (char& c : area) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        line += " area=" + area;
+    }
+    line += std::string(" areamodified=") + (viewer->IsModified() ? "1" : "0");
     uint64_t digest = 1469598103934665603ull;  // FNV-1a over the terrain code grid
     if (viewer->Area != nullptr)
         for (int16_t code : viewer->Area->m_lCodeGrid) digest = (digest ^ static_cast<uint16_t>(code)) * 1099511628211ull;

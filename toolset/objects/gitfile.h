@@ -202,9 +202,11 @@ public:
     // Runs the callback on every area of the open module (the "*.git" files of the work
     // directory): the open area on the viewer's live file, saved whenever the callback reports
     // a change; the others loaded into a temporary file in the mode, saved only with the save
-    // flag. An area whose load or callback throws is given up; the pass goes on.
+    // flag. An area whose load or callback throws is given up; the pass goes on. Without
+    // `liveOpenArea` the open area is read from its saved file like the others, so that a pass
+    // leaves the view's unsaved changes where they are.
     static void ProcessGitFiles(int32_t mode, CExoStringList* userList, bool save, GitFileCallback callback,
-                                void* userData);
+                                void* userData, bool liveOpenArea = true);
     // The same for one area of the work directory; a name holding path characters is refused.
     static void ProcessGitFile(const CResRef& area, int32_t mode, CExoStringList* userList, bool save,
                                GitFileCallback callback, void* userData);
