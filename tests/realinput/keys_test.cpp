@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "editortest.h"
 
@@ -83,6 +85,53 @@ TEST_F(Keys, AltAndALetterNothingHasTypesNothing) {
     x->SaveScreenshot(Screenshot("typed"));
     x->Key(XK_Escape);
     EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close the module chooser";
+}
+
+// The screen centre of an editor window's tool button, shown and enabled; false otherwise.
+bool ToolAt(const EditorState& state, const std::string& name, int& bx, int& by) {
+    const std::string tools = ";" + state.Get("windowtools");
+    const size_t at = tools.find(";" + name + "|1|");
+    return at != std::string::npos && std::sscanf(tools.c_str() + at + name.size() + 2, "1|%*d|0|%d,%d", &bx, &by) == 2;
+}
+
+// A name typed into the conversation editor's save box, fast or slow, is the name it saves under:
+// the box refreshes its name list on every key, letting the user interface breathe meanwhile, and
+// the keys that come in then go after the ones before them.
+struct SaveRound {
+    const char* button;  // the editor's tool button that asks for the name
+    const char* name;
+    int gapMs;  // between two keys
+};
+const SaveRound kSaveRounds[] = {
+    {"tbSave", "ko_gate_guard", 100},
+    {"tbSaveAs", "ko_gate_warden", 60},
+    {"tbSaveAs", "ko_gatewatch_01", 1},
+};
+
+TEST_F(Keys, ANameTypedIntoTheSaveBoxIsSavedAsTyped) {
+    Start(true);
+    x->Key(XK_v, kControl | kAlt);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgConversationEditor"; }, 20s))
+        << "Ctrl+Alt+V opened no conversation editor: " << Windows();
+    for (const SaveRound& round : kSaveRounds) {
+        SCOPED_TRACE(round.name);
+        int bx = 0, by = 0;
+        ASSERT_TRUE(WaitForSettledPoint([&](int& ax, int& ay) { return ToolAt(State(), round.button, ax, ay); }, bx, by,
+                                        10s)) << Last();
+        x->Click(bx, by);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgResOpen" && State().Get("focus") == "cbResRef"; }, 10s))
+            << round.button << " asked for no name: " << Last();
+        for (char c : std::string(round.name)) {
+            x->Type(std::string(1, c));
+            std::this_thread::sleep_for(std::chrono::milliseconds(round.gapMs));
+        }
+        EXPECT_TRUE(WaitFor([&] { return State().Get("text") == round.name; }, 10s))
+            << "typed at " << round.gapMs << " ms a key, the box holds \"" << State().Get("text") << "\"";
+        x->Key(XK_Return);
+        const std::string file = editor_->UserFolder() + "/modules/temp0/" + round.name + ".dlg";
+        EXPECT_TRUE(WaitFor([&] { return ModifiedTime(file) > 0; }, 10s)) << "nothing was saved as " << file;
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgConversationEditor"; }, 10s)) << Last();
+    }
 }
 
 }  // namespace

@@ -362,6 +362,12 @@ std::string Line() {
         std::string layout;
         for (const std::string& fault : LayoutFaults(*active)) layout += (layout.empty() ? "" : ";") + Word(fault);
         line += " layout=" + (layout.empty() ? std::string("-") : layout);
+        // The tool bars of an editor window over the main one, as " toolbuttons" gives the main window's.
+        if (active != frmFrame) {
+            std::string tools;
+            ToolButtonsOf(active, tools);
+            line += " windowtools=" + (tools.empty() ? std::string("-") : tools);
+        }
     }
     if (auto* inventory = dynamic_cast<TdlgInventory*>(activeForm)) {
         line += NodesOf("inventorynodes", inventory->tvItems) + RectOf("helmet", inventory->imHelmet);

@@ -817,9 +817,8 @@ static void WireComboSelection(TComboBox* box, QLineEdit* line) {
 // Typing in the edit part: the caret stays where the user left it.
 static void ReplaceTextKeepingCaret(TComboBox* box, const ViewLink& v, QComboBox* combo, const QString& text) {
     const int caret = combo->lineEdit() ? combo->lineEdit()->cursorPosition() : static_cast<int>(text.size());
-    box->UserReplaceText(FromQt(text));
+    box->UserReplaceText(FromQt(text), caret);
     if (!Alive(v)) return;
-    box->UserSetSelection(caret, 0);
     box->SyncView();
 }
 
@@ -938,14 +937,16 @@ void TComboBox::UserPick(int index) {
     else rtl::Fire(OnChange, this);
 }
 
-void TComboBox::UserReplaceText(const UString& text) {
+void TComboBox::UserReplaceText(const UString& text, int caret) {
     if (style_ == csDropDownList || text == text_) return;
     text_ = maxLength_ > 0 && static_cast<int>(text.size()) > maxLength_ ? text.substr(0, static_cast<size_t>(maxLength_)) : text;
     itemIndex_ = -1;
     for (int i = 0; i < items_->Count(); ++i)
         if (items_->Get(i) == text_) { itemIndex_ = i; break; }
-    selStart_ = static_cast<int>(text_.size());
-    selLength_ = 0;
+    // The caret is set before OnChange: a handler that lets the user interface breathe takes
+    // the next keys then, and those go where this one left the caret. Setting it afterwards
+    // would move it back behind them.
+    UserSetSelection(caret < 0 ? static_cast<int>(text_.size()) : caret, 0);
     SyncView();
     rtl::Fire(OnChange, this);
 }
@@ -969,11 +970,7 @@ void TComboBox::KeyPressDefault(char16_t& key) {
     }
     text.replace(start, length, key == u'\b' ? UString() : UString(1, key));
     const int caret = static_cast<int>(start) + (key == u'\b' ? 0 : 1);
-    ViewLink v = LinkOf(this);
-    UserReplaceText(text);
-    if (!Alive(v)) return;
-    UserSetSelection(caret, 0);
-    SyncView();
+    UserReplaceText(text, caret);
 }
 
 TSize TComboBox::NaturalSize(int) const {

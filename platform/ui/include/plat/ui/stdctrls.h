@@ -396,8 +396,10 @@ public:
 
     // Pick: OnClick, then OnSelect if set, else OnChange.
     void UserPick(int index);
-    // Typing into a drop-down: OnChange.
-    void UserReplaceText(const UString& text);
+    // Typing into a drop-down: OnChange, with the caret already where the typing left it
+    // (`caret`, or after the text when negative), so that keys a handler lets through meanwhile
+    // land there and not where an earlier key put it.
+    void UserReplaceText(const UString& text, int caret = -1);
 
     TNotifyEvent OnChange, OnSelect, OnDropDown, OnCloseUp;
 
