@@ -349,6 +349,9 @@ private:
     std::vector<TTextMark> marks_;
     bool settingText_ = false;
     bool userTyping_ = false;  // the text being set came from the keyboard
+    // The selection the view shows as this control last knew it (set from here or moved by the
+    // user): one set from code that differs from it is given to the view.
+    int shownSelStart_ = 0, shownSelLength_ = 0;
     bool wantReturns_ = true;
     bool wantTabs_ = false;
     bool wordWrap_ = true;
