@@ -337,6 +337,12 @@ std::string Line() {
     if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName();
     if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) line += " text=" + Word(edit->Text());
     if (auto* combo = dynamic_cast<TComboBox*>(focus)) line += " text=" + Word(combo->Text());
+    // The focused tree's selected row and its depth (the root's is 0).
+    if (auto* tree = dynamic_cast<TTreeView*>(focus)) {
+        const TTreeNode* chosen = tree->Selected();
+        line += " treeselected=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-")) +
+                " treelevel=" + std::to_string(chosen != nullptr ? chosen->Level() : -1);
+    }
     if (frmFrame != nullptr) line += " caption=" + Word(frmFrame->Caption());
     std::string modal;
     if (Application != nullptr)
