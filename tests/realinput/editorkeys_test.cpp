@@ -1,8 +1,10 @@
-// The conversation and journal editors from the keyboard alone:
+// The conversation and journal editors and the instance search from the keyboard alone:
 // - EditorKeys.OpenOnTheTree: each opens with its tree holding the keyboard, and Escape closes it.
 // - EditorKeys.ConversationLines: a line added with Ctrl+A takes what is typed in place of the
 //   proposed text, the next Ctrl+A answers it, Ctrl+S asks for the file's name, and Escape asks
 //   about the unsaved file before the editor closes.
+// - EditorKeys.FindInstanceGoesToTheResult: in the search's results, Down and Return go to the
+//   row chosen instead of searching again.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -101,6 +103,34 @@ TEST_F(EditorKeys, ConversationLines) {
     x->SaveScreenshot(Screenshot("question"));
     x->Key(XK_n, kAlt);
     EXPECT_TRUE(WaitFor([&] { return State().Get("modal") == "-"; }, 10s)) << "the editor did not close: " << Last();
+}
+
+TEST_F(EditorKeys, FindInstanceGoesToTheResult) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    // Edit > Find Instance by the menu's access keys.
+    x->Key(XK_e, kAlt);
+    ASSERT_TRUE(WaitFor([&] { return x->MappedPopupCount() > 0; }, 5s)) << "Alt+E opened no menu";
+    x->Key(XK_f);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("searching") == "0" && x->KeyboardWindow() == x->ActiveWindow() &&
+                                     x->Title(x->ActiveWindow()) == "Find Instance"; }, 10s)) << Windows();
+    // Every kind, every area: Return searches.
+    x->Key(XK_Return);
+    ASSERT_TRUE(WaitFor([&] { return State().Numbers("result").size() == 2 && State().Get("searching") == "0"; }, 30s))
+        << "nothing found: " << Last();
+    for (int tab = 0; tab < 20 && State().Get("focus") != "lvResults"; ++tab) {
+        const std::string before = State().Get("focus");
+        x->Key(XK_Tab);
+        WaitFor([&] { return State().Get("focus") != before; }, 2s);
+    }
+    ASSERT_EQ(State().Get("focus"), "lvResults") << "Tab does not reach the results";
+    const std::string camera = State().Get("camera");
+    x->Key(XK_Down);
+    x->Key(XK_Return);
+    // The row's object is selected in the view, which turns to it; no search runs again.
+    EXPECT_TRUE(WaitFor([&] { return State().Get("selected") == "1" && State().Get("camera") != camera; }, 20s))
+        << "Return in the results did not go to the row: " << Last();
+    EXPECT_EQ(State().Get("searching"), "0");
 }
 
 }  // namespace
