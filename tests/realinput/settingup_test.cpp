@@ -122,6 +122,31 @@ TEST_F(ContextMenus, TheMenuKeysOpenTheFocusedControlsMenu) {
     EXPECT_EQ(State().Get("selected"), "1") << "the menu keys changed the selection";
 }
 
+// The area view is a stop of the main window's Tab order: the keyboard reaches it, and with it
+// its right-click menu, without a click on it first.
+TEST_F(ContextMenus, TabReachesTheAreaView) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    if (HasFatalFailure()) return;
+    ClickRow("items", "Sample_Clearing", "tvMain");
+    // Round the window once: a stop is its name and place (two trees share a name).
+    const auto stop = [&] { const EditorState now = State(); return now.Get("focus") + "@" + now.Get("focusrect"); };
+    const std::string start = stop();
+    std::string stops;
+    for (int tab = 0; tab < 60 && State().Get("focus") != "GLPanel"; ++tab) {
+        const std::string before = stop();
+        x->Key(XK_Tab);
+        WaitFor([&] { return stop() != before; }, 2s);
+        stops += stop() + " ";
+        if (stop() == start) break;
+    }
+    ASSERT_EQ(State().Get("focus"), "GLPanel") << "Tab went round without the view: " << stops;
+    const int menus = x->MappedPopupCount();
+    x->Key(XK_F10, kShift);
+    EXPECT_TRUE(WaitFor([&] { return x->MappedPopupCount() > menus; }, 5s)) << "Shift+F10 opened no menu on the view";
+    x->Key(XK_Escape);
+}
+
 class EditorWindows : public EditorTest {};
 
 TEST_F(EditorWindows, TheScriptEditorOpensOverTheMainWindowWithItsToolsOnOneRow) {
