@@ -1,5 +1,6 @@
 // The conversation and journal editors and the instance search from the keyboard alone:
-// - EditorKeys.OpenOnTheTree: each opens with its tree holding the keyboard, and Escape closes it.
+// - EditorKeys.OpenOnTheTree: each opens with its tree holding the keyboard, the Menu key opens the
+//   tree's menu of the tool bar's commands, and Escape closes the editor.
 // - EditorKeys.ConversationLines: a line added with Ctrl+A takes what is typed in place of the
 //   proposed text, the next Ctrl+A answers it, Ctrl+S asks for the file's name, and Escape asks
 //   about the unsaved file before the editor closes.
@@ -56,6 +57,12 @@ TEST_F(EditorKeys, OpenOnTheTree) {
         ASSERT_NO_FATAL_FAILURE(OpenEditor(row.key, row.form));
         EXPECT_TRUE(WaitFor([&] { return OnTree(row.form); }, 10s)) << "the editor opened with the keyboard elsewhere: " << Last();
         x->SaveScreenshot(Screenshot(row.form));
+        // The tree's menu holds the tool bar's commands; the Menu key opens it there.
+        x->Key(XK_Menu);
+        EXPECT_TRUE(WaitFor([&] { return State().Get("menu0").find("Add|1|") != std::string::npos; }, 5s))
+            << "the Menu key opened no menu with Add: " << Last();
+        x->Key(XK_Escape);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("menus") == "0" && OnTree(row.form); }, 5s)) << Last();
         // Nothing was changed: Escape closes it without a question.
         x->Key(XK_Escape);
         ASSERT_TRUE(WaitFor([&] { return State().Get("modal") == "-"; }, 10s)) << "Escape did not close it: " << Last();
