@@ -3,6 +3,7 @@
 // between belongs to the dialog, not to the window under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -98,12 +99,12 @@ bool ToolAt(const EditorState& state, const std::string& name, int& bx, int& by)
 // the box refreshes its name list on every key, letting the user interface breathe meanwhile, and
 // the keys that come in then go after the ones before them.
 struct SaveRound {
-    const char* button;  // the editor's tool button that asks for the name
+    const char* button;  // the editor's tool button that asks for the name; null: the tree's menu's Save
     const char* name;
     int gapMs;  // between two keys
 };
 const SaveRound kSaveRounds[] = {
-    {"tbSave", "ko_gate_guard", 100},
+    {nullptr, "ko_gate_guard", 100},
     {"tbSaveAs", "ko_gate_warden", 60},
     {"tbSaveAs", "ko_gatewatch_01", 1},
 };
@@ -116,11 +117,24 @@ TEST_F(Keys, ANameTypedIntoTheSaveBoxIsSavedAsTyped) {
     for (const SaveRound& round : kSaveRounds) {
         SCOPED_TRACE(round.name);
         int bx = 0, by = 0;
-        ASSERT_TRUE(WaitForSettledPoint([&](int& ax, int& ay) { return ToolAt(State(), round.button, ax, ay); }, bx, by,
-                                        10s)) << Last();
+        if (round.button != nullptr) {
+            ASSERT_TRUE(WaitForSettledPoint([&](int& ax, int& ay) { return ToolAt(State(), round.button, ax, ay); }, bx,
+                                            by, 10s)) << Last();
+        } else {
+            // The Menu key on the tree the editor opens with, then the menu's Save.
+            ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain"; }, 10s)) << Last();
+            x->Key(XK_Menu);
+            ASSERT_TRUE(WaitFor([&] {
+                // The caption with its access mark, wherever the mark is.
+                std::string menu = ";" + State().Get("menu0");
+                menu.erase(std::remove(menu.begin(), menu.end(), '&'), menu.end());
+                const size_t at = menu.find(";Save|1|");
+                return at != std::string::npos && std::sscanf(menu.c_str() + at + 8, "%*d|%*d|%d,%d", &bx, &by) == 2;
+            }, 10s)) << "the tree's menu offers no Save: " << Last();
+        }
         x->Click(bx, by);
         ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgResOpen" && State().Get("focus") == "cbResRef"; }, 10s))
-            << round.button << " asked for no name: " << Last();
+            << (round.button ? round.button : "the menu's Save") << " asked for no name: " << Last();
         for (char c : std::string(round.name)) {
             x->Type(std::string(1, c));
             std::this_thread::sleep_for(std::chrono::milliseconds(round.gapMs));
