@@ -38,6 +38,21 @@ protected:
             << "the double-click on the creature opened no dialog: " << Last();
     }
 
+    // The placed merchant's inventory editor, from its properties; the note on a placed
+    // creature's inventory comes first, and Return takes it.
+    void OpenPlacedInventory() {
+        Start(true);
+        OpenArea("Sample_Clearing");
+        OpenPlacedCreature(12.0f, 44.0f);
+        int bx = 0, by = 0;
+        ASSERT_TRUE(WaitFor([&] { return State().NodeAt("bInventory", bx, by, "buttons"); }, 10s)) << Last();
+        x->Click(bx, by);
+        ASSERT_TRUE(WaitFor([&] {
+            if (x->Title(x->ActiveWindow()) == "Warning") x->Key(XK_Return);
+            return State().Get("form") == "dlgInventory";
+        }, 20s)) << "no inventory editor: " << Last();
+    }
+
     void ChoosePalette(const char* button) {
         const Box rect = Rect(State(), button);
         ASSERT_GT(rect.width, 0) << button << ": " << Last();
@@ -76,17 +91,7 @@ TEST_F(AreaObjects, ATriggerIsPlacedAfterADoubleClickOpenedADialog) {
 // A helmet dragged from the inventory editor's palette onto the helmet slot, twice: the first
 // one, replaced, goes into the backpack.
 TEST_F(AreaObjects, AReplacedSlotItemGoesIntoTheBackpack) {
-    Start(true);
-    OpenArea("Sample_Clearing");
-    OpenPlacedCreature(12.0f, 44.0f);
-    int bx = 0, by = 0;
-    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("bInventory", bx, by, "buttons"); }, 10s)) << Last();
-    x->Click(bx, by);
-    // The note on a placed creature's inventory comes first; Return takes it.
-    ASSERT_TRUE(WaitFor([&] {
-        if (x->Title(x->ActiveWindow()) == "Warning") x->Key(XK_Return);
-        return State().Get("form") == "dlgInventory";
-    }, 20s)) << "no inventory editor: " << Last();
+    ASSERT_NO_FATAL_FAILURE(OpenPlacedInventory());
     int rx = 0, ry = 0;
     if (!State().NodeAt("Open_Helm", rx, ry, "inventorynodes")) {
         ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Armour", rx, ry, "inventorynodes"); }, 10s)) << Last();
@@ -119,16 +124,7 @@ TEST_F(AreaObjects, AReplacedSlotItemGoesIntoTheBackpack) {
 // Return on a blueprint of the inventory editor's palette puts it into the backpack, as a double
 // click does.
 TEST_F(AreaObjects, ReturnOnAPaletteBlueprintPutsItIn) {
-    Start(true);
-    OpenArea("Sample_Clearing");
-    OpenPlacedCreature(12.0f, 44.0f);
-    int bx = 0, by = 0;
-    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("bInventory", bx, by, "buttons"); }, 10s)) << Last();
-    x->Click(bx, by);
-    ASSERT_TRUE(WaitFor([&] {
-        if (x->Title(x->ActiveWindow()) == "Warning") x->Key(XK_Return);
-        return State().Get("form") == "dlgInventory";
-    }, 20s)) << "no inventory editor: " << Last();
+    ASSERT_NO_FATAL_FAILURE(OpenPlacedInventory());
     int rx = 0, ry = 0;
     ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Armour", rx, ry, "inventorynodes"); }, 10s)) << Last();
     // The folder opened and the blueprint chosen by the keyboard.
