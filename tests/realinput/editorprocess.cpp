@@ -69,10 +69,12 @@ EditorProcess::EditorProcess(const std::string& folder, const std::vector<std::s
     userFolder_ = folder + "/user";
     fs::copy(KR_SAMPLEUSER_DIR, userFolder_, fs::copy_options::recursive);
     const std::string settingsFile = SettingsFile();
-    if (settings.empty())
-        std::ofstream(settingsFile, std::ios::binary) << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay() << "\r\n";
-    else
-        std::ofstream(settingsFile, std::ios::binary) << settings;
+    // Settings that name no processor of their own get this display's.
+    std::ofstream out(settingsFile, std::ios::binary);
+    if (settings.find("[Start Up]") == std::string::npos)
+        out << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay() << "\r\n";
+    out << settings;
+    out.close();
     logFile_ = folder + "/editor.log";
     int request[2], report[2];
     if (pipe(request) != 0 || pipe(report) != 0) return;

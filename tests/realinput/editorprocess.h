@@ -27,7 +27,7 @@ class EditorProcess {
 public:
     // `folder` is the test's own scratch folder; `arguments` follow the user folder's; a
     // non-empty `settings` is the editor's settings file (as an earlier run of the same display
-    // left it, its processor named).
+    // left it, its processor named; without a [Start Up] section it gets this display's).
     EditorProcess(const std::string& folder, const std::vector<std::string>& arguments,
                   const std::string& settings = {});
     ~EditorProcess();
