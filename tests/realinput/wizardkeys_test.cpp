@@ -45,6 +45,49 @@ protected:
             if (w != main_ && x->Pid(w) == editor_->Pid()) top = w;
         return top;
     }
+    // The wizard's pages by Return as far as the keyboard alone goes on: on each page the keyboard
+    // is where Return goes on, and Tab comes round over controls that show it.
+    void Walk(Window wizard) {
+        for (int page = 0; page < 12; ++page) {
+            EditorState now = State();
+            const std::string focus = now.Get("focus");
+            SCOPED_TRACE("page " + std::to_string(page));
+            std::printf("[ page     ] %d: %s\n", page, focus.c_str());
+            // Return goes on from here, Space presses what has the keyboard: neither goes back or closes.
+            for (const char* away : {"bBack", "bCancel", "bClose"})
+                EXPECT_NE(focus, away) << "the page opened with the keyboard on " << away;
+            // A Tab round the page, back to where it began: every stop shown.
+            std::string stops;
+            for (int tab = 0; tab < 30; ++tab) {
+                const std::string before = State().Get("focus");
+                x->Key(XK_Tab);
+                WaitFor([&] { return State().Get("focus") != before; }, 1s);
+                now = State();
+                const std::string at = now.Get("focus");
+                stops += at + " ";
+                // A 3-D view answers the mouse and shows no focus: a stop there is lost to the eye.
+                EXPECT_EQ(now.Get("focuskind").find("VeyraPanel"), std::string::npos) << "Tab stops on " << at;
+                if (at == focus) break;
+            }
+            EXPECT_EQ(now.Get("focus"), focus) << "Tab did not come round: " << stops;
+            // A page that wants a choice: the first entries of the list the keyboard is on.
+            for (int down = 0; down < 3 && now.Get("windowbuttons").find("Next|1") == std::string::npos; ++down) {
+                const std::string kind = now.Get("focuskind");
+                if (kind.find("List") == std::string::npos && kind.find("Tree") == std::string::npos) break;
+                x->Key(XK_Down);
+                WaitFor([&] { return (now = State()).Get("windowbuttons").find("Next|1") != std::string::npos; }, 1s);
+            }
+            // On with Return while Next goes on.
+            if (now.Get("windowbuttons").find("Next|1") == std::string::npos) break;
+            const std::string shown = now.Get("windowbuttons") + now.Get("wizardpage");
+            x->Key(XK_Return);
+            const bool turned = WaitFor([&] {
+                now = State();
+                return now.ok && now.Get("windowbuttons") + now.Get("wizardpage") != shown;
+            }, 3s);
+            if (!turned || Top() != wizard) break;
+        }
+    }
     // The window has the keyboard and the program answers with it as the active form.
     bool Settled(Window window) {
         const EditorState state = State();
@@ -72,42 +115,7 @@ TEST_F(WizardKeys, EveryPageGoesOnByReturn) {
             << item << " opened no window: " << Windows();
         const std::string form = State().Get("form");
         std::printf("[ wizard   ] %s: %s \"%s\"\n", item.c_str(), form.c_str(), x->Title(wizard).c_str());
-        for (int page = 0; page < 12; ++page) {
-            EditorState now = State();
-            const std::string focus = now.Get("focus");
-            SCOPED_TRACE("page " + std::to_string(page));
-            // Return goes on from here, Space presses what has the keyboard: neither goes back or closes.
-            for (const char* away : {"bBack", "bCancel", "bClose"})
-                EXPECT_NE(focus, away) << "the page opened with the keyboard on " << away;
-            // A Tab round the page, back to where it began: every stop shown.
-            std::string stops;
-            for (int tab = 0; tab < 30; ++tab) {
-                const std::string before = State().Get("focus");
-                x->Key(XK_Tab);
-                WaitFor([&] { return State().Get("focus") != before; }, 1s);
-                now = State();
-                const std::string at = now.Get("focus");
-                stops += at + " ";
-                // A 3-D view answers the mouse and shows no focus: a stop there is lost to the eye.
-                EXPECT_EQ(now.Get("focuskind").find("VeyraPanel"), std::string::npos) << "Tab stops on " << at;
-                if (at == focus) break;
-            }
-            EXPECT_EQ(now.Get("focus"), focus) << "Tab did not come round: " << stops;
-            // A page that wants a choice: the first entries of the list the keyboard is on.
-            for (int down = 0; down < 3 && now.Get("windowbuttons").find("Next|1") == std::string::npos; ++down) {
-                const std::string kind = now.Get("focuskind");
-                if (kind.find("List") == std::string::npos && kind.find("Tree") == std::string::npos) break;
-                x->Key(XK_Down);
-                WaitFor([&] { return (now = State()).Get("windowbuttons").find("Next|1") != std::string::npos; }, 1s);
-            }
-            // Back to where the page began, and on with Return while Next goes on.
-            const std::string buttons = now.Get("windowbuttons");
-            if (buttons.find("Next|1") == std::string::npos) break;
-            const std::string shown = now.Get("windowbuttons") + now.Get("wizardpage");
-            x->Key(XK_Return);
-            if (!WaitFor([&] { now = State(); return now.ok && now.Get("windowbuttons") + now.Get("wizardpage") != shown; }, 3s)) break;
-            if (Top() != wizard) break;
-        }
+        Walk(wizard);
         while (Top() != 0 && Top() != wizard) {
             x->Key(XK_Escape);
             WaitFor([&] { return Top() == wizard; }, 3s);
@@ -117,6 +125,29 @@ TEST_F(WizardKeys, EveryPageGoesOnByReturn) {
         else x->Key(XK_Escape);
         ASSERT_TRUE(WaitFor([&] { return Top() == 0; }, 10s)) << "the wizard did not close: " << item << ": " << Windows();
     }
+}
+
+// The script wizard, which a conversation line's condition opens: the same keyboard on each page.
+TEST_F(WizardKeys, TheScriptWizardGoesOnByReturn) {
+    Start(true);
+    x->Key(XK_v, kControl | kAlt);
+    Window editor = 0;
+    ASSERT_TRUE(WaitFor([&] { return (editor = Top()) != 0 && Settled(editor); }, 20s)) << Windows();
+    // A line to condition: Ctrl+A on the root, its text as proposed.
+    x->Key(XK_a, kControl);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgConversationInput"; }, 10s)) << Last();
+    x->Key(XK_Return);
+    int bx = 0, by = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        const EditorState now = State();
+        return now.Get("form") == "dlgConversationEditor" && now.NodeAt("bConditionWizard", bx, by, "buttons");
+    }, 10s)) << Last();
+    x->Click(bx, by);
+    Window wizard = 0;
+    ASSERT_TRUE(WaitFor([&] { return (wizard = Top()) != editor && wizard != 0 && Settled(wizard); }, 20s))
+        << "the condition's wizard did not open: " << Windows();
+    std::printf("[ wizard   ] %s \"%s\"\n", State().Get("form").c_str(), x->Title(wizard).c_str());
+    Walk(wizard);
 }
 
 }  // namespace
