@@ -1,7 +1,8 @@
-// Every wizard of the Wizards menu by the keyboard alone: the menu's items are read from the
-// running editor, so a wizard added later is walked too. On each page the keyboard is on one of
-// the page's controls or on the button that goes on, never on Back or Cancel (a second Return
-// would go back or close), and every stop Tab reaches is a control the designer sees.
+// Every wizard of the Wizards menu, and the script wizard, by the keyboard alone: the menu's items
+// are read from the running editor, so a wizard added later is walked too. On each page the
+// keyboard is on one of the page's controls or on the button that goes on, never on Back or
+// Cancel (a second Return would go back or close), and every stop Tab reaches is a control the
+// designer sees.
 #include <gtest/gtest.h>
 
 #include <chrono>
