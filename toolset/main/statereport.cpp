@@ -338,6 +338,12 @@ std::string Line() {
     if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName();
     if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) line += " text=" + Word(edit->Text());
     if (auto* combo = dynamic_cast<TComboBox*>(focus)) line += " text=" + Word(combo->Text());
+    // The focused tree's selected row and its depth (the root's is 0).
+    if (auto* tree = dynamic_cast<TTreeView*>(focus)) {
+        const TTreeNode* chosen = tree->Selected();
+        line += " treeselected=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-")) +
+                " treelevel=" + std::to_string(chosen != nullptr ? chosen->Level() : -1);
+    }
     if (frmFrame != nullptr) line += " caption=" + Word(frmFrame->Caption());
     std::string modal;
     if (Application != nullptr)
@@ -363,6 +369,12 @@ std::string Line() {
         std::string layout;
         for (const std::string& fault : LayoutFaults(*active)) layout += (layout.empty() ? "" : ";") + Word(fault);
         line += " layout=" + (layout.empty() ? std::string("-") : layout);
+        // The tool bars of an editor window over the main one, as " toolbuttons" gives the main window's.
+        if (active != frmFrame) {
+            std::string tools;
+            ToolButtonsOf(active, tools);
+            line += " windowtools=" + (tools.empty() ? std::string("-") : tools);
+        }
     }
     if (auto* inventory = dynamic_cast<TdlgInventory*>(activeForm)) {
         line += NodesOf("inventorynodes", inventory->tvItems) + RectOf("helmet", inventory->imHelmet);

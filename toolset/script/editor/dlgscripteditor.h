@@ -170,7 +170,7 @@ public:
     plat::ui::TAction *actCompile, *actUndo, *actRedo, *actFind, *actSearchAgain, *actFindInFiles, *actReplace,
         *actToggleBookmark, *actDeleteBookmark, *actShortcutsReparse, *actSave, *actSaveAs, *actSaveAll, *actCut,
         *actCopy, *actPaste, *actEditDelete, *actEditSelectAll, *actOpen, *actClose, *actNew, *actPrint, *actFilter,
-        *actUpdateResources, *actCancel, *actExit, *actOptions;
+        *actUpdateResources, *actCancel, *actExit, *actOptions, *actSwitchPane;
     plat::ui::TToolButton *tbCompile, *tbNew, *tbOpen, *tbClose, *tbSave, *tbSaveAs, *tbSaveAll, *tbToggleBookmark,
         *tbFind, *tbFindInFiles, *tbFindAgain, *tbReplace, *tbOptions;
     plat::ui::TPopupMenu* pmEdit;
@@ -242,6 +242,9 @@ private:
     void actCancelExecute(plat::rtl::TObject* sender);
     void actExitExecute(plat::rtl::TObject* sender);
     void actOptionsExecute(plat::rtl::TObject* sender);
+    // F6: the keyboard from the script to the page shown below it (the compiler's messages, help,
+    // bookmarks, search results) and back; Tab stays the script's own key.
+    void actSwitchPaneExecute(plat::rtl::TObject* sender);
     // CloseCurrentTab, also saying whether the tab was closed (a save that did not happen keeps it).
     bool CloseCurrentTab(bool& closed);
 
