@@ -128,11 +128,13 @@ protected:
         x->SaveScreenshot(Screenshot("fault" + std::to_string(faults_.size())));
     }
 
-    // Windows of the editor other than the main window, bottom to top.
+    // Windows of the editor other than the main window and those open beside it, bottom to top.
     std::vector<Window> Others() {
         std::vector<Window> others;
         for (Window w : x->Stacking())
-            if (w != main_ && x->Pid(w) == editor_->Pid()) others.push_back(w);
+            if (w != main_ && x->Pid(w) == editor_->Pid() &&
+                std::find(beside_.begin(), beside_.end(), w) == beside_.end())
+                others.push_back(w);
         return others;
     }
 
@@ -664,6 +666,7 @@ protected:
     }
 
     std::vector<std::string> faults_;
+    std::vector<Window> beside_;  // windows left open beside the commands (the window rule's)
     int reached_ = 0, tabs_ = 0, layoutChecks_ = 0, restarts_ = 0, disabled_ = 0, popupItems_ = 0;
     std::map<std::string, int> popups_;
     std::vector<std::string> noMenu_;

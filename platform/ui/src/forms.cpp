@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <clocale>
 #include <mutex>
+#include <vector>
 
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/clock.h"
@@ -35,7 +37,7 @@ namespace plat::ui {
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
-QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent);  // menus.cpp
+QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent, TCustomForm* form);  // menus.cpp
 
 void Beep() { QApplication::beep(); }
 
@@ -202,7 +204,7 @@ void TCustomForm::SetMenu(TMainMenu* menu) {
     if (menu) menu->FreeNotification(this);
     if (QWidget* w = WidgetOf(this)) {
         if (auto* old = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
-        if (menu) MenuBarOf(menu, w)->show();
+        if (menu) MenuBarOf(menu, w, this)->show();
     }
     RequestLayout();
 }
@@ -487,26 +489,63 @@ void TCustomForm::UserWindowResized(int width, int height) {
     FireResize();
 }
 
+bool TakesInput(const TCustomForm* form) { return !Application || Application->FormAcceptsInput(form); }
+
+void ReturnInputToModalForm() {
+    if (!Application || Application->ModalForms().empty()) return;
+    TCustomForm* modal = Application->ModalForms().back();
+    if (!modal->Showing()) return;
+    Application->Post([modal] {
+        if (!modal->Showing()) return;
+        QWidget* box = QApplication::activeModalWidget();
+        if (box && box != WidgetOf(modal)) {
+            box->raise();
+            box->activateWindow();
+            return;
+        }
+        modal->BringToFront();
+        // When the display counted the modal form as active all along (the blocked window's
+        // activation came late), no activation event comes back to say so.
+        if (QApplication::activeWindow() == WidgetOf(modal)) modal->UserActivate(true);
+    }, modal);
+}
+
+namespace {
+int g_lowerDepth = 0;
+std::vector<QPointer<QWidget>> g_lowered;  // the windows whose stay-on-top hint is taken off
+}  // namespace
+
+StayOnTopLowered::StayOnTopLowered(const TCustomForm* except) {
+    ++g_lowerDepth;
+    if (!Screen) return;
+    for (int i = 0; i < Screen->FormCount(); ++i) {
+        TCustomForm* form = Screen->Forms(i);
+        if (form->FormStyle() != fsStayOnTop || !form->Visible() || form->Parent() != nullptr) continue;
+        bool owned = false;
+        for (const rtl::TComponent* c = form; c && !owned && except; c = c->Owner()) owned = c == except;
+        QWidget* w = WidgetOf(form);
+        QWindow* window = w ? w->windowHandle() : nullptr;
+        if (owned || !window || !(window->flags() & Qt::WindowStaysOnTopHint)) continue;
+        // The native window's flags alone: the widget's would make a new native window.
+        window->setFlags(window->flags() & ~Qt::WindowStaysOnTopHint);
+        g_lowered.push_back(w);
+    }
+}
+
+StayOnTopLowered::~StayOnTopLowered() {
+    if (--g_lowerDepth > 0) return;
+    for (const QPointer<QWidget>& w : g_lowered)
+        if (w && w->windowHandle() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
+            w->windowHandle()->setFlags(w->windowHandle()->flags() | Qt::WindowStaysOnTopHint);
+    g_lowered.clear();
+}
+
 void TCustomForm::UserActivate(bool active) {
     if (active && Application && !Application->FormAcceptsInput(this) && !Application->ModalForms().empty()) {
         // The window manager activated a window a modal form blocks (one mapped or raised after
         // the form came up): the keyboard belongs to the modal form, which takes it back.
         // A message box or a file dialog over the modal form has it before the form does.
-        TCustomForm* modal = Application->ModalForms().back();
-        if (modal != this && modal->shown_)
-            Application->Post([modal] {
-                if (!modal->shown_) return;
-                QWidget* box = QApplication::activeModalWidget();
-                if (box && box != WidgetOf(modal)) {
-                    box->raise();
-                    box->activateWindow();
-                    return;
-                }
-                modal->BringToFront();
-                // When the display counted the modal form as active all along (the blocked
-                // window's activation came late), no activation event comes back to say so.
-                if (QApplication::activeWindow() == WidgetOf(modal)) modal->UserActivate(true);
-            }, modal);
+        if (Application->ModalForms().back() != this) ReturnInputToModalForm();
     }
     if (active == active_ || (active && neverActive_)) return;
     if (active && Screen) {
@@ -582,6 +621,7 @@ int TCustomForm::ShowModal() {
     modal_ = true;
     Application->DisableTaskWindows(this);
     Application->PushModal(this);
+    const StayOnTopLowered lowered(this);
     struct Restore {
         TCustomForm* form;
         ~Restore() {

@@ -1,0 +1,165 @@
+// The window rule: with another window of the editor open beside (the instance search, or a
+// module-wide editor, which runs modally), a window a command opens takes the keyboard and stands
+// above its owner and above what is open beside it; a window that a modal editor blocks opens no
+// menu and no window; a window that points at something in the view leaves it in sight. The
+// commands come from the tables the running editor reports (the sweep's), so that a command added
+// later is covered without a new case.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>  // the key names only (macros)
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sweep.h"
+
+using namespace realinput;
+using namespace std::chrono_literals;
+
+namespace {
+
+class WindowRule : public Sweep {
+protected:
+    // The editor's window whose title starts with this; 0 when none.
+    Window Titled(const std::string& title) {
+        for (Window w : x->Stacking())
+            if (x->Pid(w) == editor_->Pid() && x->Title(w).rfind(title, 0) == 0) return w;
+        return 0;
+    }
+
+    // Whether `upper` stands above `lower` on the screen.
+    bool Above(Window upper, Window lower) {
+        const std::vector<Window> stack = x->Stacking();
+        const auto u = std::find(stack.begin(), stack.end(), upper), l = std::find(stack.begin(), stack.end(), lower);
+        return u != stack.end() && l != stack.end() && u > l;
+    }
+
+    // A click on the main window's contents pane gives it the keyboard (its shortcuts are the
+    // main window's), leaving a window beside it open.
+    void FocusContents() {
+        const Box contents = Rect(State(), "contents");
+        ASSERT_GT(contents.width, 0) << Last();
+        x->Click(contents.CentreX(), contents.y + contents.height - 6);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain" && x->ActiveWindow() == main_; }, 10s))
+            << "the contents pane did not take the keyboard: " << Windows();
+    }
+
+    // Opens a window with the main window's shortcut (Ctrl+Alt+key) and waits until it has the
+    // keyboard.
+    Window OpenByShortcut(unsigned long keysym, const std::string& title) {
+        FocusContents();
+        if (HasFatalFailure()) return 0;
+        x->Key(keysym, kControl | kAlt);
+        Window window = 0;
+        EXPECT_TRUE(WaitFor([&] { return (window = Titled(title)) != 0 && x->ActiveWindow() == window; }, 20s))
+            << "the " << title << " did not open with the keyboard: " << Windows();
+        return window;
+    }
+
+    // Edit > Find Instance with the mouse, as a person opens the search beside the view.
+    Window OpenFindInstance() {
+        bool checked = false;
+        if (!ChooseFromMainMenu(MenuPath("Edit > Find Instance"), kMouse, checked)) {
+            ADD_FAILURE() << "Edit > Find Instance could not be chosen: " << Last();
+            return 0;
+        }
+        Window search = 0;
+        EXPECT_TRUE(WaitFor([&] { return (search = Titled("Find Instance")) != 0 && x->ActiveWindow() == search; }, 10s))
+            << "Find Instance did not open with the keyboard: " << Windows();
+        return search;
+    }
+
+    // The main menu's item a person names "Menu > Item" (without the dots of a command that asks
+    // more), as the menu table lists it; empty when it has none.
+    std::vector<std::string> MenuPath(const std::string& named) {
+        for (const std::vector<std::string>& path : MenuLeaves()) {
+            std::string name = Named(path);
+            if (name.size() > 3 && name.compare(name.size() - 3, 3, "...") == 0) name.resize(name.size() - 3);
+            if (name == named) return path;
+        }
+        return {};
+    }
+
+    // A click on the menu bar's title of each menu of the main window.
+    void ClickEveryMenuTitle(const std::string& blockedBy) {
+        for (const MenuEntry& title : EntriesOf(State().Get("menubar"))) {
+            if (!title.shown) continue;
+            x->Click(title.x, title.y);
+            std::this_thread::sleep_for(400ms);
+            EXPECT_EQ(MenuCount(State()), 0) << "the main window's " << Plain(title.caption)
+                                             << " menu opened behind the " << blockedBy << ": " << Last();
+            EXPECT_EQ(x->MappedPopupCount(), 0) << Plain(title.caption);
+            CloseMenus();
+        }
+    }
+};
+
+// A modal editor blocks the main window: its menus do not open, so nothing of it (Find Instance
+// among the rest) comes up to take no input beside the editor; a click there gives the editor
+// the keyboard back.
+TEST_F(WindowRule, AModalEditorBlocksTheMainWindowsMenus) {
+    Start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const struct {
+        unsigned long key;
+        const char* title;
+    } editors[] = {{XK_v, "Conversation Editor"}, {XK_j, "Journal Editor"}};
+    for (const auto& e : editors) {
+        const Window editor = OpenByShortcut(e.key, e.title);
+        ASSERT_NE(editor, 0u);
+        ClickEveryMenuTitle(e.title);
+        EXPECT_EQ(Titled("Find Instance"), 0u) << "a window opened behind the " << e.title << ": " << Windows();
+        EXPECT_TRUE(WaitFor([&] { return x->ActiveWindow() == editor; }, 5s))
+            << "the " << e.title << " did not get the keyboard back: " << Windows();
+        EXPECT_TRUE(Above(editor, main_)) << Windows();
+        CloseWindow(e.title, editor);
+        ASSERT_TRUE(WaitFor([&] { return Titled(e.title) == 0; }, 10s)) << Windows();
+        ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s)) << Windows();
+    }
+    EXPECT_TRUE(faults_.empty());
+}
+
+// Find Instance stays on top of the main window, but not of a modal editor opened after it nor of
+// the boxes that editor asks: the conversation editor's Input Text box comes up above both, with
+// the keyboard.
+TEST_F(WindowRule, AModalEditorAndItsBoxesStandAboveFindInstance) {
+    Start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const Window search = OpenFindInstance();
+    ASSERT_NE(search, 0u);
+    beside_.push_back(search);
+    const Window editor = OpenByShortcut(XK_v, "Conversation Editor");
+    ASSERT_NE(editor, 0u);
+    EXPECT_TRUE(Above(editor, search)) << "the conversation editor opened under Find Instance: " << Windows();
+    int ax = 0, ay = 0;
+    for (const std::string& b : Split(State().Get("buttons"), ';'))
+        if (b.rfind("tbAdd@", 0) == 0) PointOf(b.substr(6), ax, ay);
+    ASSERT_GT(ax, 0) << "the editor shows no Add button: " << Last();
+    x->Click(ax, ay);
+    Window box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = Titled("Input Text")) != 0 && x->ActiveWindow() == box; }, 10s))
+        << "Add raised no Input Text box with the keyboard: " << Windows();
+    x->SaveScreenshot(Screenshot("inputtext"));
+    EXPECT_TRUE(Above(box, search)) << "the Input Text box lies under Find Instance: " << Windows();
+    EXPECT_TRUE(Above(box, editor)) << Windows();
+    x->Type("Well met");
+    EXPECT_TRUE(WaitFor([&] { return State().Get("text").find("Well") != std::string::npos; }, 5s))
+        << "the Input Text box took no typing: " << Last();
+    x->Key(XK_Escape);
+    ASSERT_TRUE(WaitFor([&] { return Titled("Input Text") == 0 && x->ActiveWindow() == editor; }, 10s))
+        << "the Input Text box did not take Escape: " << Windows();
+    // Once the editor is closed, Find Instance is on top of the main window again, taking input.
+    CloseWindow("Conversation Editor", editor);
+    ASSERT_TRUE(WaitFor([&] { return Titled("Conversation Editor") == 0; }, 10s)) << Windows();
+    WaitFor([&] { return false; }, 500ms);
+    EXPECT_TRUE(Above(search, main_)) << Windows();
+    const Box client = x->Geometry(search);
+    x->Click(client.x + 250, client.y + 128);
+    EXPECT_TRUE(WaitFor([&] { return State().Get("focus") == "eTag"; }, 10s))
+        << "Find Instance took no click after the editor closed: " << Last();
+}
+
+}  // namespace
