@@ -162,4 +162,52 @@ TEST_F(WindowRule, AModalEditorAndItsBoxesStandAboveFindInstance) {
         << "Find Instance took no click after the editor closed: " << Last();
 }
 
+// A double-click on a result of Find Instance centres the object in the view; the window,
+// opened in the middle of the screen, then stands aside so the object is in sight.
+TEST_F(WindowRule, AFoundObjectIsNotUnderFindInstance) {
+    Start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    OpenArea("Sample_Clearing");
+    ASSERT_FALSE(HasFatalFailure());
+    Window search = OpenFindInstance();
+    ASSERT_NE(search, 0u);
+    const Box client = x->Geometry(search);
+    // The tag box lies at (190, 118) in the options panel at the window's top.
+    x->Click(client.x + 250, client.y + 128);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "eTag"; }, 10s)) << Last();
+    x->Type("KR_WAYFARER_HOLLOW");
+    x->Key(XK_Return);
+    std::vector<double> row;
+    ASSERT_TRUE(WaitFor([&] {
+        return (row = State().Numbers("result")).size() == 2 && State().Get("searching") == "0";
+    }, 30s)) << "nothing found: " << Last();
+    // The search made the window a normal one and on top again: a new native window.
+    search = Titled("Find Instance");
+    const std::string camera = State().Get("camera");
+    const int rx = client.x + static_cast<int>(row[0]), ry = client.y + static_cast<int>(row[1]);
+    x->Click(rx, ry);
+    x->Click(rx, ry);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("selected") == "1" && State().Get("camera") != camera; }, 20s))
+        << "the result was not gone to: " << Last();
+    // The window manager has moved the window once two looks agree.
+    Box frame;
+    WaitFor([&] {
+        const Box before = x->FrameGeometry(search);
+        std::this_thread::sleep_for(300ms);
+        frame = x->FrameGeometry(search);
+        return frame.x == before.x && frame.y == before.y;
+    }, 5s);
+    const Box view = Rect(State(), "view");
+    x->SaveScreenshot(Screenshot("found"));
+    const int ox = view.CentreX(), oy = view.CentreY();
+    EXPECT_FALSE(ox >= frame.x && ox < frame.x + frame.width && oy >= frame.y && oy < frame.y + frame.height)
+        << "the found object, at " << ox << "," << oy << " in the middle of the view, lies under Find Instance at "
+        << frame.x << "," << frame.y << " " << frame.width << "x" << frame.height;
+    const Box screen = x->Screen();
+    EXPECT_TRUE(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= screen.width &&
+                frame.y + frame.height <= screen.height)
+        << "Find Instance left the screen: " << Windows();
+    EXPECT_TRUE(Above(search, main_)) << Windows();
+}
+
 }  // namespace

@@ -236,6 +236,7 @@ public:
     void EnterObjectSelection() override;
     void ShowInPreview(TKRBase* object) override;
     void FocusViewerPanel() override;
+    bool ViewCentreOnScreen(plat::ui::TPoint& at) override;
 
     // Shutdown and program-wide state of the open module.
     void Shutdown();

@@ -480,6 +480,34 @@ void KeepFramedWindowOnScreen(QWidget* window) {
     if (x != outer.x() || y != outer.y()) window->move(x, y);
 }
 
+void TCustomForm::MoveClearOf(TPoint screenPoint, int margin) {
+    QWidget* w = WidgetOf(this);
+    if (!w || !shown_ || Parent() != nullptr || w->isMaximized() || w->isFullScreen()) return;
+    const QRect outer = w->frameGeometry();
+    const QRect keep(screenPoint.X - margin, screenPoint.Y - margin, 2 * margin + 1, 2 * margin + 1);
+    if (!outer.intersects(keep)) return;
+    QScreen* on = QGuiApplication::screenAt(QPoint(screenPoint.X, screenPoint.Y));
+    if (!on) on = w->screen();
+    if (!on) return;
+    const QRect screen = on->availableGeometry();
+    // Beside the point on each of its four sides, where that lies wholly on the screen.
+    const QPoint places[] = {{keep.left() - outer.width(), outer.y()}, {keep.right() + 1, outer.y()},
+                             {outer.x(), keep.top() - outer.height()}, {outer.x(), keep.bottom() + 1}};
+    bool found = false;
+    QPoint best;
+    for (QPoint at : places) {
+        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
+        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
+        if (QRect(at, outer.size()).intersects(keep)) continue;
+        if (!found || (at - outer.topLeft()).manhattanLength() < (best - outer.topLeft()).manhattanLength()) best = at;
+        found = true;
+    }
+    if (!found) return;
+    w->move(best);
+    left_ = best.x();
+    top_ = best.y();
+}
+
 void TCustomForm::UserWindowResized(int width, int height) {
     if (!shown_ || (width == width_ && height == height_)) return;
     width_ = width;
