@@ -70,7 +70,11 @@ EditorProcess::EditorProcess(const std::string& folder, const std::vector<std::s
     fs::copy(KR_SAMPLEUSER_DIR, userFolder_, fs::copy_options::recursive);
     const std::string settingsFile = SettingsFile();
     if (settings.empty())
-        std::ofstream(settingsFile, std::ios::binary) << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay() << "\r\n";
+        // The main window in its normal state at its design size, as a designer left it: the
+        // cases place their clicks by it (a first start, with no size stored, maximises it).
+        std::ofstream(settingsFile, std::ios::binary)
+            << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay()
+            << "\r\n[Application]\r\nState=0\r\nWidth=1024\r\nHeight=720\r\n";
     else
         std::ofstream(settingsFile, std::ios::binary) << settings;
     logFile_ = folder + "/editor.log";
