@@ -482,7 +482,7 @@ public:
     plat::ui::TMenuItem *miTools, *miConvEditor, *miFactionEditor, *miScriptEditor, *JournalEditor1, *actOptions1;
     plat::ui::TMenuItem *Wizards, *miModuleWizard, *miAreaWizard, *miCreatureWizard, *miDoorWizard,
         *miEncounterWizard, *miItemWizard, *miStoreWizard, *miPlaceableWizard, *miSoundWizard, *miTriggerWizard,
-        *miWaypointWizard, *miWizardPlot;
+        *miWaypointWizard, *miScriptWizard, *miWizardPlot;
     plat::ui::TMenuItem *miMainWindow, *miHelp, *miHelpWebsite, *miHelpAbout;
     plat::ui::TMenuItem *pmToolbarFile, *pmToolbarDisplay, *pmToolbarSelectMode, *pmToolbarFilters,
         *pmToolbarPreview;
