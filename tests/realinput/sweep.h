@@ -292,6 +292,9 @@ protected:
         const std::vector<Window> stack = x->Stacking();
         const auto at = [&](Window w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
         if (at(window) < at(main_)) Fault(named, "the window it opened is behind the main window");
+        for (Window b : beside_)
+            if (at(b) < static_cast<long>(stack.size()) && at(window) < at(b))
+                Fault(named, "the window it opened is under \"" + x->Title(b) + "\", open beside it");
         const Box frame = x->FrameGeometry(window), screen = x->Screen();
         if (frame.x < 0 || frame.y < 0 || frame.x + frame.width > screen.width ||
             frame.y + frame.height > screen.height)
@@ -499,6 +502,12 @@ protected:
         return leaf == "Exit" || (leaf.size() > 2 && leaf[0] >= '1' && leaf[0] <= '9' && leaf[1] == '_');
     }
 
+    // What a group keeps open beside the commands (the window rule's): opened again (into
+    // beside_) when a command or a restart closed it. None here.
+    virtual void OpenBeside() {}
+    // An item that would close what is open beside the commands.
+    virtual bool SkippedBeside(const std::vector<std::string>& path) { return (void)path, false; }
+
     // The items of every `parts`-th menu of the menu bar, from the `part`-th on.
     void SweepMainMenu(Route route, int part, int parts) {
         Open();
@@ -513,8 +522,12 @@ protected:
         ASSERT_GT(leaves.size(), 10u) << "the main menu lists too few items: " << Last();
         const char* only = std::getenv("KR_SWEEP_ONLY");  // a part of the items' names, to sweep those alone
         for (const std::vector<std::string>& path : leaves) {
-            if (Skipped(path) || (only != nullptr && Named(path).find(only) == std::string::npos)) continue;
+            if (Skipped(path) || SkippedBeside(path) ||
+                (only != nullptr && Named(path).find(only) == std::string::npos))
+                continue;
             if (!ModuleOpen()) Restart();
+            OpenBeside();
+            if (HasFatalFailure()) return;
             const auto before = Snapshot();
             bool checked = false;
             if (!ChooseFromMainMenu(path, route, checked)) {

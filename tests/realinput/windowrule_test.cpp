@@ -210,4 +210,27 @@ TEST_F(WindowRule, AFoundObjectIsNotUnderFindInstance) {
     EXPECT_TRUE(Above(search, main_)) << Windows();
 }
 
+// Every item of the main menu by the mouse, as the sweep chooses them, with Find Instance open
+// beside: what an item opens takes the keyboard and stands above the main window and above Find
+// Instance, and once it is closed nothing it opened stays. The menus in two halves.
+class BesideFindInstance : public WindowRule {
+protected:
+    void OpenBeside() override {
+        const Window search = Titled("Find Instance");
+        if (search != 0 && !beside_.empty() && beside_.front() == search) return;
+        beside_.clear();
+        const Window opened = OpenFindInstance();
+        ASSERT_NE(opened, 0u);
+        beside_.push_back(opened);
+        EXPECT_TRUE(Others().empty()) << "a window no command asked for opened with Find Instance: " << Windows();
+    }
+    // Choosing Find Instance again hides it.
+    bool SkippedBeside(const std::vector<std::string>& path) override {
+        return Named(path).rfind("Edit > Find Instance", 0) == 0;
+    }
+};
+
+TEST_F(BesideFindInstance, A) { SweepMainMenu(kMouse, 0, 2); }
+TEST_F(BesideFindInstance, B) { SweepMainMenu(kMouse, 1, 2); }
+
 }  // namespace

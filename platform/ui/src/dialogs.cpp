@@ -166,7 +166,6 @@ public:
         int escape = MessageBoxEscapeResult(flags);
         for (size_t i = 0; i < ids.size(); ++i)
             if (ids[i] == escape) box.setEscapeButton(buttons[i]);
-        const StayOnTopLowered lowered;
         box.exec();
         for (size_t i = 0; i < ids.size(); ++i)
             if (box.clickedButton() == buttons[i]) return ids[i];
@@ -192,7 +191,6 @@ public:
             if (buttons & b.bit) made.push_back({box.addButton(ToQt(b.text), QMessageBox::ActionRole), b.result});
         if (made.empty()) made.push_back({box.addButton("OK", QMessageBox::ActionRole), mrOk});
         box.setDefaultButton(made.front().first);
-        const StayOnTopLowered lowered;
         box.exec();
         for (auto& [button, result] : made)
             if (box.clickedButton() == button) return result;
@@ -200,7 +198,6 @@ public:
     }
 
     bool InputQuery(const UString& caption, const UString& prompt, UString& value) override {
-        const StayOnTopLowered lowered;
         bool ok = false;
         QString v = QInputDialog::getText(WindowOf(nullptr), ToQt(caption), ToQt(prompt), QLineEdit::Normal, ToQt(value), &ok);
         if (ok) value = FromQt(v);
@@ -220,7 +217,6 @@ public:
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !(d.Options() & ofOverwritePrompt));
         PrepareFileDialog(dialog, d);
         const QStringList filters = dialog.nameFilters();
-        const StayOnTopLowered lowered;
         if (dialog.exec() != QDialog::Accepted) return false;
         std::vector<std::string> files;
         for (const QString& f : dialog.selectedFiles()) files.push_back(sys::FromHost(f.toStdString()));
@@ -229,7 +225,6 @@ public:
     }
 
     bool ColorDialog(TColorDialog& d) override {
-        const StayOnTopLowered lowered;
         QColor c = QColorDialog::getColor(ToQtColor(d.Color()), WindowOf(nullptr));
         if (!c.isValid()) return false;
         d.SetColor(FromQtColor(c));
@@ -237,7 +232,6 @@ public:
     }
 
     bool FontDialog(TFontDialog& d) override {
-        const StayOnTopLowered lowered;
         bool ok = false;
         QFont f = QFontDialog::getFont(&ok, ToQtFont(d.Font()), WindowOf(nullptr));
         if (!ok) return false;
@@ -249,7 +243,6 @@ public:
 
     bool BrowseForFolder(const UString& title, std::string& folder) override {
         QString start = QString::fromStdString(sys::ToHost(folder.empty() ? sys::GetCurrentDirectory() : folder));
-        const StayOnTopLowered lowered;
         QString chosen = QFileDialog::getExistingDirectory(WindowOf(nullptr), ToQt(title), start,
                                                            QFileDialog::DontUseNativeDialog | QFileDialog::ShowDirsOnly);
         if (chosen.isEmpty()) return false;

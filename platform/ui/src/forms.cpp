@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QImage>
 #include <QPixmap>
-#include <QPointer>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -18,7 +17,6 @@
 #include <algorithm>
 #include <clocale>
 #include <mutex>
-#include <vector>
 
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/clock.h"
@@ -262,7 +260,10 @@ void TCustomForm::SyncView() {
     if (flags == Qt::Window && w->property("krTransient").toBool())
         flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                 Qt::WindowCloseButtonHint;
-    if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    // A stay-on-top form that belongs to a window stays on top of that window as its transient
+    // (see SetShowing): stacked above every window of the screen it would cover the windows the
+    // program opens after it, the modal forms and their boxes among them.
+    if (formStyle_ == fsStayOnTop && !w->property("krTransient").toBool()) flags |= Qt::WindowStaysOnTopHint;
     // A form placed inside another control (a document window in a host panel) is a child
     // widget there, not a window of its own.
     if (Parent() != nullptr) flags = Qt::Widget;
@@ -538,36 +539,6 @@ void ReturnInputToModalForm() {
     }, modal);
 }
 
-namespace {
-int g_lowerDepth = 0;
-std::vector<QPointer<QWidget>> g_lowered;  // the windows whose stay-on-top hint is taken off
-}  // namespace
-
-StayOnTopLowered::StayOnTopLowered(const TCustomForm* except) {
-    ++g_lowerDepth;
-    if (!Screen) return;
-    for (int i = 0; i < Screen->FormCount(); ++i) {
-        TCustomForm* form = Screen->Forms(i);
-        if (form->FormStyle() != fsStayOnTop || !form->Visible() || form->Parent() != nullptr) continue;
-        bool owned = false;
-        for (const rtl::TComponent* c = form; c && !owned && except; c = c->Owner()) owned = c == except;
-        QWidget* w = WidgetOf(form);
-        QWindow* window = w ? w->windowHandle() : nullptr;
-        if (owned || !window || !(window->flags() & Qt::WindowStaysOnTopHint)) continue;
-        // The native window's flags alone: the widget's would make a new native window.
-        window->setFlags(window->flags() & ~Qt::WindowStaysOnTopHint);
-        g_lowered.push_back(w);
-    }
-}
-
-StayOnTopLowered::~StayOnTopLowered() {
-    if (--g_lowerDepth > 0) return;
-    for (const QPointer<QWidget>& w : g_lowered)
-        if (w && w->windowHandle() && (w->windowFlags() & Qt::WindowStaysOnTopHint))
-            w->windowHandle()->setFlags(w->windowHandle()->flags() | Qt::WindowStaysOnTopHint);
-    g_lowered.clear();
-}
-
 void TCustomForm::UserActivate(bool active) {
     if (active && Application && !Application->FormAcceptsInput(this) && !Application->ModalForms().empty()) {
         // The window manager activated a window a modal form blocks (one mapped or raised after
@@ -649,7 +620,6 @@ int TCustomForm::ShowModal() {
     modal_ = true;
     Application->DisableTaskWindows(this);
     Application->PushModal(this);
-    const StayOnTopLowered lowered(this);
     struct Restore {
         TCustomForm* form;
         ~Restore() {

@@ -119,17 +119,6 @@ bool TakesInput(const TCustomForm* form);
 // A click on a window a modal form blocks gives the keyboard back to the modal form (or to the
 // message box or file dialog over it), as the window manager may have activated the blocked one.
 void ReturnInputToModalForm();
-// While a modal form or box runs, the stay-on-top windows it blocks stand among the others, and
-// take their place above them back once the outermost run ends: above, they would cover the
-// modal window and every box it asks, and they take no input meanwhile. `except` (the modal form)
-// and the forms it owns keep their place.
-class StayOnTopLowered {
-public:
-    explicit StayOnTopLowered(const TCustomForm* except = nullptr);
-    ~StayOnTopLowered();
-    StayOnTopLowered(const StayOnTopLowered&) = delete;
-    StayOnTopLowered& operator=(const StayOnTopLowered&) = delete;
-};
 
 // The frame the window manager puts around a top-level window: its own once it is framed, else
 // that of another shown window of the program; empty when none is known yet.
