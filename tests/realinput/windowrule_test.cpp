@@ -21,6 +21,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The module-wide editors, each opened modally with the main window's shortcut (Ctrl+Alt+key).
+struct Editor {
+    unsigned long key;
+    const char* title;
+};
+const Editor kEditors[] = {{XK_v, "Conversation Editor"},
+                           {XK_j, "Journal Editor"},
+                           {XK_s, "Script Editor"},
+                           {XK_f, "Faction Editor"}};
+
 class WindowRule : public Sweep {
 protected:
     // The editor's window whose title starts with this; 0 when none.
@@ -56,6 +66,12 @@ protected:
         Window window = 0;
         EXPECT_TRUE(WaitFor([&] { return (window = Titled(title)) != 0 && x->ActiveWindow() == window; }, 20s))
             << "the " << title << " did not open with the keyboard: " << Windows();
+        // And the program counts it active: what the state report says of its buttons is its own.
+        EXPECT_TRUE(WaitFor([&] {
+            const EditorState state = State();
+            const std::string modal = state.Get("modal");
+            return modal != "-" && modal.substr(modal.rfind(',') + 1) == state.Get("form");
+        }, 10s)) << "the " << title << " is not the active form: " << Last();
         return window;
     }
 
@@ -103,11 +119,7 @@ protected:
 TEST_F(WindowRule, AModalEditorBlocksTheMainWindowsMenus) {
     Start(true);
     ASSERT_FALSE(HasFatalFailure());
-    const struct {
-        unsigned long key;
-        const char* title;
-    } editors[] = {{XK_v, "Conversation Editor"}, {XK_j, "Journal Editor"}};
-    for (const auto& e : editors) {
+    for (const Editor& e : kEditors) {
         const Window editor = OpenByShortcut(e.key, e.title);
         ASSERT_NE(editor, 0u);
         ClickEveryMenuTitle(e.title);
@@ -118,6 +130,26 @@ TEST_F(WindowRule, AModalEditorBlocksTheMainWindowsMenus) {
         CloseWindow(e.title, editor);
         ASSERT_TRUE(WaitFor([&] { return Titled(e.title) == 0; }, 10s)) << Windows();
         ASSERT_TRUE(WaitFor([&] { return x->ActiveWindow() == main_; }, 10s)) << Windows();
+    }
+    EXPECT_TRUE(faults_.empty());
+}
+
+// Each modal editor opened while Find Instance is open beside comes up above it, with the
+// keyboard; once it is closed, Find Instance is above the main window again.
+TEST_F(WindowRule, EveryModalEditorOpensAboveFindInstance) {
+    Start(true);
+    ASSERT_FALSE(HasFatalFailure());
+    const Window search = OpenFindInstance();
+    ASSERT_NE(search, 0u);
+    beside_.push_back(search);
+    for (const Editor& e : kEditors) {
+        const Window editor = OpenByShortcut(e.key, e.title);
+        ASSERT_NE(editor, 0u);
+        EXPECT_TRUE(Above(editor, search)) << "the " << e.title << " opened under Find Instance: " << Windows();
+        CloseWindow(e.title, editor);
+        ASSERT_TRUE(WaitFor([&] { return Titled(e.title) == 0; }, 10s)) << Windows();
+        EXPECT_EQ(Titled("Find Instance"), search) << "closing the " << e.title << " closed Find Instance";
+        EXPECT_TRUE(Above(search, main_)) << Windows();
     }
     EXPECT_TRUE(faults_.empty());
 }
