@@ -539,6 +539,34 @@ protected:
         Summary();
     }
 
+    // Every tool-bar button, clicked.
+    void SweepToolBar() {
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        const char* only = std::getenv("KR_SWEEP_ONLY");
+        const std::vector<MenuEntry> buttons = EntriesOf(State().Get("toolbuttons"));
+        ASSERT_GT(buttons.size(), 10u) << "the tool bars show too few buttons: " << Last();
+        for (const MenuEntry& listed : buttons) {
+            if (only != nullptr && listed.caption.find(only) == std::string::npos) continue;
+            if (!ModuleOpen()) Restart();
+            OpenBeside();
+            if (HasFatalFailure()) return;
+            // Where it is and what it says now.
+            MenuEntry button;
+            for (const MenuEntry& b : EntriesOf(State().Get("toolbuttons")))
+                if (b.caption == listed.caption) button = b;
+            if (!button.shown) continue;
+            if (!button.enabled) {
+                ++disabled_;
+                continue;
+            }
+            const auto before = Snapshot();
+            x->Click(button.x, button.y);
+            Judge("the tool button " + button.caption, before, button.checked);
+        }
+        Summary();
+    }
+
     // ---- Pop-up menus: `at` says where the right click goes (false: nowhere now).
     using Where = std::function<bool(int&, int&)>;
 

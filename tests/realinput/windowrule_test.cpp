@@ -244,7 +244,8 @@ TEST_F(WindowRule, AFoundObjectIsNotUnderFindInstance) {
 
 // Every item of the main menu by the mouse, as the sweep chooses them, with Find Instance open
 // beside: what an item opens takes the keyboard and stands above the main window and above Find
-// Instance, and once it is closed nothing it opened stays. The menus in two halves.
+// Instance, and once it is closed nothing it opened stays. The menus in two halves, then the
+// tool bars.
 class BesideFindInstance : public WindowRule {
 protected:
     void OpenBeside() override {
@@ -264,5 +265,7 @@ protected:
 
 TEST_F(BesideFindInstance, A) { SweepMainMenu(kMouse, 0, 2); }
 TEST_F(BesideFindInstance, B) { SweepMainMenu(kMouse, 1, 2); }
+// Every tool-bar button, clicked, with Find Instance open beside.
+TEST_F(BesideFindInstance, ToolBar) { SweepToolBar(); }
 
 }  // namespace
