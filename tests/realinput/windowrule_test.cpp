@@ -201,24 +201,10 @@ TEST_F(WindowRule, AFoundObjectIsNotUnderFindInstance) {
     ASSERT_FALSE(HasFatalFailure());
     OpenArea("Sample_Clearing");
     ASSERT_FALSE(HasFatalFailure());
-    Window search = OpenFindInstance();
+    const Window search = OpenFindInstance();
     ASSERT_NE(search, 0u);
-    const Box client = x->Geometry(search);
-    // The tag box lies at (190, 118) in the options panel at the window's top.
-    x->Click(client.x + 250, client.y + 128);
-    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "eTag"; }, 10s)) << Last();
-    x->Type("KR_WAYFARER_HOLLOW");
-    x->Key(XK_Return);
-    std::vector<double> row;
-    ASSERT_TRUE(WaitFor([&] {
-        return (row = State().Numbers("result")).size() == 2 && State().Get("searching") == "0";
-    }, 30s)) << "nothing found: " << Last();
-    // The search made the window a normal one and on top again: a new native window.
-    search = Titled("Find Instance");
     const std::string camera = State().Get("camera");
-    const int rx = client.x + static_cast<int>(row[0]), ry = client.y + static_cast<int>(row[1]);
-    x->Click(rx, ry);
-    x->Click(rx, ry);
+    GoToFirstFoundByTag(search, "KR_WAYFARER_HOLLOW");
     ASSERT_TRUE(WaitFor([&] { return State().Get("selected") == "1" && State().Get("camera") != camera; }, 20s))
         << "the result was not gone to: " << Last();
     // The window manager has moved the window once two looks agree.
