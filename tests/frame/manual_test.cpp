@@ -86,7 +86,7 @@ std::map<std::string, std::string> Documents() {
 }
 
 // The command of the action list that no menu or tool bar carries, and how a designer reaches it.
-enum class Reach { kShortcut, kRunByAnother, kNoHandler };
+enum class Reach { kShortcut, kRunByAnother, kHiddenByDesign, kNoHandler };
 struct Elsewhere {
     const char* action;
     Reach reach;
@@ -97,7 +97,8 @@ const Elsewhere kReachedElsewhere[] = {
     {"actWizardModule", Reach::kRunByAnother, "File > New runs the module wizard"},
     {"actTemplateDelete", Reach::kRunByAnother, "the palette's right-click Delete deletes a module blueprint"},
     {"actSelectToggle", Reach::kShortcut, "F10 switches between terrain and object mode"},
-    {"actAreaImport", Reach::kRunByAnother, "no menu carries it: File > Import takes areas within packages"},
+    {"actAreaImport", Reach::kHiddenByDesign,
+     "no menu of the design carries it and no enabling rule names it; areas come in within File > Import's packages"},
     {"actWindowSpeed", Reach::kNoHandler, "nothing runs"},
     {"actComputeStaticLighting", Reach::kNoHandler, "nothing runs"},
 };

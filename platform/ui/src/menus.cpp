@@ -374,7 +374,7 @@ private:
     TCustomForm* form_;  // not owned: the form whose window holds the bar, and so outlives it
 };
 
-// The form of the main menu, when it is one that a modal form blocks.
+// Whether the menu is a main menu whose form a modal form blocks.
 bool BlockedMainMenu(const TMenu* menu) {
     const auto* main = dynamic_cast<const TMainMenu*>(menu);
     const auto* form = main ? dynamic_cast<const TCustomForm*>(main->Owner()) : nullptr;
