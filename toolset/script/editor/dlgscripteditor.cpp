@@ -510,13 +510,13 @@ int TdlgScriptEditor::OpenScript(const CExoString& name) {
     return index;
 }
 
-bool TdlgScriptEditor::ReadScriptLines(const CExoString& name, plat::rtl::TStrings& lines) {
+bool TdlgScriptEditor::ReadScriptLines(const CExoString& name, plat::rtl::TStrings& lines, bool warn) {
     lines.Clear();
     CResHelperKSS holder;
     const uint8_t* text = nullptr;
     uint32_t size = 0;
     if (!holder.GetResource(name, &text, &size) || !text) {
-        Box(this, FormatTlkString(67231, name), GetTlkString(kCaptionError), MB_OK | MB_ICONWARNING);
+        if (warn) Box(this, FormatTlkString(67231, name), GetTlkString(kCaptionError), MB_OK | MB_ICONWARNING);
         return false;
     }
     const char* chars = reinterpret_cast<const char*>(text);
