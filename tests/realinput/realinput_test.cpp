@@ -486,7 +486,7 @@ protected:
 // designer has left it in its normal state, the next start brings that back.
 TEST_F(WindowState, TheFirstStartIsMaximisedANormalWindowComesBackNormal) {
     // A window section with no size in it: nothing stored yet.
-    Start(false, "kr_sample", "[Application]\r\n");
+    Start(false, "kr_sample", "[Start Up]\r\nShow Welcome=0\r\nCPU Affinity=-1\r\n[Application]\r\n");
     Box covered;
     ASSERT_TRUE(WaitFor([&] {
         return x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT") && x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_HORZ") &&
