@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include "plat/testkit/uitest.h"
 #include "plat/ui/dialogs.h"
@@ -379,6 +380,34 @@ TEST_F(ModalTest, AModalFormBlocksTheMainMenuOfTheWindowBehind) {
     driver.Choose(item);
     EXPECT_EQ(chosen, 1);
     dialog->Free();
+    main->Hide();
+    main->Free();
+}
+
+// A stay-on-top form that belongs to a shown window stays above that window as its transient,
+// not above every window of the screen (there it would cover the modal forms opened after it);
+// one with no shown owner window keeps the hint. The style changed around a search makes no new
+// native window.
+TEST_F(ModalTest, AStayOnTopFormOfAWindowIsItsTransient) {
+    auto* main = new TForm(Application);
+    main->Show();
+    auto* owned = new TForm(main);
+    owned->SetFormStyle(fsStayOnTop);
+    owned->Show();
+    QWidget* w = WidgetOf(owned);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), WidgetOf(main)->windowHandle());
+    const WId native = w->winId();
+    owned->SetFormStyle(fsNormal);
+    owned->SetFormStyle(fsStayOnTop);
+    EXPECT_EQ(w->winId(), native) << "the style's change made a new native window";
+    auto* alone = new TForm(nullptr);
+    alone->SetFormStyle(fsStayOnTop);
+    alone->Show();
+    EXPECT_TRUE(WidgetOf(alone)->windowFlags() & Qt::WindowStaysOnTopHint);
+    alone->Free();
+    owned->Free();
     main->Hide();
     main->Free();
 }
