@@ -70,11 +70,15 @@ EditorProcess::EditorProcess(const std::string& folder, const std::vector<std::s
     fs::copy(KR_SAMPLEUSER_DIR, userFolder_, fs::copy_options::recursive);
     if (prepare) prepare(userFolder_);
     const std::string settingsFile = SettingsFile();
-    // Settings that name no processor of their own get this display's.
+    // Settings that name no processor of their own get this display's. Settings with no window
+    // section get a main window in its normal state at its design size, as a designer left it:
+    // the cases place their clicks by it (a first start, with no size stored, maximises it).
     std::ofstream out(settingsFile, std::ios::binary);
     if (settings.find("[Start Up]") == std::string::npos)
         out << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay() << "\r\n";
     out << settings;
+    if (settings.find("[Application]") == std::string::npos)
+        out << "[Application]\r\nState=0\r\nWidth=1024\r\nHeight=720\r\n";
     out.close();
     logFile_ = folder + "/editor.log";
     int request[2], report[2];

@@ -28,7 +28,8 @@ class EditorProcess {
 public:
     // `folder` is the test's own scratch folder; `arguments` follow the user folder's; a
     // non-empty `settings` is the editor's settings file (as an earlier run of the same display
-    // left it, its processor named; without a [Start Up] section it gets this display's).
+    // left it, its processor named; without a [Start Up] section it gets this display's, and
+    // without an [Application] section a normal main window of the design size).
     // `prepare` is given the fresh user folder before the editor starts, for what a person's
     // folder holds beyond the sample's.
     EditorProcess(const std::string& folder, const std::vector<std::string>& arguments,

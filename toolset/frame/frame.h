@@ -236,6 +236,7 @@ public:
     void EnterObjectSelection() override;
     void ShowInPreview(TKRBase* object) override;
     void FocusViewerPanel() override;
+    bool ViewCentreOnScreen(plat::ui::TPoint& at) override;
 
     // Shutdown and program-wide state of the open module.
     void Shutdown();
@@ -488,7 +489,7 @@ public:
     plat::ui::TMenuItem *miTools, *miConvEditor, *miFactionEditor, *miScriptEditor, *JournalEditor1, *actOptions1;
     plat::ui::TMenuItem *Wizards, *miModuleWizard, *miAreaWizard, *miCreatureWizard, *miDoorWizard,
         *miEncounterWizard, *miItemWizard, *miStoreWizard, *miPlaceableWizard, *miSoundWizard, *miTriggerWizard,
-        *miWaypointWizard, *miWizardPlot;
+        *miWaypointWizard, *miScriptWizard, *miWizardPlot;
     plat::ui::TMenuItem *miMainWindow, *miHelp, *miHelpWebsite, *miHelpAbout;
     plat::ui::TMenuItem *pmToolbarFile, *pmToolbarDisplay, *pmToolbarSelectMode, *pmToolbarFilters,
         *pmToolbarPreview;
