@@ -102,10 +102,8 @@ CExoString TdlgPaletteChooser::GetCategoryName(uint8_t id) const {
     TTreeNode* node = Loader ? Loader->FindCategoryNode(id) : nullptr;
     if (node == nullptr && Loader) {
         if (!othersLoaded_) LoadOtherPalettes();
-        for (const auto& other : others_) {
-            if (node != nullptr) break;
-            node = other->Loader.FindCategoryNode(id);
-        }
+        for (auto other = others_.begin(); node == nullptr && other != others_.end(); ++other)
+            node = (*other)->Loader.FindCategoryNode(id);
     }
     if (node == nullptr) return FormatTlkString(kStrRefUnknownCategory);
     const std::string text = plat::rtl::ToAnsi(node->Text());
