@@ -276,6 +276,47 @@ TEST_F(AreaTransitionInFrame, ADoorLinksToADoorOfTheHollowBothWays) {
     EXPECT_EQ(shown->LinkedTo, CExoString("KR_DOOR_TSAMPLE"));
 }
 
+// Setup on a door that already holds a link shows the destination it holds: its area, its kind
+// and its entry chosen; a link to nothing the module holds leaves the current area shown.
+TEST_F(AreaTransitionInFrame, ALinkTheSourceHoldsIsShownAsTheChosenDestination) {
+    struct Case {
+        const char* linkedTo;
+        uint8_t flags;
+        const char* area;
+        const char* kind;  // "door" or "waypoint"
+        const char* chosen;  // nullptr: nothing chosen
+    };
+    const Case cases[] = {
+        {"KR_DOOR_HOLLOW", TKRDoor::kLinkDoor, "kr_hollow", "door", "KR_DOOR_HOLLOW"},
+        {"KR_WP_HOLLOW", TKRDoor::kLinkWaypoint, "kr_hollow", "waypoint", "KR_WP_HOLLOW"},
+        {"KR_NOWHERE", TKRDoor::kLinkDoor, "kr_clearing", "door", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.linkedTo);
+        doorCopy.LinkedTo = CExoString(c.linkedTo);
+        doorCopy.LinkedToFlags = c.flags;
+        const int result = Run(
+            [&](TdlgAreaTransition* dialog, Driver& d) {
+                EXPECT_EQ(dialog->AreaList[static_cast<size_t>(dialog->TargetArea)], CResRef(c.area));
+                const int item = dialog->cbAreas->ItemIndex();
+                ASSERT_GE(item, 0);
+                EXPECT_EQ(dialog->TargetArea, static_cast<int>(reinterpret_cast<intptr_t>(
+                                                  dialog->cbAreas->Items().Objects(item))));
+                const bool door = std::string(c.kind) == "door";
+                EXPECT_EQ(dialog->rbTargetDoor->Checked(), door);
+                EXPECT_EQ(dialog->rbTargetWaypoint->Checked(), !door);
+                TListBox* list = door ? dialog->lbAreaDoors : dialog->lbAreaWaypoints;
+                EXPECT_TRUE(list->Parent()->Visible());
+                EXPECT_EQ(list->ItemIndex(), c.chosen ? ItemOf(list, c.chosen) : -1);
+                if (c.chosen) EXPECT_GE(list->ItemIndex(), 0);
+                d.Click(dialog->bCancel);
+            },
+            {});
+        EXPECT_EQ(result, mrCancel);
+    }
+    EXPECT_EQ(ReadBytes(hollowGit), hollowBefore);
+}
+
 TEST_F(AreaTransitionInFrame, ADoorLinksToATriggerPickedInTheViewThroughANewWaypoint) {
     const int result = Run(
         [&](TdlgAreaTransition* dialog, Driver& d) {

@@ -3,6 +3,7 @@
 // and hostile or failing input that must leave the module as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,38 @@ TEST_F(ModuleImportTest, APackageOverwritesOnlyWhatTheDesignerSelects) {
     EXPECT_FALSE(temp.Exists("crossing/ExportInfo.gff"));
     ExpectImportFolderGone();
     ExpectNothingRegistered();
+}
+
+// A resource the game holds but the module does not is new to the module: it is no overwrite
+// candidate, and it is imported whether or not the designer ticks anything.
+TEST_F(ModuleImportTest, WhatOnlyTheGameHoldsIsNewToTheModule) {
+    const std::string standard = std::string(kStandardScript) + ".kss";
+    const std::string source = "void StandardHelper() { int imported; }\n";
+    struct Case {
+        const char* what;
+        bool package;
+    };
+    const Case cases[] = {{"package", true}, {"single file", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(temp.HostPathOf("crossing/" + standard));
+        resman->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+        ExpectReview([](TdlgImportExport& dlg, plat::testkit::Driver& d) {
+            EXPECT_EQ(dlg.lbOverwriteCandidates->Count(), 0);
+            d.Click(dlg.bOverwriteSelectNone);
+        });
+        if (c.package) {
+            BuildPackage("pkg/standard.erf", {{standard, source}, {"imp_compiled.kcs", "compiled"}},
+                         krtest::PackageInfo{});
+            EXPECT_TRUE(ImportFile(CExoString("standard"), Path("pkg/standard.erf"), 9997));
+            EXPECT_EQ(WorkFile("imp_compiled.kcs"), "compiled");
+        } else {
+            temp.WriteFile("loose/" + standard, source);
+            EXPECT_TRUE(ImportFile(CExoString(kStandardScript), Path("loose/" + standard), 2009));
+        }
+        EXPECT_EQ(WorkFile(standard), source);
+        ExpectNothingRegistered();
+    }
 }
 
 TEST_F(ModuleImportTest, PackagesForANewerGameOrMissingExpansionsAreRefused) {

@@ -365,10 +365,31 @@ TEST_F(PalettePaneTest, ThePlotPanelKeepsItsHeightAndTheCollapsedOneIsStoredAtCl
 TEST_F(PalettePaneTest, TheChooserTakesOnlyLeavesAndKeepsTheIdOnCancel) {
     auto* chooser = new TdlgPaletteChooser(frame);
     chooser->LoadPalette(11);
-    EXPECT_EQ(Roots(chooser->tvPalette), "Beasts,People");
-    EXPECT_EQ(std::string(chooser->GetCategoryName(255).Text()), "(none)");
-    EXPECT_EQ(std::string(chooser->GetCategoryName(77).Text()), "(unknown category)");
-    EXPECT_EQ(std::string(chooser->GetCategoryName(2).Text()), "Stone Beasts");
+    // The module's saved palette, as the pane shows it: the creature the wizard filed under
+    // Guards shows Guards.
+    EXPECT_EQ(Roots(chooser->tvPalette), Roots(pane->tvCustomCreatures));
+    EXPECT_EQ(Roots(chooser->tvPalette), "Beasts,Guards");
+    {
+        // Every category a blueprint may hold is named: the shown palette's first, then the
+        // game's default custom and standard palettes' (the sample's amulet-staff is filed in
+        // the standard item category 2, which no custom item palette has).
+        auto* items = new TdlgPaletteChooser(frame);
+        items->LoadPalette(10);
+        struct Case {
+            TdlgPaletteChooser* chooser;
+            uint8_t id;
+            const char* name;
+        };
+        const Case cases[] = {
+            {chooser, 255, "(none)"},        {chooser, 77, "(unknown category)"},
+            {chooser, 2, "Stone Beasts"},    {chooser, 1, "Guards"},
+            {chooser, 3, "Winged Beasts"},   {items, 1, "Weapons"},
+            {items, 2, "Items"},             {items, 7, "(unknown category)"},
+        };
+        for (const Case& c : cases)
+            EXPECT_EQ(std::string(c.chooser->GetCategoryName(c.id).Text()), c.name) << int(c.id);
+        items->Free();
+    }
     chooser->ChosenId = 9;
     {
         ModalScript script;
@@ -383,7 +404,7 @@ TEST_F(PalettePaneTest, TheChooserTakesOnlyLeavesAndKeepsTheIdOnCancel) {
             d.DoubleClick(chooser->tvPalette);
             EXPECT_EQ(chooser->ChosenId, 2);
             EXPECT_TRUE(chooser->Visible());
-            ASSERT_TRUE(d.SelectNode(Find(chooser->tvPalette, "People")));
+            ASSERT_TRUE(d.SelectNode(Find(chooser->tvPalette, "Guards")));
             d.Click(chooser->bCancel);
         });
         chooser->ClearSelection();
@@ -394,7 +415,7 @@ TEST_F(PalettePaneTest, TheChooserTakesOnlyLeavesAndKeepsTheIdOnCancel) {
         ModalScript script;
         script.Form("TdlgPaletteChooser", Match::Any(), [&](TForm&, plat::testkit::Driver& d) {
             EXPECT_FALSE(chooser->bOk->Enabled());
-            ASSERT_TRUE(d.SelectNode(Find(chooser->tvPalette, "People")));
+            ASSERT_TRUE(d.SelectNode(Find(chooser->tvPalette, "Guards")));
             d.Click(chooser->bOk);
         });
         chooser->ClearSelection();

@@ -90,7 +90,7 @@ private:
         {"Traveller's Blade", "kr_blade001", false}, {"Great Blade", "kr_greatblade001", false},
         {"Kite Shield", "kr_shield001", false},      {"Brass Ring", "kr_band001", false},
         {"Wayfarer Arrows", "kr_arrows001", false},  {"Stone Claw", "kr_claw001", false},
-        {"Open Helm", "kr_helm001", false},          {"Copper Amulet", "kr_amulet001", true},
+        {"Open Helm", "kr_helm001", false},          {"Copper Staff", "kr_amulet001", true},
     };
     std::vector<std::unique_ptr<PaletteData>> records_;
 };
@@ -273,8 +273,8 @@ TEST_F(InventoryDialogTest, StoreDropsFollowTheStorePanelAndPricesFollowTheStore
         EXPECT_EQ(dialog->dgWeapons->RowCount(), static_cast<int>(counts[1]) + 2);
         // The store's own blueprint is refused by the palette menu; another goes to the host.
         dialog->pcPalettes->SetActivePage(dialog->tsCustomPalette);
-        FindTreeNode(dialog->tvCustomItems, "Copper Amulet")->MakeVisible();
-        ASSERT_TRUE(d.SelectNode(FindTreeNode(dialog->tvCustomItems, "Copper Amulet")));
+        FindTreeNode(dialog->tvCustomItems, "Copper Staff")->MakeVisible();
+        ASSERT_TRUE(d.SelectNode(FindTreeNode(dialog->tvCustomItems, "Copper Staff")));
         dialog->miEditClick(dialog->miEdit);
         EXPECT_TRUE(host.edits.empty());
         dialog->pcPalettes->SetActivePage(dialog->tsStandardPalette);

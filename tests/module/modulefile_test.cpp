@@ -202,7 +202,7 @@ TEST_F(ModuleFileTest, HostileNamesAreSkippedAndReported) {
     for (const char* name : {"..\\..\\escape", "a/b", "c:d", "dot.dot"}) EXPECT_NE(lines.find(name), std::string::npos) << name;
 }
 
-TEST_F(ModuleFileTest, UnpacksThousandsOfFilesWithEveryByteInPlace) {
+TEST_F(ModuleFileTest, UnpacksThousandsOfFilesAndLargeOnesWithEveryByteInPlace) {
     constexpr int kCount = 4000;
     struct Type {
         uint16_t id;
@@ -219,6 +219,14 @@ TEST_F(ModuleFileTest, UnpacksThousandsOfFilesWithEveryByteInPlace) {
         const std::string name = "Res_" + std::to_string(i);
         contents.entries.push_back({name, type.id, bytes});
         expected[name + type.extension] = bytes;
+    }
+    // Resources larger than the unpack reads at once, and ones that end past what it read.
+    for (const auto& [name, size] : {std::pair{"Big_a", size_t{5} << 20}, {"Big_b", size_t{3} << 20},
+                                     {"Big_c", size_t{3} << 20}, {"Small_after", size_t{7}}}) {
+        Bytes bytes(size);
+        for (size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<uint8_t>(b * 31 + size + b / 4096);
+        contents.entries.push_back({name, 2029, bytes});
+        expected[std::string(name) + ".dlg"] = bytes;
     }
     // Names that differ in case only are one file, holding the later entry's bytes.
     contents.entries.push_back({"Twin", 2027, krtest::BytesOf("first twin")});

@@ -33,6 +33,9 @@
 
 namespace {
 
+// Where the callers put new preset sounds: the middle of the area's ground.
+const Vector kPresetPlace(25.0f, 15.0f, 2.5f);
+
 using plat::testkit::Match;
 
 plat::rtl::UString Text(uint32_t strRef) { return plat::rtl::ToUString(krtest::AreaOpsText(strRef)); }
@@ -125,12 +128,14 @@ TEST_F(PresetSounds, GeneratedSoundsGiveWayToThePresetsOfTheTable) {
         }
         plat::testkit::ModalScript script;
         if (c.edited) script.Box(Match::Exact(Text(66902)), Match::Exact(Text(63391)), c.answer, 0x34u);
-        EXPECT_EQ(file.CreatePresetSoundInstances(), c.result);
+        EXPECT_EQ(file.CreatePresetSoundInstances(kPresetPlace), c.result);
         const std::vector<SoundSeen> seen = SoundsOf(file);
         EXPECT_EQ(seen, c.expected) << Describe(seen);
         for (const auto& held : file.SoundList) {
             if (held->AsSound()->GeneratedType == 0) continue;
-            EXPECT_EQ(held->Position, Vector(0.0f, 0.0f, 0.0f));
+            // A kept sound stays where it stood; a new one stands where the caller places it.
+            const bool kept = held->AsSound()->TemplateResRef == CResRef("snd_old");
+            EXPECT_EQ(held->Position, kept ? Vector(0.0f, 0.0f, 0.0f) : kPresetPlace);
             EXPECT_EQ(held->Orientation, Quaternion(1.0f, 0.0f, 0.0f, 0.0f));
         }
     }
@@ -141,7 +146,7 @@ TEST_F(PresetSounds, NothingToRemoveAndNoTableChangesNothing) {
     TGITFile file(nullptr, nullptr);
     SetAmbience(file, 1, 2);
     file.SoundList.push_back(PlacedSound("snd_old", 0));
-    EXPECT_FALSE(file.CreatePresetSoundInstances());
+    EXPECT_FALSE(file.CreatePresetSoundInstances(kPresetPlace));
     EXPECT_EQ(SoundsOf(file), (std::vector<SoundSeen>{{"snd_old", 0}}));
 }
 
@@ -181,7 +186,7 @@ TEST_F(PresetSounds, WithAViewerEachChangeIsAnUndoableAction) {
         viewer.selection.push_back(file.SoundList.front().get());
         plat::testkit::ModalScript script;
         if (c.edited) script.Box(Match::Exact(Text(66902)), Match::Exact(Text(63391)), c.answer, 0x34u);
-        EXPECT_TRUE(file.CreatePresetSoundInstances());
+        EXPECT_TRUE(file.CreatePresetSoundInstances(kPresetPlace));
         EXPECT_TRUE(viewer.selection.empty());
         EXPECT_EQ(SoundsOf(file), c.expected) << Describe(SoundsOf(file));
         EXPECT_EQ(undo.GetUndoCount(), c.actions);
@@ -213,7 +218,7 @@ TEST_F(PresetSounds, WithAViewerAndNothingToPlaceNoEmptyActionIsRecorded) {
     viewer.Attach(&file, &area);
     SetAmbience(file, 1, 2);
     file.SoundList.push_back(PlacedSound("snd_old", 1));
-    EXPECT_TRUE(file.CreatePresetSoundInstances());
+    EXPECT_TRUE(file.CreatePresetSoundInstances(kPresetPlace));
     EXPECT_TRUE(file.SoundList.empty());
     EXPECT_EQ(undo.GetUndoCount(), 1);
     undo.Clear();
@@ -411,7 +416,7 @@ TEST_F(RotateArea, HandlersRunningDuringTheTurnCannotEditTheLists) {
         // then destroys the progress window, which the walk must notice.
         file.RotateInstances(1, 40, 20, 20, 40, nullptr);
         file.SoundList.front()->AsSound()->GeneratedType = 1;
-        EXPECT_FALSE(file.CreatePresetSoundInstances());
+        EXPECT_FALSE(file.CreatePresetSoundInstances(kPresetPlace));
         delete progress;
     });
     file.RotateInstances(1, 40, 20, 20, 40, progress);

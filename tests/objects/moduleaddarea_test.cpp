@@ -130,6 +130,11 @@ TEST_F(AddAreaTest, TheNewAreaIsWrittenListedAndServed) {
         TKRSoundInstance* sound = held->AsSound();
         ASSERT_NE(sound, nullptr);
         sounds.emplace_back(sound->TemplateResRef.Text(), sound->GeneratedType);
+        // In the middle of the 3 x 2 tiles on the ground, never at the corner, where the ranges
+        // of a positional one would spill off the map.
+        EXPECT_FLOAT_EQ(held->Position.x, 15.0f) << sound->TemplateResRef.Text();
+        EXPECT_FLOAT_EQ(held->Position.y, 10.0f) << sound->TemplateResRef.Text();
+        EXPECT_FLOAT_EQ(held->Position.z, area->GroundCentre().z) << sound->TemplateResRef.Text();
     }
     EXPECT_EQ(sounds, (std::vector<std::pair<std::string, int>>{{"kr_snd_birds", 1}, {"kr_snd_drips", 2}}));
 

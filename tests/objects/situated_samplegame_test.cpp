@@ -140,7 +140,7 @@ TEST_F(SampleSituated, Store) {
     EXPECT_EQ(store.PaletteID, 1);
     EXPECT_EQ(store.MarkDown, 50);
     EXPECT_EQ(store.WillNotBuy, std::vector<int32_t>{73});
-    const size_t counts[] = {1, 1, 1, 0, 1};
+    const size_t counts[] = {2, 2, 0, 0, 0};  // armour and helmet; blade and staff
     for (uint32_t id = 0; id < 5; ++id) EXPECT_EQ(store.Page(id)->Items->size(), counts[id]) << id;
     std::unique_ptr<Gob> preview(store.BuildModel());
     ASSERT_NE(preview, nullptr);

@@ -169,10 +169,10 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
         for (int page = pwVillain; page <= pwProps; ++page) d.Click(w.bNext);
         ASSERT_EQ(w.CurrentPage(), pwProps);
         script.Form("TdlgResourceSelection", Match::Any(), [](TForm& chooser, Driver& c) {
-            Choose(static_cast<TdlgResourceSelection&>(chooser), c, "Copper Amulet");
+            Choose(static_cast<TdlgResourceSelection&>(chooser), c, "Copper Staff");
         });
         d.Click(w.bProps_Browse);
-        EXPECT_EQ(Utf8Text(w.sgProps->Cells(0, 1)), "Copper Amulet");
+        EXPECT_EQ(Utf8Text(w.sgProps->Cells(0, 1)), "Copper Staff");
         d.Click(w.bNext);
         ASSERT_EQ(w.CurrentPage(), pwPlot);
         Step(script, u"Ask for the amulet", false, u"Ansel asked me to find his copper amulet.");

@@ -316,7 +316,7 @@ TEST_F(SampleStoreDialog, BlueprintsAreSavedAsUtmFiles) {
     EXPECT_EQ(StrOf(saved.Tag), "PEDLAR");
     EXPECT_EQ(saved.PaletteID, 1);
     EXPECT_EQ(saved.WillNotBuy, std::vector<int32_t>{73});
-    EXPECT_EQ(PageItems(saved, 0), 1u);
+    EXPECT_EQ(PageItems(saved, 0), 2u);
 
     // The older store type.
     {
@@ -348,7 +348,7 @@ TEST_F(SampleStoreDialog, PlacedStoresAreEditedOrMadeIntoBlueprints) {
     TKRStoreTemplate blueprint;
     ASSERT_TRUE(blueprint.Load("kr_store001", TKRStoreTemplate::kTypeUt));
     TKRStoreInstance placed(nullptr, &blueprint);
-    ASSERT_EQ(PageItems(placed, 0), 1u);
+    ASSERT_EQ(PageItems(placed, 0), 2u);
 
     // A placed store without a blueprint resref can still be confirmed.
     TKRStoreInstance bare(nullptr);
@@ -364,7 +364,7 @@ TEST_F(SampleStoreDialog, PlacedStoresAreEditedOrMadeIntoBlueprints) {
     cancelled->bInventoryClick(cancelled);
     EXPECT_EQ(PageItems(*cancelled->WorkInstance, 0), 0u);
     cancelled->Free();
-    EXPECT_EQ(PageItems(placed, 0), 1u);
+    EXPECT_EQ(PageItems(placed, 0), 2u);
 
     auto* dlg = Create<ScriptedStoreEdit>(nullptr, true, false, &placed);
     dlg->Show();
@@ -376,7 +376,7 @@ TEST_F(SampleStoreDialog, PlacedStoresAreEditedOrMadeIntoBlueprints) {
     dlg->Free();
     EXPECT_EQ(placed.MarkDown, 30);
     EXPECT_EQ(PageItems(placed, 0), 0u);
-    EXPECT_EQ(PageItems(placed, 4), 1u);
+    EXPECT_EQ(PageItems(placed, 1), 2u);
 
     // To a blueprint: refused without a category, then saved under the proposed name.
     auto* copy = Create<ScriptedStoreEdit>(nullptr, true, true, &placed);
@@ -402,9 +402,9 @@ TEST_F(SampleStoreDialog, PlacedStoresAreEditedOrMadeIntoBlueprints) {
     ASSERT_TRUE(made.Load(proposed.c_str(), TKRStoreTemplate::kTypeUt));
     EXPECT_EQ(made.MarkDown, 30);
     EXPECT_EQ(made.PaletteID, 1);
-    const size_t counts[] = {0, 1, 1, 0, 1};
+    const size_t counts[] = {0, 2, 0, 0, 0};
     for (uint32_t page = 0; page < 5; ++page) EXPECT_EQ(PageItems(made, page), counts[page]) << page;
-    EXPECT_EQ(PageItems(placed, 4), 1u);
+    EXPECT_EQ(PageItems(placed, 1), 2u);
 }
 
 }  // namespace

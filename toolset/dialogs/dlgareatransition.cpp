@@ -104,6 +104,13 @@ CExoString TagOf(TKRBase* object) {
     return data != nullptr ? data->Tag : CExoString();
 }
 
+uint8_t LinkFlagsOf(TKRBase* object) {
+    if (object == nullptr) return 0;
+    if (TKRDoorInstance* door = object->AsDoor()) return door->LinkedToFlags;
+    if (TKRTriggerInstance* trigger = object->AsTrigger()) return trigger->LinkedToFlags;
+    return 0;
+}
+
 CExoString LinkOf(TKRBase* object) {
     if (object == nullptr) return CExoString();
     if (TKRDoorInstance* door = object->AsDoor()) return door->LinkedTo;
@@ -222,6 +229,7 @@ TdlgAreaTransition::TdlgAreaTransition(plat::rtl::TComponent* owner, DialogHost*
     }
     for (int i = 0; i < static_cast<int>(AreaList.size()); ++i)
         if (AreaList[static_cast<size_t>(i)] == CurrentArea && CurrentFile != nullptr) LoadTargetArea(i);
+    ShowHeldLink();
 }
 
 TdlgAreaTransition::~TdlgAreaTransition() {
@@ -345,6 +353,71 @@ void TdlgAreaTransition::FillAreaList() {
     for (int i = 0; i < cbAreas->Items().Count(); ++i)
         if (AreaList[static_cast<size_t>(reinterpret_cast<intptr_t>(cbAreas->Items().Objects(i)))] == CurrentArea)
             cbAreas->SetItemIndex(i);
+}
+
+void TdlgAreaTransition::ShowHeldLink() {
+    if (CurrentFile == nullptr) return;
+    const CExoString link = LinkOf(Source);
+    if (link.IsEmpty()) return;
+    // The flags say which kind the link leads to; a link without them may lead to either.
+    const uint8_t flags = LinkFlagsOf(Source);
+    std::vector<bool> kinds;  // true: door
+    if (flags != TKRDoor::kLinkWaypoint) kinds.push_back(true);
+    if (flags != TKRDoor::kLinkDoor) kinds.push_back(false);
+    // The current area first, as loaded; then the others in the list's order.
+    std::vector<int> order;
+    if (TargetArea >= 0) order.push_back(TargetArea);
+    for (int i = 0; i < static_cast<int>(AreaList.size()); ++i)
+        if (i != TargetArea) order.push_back(i);
+    for (const int area : order) {
+        for (const bool door : kinds) {
+            if (area != TargetArea && !AreaHoldsTag(AreaList[static_cast<size_t>(area)], link, door)) continue;
+            if (area != TargetArea) LoadTargetArea(area);
+            const std::vector<TKRBase*> candidates =
+                door ? std::vector<TKRBase*>(TargetDoors.begin(), TargetDoors.end())
+                     : std::vector<TKRBase*>(TargetWaypoints.begin(), TargetWaypoints.end());
+            if (!ChooseCandidate(door ? lbAreaDoors : lbAreaWaypoints, candidates, link)) continue;
+            for (int i = 0; i < cbAreas->Items().Count(); ++i)
+                if (reinterpret_cast<intptr_t>(cbAreas->Items().Objects(i)) == area) cbAreas->SetItemIndex(i);
+            (door ? rbTargetDoor : rbTargetWaypoint)->SetChecked(true);
+            UpdateDirectionControls();
+            return;
+        }
+    }
+}
+
+bool TdlgAreaTransition::AreaHoldsTag(const CResRef& area, const CExoString& tag, bool door) {
+    if (TGITFile* open = Host != nullptr ? Host->OpenAreaInstanceFile(area) : nullptr) {
+        for (const auto& placed : door ? open->DoorList : open->WaypointList)
+            if (placed.get() != Excluded && SameText(TagOf(placed.get()), tag)) return true;
+        return false;
+    }
+    // Only the tags are needed: the saved file is read without making any object.
+    CResGFF gff(kInstanceFileType, "GIT ", area);
+    CResStruct top;
+    CResList list;
+    if (!gff.IsLoaded() || !gff.GetTopLevelStruct(&top) || !gff.GetList(&list, &top, door ? "Door List" : "WaypointList"))
+        return false;
+    const uint32_t count = gff.GetListCount(&list);
+    for (uint32_t i = 0; i < count; ++i) {
+        CResStruct element;
+        bool found = false;
+        if (gff.GetListElement(&element, &list, i) && SameText(gff.GetString(&element, "Tag", found), tag) && found)
+            return true;
+    }
+    return false;
+}
+
+bool TdlgAreaTransition::ChooseCandidate(TListBox* list, const std::vector<TKRBase*>& candidates,
+                                         const CExoString& tag) {
+    for (int item = 0; item < list->Items().Count(); ++item) {
+        const auto index = static_cast<size_t>(reinterpret_cast<intptr_t>(list->Items().Objects(item)));
+        if (index < candidates.size() && SameText(TagOf(candidates[index]), tag)) {
+            list->SetItemIndex(item);
+            return true;
+        }
+    }
+    return false;
 }
 
 // ---- state of the controls -----------------------------------------------------------------

@@ -123,6 +123,14 @@ public:
 private:
     void BuildControls();
     void FillAreaList();
+    // Shows the destination the source's link already names: the area holding it, its kind
+    // checked and its entry chosen. A link to nothing the module holds leaves the current area.
+    void ShowHeldLink();
+    // Whether the area's instance file (an open viewer's, else the saved one) holds a door
+    // (`door`) or a waypoint of the tag.
+    bool AreaHoldsTag(const CResRef& area, const CExoString& tag, bool door);
+    // Chooses the entry of the list whose candidate has the tag; false when none has.
+    bool ChooseCandidate(plat::ui::TListBox* list, const std::vector<TKRBase*>& candidates, const CExoString& tag);
     void ClearTargets();
     void RenderPanel();
     int Ask(uint32_t strRef, unsigned flags);

@@ -40,9 +40,8 @@ void RescanWorkDirectory() {
     if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
 }
 
-bool Exists(const CExoString& name, uint16_t type) {
-    return g_pExoResMan && g_pExoResMan->Exists(CResRef(name.Text() ? name.Text() : ""), type);
-}
+// What the module already holds is what an import may overwrite; the game's own copy is not.
+bool Exists(const CExoString& name, uint16_t type) { return ModuleHoldsResource(name, type); }
 
 uint16_t TypeOfFile(const std::string& path, uint16_t fallback) {
     std::string extension = plat::rtl::ExtractFileExt(path);

@@ -194,7 +194,7 @@ void TfrmFrame::EditClosedAreaProperties(const CExoString& areaName) {
         dialog->SaveToArea(*area, &audio, instances->Variables.get());
         area->WriteGFF(areaPath);
         instances->SetAreaAudio(audio);
-        const bool presetSounds = instances->CreatePresetSoundInstances();
+        const bool presetSounds = instances->CreatePresetSoundInstances(area->GroundCentre());
         instances->Save(areaPath);
         if (g_pExoResMan) g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
         RenameAreaNode(dialog->Values.ResRef, CExoString(plat::rtl::ToAnsi(dialog->eName->Text()).c_str()));

@@ -77,6 +77,8 @@ public:
     Scene* GetScene() const { return m_pScene; }
     void GetAreaAudio(TAreaAudio& audio) const;
     int32_t GetCellCount() const { return static_cast<int32_t>(Width) * Height; }
+    // The middle of the area's extent, at the height of the tile there (0 without one).
+    Vector GroundCentre() const;
 
     // Writes what the tile leaves in the code and height grids at the cell.
     void StampTileCodes(int32_t cellIndex, TAreaTile* tile);

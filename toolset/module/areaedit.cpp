@@ -68,6 +68,12 @@ int32_t TArea::CellIndexOf(const Vector& position) const {
     return row * Width + column;
 }
 
+Vector TArea::GroundCentre() const {
+    Vector centre(static_cast<float>(m_nMinX + m_nMaxX) / 2.0f, static_cast<float>(m_nMinY + m_nMaxY) / 2.0f, 0.0f);
+    if (const TAreaTile* tile = GetTileByIndex(CellIndexOf(centre))) centre.z = tile->GetPosition().z;
+    return centre;
+}
+
 TUserAction* TArea::ContinuedAction() {
     if (TUserAction* newest = NewestAction()) return newest;
     if (m_pUnrecordedAction == nullptr) m_pUnrecordedAction = std::make_unique<TUserAction>();

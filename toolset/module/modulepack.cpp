@@ -102,6 +102,31 @@ struct EntryLists {
     plat::rtl::TMemoryStream resources;
 };
 
+// The module's resource data read in large blocks: resources lie one after another, so most come
+// out of the block already read, without a seek or a read of their own per file. A resource
+// larger than a block is copied through a small buffer instead, never held whole.
+class DataWindow {
+public:
+    static constexpr uint64_t kBlock = uint64_t{4} << 20;
+    explicit DataWindow(TStream& stream) : stream_(stream) {}
+    // The `size` bytes (at most kBlock) at `offset`; false when the stream holds fewer.
+    bool Get(uint64_t offset, uint64_t size, const uint8_t*& bytes) {
+        if (offset < start_ || offset + size > start_ + static_cast<uint64_t>(block_.Size())) {
+            const uint64_t wanted = std::max<uint64_t>(size, kBlock);
+            ReadBlock(stream_, offset, wanted, block_);
+            start_ = offset;
+            if (static_cast<uint64_t>(block_.Size()) < size) return false;
+        }
+        bytes = static_cast<const uint8_t*>(block_.Memory()) + (offset - start_);
+        return true;
+    }
+
+private:
+    TStream& stream_;
+    plat::rtl::TMemoryStream block_;
+    uint64_t start_ = 0;
+};
+
 }  // namespace
 
 const ModuleResourceType* FindModuleResourceType(uint16_t type) {
@@ -358,10 +383,11 @@ int TModule::ExtractResources() {
     if (!plat::sys::CreateDirectory(work)) return kModuleNoWorkDirectory;
 
     ModuleProgress progress(kLoadingTitleStrRef, static_cast<int>(EntryCount));
-    const std::unique_ptr<uint8_t[]> buffer(new uint8_t[kCopyBlock]);
+    std::unique_ptr<uint8_t[]> buffer;  // for resources larger than a block
     bool failed = false;
     try {
         EntryLists lists(*Stream, OffsetToKeyList, OffsetToResourceList, EntryCount);
+        DataWindow data(*Stream);
         for (uint32_t i = 0; i < EntryCount && !failed; ++i) {
             progress.SetPosition(static_cast<int>(i));
             TModuleKey key;
@@ -380,12 +406,30 @@ int TModule::ExtractResources() {
                 continue;
             }
             TModuleResource resource;
-            if (!lists.Resource(i, resource) || !SeekTo(*Stream, resource.OffsetToResource)) {
+            if (!lists.Resource(i, resource)) {
                 failed = true;
                 break;
             }
-            plat::rtl::TFileStream file(TextOf(path), plat::rtl::fmCreate | plat::rtl::fmShareExclusive);
-            if (!CopyBytes(*Stream, file, resource.ResourceSize, buffer.get())) failed = true;
+            if (resource.ResourceSize > DataWindow::kBlock) {
+                if (!SeekTo(*Stream, resource.OffsetToResource)) {
+                    failed = true;
+                    break;
+                }
+                if (!buffer) buffer.reset(new uint8_t[kCopyBlock]);
+                plat::rtl::TFileStream file(TextOf(path), plat::rtl::fmCreate | plat::rtl::fmShareExclusive);
+                if (!CopyBytes(*Stream, file, resource.ResourceSize, buffer.get())) failed = true;
+                continue;
+            }
+            const uint8_t* bytes = nullptr;
+            if (!data.Get(resource.OffsetToResource, resource.ResourceSize, bytes)) {
+                failed = true;
+                break;
+            }
+            // One write per file, past any buffer.
+            auto file = plat::sys::File::Open(TextOf(path), "wb", plat::sys::Share::Exclusive);
+            const plat::sys::WritePiece piece{bytes, resource.ResourceSize};
+            if (!file || file->WriteGathered(&piece, 1) != resource.ResourceSize || file->Close() != 0)
+                failed = true;
         }
     } catch (const std::exception&) {
         failed = true;

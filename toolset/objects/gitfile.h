@@ -326,8 +326,10 @@ public:
     // Area-wide operations (gitfileareaops.cpp).
     // Replaces the sounds generated for the ambience by the presets the "AmbientSound" rows of
     // the area audio name, asking before generated sounds the designer edited are removed; as
-    // undoable actions with a viewer. True when a sound was removed or placed.
-    bool CreatePresetSoundInstances();
+    // undoable actions with a viewer. The new sounds stand at `place`, the middle of the area's
+    // ground, so that a positional one plays over the map and its ranges are drawn on it.
+    // True when a sound was removed or placed.
+    bool CreatePresetSoundInstances(const Vector& place);
     // The question about the edited generated sounds; true when the answer is No.
     bool AskPresetSoundQuestion();
     // Turns every placed object with the area by 1, 2 or 3 quarter turns counter-clockwise

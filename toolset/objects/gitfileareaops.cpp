@@ -103,7 +103,7 @@ bool TGITFile::AskPresetSoundQuestion() {
     return ShowMessageBoxHidePreview(owner, text.Text(), caption.Text(), kYesNoWarning) == kAnswerNo;
 }
 
-bool TGITFile::CreatePresetSoundInstances() {
+bool TGITFile::CreatePresetSoundInstances(const Vector& place) {
     // The question runs a message loop; a handler cannot start another area-wide operation.
     if (WalkingInstances) return false;
     WalkGuard guard(WalkingInstances);
@@ -165,8 +165,8 @@ bool TGITFile::CreatePresetSoundInstances() {
                 if (!g_pExoResMan || !g_pExoResMan->Exists(CResRef(name), kSoundBlueprintType)) continue;
                 TKRSoundTemplate blueprint;
                 blueprint.Load(name.Text(), -1);
-                auto sound = std::make_unique<TKRSoundInstance>(OwnerScene, &blueprint, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                                                0.0f, 0.0f);
+                auto sound = std::make_unique<TKRSoundInstance>(OwnerScene, &blueprint, 1.0f, 0.0f, 0.0f, 0.0f,
+                                                                place.x, place.y, place.z);
                 sound->GeneratedType = generatedType;
                 placed.push_back(name);
                 if (Viewer) {

@@ -44,7 +44,7 @@ bool TModule::AddArea(TArea* area, const CResRef& tileSet) {
     TAreaAudio audio;
     area->GetAreaAudio(audio);
     instances->SetAreaAudio(audio);
-    instances->CreatePresetSoundInstances();
+    instances->CreatePresetSoundInstances(area->GroundCentre());
     const bool saved = instances->Save(path);
     if (saved) {
         ModuleInfo->Areas.push_back(std::make_unique<CResRef>(area->ResRef));

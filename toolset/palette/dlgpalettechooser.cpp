@@ -56,13 +56,40 @@ TdlgPaletteChooser::TdlgPaletteChooser(plat::rtl::TComponent* owner) : TForm(own
 
 TdlgPaletteChooser::~TdlgPaletteChooser() {
     if (Loader) Loader->Clear();
+    for (const auto& other : others_) other->Loader.Clear();
 }
 
 void TdlgPaletteChooser::LoadPalette(int32_t index) {
+    paletteIndex_ = index;
     Loader = std::make_unique<TKRPaletteLoader>();
     Loader->Init(tvPalette, &Categories);
-    Loader->LoadPalette(index, nullptr, false, nullptr);
+    // The module's saved palette, as the palette pane shows it: a category named there is
+    // named the same here.
+    Loader->LoadPalette(index, nullptr, true, nullptr);
+    // A saved palette files the module's blueprints under its categories; only the categories
+    // are choices, and a category with blueprints must stay a leaf to be chosen.
+    std::vector<TTreeNode*> blueprints;
+    for (TTreeNode* node = tvPalette->Items().GetFirstNode(); node; node = node->GetNext())
+        if (NodeData(node) != nullptr) blueprints.push_back(node);
+    for (auto it = blueprints.rbegin(); it != blueprints.rend(); ++it) DeletePaletteNode(*it);
     Loader->PruneEmptyCategories();
+}
+
+void TdlgPaletteChooser::LoadOtherPalettes() const {
+    othersLoaded_ = true;
+    const PaletteKind* kind = PaletteKindOfIndex(paletteIndex_);
+    if (kind == nullptr) return;
+    auto* self = const_cast<TdlgPaletteChooser*>(this);
+    // The game's default custom palette (when the module's saved one is shown), then its
+    // standard palette, whose ids the game's own blueprints hold.
+    for (const int32_t index : {kind->CustomIndex, kind->StandardIndex}) {
+        auto other = std::make_unique<OtherPalette>();
+        other->Tree = New<TTreeView>(self, self);
+        other->Tree->SetVisible(false);
+        other->Loader.Init(other->Tree, &other->Categories);
+        other->Loader.LoadPalette(index, nullptr, false, nullptr);
+        others_.push_back(std::move(other));
+    }
 }
 
 void TdlgPaletteChooser::ClearSelection() {
@@ -73,6 +100,11 @@ void TdlgPaletteChooser::ClearSelection() {
 CExoString TdlgPaletteChooser::GetCategoryName(uint8_t id) const {
     if (id == kNoCategory) return FormatTlkString(kStrRefNoCategory);
     TTreeNode* node = Loader ? Loader->FindCategoryNode(id) : nullptr;
+    if (node == nullptr && Loader) {
+        if (!othersLoaded_) LoadOtherPalettes();
+        for (auto other = others_.begin(); node == nullptr && other != others_.end(); ++other)
+            node = (*other)->Loader.FindCategoryNode(id);
+    }
     if (node == nullptr) return FormatTlkString(kStrRefUnknownCategory);
     const std::string text = plat::rtl::ToAnsi(node->Text());
     return CExoString(text.c_str(), static_cast<int>(text.size()));

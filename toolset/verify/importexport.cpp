@@ -408,6 +408,15 @@ bool CheckExportDependencies(const CResRef& resRef, uint16_t type, const CExoStr
     return true;
 }
 
+bool ModuleHoldsResource(const CExoString& name, uint16_t type) {
+    if (!g_pExoBase || !g_pExoBase->Aliases) return false;
+    const CExoString workDirectory = g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP"));
+    if (workDirectory.IsEmpty()) return false;
+    CExoString path;
+    return ResourceFilePath(workDirectory, name, CExoString(".") + ExoExtensionOfType(type), path) &&
+           plat::sys::FileExists(path.Text());
+}
+
 bool CheckImportDependencies(uint16_t type, const CExoString& path, TStringList& found, int32_t& count,
                              TOverwriteFlags& flags, TStringList& names) {
     const std::string directory = plat::rtl::ExtractFileDir(path.Text());
@@ -438,8 +447,7 @@ bool CheckImportDependencies(uint16_t type, const CExoString& path, TStringList&
             flags.push_back(0);
             continue;
         }
-        const bool exists = g_pExoResMan && g_pExoResMan->Exists(CResRef(CExoString(ToAnsi(found.Get(i)).c_str())),
-                                                                 ObjectType(found.Objects(i)));
+        const bool exists = ModuleHoldsResource(CExoString(ToAnsi(found.Get(i)).c_str()), ObjectType(found.Objects(i)));
         flags.push_back(exists ? 1 : 0);
         if (exists) ++count;
     }

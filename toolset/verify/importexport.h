@@ -94,8 +94,12 @@ bool ImportExportResources(plat::rtl::TStringList* missing, plat::rtl::TStringLi
 bool CheckExportDependencies(const CResRef& resRef, uint16_t type, const CExoString& path, DependencyCallback callback,
                              void* owner, int32_t& count, TOverwriteFlags& flags, TMissingList& missing,
                              plat::rtl::TStringList& found);
+// Whether the module's work directory ("WORKTEMP") holds the resource as a file of its own.
+// The game's archives, override and haks are not the module: a resource only they hold is new
+// to it and is imported, never offered as an overwrite.
+bool ModuleHoldsResource(const CExoString& name, uint16_t type);
 // Collects what the file at `path` needs, read through the temporary alias "IMPORT" for its
 // folder. Dependencies the folder lacks go to `names`; the others are flagged when the
-// resource already exists. False without a folder or for a name that is no resource name.
+// module already holds them. False without a folder or for a name that is no resource name.
 bool CheckImportDependencies(uint16_t type, const CExoString& path, plat::rtl::TStringList& found, int32_t& count,
                              TOverwriteFlags& flags, plat::rtl::TStringList& names);

@@ -26,7 +26,7 @@ void TfrmViewerArea::ApplyAreaPropertiesAndRename(TdlgAreaProperties& dialog, TA
     dialog.SaveToArea(*Area, audio, InstanceFile->Variables.get());
     DayNight = Area->IsNight != 0 ? 2 : 1;
     if (audio != nullptr) InstanceFile->SetAreaAudio(*audio);
-    if (InstanceFile->CreatePresetSoundInstances() && FrameLink != nullptr) FrameLink->RefreshAreaNode(Area->ResRef);
+    if (InstanceFile->CreatePresetSoundInstances(Area->GroundCentre()) && FrameLink != nullptr) FrameLink->RefreshAreaNode(Area->ResRef);
     ApplyAreaSounds();
     SetModified(true);
     if (FrameLink != nullptr) {

@@ -26,6 +26,8 @@
 
 namespace {
 
+const Vector kPresetPlace(15.0f, 10.0f, 0.0f);
+
 using plat::testkit::Match;
 
 template <uint16_t Type>
@@ -106,7 +108,7 @@ TEST_F(SampleAreas, AmbiencePresetsReplaceTheGeneratedSounds) {
     // The generated sounds are as their blueprints make them: no question, both replaced; the
     // missing blueprint of row 1 is skipped.
     plat::testkit::ModalScript script;
-    EXPECT_TRUE(ridge.CreatePresetSoundInstances());
+    EXPECT_TRUE(ridge.CreatePresetSoundInstances(kPresetPlace));
     ASSERT_EQ(ridge.SoundList.size(), 2u);
     EXPECT_EQ(ridge.SoundList[0]->AsSound()->TemplateResRef, CResRef("kr_snd_birds"));
     EXPECT_EQ(ridge.SoundList[0]->AsSound()->GeneratedType, 1);
