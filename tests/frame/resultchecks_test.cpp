@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include "objects/placedbase.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/driver.h"
+#include "plat/testkit/fakes.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/menus.h"
@@ -65,6 +67,7 @@ const Exception kNoUndoStep[] = {
     {"actAnimatePlaceableDestroyed", "an animation sets the object's state, with no undo step"},
     {"actAnimatePlaceableActivate", "an animation sets the object's state, with no undo step"},
     {"actAnimatePlaceableDeactivated", "an animation sets the object's state, with no undo step"},
+    {"Environment > Refresh", "sets every object on the ground anew, with no undo step"},
 };
 
 // Dialogs that write a field anew on OK though nothing was touched: the row, by its command and
@@ -74,10 +77,17 @@ const Exception kRewritesOnOk[] = {
     {"creature > actConversationEdit", "the conversation is written in the editor's order, its links renumbered"},
     {"door > actConversationEdit", "the conversation is written in the editor's order, its links renumbered"},
     {"placeable > actConversationEdit", "the conversation is written in the editor's order, its links renumbered"},
+    {"Tools > Faction Editor", "the faction table is written whole, and every blueprint and area holding a faction "
+                               "is written anew with the faction numbers as the table has them"},
+    {"Tools > Journal Editor", "the journal is written anew in the editor's layout, the same entries"},
 };
 
 // Rows a fault another change is mending still fails; each to be taken out once it is mended.
 const Exception kKnownFaults[] = {
+    {"Build > Build Module", "the Build closes an area with unsaved edits; being mended with the Build's question"},
+    {"File > Import", "the import is being mended with the module import"},
+    {"Edit > Rotate Area", "a quarter turn of the area turns each object's facing with rounding, so Redo after Undo "
+                           "saves a facing a few millionths off; left for the mending of turns and their undo"},
     {"actDoorReverse", "a door's turn and its undo are being mended with the view's turns"},
     {"the first item", "the sample's placed item is the staff filed as an amulet, whose model the sample lacks, so "
                        "nothing shows it to pick; the sample's items are being mended with their categories"},
@@ -144,16 +154,23 @@ public:
         // A form that asks (it has a Yes) is answered as a question; of the others only the
         // first of a command is the row's dialog, and what it opens in turn is cancelled.
         TButton* button = nullptr;
+        bool okChosen = false;
         if (ButtonOf(form, {mrYes}, {"&Yes", "Yes"}) != nullptr)
             button = accept_ ? ButtonOf(form, {mrYes}, {"&Yes", "Yes"})
                              : ButtonOf(form, {mrCancel, mrNo}, {"&Cancel", "Cancel", "&No", "No"});
         else if (!cancelForms_ && depth_ == 0)
-            button = ButtonOf(form, {mrOk}, {"OK", "&OK"});
+            okChosen = (button = ButtonOf(form, {mrOk}, {"OK", "&OK"})) != nullptr;
         if (button == nullptr) button = ButtonOf(form, {mrCancel}, {"&Cancel", "Cancel", "&Close", "Close"});
         // A box of one answer, or a form that closes only one way.
         if (button == nullptr) button = ButtonOf(form, {mrNo, mrOk}, {"&No", "No", "OK", "&OK"});
         ++depth_;
         if (button != nullptr) driver.Click(button);
+        driver.ProcessMessages();
+        // OK refused with nothing chosen (a chooser): then Cancel; a window with no button
+        // closes as its title bar's close button closes it.
+        if (!form.ModalFinished() && okChosen)
+            if (TButton* cancel = ButtonOf(form, {mrCancel}, {"&Cancel", "Cancel"})) driver.Click(cancel);
+        if (!form.ModalFinished() && button == nullptr) form.Close();
         driver.ProcessMessages();
         --depth_;
         if (!form.ModalFinished()) {
@@ -327,14 +344,16 @@ protected:
     // The judgement of one command after it ran: `before` the saved module before it, `steps` the
     // undo steps then, `messages` the message lines then.
     // `rewrite` names the row in the table of dialogs that write a field anew on OK.
+    // `quietIsFine`: a command may change only what is not saved (a pane, the view) and say
+    // nothing; the sweep sees those.
     void Judge(const std::string& row, const std::string& command, const std::string& rewrite, const Saved& before,
-               int32_t steps, int messages, const Answers& answers, bool formsCancelled) {
+               int32_t steps, int messages, const Answers& answers, bool formsCancelled, bool quietIsFine = false) {
         const Saved after = Save();
         const bool said = !answers.log.empty() || Messages() > messages;
         for (const std::string& shown : answers.log)
             if (shown.rfind("left open: ", 0) == 0) Fault(row, shown.substr(11) + " did not close on OK or Cancel");
         if (after == before) {
-            if (!said && !Listed(kChangesNoSavedData, command))
+            if (!said && !quietIsFine && !Listed(kChangesNoSavedData, command))
                 Fault(row, "changed nothing saved and said nothing");
             return;
         }
@@ -439,6 +458,89 @@ TEST_F(ResultChecks, TheViewsMenuOnEachKindOfObject) {
             }
         }
     EXPECT_GT(rows, 20) << "the view's menu offered too few commands";
+}
+
+}  // namespace
+
+namespace {
+
+// The path of captions of a main-menu item, as a person reads it ("File > Save").
+std::string PathOf(TMenuItem* item) {
+    std::string path;
+    for (TMenuItem* at = item; at != nullptr && at->Parent() != nullptr; at = at->Parent()) {
+        std::string caption;
+        for (const char c : ToUtf8(at->Caption()))
+            if (c != '&') caption += c;
+        path = caption + (path.empty() ? "" : " > ") + path;
+    }
+    return path;
+}
+
+// The main menu's leaves shown and enabled now, each menu opened first as a person opens it.
+void MenuLeaves(TMenuItem* parent, std::vector<TMenuItem*>& into) {
+    for (int i = 0; i < parent->Count(); ++i) {
+        TMenuItem* item = parent->Items(i);
+        if (!item->Visible() || item->IsLine() || !item->Enabled()) continue;
+        if (item->Count() > 0) {
+            item->UserOpen();
+            MenuLeaves(item, into);
+        } else {
+            into.push_back(item);
+        }
+    }
+}
+
+// Every item of the main menu, chosen with a placed creature selected and the open area holding
+// unsaved edits: with every question refused and every dialog cancelled, then with the dialog it
+// opens closed with OK. What changes the module is undone and redone; nothing closes the area
+// without asking.
+TEST_F(ResultChecks, TheMainMenusItems) {
+    plat::testkit::ShellRecorder shell;  // help pages and the game's start stay unopened
+    std::vector<std::string> paths;
+    for (TMenuItem* item : [&] {
+             std::vector<TMenuItem*> leaves;
+             MenuLeaves(frame->mmFrame->Items(), leaves);
+             return leaves;
+         }())
+        paths.push_back(PathOf(item));
+    int rows = 0;
+    for (const bool cancelForms : {true, false})
+        for (const std::string& path : paths) {
+            // Exit ends the program and a recent file opens another module; both are asked about
+            // by the unsaved-work checks.
+            const std::string leaf = path.substr(path.rfind('>') + 1);
+            if (path.rfind("File > ", 0) == 0 && (leaf == " Exit" || (leaf.size() > 2 && std::isdigit(
+                                                                              static_cast<unsigned char>(leaf[1])))))
+                continue;
+            if (Listed(kKnownFaults, path)) continue;
+            const std::string row = path + (cancelForms ? " (dialogs cancelled)" : " (dialogs closed with OK)");
+            SCOPED_TRACE(row);
+            ObjectMode();
+            viewer->SelectionList = {viewer->InstanceFile->CreatureList.front().get()};
+            const Saved before = Save();
+            const int32_t steps = Steps();
+            const int messages = Messages();
+            TfrmViewerArea* open = viewer;
+            open->SetModified(true);  // edits not saved: what closes the area must ask
+            std::vector<TMenuItem*> now;
+            MenuLeaves(frame->mmFrame->Items(), now);
+            const auto item = std::find_if(now.begin(), now.end(), [&](TMenuItem* i) { return PathOf(i) == path; });
+            if (item == now.end()) continue;  // off with this selection
+            ++rows;
+            Answers answers(false, cancelForms);
+            driver.Choose(*item);
+            const std::vector<TfrmViewerArea*> viewers = frame->OpenViewers();
+            if (std::find(viewers.begin(), viewers.end(), open) == viewers.end() && answers.log.empty())
+                Fault(row, "closed the area with unsaved edits without asking");
+            if (frame->AreaViewer == nullptr || frame->Module == nullptr) {
+                Reopen();
+                continue;
+            }
+            viewer = frame->AreaViewer;
+            Judge(row, path, path, before, steps, messages, answers, cancelForms, true);
+            if (Save() != before) Reopen();
+        }
+    EXPECT_GT(rows, 30) << "the main menu offered too few commands";
 }
 
 }  // namespace
