@@ -45,10 +45,9 @@ struct Exception {
     const char* why;
 };
 
-// Commands that change nothing the module saves: what they change is the view or the editor.
+// Commands that may change nothing the module saves and say nothing.
 const Exception kChangesNoSavedData[] = {
-    {"actSoundTurnOff", "a sound's playing in the editor only; the area keeps no such field"},
-    {"actSoundTurnOn", "a sound's playing in the editor only; the area keeps no such field"},
+    {"actSoundTurnOn", "offered on a sound that plays in the editor already, which it leaves playing"},
     {"actPolygonRedraw", "starts drawing the outline anew; nothing changes until it is drawn"},
 };
 
