@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -28,7 +31,11 @@
 #include "plat/ui/forms.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
+#include "exobase/resgff.h"
+#include "frame/framainpalette.h"
+#include "palette/palettedata.h"
 #include "support/archivereader.h"
+#include "support/gffdump.h"
 #include "viewer/viewerarea.h"
 
 namespace {
@@ -114,6 +121,7 @@ public:
     Answers& operator=(const Answers&) = delete;
 
     TMenuItem* choose = nullptr;  // the popup's item to choose; null closes it
+    std::function<void(TCustomForm&)> onForm;  // sees each form before it is answered
     std::vector<TMenuItem*> offered;  // the popup's shown, enabled leaves, as the last popup had them
     std::vector<std::string> log;
     bool FormShown() const {
@@ -150,6 +158,7 @@ public:
         log.push_back("form " + form.ClassName() + " \"" + ToUtf8(form.Caption()) + "\"");
         plat::testkit::Driver driver;
         driver.ProcessMessages();
+        if (onForm) onForm(form);
         // A form that asks (it has a Yes) is answered as a question; of the others only the
         // first of a command is the row's dialog, and what it opens in turn is cancelled.
         TButton* button = nullptr;
@@ -540,6 +549,131 @@ TEST_F(ResultChecks, TheMainMenusItems) {
             if (Save() != before) Reopen();
         }
     EXPECT_GT(rows, 30) << "the main menu offered too few commands";
+}
+
+}  // namespace
+
+namespace {
+
+// The file type a blueprint of the resource type is written with; null for one the check leaves.
+const char* BlueprintFileType(int32_t type) {
+    switch (type) {
+        case 2025: return "UTI ";
+        case 2027: return "UTC ";
+        case 2032: return "UTT ";
+        case 2035: return "UTS ";
+        case 2040: return "UTE ";
+        case 2042: return "UTD ";
+        case 2044: return "UTP ";
+        case 2051: return "UTM ";
+        case 2058: return "UTW ";
+        default: return nullptr;
+    }
+}
+
+// Every edit box named after a field of the blueprint ("eTag" for "Tag"), with what it shows.
+void EditBoxes(const TWinControl& parent, std::map<std::string, std::string>& into) {
+    for (int i = 0; i < parent.ControlCount(); ++i) {
+        TControl* control = parent.Controls(i);
+        if (auto* edit = dynamic_cast<TCustomEdit*>(control); edit != nullptr && edit->Name().size() > 1 &&
+                                                               edit->Name()[0] == 'e')
+            into[edit->Name().substr(1)] = ToUtf8(edit->Text());
+        if (auto* inner = dynamic_cast<TWinControl*>(control)) EditBoxes(*inner, into);
+    }
+}
+
+// Fields a box shows in another unit: the box's number times the scale is the file's.
+const std::map<std::string, double> kShownScaled = {
+    {"DecayTime", 1000.0},  // seconds in the box, milliseconds in the file
+    {"Interval", 1000.0},
+};
+// Fields a box named after them does not show as the file holds them.
+const Exception kShownOtherwise[] = {
+    {"Respawns", "-1 (respawns without end) is shown by the Infinite box, the number box then empty of it"},
+    {"Portrait", "an older file's portrait name is read as its row of the portrait table, the first when none has it"},
+};
+
+// Whether a box shows the field's value: texts alike, or numbers alike to the box's decimals.
+bool Shows(const std::string& shown, const krtest::GffDumpField& field) {
+    if (field.type == CResGFF::FIELD_CEXOSTRING || field.type == CResGFF::FIELD_RESREF)
+        return plat::rtl::AnsiSameText(plat::rtl::FromUtf8(shown), plat::rtl::FromUtf8(field.value));
+    char* end = nullptr;
+    const double value = std::strtod(shown.c_str(), &end);
+    if (end == shown.c_str()) return false;
+    const size_t point = shown.find('.');
+    double step = point == std::string::npos ? 0.5 : 0.5 * std::pow(10.0, -double(shown.size() - point - 1));
+    double scale = 1.0;
+    if (const auto scaled = kShownScaled.find(field.label); scaled != kShownScaled.end()) scale = scaled->second;
+    step *= scale;
+    return std::fabs(value * scale - std::strtod(field.value.c_str(), nullptr)) <= step + 1e-9;
+}
+
+// Every blueprint of the palettes, its editor opened from the palette: each edit box named after
+// a field of the blueprint shows what the blueprint's file holds (read by its own reader, not the
+// editor's), and the editor cancelled, then a module blueprint's closed with OK, leaves the saved
+// module byte for byte as it was.
+TEST_F(ResultChecks, EachBlueprintsEditorShowsWhatItsFileHolds) {
+    TfraMainPalette* pane = frame->fraPalettes;
+    int compared = 0, blueprints = 0;
+    for (const bool custom : {false, true})
+        for (TTreeView* tree :
+             custom ? std::vector<TTreeView*>{pane->tvCustomItems, pane->tvCustomCreatures, pane->tvCustomEncounters,
+                                              pane->tvCustomDoors, pane->tvCustomSounds, pane->tvCustomTriggers,
+                                              pane->tvCustomWaypoints, pane->tvCustomPlaceables, pane->tvCustomStores}
+                    : std::vector<TTreeView*>{pane->tvStandardItems, pane->tvStandardCreatures,
+                                              pane->tvStandardEncounters, pane->tvStandardDoors,
+                                              pane->tvStandardSounds, pane->tvStandardTriggers,
+                                              pane->tvStandardWaypoints, pane->tvStandardPlaceables,
+                                              pane->tvStandardStores})
+            for (int n = 0; n < tree->Items().Count(); ++n) {
+                TTreeNode* node = tree->Items().Item(n);
+                auto* data = static_cast<PaletteData*>(node->Data());
+                const char* fileType = data != nullptr ? BlueprintFileType(data->ResourceType) : nullptr;
+                if (fileType == nullptr) continue;
+                const std::string name = data->ResRef.CopyToString().Text();
+                const std::string row = std::string(custom ? "the module's " : "the game's ") + name;
+                std::vector<krtest::GffDumpField> fields;
+                {
+                    CResGFF gff(static_cast<uint16_t>(data->ResourceType), fileType, data->ResRef);
+                    CResStruct top;
+                    if (!gff.IsLoaded() || !gff.GetTopLevelStruct(&top)) continue;
+                    fields = krtest::DumpGffFields(gff, top);
+                }
+                ++blueprints;
+                for (const bool ok : {false, true}) {
+                    if (ok && !custom) continue;  // the game's own blueprints are not the module's to write
+                    const Saved before = Save();
+                    std::map<std::string, std::string> boxes;
+                    {
+                        Answers answers(false, !ok);
+                        answers.onForm = [&](TCustomForm& form) {
+                            if (boxes.empty()) EditBoxes(form, boxes);
+                        };
+                        frame->EditBlueprint(node, false, false);
+                        driver.ProcessMessages();
+                    }
+                    if (!ok)
+                        for (const auto& [label, shown] : boxes) {
+                            const krtest::GffDumpField field = krtest::FindGffField(fields, label);
+                            if (field.label.empty() || Listed(kShownOtherwise, label) ||
+                                field.type == CResGFF::FIELD_CEXOLOCSTRING ||
+                                field.type == CResGFF::FIELD_STRUCT || field.type == CResGFF::FIELD_LIST)
+                                continue;
+                            ++compared;
+                            if (!Shows(shown, field))
+                                Fault(row, "its editor shows " + label + " \"" + shown + "\" where the file holds \"" +
+                                               field.value + "\"");
+                        }
+                    const Saved after = Save();
+                    if (after != before)
+                        Fault(row + (ok ? " (OK)" : " (Cancel)"),
+                              "its editor closed untouched changed" + Difference(before, after));
+                    if (after != before) Reopen();
+                }
+            }
+    std::cout << "[ checked  ] " << blueprints << " blueprints, " << compared << " boxes\n";
+    EXPECT_GT(blueprints, 20) << "the palettes showed too few blueprints";
+    EXPECT_GT(compared, 2 * blueprints) << "too few boxes were held against the files";
 }
 
 }  // namespace
