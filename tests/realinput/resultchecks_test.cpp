@@ -81,10 +81,14 @@ protected:
         base_ = ModuleBytes();
     }
 
-    // One row: `choose` chooses the command (false: it is disabled now), whose item path is `path`.
-    void Check(const std::string& row, const std::vector<std::string>& path, const std::function<bool(bool&)>& choose) {
+    // One row: `ready` puts the editor in the state for it (false: the thing to click is gone),
+    // `choose` chooses the command (false: it is disabled now), whose item path is `path`.
+    void Check(const std::string& row, const std::vector<std::string>& path, const std::function<bool()>& ready,
+               const std::function<bool(bool&)>& choose) {
         if (kKnownFaults.count(Plain(path.back())) != 0) return;
-        if (!ModuleOpen()) Fresh();
+        if (dirty_ || !ModuleOpen()) Fresh();
+        dirty_ = false;
+        if (!ready()) return;
         const int steps = Steps(0);
         const auto before = Snapshot();
         bool checked = false;
@@ -127,7 +131,8 @@ protected:
         if (ModuleBytes() != made) Fault(row, "Ctrl+Shift+Z did not give back what the command made");
     }
 
-    // Every item of the view's menu on the first object of every `parts`-th kind from `part` on.
+    // Every `parts`-th item, from the `part`-th on, of the view's menus on the first object of
+    // each kind, the items counted over all the kinds in turn.
     void ViewMenu(size_t part, size_t parts) {
         Fresh();
         ASSERT_FALSE(HasFatalFailure());
@@ -135,26 +140,27 @@ protected:
         for (const std::string& entry : Split(State().Get("placed"), ';'))
             kinds.push_back(entry.substr(0, entry.find('@')));
         ASSERT_GT(kinds.size(), 3u) << "the area has too few kinds of object: " << Last();
-        for (size_t k = part; k < kinds.size(); k += parts) {
-            const std::string kind = kinds[k];
+        size_t index = 0;
+        for (const std::string& kind : kinds) {
             if (kKnownUnshownKinds.count(kind) != 0) continue;
             const Where at = [&](int& px, int& py) { return PlacedAt(kind, px, py); };
             const auto ready = [&] {
-                if (dirty_ || !ModuleOpen()) Fresh();
-                dirty_ = false;
                 int px = 0, py = 0;
                 return PressTool("sbModeObject") && WaitFor([&] { return State().Get("mode") != "1"; }, 5s) &&
                        PlacedAt(kind, px, py);
             };
+            if (dirty_ || !ModuleOpen()) Fresh();
+            dirty_ = false;
             if (!ready()) continue;
             const std::string name = "the view's menu on a " + kind;
             for (const auto& path : PopupPaths(at, name))
-                Check(name + " > " + Named(path), path, [&](bool& checked) {
-                    bool opened = false;
-                    return ready() && ChooseFromPopup(at, path, checked, opened);
-                });
+                if (index++ % parts == part)
+                    Check(name + " > " + Named(path), path, ready, [&](bool& checked) {
+                        bool opened = false;
+                        return ChooseFromPopup(at, path, checked, opened);
+                    });
         }
-        EXPECT_GT(rows_, 5) << "too few items were chosen";
+        EXPECT_GT(rows_, 3) << "too few items were chosen";
     }
 
     std::string base_;
@@ -162,29 +168,31 @@ protected:
     int rows_ = 0;
 };
 
-// The kinds of placed object in three parts, each its own entry.
-TEST_F(ResultChecks, ViewMenuA) { ViewMenu(0, 3); }
-TEST_F(ResultChecks, ViewMenuB) { ViewMenu(1, 3); }
-TEST_F(ResultChecks, ViewMenuC) { ViewMenu(2, 3); }
+// The items in five parts, each its own entry.
+TEST_F(ResultChecks, ViewMenuA) { ViewMenu(0, 5); }
+TEST_F(ResultChecks, ViewMenuB) { ViewMenu(1, 5); }
+TEST_F(ResultChecks, ViewMenuC) { ViewMenu(2, 5); }
+TEST_F(ResultChecks, ViewMenuD) { ViewMenu(3, 5); }
+TEST_F(ResultChecks, ViewMenuE) { ViewMenu(4, 5); }
 
-// Every other tool-bar button from the first or the second, clicked with the placed creature
-// selected, each half its own entry.
+// Every third tool-bar button from the first, the second or the third, clicked with the placed
+// creature selected, each part its own entry.
 class ToolBarResults : public ResultChecks {
 protected:
-    void Buttons(size_t part) {
+    void Buttons(size_t part, size_t parts) {
         Fresh();
         ASSERT_FALSE(HasFatalFailure());
         const std::vector<MenuEntry> buttons = EntriesOf(State().Get("toolbuttons"));
         ASSERT_GT(buttons.size(), 10u) << "the tool bars show too few buttons: " << Last();
-        for (size_t i = part; i < buttons.size(); i += 2) {
+        for (size_t i = part; i < buttons.size(); i += parts) {
             const std::string caption = buttons[i].caption;
-            Check("the tool button " + caption, {caption}, [&](bool& checked) {
-                if (dirty_ || !ModuleOpen()) Fresh();
-                dirty_ = false;
+            const auto ready = [&] {
                 int px = 0, py = 0;
                 if (!PressTool("sbModeObject") || !PlacedAt("creature", px, py)) return false;
                 x->Click(px, py);
-                WaitFor([&] { return State().Get("selected") == "1"; }, 3s);
+                return WaitFor([&] { return State().Get("selected") == "1"; }, 3s);
+            };
+            Check("the tool button " + caption, {caption}, ready, [&](bool& checked) {
                 for (const MenuEntry& b : EntriesOf(State().Get("toolbuttons")))
                     if (b.caption == caption && b.shown && b.enabled) {
                         checked = b.checked;
@@ -197,7 +205,8 @@ protected:
     }
 };
 
-TEST_F(ToolBarResults, A) { Buttons(0); }
-TEST_F(ToolBarResults, B) { Buttons(1); }
+TEST_F(ToolBarResults, A) { Buttons(0, 3); }
+TEST_F(ToolBarResults, B) { Buttons(1, 3); }
+TEST_F(ToolBarResults, C) { Buttons(2, 3); }
 
 }  // namespace
