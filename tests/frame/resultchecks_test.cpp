@@ -1,9 +1,11 @@
 // What each command does, read from the saved module: the area view's menu on the first placed
-// object of each kind of the sample clearing, and every item of the main menu, each a row of a
-// table the running program gives (the menus as they are shown), so that a command added later
-// is checked without a new case. A command that changes the module is undone and redone and the
-// saved module compared byte for byte each time; a dialog closed with OK or Cancel untouched
-// leaves the module as it was; a command that would close an area with unsaved edits asks first.
+// object of each kind of the sample clearing, every item of the main menu and every blueprint's
+// editor from the palettes, each a row of a table the running program gives (the menus as they
+// are shown, the palettes as they are filled), so that a command added later is checked without a
+// new case. A command that changes the module is undone and redone and the saved module compared
+// byte for byte each time; a dialog closed with OK or Cancel untouched leaves the module as it
+// was; a command that would close an area with unsaved edits asks first; an editor's boxes show
+// what the blueprint's file holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,16 +16,17 @@
 #include <functional>
 #include <iostream>
 #include <map>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "areaframefixture.h"
+#include "exobase/resgff.h"
+#include "frame/framainpalette.h"
 #include "frame/frame.h"
 #include "module/undomanager.h"
 #include "objects/gitfile.h"
 #include "objects/placedbase.h"
+#include "palette/palettedata.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/driver.h"
 #include "plat/testkit/fakes.h"
@@ -31,9 +34,6 @@
 #include "plat/ui/forms.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
-#include "exobase/resgff.h"
-#include "frame/framainpalette.h"
-#include "palette/palettedata.h"
 #include "support/archivereader.h"
 #include "support/gffdump.h"
 #include "viewer/viewerarea.h"
