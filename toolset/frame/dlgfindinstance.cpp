@@ -138,6 +138,15 @@ TdlgFindInstance::TdlgFindInstance(plat::rtl::TComponent* owner) : TForm(owner) 
     xlbTypes->OnClickCheck = [this](TObject* s) { xlbTypesClickCheck(s); };
     lvResults->OnColumnClick = [this](TObject* s, TListColumn* column) { lvResultsColumnClick(s, column); };
     lvResults->OnDblClick = [this](TObject* s) { lvResultsDblClick(s); };
+    // In the results Return goes to the chosen row, as a double click does, and does not
+    // search again: the search button is the default only outside the list.
+    lvResults->OnEnter = [this](TObject*) { bSearch->SetDefault(false); };
+    lvResults->OnExit = [this](TObject*) { bSearch->SetDefault(true); };
+    lvResults->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) {
+        if (key != VK_RETURN || shift != 0) return;
+        key = 0;
+        lvResultsDblClick(s);
+    };
 }
 
 TdlgFindInstance::~TdlgFindInstance() {

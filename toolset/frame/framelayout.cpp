@@ -273,6 +273,9 @@ void TfrmFrame::FormActivate(TObject*) {
     actCut->SetShortCut(CutShortCut);
     actCopy->SetShortCut(CopyShortCut);
     actPaste->SetShortCut(PasteShortCut);
+    // Active, the window stands where the window manager placed it: the start-up's questions
+    // can be centred over it.
+    if (Visible()) RunPendingStartUp();
 }
 
 void TfrmFrame::FormDeactivate(TObject*) {
