@@ -90,11 +90,8 @@ const Exception kRewritesOnOk[] = {
 
 // Rows a fault another change is mending still fails; each to be taken out once it is mended.
 const Exception kKnownFaults[] = {
-    {"Build > Build Module", "the Build closes an area with unsaved edits; being mended with the Build's question"},
-    {"File > Import", "the import is being mended with the module import"},
     {"Edit > Rotate Area", "a quarter turn of the area turns each object's facing with rounding, so Redo after Undo "
                            "saves a facing a few millionths off; left for the mending of turns and their undo"},
-    {"actDoorReverse", "a door's turn and its undo are being mended with the view's turns"},
     {"the first item", "the sample's placed item is the staff filed as an amulet, whose model the sample lacks, so "
                        "nothing shows it to pick; the sample's items are being mended with their categories"},
 };

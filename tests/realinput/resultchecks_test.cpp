@@ -32,9 +32,7 @@ const std::set<std::string> kNoUndoStep = {
 const char* const kAnimateMenu = "Animate";
 
 // Rows a fault another change is mending still fails; each to be taken out once it is mended.
-const std::set<std::string> kKnownFaults = {
-    "Reverse Door",  // a door's turn and its undo are being mended with the view's turns
-};
+const std::set<std::string> kKnownFaults = {};
 // Kinds of object nothing shows to click: the sample's placed item is the staff filed as an
 // amulet, whose model the sample lacks; the sample's items are being mended with their categories.
 const std::set<std::string> kKnownUnshownKinds = {"item"};
