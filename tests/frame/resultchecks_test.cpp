@@ -90,8 +90,6 @@ const Exception kRewritesOnOk[] = {
 
 // Rows a fault another change is mending still fails; each to be taken out once it is mended.
 const Exception kKnownFaults[] = {
-    {"Edit > Rotate Area", "a quarter turn of the area turns each object's facing with rounding, so Redo after Undo "
-                           "saves a facing a few millionths off; left for the mending of turns and their undo"},
     {"the first item", "the sample's placed item is the staff filed as an amulet, whose model the sample lacks, so "
                        "nothing shows it to pick; the sample's items are being mended with their categories"},
 };
