@@ -344,6 +344,39 @@ TEST_F(RotateArea, EveryObjectTurnsWithTheArea) {
     }
 }
 
+// An area turned, turned back (as Undo does) and turned again (as Redo does): the turn back gives
+// every place and facing back to the bit, the turn again what the first turn made, so that the
+// saved area is the one before, then the one the command made.
+TEST_F(RotateArea, ATurnBackGivesTheVeryValuesBackAndATurnAgainWhatTheTurnMade) {
+    TGITFile file(nullptr, nullptr);
+    Fill(file);
+    const auto values = [&] {
+        std::vector<float> all;
+        const auto add = [&](const TKRBase& object) {
+            for (float v : {object.Position.x, object.Position.y, object.Position.z, object.Orientation.w,
+                            object.Orientation.x, object.Orientation.y, object.Orientation.z})
+                all.push_back(v);
+        };
+        for (TInstanceList* list : {&file.ItemList, &file.CreatureList, &file.DoorList, &file.PlaceableList,
+                                    &file.SoundList, &file.StoreList, &file.WaypointList})
+            add(*list->front());
+        for (const auto& point : file.EncounterList.front()->AsEncounter()->SpawnPoints) add(*point);
+        return all;
+    };
+    for (const int turns : {1, 2, 3}) {
+        SCOPED_TRACE("turns " + std::to_string(turns));
+        const std::vector<float> before = values();
+        file.RotateInstances(turns, 40, 20, turns == 2 ? 40 : 20, turns == 2 ? 20 : 40, nullptr);
+        const std::vector<float> made = values();
+        file.RotateInstances(4 - turns, turns == 2 ? 40 : 20, turns == 2 ? 20 : 40, 40, 20, nullptr);
+        EXPECT_EQ(values(), before);
+        file.RotateInstances(turns, 40, 20, turns == 2 ? 40 : 20, turns == 2 ? 20 : 40, nullptr);
+        EXPECT_EQ(values(), made);
+        file.RotateInstances(4 - turns, turns == 2 ? 40 : 20, turns == 2 ? 20 : 40, 40, 20, nullptr);
+        EXPECT_EQ(values(), before);
+    }
+}
+
 TEST_F(RotateArea, OtherTurnCountsChangeNothing) {
     for (int turns : {0, 4, -1}) {
         TGITFile file(nullptr, nullptr);

@@ -1,6 +1,6 @@
 // Undoable edits of the area instance file, as scenarios over the undo manager, the area's tile
 // history (which ages the kept objects through the test viewer) and the recording tree: the very
-// objects come back at the end of their lists, kept objects die when no action can reach them,
+// objects come back in their places (a redone add at the end), kept objects die when no action can reach them,
 // spawn point replays show their encounter, and nothing destroyed stays reachable.
 #include <gtest/gtest.h>
 
@@ -143,6 +143,29 @@ TEST_F(GitUndoTest, PlaceUndoRedoBringsTheSameObjectBackAtTheEndOfItsList) {
     EXPECT_EQ(tree.LeavesOf(6).back().index, 2);
 }
 
+// The undo of a deletion gives back the lists as they were, so the area saves as before it: the
+// objects from the middle and the front of their lists back in their places, in one action or two.
+TEST_F(GitUndoTest, UndoingADeletionPutsEachObjectBackInItsPlace) {
+    for (const char* tag : {"WP_A", "WP_B", "WP_C", "WP_D"}) PasteWaypoint(tag);
+    const auto nth = [&](size_t i) -> TKRBase* { return file->WaypointList[i].get(); };
+    const std::vector<TKRBase*> together = {nth(2), nth(0)};
+    file->DeleteInstancesWithUndo(&together, 1);
+    EXPECT_EQ(Tags(file->WaypointList), "WP_B WP_D");
+    const std::vector<TKRBase*> alone = {nth(1)};
+    file->DeleteInstancesWithUndo(&alone, 1);
+    EXPECT_EQ(Tags(file->WaypointList), "WP_B");
+    tree.calls.clear();
+    Undo();
+    EXPECT_EQ(Tags(file->WaypointList), "WP_B WP_D");
+    Undo();
+    EXPECT_EQ(Tags(file->WaypointList), "WP_A WP_B WP_C WP_D");
+    EXPECT_EQ(tree.Calls(), "Add area001 6 WP_D WP_D 1; Add area001 6 WP_A WP_A 0; Add area001 6 WP_C WP_C 2");
+    Redo();
+    EXPECT_EQ(Tags(file->WaypointList), "WP_B WP_D");
+    Undo();
+    EXPECT_EQ(Tags(file->WaypointList), "WP_A WP_B WP_C WP_D");
+}
+
 TEST_F(GitUndoTest, PlacingAfterAnUndoDestroysTheObjectKeptForRedo) {
     TKRWaypointInstance* first = PasteWaypoint("WP_A");
     viewer.selection = {first};
@@ -192,9 +215,10 @@ TEST_F(GitUndoTest, OneDeleteOfThreeKindsIsOneActionUndoneInReverseOrder) {
     tree.calls.clear();
     Undo();
     EXPECT_TRUE(file->KeptForUndo.empty());
-    EXPECT_EQ(Tags(file->DoorList), "DO2 DO");
+    // Each in its old place: the first door first again.
+    EXPECT_EQ(Tags(file->DoorList), "DO DO2");
     EXPECT_EQ(trigger->Visible, 1);
-    EXPECT_EQ(tree.Calls(), "Add area001 5 TR TR 0; Add area001 8 DO DO 1; Add area001 1 CR  0");
+    EXPECT_EQ(tree.Calls(), "Add area001 5 TR TR 0; Add area001 8 DO DO 0; Add area001 1 CR  0");
     Redo();
     EXPECT_EQ(file->KeptForUndo.size(), 3u);
     EXPECT_TRUE(file->CreatureList.empty());

@@ -129,7 +129,7 @@ TEST_F(ViewerLifeTest, UndoAndRedoFollowTheHistoryOfTheArea) {
     frame.items.miUndo->Click();
     EXPECT_TRUE(viewer->SelectionList.empty());
     ASSERT_EQ(file.WaypointList.size(), waypoints);
-    EXPECT_EQ(file.WaypointList.back().get(), waypoint);
+    EXPECT_EQ(file.WaypointList.front().get(), waypoint);  // back in its place
     EXPECT_FALSE(frame.items.miUndo->Enabled());
     EXPECT_TRUE(frame.items.sbRedo->Enabled());
     EXPECT_TRUE(viewer->IsModified());

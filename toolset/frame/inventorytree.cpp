@@ -380,6 +380,10 @@ bool TfraMainInventory::InstanceNodeAdd(const CResRef& area, int32_t kind, const
                                         const CExoString& text, int32_t index) {
     TTreeNode* group = FindGroupNode(FindAreaNode(area), kind);
     if (group == nullptr) return false;
+    // An object put back in its old place moves the leaves of the objects after it one on.
+    for (int i = 0; i < group->Count(); ++i)
+        if (TAreaInstanceData* leaf = LeafDataOf(group->Item(i)); leaf != nullptr && leaf->Index >= index)
+            ++leaf->Index;
     auto* data = new TAreaInstanceData();
     data->Kind = kind;
     data->Index = index;

@@ -11,8 +11,9 @@
 // and whether it holds an item, and its backpack's size, and of an active journal editor its rows,
 // the selected one, its name box and how many categories it holds, an active wizard's page and the
 // store wizard's blueprint rows, the plot wizard's page, a blueprint chooser's rows and a plot
-// step's cast type with the member list shown beside it. It only reads; the real-input tests drive
-// the program through the display server and read these lines beside what the server shows.
+// step's cast type with the member list shown beside it, and the steps Undo and Redo hold. It only
+// reads; the real-input tests drive the program through the display server and read these lines
+// beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -35,6 +36,7 @@
 #include "item/dlginventory.h"
 #include "module/area.h"
 #include "module/areatile.h"
+#include "module/undomanager.h"
 #include "objects/placedbase.h"
 #include "plat/ui/bars.h"
 #include "plat/ui/comctrls.h"
@@ -345,6 +347,10 @@ std::string Line() {
                 " treelevel=" + std::to_string(chosen != nullptr ? chosen->Level() : -1);
     }
     if (frmFrame != nullptr) line += " caption=" + Word(frmFrame->Caption());
+    // What Undo and Redo would take back or give back: the steps on each stack.
+    if (g_pUndoManager != nullptr)
+        line += " undo=" + std::to_string(g_pUndoManager->GetUndoCount()) + "," +
+                std::to_string(g_pUndoManager->GetRedoCount());
     std::string modal;
     if (Application != nullptr)
         for (TCustomForm* form : Application->ModalForms()) modal += (modal.empty() ? "" : ",") + NameOf(form);

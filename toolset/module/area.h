@@ -12,6 +12,7 @@
 #include "exobase/exolocstring.h"
 #include "exobase/exostring.h"
 #include "module/expansions.h"
+#include "veymath/quaternion.h"
 #include "veymath/vector.h"
 
 class C2DA;
@@ -225,6 +226,14 @@ public:
     uint8_t DayNightCycle = 0;
 
 private:
+    // The start location before and after the last turn of the area (quarter turns 0: none yet),
+    // so that the turn back gives it back exactly and a turn again what the turn made.
+    struct StartTurn {
+        Vector position, turnedPosition;
+        Quaternion orientation, turnedOrientation;
+        int32_t turns = 0;
+    };
+    StartTurn m_sLastStartTurn;
     // The cell of a position: truncated offsets from the minimum over the tile size.
     void CellOf(const Vector& position, int32_t& row, int32_t& column) const;
     int32_t CellIndexOf(const Vector& position) const;

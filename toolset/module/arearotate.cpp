@@ -95,7 +95,18 @@ void TArea::Rotate(int32_t quarterTurns, TUserAction* action) {
                                    static_cast<float>(m_nMaxX), static_cast<float>(m_nMaxY), progress.Dialog());
         Vector position;
         Quaternion orientation;
-        if (m_pViewer->GetStartLocation(position, orientation)) {
+        const StartTurn last = m_sLastStartTurn;
+        const auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+        const auto sameTurn = [](const Quaternion& a, const Quaternion& b) {
+            return a.w == b.w && a.x == b.x && a.y == b.y && a.z == b.z;
+        };
+        if (!m_pViewer->GetStartLocation(position, orientation)) {
+            m_sLastStartTurn = StartTurn();
+        } else if (last.turns != 0 && (last.turns + n) % 4 == 0 && same(last.turnedPosition, position) &&
+                   sameTurn(last.turnedOrientation, orientation)) {
+            m_pViewer->SetStartLocation(last.position, last.orientation);
+            m_sLastStartTurn = StartTurn{position, last.position, orientation, last.orientation, n};
+        } else {
             const float cx = static_cast<float>(oldMaxX / 2), cy = static_cast<float>(oldMaxY / 2);
             const float nx = static_cast<float>(m_nMaxX / 2), ny = static_cast<float>(m_nMaxY / 2);
             const float t = position.x - cx, u = position.y - cy;
@@ -107,7 +118,9 @@ void TArea::Rotate(int32_t quarterTurns, TUserAction* action) {
                 default: turned = Vector(u + nx, -t + ny, position.z); angle = static_cast<float>(3 * M_PI / 2); break;
             }
             const Quaternion about(std::cos(angle / 2), 0.0f, 0.0f, std::sin(angle / 2));
-            m_pViewer->SetStartLocation(turned, Quaternion::Multiply(about, orientation));
+            const Quaternion facing = Quaternion::Multiply(about, orientation);
+            m_pViewer->SetStartLocation(turned, facing);
+            m_sLastStartTurn = StartTurn{position, turned, orientation, facing, n};
         }
     }
     if (m_pScene != nullptr) m_pScene->RefreshStaticGeometry();

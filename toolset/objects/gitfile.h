@@ -349,6 +349,17 @@ public:
                                std::vector<TKRItemInstance*>* placedItems,
                                std::vector<TKRPlaceableInstance*>* placeables, std::vector<TKRStoreInstance*>* stores,
                                bool includePlacedItems) const;
+    // What the last area turn made of each point-placed object (spawn points too): its place and
+    // facing before and after, and the quarter turns. The turn back (an undo's) gives the very
+    // values back and a turn again (a redo's) the very values it made, where turning by
+    // quarters through products would leave them a rounding apart.
+    struct TurnRecord {
+        const TKRBase* object = nullptr;  // compared by address only
+        Vector position, turnedPosition;
+        Quaternion orientation, turnedOrientation;
+    };
+    std::vector<TurnRecord> LastTurn;
+    int32_t LastTurnCount = 0;
     // True while an area-wide operation walks the lists.
     bool WalkingInstances = false;
 

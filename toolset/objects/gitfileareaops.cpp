@@ -219,13 +219,37 @@ void TGITFile::RotateInstances(int32_t turns, int32_t oldWidth, int32_t oldHeigh
         ProcessPendingMessages();
     };
 
+    // A turn that takes the last one back puts back what that one found, where it is as that one
+    // left it; every turn remembers what it found and made.
+    const bool back = LastTurnCount != 0 && (LastTurnCount + turns) % 4 == 0;
+    std::vector<TurnRecord> made;
+    const auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    const auto turn = [&](TKRBase* object) {
+        if (!object) return;
+        const Vector position = object->Position;
+        const Quaternion orientation = object->Orientation;
+        const auto last = std::find_if(LastTurn.begin(), LastTurn.end(), [&](const TurnRecord& r) {
+            return r.object == object && same(r.turnedPosition, position) &&
+                   r.turnedOrientation.w == orientation.w && r.turnedOrientation.x == orientation.x &&
+                   r.turnedOrientation.y == orientation.y && r.turnedOrientation.z == orientation.z;
+        });
+        if (back && last != LastTurn.end()) {
+            object->SetPosition(last->position.x, last->position.y, last->position.z);
+            object->SetOrientation(last->orientation.w, last->orientation.x, last->orientation.y,
+                                   last->orientation.z);
+        } else {
+            RotateInstance(object, turns, oldWidth, oldHeight, newWidth, newHeight);
+        }
+        made.push_back({object, position, object->Position, orientation, object->Orientation});
+    };
+
     TInstanceList* pointLists[] = {&ItemList, &CreatureList, &DoorList,    &PlaceableList,
                                    &SoundList, &StoreList,   &WaypointList};
     for (int index = 0; index < 7; ++index) {
         TInstanceList& list = *pointLists[index];
         startTask(index + 1, index, list.size());
         for (size_t i = 0; i < list.size(); ++i) {
-            RotateInstance(list[i].get(), turns, oldWidth, oldHeight, newWidth, newHeight);
+            turn(list[i].get());
             stepTask();
         }
     }
@@ -262,9 +286,10 @@ void TGITFile::RotateInstances(int32_t turns, int32_t oldWidth, int32_t oldHeigh
     for (size_t i = 0; i < EncounterList.size(); ++i) {
         TKREncounterInstance* encounter = EncounterList[i] ? EncounterList[i]->AsEncounter() : nullptr;
         if (!encounter) continue;
-        for (const std::unique_ptr<TKREncounterSpawnPoint>& point : encounter->SpawnPoints)
-            RotateInstance(point.get(), turns, oldWidth, oldHeight, newWidth, newHeight);
+        for (const std::unique_ptr<TKREncounterSpawnPoint>& point : encounter->SpawnPoints) turn(point.get());
     }
+    LastTurn = std::move(made);
+    LastTurnCount = turns;
 }
 
 void TGITFile::CollectInventoryItems(std::vector<TKRItemInstance*>& items, std::vector<TKRCreatureInstance*>* creatures,

@@ -1,7 +1,7 @@
-// The instance file's undo steps: Insert, Remove and Retract per placed kind, the two keep lists
-// that hold removed objects alive while an action can bring them back, their aging against the
-// undo depth, the recording of a new action, and the module contents tree told of every object
-// that appears or disappears.
+// The instance file's undo steps: Insert, Remove and Retract per placed kind (the undo of a
+// removal puts the object back in its place), the two keep lists that hold removed objects alive
+// while an action can bring them back, their aging against the undo depth, the recording of a
+// new action, and the module contents tree told of every object that appears or disappears.
 #include <algorithm>
 #include <cstddef>
 #include <memory>
@@ -195,7 +195,13 @@ void TGITFile::InsertInstance(T* object, int fromRedo, TUserAction* action) {
         std::unique_ptr<T> kept = gitfile_undo::TakeFrom(fromRedo != 0 ? KeptForRedo : KeptForUndo, object);
         // Not kept where the step expects it: the object is not this step's to put back.
         if (!kept) return;
-        list.push_back(std::move(kept));
+        // The undo of a removal puts it back in its place; a redo of an add at the end, where
+        // the add put it.
+        if (fromRedo != 0) kept->UndoIndex = static_cast<int32_t>(list.size());
+        const std::ptrdiff_t index = gitfile_undo::PutBack(list, std::move(kept));
+        object->SetVisible(true);
+        ReportInserted(object, static_cast<int32_t>(index));
+        return;
     }
     object->SetVisible(true);
     ReportInserted(object, static_cast<int32_t>(list.size()) - 1);
@@ -211,6 +217,7 @@ void TGITFile::RemoveInstance(T* object, TUserAction* action) {
     DropFromViewer(removed.get());
     // Counts the actions pushed on top of the one that removed it, which is the newest now.
     removed->UndoAge = 0;
+    removed->UndoIndex = static_cast<int32_t>(index);
     KeptForUndo.push_back(std::move(removed));
     if (action != nullptr) {
         using Step = TBMemFuncP4<TGITFile, void, T*, TUserAction*>;
@@ -289,15 +296,18 @@ void TGITFile::InsertSpawnPoint(TKREncounterSpawnPoint* point, int fromRedo, TUs
             gitfile_undo::TakeFrom(fromRedo != 0 ? KeptForRedo : KeptForUndo, point);
         if (!kept) return;
         ShowSpawnPointEncounter(point);
-        point->Owner->SpawnPoints.push_back(std::move(kept));
+        if (fromRedo != 0) kept->UndoIndex = static_cast<int32_t>(point->Owner->SpawnPoints.size());
+        gitfile_undo::PutBack(point->Owner->SpawnPoints, std::move(kept));
     }
     point->SetVisible(true);
 }
 
 void TGITFile::RemoveSpawnPoint(TKREncounterSpawnPoint* point, TUserAction* action) {
     if (point == nullptr || !HoldsEncounter(point->Owner)) return;
+    const std::ptrdiff_t index = gitfile_undo::IndexIn(point->Owner->SpawnPoints, point);
     std::unique_ptr<TKREncounterSpawnPoint> removed = gitfile_undo::TakeFrom(point->Owner->SpawnPoints, point);
     if (!removed) return;
+    removed->UndoIndex = static_cast<int32_t>(index);
     if (action == nullptr) ShowSpawnPointEncounter(point);
     removed->SetVisible(false);
     DropFromViewer(point);

@@ -84,4 +84,14 @@ std::unique_ptr<T> TakeFrom(std::vector<std::unique_ptr<Held>>& list, T* object)
     return std::unique_ptr<T>(static_cast<T*>(held));
 }
 
+// Puts a kept object back into an owning list where it stood (its UndoIndex), or at the end when
+// the list is shorter now; the index it took.
+template <class Held, class T>
+std::ptrdiff_t PutBack(std::vector<std::unique_ptr<Held>>& list, std::unique_ptr<T> object) {
+    const std::ptrdiff_t index =
+        std::clamp<std::ptrdiff_t>(object->UndoIndex, 0, static_cast<std::ptrdiff_t>(list.size()));
+    list.insert(list.begin() + index, std::move(object));
+    return index;
+}
+
 }  // namespace gitfile_undo

@@ -127,6 +127,9 @@ public:
     std::unique_ptr<CExoStringList> ExtraNames;     // handed to CreateModel beside ModelNames
     // While the object is kept for undo after a removal: actions pushed since.
     int32_t UndoAge = 0;
+    // While the object is kept for undo after a removal: where it stood in its list, so that the
+    // undo puts it back in its place and the saved area is the one before.
+    int32_t UndoIndex = 0;
 };
 
 // Advances every non-null object by the time step once (Gob::Update), whether or not it is in a
