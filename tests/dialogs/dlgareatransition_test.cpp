@@ -308,7 +308,9 @@ TEST_F(AreaTransitionInFrame, ALinkTheSourceHoldsIsShownAsTheChosenDestination) 
                 TListBox* list = door ? dialog->lbAreaDoors : dialog->lbAreaWaypoints;
                 EXPECT_TRUE(list->Parent()->Visible());
                 EXPECT_EQ(list->ItemIndex(), c.chosen ? ItemOf(list, c.chosen) : -1);
-                if (c.chosen) EXPECT_GE(list->ItemIndex(), 0);
+                if (c.chosen) {
+                    EXPECT_GE(list->ItemIndex(), 0);
+                }
                 d.Click(dialog->bCancel);
             },
             {});

@@ -232,7 +232,9 @@ TEST_F(ContentsPaneTest, TheAreaLeftIsCollapsed) {
         ASSERT_TRUE(node->Expanded());
         pane->ShowArea(CResRef(node == clearing ? "kr_clearing" : "kr_ridge"));
         EXPECT_TRUE(node->Expanded());
-        if (left != nullptr) EXPECT_FALSE(left->Expanded()) << plat::rtl::ToUtf8(left->Text()) << " stayed open";
+        if (left != nullptr) {
+            EXPECT_FALSE(left->Expanded()) << plat::rtl::ToUtf8(left->Text()) << " stayed open";
+        }
     }
     // Showing the open area again changes nothing.
     pane->ShowArea(CResRef("kr_clearing"));

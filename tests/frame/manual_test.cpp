@@ -197,7 +197,9 @@ TEST_F(ManualTest, EveryCommandOfTheMainWindowIsReachable) {
             continue;
         }
         // What the table says of it holds.
-        if (other->second->reach == Reach::kShortcut) EXPECT_NE(action->ShortCut(), 0) << name;
+        if (other->second->reach == Reach::kShortcut) {
+            EXPECT_NE(action->ShortCut(), 0) << name;
+        }
         EXPECT_EQ(other->second->reach == Reach::kNoHandler, !static_cast<bool>(action->OnExecute)) << name << ": " << other->second->how;
     }
 }
