@@ -212,6 +212,10 @@ TdlgScriptWizard::TdlgScriptWizard(plat::rtl::TComponent* owner) : TForm(owner) 
         xbActionActions_UseAppraise->SetVisible(false);
     }
     ShowPage(kType);
+    // The button row comes first among the form's children, and with no kind chosen yet only
+    // Cancel of it is enabled: the keyboard starts on the first kind instead, so that Return or
+    // Space does not close the wizard.
+    SetActiveControl(rbConditionScript);
 }
 
 void TdlgScriptWizard::BuildDesign() {
