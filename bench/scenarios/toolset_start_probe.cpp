@@ -9,10 +9,18 @@
 // palette files N times with the GFF writer alone (the documents read once beforehand). With
 // KR_PROBE_BUILD=1 the whole Build runs once instead (every pass but the spell check, without
 // its dialog's questions), and the line is "build NANOSECONDS".
+// With KR_PROBE_VIEW_SIZE=WxH the main window is then given that size at the screen's corner (on a
+// display of that size it is maximised), and
+// with KR_PROBE_CAMERA_FRAMES=N the view draws N frames, each after one orbit step of the camera,
+// and the line is "frames NANOSECONDS WIDTH HEIGHT" (the N frames and the view's size); with
+// KR_PROBE_STAY=1 instead the line is "view LEFT TOP WIDTH HEIGHT" (the view on the screen) once
+// the window has its size and the view is still, and the program goes on as a designer's editor
+// does until it is ended from outside.
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -108,6 +116,48 @@ std::string WholeBuild() {
     return "build " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
 }
 
+// Gives the main window the size KR_PROBE_VIEW_SIZE asks for and lets it lay out; false when the
+// variable is malformed.
+bool SizeMainWindow(TApplication& application) {
+    const char* size = std::getenv("KR_PROBE_VIEW_SIZE");
+    if (size == nullptr) return true;
+    int width = 0, height = 0;
+    if (std::sscanf(size, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return false;
+    // On a display the window takes the screen of that size as a designer's maximised one does.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && std::string(platform) == "xcb")
+        frmFrame->SetWindowState(wsMaximized);
+    else
+        frmFrame->SetBounds(0, 0, width, height);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) application.HandleMessage();
+    return true;
+}
+
+// `frames` frames of the open area, each after one orbit step, as the camera's drag draws them.
+std::string CameraFrames(int frames) {
+    TfrmViewerArea* view = frmFrame->AreaViewer;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        view->CameraOrbit(0, 1);
+        view->FormPaint(view);
+    }
+    const auto took = std::chrono::steady_clock::now() - begin;
+    return "frames " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()) + " " +
+           std::to_string(view->GLPanel->ClientWidth()) + " " + std::to_string(view->GLPanel->ClientHeight());
+}
+
+// Runs the editor's loop until it is ended from outside, once the view's place went out.
+void Stay(TApplication& application) {
+    TfrmViewerArea* view = frmFrame->AreaViewer;
+    const TPoint corner = view->GLPanel->ClientToScreen(TPoint{0, 0});
+    const std::string line = "view " + std::to_string(corner.X) + " " + std::to_string(corner.Y) + " " +
+                             std::to_string(view->GLPanel->ClientWidth()) + " " +
+                             std::to_string(view->GLPanel->ClientHeight());
+    Report(line.c_str());
+    for (;;) application.HandleMessage();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,7 +202,13 @@ int main(int argc, char** argv) {
             }
         }
         const char* paletteRounds = std::getenv("KR_PROBE_PALETTE_ROUNDS");
-        if (status == 0 && std::getenv("KR_PROBE_BUILD") != nullptr) {
+        const char* cameraFrames = std::getenv("KR_PROBE_CAMERA_FRAMES");
+        if (status == 0 && !SizeMainWindow(application)) status = 7;
+        if (status == 0 && cameraFrames != nullptr) {
+            Report(CameraFrames(std::max(1, std::atoi(cameraFrames))).c_str());
+        } else if (status == 0 && std::getenv("KR_PROBE_STAY") != nullptr) {
+            Stay(application);
+        } else if (status == 0 && std::getenv("KR_PROBE_BUILD") != nullptr) {
             Report(WholeBuild().c_str());
             // The Build marked the module modified; this run saves nothing.
             frmFrame->CloseModule(false);
