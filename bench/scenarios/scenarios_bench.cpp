@@ -554,6 +554,8 @@ void CameraOnScreen(benchmark::State& state, CameraGesture gesture) {
     screen.Button(2, true);
     screen.Button(2, false);
     screen.Flush();
+    // Past the double-click time, so that the gesture's press is a press of its own.
+    sleepMs(800);
     settle(std::chrono::milliseconds(300));
     // The gesture's buttons held: the middle one orbits, Ctrl with the left one pans.
     if (gesture == kOrbit) screen.Button(2, true);
@@ -626,6 +628,41 @@ void BM_CameraZoomOnScreen(benchmark::State& state) { CameraOnScreen(state, kZoo
 BENCHMARK(BM_CameraOrbitOnScreen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CameraPanOnScreen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CameraZoomOnScreen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- Memory over area switches: the editor (offscreen, a program of its own) switches between
+// the big module's areas twenty times, each drawn; counters the resident memory and the heap in
+// use after the second switch and their growth from there to the last (kilobytes).
+
+void BM_AreaSwitchesResident(benchmark::State& state) {
+    BigModule& big = Shared();
+    const std::string runtime = big.folder.MakeSubfolder("runtime-switches");
+    chmod(runtime.c_str(), 0700);
+    const std::string log = big.folder.HostPath() + "/switches_probe.log";
+    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime,
+                                               "XDG_CACHE_HOME=" + big.folder.HostPath() + "/cache-warm",
+                                               "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux",
+                                               "KR_PROBE_AREA_SWITCHES=20"};
+    long rss2 = 0, rssLast = 0, heap2 = 0, heapLast = 0;
+    for (auto _ : state) {
+        std::string line;
+        const double seconds =
+            RunToReport(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment, log, line);
+        if (seconds < 0 || std::sscanf(line.c_str(), "switches %ld %ld %ld %ld", &rss2, &rssLast, &heap2, &heapLast) != 4) {
+            state.SkipWithError(("the switches did not run: \"" + line + "\" (see switches_probe.log)").c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    // Each switch's line, for a look at where the growth came.
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("switch ", 0) == 0) std::printf("%s\n", line.c_str());
+    state.counters["rss_after_second_kb"] = static_cast<double>(rss2);
+    state.counters["rss_growth_kb"] = static_cast<double>(rssLast - rss2);
+    state.counters["heap_growth_kb"] = static_cast<double>(heapLast - heap2);
+}
+
+BENCHMARK(BM_AreaSwitchesResident)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- (b) Saving the module beside tar -cf of its work folder.
 

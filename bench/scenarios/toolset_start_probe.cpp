@@ -10,17 +10,20 @@
 // KR_PROBE_BUILD=1 the whole Build runs once instead (every pass but the spell check, without
 // its dialog's questions), and the line is "build NANOSECONDS".
 // With KR_PROBE_VIEW_SIZE=WxH the main window is then given that size at the screen's corner (on a
-// display of that size it is maximised), and
-// with KR_PROBE_CAMERA_FRAMES=N the view draws N frames, each after one orbit step of the camera,
-// and the line is "frames NANOSECONDS WIDTH HEIGHT" (the N frames and the view's size); with
-// KR_PROBE_STAY=1 instead the line is "view LEFT TOP WIDTH HEIGHT" (the view on the screen) once
-// the window has its size and the view is still, and the program goes on as a designer's editor
-// does until it is ended from outside.
+// display of that size it is maximised). With KR_PROBE_CAMERA_FRAMES=N the view draws N frames,
+// each after one orbit step of the camera, and the line is "frames NANOSECONDS WIDTH HEIGHT" (the
+// N frames and the view's size); with KR_PROBE_STAY=1 the line is "view LEFT TOP WIDTH HEIGHT"
+// (the view on the screen) once the window has its size, and the program goes on as a designer's
+// editor does until it is ended from outside. With KR_PROBE_AREA_SWITCHES=N it switches between
+// the module's areas N times (see AreaSwitches).
 #include <unistd.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -147,6 +150,37 @@ std::string CameraFrames(int frames) {
            std::to_string(view->GLPanel->ClientWidth()) + " " + std::to_string(view->GLPanel->ClientHeight());
 }
 
+// The process's resident memory in kilobytes.
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// `switches` switches between the module's areas as the contents pane's double-click makes them,
+// each drawn; after each, one line "switch N RSS HEAP" (kilobytes) on the standard output, and the
+// report line "switches RSS2 RSSN HEAP2 HEAPN" (after the second and the last).
+std::string AreaSwitches(TApplication& application, int switches) {
+    std::vector<CExoString> areas;
+    for (const auto& area : frmFrame->Module->ModuleInfo->Areas) areas.push_back(area->CopyToString());
+    if (areas.size() < 2) return "failed";
+    long rss2 = 0, heap2 = 0, rss = 0, heap = 0;
+    for (int i = 1; i <= switches; ++i) {
+        if (!frmFrame->SelectArea(areas[static_cast<size_t>(i) % areas.size()])) return "failed";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) application.HandleMessage();
+        rss = ResidentKb();
+        heap = static_cast<long>(mallinfo2().uordblks / 1024);
+        std::printf("switch %d %ld %ld\n", i, rss, heap);
+        std::fflush(stdout);
+        if (i == 2) rss2 = rss, heap2 = heap;
+    }
+    return "switches " + std::to_string(rss2) + " " + std::to_string(rss) + " " + std::to_string(heap2) + " " +
+           std::to_string(heap);
+}
+
 // Runs the editor's loop until it is ended from outside, once the view's place went out.
 void Stay(TApplication& application) {
     TfrmViewerArea* view = frmFrame->AreaViewer;
@@ -204,7 +238,10 @@ int main(int argc, char** argv) {
         const char* paletteRounds = std::getenv("KR_PROBE_PALETTE_ROUNDS");
         const char* cameraFrames = std::getenv("KR_PROBE_CAMERA_FRAMES");
         if (status == 0 && !SizeMainWindow(application)) status = 7;
-        if (status == 0 && cameraFrames != nullptr) {
+        const char* areaSwitches = std::getenv("KR_PROBE_AREA_SWITCHES");
+        if (status == 0 && areaSwitches != nullptr) {
+            Report(AreaSwitches(application, std::max(2, std::atoi(areaSwitches))).c_str());
+        } else if (status == 0 && cameraFrames != nullptr) {
             Report(CameraFrames(std::max(1, std::atoi(cameraFrames))).c_str());
         } else if (status == 0 && std::getenv("KR_PROBE_STAY") != nullptr) {
             Stay(application);
