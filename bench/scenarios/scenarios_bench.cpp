@@ -515,12 +515,16 @@ void CameraOnScreen(benchmark::State& state, CameraGesture gesture) {
                                  screen.Name());
     const std::string line = ReadReport(editor, 120000);
     int left = 0, top = 0, width = 0, height = 0;
+    // The pipe closed, the editor shuts down as it always does (its work folder goes with it).
     auto stop = [&] {
-        if (editor.pid > 0) {
-            kill(editor.pid, SIGKILL);
-            waitpid(editor.pid, nullptr, 0);
-        }
         if (editor.report >= 0) close(editor.report);
+        if (editor.pid <= 0) return;
+        for (int waited = 0; waited < 600; ++waited) {
+            if (waitpid(editor.pid, nullptr, WNOHANG) == editor.pid) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(editor.pid, SIGKILL);
+        waitpid(editor.pid, nullptr, 0);
     };
     if (std::sscanf(line.c_str(), "view %d %d %d %d", &left, &top, &width, &height) != 4 || width < 64 ||
         height < 64) {

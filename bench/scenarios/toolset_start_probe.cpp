@@ -14,8 +14,9 @@
 // each after one orbit step of the camera, and the line is "frames NANOSECONDS WIDTH HEIGHT" (the
 // N frames and the view's size); with KR_PROBE_STAY=1 the line is "view LEFT TOP WIDTH HEIGHT"
 // (the view on the screen) once the window has its size, and the program goes on as a designer's
-// editor does until it is ended from outside. With KR_PROBE_AREA_SWITCHES=N it switches between
+// editor does until the benchmark closes the report pipe. With KR_PROBE_AREA_SWITCHES=N it switches between
 // the module's areas N times (see AreaSwitches).
+#include <poll.h>
 #include <unistd.h>
 
 #include <malloc.h>
@@ -181,7 +182,7 @@ std::string AreaSwitches(TApplication& application, int switches) {
            std::to_string(heap);
 }
 
-// Runs the editor's loop until it is ended from outside, once the view's place went out.
+// Runs the editor's loop, once the view's place went out, until the benchmark is done with it.
 void Stay(TApplication& application) {
     TfrmViewerArea* view = frmFrame->AreaViewer;
     const TPoint corner = view->GLPanel->ClientToScreen(TPoint{0, 0});
@@ -189,7 +190,12 @@ void Stay(TApplication& application) {
                              std::to_string(view->GLPanel->ClientWidth()) + " " +
                              std::to_string(view->GLPanel->ClientHeight());
     Report(line.c_str());
-    for (;;) application.HandleMessage();
+    // Until the benchmark closes its end of the report pipe; the editor then shuts down as it
+    // always does, leaving no work folder behind for the next start to ask about.
+    const char* fd = std::getenv("KR_PROBE_REPORT_FD");
+    pollfd report{fd != nullptr ? std::atoi(fd) : -1, 0, 0};
+    while (report.fd >= 0 && !(poll(&report, 1, 0) == 1 && (report.revents & (POLLERR | POLLHUP)) != 0))
+        application.HandleMessage();
 }
 
 }  // namespace
