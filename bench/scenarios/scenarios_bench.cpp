@@ -9,7 +9,9 @@
 //   the work folder rescanned, the area list and module information written and every file
 //   packed, with the progress dialog; beside `tar -cf` of the same work folder;
 // - opening that module (unpacked into a fresh work folder and its information read, with the
-//   progress dialog) beside `tar -xf` of the same files.
+//   progress dialog) beside `tar -xf` of the same files;
+// - the camera's frames on an X server of the benchmark's own beside the same view's frames
+//   offscreen, and the memory the editor keeps over twenty switches between the module's areas.
 // The module is made in the set-up through the module and object models.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -14,18 +14,17 @@
 // each after one orbit step of the camera, and the line is "frames NANOSECONDS WIDTH HEIGHT" (the
 // N frames and the view's size); with KR_PROBE_STAY=1 the line is "view LEFT TOP WIDTH HEIGHT"
 // (the view on the screen) once the window has its size, and the program goes on as a designer's
-// editor does until the benchmark closes the report pipe. With KR_PROBE_AREA_SWITCHES=N it switches between
-// the module's areas N times (see AreaSwitches).
+// editor does until the benchmark closes the report pipe. With KR_PROBE_AREA_SWITCHES=N it
+// switches between the module's areas N times (see AreaSwitches).
+#include <malloc.h>
 #include <poll.h>
 #include <unistd.h>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
