@@ -9,7 +9,9 @@
 //   the work folder rescanned, the area list and module information written and every file
 //   packed, with the progress dialog; beside `tar -cf` of the same work folder;
 // - opening that module (unpacked into a fresh work folder and its information read, with the
-//   progress dialog) beside `tar -xf` of the same files.
+//   progress dialog) beside `tar -xf` of the same files;
+// - the camera's frames on an X server of the benchmark's own beside the same view's frames
+//   offscreen, and the memory the editor keeps over twenty switches between the module's areas.
 // The module is made in the set-up through the module and object models.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -27,6 +29,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "exobase/tlktable.h"
@@ -54,6 +57,7 @@
 #include "services/toolsetglobals.h"
 #include "support/scratchfolder.h"
 #include "veyra/render/veyrainterface.h"
+#include "xscreen.h"
 
 extern char** environ;
 
@@ -231,13 +235,21 @@ void RemoveHostFolder(const std::string& host) {
 
 // ---- (a) Start-up, each start a program of its own.
 
-// Runs `program` with `arguments` and the headless environment until it writes its line to the
-// report pipe and ends; the seconds from the spawn to that line, or a negative value when it
-// failed. The line, without its end, goes to `reported`.
-double RunToReport(const std::string& program, const std::vector<std::string>& arguments,
-                   const std::vector<std::string>& extraEnvironment, const std::string& log, std::string& reported) {
+// A program of the benchmark's started with a report pipe (KR_PROBE_REPORT_FD) and its output
+// appended to a log.
+struct Spawned {
+    pid_t pid = -1;
+    int report = -1;  // the pipe's reading end
+};
+
+// Starts `program` with `arguments` in the headless environment (Qt offscreen, software GL, no
+// sound device), or with `display` on that X server (Qt's X11 platform).
+Spawned Spawn(const std::string& program, const std::vector<std::string>& arguments,
+              const std::vector<std::string>& extraEnvironment, const std::string& log,
+              const std::string& display = {}) {
+    Spawned spawned;
     int report[2];
-    if (pipe(report) != 0) return -1.0;
+    if (pipe(report) != 0) return spawned;
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry(*e);
@@ -247,8 +259,13 @@ double RunToReport(const std::string& program, const std::vector<std::string>& a
             continue;
         environment.push_back(entry);
     }
-    for (const char* fixed : {"QT_QPA_PLATFORM=offscreen", "LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"})
-        environment.emplace_back(fixed);
+    for (const char* fixed : {"LIBGL_ALWAYS_SOFTWARE=1", "ALSOFT_DRIVERS=null"}) environment.emplace_back(fixed);
+    if (display.empty()) {
+        environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    } else {
+        environment.emplace_back("QT_QPA_PLATFORM=xcb");
+        environment.push_back("DISPLAY=" + display);
+    }
     environment.push_back("KR_PROBE_REPORT_FD=" + std::to_string(report[1]));
     for (const std::string& extra : extraEnvironment) environment.push_back(extra);
 
@@ -265,26 +282,44 @@ double RunToReport(const std::string& program, const std::vector<std::string>& a
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int failed = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(report[1]);
-    if (spawned != 0) {
+    if (failed != 0) {
         close(report[0]);
-        return -1.0;
+        return spawned;
     }
+    spawned.pid = pid;
+    spawned.report = report[0];
+    return spawned;
+}
+
+// The first line the program reports, without its end; empty when none came within the time.
+std::string ReadReport(const Spawned& spawned, int timeoutMs = 600000) {
     char line[96] = {};
-    pollfd ready{report[0], POLLIN, 0};
+    pollfd ready{spawned.report, POLLIN, 0};
     ssize_t got = -1;
-    if (poll(&ready, 1, 600000) == 1) got = read(report[0], line, sizeof line - 1);
+    if (poll(&ready, 1, timeoutMs) == 1) got = read(spawned.report, line, sizeof line - 1);
+    if (got <= 0 || line[got - 1] != '\n') return {};
+    return std::string(line, static_cast<size_t>(got - 1));
+}
+
+// Runs `program` with `arguments` and the headless environment until it writes its line to the
+// report pipe and ends; the seconds from the spawn to that line, or a negative value when it
+// failed. The line, without its end, goes to `reported`.
+double RunToReport(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& extraEnvironment, const std::string& log, std::string& reported) {
+    const auto start = std::chrono::steady_clock::now();
+    const Spawned spawned = Spawn(program, arguments, extraEnvironment, log);
+    if (spawned.pid < 0) return -1.0;
+    const std::string line = ReadReport(spawned);
     const auto end = std::chrono::steady_clock::now();
-    close(report[0]);
-    if (got <= 0) kill(pid, SIGKILL);
+    close(spawned.report);
+    if (line.empty()) kill(spawned.pid, SIGKILL);
     int status = 0;
-    waitpid(pid, &status, 0);
-    if (got <= 0 || line[got - 1] != '\n') return -1.0;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
-    reported.assign(line, static_cast<size_t>(got - 1));
+    waitpid(spawned.pid, &status, 0);
+    if (line.empty() || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
+    reported = line;
     return std::chrono::duration<double>(end - start).count();
 }
 
@@ -410,6 +445,230 @@ void BM_BuildBigModule(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BuildBigModule)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// ---- The camera on the entry area as a designer feels it: a stream of camera steps (pointer
+// moves with a button held, wheel notches) into the editor's window on an X server of its own
+// (Xvfb, 1600 x 1000, with a window manager), and the frames the screen shows meanwhile, beside
+// the same view drawing frames offscreen, one camera step each. Counters: "screen_frame_ms" the
+// time between new frames on the screen while the steps come, "offscreen_frame_ms" the frame
+// offscreen, "ratio" the first over the second, "steps_per_frame" how many steps each new frame
+// took in (steps that came while a frame was drawn go into the next one), "step_ms" the time from
+// one step on a still view to its frame on the screen.
+
+enum CameraGesture { kOrbit, kPan, kZoom };
+
+constexpr int kScreenWidth = 1600;
+constexpr int kScreenHeight = 1000;
+
+// The offscreen frame of the entry area at the view size the window gives it, one orbit step each.
+double OffscreenCameraFrameMs(BigModule& big, int& width, int& height) {
+    const std::string runtime = big.folder.MakeSubfolder("runtime-frames");
+    chmod(runtime.c_str(), 0700);
+    constexpr int kFrames = 60;
+    const std::vector<std::string> environment{
+        "XDG_RUNTIME_DIR=" + runtime, "XDG_CACHE_HOME=" + big.folder.HostPath() + "/cache-warm",
+        "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux", "KR_PROBE_CAMERA_FRAMES=" + std::to_string(kFrames),
+        "KR_PROBE_VIEW_SIZE=" + std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight)};
+    std::string line;
+    long long took = 0;
+    if (RunToReport(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment,
+                    big.folder.HostPath() + "/frames_probe.log", line) < 0 ||
+        std::sscanf(line.c_str(), "frames %lld %d %d", &took, &width, &height) != 3)
+        return -1.0;
+    return static_cast<double>(took) * 1e-6 / kFrames;
+}
+
+// One step of the gesture: `index` counts the steps of the stream.
+void CameraStep(krbench::XScreen& screen, CameraGesture gesture, int index, int& x, int y) {
+    if (gesture == kZoom) {
+        // Twenty notches in, twenty out: the distance stays within its limits.
+        const unsigned button = (index / 20) % 2 == 0 ? 4 : 5;
+        screen.Button(button, true);
+        screen.Button(button, false);
+    } else {
+        // Forty steps of two pixels right, forty back: the pointer stays over the view.
+        x += (index / 40) % 2 == 0 ? 2 : -2;
+        screen.MoveTo(x, y);
+    }
+    screen.Flush();
+}
+
+void CameraOnScreen(benchmark::State& state, CameraGesture gesture) {
+    BigModule& big = Shared();
+    int offWidth = 0, offHeight = 0;
+    const double offscreenMs = OffscreenCameraFrameMs(big, offWidth, offHeight);
+    if (offscreenMs <= 0.0) {
+        state.SkipWithError("the offscreen frames were not drawn (see frames_probe.log)");
+        return;
+    }
+    const std::string log = big.folder.HostPath() + "/camera_screen.log";
+    krbench::XScreen screen(kScreenWidth, kScreenHeight, log);
+    if (!screen.Ready()) {
+        state.SkipWithError(("no X server: " + screen.Why()).c_str());
+        return;
+    }
+    const std::string runtime = big.folder.MakeSubfolder("runtime-camera");
+    chmod(runtime.c_str(), 0700);
+    const std::vector<std::string> environment{
+        "XDG_RUNTIME_DIR=" + runtime, "XDG_CACHE_HOME=" + big.folder.HostPath() + "/cache-warm",
+        "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux", "KR_PROBE_STAY=1",
+        "KR_PROBE_VIEW_SIZE=" + std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight)};
+    const Spawned editor = Spawn(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment, log,
+                                 screen.Name());
+    const std::string line = ReadReport(editor, 120000);
+    int left = 0, top = 0, width = 0, height = 0;
+    // The pipe closed, the editor shuts down as it always does (its work folder goes with it).
+    auto stop = [&] {
+        if (editor.report >= 0) close(editor.report);
+        if (editor.pid <= 0) return;
+        for (int waited = 0; waited < 600; ++waited) {
+            if (waitpid(editor.pid, nullptr, WNOHANG) == editor.pid) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        kill(editor.pid, SIGKILL);
+        waitpid(editor.pid, nullptr, 0);
+    };
+    if (std::sscanf(line.c_str(), "view %d %d %d %d", &left, &top, &width, &height) != 4 || width < 64 ||
+        height < 64) {
+        stop();
+        state.SkipWithError(("the editor did not show its view: \"" + line + "\" (see camera_screen.log)").c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto sleepMs = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    // Until the view has shown the same pixels for `quiet`; the time of the last change.
+    const auto settle = [&](Clock::duration quiet) {
+        uint64_t shown = screen.ViewDigest(left, top, width, height);
+        Clock::time_point changed = Clock::now();
+        while (Clock::now() - changed < quiet) {
+            const uint64_t now = screen.ViewDigest(left, top, width, height);
+            if (now != shown) {
+                shown = now;
+                changed = Clock::now();
+            }
+            sleepMs(1);
+        }
+        return changed;
+    };
+    int x = left + width / 2;
+    const int y = top + height / 2;
+    screen.MoveTo(x, y);
+    screen.Flush();
+    settle(std::chrono::milliseconds(1500));
+    // A click of the middle button (the camera's, which changes nothing by itself) makes the
+    // window the active one, as a designer's first click does.
+    screen.Button(2, true);
+    screen.Button(2, false);
+    screen.Flush();
+    // Past the double-click time, so that the gesture's press is a press of its own.
+    sleepMs(800);
+    settle(std::chrono::milliseconds(300));
+    // The gesture's buttons held: the middle one orbits, Ctrl with the left one pans.
+    if (gesture == kOrbit) screen.Button(2, true);
+    if (gesture == kPan) {
+        screen.Key("Control_L", true);
+        screen.Button(1, true);
+    }
+    screen.Flush();
+    settle(std::chrono::milliseconds(300));
+
+    constexpr auto kStepEvery = std::chrono::milliseconds(8);  // a mouse's usual report rate
+    constexpr auto kStream = std::chrono::milliseconds(2000);
+    double screenMs = 0.0, stepMs = 0.0, stepsPerFrame = 0.0;
+    int step = 0;
+    for (auto _ : state) {
+        // A single step on a still view, to its frame.
+        settle(std::chrono::milliseconds(400));
+        uint64_t shown = screen.ViewDigest(left, top, width, height);
+        const auto single = Clock::now();
+        CameraStep(screen, gesture, step++, x, y);
+        while (screen.ViewDigest(left, top, width, height) == shown && Clock::now() - single < std::chrono::seconds(5))
+            ;
+        stepMs += std::chrono::duration<double, std::milli>(Clock::now() - single).count();
+        settle(std::chrono::milliseconds(400));
+        // The stream.
+        shown = screen.ViewDigest(left, top, width, height);
+        int frames = 0, steps = 0;
+        const auto begin = Clock::now();
+        auto next = begin;
+        while (Clock::now() - begin < kStream) {
+            if (Clock::now() >= next) {
+                CameraStep(screen, gesture, step++, x, y);
+                ++steps;
+                next += kStepEvery;
+            }
+            const uint64_t now = screen.ViewDigest(left, top, width, height);
+            if (now != shown) {
+                shown = now;
+                ++frames;
+            }
+        }
+        const double streamMs = std::chrono::duration<double, std::milli>(kStream).count();
+        const double perFrame = frames > 0 ? streamMs / frames : streamMs;
+        screenMs += perFrame;
+        stepsPerFrame += static_cast<double>(steps) / std::max(frames, 1);
+        state.SetIterationTime(perFrame * 1e-3);
+    }
+    if (gesture == kOrbit) screen.Button(2, false);
+    if (gesture == kPan) {
+        screen.Button(1, false);
+        screen.Key("Control_L", false);
+    }
+    screen.Flush();
+    stop();
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["screen_frame_ms"] = screenMs / runs;
+    state.counters["offscreen_frame_ms"] = offscreenMs;
+    state.counters["ratio"] = screenMs / runs / offscreenMs;
+    state.counters["steps_per_frame"] = stepsPerFrame / runs;
+    state.counters["step_ms"] = stepMs / runs;
+    state.counters["view_width"] = width;
+    state.counters["view_height"] = height;
+    state.counters["offscreen_width"] = offWidth;
+}
+
+void BM_CameraOrbitOnScreen(benchmark::State& state) { CameraOnScreen(state, kOrbit); }
+void BM_CameraPanOnScreen(benchmark::State& state) { CameraOnScreen(state, kPan); }
+void BM_CameraZoomOnScreen(benchmark::State& state) { CameraOnScreen(state, kZoom); }
+
+BENCHMARK(BM_CameraOrbitOnScreen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CameraPanOnScreen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CameraZoomOnScreen)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- Memory over area switches: the editor (offscreen, a program of its own) switches between
+// the big module's areas twenty times, each drawn; counters the resident memory and the heap in
+// use after the second switch and their growth from there to the last (kilobytes).
+
+void BM_AreaSwitchesResident(benchmark::State& state) {
+    BigModule& big = Shared();
+    const std::string runtime = big.folder.MakeSubfolder("runtime-switches");
+    chmod(runtime.c_str(), 0700);
+    const std::string log = big.folder.HostPath() + "/switches_probe.log";
+    const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + runtime,
+                                               "XDG_CACHE_HOME=" + big.folder.HostPath() + "/cache-warm",
+                                               "KR_PROBE_PROGRAM_FOLDER=" + big.install + "/bin/linux",
+                                               "KR_PROBE_AREA_SWITCHES=20"};
+    long rss2 = 0, rssLast = 0, heap2 = 0, heapLast = 0;
+    for (auto _ : state) {
+        std::string line;
+        const double seconds =
+            RunToReport(KR_TOOLSET_PROBE, {"-userdirectory", big.user, big.modFile}, environment, log, line);
+        if (seconds < 0 || std::sscanf(line.c_str(), "switches %ld %ld %ld %ld", &rss2, &rssLast, &heap2, &heapLast) != 4) {
+            state.SkipWithError(("the switches did not run: \"" + line + "\" (see switches_probe.log)").c_str());
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    // Each switch's line, for a look at where the growth came.
+    std::ifstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("switch ", 0) == 0) std::printf("%s\n", line.c_str());
+    state.counters["rss_after_second_kb"] = static_cast<double>(rss2);
+    state.counters["rss_growth_kb"] = static_cast<double>(rssLast - rss2);
+    state.counters["heap_growth_kb"] = static_cast<double>(heapLast - heap2);
+}
+
+BENCHMARK(BM_AreaSwitchesResident)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- (b) Saving the module beside tar -cf of its work folder.
 

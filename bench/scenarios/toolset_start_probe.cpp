@@ -9,11 +9,22 @@
 // palette files N times with the GFF writer alone (the documents read once beforehand). With
 // KR_PROBE_BUILD=1 the whole Build runs once instead (every pass but the spell check, without
 // its dialog's questions), and the line is "build NANOSECONDS".
+// With KR_PROBE_VIEW_SIZE=WxH the main window is then given that size at the screen's corner (on a
+// display of that size it is maximised). With KR_PROBE_CAMERA_FRAMES=N the view draws N frames,
+// each after one orbit step of the camera, and the line is "frames NANOSECONDS WIDTH HEIGHT" (the
+// N frames and the view's size); with KR_PROBE_STAY=1 the line is "view LEFT TOP WIDTH HEIGHT"
+// (the view on the screen) once the window has its size, and the program goes on as a designer's
+// editor does until the benchmark closes the report pipe. With KR_PROBE_AREA_SWITCHES=N it
+// switches between the module's areas N times (see AreaSwitches).
+#include <malloc.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -108,6 +119,84 @@ std::string WholeBuild() {
     return "build " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count());
 }
 
+// Gives the main window the size KR_PROBE_VIEW_SIZE asks for and lets it lay out; false when the
+// variable is malformed.
+bool SizeMainWindow(TApplication& application) {
+    const char* size = std::getenv("KR_PROBE_VIEW_SIZE");
+    if (size == nullptr) return true;
+    int width = 0, height = 0;
+    if (std::sscanf(size, "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0) return false;
+    // On a display the window takes the screen of that size as a designer's maximised one does.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform != nullptr && std::string(platform) == "xcb")
+        frmFrame->SetWindowState(wsMaximized);
+    else
+        frmFrame->SetBounds(0, 0, width, height);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until) application.HandleMessage();
+    return true;
+}
+
+// `frames` frames of the open area, each after one orbit step, as the camera's drag draws them.
+std::string CameraFrames(int frames) {
+    TfrmViewerArea* view = frmFrame->AreaViewer;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        view->CameraOrbit(0, 1);
+        view->FormPaint(view);
+    }
+    const auto took = std::chrono::steady_clock::now() - begin;
+    return "frames " + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(took).count()) + " " +
+           std::to_string(view->GLPanel->ClientWidth()) + " " + std::to_string(view->GLPanel->ClientHeight());
+}
+
+// The process's resident memory in kilobytes.
+long ResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+// `switches` switches between the module's areas as the contents pane's double-click makes them,
+// each drawn; after each, one line "switch N RSS HEAP" (kilobytes) on the standard output, and the
+// report line "switches RSS2 RSSN HEAP2 HEAPN" (after the second and the last).
+std::string AreaSwitches(TApplication& application, int switches) {
+    std::vector<CExoString> areas;
+    for (const auto& area : frmFrame->Module->ModuleInfo->Areas) areas.push_back(area->CopyToString());
+    if (areas.size() < 2) return "failed";
+    long rss2 = 0, heap2 = 0, rss = 0, heap = 0;
+    for (int i = 1; i <= switches; ++i) {
+        if (!frmFrame->SelectArea(areas[static_cast<size_t>(i) % areas.size()])) return "failed";
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < until) application.HandleMessage();
+        rss = ResidentKb();
+        heap = static_cast<long>(mallinfo2().uordblks / 1024);
+        std::printf("switch %d %ld %ld\n", i, rss, heap);
+        std::fflush(stdout);
+        if (i == 2) rss2 = rss, heap2 = heap;
+    }
+    return "switches " + std::to_string(rss2) + " " + std::to_string(rss) + " " + std::to_string(heap2) + " " +
+           std::to_string(heap);
+}
+
+// Runs the editor's loop, once the view's place went out, until the benchmark is done with it.
+void Stay(TApplication& application) {
+    TfrmViewerArea* view = frmFrame->AreaViewer;
+    const TPoint corner = view->GLPanel->ClientToScreen(TPoint{0, 0});
+    const std::string line = "view " + std::to_string(corner.X) + " " + std::to_string(corner.Y) + " " +
+                             std::to_string(view->GLPanel->ClientWidth()) + " " +
+                             std::to_string(view->GLPanel->ClientHeight());
+    Report(line.c_str());
+    // Until the benchmark closes its end of the report pipe; the editor then shuts down as it
+    // always does, leaving no work folder behind for the next start to ask about.
+    const char* fd = std::getenv("KR_PROBE_REPORT_FD");
+    pollfd report{fd != nullptr ? std::atoi(fd) : -1, 0, 0};
+    while (report.fd >= 0 && !(poll(&report, 1, 0) == 1 && (report.revents & (POLLERR | POLLHUP)) != 0))
+        application.HandleMessage();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,7 +241,16 @@ int main(int argc, char** argv) {
             }
         }
         const char* paletteRounds = std::getenv("KR_PROBE_PALETTE_ROUNDS");
-        if (status == 0 && std::getenv("KR_PROBE_BUILD") != nullptr) {
+        const char* cameraFrames = std::getenv("KR_PROBE_CAMERA_FRAMES");
+        if (status == 0 && !SizeMainWindow(application)) status = 7;
+        const char* areaSwitches = std::getenv("KR_PROBE_AREA_SWITCHES");
+        if (status == 0 && areaSwitches != nullptr) {
+            Report(AreaSwitches(application, std::max(2, std::atoi(areaSwitches))).c_str());
+        } else if (status == 0 && cameraFrames != nullptr) {
+            Report(CameraFrames(std::max(1, std::atoi(cameraFrames))).c_str());
+        } else if (status == 0 && std::getenv("KR_PROBE_STAY") != nullptr) {
+            Stay(application);
+        } else if (status == 0 && std::getenv("KR_PROBE_BUILD") != nullptr) {
             Report(WholeBuild().c_str());
             // The Build marked the module modified; this run saves nothing.
             frmFrame->CloseModule(false);

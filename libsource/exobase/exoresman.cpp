@@ -357,7 +357,17 @@ uint32_t CExoResMan::ReleaseResObject(CRes* res) {
     if (res == nullptr) return 0;
     if (res->m_nRefs > 1) return --res->m_nRefs;
     res->m_nRefs = 0;
-    if (res->m_nDemands == 0 && !(res->m_nFlags & CRes::kFlagListed)) ListReleased(res);
+    if (res->m_nDemands != 0) return 0;
+    // Bound to no entry, the object can never be found again: listed, it would stay until memory
+    // ran short (it holds no budget), one more with every look-up of a name no source holds, as
+    // each area opened looks up the side files its textures lack.
+    if (res->m_pKeyEntry == nullptr && !res->m_bCallerOwned) {
+        if (res->m_pReleasedPosition != nullptr || (res->m_nFlags & CRes::kFlagListed)) Unlist(res);
+        FreeData(res);
+        delete res;
+        return 0;
+    }
+    if (!(res->m_nFlags & CRes::kFlagListed)) ListReleased(res);
     return 0;
 }
 

@@ -231,6 +231,41 @@ TEST_F(ResManagerTest, TrimmingFreesMostRecentlyReleasedFirstInPassesOfOneMebiby
     b.m_pRes->Release();
 }
 
+// What a holder lets go stays listed for a later holder only where a later look-up can find it:
+// bound to an entry. Objects of names no source holds, and of entries gone, are not kept.
+TEST_F(ResManagerTest, ReleasedListKeepsOnlyObjectsALookUpCanFindAgain) {
+    WriteLoose("work/here.2da", "here");
+    WriteLoose("work/gone.2da", "gone");
+    ASSERT_TRUE(resman->AddResourceDirectory("WORKTEMP:"));
+    const uint32_t before = resman->GetReleasedList().Count();
+    for (int i = 0; i < 50; ++i) {
+        Holder missing{CResRef("nothere")};
+        EXPECT_EQ(missing.m_pRes->Demand(), nullptr);
+    }
+    EXPECT_EQ(resman->GetReleasedList().Count(), before) << "each look-up of a missing name stayed listed";
+
+    // A bound object stays listed, and the next holder of its name gets it back with its data.
+    CRes* kept = nullptr;
+    {
+        Holder here{CResRef("here")};
+        EXPECT_EQ(Read(here.m_pRes), "here");
+        kept = here.m_pRes;
+    }
+    EXPECT_EQ(resman->GetReleasedList().Count(), before + 1);
+    Holder again{CResRef("here")};
+    EXPECT_EQ(again.m_pRes, kept);
+    EXPECT_EQ(Read(again.m_pRes), "here");
+
+    // An object whose file went with a rescan is bound to nothing once let go.
+    {
+        Holder gone{CResRef("gone")};
+        EXPECT_EQ(Read(gone.m_pRes), "gone");
+        std::filesystem::remove(temp.HostPathOf("work/gone.2da"));
+        ASSERT_TRUE(resman->RefreshResourceDirectory(CExoString("WORKTEMP:")));
+    }
+    EXPECT_EQ(resman->GetReleasedList().Count(), before + 1);
+}
+
 TEST_F(ResManagerTest, RenumberingNearTheLimit) {
     resman->SetTableNumberLimit(4);
     for (int i = 1; i <= 4; ++i) {

@@ -1,5 +1,6 @@
 // Memory after Close: opening the sample module and each of its areas and closing it again, ten
-// times, leaves the editor's resident memory about where the second cycle left it.
+// times, leaves the editor's resident memory about where the second cycle left it; switching
+// between the areas of the open module twenty times leaves it about where the second switch did.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -105,6 +106,31 @@ TEST_F(Memory, ClosingTheModuleGivesBackWhatItsAreasHeld) {
     RecordProperty("resident_growth_kb", std::to_string(resident.back() - resident[1]));
     EXPECT_LT(resident.back() - resident[1], 12 * 1024) << "the resident memory grew by "
                                                         << (resident.back() - resident[1]) << " kB in eight cycles";
+}
+
+TEST_F(Memory, SwitchingAreasKeepsNothingOfTheAreaLeft) {
+    // A measurement, run when asked for (KR_PROBE_MEMORY=1); `make test` passes over it.
+    if (std::getenv("KR_PROBE_MEMORY") == nullptr) GTEST_SKIP() << "set KR_PROBE_MEMORY=1 to measure";
+    Start(true);
+    ASSERT_NO_FATAL_FAILURE(OpenWhole("Sample_Clearing"));
+    std::vector<std::string> areas = OtherAreas();
+    ASSERT_FALSE(areas.empty()) << "the contents list no other area: " << State().Get("items");
+    areas.push_back("Sample_Clearing");
+    std::vector<long> resident;
+    for (int switches = 0; switches < 20; ++switches) {
+        // Each switch to another area than the one shown, as the contents pane's double-click does.
+        ASSERT_NO_FATAL_FAILURE(OpenWhole(areas[static_cast<size_t>(switches) % areas.size()]));
+        resident.push_back(ResidentKb());
+        std::printf("resident after switch %d: %ld kB\n", switches + 1, resident.back());
+        std::fflush(stdout);
+    }
+    // The first switches fill what the editor keeps for its run (the models and textures every
+    // area shares, within the resource budget); from the second on, a switch that kept what its
+    // area made (its resources, its scene, its undo steps) would add with every switch.
+    ASSERT_GT(resident[1], 0) << "the editor's memory could not be read";
+    RecordProperty("resident_growth_kb", std::to_string(resident.back() - resident[1]));
+    EXPECT_LT(resident.back() - resident[1], 6 * 1024) << "the resident memory grew by "
+                                                       << (resident.back() - resident[1]) << " kB in eighteen switches";
 }
 
 }  // namespace

@@ -377,12 +377,15 @@ TEST_F(ViewShortcuts, DeleteUndoAndSaveFromTheKeyboard) {
     EXPECT_EQ(State().Get("selected"), "1");
     EXPECT_EQ(x->Title(main_).find('*'), std::string::npos) << "the module is marked modified";
 
-    // Delete in the view deletes the selected creature; Ctrl+Z brings it back.
+    // Delete in the view deletes the selected creature; Ctrl+Z brings it back. The program says the
+    // deletion is done by marking the module modified (a person waits for that, however long the
+    // program takes: under the sanitizers beside the whole suite it took more than ten seconds);
+    // the creatures are counted then.
     FocusOn("view");
     x->Key(XK_Delete);
-    EXPECT_TRUE(WaitFor([&] { return Creatures() == count - 1; }, 10s)) << "Delete in the view deleted nothing";
-    EXPECT_TRUE(WaitFor([&] { return x->Title(main_).find('*') != std::string::npos; }, 10s))
-        << "the deletion did not mark the module modified: " << x->Title(main_);
+    ASSERT_TRUE(WaitFor([&] { return x->Title(main_).find('*') != std::string::npos; }, 60s))
+        << "Delete in the view did not mark the module modified: " << x->Title(main_);
+    EXPECT_EQ(Creatures(), count - 1) << "Delete in the view deleted nothing";
     x->Key(XK_z, kControl);
     EXPECT_TRUE(WaitFor([&] { return Creatures() == count; }, 10s)) << "Ctrl+Z did not bring the creature back";
 

@@ -300,6 +300,12 @@ void TTimer::SetInterval(uint32_t ms) {
     start_ = sys::GetTickCount();
 }
 
+uint32_t TTimer::DueIn(uint32_t now) const {
+    if (!enabled_ || interval_ == 0 || !OnTimer) return UINT32_MAX;
+    const uint32_t passed = now - start_;  // wraps correctly at 2^32
+    return passed >= interval_ ? 0 : interval_ - passed;
+}
+
 void TTimer::Poll(uint32_t now) {
     if (!enabled_ || interval_ == 0 || !OnTimer) return;
     if (now - start_ < interval_) return;  // wraps correctly at 2^32

@@ -983,6 +983,13 @@ void TApplication::RunTimers() {
         if (std::find(timers_.begin(), timers_.end(), t) != timers_.end()) SafeCall([&] { t->Poll(now); });
 }
 
+uint32_t TApplication::TimerWait() const {
+    const uint32_t now = sys::GetTickCount();
+    uint32_t wait = 250;
+    for (const TTimer* timer : timers_) wait = std::min(wait, timer->DueIn(now));
+    return wait;
+}
+
 void TApplication::PopModal(TCustomForm* form) {
     modalForms_.erase(std::remove(modalForms_.begin(), modalForms_.end(), form), modalForms_.end());
 }
@@ -1036,8 +1043,14 @@ void TApplication::HandleMessage() {
         Idle();
     }
     if (dispatcher && !terminated_ && (modalForms_.empty() || !modalForms_.back()->ModalFinished())) {
-        // Sleep until input arrives, waking regularly for timers and posted work.
-        int wait = timers_.empty() ? 250 : 10;
+        // Sleep until input arrives or the first timer is due, waking at least every 250 ms for
+        // posted work: a timer that is off or minutes away must not wake an editor left alone.
+        int wait = static_cast<int>(TimerWait());
+        {
+            // Work a timer or the idle pass just posted runs at once.
+            std::lock_guard<std::mutex> lock(g_postMutex);
+            if (!posted_.empty()) wait = 0;
+        }
         if (idleRepeat_) {
             const uint32_t since = sys::GetTickCount() - lastIdleTick_;
             wait = std::min<int>(wait, since >= frame ? 0 : static_cast<int>(frame - since));

@@ -43,6 +43,27 @@ TEST_F(LoopTest, TimersRunOnTheFakeClock) {
     EXPECT_EQ(fired, 1);
 }
 
+// The loop sleeps until input or the first timer due: a timer that is off, has no handler or is
+// minutes away does not wake it (an editor left alone with its backup timer woke 100 times a
+// second).
+TEST_F(LoopTest, TheLoopSleepsUntilTheFirstTimerIsDue) {
+    EXPECT_EQ(Application->TimerWait(), 250u) << "no timer";
+    TTimer backup(nullptr);
+    backup.SetInterval(5 * 60 * 1000);
+    backup.OnTimer = [](TObject*) {};
+    EXPECT_EQ(Application->TimerWait(), 250u) << "a timer minutes away";
+    struct Case { uint32_t interval; bool enabled; bool handler; uint32_t advance; uint32_t wait; };
+    for (const Case& c : {Case{100, true, true, 60, 40}, Case{100, true, true, 0, 100}, Case{100, false, true, 0, 250},
+                          Case{100, true, false, 0, 250}, Case{0, true, true, 0, 250}, Case{30, true, true, 29, 1}}) {
+        TTimer timer(nullptr);
+        timer.SetInterval(c.interval);
+        timer.SetEnabled(c.enabled);
+        if (c.handler) timer.OnTimer = [](TObject*) {};
+        driver.AdvanceTime(c.advance);
+        EXPECT_EQ(Application->TimerWait(), c.wait) << c.interval << " " << c.enabled << " " << c.handler << " " << c.advance;
+    }
+}
+
 TEST_F(LoopTest, IdleUpdatesActionsOfVisibleFormsThenRunsOnIdle) {
     auto* form = new TForm(Application);
     auto* list = new TActionList(form);

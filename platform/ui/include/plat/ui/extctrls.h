@@ -160,6 +160,9 @@ public:
     void SetInterval(uint32_t ms);
     // Called by the loop: fires OnTimer when the interval has passed.
     void Poll(uint32_t nowTicks);
+    // Milliseconds until Poll would fire it (0 when due); UINT32_MAX when it never fires as it is
+    // (off, no interval or no handler).
+    uint32_t DueIn(uint32_t nowTicks) const;
     TNotifyEvent OnTimer;
 
 private:

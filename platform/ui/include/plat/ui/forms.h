@@ -249,6 +249,9 @@ public:
     void RegisterTimer(class TTimer* timer);
     void UnregisterTimer(class TTimer* timer);
     void RunTimers();
+    // How long the loop may sleep waiting for input before a timer is due, in milliseconds (at
+    // most 250, so that posted work from other threads is never held long).
+    uint32_t TimerWait() const;
     // Forms being run modally, innermost last.
     const std::vector<TCustomForm*>& ModalForms() const { return modalForms_; }
     void PushModal(TCustomForm* form) { modalForms_.push_back(form); }
