@@ -22,6 +22,7 @@
 #include "plat/sys/clock.h"
 #include "plat/sys/process.h"
 #include "plat/ui/actnlist.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/menus.h"
@@ -645,6 +646,9 @@ static void CollectTabStops(TWinControl* container, std::vector<TWinControl*>& o
     for (TWinControl* c : container->TabList()) {
         if (!c->Visible() || !c->Enabled()) continue;
         bool isContainer = c->ControlCount() > 0 && !c->Is<TRadioGroup>() ? true : false;
+        // A page control's tabs are a stop of their own, before the controls of its page.
+        auto* pages = dynamic_cast<TPageControl*>(c);
+        if (pages && pages->TabBarVisible()) isContainer = false;
         if (c->TabStop() && !isContainer) out.push_back(c);
         if (c->ControlCount() > 0) CollectTabStops(c, out);
     }
@@ -721,6 +725,25 @@ void TCustomForm::UpdateActions() {
 // The form this one is placed in (a document form in a window's panel); none for a window.
 static TCustomForm* PlacedIn(TCustomForm* form) { return form->Parent() ? form->Parent()->ParentForm() : nullptr; }
 
+// The first shown page control with tabs at or below `container`.
+static TPageControl* FirstPagesIn(TWinControl* container) {
+    if (auto* pages = dynamic_cast<TPageControl*>(container); pages && pages->Showing() && pages->TabBarVisible())
+        return pages;
+    for (int i = 0; i < container->ControlCount(); ++i)
+        if (auto* inner = dynamic_cast<TWinControl*>(container->Controls(i)); inner && inner->Showing())
+            if (TPageControl* found = FirstPagesIn(inner)) return found;
+    return nullptr;
+}
+
+// The page control the page keys turn: the innermost one around the focused control, else the
+// window's first.
+static TPageControl* PagesForKeys(TWinControl* control) {
+    for (TControl* c = control; c; c = c->Parent())
+        if (auto* pages = dynamic_cast<TPageControl*>(c); pages && pages->TabBarVisible()) return pages;
+    TCustomForm* form = control->ParentForm();
+    return form ? FirstPagesIn(form) : nullptr;
+}
+
 bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftState shift) {
     QPointer<QWidget> guard = WidgetOf(control);
     // 1. Shortcuts: this form's, then those of the forms it is placed in (a document form in
@@ -741,6 +764,20 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
                 return true;
             }
     }
+    // Ctrl+Tab and Ctrl+Page Down/Up turn the pages of the page control the focus is in, or of
+    // the window's first one, even in a control that takes Tab.
+    if ((shift & ssCtrl) && (key == VK_TAB || key == VK_NEXT || key == VK_PRIOR))
+        if (TPageControl* pages = PagesForKeys(control)) {
+            if (QWidget* w = WidgetOf(this)) w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+            bool onPage = false;
+            for (TControl* c = control; c && !onPage; c = c->Parent()) onPage = c != pages && c->Parent() == pages;
+            if (pages->UserSwitchPage(key, shift)) {
+                key = 0;
+                // The focus was on the page that went: the tabs take it, showing where it is.
+                if (onPage && pages->CanFocus()) SetActiveControl(pages);
+                return true;
+            }
+        }
     // 2. Dialog keys the control does not want.
     unsigned wanted = control->WantedKeys();
     if (key == VK_TAB && !(wanted & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && !(shift & (ssCtrl | ssAlt))) {

@@ -24,6 +24,7 @@
 
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/graphics.h"
 #include "editmask.h"
@@ -520,8 +521,27 @@ void TCustomEdit::KeyPressDefault(char16_t& key) {
     UserInsertText(UString(1, key));
 }
 
+// The up-down below `within` whose number the edit shows, if any.
+static TUpDown* UpDownOf(const TCustomEdit* edit, const TWinControl* within) {
+    for (int i = 0; within && i < within->ControlCount(); ++i) {
+        TControl* control = within->Controls(i);
+        if (auto* upDown = dynamic_cast<TUpDown*>(control); upDown && upDown->Associate() == edit) return upDown;
+        if (auto* inner = dynamic_cast<TWinControl*>(control))
+            if (TUpDown* found = UpDownOf(edit, inner)) return found;
+    }
+    return nullptr;
+}
+
 void TCustomEdit::KeyDownDefault(uint16_t& key, TShiftState shift) {
-    (void)shift;
+    // The number box of an up-down steps by the arrows and pages by Page Up and Page Down, as its
+    // arrow buttons do by the mouse.
+    if ((key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT) && !(shift & (ssAlt | ssCtrl)))
+        if (TUpDown* upDown = UpDownOf(this, ParentForm()); upDown && !readOnly_) {
+            const bool up = key == VK_UP || key == VK_PRIOR, page = key == VK_PRIOR || key == VK_NEXT;
+            key = 0;
+            upDown->UserStep(up ? btNext : btPrev, page);
+            return;
+        }
     int n = static_cast<int>(text_.size());
     switch (key) {
         case VK_DELETE:
@@ -950,7 +970,23 @@ void TComboBox::UserReplaceText(const UString& text) {
     rtl::Fire(OnChange, this);
 }
 
-void TComboBox::KeyDownDefault(uint16_t& key, TShiftState) {
+bool TComboBox::DroppedDown() const {
+    auto* combo = WidgetAs<QComboBox>(this);
+    return combo && combo->view() && combo->view()->isVisible();
+}
+
+void TComboBox::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    // Alt+Down, Alt+Up and F4 open the list: a look at the choices changes nothing until one is
+    // taken from it.
+    if (((key == VK_UP || key == VK_DOWN) && (shift & ssAlt)) || (key == VK_F4 && !(shift & (ssAlt | ssCtrl)))) {
+        key = 0;
+        auto* combo = WidgetAs<QComboBox>(this);
+        if (!combo || DroppedDown() || items_->Count() == 0) return;
+        ViewLink v = LinkOf(this);
+        rtl::Fire(OnDropDown, this);
+        if (Alive(v)) combo->showPopup();
+        return;
+    }
     if (key != VK_UP && key != VK_DOWN) return;
     int next = itemIndex_ + (key == VK_DOWN ? 1 : -1);
     if (next >= 0 && next < items_->Count()) UserPick(next);

@@ -148,10 +148,130 @@ TEST(MenuAccessKeys, EveryItemGetsAKeyOfItsOwn) {
         {{u"Ab", u"A"}, {u"A&b", u"&A"}},
         {{u"Salt && Pepper", u"&Salt"}, {u"Salt && &Pepper", u"&Salt"}},
         {{u"&One", u"O"}, {u"&One", u"O"}},  // no free letter: no key rather than a shared one
+        // Marks that clash: the first item keeps its key, the later ones take free ones.
+        {{u"&Copy", u"&Close", u"&Check Spelling"}, {u"&Copy", u"C&lose", u"Check &Spelling"}},
+        {{u"&Save", u"&Save", u"&Setup"}, {u"&Save", u"&Save", u"S&etup"}},
+        {{u"Salt && &Pepper", u"&Paste"}, {u"Salt && &Pepper", u"P&aste"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(plat::ui::WithAccessKeys(c.captions), c.shown) << plat::rtl::ToUtf8(c.captions.front());
     }
+}
+
+}  // namespace
+
+#include "plat/ui/comctrls.h"
+
+namespace {
+
+using namespace plat::ui;
+
+// The keys every control class answers as in every other desktop program, whatever its window
+// does with them: number boxes step, page controls turn their pages, a combo box opens its list.
+class ControlKeysTest : public plat::testkit::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        form = new TForm(Application);
+        pages = New<TPageControl>(form, form, "pcPages");
+        for (int i = 0; i < 3; ++i) {
+            auto* sheet = New<TTabSheet>(form, nullptr, ("ts" + std::to_string(i)).c_str());
+            sheet->SetPageControl(pages);
+            sheet->SetCaption(u"Page");
+            edits.push_back(New<TEdit>(form, sheet, ("e" + std::to_string(i)).c_str()));
+        }
+        number = New<TEdit>(form, edits[0]->Parent(), "eNumber");
+        upDown = New<TUpDown>(form, edits[0]->Parent(), "udNumber");
+        upDown->SetMin(0);
+        upDown->SetMax(30);
+        upDown->SetAssociate(number);
+        ok = New<TButton>(form, form, "bOK");
+        combo = New<TComboBox>(form, form, "cbScript");
+        for (const char16_t* item : {u"first", u"second", u"third"}) combo->Items().Add(item);
+        combo->OnChange = [this](TObject*) { ++changes; };
+        form->Show();
+    }
+    void TearDown() override {
+        form->Hide();
+        form->Free();
+        UiTest::TearDown();
+    }
+    TForm* form;
+    TPageControl* pages;
+    std::vector<TEdit*> edits;
+    TEdit* number;
+    TUpDown* upDown;
+    TButton* ok;
+    TComboBox* combo;
+    int changes = 0;
+};
+
+TEST_F(ControlKeysTest, UpDownsStepAndPageByKeysWithinTheirRange) {
+    struct Case { int16_t from; uint16_t key; int16_t expected; };
+    const Case cases[] = {
+        {5, VK_UP, 6}, {5, VK_DOWN, 4}, {5, VK_PRIOR, 15}, {25, VK_PRIOR, 30},
+        {5, VK_NEXT, 0}, {0, VK_DOWN, 0}, {30, VK_UP, 30},
+    };
+    for (const Case& c : cases) {
+        upDown->SetPosition(c.from);
+        driver.Key(number, c.key);
+        EXPECT_EQ(upDown->Position(), c.expected) << "from " << c.from << " by key " << c.key;
+        EXPECT_EQ(number->Text(), plat::rtl::IntToStr(c.expected));
+    }
+}
+
+TEST_F(ControlKeysTest, PageKeysTurnThePagesWhereverTheFocusIsInTheWindow) {
+    struct Case { const char* what; uint16_t key; TShiftState shift; int expected; };
+    const Case cases[] = {
+        {"Ctrl+Tab", VK_TAB, ssCtrl, 1},
+        {"Ctrl+Shift+Tab", VK_TAB, ssCtrl | ssShift, 2},
+        {"Ctrl+Page Down", VK_NEXT, ssCtrl, 1},
+        {"Ctrl+Page Up", VK_PRIOR, ssCtrl, 2},
+    };
+    for (TWinControl* from : {static_cast<TWinControl*>(edits[0]), static_cast<TWinControl*>(ok)})
+        for (const Case& c : cases) {
+            pages->SetActivePageIndex(0);
+            driver.Focus(from);
+            driver.Key(from, c.key, c.shift);
+            EXPECT_EQ(pages->ActivePageIndex(), c.expected) << c.what << " from " << from->Name();
+            // The focus left with the page it was on: the tabs have it now.
+            if (from == edits[0]) EXPECT_EQ(form->ActiveControl(), pages) << c.what;
+            else EXPECT_EQ(form->ActiveControl(), ok) << c.what;
+        }
+}
+
+TEST_F(ControlKeysTest, TheTabsAreAStopAndLeftAndRightTurnThePages) {
+    // Tab from the window's last control comes round to the tabs, then the page's first control,
+    // and back.
+    driver.Focus(combo);
+    driver.Tab(combo);
+    EXPECT_EQ(form->ActiveControl(), pages);
+    driver.Tab(pages);
+    EXPECT_EQ(form->ActiveControl(), edits[0]);
+    driver.Tab(edits[0], false);
+    EXPECT_EQ(form->ActiveControl(), pages);
+    struct Case { uint16_t key; int expected; };
+    const Case cases[] = {{VK_RIGHT, 1}, {VK_RIGHT, 2}, {VK_RIGHT, 2}, {VK_LEFT, 1}, {VK_HOME, 0}, {VK_LEFT, 0}, {VK_END, 2}};
+    for (const Case& c : cases) {
+        driver.Key(pages, c.key);
+        EXPECT_EQ(pages->ActivePageIndex(), c.expected) << "key " << c.key;
+    }
+    EXPECT_EQ(form->ActiveControl(), pages);
+}
+
+TEST_F(ControlKeysTest, AltDownOpensAComboBoxsListAndChangesNothing) {
+    driver.Focus(combo);
+    for (const TShiftState shift : {ssAlt}) {
+        driver.Key(combo, VK_DOWN, shift);
+        EXPECT_EQ(combo->ItemIndex(), -1);
+        EXPECT_EQ(combo->Text(), u"");
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(combo->DroppedDown());
+    }
+    // Down without Alt still steps through the entries.
+    driver.Key(combo, VK_DOWN);
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    EXPECT_EQ(changes, 1);
 }
 
 }  // namespace

@@ -383,7 +383,9 @@ public:
     void SetAutoComplete(bool a) { autoComplete_ = a; }
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int n) { maxLength_ = n; }
-    bool DroppedDown() const { return false; }
+    // Whether the list is open (Alt+Down, Alt+Up, F4 or the arrow open it; nothing changes until
+    // an entry is chosen from it).
+    bool DroppedDown() const;
     void Clear();
     // The selection in the edit part; setting the text from code puts the caret after it.
     int SelStart() const { return selStart_; }
