@@ -1137,6 +1137,21 @@ public:
         if (height_ > 0) size.setHeight(height_);
         return size;
     }
+    // The current row shows the keyboard's dotted frame while the list has the focus and its
+    // window shows where the focus is.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const auto* view = qobject_cast<const QWidget*>(parent());
+        if (!(option.state & QStyle::State_HasFocus) || !view || !view->hasFocus() ||
+            !view->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+            return;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 
 private:
     int height_ = 0;  // set at the first show

@@ -275,3 +275,47 @@ TEST_F(ControlKeysTest, AltDownOpensAComboBoxsListAndChangesNothing) {
 }
 
 }  // namespace
+
+#include "plat/ui/grids.h"
+
+namespace {
+
+using namespace plat::ui;
+
+// A list or a grid reached by Tab shows its current item: the keyboard's frame lies on that
+// item's edge, which looked otherwise before.
+class CurrentItemTest : public plat::testkit::UiTest {};
+
+TEST_F(CurrentItemTest, ListsAndGridsDrawTheirCurrentItemOnceTabbedTo) {
+    auto* form = new TForm(Application);
+    form->SetBounds(0, 0, 400, 300);
+    auto* before = New<TEdit>(form, form, "eBefore");
+    before->SetBounds(0, 0, 100, 21);
+    auto* list = New<TListBox>(form, form, "lbModules");
+    list->SetBounds(0, 30, 150, 100);
+    for (const char16_t* item : {u"kr_sample", u"kr_other", u"kr_third"}) list->Items().Add(item);
+    list->SetItemIndex(1);
+    auto* grid = New<TStringGrid>(form, form, "sgTable");
+    grid->SetBounds(160, 30, 200, 100);
+    grid->SetColCount(3);
+    grid->SetRowCount(3);
+    form->Show();
+    struct Case { TWinControl* control; TRect item; };
+    const Case cases[] = {{list, list->ItemRect(1)}, {grid, grid->CellRect(1, 1)}};
+    for (const Case& c : cases) {
+        driver.Focus(before);
+        const plat::testkit::Image without = driver.Grab(c.control);
+        // Tab from the control before it: the keyboard moved the focus.
+        while (form->ActiveControl() != c.control) driver.Key(form->ActiveControl(), VK_TAB);
+        const plat::testkit::Image with = driver.Grab(c.control);
+        int changed = 0;
+        for (int x = c.item.Left; x < c.item.Right; ++x)
+            for (int y : {c.item.Top + 1, c.item.Bottom - 2})
+                changed += without.Pixel(x, y) != with.Pixel(x, y);
+        EXPECT_GT(changed, 4) << c.control->Name() << " shows no focus on its current item";
+    }
+    form->Hide();
+    form->Free();
+}
+
+}  // namespace
