@@ -693,6 +693,21 @@ static TButton* FindButton(TWinControl* container, bool wantDefault) {
     return nullptr;
 }
 
+// A shown, enabled button that closes the window without keeping anything: one that sets
+// mrCancel, or says Cancel or Close.
+static TButton* FindClosingButton(TWinControl* container) {
+    for (int i = 0; i < container->ControlCount(); ++i) {
+        TControl* c = container->Controls(i);
+        if (auto* b = dynamic_cast<TButton*>(c); b && b->EnabledChain() && b->Showing()) {
+            const UString caption = DisplayCaption(b->Caption());
+            if (b->ModalResult() == mrCancel || caption == u"Cancel" || caption == u"Close") return b;
+        }
+        if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->Visible())
+            if (TButton* b = FindClosingButton(wc)) return b;
+    }
+    return nullptr;
+}
+
 TButton* TCustomForm::DefaultButton() const { return FindButton(const_cast<TCustomForm*>(this), true); }
 TButton* TCustomForm::CancelButton() const { return FindButton(const_cast<TCustomForm*>(this), false); }
 
@@ -825,7 +840,17 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
     }
     // 4. The control's handler, 5. its own handling.
     if (!guard && WidgetOf(control) == nullptr) return true;
+    QPointer<QWidget> window = WidgetOf(this);
     control->KeyDown(key, shift);
+    // 6. A window whose Cancel or Close button is not marked as its cancelling one closes by an
+    // Escape that nothing took.
+    if (key == VK_ESCAPE && shift == 0 && window && !(wanted & DLGC_WANTALLKEYS))
+        for (TCustomForm* form = this; form; form = PlacedIn(form))
+            if (TButton* closing = FindClosingButton(form)) {
+                key = 0;
+                closing->Click();
+                return true;
+            }
     return key == 0;
 }
 

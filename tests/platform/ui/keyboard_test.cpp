@@ -319,3 +319,24 @@ TEST_F(CurrentItemTest, ListsAndGridsDrawTheirCurrentItemOnceTabbedTo) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat::ui;
+
+// Escape closes a window through its Close or Cancel button, marked as the cancelling one or not.
+TEST_F(KeyboardTest, EscapeReachesAnUnmarkedCloseButton) {
+    cancel->SetCancel(false);
+    cancel->SetCaption(u"&Close");
+    driver.Key(edit, VK_ESCAPE);
+    EXPECT_EQ(Take(), "edit-down-27,cancel");
+    // The control's own handler sees Escape first, and may keep it.
+    edit->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
+        log.push_back("edit-down-" + std::to_string(key));
+        key = 0;
+    };
+    driver.Key(edit, VK_ESCAPE);
+    EXPECT_EQ(Take(), "edit-down-27");
+}
+
+}  // namespace
