@@ -33,6 +33,15 @@
 
 namespace plat::ui {
 
+// A line of text the keyboard moved to is selected whole, so that what is typed replaces the
+// text proposed there.
+static void SelectProposedText(TWinControl* control) {
+    if (auto* edit = dynamic_cast<TCustomEdit*>(control); edit && !edit->Is<TMemo>()) edit->SelectAll();
+    else if (auto* combo = dynamic_cast<TComboBox*>(control); combo && combo->Style() != csDropDownList)
+        combo->SelectAll();
+}
+
+
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
@@ -401,7 +410,10 @@ void TCustomForm::SetShowing(bool showing) {
             else w->show();
         }
         DoShow();
-        if (!activeControl_) SelectNext(nullptr, true);
+        if (!activeControl_) {
+            SelectNext(nullptr, true);
+            SelectProposedText(activeControl_);
+        }
         if (activeControl_ && WidgetOf(activeControl_) && !embedded) WidgetOf(activeControl_)->setFocus();
         // An embedded form shows inside its host window, which stays the active one.
         if (!embedded) UserActivate(true);
@@ -799,6 +811,7 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
         // The keyboard moved the focus: the window shows it from now on, until a click.
         if (QWidget* w = WidgetOf(this)) w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
         SelectNext(control, !(shift & ssShift));
+        if (activeControl_ != control) SelectProposedText(activeControl_);
         key = 0;
         return true;
     }

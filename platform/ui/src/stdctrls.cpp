@@ -426,6 +426,23 @@ void TRadioButton::UserClick() {
     if (!checked_) SetChecked(true);
 }
 
+void TRadioButton::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    // The arrows move to the group's next or previous button, round the ends, and choose it.
+    if ((key != VK_UP && key != VK_DOWN && key != VK_LEFT && key != VK_RIGHT) || (shift & (ssAlt | ssCtrl)) ||
+        !parent_)
+        return;
+    std::vector<TRadioButton*> group;
+    for (TWinControl* c : parent_->TabList())
+        if (auto* radio = dynamic_cast<TRadioButton*>(c); radio && radio->CanFocus()) group.push_back(radio);
+    const bool forward = key == VK_DOWN || key == VK_RIGHT;
+    key = 0;
+    const auto at = std::find(group.begin(), group.end(), this);
+    if (group.size() < 2 || at == group.end()) return;
+    const size_t here = static_cast<size_t>(at - group.begin());
+    const size_t next = forward ? (here + 1) % group.size() : (here + group.size() - 1) % group.size();
+    group[next]->UserClick();
+}
+
 TSize TRadioButton::NaturalSize(int) const { return {TextWidth(font_, caption_) + 24, 17}; }
 
 void TRadioButton::SyncView() {

@@ -340,3 +340,38 @@ TEST_F(KeyboardTest, EscapeReachesAnUnmarkedCloseButton) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat::ui;
+
+TEST_F(ControlKeysTest, ArrowsMoveARadioGroupsChoiceRoundItsEnds) {
+    auto* group = New<TRadioGroup>(form, form, "rgChoice");
+    for (const char16_t* item : {u"Create", u"Open", u"Nothing"}) group->Items().Add(item);
+    group->SetItemIndex(0);
+    auto button = [&](int i) { return static_cast<TRadioButton*>(group->Controls(i)); };
+    driver.Focus(button(0));
+    struct Case { uint16_t key; int expected; };
+    const Case cases[] = {{VK_DOWN, 1}, {VK_RIGHT, 2}, {VK_DOWN, 0}, {VK_UP, 2}, {VK_LEFT, 1}};
+    for (const Case& c : cases) {
+        driver.Key(static_cast<TWinControl*>(form->ActiveControl()), c.key);
+        EXPECT_EQ(group->ItemIndex(), c.expected) << "key " << c.key;
+        EXPECT_EQ(form->ActiveControl(), button(c.expected)) << "key " << c.key;
+    }
+}
+
+TEST_F(ControlKeysTest, TabSelectsAProposedTextSoTypingReplacesIt) {
+    edits[0]->SetText(u"Enter text here");
+    number->SetText(u"7");
+    driver.Focus(pages);
+    driver.Key(pages, VK_TAB);
+    ASSERT_EQ(form->ActiveControl(), edits[0]);
+    driver.Type(edits[0], u"Halt");
+    EXPECT_EQ(edits[0]->Text(), u"Halt");
+    driver.Key(edits[0], VK_TAB);
+    ASSERT_EQ(form->ActiveControl(), number);
+    driver.Type(number, u"12");
+    EXPECT_EQ(number->Text(), u"12");
+}
+
+}  // namespace

@@ -228,6 +228,7 @@ public:
 
 protected:
     void CaptionChanged() override { SyncView(); RequestLayout(); }
+    void KeyDownDefault(uint16_t& key, TShiftState shift) override;
     bool checked_ = false;
 };
 
