@@ -287,6 +287,12 @@ void TCustomGrid::PaintTo(TBitmap& bitmap) {
     }
 }
 
+TPoint TCustomGrid::DefaultContextPoint() const {
+    const TRect cell = CellRect(col_, row_);
+    if (cell.Right <= cell.Left || cell.Bottom <= cell.Top) return TCustomControl::DefaultContextPoint();
+    return TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
+}
+
 bool TCustomGrid::MoveTo(int col, int row) {
     if (col < fixedCols_ || row < fixedRows_ || col >= colCount_ || row >= rowCount_) return false;
     if (col == col_ && row == row_) return true;

@@ -538,6 +538,21 @@ void TCustomEdit::KeyPressDefault(char16_t& key) {
     UserInsertText(UString(1, key));
 }
 
+TPoint TCustomEdit::DefaultContextPoint() const {
+    QWidget* widget = WidgetOf(this);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+        const QRect caret = memo->cursorRect();
+        const QPoint at = memo->viewport()->mapTo(memo, caret.center());
+        if (memo->rect().contains(at)) return TPoint{at.x(), at.y()};
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        const QString shown = line->displayText().left(line->cursorPosition());
+        const int x = line->contentsRect().left() + line->textMargins().left() + 2 +
+                      line->fontMetrics().horizontalAdvance(shown);
+        return TPoint{std::clamp(x, 0, std::max(Width() - 1, 0)), Height() / 2};
+    }
+    return TWinControl::DefaultContextPoint();
+}
+
 // The up-down below `within` whose number the edit shows, if any.
 static TUpDown* UpDownOf(const TCustomEdit* edit, const TWinControl* within) {
     for (int i = 0; within && i < within->ControlCount(); ++i) {
@@ -1354,6 +1369,13 @@ void TCustomListBox::KeyDownDefault(uint16_t& key, TShiftState shift) {
     }
     key = 0;
     if (next >= 0 && next < items_->Count() && next != itemIndex_) UserSelect(next, shift & ssShift);
+}
+
+TPoint TCustomListBox::DefaultContextPoint() const {
+    if (itemIndex_ < 0) return TWinControl::DefaultContextPoint();
+    const TRect row = ItemRect(itemIndex_);
+    if (row.Bottom <= 0 || row.Top >= ClientHeight()) return TWinControl::DefaultContextPoint();
+    return TPoint{std::min(row.Left + 20, std::max(ClientWidth() - 1, 0)), (row.Top + row.Bottom) / 2};
 }
 
 TSize TCustomListBox::NaturalSize(int) const { return {121, 97}; }

@@ -375,3 +375,49 @@ TEST_F(ControlKeysTest, TabSelectsAProposedTextSoTypingReplacesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace plat::ui;
+
+// The Menu key and Shift+F10 right-click where the keyboard stands: a list's current item, a
+// grid's current cell, an edit's caret (not the middle of the control).
+TEST_F(CurrentItemTest, TheMenuKeyClicksWhereTheKeyboardStands) {
+    auto* form = new TForm(Application);
+    form->SetBounds(0, 0, 400, 300);
+    auto* list = New<TListBox>(form, form, "lbModules");
+    list->SetBounds(0, 0, 150, 120);
+    for (const char16_t* item : {u"kr_sample", u"kr_other", u"kr_third", u"kr_fourth"}) list->Items().Add(item);
+    list->SetItemIndex(3);
+    auto* grid = New<TStringGrid>(form, form, "sgTable");
+    grid->SetBounds(160, 0, 220, 120);
+    grid->SetColCount(4);
+    grid->SetRowCount(4);
+    auto* edit = New<TEdit>(form, form, "eName");
+    edit->SetBounds(0, 130, 300, 21);
+    edit->SetText(u"kr_gate_guard");
+    form->Show();
+    grid->SetCol(3);
+    grid->SetRow(3);
+    edit->SetSelStart(0);
+    struct Case { TControl* control; TRect where; };
+    const Case cases[] = {
+        {list, list->ItemRect(3)},
+        {grid, grid->CellRect(3, 3)},
+        {edit, Rect(0, 0, 12, edit->Height())},
+    };
+    for (const Case& c : cases) {
+        TPoint clicked{-1, -1};
+        c.control->OnMouseDown = [&](TObject*, TMouseButton button, TShiftState, int x, int y) {
+            if (button == mbRight) clicked = TPoint{x, y};
+        };
+        c.control->UserContextMenuKey();
+        EXPECT_TRUE(clicked.X >= c.where.Left && clicked.X < c.where.Right && clicked.Y >= c.where.Top &&
+                    clicked.Y < c.where.Bottom)
+            << c.control->Name() << " was right-clicked at " << clicked.X << "," << clicked.Y;
+    }
+    form->Hide();
+    form->Free();
+}
+
+}  // namespace

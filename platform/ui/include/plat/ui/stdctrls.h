@@ -274,6 +274,8 @@ public:
 protected:
     void KeyPressDefault(char16_t& key) override;
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+    // The caret: the Menu key opens the context menu where typing goes.
+    TPoint DefaultContextPoint() const override;
     UString ApplyCharCase(const UString& text) const;
     virtual void Change() { rtl::Fire(OnChange, this); }
     UString text_;
@@ -493,6 +495,7 @@ public:
 
 protected:
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+    TPoint DefaultContextPoint() const override;  // on the current item
     virtual void ItemsChanged(TControlItems::Change change, int index);
     std::unique_ptr<TControlItems> items_;
     std::vector<uint8_t> selected_;
