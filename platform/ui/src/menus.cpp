@@ -174,6 +174,20 @@ std::vector<UString> ShownCaptions(const TMenuItem& menu) {
     return WithAccessKeys(captions);
 }
 
+UString ShownCaption(const TMenuItem& item) {
+    const TMenuItem* menu = item.Parent();
+    if (!menu || !item.Visible() || MenuLineHidden(item)) return item.Caption();
+    const std::vector<UString> shown = ShownCaptions(*menu);
+    size_t listed = 0;
+    for (int i = 0; i < menu->Count(); ++i) {
+        const TMenuItem* sibling = menu->Items(i);
+        if (!sibling->Visible() || MenuLineHidden(*sibling)) continue;
+        if (sibling == &item) return listed < shown.size() ? shown[listed] : item.Caption();
+        ++listed;
+    }
+    return item.Caption();
+}
+
 UString ShortCutToText(TShortCut s) {
     if (!s) return {};
     UString out;
@@ -413,15 +427,18 @@ void TMenuItem::SyncView() {
 
 void TMenuItem::ViewRef::ShowTexts(TMenuItem& menu) {
     // Every item's access key depends on its siblings' captions: a caption change may move them.
-    std::vector<UString> captions;
-    for (const TMenuItem* item : menu.items_) captions.push_back(item->caption_);
-    const std::vector<UString> shown = WithAccessKeys(captions);
+    // Only the items shown share out the keys: a hidden item holds none (showing it gives them
+    // out again, as every change of an item does).
+    const std::vector<UString> shown = ShownCaptions(menu);
+    size_t next = 0;
     for (size_t i = 0; i < menu.items_.size(); ++i) {
         const TMenuItem* item = menu.items_[i];
+        const bool listed = item->Visible() && !MenuLineHidden(*item);
+        const UString caption = listed && next < shown.size() ? shown[next++] : item->caption_;
         QAction* action = item->view_->action;
         if (!action) continue;
         // A menu shows the text after a tab as the item's right-hand shortcut text.
-        QString text = item->IsLine() ? QString() : ToQt(shown[i]);
+        QString text = item->IsLine() ? QString() : ToQt(caption);
         if (item->shortCut_ && !item->IsLine()) text += QLatin1Char('\t') + ToQt(ShortCutToText(item->shortCut_));
         if (action->text() != text) {
             QSignalBlocker block(action);

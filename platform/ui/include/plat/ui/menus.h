@@ -29,6 +29,8 @@ std::vector<UString> WithAccessKeys(const std::vector<UString>& captions);
 class TMenuItem;
 // The captions of the menu's visible items (and separators), as the menu shows them.
 std::vector<UString> ShownCaptions(const TMenuItem& menu);
+// The item's caption as its menu shows it, with the access key it was given there.
+UString ShownCaption(const TMenuItem& item);
 
 class TMenu;
 
