@@ -58,7 +58,7 @@ protected:
     struct Stop {
         std::string name, kind, state;
         Box rect;
-        bool popup = false;
+        bool popup = false, takesTab = false;
         std::string Id() const {
             return name + "@" + std::to_string(rect.x) + "," + std::to_string(rect.y);
         }
@@ -66,7 +66,7 @@ protected:
 
     Stop StopOf(const EditorState& state) {
         return Stop{state.Get("focus"), state.Get("focuskind"), state.Get("focusstate"), Rect(state, "focusrect"),
-                    state.Get("focuspopup") == "1"};
+                    state.Get("focuspopup") == "1", state.Get("focustakestab") == "1"};
     }
 
     // The report once the focus has stopped moving: two answers alike.
@@ -225,13 +225,17 @@ protected:
 
     void Inspect(const std::string& named, const std::string& title, Window window) override {
         if (!inspected_.insert(title).second) return;
-        ++windows_;
         EditorState first = Settled();
+        // A message box is the toolkit's own, not a form of the program: its keys are its own.
+        if (first.Get("focus") == "-" && (first.Get("form") == "-" || first.Get("form") == first.Get("mainform")))
+            return;
+        ++windows_;
         const Box frame = x->Geometry(window);
         const bool cancels = !first.Get("cancel").empty();
         Stop start = StopOf(first);
         if (start.name == "-" || start.rect.width <= 0) {
-            Fault(named, "it opened with no control holding the keyboard (" + start.name + ")");
+            Fault(named, "it opened with no control holding the keyboard (" + start.name + ", form " +
+                             first.Get("form") + ", main form " + first.Get("mainform") + ")");
             x->Key(XK_Tab);
             WaitFor([&] { return State().Get("focus") != "-"; }, 2s);
             start = StopOf(Settled());
@@ -247,8 +251,11 @@ protected:
         for (const auto& [name, fields] : Pages()) turnable |= fields.size() > 2;
         if (turnable) {
             for (const auto& [key, back] : {std::pair{XK_Tab, kShift}, {XK_Next, 0u}}) {
+                const std::string focus = State().Get("focus");
                 x->Key(key, kControl);
                 if (!WaitFor([&] { return pageIndexes() != pages; }, 2s)) {
+                    // Ctrl+Tab may leave a control that takes Tab instead.
+                    if (key == XK_Tab && State().Get("focus") != focus) break;
                     Fault(named, std::string(key == XK_Tab ? "Ctrl+Tab" : "Ctrl+Page Down") + " did not turn the page");
                     continue;
                 }
@@ -266,14 +273,20 @@ protected:
         for (int tab = 0; tab < 80; ++tab) {
             if (!Still(window)) return;
             const std::vector<unsigned> screen = x->Pixels(x->Screen());
-            x->Key(XK_Tab);
+            // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
+            const std::string pagesBefore = pageIndexes();
+            x->Key(XK_Tab, at.takesTab ? kControl : 0u);
             EditorState now;
-            if (!WaitFor([&] { return (now = State()).Get("focus") != at.name ||
-                                      Rect(now, "focusrect").x != at.rect.x || Rect(now, "focusrect").y != at.rect.y; },
-                         2s)) {
-                // A control that takes Tab itself (a text that holds tabs) ends the walk.
-                if (at.kind != "TMemo" && at.name != start.name)
-                    Fault(named, "Tab left the keyboard on " + at.name + " (" + at.kind + ")");
+            const auto left = [&] {
+                return (now = State()).Get("focus") != at.name || Rect(now, "focusrect").x != at.rect.x ||
+                       Rect(now, "focusrect").y != at.rect.y;
+            };
+            if (!WaitFor(left, 2s)) {
+                if (at.Id() == start.Id() && seen.size() == 1) break;  // the window's one stop
+                // Ctrl+Tab may turn a page instead of leaving the text.
+                if (!at.takesTab || pageIndexes() == pagesBefore)
+                    Fault(named, std::string(at.takesTab ? "Ctrl+Tab" : "Tab") + " left the keyboard on " + at.name +
+                                     " (" + at.kind + ")");
                 break;
             }
             now = Settled();
@@ -300,7 +313,18 @@ protected:
             const std::vector<unsigned> without = PixelsIn(screen, stop.rect);
             if (!WaitFor([&] { return x->Pixels(stop.rect) != without; }, 1500ms))
                 Fault(where, "the focus on it changed no pixel of it");
-            if (!ClassKeys(named, stop, window, typing)) return;
+            if (!ClassKeys(named, stop, window, typing)) {
+                // Its keys made the window say something (a choice it refuses): the box is
+                // answered by Escape, and the walk goes on.
+                for (int tries = 0; tries < 3 && TopOther() != window && TopOther() != 0; ++tries) {
+                    const Window box = TopOther();
+                    if (verbose_) std::cout << "[ answered ] " << where << ": \"" << x->Title(box) << "\"\n";
+                    Activate(box);
+                    x->Key(XK_Escape);
+                    WaitFor([&] { return TopOther() != box; }, 3s);
+                }
+                if (!Still(window)) return;
+            }
             at = StopOf(Settled());
         }
         // Shift+Tab goes back to the last stop before the first.
@@ -343,8 +367,9 @@ protected:
     int windows_ = 0, stops_ = 0, rounds_ = 0, menus_ = 0;
 };
 
-// The main menu's commands, by the mouse, in parts that run beside each other.
-constexpr int kMenuParts = 6;
+// The main menu's commands, by the mouse, in parts that run beside each other (every fourth
+// menu of the menu bar).
+constexpr int kMenuParts = 4;
 class ContractMenu : public Contract, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ContractMenu, EveryWindowItOpensKeepsTheContract) {

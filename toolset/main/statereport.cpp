@@ -378,6 +378,8 @@ std::string FocusStateOf(TWinControl* focus) {
         state = std::string("radio|") + (radio->Checked() ? "1" : "0");
     }
     std::string line = state.empty() ? std::string() : " focusstate=" + state;
+    // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
+    if (focus->WantedKeys() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) line += " focustakestab=1";
     bool popup = false;
     for (const TControl* c = focus; c != nullptr && !popup; c = c->Parent()) popup = c->PopupMenu() != nullptr;
     return line + " focuspopup=" + (popup ? "1" : "0");
@@ -387,6 +389,7 @@ std::string Line() {
     std::string line = "state";
     line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
     line += " displayform=" + NameOf(Screen != nullptr ? Screen->DisplayActiveForm() : nullptr);
+    line += " mainform=" + NameOf(Application != nullptr ? Application->MainForm() : nullptr);
     TWinControl* focus = Screen != nullptr ? Screen->ActiveControl() : nullptr;
     line += " focus=" + NameOf(focus) + RectOf("focusrect", focus);
     if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName() + FocusStateOf(focus);

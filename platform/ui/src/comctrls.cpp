@@ -295,8 +295,9 @@ bool TPageControl::UserSwitchPage(uint16_t key, TShiftState shift) {
     const bool tab = key == VK_TAB && ctrl;
     const bool paging = (key == VK_NEXT || key == VK_PRIOR) && ctrl && !(shift & ssShift);
     if (!(tab || paging) || !TabBarVisible() || !EnabledChain() || !Showing()) return false;
+    TTabSheet* before = activePage_;
     SelectNextPage(tab ? !(shift & ssShift) : key == VK_NEXT);
-    return true;
+    return activePage_ != before;
 }
 
 TRect TPageControl::LayoutArea() const {

@@ -752,9 +752,16 @@ void TCustomForm::UpdateActions() {
 // The form this one is placed in (a document form in a window's panel); none for a window.
 static TCustomForm* PlacedIn(TCustomForm* form) { return form->Parent() ? form->Parent()->ParentForm() : nullptr; }
 
-// The first shown page control with tabs at or below `container`.
+// Whether the page control shows two tabs or more.
+static bool TurnsPages(const TPageControl* pages) {
+    int tabs = 0;
+    for (int i = 0; i < pages->PageCount(); ++i) tabs += pages->Pages(i)->TabVisible() ? 1 : 0;
+    return tabs > 1;
+}
+
+// The first shown page control with pages to turn at or below `container`.
 static TPageControl* FirstPagesIn(TWinControl* container) {
-    if (auto* pages = dynamic_cast<TPageControl*>(container); pages && pages->Showing() && pages->TabBarVisible())
+    if (auto* pages = dynamic_cast<TPageControl*>(container); pages && pages->Showing() && TurnsPages(pages))
         return pages;
     for (int i = 0; i < container->ControlCount(); ++i)
         if (auto* inner = dynamic_cast<TWinControl*>(container->Controls(i)); inner && inner->Showing())
@@ -762,11 +769,11 @@ static TPageControl* FirstPagesIn(TWinControl* container) {
     return nullptr;
 }
 
-// The page control the page keys turn: the innermost one around the focused control, else the
-// window's first.
+// The page control the page keys turn: the innermost one around the focused control that has
+// pages to turn to, else the window's first.
 static TPageControl* PagesForKeys(TWinControl* control) {
     for (TControl* c = control; c; c = c->Parent())
-        if (auto* pages = dynamic_cast<TPageControl*>(c); pages && pages->TabBarVisible()) return pages;
+        if (auto* pages = dynamic_cast<TPageControl*>(c); pages && TurnsPages(pages)) return pages;
     TCustomForm* form = control->ParentForm();
     return form ? FirstPagesIn(form) : nullptr;
 }
@@ -791,20 +798,6 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
                 return true;
             }
     }
-    // Ctrl+Tab and Ctrl+Page Down/Up turn the pages of the page control the focus is in, or of
-    // the window's first one, even in a control that takes Tab.
-    if ((shift & ssCtrl) && (key == VK_TAB || key == VK_NEXT || key == VK_PRIOR))
-        if (TPageControl* pages = PagesForKeys(control)) {
-            if (QWidget* w = WidgetOf(this)) w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
-            bool onPage = false;
-            for (TControl* c = control; c && !onPage; c = c->Parent()) onPage = c != pages && c->Parent() == pages;
-            if (pages->UserSwitchPage(key, shift)) {
-                key = 0;
-                // The focus was on the page that went: the tabs take it, showing where it is.
-                if (onPage && pages->CanFocus()) SetActiveControl(pages);
-                return true;
-            }
-        }
     // 2. Dialog keys the control does not want.
     unsigned wanted = control->WantedKeys();
     if (key == VK_TAB && !(wanted & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && !(shift & (ssCtrl | ssAlt))) {
@@ -855,7 +848,21 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
     if (!guard && WidgetOf(control) == nullptr) return true;
     QPointer<QWidget> window = WidgetOf(this);
     control->KeyDown(key, shift);
-    // 6. A window whose Cancel or Close button is not marked as its cancelling one closes by an
+    // 6. Ctrl+Tab and Ctrl+Page Down/Up that nothing took turn the pages of the page control the
+    // focus is in, or of the window's first, even from a control that takes Tab.
+    if ((shift & ssCtrl) && (key == VK_TAB || key == VK_NEXT || key == VK_PRIOR) && window)
+        if (TPageControl* pages = PagesForKeys(control)) {
+            bool onPage = false;
+            for (TControl* c = control; c && !onPage; c = c->Parent()) onPage = c != pages && c->Parent() == pages;
+            if (pages->UserSwitchPage(key, shift)) {
+                key = 0;
+                window->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+                // The focus was on the page that went: the tabs take it, showing where it is.
+                if (onPage && pages->CanFocus()) SetActiveControl(pages);
+                return true;
+            }
+        }
+    // 7. A window whose Cancel or Close button is not marked as its cancelling one closes by an
     // Escape that nothing took.
     if (key == VK_ESCAPE && shift == 0 && window && !(wanted & DLGC_WANTALLKEYS))
         for (TCustomForm* form = this; form; form = PlacedIn(form))

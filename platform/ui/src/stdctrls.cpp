@@ -1161,7 +1161,7 @@ namespace {
 // point, an item's rectangle, the rows a height holds) is what is drawn.
 class ListRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ListRowDelegate(const TControl* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
     int RowHeight() const { return height_; }
     void SetRowHeight(int height) { height_ = height; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -1173,10 +1173,8 @@ public:
     // window shows where the focus is.
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
-        const auto* view = qobject_cast<const QWidget*>(parent());
-        if (!(option.state & QStyle::State_HasFocus) || !view || !view->hasFocus() ||
-            !view->window()->testAttribute(Qt::WA_KeyboardFocusChange))
-            return;
+        const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+        if (!view || index != view->currentIndex() || !ShowsKeyboardFocus(owner_)) return;
         const bool selected = option.state & QStyle::State_Selected;
         painter->save();
         painter->setPen(QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
@@ -1187,6 +1185,25 @@ public:
 
 private:
     int height_ = 0;  // set at the first show
+    const TControl* owner_;  // the list box; the widget goes first
+};
+
+// A list with no current row shows the keyboard's frame round its whole view instead.
+class FocusFramedList : public QListWidget {
+public:
+    explicit FocusFramedList(const TControl* owner) : owner_(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QListWidget::paintEvent(event);
+        if (currentIndex().isValid() || !ShowsKeyboardFocus(owner_)) return;
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+    }
+
+private:
+    const TControl* owner_;  // the list box; the widget goes first
 };
 
 }  // namespace
@@ -1194,9 +1211,9 @@ private:
 TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     items_ = std::make_unique<TControlItems>([this](TControlItems::Change c, int i) { ItemsChanged(c, i); });
-    auto* list = new QListWidget();
+    auto* list = new FocusFramedList(this);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setItemDelegate(new ListRowDelegate(list));
+    list->setItemDelegate(new ListRowDelegate(this, list));
     // The rows follow the font: a new size is a new row height.
     Font().OnChange = [this](TObject*) { SyncView(); };
     AttachView(this, list);

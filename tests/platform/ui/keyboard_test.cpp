@@ -299,9 +299,12 @@ TEST_F(CurrentItemTest, ListsAndGridsDrawTheirCurrentItemOnceTabbedTo) {
     grid->SetBounds(160, 30, 200, 100);
     grid->SetColCount(3);
     grid->SetRowCount(3);
+    // A list with nothing in it shows the focus round its view.
+    auto* empty = New<TListBox>(form, form, "lbResults");
+    empty->SetBounds(0, 140, 150, 60);
     form->Show();
     struct Case { TWinControl* control; TRect item; };
-    const Case cases[] = {{list, list->ItemRect(1)}, {grid, grid->CellRect(1, 1)}};
+    const Case cases[] = {{list, list->ItemRect(1)}, {grid, grid->CellRect(1, 1)}, {empty, Rect(0, 0, 150, 60)}};
     for (const Case& c : cases) {
         driver.Focus(before);
         const plat::testkit::Image without = driver.Grab(c.control);
@@ -310,8 +313,7 @@ TEST_F(CurrentItemTest, ListsAndGridsDrawTheirCurrentItemOnceTabbedTo) {
         const plat::testkit::Image with = driver.Grab(c.control);
         int changed = 0;
         for (int x = c.item.Left; x < c.item.Right; ++x)
-            for (int y : {c.item.Top + 1, c.item.Bottom - 2})
-                changed += without.Pixel(x, y) != with.Pixel(x, y);
+            for (int y = c.item.Top; y < c.item.Bottom; ++y) changed += without.Pixel(x, y) != with.Pixel(x, y);
         EXPECT_GT(changed, 4) << c.control->Name() << " shows no focus on its current item";
     }
     form->Hide();

@@ -55,8 +55,8 @@ public:
     // A tab click: OnChanging(allow), OnHide/OnShow, OnChange.
     void UserSelectTab(TTabSheet* page);
     // Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and Ctrl+Page Up to the
-    // one before, wherever the focus is in the window; false for other keys (and while no tab
-    // shows).
+    // one before, wherever the focus is in the window; false when no page was turned (other
+    // keys, no other tab to go to, OnChanging refused).
     bool UserSwitchPage(uint16_t key, TShiftState shift);
     TTabChangingEvent OnChanging;
     TNotifyEvent OnChange;
