@@ -12,6 +12,7 @@
 #include <X11/keysym.h>  // the key names only (macros)
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -268,6 +269,7 @@ protected:
         }
         // Tab round the window, each stop checked by its class.
         std::set<std::string> seen{start.Id()};
+        std::map<char, std::string> keys;  // the access keys the stops show, and whose they are
         Stop at = start;
         bool typing = cancels;  // typed names are thrown away with the window
         for (int tab = 0; tab < 80; ++tab) {
@@ -298,6 +300,16 @@ protected:
             ++stops_;
             const std::string where = named + ", " + stop.name + " (" + stop.kind + ")";
             if (verbose_) std::cout << "[ stop     ] " << where << " " << stop.state << "\n";
+            // A button, check box or radio button shows an access key of its own in the window.
+            const std::string caption = now.Get("focuscaption");
+            if (!caption.empty() && caption != "-" &&
+                std::any_of(caption.begin(), caption.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+                const char key = AccessKeyOf(caption);
+                if (key == 0) Fault(where, "\"" + Plain(caption) + "\" has no access key");
+                else if (const auto [held, fresh] = keys.emplace(key, caption); !fresh && held->second != caption)
+                    Fault(where, "\"" + Plain(held->second) + "\" and \"" + Plain(caption) + "\" share the access key " +
+                                     std::string(1, key));
+            }
             if (!seen.insert(stop.Id()).second) {
                 Fault(named, "Tab reached " + stop.name + " (" + stop.kind + ") twice before coming round");
                 break;
@@ -334,8 +346,8 @@ protected:
             if (!WaitFor([&] { return State().Get("focus") != before; }, 2s))
                 Fault(named, "Shift+Tab left the keyboard on " + before);
         }
-        // Escape closes a window that has Cancel or Close.
-        if (cancels && Still(window)) {
+        // Escape closes a window that has a cancelling button.
+        if (first.Get("cancelkey") == "1" && Still(window)) {
             CloseMenus();
             if (verbose_) std::cout << "[ escape   ] " << named << " on " << State().Get("focus") << "\n";
             x->Key(XK_Escape);

@@ -378,6 +378,8 @@ std::string FocusStateOf(TWinControl* focus) {
         state = std::string("radio|") + (radio->Checked() ? "1" : "0");
     }
     std::string line = state.empty() ? std::string() : " focusstate=" + state;
+    // A button's, check box's or radio button's caption as shown, with its access key.
+    if (auto* keyed = dynamic_cast<TButtonControl*>(focus)) line += " focuscaption=" + Field(keyed->ShownCaption());
     // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
     if (focus->WantedKeys() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) line += " focustakestab=1";
     bool popup = false;
@@ -413,6 +415,8 @@ std::string Line() {
         std::string checks;
         ChecksOf(active, checks);
         line += " checks=" + (checks.empty() ? std::string("-") : checks);
+        // Escape presses the window's cancelling button.
+        if (active->CancelButton() != nullptr) line += " cancelkey=1";
         if (const TControl* cancel = CancelOf(active)) {
             const TPoint at = cancel->ClientToScreen(TPoint{cancel->Width() / 2, cancel->Height() / 2});
             line += " cancel=" + std::to_string(at.X) + "," + std::to_string(at.Y);

@@ -410,6 +410,7 @@ void TCustomForm::SetShowing(bool showing) {
             else w->show();
         }
         DoShow();
+        GiveAccessKeys();
         if (!activeControl_) {
             SelectNext(nullptr, true);
             SelectProposedText(activeControl_);
@@ -693,6 +694,39 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward) {
     SetActiveControl(next);
 }
 
+// The window's buttons, check boxes and radio buttons in Tab order, hidden ones too: the keys
+// stay where they are when a page or a panel shows.
+static void CollectKeyedControls(const TWinControl* container, std::vector<TButtonControl*>& out) {
+    for (TWinControl* c : container->TabList()) {
+        if (auto* keyed = dynamic_cast<TButtonControl*>(c)) out.push_back(keyed);
+        if (!dynamic_cast<TCustomForm*>(c)) CollectKeyedControls(c, out);
+    }
+}
+
+static char16_t LowerKey(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// The shown, enabled control whose access key this is (a virtual key: 'A'..'Z', '0'..'9').
+static TButtonControl* ControlWithAccessKey(const TWinControl* container, uint16_t key) {
+    std::vector<TButtonControl*> controls;
+    CollectKeyedControls(container, controls);
+    for (TButtonControl* c : controls)
+        if (c->Showing() && c->EnabledChain() && LowerKey(AccessKeyOf(c->ShownCaption())) == LowerKey(key)) return c;
+    return nullptr;
+}
+
+void TCustomForm::GiveAccessKeys() {
+    std::vector<TButtonControl*> controls;
+    CollectKeyedControls(this, controls);
+    if (controls.empty()) return;
+    // The menu bar's titles hold their keys first: Alt and a title's key opens its menu.
+    std::vector<UString> captions;
+    if (menu_) captions = ShownCaptions(*menu_->Items());
+    const size_t titles = captions.size();
+    for (const TButtonControl* c : controls) captions.push_back(c->Caption());
+    const std::vector<UString> shown = WithAccessKeys(captions);
+    for (size_t i = 0; i < controls.size(); ++i) controls[i]->SetShownCaption(shown[titles + i]);
+}
+
 static TButton* FindButton(TWinControl* container, bool wantDefault) {
     for (int i = 0; i < container->ControlCount(); ++i) {
         TControl* c = container->Controls(i);
@@ -701,21 +735,6 @@ static TButton* FindButton(TWinControl* container, bool wantDefault) {
         }
         if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->Visible())
             if (TButton* b = FindButton(wc, wantDefault)) return b;
-    }
-    return nullptr;
-}
-
-// A shown, enabled button that closes the window without keeping anything: one that sets
-// mrCancel, or says Cancel or Close.
-static TButton* FindClosingButton(TWinControl* container) {
-    for (int i = 0; i < container->ControlCount(); ++i) {
-        TControl* c = container->Controls(i);
-        if (auto* b = dynamic_cast<TButton*>(c); b && b->EnabledChain() && b->Showing()) {
-            const UString caption = DisplayCaption(b->Caption());
-            if (b->ModalResult() == mrCancel || caption == u"Cancel" || caption == u"Close") return b;
-        }
-        if (auto* wc = dynamic_cast<TWinControl*>(c); wc && wc->Visible())
-            if (TButton* b = FindClosingButton(wc)) return b;
     }
     return nullptr;
 }
@@ -790,11 +809,18 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
                 return true;
             }
     }
-    // Alt and a letter or digit open the window's menu that has it as its mnemonic.
+    // Alt and a letter or digit open the window's menu that has it as its mnemonic, else press,
+    // check or choose the window's control that has it as its access key.
     if ((shift & ssAlt) && !(shift & ssCtrl) && ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))) {
         for (TCustomForm* form = this; form; form = PlacedIn(form))
             if (form->menu_ && OpenMenuByMnemonic(form->menu_, WidgetOf(form), key)) {
                 key = 0;
+                return true;
+            }
+        for (TCustomForm* form = this; form; form = PlacedIn(form))
+            if (TButtonControl* target = ControlWithAccessKey(form, key)) {
+                key = 0;
+                target->UserClick();
                 return true;
             }
     }
@@ -862,15 +888,6 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
                 return true;
             }
         }
-    // 7. A window whose Cancel or Close button is not marked as its cancelling one closes by an
-    // Escape that nothing took.
-    if (key == VK_ESCAPE && shift == 0 && window && !(wanted & DLGC_WANTALLKEYS))
-        for (TCustomForm* form = this; form; form = PlacedIn(form))
-            if (TButton* closing = FindClosingButton(form)) {
-                key = 0;
-                closing->Click();
-                return true;
-            }
     return key == 0;
 }
 

@@ -238,11 +238,24 @@ void TButton::KeyUpDefault(uint16_t& key, TShiftState shift) {
 
 TSize TButton::NaturalSize(int) const { return {std::max(75, TextWidth(font_, caption_) + 20), 25}; }
 
+void TButtonControl::SetShownCaption(const UString& shown) {
+    if (keyedFor_ == caption_ && keyed_ == shown) return;
+    keyed_ = shown;
+    keyedFor_ = caption_;
+    SyncView();
+}
+
+void TButtonControl::CaptionChanged() {
+    SyncView();
+    RequestLayout();
+    if (TCustomForm* form = ParentForm(); form && form->Showing()) form->GiveAccessKeys();
+}
+
 void TButton::SyncView() {
     TButtonControl::SyncView();
     auto* button = WidgetAs<QPushButton>(this);
     if (!button) return;
-    button->setText(CaptionToQt(caption_));
+    button->setText(CaptionToQt(ShownCaption()));
     button->setDefault(default_);
 }
 
@@ -390,7 +403,7 @@ void TCheckBox::SyncView() {
     auto* box = WidgetAs<QCheckBox>(this);
     if (!box) return;
     QSignalBlocker block(box);
-    box->setText(CaptionToQt(caption_));
+    box->setText(CaptionToQt(ShownCaption()));
     box->setTristate(allowGrayed_ || state_ == cbGrayed);
     box->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
     box->setLayoutDirection(alignment_ == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
@@ -450,7 +463,7 @@ void TRadioButton::SyncView() {
     auto* radio = WidgetAs<QRadioButton>(this);
     if (!radio) return;
     QSignalBlocker block(radio);
-    radio->setText(CaptionToQt(caption_));
+    radio->setText(CaptionToQt(ShownCaption()));
     radio->setChecked(checked_);
 }
 

@@ -1,6 +1,7 @@
 // The keyboard order: shortcuts, dialog keys, KeyPreview, the control's handler.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -322,26 +323,6 @@ TEST_F(CurrentItemTest, ListsAndGridsDrawTheirCurrentItemOnceTabbedTo) {
 
 }  // namespace
 
-namespace {
-
-using namespace plat::ui;
-
-// Escape closes a window through its Close or Cancel button, marked as the cancelling one or not.
-TEST_F(KeyboardTest, EscapeReachesAnUnmarkedCloseButton) {
-    cancel->SetCancel(false);
-    cancel->SetCaption(u"&Close");
-    driver.Key(edit, VK_ESCAPE);
-    EXPECT_EQ(Take(), "edit-down-27,cancel");
-    // The control's own handler sees Escape first, and may keep it.
-    edit->OnKeyDown = [this](TObject*, uint16_t& key, TShiftState) {
-        log.push_back("edit-down-" + std::to_string(key));
-        key = 0;
-    };
-    driver.Key(edit, VK_ESCAPE);
-    EXPECT_EQ(Take(), "edit-down-27");
-}
-
-}  // namespace
 
 namespace {
 
@@ -420,6 +401,67 @@ TEST_F(CurrentItemTest, TheMenuKeyClicksWhereTheKeyboardStands) {
     }
     form->Hide();
     form->Free();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace plat::ui;
+
+// Buttons, check boxes and radio buttons each show an access key of their own in their window,
+// clear of the menu bar's titles, and Alt with it presses, checks or chooses the control.
+TEST_F(ControlKeysTest, EveryButtonOfAWindowShowsAnAccessKeyOfItsOwn) {
+    auto* second = new TForm(Application);
+    auto* menu = new TMainMenu(second);
+    auto* file = new TMenuItem(second);
+    file->SetCaption(u"&File");
+    menu->Items()->Add(file);
+    second->SetMenu(menu);
+    auto* create = New<TRadioButton>(second, second, "rbCreateNew");
+    create->SetCaption(u"Create a new module");
+    create->SetChecked(true);
+    auto* open = New<TRadioButton>(second, second, "rbOpenExisting");
+    open->SetCaption(u"Open an existing module");
+    auto* startup = New<TCheckBox>(second, second, "xbShowAtStartup");
+    startup->SetCaption(u"Show this at startup");
+    auto* back = New<TButton>(second, second, "bBack");
+    back->SetCaption(u"< Back");
+    auto* next = New<TButton>(second, second, "bNext");
+    next->SetCaption(u"&Next >");
+    auto* cancel = New<TButton>(second, second, "bCancel");
+    cancel->SetCaption(u"&Cancel");
+    auto* copy = New<TButton>(second, second, "bCopy");
+    copy->SetCaption(u"&Copy");  // its mark clashes with Cancel's
+    int cancelled = 0;
+    cancel->OnClick = [&](TObject*) { ++cancelled; };
+    second->Show();
+    std::set<char16_t> keys{u'f'};
+    const std::vector<TButtonControl*> controls{create, open, startup, back, next, cancel, copy};
+    for (TButtonControl* c : controls) {
+        const char16_t key = AccessKeyOf(c->ShownCaption());
+        EXPECT_NE(key, 0) << c->Name();
+        EXPECT_TRUE(keys.insert(static_cast<char16_t>(key >= u'A' && key <= u'Z' ? key - u'A' + u'a' : key)).second)
+            << c->Name() << " shares its key: " << plat::rtl::ToUtf8(c->ShownCaption());
+        EXPECT_EQ(StripHotkey(c->ShownCaption()), StripHotkey(c->Caption())) << "the text stays";
+    }
+    EXPECT_EQ(next->ShownCaption(), u"&Next >");
+    EXPECT_EQ(cancel->ShownCaption(), u"&Cancel");
+    const auto keyOf = [](TButtonControl* c) {
+        const char16_t key = AccessKeyOf(c->ShownCaption());
+        return static_cast<uint16_t>(key >= u'a' && key <= u'z' ? key - u'a' + u'A' : key);
+    };
+    driver.Key(create, keyOf(open), ssAlt);
+    EXPECT_TRUE(open->Checked());
+    driver.Key(open, keyOf(startup), ssAlt);
+    EXPECT_TRUE(startup->Checked());
+    driver.Key(open, 'C', ssAlt);
+    EXPECT_EQ(cancelled, 1);
+    // A new caption takes a key again.
+    back->SetCaption(u"Previous");
+    EXPECT_NE(AccessKeyOf(back->ShownCaption()), 0);
+    second->Hide();
+    second->Free();
 }
 
 }  // namespace
