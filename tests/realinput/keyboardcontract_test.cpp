@@ -346,25 +346,27 @@ protected:
             if (!WaitFor([&] { return State().Get("focus") != before; }, 2s))
                 Fault(named, "Shift+Tab left the keyboard on " + before);
         }
-        // Escape closes a window that has a cancelling button.
-        if (first.Get("cancelkey") == "1" && Still(window)) {
-            CloseMenus();
-            if (verbose_) std::cout << "[ escape   ] " << named << " on " << State().Get("focus") << "\n";
-            x->Key(XK_Escape);
-            const auto there = [&] {
-                const std::vector<Window> left = Others();
-                return std::find(left.begin(), left.end(), window) != left.end();
-            };
-            if (!WaitFor([&] { return !there() || TopOther() != window; }, 3s)) {
-                Fault(named, "Escape did not close it, though it has Cancel or Close");
-            } else if (there()) {
-                // It asks first, as its Cancel or Close does: what the checks typed is not kept,
-                // and what is left is closed as the sweep closes every window.
-                const Window question = TopOther();
-                Activate(question);
-                if (!ClickButton("No")) x->Key(XK_Escape);
-                WaitFor([&] { return TopOther() != question; }, 3s);
-            }
+        // Escape closes a window that has a cancelling button; else its Cancel or Close is
+        // clicked. A question on the way out is answered No: what the checks typed is not kept.
+        // What is left is closed as the sweep closes every window.
+        const auto there = [&] {
+            const std::vector<Window> left = Others();
+            return std::find(left.begin(), left.end(), window) != left.end();
+        };
+        if (!Still(window)) return;
+        CloseMenus();
+        int cx = 0, cy = 0;
+        const bool escape = first.Get("cancelkey") == "1";
+        if (escape) x->Key(XK_Escape);
+        else if (PointOf(State().Get("cancel"), cx, cy)) x->Click(cx, cy);
+        else return;
+        if (!WaitFor([&] { return !there() || TopOther() != window; }, 3s)) {
+            if (escape) Fault(named, "Escape did not close it, though it has a cancelling button");
+        } else if (there()) {
+            const Window question = TopOther();
+            Activate(question);
+            if (!ClickButton("No")) x->Key(XK_Escape);
+            WaitFor([&] { return TopOther() != question; }, 3s);
         }
     }
 

@@ -694,10 +694,11 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward) {
     SetActiveControl(next);
 }
 
-// The window's buttons, check boxes and radio buttons in Tab order, hidden ones too: the keys
-// stay where they are when a page or a panel shows.
+// The window's shown buttons, check boxes and radio buttons in Tab order: hidden ones hold no
+// key (a page or panel that shows gives the keys out again).
 static void CollectKeyedControls(const TWinControl* container, std::vector<TButtonControl*>& out) {
     for (TWinControl* c : container->TabList()) {
+        if (!c->Visible()) continue;
         if (auto* keyed = dynamic_cast<TButtonControl*>(c)) out.push_back(keyed);
         if (!dynamic_cast<TCustomForm*>(c)) CollectKeyedControls(c, out);
     }
@@ -710,7 +711,7 @@ static TButtonControl* ControlWithAccessKey(const TWinControl* container, uint16
     std::vector<TButtonControl*> controls;
     CollectKeyedControls(container, controls);
     for (TButtonControl* c : controls)
-        if (c->Showing() && c->EnabledChain() && LowerKey(AccessKeyOf(c->ShownCaption())) == LowerKey(key)) return c;
+        if (c->EnabledChain() && LowerKey(AccessKeyOf(c->ShownCaption())) == LowerKey(key)) return c;
     return nullptr;
 }
 

@@ -465,3 +465,4 @@ TEST_F(ControlKeysTest, EveryButtonOfAWindowShowsAnAccessKeyOfItsOwn) {
 }
 
 }  // namespace
+
