@@ -60,14 +60,21 @@ protected:
         std::string name, kind, state;
         Box rect;
         bool popup = false, takesTab = false;
+        int windowX = 0, windowY = 0;  // where the window was: it may still be placed meanwhile
         std::string Id() const {
-            return name + "@" + std::to_string(rect.x) + "," + std::to_string(rect.y);
+            return name + "@" + std::to_string(rect.x - windowX) + "," + std::to_string(rect.y - windowY);
         }
     };
 
     Stop StopOf(const EditorState& state) {
-        return Stop{state.Get("focus"), state.Get("focuskind"), state.Get("focusstate"), Rect(state, "focusrect"),
-                    state.Get("focuspopup") == "1", state.Get("focustakestab") == "1"};
+        Stop stop{state.Get("focus"), state.Get("focuskind"), state.Get("focusstate"), Rect(state, "focusrect"),
+                  state.Get("focuspopup") == "1", state.Get("focustakestab") == "1"};
+        if (const Window top = TopOther(); top != 0) {
+            const Box at = x->Geometry(top);
+            stop.windowX = at.x;
+            stop.windowY = at.y;
+        }
+        return stop;
     }
 
     // The report once the focus has stopped moving: two answers alike.
@@ -267,9 +274,11 @@ protected:
             }
             start = StopOf(Settled());
         }
+        if (verbose_) std::cout << "[ start    ] " << named << ", " << start.name << " (" << start.kind << ") " << start.Id() << "\n";
         // Tab round the window, each stop checked by its class.
         std::set<std::string> seen{start.Id()};
         std::map<char, std::string> keys;  // the access keys the stops show, and whose they are
+        std::string firstAfterStart;
         Stop at = start;
         bool typing = cancels;  // typed names are thrown away with the window
         for (int tab = 0; tab < 80; ++tab) {
@@ -280,8 +289,7 @@ protected:
             x->Key(XK_Tab, at.takesTab ? kControl : 0u);
             EditorState now;
             const auto left = [&] {
-                return (now = State()).Get("focus") != at.name || Rect(now, "focusrect").x != at.rect.x ||
-                       Rect(now, "focusrect").y != at.rect.y;
+                return StopOf(now = State()).Id() != at.Id();
             };
             if (!WaitFor(left, 2s)) {
                 if (at.Id() == start.Id() && seen.size() == 1) break;  // the window's one stop
@@ -299,7 +307,7 @@ protected:
             }
             ++stops_;
             const std::string where = named + ", " + stop.name + " (" + stop.kind + ")";
-            if (verbose_) std::cout << "[ stop     ] " << where << " " << stop.state << "\n";
+            if (verbose_) std::cout << "[ stop     ] " << where << " " << stop.state << " " << stop.Id() << "\n";
             // A button, check box or radio button shows an access key of its own in the window.
             const std::string caption = now.Get("focuscaption");
             if (!caption.empty() && caption != "-" &&
@@ -311,9 +319,17 @@ protected:
                                      std::string(1, key));
             }
             if (!seen.insert(stop.Id()).second) {
+                // The start was a radio button whose group's choice the checks moved (a list that
+                // chooses its option): the group's stop is the button chosen now, and the walk has
+                // come round when it is back at the stop after the start.
+                if (start.kind == "TRadioButton" && stop.Id() == firstAfterStart) {
+                    ++rounds_;
+                    break;
+                }
                 Fault(named, "Tab reached " + stop.name + " (" + stop.kind + ") twice before coming round");
                 break;
             }
+            if (firstAfterStart.empty()) firstAfterStart = stop.Id();
             if (stop.rect.width <= 2 || stop.rect.height <= 2 || stop.rect.x < frame.x || stop.rect.y < frame.y ||
                 stop.rect.x + stop.rect.width > frame.x + frame.width ||
                 stop.rect.y + stop.rect.height > frame.y + frame.height) {
@@ -425,6 +441,25 @@ TEST_P(ContractObjects, EveryPropertyWindowKeepsTheContract) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Half, ContractObjects, ::testing::Range(0, 2));
+
+// The window the editor opens with when its settings ask for it, before any module.
+TEST_F(Contract, TheWelcomeWindowKeepsTheContract) {
+    editor_ = std::make_unique<EditorProcess>(std::string(KR_REALINPUT_FOLDER) + "/" + Leaf(), std::vector<std::string>{},
+                                              "[Start Up]\r\nShow Welcome=1\r\nCPU Affinity=-1\r\n");
+    Window welcome = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        main_ = x->FindWindow(editor_->Pid(), "Module Editor");
+        welcome = TopOther();
+        if (welcome == 0 || main_ == 0) return false;
+        std::this_thread::sleep_for(300ms);
+        return TopOther() == welcome && x->ActiveWindow() == welcome && State().Get("focus") != "-";
+    }, 60s)) << "the welcome window did not open with the keyboard: " << Windows();
+    const std::string title = x->Title(welcome);
+    Inspect("the welcome window (\"" + title + "\")", title, welcome);
+    EXPECT_EQ(windows_, 1);
+    EXPECT_GT(stops_, 3);
+    Report();
+}
 
 TEST_F(Contract, MenusGiveEachItemAKeyOfItsOwn) {
     Open();
