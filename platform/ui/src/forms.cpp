@@ -41,7 +41,6 @@ static void SelectProposedText(TWinControl* control) {
         combo->SelectAll();
 }
 
-
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
