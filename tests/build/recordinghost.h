@@ -57,9 +57,9 @@ public:
 
     // What the Build dialog asks.
     TModule* CurrentModule() override { return module; }
-    bool AskCloseAreaViewer() override {
-        calls.push_back("close viewer");
-        return answerCloseViewer;
+    BuildAreaChoice AskSaveOpenArea() override {
+        calls.push_back("ask save area");
+        return answerSaveArea;
     }
     void UpdatePalettePane() override { calls.push_back("update palette pane"); }
     void ReloadCustomPalettes() override { calls.push_back("reload palettes"); }
@@ -81,6 +81,7 @@ public:
     void SetObjectMode() override { calls.push_back("object mode"); }
     TArea* ViewerArea() override { return viewerArea; }
     TGITFile* ViewerInstances() override { return viewerInstances; }
+    bool ViewerModified() override { return viewerModified; }
     void SelectInstance(TKRBase* object) override { calls.push_back("select " + Named(object)); }
     void CenterCameraOn(TKRBase* object) override { calls.push_back("centre on " + Named(object)); }
     void ShowObjectProperties(TKRBase* object, const CExoString& textField) override {
@@ -98,7 +99,8 @@ public:
     TModule* module = nullptr;          // not owned
     TArea* viewerArea = nullptr;        // not owned
     TGITFile* viewerInstances = nullptr;  // not owned
-    bool answerCloseViewer = true;
+    bool viewerModified = false;
+    BuildAreaChoice answerSaveArea = BuildAreaChoice::kBuildFromView;
     bool answerSelectArea = true;
     // The instance file the viewer shows once an area is selected, by area.
     std::map<std::string, TGITFile*> areaFiles;

@@ -73,6 +73,7 @@ TEST_F(SampleConversationTree, TheFerrymanIsEditedSavedReadBackAndPlayed) {
   ASSERT_EQ(frame->tvMain->Items().Count(), before + 1);
   TTreeNode* added = hello->GetLastChild();
   EXPECT_EQ(added->Text(), u"Enter text here [END DIALOG]");
+  EXPECT_EQ(frame->tvMain->Selected(), added) << "the next Add would not answer the new line";
   EXPECT_TRUE(frame->Modified);
   driver.Screenshot(hosts.back(), "ferryman");
   ASSERT_TRUE(frame->SaveFile(frame->FileName, false));
@@ -86,7 +87,7 @@ TEST_F(SampleConversationTree, TheFerrymanIsEditedSavedReadBackAndPlayed) {
   // Played from the line the dock hand speaks, whose portrait the editor attached.
   for (TConversationSpeaker& speaker : frame->SpeakerList)
     if (speaker.Tag == CExoString("KR_DOCKHAND")) speaker.Portrait = CResRef("po_hu_m_01_");
-  TTreeNode* dusk = frame->FindText(CExoString("dusk"), false, nullptr, true, false);
+  TTreeNode* dusk = frame->FindText(CExoString("dusk"), false, frame->RootNode(), true, false);
   ASSERT_NE(dusk, nullptr);
   plat::testkit::ModalScript script;
   script.Form("dlgConversationTest", Match::Exact(u"Conversation Test"), [](TForm& form, Driver& d) {

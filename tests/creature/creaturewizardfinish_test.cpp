@@ -59,6 +59,17 @@ protected:
     }
 };
 
+// The finish page takes the keyboard on its first control or on Finish: Next, which had it, is
+// gone, and the keyboard left to Cancel would close the wizard on the next Return.
+TEST_F(CreatureWizardFinish, TheFinishPageKeepsTheKeyboardOffCancel) {
+    ASSERT_NO_FATAL_FAILURE(RunToFinishPage(u"Ansel"));
+    TWinControl* focus = wizard->ActiveControl();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus, wizard->bCancel);
+    EXPECT_NE(focus, wizard->bBack);
+    EXPECT_TRUE(focus == wizard->bFinish || focus->Parent() != wizard->pButtons) << focus->Name();
+}
+
 // The blueprint goes into the module's custom palette: the page offers that palette's names for
 // its categories (the module's saved one names category 2 otherwise than the default does), so
 // the category chosen by its name is the one the blueprint is filed under; the blueprints already

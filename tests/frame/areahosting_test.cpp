@@ -530,23 +530,43 @@ TEST_F(AreaHostingTest, GoToFromTheContentsPaneOpensTheAreaAndFocusesTheObject) 
     EXPECT_NEAR(viewer->CameraLookAt.x, creature->Position.x, 0.5f);
     EXPECT_NEAR(viewer->CameraLookAt.y, creature->Position.y, 0.5f);
 
-    // Another area's leaf asks first; No stays.
-    TTreeNode* ridge = pane->FindAreaNode(CResRef("kr_ridge"));
-    ASSERT_TRUE(driver.SelectNode(ridge));
+    // Another area with nothing unsaved in the view: it opens, nothing asked.
+    ASSERT_TRUE(driver.SelectNode(pane->FindAreaNode(CResRef("kr_ridge"))));
+    {
+        ModalScript script;  // nothing may be asked
+        driver.DoubleClick(pane->tvMain);
+    }
+    EXPECT_EQ(AreaOf(frame->AreaViewer), "kr_ridge");
+    // With unsaved changes the switch asks first; No stays, Yes goes on to the save question.
+    Change();
+    ASSERT_TRUE(driver.SelectNode(pane->FindAreaNode(CResRef("kr_clearing"))));
     {
         ModalScript script;
         script.Box(Match::Exact(Tlk(7991)), Match::Exact(Tlk(58260)), IDNO);
         driver.DoubleClick(pane->tvMain);
         script.VerifyAllUsed();
     }
-    EXPECT_EQ(AreaOf(frame->AreaViewer), "kr_clearing");
+    EXPECT_EQ(AreaOf(frame->AreaViewer), "kr_ridge");
+    EXPECT_TRUE(frame->AreaViewer->IsModified());
     {
         ModalScript script;
         script.Box(Match::Exact(Tlk(7991)), Match::Any(), IDYES);
+        script.Box(SaveAreaText(), Match::Any(), IDNO);
         driver.DoubleClick(pane->tvMain);
         script.VerifyAllUsed();
     }
-    EXPECT_EQ(AreaOf(frame->AreaViewer), "kr_ridge");
+    EXPECT_EQ(AreaOf(frame->AreaViewer), "kr_clearing");
+}
+
+// Closing the view (as a hak change does) leaves nothing saying the area is still open.
+TEST_F(AreaHostingTest, AClosedViewLeavesNoAreaShownOpen) {
+    Open(false);
+    Select("kr_clearing");
+    ASSERT_NE(frame->fraInventory->CurrentAreaNode, nullptr);
+    ASSERT_TRUE(frame->CloseAreaViewer(false));
+    EXPECT_EQ(frame->AreaViewer, nullptr);
+    EXPECT_EQ(frame->fraInventory->CurrentAreaNode, nullptr);
+    EXPECT_FALSE(frame->actVerifyArea->Enabled());
 }
 
 TEST_F(AreaHostingTest, GoToWithTabsSwitchesWithoutAsking) {

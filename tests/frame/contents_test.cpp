@@ -218,6 +218,27 @@ TEST_F(ContentsPaneTest, ExpandingBuildsTheGroupsAndRebuildsKeepTheirStates) {
     EXPECT_EQ(pane->GetAreaResRef(pane->FindGroupNode(ridge, kInstanceCreature)), CExoString());
 }
 
+// Going from one open area to another folds the one left and leaves the new one as it is, so
+// the pane does not grow by an area's objects at every switch.
+TEST_F(ContentsPaneTest, TheAreaLeftIsCollapsed) {
+    OpenSample(true);
+    TTreeNode* clearing = Area("kr_clearing");
+    TTreeNode* ridge = Area("kr_ridge");
+    driver.ToggleNode(pane->AreasNode);
+    // Opened as a double-click does: the node expands, then the area is shown.
+    for (TTreeNode* node : {clearing, ridge, clearing}) {
+        TTreeNode* left = pane->CurrentAreaNode;
+        driver.ToggleNode(node);
+        ASSERT_TRUE(node->Expanded());
+        pane->ShowArea(CResRef(node == clearing ? "kr_clearing" : "kr_ridge"));
+        EXPECT_TRUE(node->Expanded());
+        if (left != nullptr) EXPECT_FALSE(left->Expanded()) << plat::rtl::ToUtf8(left->Text()) << " stayed open";
+    }
+    // Showing the open area again changes nothing.
+    pane->ShowArea(CResRef("kr_clearing"));
+    EXPECT_TRUE(clearing->Expanded());
+}
+
 TEST_F(ContentsPaneTest, StrayAndUnreadableFilesAndTheLetterCaseRules) {
     OpenSample();
     const std::string work = WorkFolder();

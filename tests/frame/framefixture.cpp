@@ -29,7 +29,9 @@ void FrameTest::SetUp() {
     // The welcome dialog stays off at start-up unless a test asks for it. The settings' processor
     // (by default the first) binds the user-interface thread, which here is the test's own:
     // test processes running side by side would all share that one processor, so none is named.
-    std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=0\r\nCPU Affinity=-1\r\n";
+    // The window is of its design size, as a designer left it, not maximised as at a first start.
+    std::ofstream(SettingsFile(), std::ios::binary)
+        << "[Start Up]\r\nShow Welcome=0\r\nCPU Affinity=-1\r\n" << kNormalWindowSettings;
     uint64_t system = 0;
     plat::sys::GetProcessAffinityMask(processors_, system);
     StartUpArguments.Arguments = {"-userdirectory", user};

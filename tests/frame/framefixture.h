@@ -12,6 +12,10 @@
 
 namespace krtest {
 
+// The settings section of a main window a designer has left in its normal state, at its design
+// size: a start without it opens maximised, as a first start does.
+inline constexpr const char* kNormalWindowSettings = "[Application]\r\nState=0\r\nWidth=1024\r\nHeight=720\r\n";
+
 class FrameTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -20,8 +24,8 @@ protected:
     TfrmFrame* StartFrame();
     // Shutdown, then the window's destruction.
     void CloseFrame();
-    // The editor's settings file in the user copy; SetUp writes "Show Welcome" off into it, and
-    // no processor for the user-interface thread.
+    // The editor's settings file in the user copy; SetUp writes "Show Welcome" off into it, no
+    // processor for the user-interface thread, and a normal window of the design size.
     std::string SettingsFile() const;
 
     ScratchFolder folder;

@@ -15,6 +15,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
+#include "frame/framaininventory.h"
 #include "frame/frmifoprop.h"
 #include "modulefixture.h"
 #include "module/ifo.h"
@@ -24,6 +25,7 @@
 #include "plat/testkit/displaygrab.h"
 #include "plat/ui/layoutfaults.h"
 #include "services/tlkstrings.h"
+#include "viewer/viewerarea.h"
 
 namespace {
 
@@ -324,11 +326,14 @@ TEST_F(ModuleProperties, EnterInANumberBoxClampsItAndEscapeCancels) {
     dialog->Free();
 }
 
-// Check for Conflicts closes the area viewer first; the variables and the movie browser open
+// Check for Conflicts leaves the open area as it is: open, its changes unsaved, asked nothing,
+// the contents pane and Verify Area still saying so. The variables and the movie browser open
 // on the dialog's own copies, and the movie directory is gone again afterwards.
 TEST_F(ModuleProperties, ConflictsVariablesAndMovieBrowse) {
     StartShownWithSampleModule();
     ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+    TfrmViewerArea* viewer = frame->AreaViewer;
+    viewer->SetModified(true);
     TIFO info;
     Fill(info);
     TfrmIFOProp* dialog = MakeDialog(info);
@@ -336,9 +341,13 @@ TEST_F(ModuleProperties, ConflictsVariablesAndMovieBrowse) {
         ModalScript script;
         script.Form("TdlgHakPak", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrCancel); });
         dialog->bHakConflicts->Click();
+        script.VerifyAllUsed();
     }
-    EXPECT_EQ(frame->AreaViewer, nullptr);
-    EXPECT_FALSE(frame->fraPalettes->Visible());
+    ASSERT_EQ(frame->AreaViewer, viewer);
+    EXPECT_TRUE(viewer->IsModified());
+    EXPECT_EQ(frame->fraInventory->CurrentAreaNode, frame->fraInventory->FindAreaNode(CResRef("kr_clearing")));
+    EXPECT_TRUE(frame->actVerifyArea->Enabled());
+    viewer->SetModified(false);
     EXPECT_EQ(Entries(dialog->lbHakFiles->Items()), std::vector<std::string>{"KR_Sample"});
     {
         ModalScript script;

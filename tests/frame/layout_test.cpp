@@ -1,6 +1,8 @@
 // The layout in the settings, the pane and tool-bar switches.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "framefixture.h"
 #include "services/krtoptions.h"
 
@@ -8,6 +10,20 @@ namespace {
 
 using namespace plat::ui;
 using krtest::FrameTest;
+
+// A start whose settings hold no window size (the first) maximises the window; a normal window
+// left at a size comes back at it.
+TEST_F(FrameTest, TheFirstStartMaximisesAStoredSizeComesBackNormal) {
+    std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=0\r\nCPU Affinity=-1\r\n";
+    StartFrame();
+    EXPECT_EQ(frame->WindowState(), wsMaximized);
+    CloseFrame();
+    std::ofstream(SettingsFile(), std::ios::binary) << "[Start Up]\r\nShow Welcome=0\r\nCPU Affinity=-1\r\n"
+                                                    << "[Application]\r\nState=0\r\nWidth=900\r\nHeight=600\r\n";
+    StartFrame();
+    EXPECT_EQ(frame->WindowState(), wsNormal);
+    EXPECT_EQ(frame->ClientWidth(), 900);
+}
 
 TEST_F(FrameTest, StoreLayoutAndApplySettingsKeepAFloatedAndAHiddenToolBar) {
     StartFrame();

@@ -141,11 +141,18 @@ TEST_F(RecoveryTest, UnreadableModuleInformationLeavesTheFolder) {
 
 // A run killed with a module open whose name is empty (its tag the wizard's "MODULE001"): the
 // question names the module file the work belonged to, whether it was opened or saved as.
-TEST_F(RecoveryTest, AModuleWithoutANameIsNamedAfterItsFile) {
+// The same work is named the same way every time: after the module file it belonged to (as the
+// main window's title names it), whether the module has a name of its own or not; a module
+// never saved has no file and is named by its own name.
+TEST_F(RecoveryTest, LeftoverWorkIsNamedAfterItsModuleFile) {
     StartFrame();
-    WriteModuleFile(UserModule("kr_big.mod"), [](TIFO& info) { info.Tag = "MODULE001"; });
+    for (const bool named : {false, true})
     for (const bool savedAs : {false, true}) {
-        SCOPED_TRACE(savedAs ? "saved as" : "opened");
+        SCOPED_TRACE(std::string(named ? "named, " : "no name, ") + (savedAs ? "saved as" : "opened"));
+        WriteModuleFile(UserModule("kr_big.mod"), [&](TIFO& info) {
+            info.Tag = "MODULE001";
+            if (named) info.ModuleName.AddString(0, CExoString("Big Valley"));
+        });
         const std::string file = savedAs ? "kr_renamed.mod" : "kr_big.mod";
         {
             TModule killed;

@@ -54,7 +54,8 @@ TEST_F(SavegameTest, CopiesConversationsScriptsAndBlueprintsOnly) {
     StartFrame();
     OpenSampleModule(UserModule("kr_sample.mod"));
     ASSERT_TRUE(frame->actSaveToSavegame->Enabled());
-    EXPECT_FALSE(frame->miFileSaveToSG->Visible());
+    // On the File menu, where a designer finds it.
+    EXPECT_TRUE(frame->miFileSaveToSG->Visible());
     const std::string work = plat::sys::ToHost(frame->Module->WorkDirectory.Text());
     const std::string talk = ReadAll(work + "/kr_sample_talk.dlg");
     const std::string script = ReadAll(work + "/mod_onload.kss");

@@ -13,11 +13,15 @@
 
 #include "verify/verifymodule.h"
 #include "frame/dlgmodulewizard.h"
+#include "frame/framaininventory.h"
 #include "modulefixture.h"
+#include "exobase/exoresman.h"
 #include "module/area.h"
 #include "module/module.h"
 #include "objects/gitfile.h"
+#include "objects/placedbase.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/file.h"
 #include "plat/ui/layoutfaults.h"
 #include "services/dlgprogress.h"
 #include "services/krtoptions.h"
@@ -69,7 +73,9 @@ protected:
             EXPECT_TRUE(progressShown);
             EXPECT_FALSE(dialog.WasCancelled());
             const std::vector<std::string> expected = {
-                std::string(FormatTlkString(62334, "bc_broken", "kss").Text()) + " {2 bc_broken 2009 -1}",
+                std::string(FormatTlkString(62334, "bc_broken", "kss").Text()) +
+                    " bc_broken.kss(4): This token cannot continue the declaration, statement or expression"
+                    " {2 bc_broken 2009 -1}",
                 std::string(FormatTlkString(67106, "Check Hall", GetTlkString(7241), 0, "bc_nowhere", "dlg").Text()) +
                     " {1 kr_bc_hall 2027 0}",
                 std::string(FormatTlkString(61838, "bc_spare").Text()) + " {0 bc_spare 2009 -1}",
@@ -162,6 +168,73 @@ TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
                 << script;
         d.Click(dialog.bDone);
     });
+    frame->SetModuleModified(0);
+}
+
+// Each finding is one line, however many passes or references lead to it; a script that does
+// not compile says why, with the compiler's message and its line; a Build that changes nothing
+// in the module leaves it unmodified.
+TEST_F(BuildFrameTest, EachFindingIsOneLineThatSaysWhy) {
+    StartShownWithSampleModule();
+    // The first Build compiles scripts that had no compiled file yet: that changes the module.
+    const auto build = [&](const std::function<void(TdlgVerifyModule&, Driver&)>& then) {
+        ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+            CheckEverything(dialog);
+            dialog.xbSpellCheck->SetChecked(KRTOptions->SpellCheckAvailable);
+            d.Click(dialog.bVerify);
+            if (then) then(dialog, d);
+            d.Click(dialog.bDone);
+        });
+    };
+    build(nullptr);
+    frame->SetModuleModified(0);
+    std::vector<std::string> lines;
+    build([&](TdlgVerifyModule& dialog, Driver& d) {
+        lines = krtest::VerifyLines(dialog);
+        EXPECT_EQ(frame->Modified, 0) << "a Build that changed nothing marked the module";
+        // The script with the missing include: one double click opens the script editor, the
+        // include warned about once however often the editor reads it.
+        int line = -1;
+        for (int i = 0; i < dialog.lbResults->Items().Count(); ++i)
+            if (const VerifyReport* r = dialog.Report(i); r && r->Kind == 2 && r->Name.CompareNoCase("kr_dep_inc_b")) line = i;
+        ASSERT_GE(line, 0);
+        ModalScript script;
+        script.Box(Match::Contains(u"kr_dep_nowhere"), Match::Any(), IDOK);
+        script.Form("TdlgScriptEditor", Match::Any(), [](TForm& form, Driver&) { form.SetModalResult(mrCancel); });
+        d.ClickItem(dialog.lbResults, line);
+        d.DoubleClick(dialog.lbResults);
+        script.VerifyAllUsed();
+    });
+    // The editor's compile on opening saved the script first.
+    frame->SetModuleModified(0);
+    ASSERT_FALSE(lines.empty());
+    std::vector<std::string> sorted = lines;
+    std::sort(sorted.begin(), sorted.end());
+    for (size_t i = 1; i < sorted.size(); ++i) EXPECT_NE(sorted[i - 1], sorted[i]) << "listed twice";
+    // The script that includes a missing one: the compiler's reason with the file and its line.
+    const std::string failed = FormatTlkString(62334, "kr_dep_inc_b", "kss").Text();
+    const auto compiled = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(failed, 0) == 0; });
+    ASSERT_NE(compiled, lines.end());
+    EXPECT_NE(compiled->find("kr_dep_inc_b.kss("), std::string::npos) << *compiled;
+}
+
+// A script named by the module that exists only compiled, its source gone: the missing pass
+// names the source it lacks.
+TEST_F(BuildFrameTest, AScriptLeftOnlyCompiledIsMissingItsSource) {
+    StartShownWithSampleModule();
+    const std::string work = ToAnsi(plat::rtl::ToUString(frame->Module->WorkDirectory.Text()));
+    ASSERT_TRUE(plat::sys::DeleteFile(work + "\\kr_door_gate.kss"));
+    g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
+    std::vector<std::string> lines;
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        d.Click(dialog.bVerify);
+        lines = krtest::VerifyLines(dialog);
+        d.Click(dialog.bDone);
+    });
+    const auto names = [&](const std::string& what) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; });
+    };
+    EXPECT_TRUE(names("names kr_door_gate.kss, which does not exist")) << ::testing::PrintToString(lines);
     frame->SetModuleModified(0);
 }
 
@@ -260,6 +333,59 @@ TEST_F(BuildFrameTest, ALineOfAPlacedObjectOpensItsAreaAndShowsItsProperties) {
     frame->SetModuleModified(0);
 }
 
+// A Build over an open area with unsaved changes: the designer asked for a Build, not for the
+// area to close. Yes saves and builds, No builds from the saved copy and leaves the view open
+// with its changes still unsaved, Cancel builds nothing; the view stays open every time.
+TEST_F(BuildFrameTest, AnOpenAreasUnsavedChangesStayWhateverTheAnswer) {
+    StartShownWithSampleModule();
+    const bool spelling = KRTOptions->SpellCheckAvailable;
+    struct Case {
+        const char* name;
+        int answer;
+        bool built, savedOnDisk;
+    };
+    for (const Case& c : {Case{"yes", IDYES, true, true}, Case{"no", IDNO, true, false},
+                          Case{"cancel", IDCANCEL, false, false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+        TfrmViewerArea* viewer = frame->AreaViewer;
+        ASSERT_FALSE(viewer->InstanceFile->CreatureList.empty());
+        TKRBase* moved = viewer->InstanceFile->CreatureList.front().get();
+        const float before = moved->Position.x;
+        moved->Position.x = before + 2.0f;
+        viewer->SetModified(true);
+        ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+            // Every pass that reads the areas, the recalculation that writes them back among them.
+            CheckEverything(dialog);
+            dialog.xbSpellCheck->SetChecked(spelling);
+            ModalScript script;
+            script.Box(Match::Exact(Tlk(67396)), Match::Any(), c.answer);
+            d.Click(dialog.bVerify);
+            script.VerifyAllUsed();
+            EXPECT_EQ(dialog.lbResults->Items().Count() > 0, c.built);
+            d.Click(dialog.bDone);
+        });
+        ASSERT_EQ(frame->AreaViewer, viewer) << "the Build closed the area";
+        EXPECT_EQ(viewer->IsModified(), c.answer != IDYES);
+        EXPECT_FLOAT_EQ(moved->Position.x, before + 2.0f) << "the view lost its change";
+        EXPECT_EQ(frame->fraInventory->CurrentAreaNode, frame->fraInventory->FindAreaNode(CResRef("kr_clearing")));
+        EXPECT_TRUE(frame->actVerifyArea->Enabled());
+        TGITFile saved(nullptr, nullptr);
+        saved.Load(CExoString("kr_clearing"));
+        ASSERT_FALSE(saved.CreatureList.empty());
+        EXPECT_NEAR(saved.CreatureList.front()->Position.x, c.savedOnDisk ? before + 2.0f : before, 0.01f);
+        if (c.answer != IDYES) {
+            // Back as it was for the next case, the saved copy as it stands.
+            moved->Position.x = before;
+            viewer->SetModified(false);
+        } else {
+            moved->Position.x = before;
+            ASSERT_TRUE(viewer->Save());
+        }
+    }
+    frame->SetModuleModified(0);
+}
+
 // Folded, the option group shows its main boxes alone, nothing cut off at its edge (nor reached
 // by Tab there); unfolded, every box shows whole, none over another.
 TEST_F(BuildFrameTest, TheOptionGroupShowsWholeFoldedAndUnfolded) {
@@ -281,6 +407,25 @@ TEST_F(BuildFrameTest, TheOptionGroupShowsWholeFoldedAndUnfolded) {
         });
     }
     KRTOptions->SpellCheckAvailable = true;
+}
+
+// Widened (or maximised), the dialog takes the width and gives it to its results, whose lines
+// are long; it is never narrower than its option boxes.
+TEST_F(BuildFrameTest, WidenedTheResultsTakeTheWidth) {
+    StartShownWithUserModule("kr_buildcheck.mod");
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        const int designed = dialog.Width();
+        dialog.SetWidth(1200);
+        d.ProcessMessages();
+        EXPECT_EQ(dialog.Width(), 1200);
+        EXPECT_GE(dialog.lbResults->Width(), 1200 - 40);
+        EXPECT_EQ(LayoutFaults(dialog), std::vector<std::string>{});
+        dialog.SetWidth(100);
+        d.ProcessMessages();
+        EXPECT_GE(dialog.Width(), std::min(designed, dialog.Constraints().MinWidth));
+        EXPECT_GT(dialog.Constraints().MinWidth, 0);
+        d.Click(dialog.bDone);
+    });
 }
 
 class BuildDialogScreens : public BuildFrameTest {};

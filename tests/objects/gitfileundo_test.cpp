@@ -285,17 +285,28 @@ TEST_F(GitUndoTest, EndMoveRecordsOnlyTheObjectsThatMoved) {
     file->BeginMove(&moving);
     a->SetPosition(1, 1, 0.5f);
     c->SetPosition(7, 3, 0);
-    c->Orientation = Quaternion{0, 0, 0, 1};  // not part of a move
+    // A turn during the record (a door snapped to a hook, the selection turned) is a step too.
+    const Quaternion facing = c->Orientation;
+    c->Orientation = Quaternion{0, 0, 0, 1};
     file->EndMove();
-    EXPECT_EQ(NewestStepCount(), 2);
+    EXPECT_EQ(NewestStepCount(), 3);
     Undo();
     EXPECT_EQ(a->Position, (Vector{1, 1, 0}));
     EXPECT_EQ(b->Position, (Vector{2, 2, 0}));
     EXPECT_EQ(c->Position, (Vector{3, 3, 0}));
-    EXPECT_EQ(c->Orientation, (Quaternion{0, 0, 0, 1}));
+    EXPECT_EQ(c->Orientation, facing);
     Redo();
     EXPECT_EQ(a->Position, (Vector{1, 1, 0.5f}));
     EXPECT_EQ(c->Position, (Vector{7, 3, 0}));
+    EXPECT_EQ(c->Orientation, (Quaternion{0, 0, 0, 1}));
+
+    // A turn alone is one step.
+    file->BeginMove(&moving);
+    b->Orientation = Quaternion{0, 0, 1, 0};
+    file->EndMove();
+    EXPECT_EQ(NewestStepCount(), 1);
+    Undo();
+    EXPECT_EQ(b->Orientation, facing);
 }
 
 TEST_F(GitUndoTest, SpawnPointReplaysShowTheirEncounterInTheViewer) {

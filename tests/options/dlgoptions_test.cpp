@@ -325,6 +325,18 @@ TEST_F(OptionsTest, WithoutSpellCheckingTheSettingGoesOffEvenOnCancel) {
     EXPECT_FALSE(options.EnableSpellCheck);
 }
 
+// Where spelling is unavailable the tree has no Spell Check page, and the dialog opens on the
+// first page it lists, chosen there, not on the greyed page it starts on.
+TEST_F(OptionsTest, WithoutSpellCheckingItOpensOnAPageTheTreeShows) {
+    options.SpellCheckAvailable = false;
+    Run([](TdlgOptions& dlg, Driver& d) {
+        EXPECT_EQ(dlg.pcOptions->ActivePage(), dlg.tsGeneral);
+        ASSERT_NE(dlg.tvOptions->Selected(), nullptr);
+        EXPECT_EQ(dlg.tvOptions->Selected()->Text(), u"General");
+        d.Click(dlg.bCancel);
+    });
+}
+
 TEST_F(OptionsTest, EnablingRules) {
     struct Check { std::function<TControl*(TdlgOptions&)> control; bool enabled; };
     struct Case {

@@ -38,6 +38,21 @@ protected:
             << "the double-click on the creature opened no dialog: " << Last();
     }
 
+    // The placed merchant's inventory editor, from its properties; the note on a placed
+    // creature's inventory comes first, and Return takes it.
+    void OpenPlacedInventory() {
+        Start(true);
+        OpenArea("Sample_Clearing");
+        OpenPlacedCreature(12.0f, 44.0f);
+        int bx = 0, by = 0;
+        ASSERT_TRUE(WaitFor([&] { return State().NodeAt("bInventory", bx, by, "buttons"); }, 10s)) << Last();
+        x->Click(bx, by);
+        ASSERT_TRUE(WaitFor([&] {
+            if (x->Title(x->ActiveWindow()) == "Warning") x->Key(XK_Return);
+            return State().Get("form") == "dlgInventory";
+        }, 20s)) << "no inventory editor: " << Last();
+    }
+
     void ChoosePalette(const char* button) {
         const Box rect = Rect(State(), button);
         ASSERT_GT(rect.width, 0) << button << ": " << Last();
@@ -76,17 +91,7 @@ TEST_F(AreaObjects, ATriggerIsPlacedAfterADoubleClickOpenedADialog) {
 // A helmet dragged from the inventory editor's palette onto the helmet slot, twice: the first
 // one, replaced, goes into the backpack.
 TEST_F(AreaObjects, AReplacedSlotItemGoesIntoTheBackpack) {
-    Start(true);
-    OpenArea("Sample_Clearing");
-    OpenPlacedCreature(12.0f, 44.0f);
-    int bx = 0, by = 0;
-    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("bInventory", bx, by, "buttons"); }, 10s)) << Last();
-    x->Click(bx, by);
-    // The note on a placed creature's inventory comes first; Return takes it.
-    ASSERT_TRUE(WaitFor([&] {
-        if (x->Title(x->ActiveWindow()) == "Warning") x->Key(XK_Return);
-        return State().Get("form") == "dlgInventory";
-    }, 20s)) << "no inventory editor: " << Last();
+    ASSERT_NO_FATAL_FAILURE(OpenPlacedInventory());
     int rx = 0, ry = 0;
     if (!State().NodeAt("Open_Helm", rx, ry, "inventorynodes")) {
         ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Armour", rx, ry, "inventorynodes"); }, 10s)) << Last();
@@ -114,6 +119,30 @@ TEST_F(AreaObjects, AReplacedSlotItemGoesIntoTheBackpack) {
         << "the replaced helmet is not in the backpack: " << Last();
     EXPECT_EQ(State().Get("backpack"), std::to_string(backpack + 1)) << Last();
     x->SaveScreenshot(Screenshot("inventory"));
+}
+
+// Return on a blueprint of the inventory editor's palette puts it into the backpack, as a double
+// click does.
+TEST_F(AreaObjects, ReturnOnAPaletteBlueprintPutsItIn) {
+    ASSERT_NO_FATAL_FAILURE(OpenPlacedInventory());
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Armour", rx, ry, "inventorynodes"); }, 10s)) << Last();
+    // The folder opened and the blueprint chosen by the keyboard.
+    x->Click(rx, ry);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("treeselected") == "Armour"; }, 10s)) << Last();
+    x->Key(XK_Right);
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Open_Helm", rx, ry, "inventorynodes"); }, 10s)) << Last();
+    for (int down = 0; down < 10 && State().Get("treeselected") != "Open_Helm"; ++down) {
+        const std::string before = State().Get("treeselected");
+        x->Key(XK_Down);
+        WaitFor([&] { return State().Get("treeselected") != before; }, 2s);
+    }
+    ASSERT_EQ(State().Get("treeselected"), "Open_Helm") << Last();
+    const int backpack = std::stoi(State().Get("backpack"));
+    x->Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return State().Get("backpack") == std::to_string(backpack + 1); }, 10s))
+        << "Return put nothing in: " << Last();
+    EXPECT_EQ(State().Get("form"), "dlgInventory") << "Return closed the editor";
 }
 
 }  // namespace

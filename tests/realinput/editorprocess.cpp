@@ -61,18 +61,25 @@ int ProcessorOfThisDisplay() {
 }  // namespace
 
 EditorProcess::EditorProcess(const std::string& folder, const std::vector<std::string>& arguments,
-                             const std::string& settings) {
+                             const std::string& settings, const std::function<void(const std::string&)>& prepare) {
     namespace fs = std::filesystem;
     fs::remove_all(folder);
     fs::create_directories(folder + "/run");
     fs::permissions(folder + "/run", fs::perms::owner_all, fs::perm_options::replace);
     userFolder_ = folder + "/user";
     fs::copy(KR_SAMPLEUSER_DIR, userFolder_, fs::copy_options::recursive);
+    if (prepare) prepare(userFolder_);
     const std::string settingsFile = SettingsFile();
-    if (settings.empty())
-        std::ofstream(settingsFile, std::ios::binary) << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay() << "\r\n";
-    else
-        std::ofstream(settingsFile, std::ios::binary) << settings;
+    // Settings that name no processor of their own get this display's. Settings with no window
+    // section get a main window in its normal state at its design size, as a designer left it:
+    // the cases place their clicks by it (a first start, with no size stored, maximises it).
+    std::ofstream out(settingsFile, std::ios::binary);
+    if (settings.find("[Start Up]") == std::string::npos)
+        out << "[Start Up]\r\nCPU Affinity=" << ProcessorOfThisDisplay() << "\r\n";
+    out << settings;
+    if (settings.find("[Application]") == std::string::npos)
+        out << "[Application]\r\nState=0\r\nWidth=1024\r\nHeight=720\r\n";
+    out.close();
     logFile_ = folder + "/editor.log";
     int request[2], report[2];
     if (pipe(request) != 0 || pipe(report) != 0) return;

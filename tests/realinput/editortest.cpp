@@ -199,6 +199,24 @@ void EditorTest::ChooseLeaf(const std::string& folder, const std::string& leaf, 
         << leaf << " did not arm the view: mode " << State().Get("mode");
 }
 
+void EditorTest::GoToFirstFoundByTag(Window search, const std::string& tag) {
+    // The tag box lies at (190, 118) in the options panel at the window's top.
+    const Box client = x->Geometry(search);
+    x->Click(client.x + 250, client.y + 128);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "eTag"; }, 10s)) << Last();
+    x->Type(tag);
+    x->Key(XK_Return);
+    std::vector<double> row;
+    // The search has ended once its button is enabled again; its first row (in the window's
+    // client area) is then kept.
+    ASSERT_TRUE(WaitFor([&] {
+        return (row = State().Numbers("result")).size() == 2 && State().Get("searching") == "0";
+    }, 30s)) << "nothing found: " << Last();
+    const int rx = client.x + static_cast<int>(row[0]), ry = client.y + static_cast<int>(row[1]);
+    x->Click(rx, ry);
+    x->Click(rx, ry);
+}
+
 bool EditorTest::PixelOver(float wx, float wy, int& px, int& py) {
     const std::vector<double> camera = State().Numbers("camera");
     if (camera.size() != 6 || camera[4] != 0.0 || camera[5] != 0.0) return false;

@@ -54,6 +54,9 @@ protected:
     void OpenArea(const std::string& rowText);
     // Chooses a palette leaf, opening its folder first, and waits until the view is in that mode.
     void ChooseLeaf(const std::string& folder, const std::string& leaf, const std::string& mode);
+    // In the open Find Instance window: the tag typed into its tag box, the search run, and its
+    // first result double-clicked once the search has ended.
+    void GoToFirstFoundByTag(Window search, const std::string& tag);
     // The screen point over a ground point, from the camera the state report gives: the area
     // view opens looking straight down (no yaw, no pitch) with a 45 degree field of view.
     bool PixelOver(float wx, float wy, int& px, int& py);

@@ -3,8 +3,11 @@
 // between belongs to the dialog, not to the window under it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "editortest.h"
 
@@ -83,6 +86,66 @@ TEST_F(Keys, AltAndALetterNothingHasTypesNothing) {
     x->SaveScreenshot(Screenshot("typed"));
     x->Key(XK_Escape);
     EXPECT_TRUE(WaitFor([&] { return OtherWindow() == 0; }, 10s)) << "Escape did not close the module chooser";
+}
+
+// The screen centre of an editor window's tool button, shown and enabled; false otherwise.
+bool ToolAt(const EditorState& state, const std::string& name, int& bx, int& by) {
+    const std::string tools = ";" + state.Get("windowtools");
+    const size_t at = tools.find(";" + name + "|1|");
+    return at != std::string::npos && std::sscanf(tools.c_str() + at + name.size() + 2, "1|%*d|0|%d,%d", &bx, &by) == 2;
+}
+
+// A name typed into the conversation editor's save box, fast or slow, is the name it saves under:
+// the box refreshes its name list on every key, letting the user interface breathe meanwhile, and
+// the keys that come in then go after the ones before them.
+struct SaveRound {
+    const char* button;  // the editor's tool button that asks for the name; null: the tree's menu's Save
+    const char* name;
+    int gapMs;  // between two keys
+};
+const SaveRound kSaveRounds[] = {
+    {nullptr, "ko_gate_guard", 100},
+    {"tbSaveAs", "ko_gate_warden", 60},
+    {"tbSaveAs", "ko_gatewatch_01", 1},
+};
+
+TEST_F(Keys, ANameTypedIntoTheSaveBoxIsSavedAsTyped) {
+    Start(true);
+    x->Key(XK_v, kControl | kAlt);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgConversationEditor"; }, 20s))
+        << "Ctrl+Alt+V opened no conversation editor: " << Windows();
+    for (const SaveRound& round : kSaveRounds) {
+        SCOPED_TRACE(round.name);
+        int bx = 0, by = 0;
+        if (round.button != nullptr) {
+            ASSERT_TRUE(WaitForSettledPoint([&](int& ax, int& ay) { return ToolAt(State(), round.button, ax, ay); }, bx,
+                                            by, 10s)) << Last();
+        } else {
+            // The Menu key on the tree the editor opens with, then the menu's Save.
+            ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain"; }, 10s)) << Last();
+            x->Key(XK_Menu);
+            ASSERT_TRUE(WaitFor([&] {
+                // The caption with its access mark, wherever the mark is.
+                std::string menu = ";" + State().Get("menu0");
+                menu.erase(std::remove(menu.begin(), menu.end(), '&'), menu.end());
+                const size_t at = menu.find(";Save|1|");
+                return at != std::string::npos && std::sscanf(menu.c_str() + at + 8, "%*d|%*d|%d,%d", &bx, &by) == 2;
+            }, 10s)) << "the tree's menu offers no Save: " << Last();
+        }
+        x->Click(bx, by);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgResOpen" && State().Get("focus") == "cbResRef"; }, 10s))
+            << (round.button ? round.button : "the menu's Save") << " asked for no name: " << Last();
+        for (char c : std::string(round.name)) {
+            x->Type(std::string(1, c));
+            std::this_thread::sleep_for(std::chrono::milliseconds(round.gapMs));
+        }
+        EXPECT_TRUE(WaitFor([&] { return State().Get("text") == round.name; }, 10s))
+            << "typed at " << round.gapMs << " ms a key, the box holds \"" << State().Get("text") << "\"";
+        x->Key(XK_Return);
+        const std::string file = editor_->UserFolder() + "/modules/temp0/" + round.name + ".dlg";
+        EXPECT_TRUE(WaitFor([&] { return ModifiedTime(file) > 0; }, 10s)) << "nothing was saved as " << file;
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgConversationEditor"; }, 10s)) << Last();
+    }
 }
 
 }  // namespace

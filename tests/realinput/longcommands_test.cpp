@@ -404,11 +404,26 @@ protected:
         }
     }
 
-    // Clicks Build and watches it to its end: the Build button takes a click again.
-    Outcome RunBuild(const std::string& what, bool cancel) {
+    // Ticks every box a click reaches, those that ticking another shows too.
+    void TickEverything() {
+        for (bool again = true; again;) {
+            again = false;
+            for (const Listed& box : Boxes())
+                if (box.enabled && box.shown && !box.checked) {
+                    Set(box.name, true);
+                    again = true;
+                    break;
+                }
+        }
+    }
+
+    // Clicks Build and watches it to its end: the Build button takes a click again. `answer`
+    // answers what the Build asks before it starts.
+    Outcome RunBuild(const std::string& what, bool cancel, const std::function<void()>& answer = {}) {
         const int before = Messages();
-        EXPECT_TRUE(ClickButton("Build")) << "no Build button: " << State().Get("windowbuttons");
         const Window dialog = x->ActiveWindow();
+        EXPECT_TRUE(ClickButton("Build")) << "no Build button: " << State().Get("windowbuttons");
+        if (answer) answer();
         const Outcome run = Watch(what, [&] {
             return Messages() >= before + 2 && State().Get("modal") == "dlgVerifyModule";  // "Building" and its end
         }, cancel, 30s);
@@ -461,15 +476,7 @@ TEST_F(Build, EachBoxInTurnThenAllThenCancelled) {
         }
         UntickAllBut({advanced});
     }
-    for (bool again = true; again;) {
-        again = false;
-        for (const Listed& box : Boxes())
-            if (box.enabled && box.shown && !box.checked) {
-                Set(box.name, true);
-                again = true;
-                break;
-            }
-    }
+    TickEverything();
     RunBuild("Build with every box", false);
     // The Build on the sample module is short: Cancel is clicked the moment its box takes a
     // click, and again on a later Build when the work had ended before the click was read.
@@ -490,8 +497,99 @@ TEST_F(Build, EachBoxInTurnThenAllThenCancelled) {
     EXPECT_TRUE(WaitFor([&] { return Others().empty() && State().Get("modal") == "-"; }, 10s)) << Windows();
 }
 
-// ---- The open area resized and rotated, the module saved and saved under a new name.
-class Area : public LongCommands {};
+// An area with unsaved changes, then a Build with every box (Check Spelling too, which reads the
+// saved areas): the designer asked for a Build, not for the area to close. The save question
+// comes first; No builds, and the area stays open with its changes, still unsaved.
+class BuildAreas : public Build {};
+
+TEST_F(BuildAreas, NoToTheSaveQuestionBuildsAndKeepsTheAreaOpenWithItsChanges) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    const std::string before = AreaShape();
+    RunDialog("Rotate Area", {"Edit", "Rotate Area"}, "Rotate", [] {}, "bOk", [&] { return AreaShape() != before; });
+    const std::string rotated = AreaShape();
+    ASSERT_EQ(State().Get("areamodified"), "1") << Last();
+    ASSERT_NE(OpenDialog(), 0u);
+    TickEverything();
+    const Window dialog = x->ActiveWindow();
+    bool asked = false;
+    RunBuild("Build over the unsaved area", false, [&] {
+        Window question = 0;
+        asked = WaitFor([&] {
+            question = Top();
+            return question != 0 && question != dialog && x->ActiveWindow() == question && State().ok;
+        }, 20s);
+        if (!asked) return;
+        x->SaveScreenshot(Screenshot("question"));
+        x->Key(XK_n);
+        WaitFor([&] { return Top() != question; }, 10s);
+    });
+    EXPECT_TRUE(asked) << "the Build did not ask about the unsaved area: " << Windows();
+    EXPECT_EQ(State().Get("area"), "kr_clearing") << "the Build closed the area: " << Last();
+    ASSERT_TRUE(ClickButton("Done")) << State().Get("windowbuttons");
+    EXPECT_TRUE(WaitFor([&] { return Others().empty() && State().Get("modal") == "-"; }, 10s)) << Windows();
+    EXPECT_EQ(State().Get("area"), "kr_clearing") << "the area closed with the Build: " << Last();
+    EXPECT_EQ(State().Get("areamodified"), "1") << "the area's changes are no longer unsaved";
+    EXPECT_EQ(AreaShape(), rotated) << "the area lost its changes";
+    EXPECT_NE(x->Title(main_).find('*'), std::string::npos) << "the module lost its mark: " << x->Title(main_);
+}
+
+// Maximised, the Build dialog fills the screen: its results have the whole width.
+TEST_F(BuildAreas, MaximisedItFillsTheScreen) {
+    Start(true);
+    const Window dialog = OpenDialog();
+    ASSERT_NE(dialog, 0u);
+    x->Maximise(dialog);
+    Box frame;
+    EXPECT_TRUE(WaitFor([&] { return x->FrameCoversScreen(dialog, frame); }, 10s))
+        << "maximised, the Build dialog's frame is at " << frame.x << "," << frame.y << " " << frame.width << "x"
+        << frame.height << " on a " << x->Screen().width << "x" << x->Screen().height << " screen";
+    x->SaveScreenshot(Screenshot("maximised"));
+    ASSERT_TRUE(ClickButton("Done")) << State().Get("windowbuttons");
+    EXPECT_TRUE(WaitFor([&] { return Others().empty() && State().Get("modal") == "-"; }, 10s)) << Windows();
+}
+
+// ---- The open area resized and rotated, the module saved and saved under a new name; areas
+// switched from the contents pane.
+class Area : public LongCommands {
+protected:
+    // Double-clicks the area's contents row and waits until the view shows `area`, or the view
+    // stays after a No; a question on the way ("The view shows another area. Open this one
+    // instead?") is answered `answer`, and `asked` says whether one came.
+    bool SwitchTo(const std::string& row, const std::string& area, unsigned long answer, bool& asked) {
+        int rx = 0, ry = 0;
+        EXPECT_TRUE(WaitFor([&] { return State().NodeAt(row, rx, ry, "items"); }, 20s)) << "no row " << row;
+        x->Click(rx, ry);
+        x->Click(rx, ry);
+        asked = false;
+        WaitFor([&] {
+            const Window top = Top();
+            if (!asked && top != 0 && x->ActiveWindow() == top && x->Title(top) == "Open Area") {
+                asked = true;
+                x->Key(answer);
+            }
+            return Others().empty() && (State().Get("area") == area || (asked && answer == XK_n));
+        }, 30s);
+        return State().Get("area") == area;
+    }
+};
+
+class AreaSwitch : public Area {};
+
+TEST_F(AreaSwitch, SwitchingAsksOnlyWhenTheViewHoldsChanges) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    bool asked = false;
+    EXPECT_TRUE(SwitchTo("Windy_Ridge", "kr_ridge", XK_y, asked)) << Last();
+    EXPECT_FALSE(asked) << "switching from an unchanged view asked first";
+    const std::string before = AreaShape();
+    RunDialog("Rotate Area", {"Edit", "Rotate Area"}, "Rotate", [] {}, "bOk", [&] { return AreaShape() != before; });
+    // With a change the switch asks; No stays.
+    EXPECT_FALSE(SwitchTo("Sample_Clearing", "kr_clearing", XK_n, asked));
+    EXPECT_TRUE(asked) << "switching from a changed view asked nothing: " << Windows();
+    EXPECT_EQ(State().Get("area"), "kr_ridge") << Last();
+    EXPECT_EQ(State().Get("areamodified"), "1") << Last();
+}
 
 TEST_F(Area, ResizedRotatedSavedAndSavedAs) {
     Start(true);

@@ -482,6 +482,29 @@ protected:
     }
 };
 
+// A first start, with no window size stored yet, opens the main window maximised; once the
+// designer has left it in its normal state, the next start brings that back.
+TEST_F(WindowState, TheFirstStartIsMaximisedANormalWindowComesBackNormal) {
+    // A window section with no size in it: nothing stored yet.
+    Start(false, "kr_sample", "[Start Up]\r\nShow Welcome=0\r\nCPU Affinity=-1\r\n[Application]\r\n");
+    Box covered;
+    ASSERT_TRUE(WaitFor([&] {
+        return x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT") && x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_HORZ") &&
+               x->FrameCoversScreen(main_, covered);
+    }, 10s)) << "the first start's window is at " << covered.x << "," << covered.y << " " << covered.width << "x"
+             << covered.height << ", not maximised: " << Windows();
+    x->SaveScreenshot(Screenshot("first"));
+    // Restored with a double-click on its title bar, then closed.
+    x->Maximise(main_);
+    ASSERT_TRUE(WaitFor([&] { return !x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT"); }, 10s)) << Windows();
+    x->Key(XK_F4, kAlt);
+    ASSERT_TRUE(WaitFor([&] { return !editor_->Running(); }, 30s)) << "the editor did not end: " << Windows();
+    const std::string settings = Settings();
+    Start(false, "kr_sample", settings, ".again");
+    WaitFor([&] { return false; }, 1s);
+    EXPECT_FALSE(x->HasState(main_, "_NET_WM_STATE_MAXIMIZED_VERT")) << "a normal window came back maximised";
+}
+
 TEST_F(WindowState, MaximisedStaysMaximisedAndDialogsStayAboveAndTakeTyping) {
     Start(true);
     OpenArea("Sample_Clearing");

@@ -122,6 +122,76 @@ TEST_F(ContextMenus, TheMenuKeysOpenTheFocusedControlsMenu) {
     EXPECT_EQ(State().Get("selected"), "1") << "the menu keys changed the selection";
 }
 
+// The area view is a stop of the main window's Tab order: the keyboard reaches it, and with it
+// its right-click menu, without a click on it first.
+TEST_F(ContextMenus, TabReachesTheAreaView) {
+    Start(true);
+    OpenArea("Sample_Clearing");
+    if (HasFatalFailure()) return;
+    ClickRow("items", "Sample_Clearing", "tvMain");
+    // Round the window once: a stop is its name and place (two trees share a name).
+    const auto stop = [&] { const EditorState now = State(); return now.Get("focus") + "@" + now.Get("focusrect"); };
+    const std::string start = stop();
+    std::string stops;
+    for (int tab = 0; tab < 60 && State().Get("focus") != "GLPanel"; ++tab) {
+        const std::string before = stop();
+        x->Key(XK_Tab);
+        WaitFor([&] { return stop() != before; }, 2s);
+        stops += stop() + " ";
+        if (stop() == start) break;
+    }
+    ASSERT_EQ(State().Get("focus"), "GLPanel") << "Tab went round without the view: " << stops;
+    const int menus = x->MappedPopupCount();
+    x->Key(XK_F10, kShift);
+    EXPECT_TRUE(WaitFor([&] { return x->MappedPopupCount() > menus; }, 5s)) << "Shift+F10 opened no menu on the view";
+    x->Key(XK_Escape);
+}
+
+// The script editor's menu keys open its menu at the caret, wherever the pointer is, and F6 takes
+// the keyboard from the script to the page below it (the compiler's messages) and back.
+TEST_F(ContextMenus, TheScriptEditorsMenuAtItsCaretAndF6ToItsPages) {
+    Start(true);
+    x->Key(XK_s, kControl | kAlt);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgScriptEditor" && x->KeyboardWindow() == x->ActiveWindow(); },
+                        30s)) << "the script editor did not open: " << Last();
+    const std::string script = State().Get("focus");
+    const Box code = Rect(State(), "focusrect");
+    ASSERT_GT(code.height, 200) << "the script's editor has not the keyboard: " << Last();
+    const Box screen = x->Screen();
+    x->MoveTo(screen.width - 5, screen.height - 5);
+    x->Key(XK_Home, kControl);
+    for (const MenuKey& key : kMenuKeys) {
+        SCOPED_TRACE(key.name);
+        const int before = x->MappedPopupCount();
+        x->Key(key.keysym, key.modifiers);
+        ASSERT_TRUE(WaitFor([&] { return x->MappedPopupCount() > before; }, 5s)) << key.name << " opened no menu";
+        const Box menu = x->MappedPopups().back();
+        // The caret stands at the script's first character.
+        EXPECT_LT(std::abs(menu.x - code.x), 80) << "the menu opened at " << menu.x << "," << menu.y;
+        EXPECT_LT(std::abs(menu.y - code.y), 60) << "the menu opened at " << menu.x << "," << menu.y;
+        x->Key(XK_Escape);
+        ASSERT_TRUE(WaitFor([&] { return x->MappedPopupCount() == before; }, 5s));
+    }
+    // The page shown below (help, at first), then the compiler's messages once they are shown, as
+    // after a compile.
+    x->Key(XK_F6);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "seHelp"; }, 5s)) << "F6 did not reach the page: " << Last();
+    x->Key(XK_F6);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == script; }, 5s)) << "F6 did not go back: " << Last();
+    int tx = 0, ty = 0;
+    const std::string pages = State().Get("pages");
+    const size_t info = pages.find("pcInfo|");
+    ASSERT_NE(info, std::string::npos) << pages;
+    ASSERT_EQ(std::sscanf(pages.c_str() + info, "pcInfo|%*d|%d,%d", &tx, &ty), 2) << pages;
+    x->Click(tx, ty);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("pages").find("pcInfo|0|") != std::string::npos; }, 5s)) << Last();
+    x->Key(XK_F6);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "seCompiler"; }, 5s))
+        << "F6 did not reach the compiler's messages: " << Last();
+    x->Key(XK_F6);
+    EXPECT_TRUE(WaitFor([&] { return State().Get("focus") == script; }, 5s)) << "F6 did not go back: " << Last();
+}
+
 class EditorWindows : public EditorTest {};
 
 TEST_F(EditorWindows, TheScriptEditorOpensOverTheMainWindowWithItsToolsOnOneRow) {

@@ -117,27 +117,13 @@ TEST_F(Stacking, TheInstanceSearchsQuestionStandsAboveIt) {
     x->Click(owner.x + 20, owner.y + owner.height - 20);
     WaitFor([&] { return false; }, 300ms);
     EXPECT_TRUE(Above(search, main_)) << "a click on the main window put the search behind: " << Windows();
-    // The tag box lies at (190, 118) in the options panel at the window's top.
-    const Box client = x->Geometry(search);
-    x->Click(client.x + 250, client.y + 128);
-    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "eTag"; }, 10s)) << Last();
-    x->Type("KR_WAYFARER_HOLLOW");
-    x->Key(XK_Return);
-    std::vector<double> row;
-    // The search has ended once its button is enabled again; its first row (in the window's
-    // client area) is then kept.
-    ASSERT_TRUE(WaitFor([&] {
-        return (row = State().Numbers("result")).size() == 2 && State().Get("searching") == "0";
-    }, 30s)) << "nothing found: " << Last();
-    const int rx = client.x + static_cast<int>(row[0]), ry = client.y + static_cast<int>(row[1]);
-    x->Click(rx, ry);
-    x->Click(rx, ry);
+    GoToFirstFoundByTag(search, "KR_WAYFARER_HOLLOW");
     Window box = 0;
     ASSERT_TRUE(WaitFor([&] {
         for (Window w : x->Stacking())
             if (x->Pid(w) == editor_->Pid() && w != main_ && x->Title(w) != "Find Instance") box = w;
         return box != 0 && x->ActiveWindow() == box;
-    }, 20s)) << "the result at " << row[0] << "," << row[1] << " asked nothing: " << Windows();
+    }, 20s)) << "the first result asked nothing: " << Windows();
     search = Titled("Find Instance");
     x->SaveScreenshot(Screenshot("question"));
     EXPECT_TRUE(Above(box, search)) << "the question " << x->Title(box) << " lies under the search: " << Windows();

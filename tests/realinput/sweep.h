@@ -128,11 +128,13 @@ protected:
         x->SaveScreenshot(Screenshot("fault" + std::to_string(faults_.size())));
     }
 
-    // Windows of the editor other than the main window, bottom to top.
+    // Windows of the editor other than the main window and those open beside it, bottom to top.
     std::vector<Window> Others() {
         std::vector<Window> others;
         for (Window w : x->Stacking())
-            if (w != main_ && x->Pid(w) == editor_->Pid()) others.push_back(w);
+            if (w != main_ && x->Pid(w) == editor_->Pid() &&
+                std::find(beside_.begin(), beside_.end(), w) == beside_.end())
+                others.push_back(w);
         return others;
     }
 
@@ -290,6 +292,9 @@ protected:
         const std::vector<Window> stack = x->Stacking();
         const auto at = [&](Window w) { return std::find(stack.begin(), stack.end(), w) - stack.begin(); };
         if (at(window) < at(main_)) Fault(named, "the window it opened is behind the main window");
+        for (Window b : beside_)
+            if (at(b) < static_cast<long>(stack.size()) && at(window) < at(b))
+                Fault(named, "the window it opened is under \"" + x->Title(b) + "\", open beside it");
         const Box frame = x->FrameGeometry(window), screen = x->Screen();
         if (frame.x < 0 || frame.y < 0 || frame.x + frame.width > screen.width ||
             frame.y + frame.height > screen.height)
@@ -505,6 +510,12 @@ protected:
         return leaf == "Exit" || (leaf.size() > 2 && leaf[0] >= '1' && leaf[0] <= '9' && leaf[1] == '_');
     }
 
+    // What a group keeps open beside the commands (the window rule's): opened again (into
+    // beside_) when a command or a restart closed it. None here.
+    virtual void OpenBeside() {}
+    // An item that would close what is open beside the commands.
+    virtual bool SkippedBeside(const std::vector<std::string>& path) { return (void)path, false; }
+
     // The items of every `parts`-th menu of the menu bar, from the `part`-th on.
     void SweepMainMenu(Route route, int part, int parts) {
         Open();
@@ -519,8 +530,12 @@ protected:
         ASSERT_GT(leaves.size(), 10u) << "the main menu lists too few items: " << Last();
         const char* only = std::getenv("KR_SWEEP_ONLY");  // a part of the items' names, to sweep those alone
         for (const std::vector<std::string>& path : leaves) {
-            if (Skipped(path) || (only != nullptr && Named(path).find(only) == std::string::npos)) continue;
+            if (Skipped(path) || SkippedBeside(path) ||
+                (only != nullptr && Named(path).find(only) == std::string::npos))
+                continue;
             if (!ModuleOpen()) Restart();
+            OpenBeside();
+            if (HasFatalFailure()) return;
             const auto before = Snapshot();
             bool checked = false;
             if (!ChooseFromMainMenu(path, route, checked)) {
@@ -528,6 +543,34 @@ protected:
                 continue;
             }
             Judge(Named(path), before, checked);
+        }
+        Summary();
+    }
+
+    // Every tool-bar button, clicked.
+    void SweepToolBar() {
+        Open();
+        ASSERT_FALSE(HasFatalFailure());
+        const char* only = std::getenv("KR_SWEEP_ONLY");
+        const std::vector<MenuEntry> buttons = EntriesOf(State().Get("toolbuttons"));
+        ASSERT_GT(buttons.size(), 10u) << "the tool bars show too few buttons: " << Last();
+        for (const MenuEntry& listed : buttons) {
+            if (only != nullptr && listed.caption.find(only) == std::string::npos) continue;
+            if (!ModuleOpen()) Restart();
+            OpenBeside();
+            if (HasFatalFailure()) return;
+            // Where it is and what it says now.
+            MenuEntry button;
+            for (const MenuEntry& b : EntriesOf(State().Get("toolbuttons")))
+                if (b.caption == listed.caption) button = b;
+            if (!button.shown) continue;
+            if (!button.enabled) {
+                ++disabled_;
+                continue;
+            }
+            const auto before = Snapshot();
+            x->Click(button.x, button.y);
+            Judge("the tool button " + button.caption, before, button.checked);
         }
         Summary();
     }
@@ -672,6 +715,7 @@ protected:
     }
 
     std::vector<std::string> faults_;
+    std::vector<Window> beside_;  // windows left open beside the commands (the window rule's)
     int reached_ = 0, tabs_ = 0, layoutChecks_ = 0, restarts_ = 0, disabled_ = 0, popupItems_ = 0;
     std::map<std::string, int> popups_;
     std::vector<std::string> noMenu_;

@@ -16,29 +16,7 @@ TEST_F(Sweep, MenuByKeysA) { SweepMainMenu(kKeys, 0, 2); }
 TEST_F(Sweep, MenuByKeysB) { SweepMainMenu(kKeys, 1, 2); }
 
 // Every tool-bar button, clicked.
-TEST_F(Sweep, ToolBar) {
-    Open();
-    const char* only = std::getenv("KR_SWEEP_ONLY");
-    const std::vector<MenuEntry> buttons = EntriesOf(State().Get("toolbuttons"));
-    ASSERT_GT(buttons.size(), 10u) << "the tool bars show too few buttons: " << Last();
-    for (const MenuEntry& listed : buttons) {
-        if (only != nullptr && listed.caption.find(only) == std::string::npos) continue;
-        if (!ModuleOpen()) Restart();
-        // Where it is and what it says now.
-        MenuEntry button;
-        for (const MenuEntry& b : EntriesOf(State().Get("toolbuttons")))
-            if (b.caption == listed.caption) button = b;
-        if (!button.shown) continue;
-        if (!button.enabled) {
-            ++disabled_;
-            continue;
-        }
-        const auto before = Snapshot();
-        x->Click(button.x, button.y);
-        Judge("the tool button " + button.caption, before, button.checked);
-    }
-    Summary();
-}
+TEST_F(Sweep, ToolBar) { SweepToolBar(); }
 
 // Every item of the area view's pop-up menu on the first placed object of each kind, in object
 // mode, and on the ground in terrain mode: the kinds in two halves (every other one).

@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "editortest.h"
 
@@ -227,6 +230,55 @@ TEST_F(UnsavedWorkMark, TheMarkStaysThroughTheConversationEditorAndExitStillAsks
     EXPECT_TRUE(WaitFor([&] { return NewWindow(before) == 0 && x->ActiveWindow() == main_; }, 10s));
     EXPECT_TRUE(editor_->Running());
     EXPECT_TRUE(Marked()) << x->Title(main_);
+}
+
+// ---- The work a killed run left behind: at the next start the recovery question has the
+// keyboard and stands centred over the main window, once that has taken its place.
+
+TEST_F(UnsavedWork, TheRecoveryQuestionStandsCentredOverTheMainWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start(true));
+    // Beside the run's own folder, which the next run replaces.
+    const std::string folder = std::filesystem::path(editor_->UserFolder()).parent_path().string();
+    const std::string leftover = folder + ".temp0";
+    kill(editor_->Pid(), SIGKILL);
+    ASSERT_TRUE(WaitFor([&] { return Ended(editor_->Pid()); }, 20s));
+    std::filesystem::remove_all(leftover);
+    std::filesystem::copy(editor_->UserFolder() + "/modules/temp0", leftover, std::filesystem::copy_options::recursive);
+    editor_.reset();
+
+    editor_ = std::make_unique<EditorProcess>(folder + ".again",
+                                              std::vector<std::string>{}, std::string(),
+                                              [&](const std::string& user) {
+                                                  std::filesystem::copy(leftover, user + "/modules/temp0",
+                                                                        std::filesystem::copy_options::recursive);
+                                              });
+    ASSERT_TRUE(WaitFor([&] { return (main_ = x->FindWindow(editor_->Pid(), "Module Editor")) != 0; }, 60s))
+        << "the main window did not appear";
+    Window box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = NewWindow({})) != 0 && x->ActiveWindow() == box; }, 60s))
+        << "no recovery question has the keyboard: " << Windows();
+    EXPECT_EQ(x->Title(box), "Question");
+    // Centred once both stand still: the same places on two looks a moment apart.
+    Box question, owner;
+    const bool settled = WaitFor([&] {
+        std::this_thread::sleep_for(300ms);
+        const Box q = x->FrameGeometry(box), o = x->FrameGeometry(main_);
+        const bool same = q.x == question.x && q.y == question.y && o.x == owner.x && o.y == owner.y &&
+                          o.width == owner.width && o.height == owner.height;
+        question = q;
+        owner = o;
+        return same;
+    }, 10s);
+    EXPECT_TRUE(settled) << "the windows kept moving: " << Windows();
+    x->SaveScreenshot(Screenshot("question"));
+    // Up and down, the box may stand over the window's frame or its inside: they differ by the
+    // title bar.
+    const int titleBar = x->Geometry(main_).y - owner.y;
+    EXPECT_LE(std::abs(question.CentreX() - owner.CentreX()), 2) << Windows();
+    EXPECT_LE(std::abs(question.CentreY() - owner.CentreY()), titleBar + 2) << Windows();
+    x->Key(XK_Escape);  // decide later: the work stays
+    EXPECT_TRUE(WaitFor([&] { return NewWindow({}) == 0 || x->Title(NewWindow({})) != "Question"; }, 10s));
+    std::filesystem::remove_all(leftover);
 }
 
 // ---- File > Exit with a modified module, by the menu and by Alt+X, also after a dialog was

@@ -289,6 +289,22 @@ void XSession::Key(unsigned long keysym, unsigned modifiers) {
     Sync();
 }
 
+void XSession::HoldKey(unsigned long keysym, std::chrono::milliseconds time) {
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    if (code == 0) return;
+    XAutoRepeatOn(display_);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    Sync();
+    std::this_thread::sleep_for(time);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    Sync();
+}
+
+void XSession::HoldModifiers(unsigned modifiers, bool press) {
+    ModifierKeys(modifiers, press);
+    Sync();
+}
+
 void XSession::Type(const std::string& text) {
     for (char c : text) {
         if (c >= 'A' && c <= 'Z') Key(static_cast<unsigned long>(c - 'A' + 'a'), kShift);

@@ -76,6 +76,11 @@ public:
     // ---- Input through XTest.
     // A tap of the key with this keysym, the modifiers (kShift, kControl, kAlt) held.
     void Key(unsigned long keysym, unsigned modifiers = 0);
+    // The key held down for the time, as a finger holds it: the server repeats it meanwhile.
+    void HoldKey(unsigned long keysym, std::chrono::milliseconds time);
+    // The modifiers (kShift, kControl, kAlt) pressed or released on their own, as a hand holds
+    // Shift through a drag.
+    void HoldModifiers(unsigned modifiers, bool press);
     void Type(const std::string& text);
     bool NumLock();
     void SetNumLock(bool on);

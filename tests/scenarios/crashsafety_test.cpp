@@ -163,12 +163,12 @@ TEST_F(CrashSafety, RecoversAfterSigkill) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(ReadAll(module), savedBytes) << "the module file is not the one saved last";
 
-    // The next start offers the work folder, naming its module; Yes opens it as the module,
-    // saved nowhere yet.
+    // The next start offers the work folder, naming its module by its file as the title does;
+    // Yes opens it as the module, saved nowhere yet.
     StartFrame();
     {
         ModalScript script;
-        const UString question = plat::rtl::ToUString(std::string(FormatTlkString(8098, "Sample Module").Text()));
+        const UString question = plat::rtl::ToUString(std::string(FormatTlkString(8098, "kr_sample.mod").Text()));
         script.Box(Match::Exact(question), Match::Any(), IDYES, MB_YESNOCANCEL | MB_ICONQUESTION);
         ExpectHakQuestion(script, IDYES);
         ShowStarted();

@@ -201,7 +201,7 @@ TEST_F(VerifyModuleTest, ReportsEveryDefectWithItsRecordInOrder) {
     dialog->actVerifyExecute(nullptr);
     const std::vector<std::string> expected = {
         "R |module|ifo|sc_gone|kss {1 module 2014 -1}",
-        "C sc_bad.kss {2 sc_bad 2009 -1}",
+        "C sc_bad.kss sc_bad.kss(1): {2 sc_bad 2009 -1}",
         "P First Hall|Creature|0|dl_gone|dlg {1 ar_one 2027 0}",
         "P First Hall|Creature|1|dl_gone|dlg {1 ar_one 2027 1}",
         "UC dl_unused {0 dl_unused 2029 -1}",
@@ -272,6 +272,20 @@ TEST_F(VerifyModuleTest, CancelStopsThePassesButTheClosingStepsRun) {
 
 TEST_F(VerifyModuleTest, RecalculationWritesBackAndMarksTheModuleOnlyAsSpecified) {
     WriteWork("cr_broken.utc", "not a blueprint");
+    // A placed encounter that still lists a creature whose blueprint is gone: the
+    // recalculation drops it and the area is written back.
+    krtest::BlueprintBuilder stale("GIT ");
+    {
+        CResList encounters, creatures;
+        CResStruct encounter, creature;
+        stale.Gff().AddList(&encounters, &stale.Top(), "Encounter List");
+        stale.Gff().AddListElement(&encounter, &encounters, 7);
+        stale.Gff().AddList(&creatures, &encounter, "CreatureList");
+        stale.Gff().AddListElement(&creature, &creatures, 0);
+        stale.Gff().SetResRef(&creature, CResRef("cr_gone"), "ResRef");
+    }
+    WriteGff(stale, "WORKTEMP", "ar_one", 2023);
+    Rescan();
     const std::string guardBefore = ReadFile(temp.HostPathOf("work/cr_unused.utc"));
     const std::string areaBefore = ReadFile(temp.HostPathOf("work/ar_one.git"));
     auto dialog = NewDialog();
@@ -285,6 +299,13 @@ TEST_F(VerifyModuleTest, RecalculationWritesBackAndMarksTheModuleOnlyAsSpecified
     EXPECT_EQ(ReadFile(temp.HostPathOf("work/cr_broken.utc")), "not a blueprint");
     EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "modified"), host.calls.end());
     EXPECT_EQ(std::find(host.calls.begin(), host.calls.end(), "reload palettes"), host.calls.end());
+
+    // The same Build again finds every value as it left it: nothing is rewritten, nothing marked.
+    const std::string areaAfter = ReadFile(temp.HostPathOf("work/ar_one.git"));
+    host.calls.clear();
+    dialog->actVerifyExecute(nullptr);
+    EXPECT_EQ(ReadFile(temp.HostPathOf("work/ar_one.git")), areaAfter);
+    EXPECT_EQ(std::find(host.calls.begin(), host.calls.end(), "modified"), host.calls.end());
 
     // Without scripts, blueprints and placed objects of the recalculated kinds nothing is marked.
     for (const char* file : {"sc_chat.kss", "sc_unused.kss", "sc_cond.kss", "sc_inc.kss", "sc_bad.kss",
@@ -397,7 +418,7 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
                                   "Area 'First Hall': Creature #1 - Spelling Errors: teh {2 ar_one 2027 1}",
                                   "Area 'First Hall': Creature #2 - Spelling Errors: teh {2 ar_one 2027 2}",
                               }));
-    EXPECT_EQ(host.calls.front(), "close viewer");
+    EXPECT_EQ(host.calls.front(), "ask save area");
 
     // The jump from a placed object's line shows the failing text: the dialog opens on its field.
     TGITFile placed(nullptr, nullptr);
@@ -412,8 +433,8 @@ TEST_F(VerifyModuleTest, SpellWalkSkipsNamesTalkTableTextsAndVariablesAndDescend
     EXPECT_EQ(host.calls.back(), "properties of creature 1 at Description");
     host.areaFiles.erase("ar_one");
 
-    // The viewer refuses to close: nothing starts, nothing is posted.
-    host.answerCloseViewer = false;
+    // Cancel to the open area's save question: nothing starts, nothing is posted.
+    host.answerSaveArea = BuildAreaChoice::kStop;
     posted.Clear();
     dialog->actVerifyExecute(nullptr);
     EXPECT_EQ(posted.Count(), 0);
@@ -547,8 +568,12 @@ TEST_F(VerifyModuleTest, DoubleClickOpensTheEditorOfEachKindOfLine) {
     const Calls placed = {"select area ar_one", "object mode", "select creature 1", "centre on creature 1",
                           "properties of creature 1"};
     EXPECT_EQ(clickOn("P First Hall|Creature|1"), placed);
-    // Another area in the viewer: the question first; No does nothing, Yes goes on.
+    // Another area in the viewer with nothing unsaved: no question, the switch goes on.
     host.viewerInstances = &elsewhere;
+    EXPECT_EQ(clickOn("P First Hall|Creature|1"), placed);
+    // With unsaved changes: the question first; No does nothing, Yes goes on.
+    host.viewerInstances = &elsewhere;
+    host.viewerModified = true;
     {
         ModalScript script;
         script.Box(Match::Exact(u"Open that area?"), Match::Exact(u"Build Module"), plat::ui::IDNO);
@@ -560,6 +585,7 @@ TEST_F(VerifyModuleTest, DoubleClickOpensTheEditorOfEachKindOfLine) {
         script.Box(Match::Exact(u"Open that area?"), Match::Exact(u"Build Module"), plat::ui::IDYES);
         EXPECT_EQ(clickOn("P First Hall|Creature|1"), placed);
     }
+    host.viewerModified = false;
     // The area changed since the Build: an index outside its list does nothing more.
     host.viewerInstances = nullptr;
     host.areaFiles["ar_one"] = &elsewhere;
@@ -583,7 +609,7 @@ TEST_F(VerifyModuleTest, ExportWritesEveryLineWithCarriageReturnsAndWarnsWhenItC
     size_t ends = 0;
     for (size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++ends;
     EXPECT_EQ(ends, 7u);
-    EXPECT_EQ(bytes.rfind("R |module|ifo|sc_gone|kss\r\nC sc_bad.kss\r\n", 0), 0u);
+    EXPECT_EQ(bytes.rfind("R |module|ifo|sc_gone|kss\r\nC sc_bad.kss sc_bad.kss(1):\r\n", 0), 0u);
     EXPECT_EQ(bytes.substr(bytes.size() - 14), "US sc_unused\r\n");
 
     // A folder that does not exist: a warning names the file, the list stays.

@@ -150,11 +150,12 @@ TEST_F(ViewerKeysTest, ResetAndCentringOnTheStartLocation) {
     EmptyView();
     Aim(Vector(12.0f, 7.0f, 0.0f), 40.0f, 60.0f, 80.0f);
     viewer->ResetCamera();
-    ExpectNear(viewer->CameraLookAt, Vector(0.0f, 0.0f, 0.0f));
+    // Nothing under the view's middle: the camera comes back over the point it circled.
+    ExpectNear(viewer->CameraLookAt, Vector(12.0f, 7.0f, 0.0f));
     EXPECT_FLOAT_EQ(viewer->CameraDistance, 50.0f);
     EXPECT_FLOAT_EQ(viewer->CameraYaw, 0.0f);
     EXPECT_FLOAT_EQ(viewer->CameraPitch, 0.0f);
-    ExpectNear(Position(), Vector(0.0f, 0.0f, 50.0f));
+    ExpectNear(Position(), Vector(12.0f, 7.0f, 50.0f));
 
     // Pitched 45 degrees: the start location ends on the camera's axis, the height kept.
     Aim(Vector(10.0f, 10.0f, 0.0f), 0.0f, 45.0f, 50.0f);
@@ -191,7 +192,7 @@ TEST_F(ViewerKeysTest, TheKeypadDrivesTheCamera) {
         {102, {1.25f, 0.0f, 0.0f}, 0.0f, 30.0f, 50.0f},
         // Nothing under the view: the axis meets the ground at the look-at point, 50 away.
         {107, {}, 0.0f, 30.0f, 47.5f},  {109, {}, 0.0f, 30.0f, 52.5f},
-        {101, {-10.0f, -10.0f, 0.0f}, 0.0f, 0.0f, 50.0f},
+        {101, {}, 0.0f, 0.0f, 50.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
@@ -248,6 +249,48 @@ protected:
     }
     TGITFile& Git() { return *viewer->InstanceFile; }
 };
+
+// A pan key held down (its repeats) stops at the area's edge: the view keeps looking at the area
+// instead of flying off into the void; a reset that finds nothing under the view's middle comes
+// back to the point it circled.
+TEST_F(ViewerAreaKeysTest, HeldPanKeysStopAtTheAreasEdgeAndAResetStaysOnIt) {
+    const float maxX = static_cast<float>(viewer->Area->GetMaxX()), maxY = static_cast<float>(viewer->Area->GetMaxY());
+    struct Case {
+        const char* name;
+        uint16_t key;
+        float yaw;
+        Vector stop;  // where the look-at point ends, from the middle (30, 30)
+    };
+    const Case cases[] = {
+        {"Up", plat::ui::VK_UP, 0.0f, {30.0f, maxY, 0.0f}},
+        {"Down", plat::ui::VK_DOWN, 0.0f, {30.0f, 0.0f, 0.0f}},
+        {"Left", plat::ui::VK_LEFT, 0.0f, {0.0f, 30.0f, 0.0f}},
+        {"Right", plat::ui::VK_RIGHT, 0.0f, {maxX, 30.0f, 0.0f}},
+        {"keypad 8 turned a quarter", 104, 90.0f, {0.0f, 30.0f, 0.0f}},
+        {"keypad 2 turned half", 98, 180.0f, {30.0f, maxY, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Aim(Vector(30.0f, 30.0f, 0.0f), c.yaw, 40.0f, 50.0f);
+        for (int i = 0; i < 300; ++i) {
+            uint16_t key = c.key;
+            viewer->KeyDown(viewer, key, 0);
+        }
+        ExpectNear(viewer->CameraLookAt, c.stop, 0.05f);
+        // The camera still circles its look-at point at its distance.
+        const Vector offset = Position() - viewer->CameraLookAt;
+        EXPECT_NEAR(std::sqrt(DotProduct(offset, offset)), 50.0f, 1e-2f);
+    }
+    // Looking at the horizon from the area's corner: the view's middle meets no ground.
+    Aim(Vector(0.0f, 0.0f, 0.0f), 225.0f, 90.0f, 50.0f);
+    for (int i = 0; i < 10; ++i) viewer->CameraPanForward(true);
+    viewer->ResetCamera();
+    EXPECT_GE(viewer->CameraLookAt.x, 0.0f);
+    EXPECT_GE(viewer->CameraLookAt.y, 0.0f);
+    EXPECT_LE(viewer->CameraLookAt.x, maxX);
+    EXPECT_LE(viewer->CameraLookAt.y, maxY);
+    EXPECT_FLOAT_EQ(viewer->CameraPitch, 0.0f);
+}
 
 TEST_F(ViewerAreaKeysTest, DeleteActsOnlyWithThePanelFocusedAndNeverOnTheStartMarker) {
     const size_t placeables = Git().PlaceableList.size();
@@ -459,14 +502,16 @@ TEST_F(ViewerAreaKeysTest, HeldStripButtonsActEveryFrameUntilTheirRelease) {
     ASSERT_TRUE(viewer->pCameraControls->Visible());
     viewer->SetEditMode(1);
     const Vector start = viewer->CameraLookAt;
+    // The press takes the first step, every frame while held one more.
     driver.MouseDown(viewer->bPanForward, plat::ui::mbLeft, plat::ui::ssLeft, 4, 4);
     EXPECT_EQ(viewer->HeldCameraButton, 3);
+    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 1.25f, 1e-3f);
     for (int i = 0; i < 4; ++i) viewer->FormPaint(viewer);
-    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 4 * 1.25f, 1e-3f);
+    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 5 * 1.25f, 1e-3f);
     driver.MouseUp(viewer->bPanForward, plat::ui::mbLeft, 0, 4, 4);
     EXPECT_EQ(viewer->HeldCameraButton, 0);
     viewer->FormPaint(viewer);
-    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 4 * 1.25f, 1e-3f);
+    EXPECT_NEAR(viewer->CameraLookAt.y, start.y + 5 * 1.25f, 1e-3f);
 
     // The space bar holds a button; its repeats keep it held, its release ends it.
     uint16_t space = plat::ui::VK_SPACE;

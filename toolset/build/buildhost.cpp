@@ -38,7 +38,9 @@ bool ConfirmExportOfOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TSt
 }
 
 TModule* CurrentModule() { return g_pBuildHost ? g_pBuildHost->CurrentModule() : nullptr; }
-bool AskCloseAreaViewer() { return !g_pBuildHost || g_pBuildHost->AskCloseAreaViewer(); }
+BuildAreaChoice AskSaveOpenArea() {
+    return g_pBuildHost ? g_pBuildHost->AskSaveOpenArea() : BuildAreaChoice::kBuildFromView;
+}
 void UpdatePalettePane() {
     if (g_pBuildHost) g_pBuildHost->UpdatePalettePane();
 }
@@ -63,6 +65,7 @@ void SetObjectMode() {
 }
 TArea* ViewerArea() { return g_pBuildHost ? g_pBuildHost->ViewerArea() : nullptr; }
 TGITFile* ViewerInstances() { return g_pBuildHost ? g_pBuildHost->ViewerInstances() : nullptr; }
+bool ViewerModified() { return g_pBuildHost && g_pBuildHost->ViewerModified(); }
 void SelectInstance(TKRBase* object) {
     if (g_pBuildHost) g_pBuildHost->SelectInstance(object);
 }

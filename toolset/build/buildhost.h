@@ -29,6 +29,10 @@ class TModule;
 using TModuleInfoHolder = CResHelper<CResGFF, 2014>;
 
 
+// What a Build reads of the open area: the view's file (it has nothing unsaved, or was just
+// saved), its saved copy (the designer keeps the changes unsaved), or nothing (Cancel).
+enum class BuildAreaChoice { kBuildFromView, kBuildFromSavedCopy, kStop };
+
 class BuildHost {
 public:
     virtual ~BuildHost() = default;
@@ -56,8 +60,9 @@ public:
     // area until the main window overrides it.
     // Null while no module is open.
     virtual TModule* CurrentModule() { return nullptr; }
-    // Closes the area viewer, first asking whether to save it; false when the designer cancels.
-    virtual bool AskCloseAreaViewer() { return true; }
+    // Before a Build reads the areas: when the open area has unsaved changes, asks whether to
+    // save them. The view stays open whatever the answer.
+    virtual BuildAreaChoice AskSaveOpenArea() { return BuildAreaChoice::kBuildFromView; }
     // Hides the palette pane when no area viewer is open.
     virtual void UpdatePalettePane() {}
     // Reloads the module's custom palettes from their files and blueprints, and writes them.
@@ -75,6 +80,8 @@ public:
     // The area viewer's area and its instance file; null without a viewer.
     virtual TArea* ViewerArea() { return nullptr; }
     virtual TGITFile* ViewerInstances() { return nullptr; }
+    // Whether the viewer holds changes not saved yet.
+    virtual bool ViewerModified() { return false; }
     // Clears the viewer's selection and selects the object; centres the camera on it; opens
     // its property dialog, on the page that holds the localized-string field `textField` when
     // one is named.
@@ -105,8 +112,8 @@ TModuleInfoHolder* ModuleInfoHolder();
 // True without a main window.
 bool ConfirmExportOfOpenArea(plat::ui::TWinControl* dialog, const plat::rtl::TStrings* exportList);
 TModule* CurrentModule();
-// True without a main window.
-bool AskCloseAreaViewer();
+// kBuildFromView without a main window.
+BuildAreaChoice AskSaveOpenArea();
 void UpdatePalettePane();
 void ReloadCustomPalettes();
 void SaveCustomPalettes(const CExoString& directory);
@@ -117,6 +124,7 @@ void ShowModuleProperties();
 void SetObjectMode();
 TArea* ViewerArea();
 TGITFile* ViewerInstances();
+bool ViewerModified();
 void SelectInstance(TKRBase* object);
 void CenterCameraOn(TKRBase* object);
 void ShowObjectProperties(TKRBase* object, const CExoString& textField = CExoString());

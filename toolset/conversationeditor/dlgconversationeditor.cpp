@@ -105,6 +105,7 @@ void TdlgConversationEditor::BuildActions() {
     actOpen = AddAction("actOpen", 14, &E::actOpenExecute);
     actClose = AddAction("actClose", 15, &E::actCloseExecute);
     actSave = AddAction("actSave", 16, &E::actSaveExecute);
+    actSave->SetShortCut(ShortCut('S', ssCtrl));
     actSaveAs = AddAction("actSaveAs", 17, &E::actSaveAsExecute);
     actSaveAll = AddAction("actSaveAll", 18, &E::actSaveAllExecute);
     actShowOptionsDlg = AddAction("actShowOptionsDlg", 19, &E::actShowOptionsDlgExecute);
@@ -266,6 +267,8 @@ void TdlgConversationEditor::BuildForm() {
     pButtonBase->SetHeight(33);
     bOK = Add<TButton>(pButtonBase, "bOK", 34);
     bOK->SetModalResult(mrOk);
+    // Escape leaves as Done and the close box do, through the question about unsaved files.
+    bOK->SetCancel(true);
     bOK->SetBounds(8, 4, 75, 25);
     bOK->OnClick = [](TObject*) {};
     pcBottom = Add<TPageControl>(pBottom, "pcBottom", 1);
@@ -612,7 +615,13 @@ void TdlgConversationEditor::FillAnimationList() {
                                        reinterpret_cast<void*>(static_cast<intptr_t>(entry.animation)));
 }
 
-void TdlgConversationEditor::FormShow(TObject*) { RecreateHelpWindow(); }
+void TdlgConversationEditor::FormShow(TObject*) {
+    RecreateHelpWindow();
+    // The designer starts in the tree of the file shown: its arrows, its keys and its context
+    // menu work at once, without tabbing past the buttons first.
+    if (TfraConversationTree* frame = FrameOf(pcMainText->ActivePage()))
+        if (frame->tvMain->CanFocus()) SetActiveControl(frame->tvMain);
+}
 
 void TdlgConversationEditor::FormResize(TObject*) {
     const int height = ClientHeight() - pTree->Height() - splMain->Height() - pButtonBase->Height();

@@ -162,7 +162,10 @@ void TfraConversationTree::BuildDesign() {
     if (PasteNode(source) != nullptr) actSetModified->Execute();
   };
   actGetDelete->OnExecute = [this](TObject* s) { actGetDeleteExecute(s); };
-  actAdd->OnExecute = [this](TObject*) { AddNode(tvMain->Selected()); };
+  // The new line is selected: the designer writes it, and the next Add answers it.
+  actAdd->OnExecute = [this](TObject*) {
+    if (TTreeNode* added = AddNode(tvMain->Selected())) SelectNode(added);
+  };
   actPasteAsLink->OnExecute = [this](TObject*) {
     PasteLink(Options()->CopySource, tvMain->Selected(), Settings().ConvLinkPasteMode);
   };

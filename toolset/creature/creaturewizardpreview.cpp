@@ -126,6 +126,7 @@ void TdlgCreatureWizard::FormShow(TObject*) {
     RecreateHelpWindow();
     Application->OnIdle = CreatureWizardIdle{this};
     vpAppearance->AutoSwap = false;
+    FocusPage();
 }
 
 void TdlgCreatureWizard::FormPaint(TObject*) { preview_->Render(); }

@@ -9,6 +9,7 @@
 #include "creature/creaturelistfiles_internal.h"
 #include "creature/creaturesummary.h"
 #include "dialogs/dlgportrait.h"
+#include "dialogs/dlgwizard.h"
 #include "exobase/c2da.h"
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -176,6 +177,8 @@ void TdlgCreatureWizard::BuildControls() {
     vpAppearance->DefaultAmbientRed = vpAppearance->DefaultAmbientGreen = vpAppearance->DefaultAmbientBlue = 0.7f;
     vpAppearance->BGRed = vpAppearance->BGGreen = vpAppearance->BGBlue = 0.4f;
     vpAppearance->SetDefaultLight(true);
+    // The preview answers the mouse alone and shows no focus: no stop of the Tab order.
+    vpAppearance->SetTabStop(false);
 
     pSteps = New<TPanel>(this, this, "pSteps");
     pSteps->SetAlign(alClient);
@@ -426,6 +429,20 @@ void TdlgCreatureWizard::ShowPage(int page) {
         bFinish->SetDefault(true);
         bNext->SetVisible(false);
     }
+    FocusPage();
+}
+
+void TdlgCreatureWizard::FocusPage() {
+    if (!Showing()) return;
+    // The page's first control, else the button that goes on: the keyboard left on the page
+    // going away would pass to Back or Cancel, and the next Return would go back or close.
+    const TWinControl* page = pages_[current_].Panel;
+    if (FocusFirstOnPage(page)) return;
+    for (TButton* goOn : {bFinish, bNext})
+        if (goOn->CanFocus()) {
+            goOn->SetFocus();
+            return;
+        }
 }
 
 bool TdlgCreatureWizard::CanGoNext(int page) {

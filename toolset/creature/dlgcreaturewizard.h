@@ -79,6 +79,8 @@ public:
 
     // --- page machinery ---
     void ShowPage(int page);
+    // Puts the keyboard on the shown page.
+    void FocusPage();
     void UpdateNextButton();
     void NextPage();
     void PreviousPage();

@@ -37,6 +37,14 @@ TWinControl* FirstTabStop(const TWinControl* container) {
 
 }  // namespace
 
+bool FocusFirstOnPage(const TWinControl* page) {
+    TWinControl* first = page ? FirstTabStop(page) : nullptr;
+    if (!first) return false;
+    first->SetFocus();
+    if (auto* edit = dynamic_cast<TCustomEdit*>(first)) edit->SelectAll();
+    return true;
+}
+
 TdlgWizard::TdlgWizard(plat::rtl::TComponent* owner) : TForm(owner) {
     SetName("dlgWizard");
     SetCaption(u"Wizard");
@@ -192,12 +200,7 @@ void TdlgWizard::FocusPage() {
     TTabSheet* sheet = Pages[static_cast<size_t>(CurrentPage)].Sheet;
     TWinControl* active = ActiveControl();
     if (sheet && active && Within(active, sheet) && active->CanFocus()) return;
-    if (TWinControl* first = sheet ? FirstTabStop(sheet) : nullptr) {
-        first->SetFocus();
-        // As a tab into it does: typing replaces the text the page proposes.
-        if (auto* edit = dynamic_cast<TCustomEdit*>(first)) edit->SelectAll();
-        return;
-    }
+    if (FocusFirstOnPage(sheet)) return;
     for (TButton* goOn : {bFinish, bNext})
         if (goOn->Default() && goOn->CanFocus()) {
             goOn->SetFocus();

@@ -33,6 +33,10 @@ struct TWizardPage {
 // bFinish, bCancel and bHelp; row 1 (the form's Tag) holds the wizard's caption.
 extern const LocalizationEntry kWizardButtonRows[5];
 
+// Puts the keyboard on the first control of a wizard's page that takes it, the text it proposes
+// selected (typing replaces it, as a tab into it does); false when the page has none.
+bool FocusFirstOnPage(const plat::ui::TWinControl* page);
+
 class TdlgWizard : public plat::ui::TForm {
     PLAT_CLASS(TdlgWizard, plat::ui::TForm)
 public:

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "exobase/exostring.h"
+#include "plat/ui/types.h"
 
 namespace plat::rtl { class TObject; }
 namespace plat::ui { class TAction; }
@@ -47,6 +48,9 @@ public:
     virtual void ShowInPreview(TKRBase* object) = 0;
     // The keyboard focus to the current viewer's 3-D panel.
     virtual void FocusViewerPanel() = 0;
+    // Where on the screen the current viewer shows what its camera looks at (the middle of its
+    // 3-D panel); false without a shown viewer.
+    virtual bool ViewCentreOnScreen(plat::ui::TPoint& at) = 0;
 };
 
 // The main window's link; null while none exists. Not owned.

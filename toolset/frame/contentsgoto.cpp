@@ -113,11 +113,15 @@ bool TfraMainInventory::EnsureSelectedAreaOpen() {
     if (frame == nullptr) return false;
     const CExoString selected = GetSelectedAreaResRef();
     const CExoString open = GetOpenAreaResRef();
-    if (CurrentInstanceViewer() != nullptr && !frame->GetTabsEnabled()) {
+    TInstanceViewerLink* viewer = CurrentInstanceViewer();
+    if (viewer != nullptr && !frame->GetTabsEnabled()) {
         if (SameName(selected, open)) return true;
+        // A view with nothing unsaved loses nothing by the switch: only changes are worth a
+        // question.
         const CExoString text = GetTlkString(kStrRefSwitchArea);
         const CExoString caption = GetTlkString(kStrRefSwitchAreaCaption);
-        if (ShowMessageBoxHidePreview(this, text.Text(), caption.Text(), MB_YESNO) != IDYES) return false;
+        if (viewer->GetModified() && ShowMessageBoxHidePreview(this, text.Text(), caption.Text(), MB_YESNO) != IDYES)
+            return false;
     }
     TAction* save = frame->SaveAction();
     const bool saveEnabled = save->Enabled();

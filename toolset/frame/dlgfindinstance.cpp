@@ -28,6 +28,8 @@ namespace {
 
 constexpr uint16_t kAreaResType = 2012;
 constexpr int kTemplateLength = 16;
+// Pixels around a found object, in the middle of the view, that the window leaves in sight.
+constexpr int kClearOfFound = 60;
 constexpr uint32_t kColumnStrRefs[] = {966, 7123, 7373, 7374};
 
 // By Tag: 2 the form, 3 to 6 the labels, 7 Clear, 8 Search, 9 Done, 10 the progress line.
@@ -138,6 +140,15 @@ TdlgFindInstance::TdlgFindInstance(plat::rtl::TComponent* owner) : TForm(owner) 
     xlbTypes->OnClickCheck = [this](TObject* s) { xlbTypesClickCheck(s); };
     lvResults->OnColumnClick = [this](TObject* s, TListColumn* column) { lvResultsColumnClick(s, column); };
     lvResults->OnDblClick = [this](TObject* s) { lvResultsDblClick(s); };
+    // In the results Return goes to the chosen row, as a double click does, and does not
+    // search again: the search button is the default only outside the list.
+    lvResults->OnEnter = [this](TObject*) { bSearch->SetDefault(false); };
+    lvResults->OnExit = [this](TObject*) { bSearch->SetDefault(true); };
+    lvResults->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) {
+        if (key != VK_RETURN || shift != 0) return;
+        key = 0;
+        lvResultsDblClick(s);
+    };
 }
 
 TdlgFindInstance::~TdlgFindInstance() {
@@ -304,4 +315,6 @@ void TdlgFindInstance::lvResultsDblClick(TObject*) {
     frame->ClickObjectMode();
     viewer->Selection().assign(1, object);
     viewer->CenterCameraOn(object->Position);
+    // The view now shows the object in its middle, which the window may stand over.
+    if (TPoint at; frame->ViewCentreOnScreen(at)) MoveClearOf(at, kClearOfFound);
 }

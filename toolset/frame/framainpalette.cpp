@@ -563,9 +563,10 @@ void TfraMainPalette::LoadTerrainPalette() {
 void TfraMainPalette::ReloadCustomPalettes() {
     TfrmFrame* frame = Frame();
     CRes* resource = frame && frame->Module && frame->Module->ModuleInfo ? frame->Module->ModuleInfo->m_pRes : nullptr;
+    // Reading the palettes again changes nothing of the module; the Build that writes them
+    // marks the module when the files it wrote differ.
     for (int kind : {kCreature, kDoor, kEncounter, kItem, kPlaceable, kSound, kStore, kTrigger, kWaypoint})
         LoadPaletteIndex(kPaletteKinds[kind].CustomIndex, resource);
-    if (frame) frame->SetModified(1);
 }
 
 void TfraMainPalette::ReloadCustomPalette(int32_t index, CRes* moduleResource) {

@@ -236,6 +236,7 @@ public:
     void EnterObjectSelection() override;
     void ShowInPreview(TKRBase* object) override;
     void FocusViewerPanel() override;
+    bool ViewCentreOnScreen(plat::ui::TPoint& at) override;
 
     // Shutdown and program-wide state of the open module.
     void Shutdown();
@@ -267,7 +268,8 @@ public:
     // A work directory left by a run that ended with its module open.
     bool CheckInterruptedWorkDirectory();
     bool RecoverWorkDirectory();
-    // The name of the module left in the recovery folder, or the folder where it gives none.
+    // The module left in the recovery folder: its file's name, else (never saved) its own name
+    // or tag, else the folder.
     std::string RecoveredModuleName(const std::string& folder);
     // The game on a module, and the texture packs the engine uses.
     void LaunchGame(const CExoString& moduleName);
@@ -323,6 +325,9 @@ public:
     void actVerifyAreaExecute(TObject* sender);
     void FormDeactivate(TObject* sender);
     void FormResize(TObject* sender);
+    // The deferred start-up (the recovery question, the module of the command line, the welcome
+    // dialog), once: from the first resize or activation of the placed window.
+    void RunPendingStartUp();
     void sbFrameResize(TObject* sender);
     void miViewClick(TObject* sender);
     void pmToolbarsPopup(TObject* sender);
@@ -348,6 +353,8 @@ public:
     int32_t CloseAllowed = 1;
     bool StartUpPending = false;
     bool StartUpRunning = false;
+    // Runs the start-up where no window manager ever activates the window.
+    plat::ui::TTimer* StartUpFallback = nullptr;
     bool TabsEnabled = false;
     // No module, viewer, Build dialog or marker until the later parts of the
     // window bring them; the pointers are kept so that shutdown frees them in order.
@@ -415,7 +422,8 @@ public:
 
     // What the Build dialog's results ask of the main window.
     TModule* CurrentModule() override { return Module; }
-    bool AskCloseAreaViewer() override;
+    BuildAreaChoice AskSaveOpenArea() override;
+    bool ViewerModified() override;
     void UpdatePalettePane() override;
     void ReloadCustomPalettes() override;
     void SaveCustomPalettes(const CExoString& directory) override;
@@ -481,7 +489,7 @@ public:
     plat::ui::TMenuItem *miTools, *miConvEditor, *miFactionEditor, *miScriptEditor, *JournalEditor1, *actOptions1;
     plat::ui::TMenuItem *Wizards, *miModuleWizard, *miAreaWizard, *miCreatureWizard, *miDoorWizard,
         *miEncounterWizard, *miItemWizard, *miStoreWizard, *miPlaceableWizard, *miSoundWizard, *miTriggerWizard,
-        *miWaypointWizard, *miWizardPlot;
+        *miWaypointWizard, *miScriptWizard, *miWizardPlot;
     plat::ui::TMenuItem *miMainWindow, *miHelp, *miHelpWebsite, *miHelpAbout;
     plat::ui::TMenuItem *pmToolbarFile, *pmToolbarDisplay, *pmToolbarSelectMode, *pmToolbarFilters,
         *pmToolbarPreview;

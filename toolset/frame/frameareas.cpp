@@ -161,6 +161,11 @@ bool TfrmFrame::CloseViewer(TfrmViewerArea* viewer, bool ask) {
 bool TfrmFrame::CloseAreaViewer(bool ask) {
     if (!CloseViewer(AreaViewer, ask)) return false;
     AreaViewer = nullptr;
+    // The contents pane no longer shows an area as open, nor offers its objects' commands.
+    if (!TabsEnabled && fraInventory != nullptr) {
+        fraInventory->CurrentAreaNode = nullptr;
+        fraInventory->tvMain->Invalidate();
+    }
     BindUndoToCurrentViewer();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "module/ifo.h"
 #include "module/module.h"
 #include "objects/placedbase.h"
+#include "plat/ui/messages.h"
 #include "plat/ui/treeview.h"
 #include "script/editor/editscript.h"
 #include "viewer/viewerarea.h"
@@ -25,7 +26,14 @@ TModuleInfoHolder* TfrmFrame::ModuleInfoHolder() { return Module ? Module->Modul
 // ---- What the Build dialog's results ask. Each finds nothing and does nothing when the
 // viewer or the module it needs has gone while the dialog was open.
 
-bool TfrmFrame::AskCloseAreaViewer() { return CloseAreaViewer(true); }
+// The Build was asked for, not the closing of the area: the view keeps its changes on No.
+BuildAreaChoice TfrmFrame::AskSaveOpenArea() {
+    if (AreaViewer == nullptr || !AreaViewer->IsModified()) return BuildAreaChoice::kBuildFromView;
+    const int answer = AskSaveArea();
+    if (answer == plat::ui::IDCANCEL) return BuildAreaChoice::kStop;
+    if (answer != plat::ui::IDYES) return BuildAreaChoice::kBuildFromSavedCopy;
+    return AreaViewer->Save() ? BuildAreaChoice::kBuildFromView : BuildAreaChoice::kStop;
+}
 
 void TfrmFrame::UpdatePalettePane() { HidePaletteWithoutViewer(); }
 
@@ -52,6 +60,8 @@ void TfrmFrame::SetObjectMode() {
 TArea* TfrmFrame::ViewerArea() { return AreaViewer ? AreaViewer->GetArea() : nullptr; }
 
 TGITFile* TfrmFrame::ViewerInstances() { return AreaViewer ? AreaViewer->GetInstanceFile() : nullptr; }
+
+bool TfrmFrame::ViewerModified() { return AreaViewer != nullptr && AreaViewer->IsModified(); }
 
 void TfrmFrame::SelectInstance(TKRBase* object) {
     if (AreaViewer == nullptr || object == nullptr) return;

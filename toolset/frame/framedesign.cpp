@@ -244,9 +244,9 @@ void TfrmFrame::BuildActions() {
     actAreaImport = AddAction(this, l, "actAreaImport", u"Import Area", 21);
     actFileExport = AddAction(this, l, "actFileExport", u"&Export...", 22);
     actFileImport = AddAction(this, l, "actFileImport", u"&Import...", 23);
-    actSaveToSavegame = AddAction(this, l, "actSaveToSavegame", u"Save To Savegame...", 41);
+    // Shown on the File menu, enabled with a module as the other module commands are.
+    actSaveToSavegame = AddAction(this, l, "actSaveToSavegame", u"Save &To Savegame...", 41);
     actSaveToSavegame->SetEnabled(false);
-    actSaveToSavegame->SetVisible(false);
     actCopy = AddAction(this, l, "actCopy", u"&Copy", 25, ctrl | 'C');
     actCopy->SetEnabled(false);
     actCut = AddAction(this, l, "actCut", u"Cu&t", 26, ctrl | 'X');
@@ -310,7 +310,7 @@ void TfrmFrame::BuildMenus() {
     AddSeparator(this, miFile);
     miFileSave = AddItem(this, miFile, "miFileSave", u"&Save", 11, actSave);
     miFileSaveAs = AddItem(this, miFile, "miFileSaveAs", u"Save &As...", 12, actSaveAs);
-    miFileSaveToSG = AddItem(this, miFile, "miFileSaveToSG", u"Save To Savegame...", 41, actSaveToSavegame);
+    miFileSaveToSG = AddItem(this, miFile, "miFileSaveToSG", u"Save &To Savegame...", 41, actSaveToSavegame);
     AddSeparator(this, miFile);
     miFileImport = AddItem(this, miFile, "miFileImport", u"&Import...", 23, actFileImport);
     miFileExport = AddItem(this, miFile, "miFileExport", u"&Export...", 22, actFileExport);
@@ -441,6 +441,8 @@ void TfrmFrame::BuildMenus() {
     miTriggerWizard = AddItem(this, Wizards, "miTriggerWizard", u"&Trigger Wizard", 38, actWizardTrigger);
     miWaypointWizard = AddItem(this, Wizards, "miWaypointWizard", u"&Waypoint Wizard", 39, actWizardWaypoint);
     AddSeparator(this, Wizards);
+    // The script wizard also opens from a script box; here it writes a script of the module's own.
+    miScriptWizard = AddItem(this, Wizards, "miScriptWizard", u"Sc&ript Wizard", 35, actWizardScript);
     miWizardPlot = AddItem(this, Wizards, "miWizardPlot", u"P&lot Wizard", 109, actWizardPlot);
 
     miMainWindow = AddItem(this, root, "miMainWindow", u"&Window", 72);

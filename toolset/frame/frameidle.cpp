@@ -43,8 +43,31 @@ void TfrmFrame::RenderOnIdle(TObject*, bool& done) {
 }
 
 void TfrmFrame::FormResize(TObject*) {
+    // The first resize comes while the window is being shown, before the window manager has put
+    // it in its place: a question asked now would stand centred over where the window was not.
+    // The start-up waits for the window to be placed and active; a display that never makes it
+    // active gets it a second later.
+    if (!Active()) {
+        if (StartUpPending && StartUpFallback == nullptr) {
+            StartUpFallback = new TTimer(this);
+            StartUpFallback->SetInterval(1000);
+            StartUpFallback->OnTimer = [this](TObject*) {
+                StartUpFallback->SetEnabled(false);
+                RunPendingStartUp();
+            };
+            StartUpFallback->SetEnabled(true);
+        }
+        return;
+    }
+    RunPendingStartUp();
+}
+
+void TfrmFrame::RunPendingStartUp() {
     if (!StartUpPending || StartUpRunning) return;
     StartUpRunning = true;
+    // The window manager's word on where the window stands may still wait behind the
+    // activation: taken first, so that a question is centred over the window as it stands.
+    if (Application) Application->ProcessMessages();
     RunStartUpActions();
     StartUpPending = false;
     StartUpRunning = false;

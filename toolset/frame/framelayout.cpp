@@ -40,7 +40,13 @@ void TfrmFrame::ApplySettings() {
         // A size never stored (0) keeps the design size.
         if (o.Height > 0) SetClientHeight(o.Height);
         if (o.Width > 0) SetClientWidth(o.Width);
-        SetWindowState(o.State == 2 ? wsMaximized : o.State == 1 ? wsMinimized : wsNormal);
+        // A window whose normal size was never stored (the first start) opens maximised: the
+        // design size would stand small in the middle of a larger screen. Once the designer has
+        // left it in the normal state, that size and place come back instead.
+        const bool neverSized = o.Width <= 0 || o.Height <= 0;
+        SetWindowState(o.State == 2 || (o.State == 0 && neverSized) ? wsMaximized
+                       : o.State == 1                               ? wsMinimized
+                                                                    : wsNormal);
     }
     ToolbarVisible = o.ToolbarVisible;
     ctlbFrame->SetVisible(ToolbarVisible);
@@ -273,6 +279,9 @@ void TfrmFrame::FormActivate(TObject*) {
     actCut->SetShortCut(CutShortCut);
     actCopy->SetShortCut(CopyShortCut);
     actPaste->SetShortCut(PasteShortCut);
+    // Active, the window stands where the window manager placed it: the start-up's questions
+    // can be centred over it.
+    if (Visible()) RunPendingStartUp();
 }
 
 void TfrmFrame::FormDeactivate(TObject*) {

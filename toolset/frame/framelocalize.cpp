@@ -28,8 +28,8 @@ const LocalizationEntry kFrameLocalization[kFrameLocalizationRows] = {
     // 30
     Row(7765), Row(61942), Row(61943), Row(61949), Row(61944), Row(63411), Row(61945), Row(61946), Row(61947),
     Row(61948),
-    // 40
-    Row(0), Row(0), Row(67605), Row(0), Row(67294), Row(67295), Row(67296), Row(67297), Row(7901), Row(67315),
+    // 40; Save To Savegame (41) keeps its design caption, as the talk table has none for it
+    Row(0), kNone, Row(67605), Row(0), Row(67294), Row(67295), Row(67296), Row(67297), Row(7901), Row(67315),
     // 50
     Row(67316), Row(67322), Row(61637), Row(67318), Row(67319), Row(10475), Row(67323), Self(67324), Row(53180),
     Self(67326),

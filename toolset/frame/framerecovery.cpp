@@ -33,19 +33,19 @@ std::string TfrmFrame::RecoveredModuleName(const std::string& folder) {
     Module->OwnsWorkDirectory = 0;
     CExoString name;
     if (Module->RecoverWorkDir(false) && Module->ModuleInfo) {
+        // The work is named as the main window's title names a module: by the file it belonged
+        // to. A name of the module's own would come and go with what was last written to the
+        // folder, so the same work would be offered under two names.
+        const std::string file = Module->RecordedFileName();
+        const size_t separator = file.find_last_of("\\/");
+        name = CExoString((separator == std::string::npos ? file : file.substr(separator + 1)).c_str());
+        // A module never saved has no file: its own name, in the editing language first.
         const CExoLocString& names = Module->ModuleInfo->ModuleName;
-        if (!names.GetString(EditingLanguage, name) || name.IsEmpty()) {
+        if (name.IsEmpty() && (!names.GetString(EditingLanguage, name) || name.IsEmpty())) {
             int32_t language = 0;
             uint8_t gender = 0;
             for (int32_t i = 0; i < names.GetStringCount() && name.IsEmpty(); ++i)
                 names.GetStringByIndex(i, language, name, gender);
-        }
-        // A module without a name is named after the file its work belonged to: its tag (the
-        // wizard's "MODULE001") names no module the designer knows.
-        if (name.IsEmpty()) {
-            const std::string file = Module->RecordedFileName();
-            const size_t separator = file.find_last_of("\\/");
-            name = CExoString((separator == std::string::npos ? file : file.substr(separator + 1)).c_str());
         }
         if (name.IsEmpty()) name = Module->ModuleInfo->Tag;
     }

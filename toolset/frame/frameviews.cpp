@@ -280,3 +280,10 @@ void TfrmFrame::ShowInPreview(TKRBase* object) {
 void TfrmFrame::FocusViewerPanel() {
     if (AreaViewer != nullptr && AreaViewer->GLPanel->CanFocus()) AreaViewer->GLPanel->SetFocus();
 }
+
+bool TfrmFrame::ViewCentreOnScreen(plat::ui::TPoint& at) {
+    if (AreaViewer == nullptr || !AreaViewer->GLPanel->Showing()) return false;
+    at = AreaViewer->GLPanel->ClientToScreen(
+        plat::ui::TPoint{AreaViewer->GLPanel->Width() / 2, AreaViewer->GLPanel->Height() / 2});
+    return true;
+}

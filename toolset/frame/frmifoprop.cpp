@@ -836,10 +836,8 @@ void TfrmIFOProp::bHakMoveDownClick(TObject*) {
 }
 
 void TfrmIFOProp::bHakConflictsClick(TObject*) {
-    if (frmFrame) {
-        if (!frmFrame->CloseAreaViewer(true)) return;
-        frmFrame->HidePaletteWithoutViewer();
-    }
+    // The check compares the haks' resources with the module's names and changes nothing the
+    // view holds: the open area stays open, with whatever it has unsaved.
     TdlgHakPak dialog(this);
     dialog.SetHakList(lbHakFiles->Items());
     plat::rtl::TStringList attached;

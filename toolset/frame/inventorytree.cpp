@@ -208,6 +208,9 @@ void TfraMainInventory::ShowNamesInEditingLanguage() {
 void TfraMainInventory::ShowArea(const CResRef& resRef) {
     TTreeNode* node = FindAreaNode(resRef);
     if (node == nullptr) return;
+    // The area left is folded away: otherwise the pane grows by an area's objects at every switch.
+    if (CurrentAreaNode != nullptr && CurrentAreaNode != node && !CurrentAreaNode->Deleted())
+        CurrentAreaNode->Collapse(false);
     CurrentAreaNode = node;
     BuildInstanceGroups(node, false);
     tvMain->Invalidate();

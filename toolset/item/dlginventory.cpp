@@ -257,6 +257,12 @@ void TdlgInventory::MakeControls() {
             tvItemsMouseDown(s, b, sh, x, y);
         };
         t->OnDblClick = [this](TObject* s) { tvItemsDblClick(s); };
+        // Return on a blueprint puts it in, as a double click does.
+        t->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) {
+            if (key != VK_RETURN || shift != 0 || SelectedBlueprint(s) == nullptr) return;
+            key = 0;
+            tvItemsDblClick(s);
+        };
         return t;
     };
     tvItems = tree(tsStandardPalette, "tvItems");

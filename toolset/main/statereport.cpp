@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -397,6 +398,12 @@ std::string Line() {
     if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName() + FocusStateOf(focus);
     if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) line += " text=" + Word(edit->Text());
     if (auto* combo = dynamic_cast<TComboBox*>(focus)) line += " text=" + Word(combo->Text());
+    // The focused tree's selected row and its depth (the root's is 0).
+    if (auto* tree = dynamic_cast<TTreeView*>(focus)) {
+        const TTreeNode* chosen = tree->Selected();
+        line += " treeselected=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-")) +
+                " treelevel=" + std::to_string(chosen != nullptr ? chosen->Level() : -1);
+    }
     if (frmFrame != nullptr) line += " caption=" + Word(frmFrame->Caption());
     std::string modal;
     if (Application != nullptr)
@@ -424,6 +431,12 @@ std::string Line() {
         std::string layout;
         for (const std::string& fault : LayoutFaults(*active)) layout += (layout.empty() ? "" : ";") + Word(fault);
         line += " layout=" + (layout.empty() ? std::string("-") : layout);
+        // The tool bars of an editor window over the main one, as " toolbuttons" gives the main window's.
+        if (active != frmFrame) {
+            std::string tools;
+            ToolButtonsOf(active, tools);
+            line += " windowtools=" + (tools.empty() ? std::string("-") : tools);
+        }
     }
     if (auto* inventory = dynamic_cast<TdlgInventory*>(activeForm)) {
         line += NodesOf("inventorynodes", inventory->tvItems) + RectOf("helmet", inventory->imHelmet);
@@ -518,8 +531,25 @@ std::string Line() {
                   viewer->CameraPitch, static_cast<int>(viewer->EditMode));
     line += camera;
     line += std::string(" still=") + (viewer->Still() ? "1" : "0");
+    // The camera strip's buttons under the view, where they are drawn.
+    if (viewer->pCameraControls != nullptr && viewer->pCameraControls->Showing()) {
+        std::string strip;
+        for (int i = 0; i < viewer->pCameraControls->ControlCount(); ++i) {
+            const TControl* button = viewer->pCameraControls->Controls(i);
+            const TPoint at = button->ClientToScreen(TPoint{button->Width() / 2, button->Height() / 2});
+            strip += (strip.empty() ? "" : ";") + NameOf(button) + "|" + std::to_string(at.X) + "," + std::to_string(at.Y);
+        }
+        line += " strip=" + (strip.empty() ? std::string("-") : strip);
+    }
     line += " selected=" + std::to_string(viewer->SelectionList.size());
     line += " refreshed=" + std::to_string(viewer->RefreshCount);
+    // Which area the view shows, and whether it holds changes not saved yet.
+    if (viewer->Area != nullptr) {
+        std::string area = CExoString(viewer->Area->ResRef).Text();
+        for (char& c : area) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        line += " area=" + area;
+    }
+    line += std::string(" areamodified=") + (viewer->IsModified() ? "1" : "0");
     uint64_t digest = 1469598103934665603ull;  // FNV-1a over the terrain code grid
     if (viewer->Area != nullptr)
         for (int16_t code : viewer->Area->m_lCodeGrid) digest = (digest ^ static_cast<uint16_t>(code)) * 1099511628211ull;
@@ -569,6 +599,10 @@ std::string Line() {
             char at[80];
             const Vector position = creatures.back()->Position;
             std::snprintf(at, sizeof at, " creature=%.3f,%.3f", position.x, position.y);
+            line += at;
+            // Its facing, to the last digit a float holds: an undo gives it back exactly.
+            const Quaternion facing = creatures.back()->Orientation;
+            std::snprintf(at, sizeof at, " facing=%.9g,%.9g,%.9g,%.9g", facing.w, facing.x, facing.y, facing.z);
             line += at;
         }
     }

@@ -202,9 +202,11 @@ public:
     // Runs the callback on every area of the open module (the "*.git" files of the work
     // directory): the open area on the viewer's live file, saved whenever the callback reports
     // a change; the others loaded into a temporary file in the mode, saved only with the save
-    // flag. An area whose load or callback throws is given up; the pass goes on.
+    // flag. An area whose load or callback throws is given up; the pass goes on. Without
+    // `liveOpenArea` the open area is read from its saved file like the others, so that a pass
+    // leaves the view's unsaved changes where they are.
     static void ProcessGitFiles(int32_t mode, CExoStringList* userList, bool save, GitFileCallback callback,
-                                void* userData);
+                                void* userData, bool liveOpenArea = true);
     // The same for one area of the work directory; a name holding path characters is refused.
     static void ProcessGitFile(const CResRef& area, int32_t mode, CExoStringList* userList, bool save,
                                GitFileCallback callback, void* userData);
@@ -301,13 +303,16 @@ public:
     // Into the newest action, for the nine kinds (spawn points are skipped).
     void DeleteInstances(const std::vector<TKRBase*>& list);
 
-    // The snapshot of the objects about to move and their positions.
+    // The snapshot of the objects about to move or turn: their positions and orientations.
     void BeginMove(const std::vector<TKRBase*>* list);
-    // A new action with one move step per snapshot object whose position changed (exactly);
-    // empty when nothing moved. The record closes: without a new BeginMove it does nothing.
+    // A new action with one move step per snapshot object whose position changed and one turn
+    // step per object whose orientation changed (exactly); none when nothing changed. The record
+    // closes: without a new BeginMove it does nothing.
     void EndMove();
     // Sets the position; given an action, records the move back and forth.
     void MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action);
+    // Sets the orientation; given an action, records the turn back and forth.
+    void TurnInstance(TKRBase* object, Quaternion from, Quaternion to, TUserAction* action);
 
     // Lays a placed item on its side at the position in the file's scene, its model built, at
     // the end of the item list; the file takes it over. No action, no tree leaf.
@@ -368,6 +373,7 @@ public:
     // The objects of the move in progress (not owned); null until the first move begins.
     std::unique_ptr<std::vector<TKRBase*>> MoveObjects;
     std::vector<Vector> MovePositions;  // parallel to MoveObjects: where each was at the start
+    std::vector<Quaternion> MoveOrientations;  // parallel to MoveObjects: how each faced at the start
     std::unique_ptr<TKRScriptVariableTable> Variables;
     CResRef AreaResRef;
     ListHandlers Handlers[kSlotCount];

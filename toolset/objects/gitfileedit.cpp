@@ -1,6 +1,6 @@
-// The instance file's undoable edits: placing from a blueprint, pasting, deleting, moving and
-// adding spawn points, each recorded as steps of a user action; and laying a placed item into
-// the area without undo.
+// The instance file's undoable edits: placing from a blueprint, pasting, deleting, moving,
+// turning and adding spawn points, each recorded as steps of a user action; and laying a placed
+// item into the area without undo.
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -176,7 +176,11 @@ void TGITFile::BeginMove(const std::vector<TKRBase*>* list) {
     if (list == nullptr || list->empty()) return;
     MoveObjects = std::make_unique<std::vector<TKRBase*>>(*list);
     MovePositions.clear();
-    for (TKRBase* object : *MoveObjects) MovePositions.push_back(object->Position);
+    MoveOrientations.clear();
+    for (TKRBase* object : *MoveObjects) {
+        MovePositions.push_back(object->Position);
+        MoveOrientations.push_back(object->Orientation);
+    }
 }
 
 void TGITFile::EndMove() {
@@ -184,22 +188,29 @@ void TGITFile::EndMove() {
     // The record closes here, so that a second call records nothing.
     const std::unique_ptr<std::vector<TKRBase*>> objects = std::move(MoveObjects);
     const std::vector<Vector> positions = std::move(MovePositions);
+    const std::vector<Quaternion> orientations = std::move(MoveOrientations);
     MovePositions.clear();
+    MoveOrientations.clear();
     // The snapshot outlives the move: objects the file no longer holds are left alone.
     const std::unordered_set<const TKRBase*> held = HeldObjects();
-    std::vector<size_t> moved;
-    for (size_t i = 0; i < objects->size() && i < positions.size(); ++i) {
+    std::vector<size_t> moved, turned;
+    for (size_t i = 0; i < objects->size() && i < positions.size() && i < orientations.size(); ++i) {
         const TKRBase* object = (*objects)[i];
+        if (held.count(object) == 0) continue;
         const Vector& from = positions[i];
         const Vector& to = object->Position;
-        if (held.count(object) != 0 && (from.x != to.x || from.y != to.y || from.z != to.z)) moved.push_back(i);
+        if (from.x != to.x || from.y != to.y || from.z != to.z) moved.push_back(i);
+        const Quaternion& was = orientations[i];
+        const Quaternion& is = object->Orientation;
+        if (was.w != is.w || was.x != is.x || was.y != is.y || was.z != is.z) turned.push_back(i);
     }
     // A click that only selected is no edit: it must neither add a step that undoes nothing nor
     // throw away what Redo would have given back.
-    if (moved.empty()) return;
+    if (moved.empty() && turned.empty()) return;
     auto* action = new TUserAction;
     RecordAction(action);
     for (size_t i : moved) MoveInstance((*objects)[i], positions[i], (*objects)[i]->Position, action);
+    for (size_t i : turned) TurnInstance((*objects)[i], orientations[i], (*objects)[i]->Orientation, action);
 }
 
 void TGITFile::MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action) {
@@ -209,6 +220,15 @@ void TGITFile::MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction
     using Step = TBMemFuncP6<TGITFile, void, TKRBase*, Vector, Vector, TUserAction*>;
     action->AddStep(new Step(this, &TGITFile::MoveInstance, object, to, from, nullptr),
                     new Step(this, &TGITFile::MoveInstance, object, from, to, nullptr));
+}
+
+void TGITFile::TurnInstance(TKRBase* object, Quaternion from, Quaternion to, TUserAction* action) {
+    if (object == nullptr) return;
+    object->SetOrientation(to.w, to.x, to.y, to.z);
+    if (action == nullptr) return;
+    using Step = TBMemFuncP6<TGITFile, void, TKRBase*, Quaternion, Quaternion, TUserAction*>;
+    action->AddStep(new Step(this, &TGITFile::TurnInstance, object, to, from, nullptr),
+                    new Step(this, &TGITFile::TurnInstance, object, from, to, nullptr));
 }
 
 // ---- Without undo.

@@ -83,7 +83,7 @@ void ProcessOpenArea(TGITFile& live, const std::string& path, CExoStringList* us
 }  // namespace
 
 void TGITFile::ProcessGitFiles(int32_t mode, CExoStringList* userList, bool save, GitFileCallback callback,
-                               void* userData) {
+                               void* userData, bool liveOpenArea) {
     if (callback == nullptr) return;
     const CExoString directory = WorkDirectory();
     if (directory.IsEmpty()) return;
@@ -102,7 +102,7 @@ void TGITFile::ProcessGitFiles(int32_t mode, CExoStringList* userList, bool save
         const std::string path = plat::rtl::ToAnsi(files[i]);
         const std::string fileName = plat::rtl::ExtractFileName(path);
         const CExoString name(Trimmed(fileName.substr(0, fileName.size() - plat::rtl::ExtractFileExt(fileName).size())).c_str());
-        if (open.open && !openName.IsEmpty() && name.CompareNoCase(openName)) {
+        if (liveOpenArea && open.open && !openName.IsEmpty() && name.CompareNoCase(openName)) {
             ProcessOpenArea(*open.file, path, userList, callback, userData, stop);
             continue;
         }

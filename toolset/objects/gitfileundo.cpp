@@ -114,6 +114,8 @@ void TGITFile::ForgetInstance(const TKRBase* object) {
             if (objects[i] != object) continue;
             objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
             if (i < MovePositions.size()) MovePositions.erase(MovePositions.begin() + static_cast<std::ptrdiff_t>(i));
+            if (i < MoveOrientations.size())
+                MoveOrientations.erase(MoveOrientations.begin() + static_cast<std::ptrdiff_t>(i));
         }
     }
     DropFromViewer(object);

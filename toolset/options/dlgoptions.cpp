@@ -721,7 +721,18 @@ bool TdlgOptions::NumbersInRange() {
     return true;
 }
 
-void TdlgOptions::FormShow(TObject*) { RecreateHelpWindow(); }
+void TdlgOptions::FormShow(TObject*) {
+    // The page shown is one the tree lists: the Spell Check page the dialog starts on is gone
+    // from the tree where spelling is unavailable, and an opener may keep only some pages.
+    bool listed = false;
+    for (TTreeNode* node = tvOptions->Items().GetFirstNode(); node && !listed; node = node->getNextSibling())
+        listed = Sheet(PageOf(node)) == pcOptions->ActivePage();
+    if (TTreeNode* first = tvOptions->Items().GetFirstNode(); !listed && first) {
+        tvOptions->SetSelected(first);
+        if (TTabSheet* sheet = Sheet(PageOf(first))) pcOptions->SetActivePage(sheet);
+    }
+    RecreateHelpWindow();
+}
 
 // ---- pages ----
 

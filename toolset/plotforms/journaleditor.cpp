@@ -348,6 +348,8 @@ int TdlgJournalEditor::ShowModal() {
     tvMainChange(tvMain, root);
     root->Expand(false);
     RestorePlacement();
+    // The designer starts in the tree: its arrows, its keys and its context menu work at once.
+    SetActiveControl(tvMain);
     return TForm::ShowModal();
 }
 

@@ -79,6 +79,14 @@ void TSEdit::DisplayCaret() {
     }
 }
 
+plat::ui::TPoint TSEdit::DefaultContextPoint() const {
+    const TSEditPoint caret = GetCaretXY();
+    const TSEditPoint p = GetXYPixelsFromCaret(caret.X, caret.Y);
+    // A caret scrolled out of sight leaves the menu in the middle, as for any control.
+    if (p.X < 0 || p.Y < 0 || p.X >= Width() || p.Y >= Height()) return TCustomControl::DefaultContextPoint();
+    return {p.X, p.Y + CharHeight() / 2};
+}
+
 void TSEdit::ConcealCaret() {
     if (CaretHidden()) return;
     SetCaretHidden(true);

@@ -54,6 +54,8 @@ protected:
         HandleMouseUp(button, shift, x, y);
     }
     void DblClick() override { HandleDblClick(); }
+    // The Menu key and Shift+F10 open the context menu at the caret, in the middle of its row.
+    plat::ui::TPoint DefaultContextPoint() const override;
 
     void FireKeyDown(uint16_t& key, uint16_t shift) override;
     void FireKeyPress(char16_t& ch) override;

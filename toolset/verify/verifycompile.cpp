@@ -1,6 +1,8 @@
 // The compile pass of the Build: every script of the module compiled in one batch, the item
 // costs, creature ratings and encounter lists of the blueprints recalculated and saved, and the
 // custom palettes rebuilt; in the area walk the same recalculation for the placed objects.
+#include <cctype>
+
 #include "build/buildhost.h"
 #include "verify/verifymodule.h"
 #include "verify/verifymodule_internal.h"
@@ -34,10 +36,17 @@ constexpr uint32_t kStrRefEncounterLists = 67103;
 constexpr int32_t kNoActionEntryPoint = -623;
 constexpr int32_t kNoConditionEntryPoint = -5182;
 
-// The one recalculation of a blueprint or placed object of the kind.
-void Recalculate(TKRItem& item) { item.CalculateCost(); }
-void Recalculate(TKRCreature& creature) { creature.ComputeChallengeRating(nullptr, nullptr, nullptr); }
-void Recalculate(TKREncounter& encounter) { encounter.PurgeInvalidCreatures(); }
+// The one recalculation of a blueprint or placed object of the kind; true when it changed a value.
+bool Recalculate(TKRItem& item) {
+    const int32_t before = item.Cost;
+    return item.CalculateCost() != before;
+}
+bool Recalculate(TKRCreature& creature) {
+    const float before = creature.ChallengeRating;
+    creature.ComputeChallengeRating(nullptr, nullptr, nullptr);
+    return creature.ChallengeRating != before;
+}
+bool Recalculate(TKREncounter& encounter) { return encounter.PurgeInvalidCreatures() > 0; }
 
 }  // namespace
 
@@ -106,7 +115,12 @@ void TdlgVerifyModule::CompileScripts() {
                 record->Kind = 2;
                 record->Name = name;
                 record->Type = kTypeScript;
-                AddLine(FormatTlkString(kStrRefScriptFailed, name, extension), std::move(record), true);
+                // The compiler's own message, with the file and line it names, says what to mend.
+                std::string reason = compiler.GetLastErrorText().Text() ? compiler.GetLastErrorText().Text() : "";
+                while (!reason.empty() && std::isspace(static_cast<unsigned char>(reason.back()))) reason.pop_back();
+                CExoString text = FormatTlkString(kStrRefScriptFailed, name, extension);
+                if (!reason.empty()) text = text + CExoString(" ") + CExoString(reason.c_str());
+                AddLine(text, std::move(record), true);
             }
             progress->StepTask();
             if (i % 4 == 0 && Pump()) break;
@@ -114,7 +128,6 @@ void TdlgVerifyModule::CompileScripts() {
         compiler.FinishBatch();
         compiler.SetPerFileCleanup(1);
     }
-    if (scripts->GetCount() > 0) buildhost::MarkModuleModified();
 }
 
 // Cancel is tested on every eighth item and creature, on every encounter.
@@ -149,22 +162,23 @@ void TdlgVerifyModule::RecalcBlueprints(uint16_t type, uint32_t statusStrRef, in
         progress->StepTask();
         if (i % cancelInterval == 0 && Pump()) break;
     }
-    if (names->GetCount() != 0) buildhost::MarkModuleModified();
 }
 
 bool TdlgVerifyModule::RecalcPlacedObjects(TGITFile& instances, bool& stop) {
     const VerifyOptions options = Options();
-    // A list that is not empty counts as a change, whether a value moved or not.
+    // Only an area whose values moved is written back: writing an unchanged one would change
+    // nothing the designer made, yet rewrite the file and leave the module marked as changed.
     auto recalc = [&](TInstanceList& list, auto cast) {
+        bool moved = false;
         for (size_t i = 0; i < list.size(); ++i) {
             if (list[i])
-                if (auto* object = cast(*list[i])) Recalculate(*object);
+                if (auto* object = cast(*list[i])) moved |= Recalculate(*object);
             if (i % 8 == 0 && Pump()) {
                 stop = true;
                 break;
             }
         }
-        return !list.empty();
+        return moved;
     };
     bool changed = false;
     if (options.itemCost) changed |= recalc(instances.ItemList, [](TKRBase& b) -> TKRItem* { return b.AsItem(); });
@@ -172,6 +186,5 @@ bool TdlgVerifyModule::RecalcPlacedObjects(TGITFile& instances, bool& stop) {
         changed |= recalc(instances.CreatureList, [](TKRBase& b) -> TKRCreature* { return b.AsCreature(); });
     if (options.encounters)
         changed |= recalc(instances.EncounterList, [](TKRBase& b) -> TKREncounter* { return b.AsEncounter(); });
-    if (changed) buildhost::MarkModuleModified();
     return changed;
 }

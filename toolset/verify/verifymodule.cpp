@@ -3,8 +3,11 @@
 #include "verify/verifymodule.h"
 
 #include <algorithm>
+#include <functional>
+#include <map>
 
 #include "build/buildhost.h"
+#include "verify/verifymodule_internal.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
 #include "exobase/resgff.h"
@@ -14,6 +17,8 @@
 #include "objects/gitfile.h"
 #include "plat/rtl/inifiles.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/file.h"
+#include "services/fileservices.h"
 #include "services/dlgprogress.h"
 #include "services/krtoptions.h"
 #include "services/localize.h"
@@ -61,7 +66,34 @@ constexpr int kSpellCheckFoldedHeight = 25;
 constexpr int kSpellCheckHeight = 280;
 constexpr int kDesignedClientHeight = 559;
 constexpr int kWidthWithoutSpellCheck = 424;
-constexpr int kMaxWidth = 582;
+constexpr int kDesignedWidth = 582;
+
+// What the work folder holds, file by file (a digest of each file's bytes): the Build marks the
+// module modified only when it changed something there, not for rewriting a file as it was.
+std::map<std::string, size_t> WorkFolderContents() {
+    std::map<std::string, size_t> contents;
+    const CExoString folder = verify::WorkFolder();
+    if (folder.IsEmpty()) return contents;
+    plat::rtl::TStringList files;
+    FindFilesRecursive(folder, CExoString("*"), files, true, kAllFileAttributes);
+    for (int i = 0; i < files.Count(); ++i) {
+        const std::string path = plat::rtl::ToAnsi(files[i]);
+        std::string bytes;
+        if (std::unique_ptr<plat::sys::File> file = plat::sys::File::Open(path, "rb")) {
+            char buffer[65536];
+            size_t read = 0;
+            while ((read = file->Read(buffer, 1, sizeof(buffer))) > 0) bytes.append(buffer, read);
+        }
+        contents[path] = std::hash<std::string>()(bytes) ^ (bytes.size() << 1);
+    }
+    return contents;
+}
+
+bool SameRecord(const VerifyReport* a, const VerifyReport* b) {
+    if (a == nullptr || b == nullptr) return a == b;
+    return a->Kind == b->Kind && a->Type == b->Type && a->Index == b->Index && a->Field == b->Field &&
+           a->Name.CompareNoCase(b->Name);
+}
 
 }  // namespace
 
@@ -176,11 +208,11 @@ void TdlgVerifyModule::BuildForm() {
     SetName("dlgVerifyModule");
     SetTag(2);
     SetPosition(poOwnerFormCenter);
-    SetWidth(kMaxWidth);
+    SetWidth(kDesignedWidth);
     SetClientHeight(kDesignedClientHeight);
+    // No greatest width: maximised, the dialog fills the screen and its results take the room.
     TSizeConstraints constraints;
     constraints.MinWidth = kWidthWithoutSpellCheck;
-    constraints.MaxWidth = kMaxWidth;
     SetConstraints(constraints);
 
     ActionList1 = new TActionList(this);
@@ -361,9 +393,11 @@ bool TdlgVerifyModule::Run(bool silent) {
     bDone->SetEnabled(false);
     if (silent) {
         autoRun = false;
+        silentRun = true;
         Show();
         actVerifyExecute(nullptr);
         Hide();
+        silentRun = false;
     } else {
         autoRun = true;
         ShowModal();
@@ -397,6 +431,11 @@ void TdlgVerifyModule::WriteSettings() {
 // ---- Result lines and progress.
 
 void TdlgVerifyModule::AddLine(const CExoString& text, std::unique_ptr<VerifyReport> record, bool repaint) {
+    // One finding, one line: the passes reach the same reference by several ways (a
+    // conversation read for itself and again for each object that names it).
+    const plat::ui::UString line = ToUString(text.Text());
+    for (int i = 0; i < lbResults->Items().Count(); ++i)
+        if (lbResults->Items()[i] == line && SameRecord(records[static_cast<size_t>(i)].get(), record.get())) return;
     lbResults->Items().AddObject(ToUString(text.Text()), record.get());
     records.push_back(std::move(record));
     Post(text);
@@ -452,7 +491,15 @@ CExoStringList* TdlgVerifyModule::ModuleResources(uint16_t type) const {
 void TdlgVerifyModule::actVerifyExecute(TObject*) {
     if (building) return;
     const VerifyOptions options = Options();
-    if (options.spellAreas && !buildhost::AskCloseAreaViewer()) return;
+    // The designer asked for a Build, not for the area to close: an open area with unsaved
+    // changes is saved on Yes, or left open with its changes while the Build reads its saved
+    // copy. The save path's silent run saves the views right after, and asks nothing.
+    buildFromSavedCopy = false;
+    if (!silentRun && options.WalksAreas()) {
+        const BuildAreaChoice choice = buildhost::AskSaveOpenArea();
+        if (choice == BuildAreaChoice::kStop) return;
+        buildFromSavedCopy = choice == BuildAreaChoice::kBuildFromSavedCopy;
+    }
     buildhost::UpdatePalettePane();
 
     building = true;
@@ -464,6 +511,7 @@ void TdlgVerifyModule::actVerifyExecute(TObject*) {
 
     Post(GetTlkString(kStrRefBuilding));
     ClearResults();
+    const std::map<std::string, size_t> before = WorkFolderContents();
 
     int entryState = 0;
     if (TModule* module = buildhost::CurrentModule()) entryState = module->GetEntryState();
@@ -499,6 +547,7 @@ void TdlgVerifyModule::actVerifyExecute(TObject*) {
     progress->Hide();
     delete progress;
     progress = nullptr;
+    if (WorkFolderContents() != before) buildhost::MarkModuleModified();
 
     if (lbResults->Items().Count() == 0) {
         AddLine(GetTlkString(kStrRefNothingFound), nullptr, false);
@@ -525,7 +574,8 @@ void TdlgVerifyModule::WalkAreas() {
     progress->CurrentTask = 0;
     progress->UpdateTotal();
     Pump();
-    TGITFile::ProcessGitFiles(kGitLoadAll, nullptr, xbCompile->Checked(), &TdlgVerifyModule::CheckAreaCallback, this);
+    TGITFile::ProcessGitFiles(kGitLoadAll, nullptr, xbCompile->Checked(), &TdlgVerifyModule::CheckAreaCallback, this,
+                              !buildFromSavedCopy);
 }
 
 bool TdlgVerifyModule::CheckAreaCallback(void* dialog, TGITFile* instances, CExoStringList*, bool& stop) {

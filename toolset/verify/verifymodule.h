@@ -286,6 +286,9 @@ private:
     bool autoRun = false;
     int grownForAdvanced = 0;  // what unfolding the option group added to the form's height
     bool building = false;
+    bool silentRun = false;
+    // The open area's view holds changes the designer keeps unsaved: the Build reads its file.
+    bool buildFromSavedCopy = false;
     bool cancelled = false;
     TdlgProgress* progress = nullptr;  // during a Build
     const char* stage = "";

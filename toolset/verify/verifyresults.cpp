@@ -54,7 +54,8 @@ void TdlgVerifyModule::lbResultsDblClick(plat::rtl::TObject*) {
         TGITFile* viewed = buildhost::ViewerInstances();
         CResRef open;
         if (viewed) viewed->GetAreaResRef(open);
-        if (viewed && strcasecmp(ResRefToString(open).Text(), record->Name.Text()) != 0) {
+        // Only a view with unsaved changes has something to lose by the switch.
+        if (viewed && buildhost::ViewerModified() && strcasecmp(ResRefToString(open).Text(), record->Name.Text()) != 0) {
             const int answer = ShowMessageBox(this, GetTlkString(kStrRefOpenOtherArea).Text(),
                                               GetTlkString(kStrRefOpenOtherAreaCaption).Text(),
                                               plat::ui::MB_YESNO | plat::ui::MB_ICONQUESTION, nullptr);

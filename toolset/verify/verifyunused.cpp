@@ -316,8 +316,9 @@ void TdlgVerifyModule::RemoveAreaScripts(TGITFile& instances, bool& stop) {
 
 void TdlgVerifyModule::RemoveAreaEventScripts(TGITFile&) {
     if (Empty(unusedScripts.get())) return;
-    // The viewer's own area when it shows this one, else the area read from its file.
-    TArea* area = buildhost::ViewerArea();
+    // The viewer's own area when it shows this one, else (or when the Build reads the saved
+    // copy of the open area) the area read from its file.
+    TArea* area = buildFromSavedCopy ? nullptr : buildhost::ViewerArea();
     std::unique_ptr<TArea> temporary;
     if (!area || strcasecmp(ResRefToString(area->ResRef).Text(), currentAreaResRef.Text()) != 0) {
         temporary = std::make_unique<TArea>(nullptr, 2, 2, nullptr);

@@ -402,6 +402,11 @@ public:
     // Ctrl+wheel in mode 7; true when some object's scale changed.
     bool ScaleSelection(bool up);
     bool DeleteSelection(bool copyGrid, bool newStep, bool undoOnRefusal);
+    // Moves the look-at point and the camera by the step, the look-at point kept over the area:
+    // a held key or a long drag stops at its edge instead of flying off into the void.
+    void ShiftCamera(Vector step);
+    // The point brought over the area (its height kept).
+    Vector OverArea(Vector point) const;
     void CameraPanForward(bool backward);
     void CameraPanSideways(bool right);
     void CameraOrbit(int32_t pitchSteps, int32_t yawSteps);
@@ -562,6 +567,11 @@ public:
     bool ObjectModeDoubleClick();
     // Closes the move record when one is open; a second call does nothing.
     void CloseMoveRecord();
+    // Opens a record of the selection for a turn when none is open: the turn, however many
+    // steps it takes, becomes one undo step once its button is released.
+    void OpenTurnRecord();
+    // A held strip button let go: a turn it made is recorded.
+    void ReleaseHeldButton();
     // The end of a move in mode 9, by the release (which snaps a moved door) or by Escape.
     void FinishMove(bool snapDoor);
     Vector PolygonReference;  // the ground point of the last polygon pick

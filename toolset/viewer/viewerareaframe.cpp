@@ -236,12 +236,15 @@ void TfrmViewerArea::CommandBoxKeyPress(TObject*, char16_t& key) {
 void TfrmViewerArea::GridToggle() { Settings->DisplayGrid = Settings->DisplayGrid != 0 ? 0 : 1; }
 
 void TfrmViewerArea::UndoClick(TObject*) {
+    // A turn still in progress is recorded first, so that this undo takes it back.
+    CloseMoveRecord();
     SelectionList.clear();
     Area->UndoWithHistory();
     SetModified(true);
 }
 
 void TfrmViewerArea::RedoClick(TObject*) {
+    CloseMoveRecord();
     SelectionList.clear();
     Area->RedoWithHistory();
     SetModified(true);

@@ -2,6 +2,7 @@
 // the wheel's zoom and the Ctrl+wheel scaling of the selection, deleting the selection, and the
 // camera operations (pan, orbit, zoom, reset, centring on the start location) with the held
 // camera buttons.
+#include <algorithm>
 #include <cmath>
 
 #include "module/area.h"
@@ -252,6 +253,23 @@ bool TfrmViewerArea::DeleteSelection(bool copyGrid, bool newStep, bool undoOnRef
     return true;
 }
 
+Vector TfrmViewerArea::OverArea(Vector point) const {
+    if (!Area) return point;
+    const float minX = static_cast<float>(Area->GetMinX()), maxX = static_cast<float>(Area->GetMaxX());
+    const float minY = static_cast<float>(Area->GetMinY()), maxY = static_cast<float>(Area->GetMaxY());
+    return Vector(std::clamp(point.x, minX, std::max(minX, maxX)), std::clamp(point.y, minY, std::max(minY, maxY)),
+                  point.z);
+}
+
+void TfrmViewerArea::ShiftCamera(Vector step) {
+    if (ViewCamera == nullptr || !Finite(step) || !Finite(CameraLookAt)) return;
+    const Vector lookAt = OverArea(CameraLookAt + step);
+    const Vector moved = lookAt - CameraLookAt;
+    CameraLookAt = lookAt;
+    const Vector position = ViewCamera->GetPosition() + moved;
+    ViewCamera->SetPosition(position.x, position.y, position.z);
+}
+
 void TfrmViewerArea::CameraPanForward(bool backward) {
     if (ViewCamera == nullptr) return;
     const Quaternion orientation = ViewCamera->GetOrientation();
@@ -261,10 +279,7 @@ void TfrmViewerArea::CameraPanForward(bool backward) {
                            std::fabs(up.y) > std::fabs(ahead.y) ? up.y : ahead.y, 0.0f);
     Vector step = direction * (MoveSpeed * CameraDistance * kPanFactor);
     if (backward) step = -1.0f * step;
-    if (!Finite(step)) return;
-    CameraLookAt = CameraLookAt + step;
-    const Vector position = ViewCamera->GetPosition() + step;
-    ViewCamera->SetPosition(position.x, position.y, position.z);
+    ShiftCamera(step);
 }
 
 void TfrmViewerArea::CameraPanSideways(bool right) {
@@ -273,10 +288,7 @@ void TfrmViewerArea::CameraPanSideways(bool right) {
     left.z = 0.0f;
     Vector step = left * (MoveSpeed * CameraDistance * kPanFactor);
     if (right) step = -1.0f * step;
-    if (!Finite(step)) return;
-    CameraLookAt = CameraLookAt + step;
-    const Vector position = ViewCamera->GetPosition() + step;
-    ViewCamera->SetPosition(position.x, position.y, position.z);
+    ShiftCamera(step);
 }
 
 void TfrmViewerArea::CameraOrbit(int32_t pitchSteps, int32_t yawSteps) {
@@ -318,6 +330,10 @@ void TfrmViewerArea::ResetCamera() {
     if (ViewCamera->Pick(GLPanel->ClientWidth() / 2, GLPanel->ClientHeight() / 2, &hit, HitInfo.get()) != 0 &&
         Finite(hit))
         CameraLookAt = hit;
+    else if (Area && Finite(CameraLookAt))
+        // Looking past the area, the view comes back to the point it circled, which lies over
+        // the area, not to the area's corner.
+        CameraLookAt = OverArea(CameraLookAt);
     else
         CameraLookAt = Vector(0.0f, 0.0f, 0.0f);
     CameraDistance = kResetDistance;

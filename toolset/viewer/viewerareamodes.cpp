@@ -282,10 +282,7 @@ void TfrmViewerArea::CameraDrag(TShiftState, int x, int y) {
     if (Finite(now)) GroundPoint = now;
     if (LeftDown) {
         if (!Finite(before) || !Finite(now)) return;
-        const Vector shiftBy(before.x - now.x, before.y - now.y, 0.0f);
-        CameraLookAt = CameraLookAt + shiftBy;
-        const Vector position = from + shiftBy;
-        ViewCamera->SetPosition(position.x, position.y, position.z);
+        ShiftCamera(Vector(before.x - now.x, before.y - now.y, 0.0f));
     } else if (RightDown || MiddleDown) {
         const int32_t yawSteps = x > LastMouse.X ? -1 : (x < LastMouse.X ? 1 : 0);
         const int32_t pitchSteps = y > LastMouse.Y ? -1 : (y < LastMouse.Y ? 1 : 0);
@@ -443,6 +440,10 @@ void TfrmViewerArea::GLPanelMouseUp(TObject*, TMouseButton button, TShiftState s
         case 6:
             FinishTileRubberBand();
             SetEditMode(1);
+            break;
+        case 7:
+            // A Shift+right drag that turned the selection ends with its button.
+            CloseMoveRecord();
             break;
         case 8:
         case 9:

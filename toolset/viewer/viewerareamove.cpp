@@ -46,8 +46,15 @@ void TfrmViewerArea::CloseMoveRecord() {
     if (InstanceFile) InstanceFile->EndMove();
 }
 
+void TfrmViewerArea::OpenTurnRecord() {
+    if (MoveRecordOpen || !InstanceFile || SelectionList.empty() || InstancesBusy()) return;
+    InstanceFile->BeginMove(&SelectionList);
+    MoveRecordOpen = true;
+}
+
 void TfrmViewerArea::RotateSelection(int32_t steps, int32_t direction) {
     if (steps <= 0 || InstancesBusy()) return;
+    OpenTurnRecord();
     TKRStartPositionInstance* marker = FrameLink != nullptr ? FrameLink->StartLocationMarker() : nullptr;
     const double step = (direction == 1 ? 1.0 : -1.0) * M_PI / static_cast<double>(steps);
     const double snap = 180.0 / static_cast<double>(steps);

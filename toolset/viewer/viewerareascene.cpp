@@ -217,10 +217,14 @@ void TfrmViewerArea::BuildCameraStrip() {
             button->OnClick = [this](TObject* sender) { bGobRotateRandomClick(sender); };
             continue;
         }
-        // The selection-turning buttons act only while objects are selected in mode 7.
+        // The selection-turning buttons act only while objects are selected in mode 7. The
+        // press itself takes the first step: a click whose release comes before the view's next
+        // frame still does what its button says. A held key's repeats add no steps of their own.
         const auto start = [this, held] {
             if (held >= 11 && EditMode != 7) return;
+            if (HeldCameraButton == held) return;
             HeldCameraButton = held;
+            PerformHeldCameraAction();
         };
         button->OnKeyDown = [start](TObject*, uint16_t& key, TShiftState) {
             if (key == VK_SPACE) start();
@@ -229,10 +233,10 @@ void TfrmViewerArea::BuildCameraStrip() {
             if (pressed == mbLeft) start();
         };
         button->OnKeyUp = [this](TObject*, uint16_t& key, TShiftState) {
-            if (key == VK_SPACE) HeldCameraButton = 0;
+            if (key == VK_SPACE) ReleaseHeldButton();
         };
         button->OnMouseUp = [this](TObject*, TMouseButton released, TShiftState, int, int) {
-            if (released == mbLeft) HeldCameraButton = 0;
+            if (released == mbLeft) ReleaseHeldButton();
         };
     }
     pCameraControls->SetVisible(false);
@@ -462,8 +466,15 @@ void TfrmViewerArea::miFadeGeometryAlwaysClick(TObject*) {
     Settings->FadeGeometry = 2;
 }
 
+void TfrmViewerArea::ReleaseHeldButton() {
+    const bool turning = HeldCameraButton == 11 || HeldCameraButton == 12;
+    HeldCameraButton = 0;
+    if (turning) CloseMoveRecord();
+}
+
 void TfrmViewerArea::bGobRotateRandomClick(TObject*) {
     if (InstancesBusy()) return;
+    OpenTurnRecord();
     bool turned = false;
     for (TKRBase* object : SelectionList) {
         if (object->AsDoor() != nullptr || object->OwnerScene == nullptr || object->GetGob() == nullptr) continue;
@@ -484,6 +495,8 @@ void TfrmViewerArea::bGobRotateRandomClick(TObject*) {
         object->SetOrientation(result.w, result.x, result.y, result.z);
         turned = true;
     }
+    // Each click is an undo step of its own.
+    CloseMoveRecord();
     if (!turned) return;
     SetModified(true);
     if (EditMode == 7 || EditMode == 9) UpdateStartLocationFromSelection();

@@ -44,7 +44,7 @@ static void SelectProposedText(TWinControl* control) {
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
 
-QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent);  // menus.cpp
+QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent, TCustomForm* form);  // menus.cpp
 
 void Beep() { QApplication::beep(); }
 
@@ -211,7 +211,7 @@ void TCustomForm::SetMenu(TMainMenu* menu) {
     if (menu) menu->FreeNotification(this);
     if (QWidget* w = WidgetOf(this)) {
         if (auto* old = w->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly)) old->deleteLater();
-        if (menu) MenuBarOf(menu, w)->show();
+        if (menu) MenuBarOf(menu, w, this)->show();
     }
     RequestLayout();
 }
@@ -269,7 +269,10 @@ void TCustomForm::SyncView() {
     if (flags == Qt::Window && w->property("krTransient").toBool())
         flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                 Qt::WindowCloseButtonHint;
-    if (formStyle_ == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    // A stay-on-top form that belongs to a window stays on top of that window as its transient
+    // (see SetShowing): stacked above every window of the screen it would cover the windows the
+    // program opens after it, the modal forms and their boxes among them.
+    if (formStyle_ == fsStayOnTop && !w->property("krTransient").toBool()) flags |= Qt::WindowStaysOnTopHint;
     // A form placed inside another control (a document window in a host panel) is a child
     // widget there, not a window of its own.
     if (Parent() != nullptr) flags = Qt::Widget;
@@ -491,6 +494,34 @@ void KeepFramedWindowOnScreen(QWidget* window) {
     if (x != outer.x() || y != outer.y()) window->move(x, y);
 }
 
+void TCustomForm::MoveClearOf(TPoint screenPoint, int margin) {
+    QWidget* w = WidgetOf(this);
+    if (!w || !shown_ || Parent() != nullptr || w->isMaximized() || w->isFullScreen()) return;
+    const QRect outer = w->frameGeometry();
+    const QRect keep(screenPoint.X - margin, screenPoint.Y - margin, 2 * margin + 1, 2 * margin + 1);
+    if (!outer.intersects(keep)) return;
+    QScreen* on = QGuiApplication::screenAt(QPoint(screenPoint.X, screenPoint.Y));
+    if (!on) on = w->screen();
+    if (!on) return;
+    const QRect screen = on->availableGeometry();
+    // Beside the point on each of its four sides, where that lies wholly on the screen.
+    const QPoint places[] = {{keep.left() - outer.width(), outer.y()}, {keep.right() + 1, outer.y()},
+                             {outer.x(), keep.top() - outer.height()}, {outer.x(), keep.bottom() + 1}};
+    bool found = false;
+    QPoint best;
+    for (QPoint at : places) {
+        at.setX(std::max(screen.left(), std::min(at.x(), screen.right() + 1 - outer.width())));
+        at.setY(std::max(screen.top(), std::min(at.y(), screen.bottom() + 1 - outer.height())));
+        if (QRect(at, outer.size()).intersects(keep)) continue;
+        if (!found || (at - outer.topLeft()).manhattanLength() < (best - outer.topLeft()).manhattanLength()) best = at;
+        found = true;
+    }
+    if (!found) return;
+    w->move(best);
+    left_ = best.x();
+    top_ = best.y();
+}
+
 void TCustomForm::UserWindowResized(int width, int height) {
     if (!shown_ || (width == width_ && height == height_)) return;
     width_ = width;
@@ -500,26 +531,33 @@ void TCustomForm::UserWindowResized(int width, int height) {
     FireResize();
 }
 
+bool TakesInput(const TCustomForm* form) { return !Application || Application->FormAcceptsInput(form); }
+
+void ReturnInputToModalForm() {
+    if (!Application || Application->ModalForms().empty()) return;
+    TCustomForm* modal = Application->ModalForms().back();
+    if (!modal->Showing()) return;
+    Application->Post([modal] {
+        if (!modal->Showing()) return;
+        QWidget* box = QApplication::activeModalWidget();
+        if (box && box != WidgetOf(modal)) {
+            box->raise();
+            box->activateWindow();
+            return;
+        }
+        modal->BringToFront();
+        // When the display counted the modal form as active all along (the blocked window's
+        // activation came late), no activation event comes back to say so.
+        if (QApplication::activeWindow() == WidgetOf(modal)) modal->UserActivate(true);
+    }, modal);
+}
+
 void TCustomForm::UserActivate(bool active) {
     if (active && Application && !Application->FormAcceptsInput(this) && !Application->ModalForms().empty()) {
         // The window manager activated a window a modal form blocks (one mapped or raised after
         // the form came up): the keyboard belongs to the modal form, which takes it back.
         // A message box or a file dialog over the modal form has it before the form does.
-        TCustomForm* modal = Application->ModalForms().back();
-        if (modal != this && modal->shown_)
-            Application->Post([modal] {
-                if (!modal->shown_) return;
-                QWidget* box = QApplication::activeModalWidget();
-                if (box && box != WidgetOf(modal)) {
-                    box->raise();
-                    box->activateWindow();
-                    return;
-                }
-                modal->BringToFront();
-                // When the display counted the modal form as active all along (the blocked
-                // window's activation came late), no activation event comes back to say so.
-                if (QApplication::activeWindow() == WidgetOf(modal)) modal->UserActivate(true);
-            }, modal);
+        if (Application->ModalForms().back() != this) ReturnInputToModalForm();
     }
     if (active == active_ || (active && neverActive_)) return;
     if (active && Screen) {

@@ -377,15 +377,49 @@ void TMenuItem::Click() {
     rtl::Fire(OnClick, this);
 }
 
+namespace {
+
+// The menu bar of a window that a modal form blocks opens no menu: its commands would run behind
+// the modal form's back, and a window one of them opens would take no input while the modal form
+// runs. A click there gives the keyboard back to the modal form instead.
+class BlockedMenuBarFilter : public QObject {
+public:
+    BlockedMenuBarFilter(QMenuBar* bar, TCustomForm* form) : QObject(bar), form_(form) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        (void)watched;
+        const QEvent::Type type = event->type();
+        const bool input = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                           type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress ||
+                           type == QEvent::KeyRelease;
+        if (!input || !form_ || TakesInput(form_)) return false;
+        if (type == QEvent::MouseButtonPress) ReturnInputToModalForm();
+        return true;
+    }
+
+private:
+    TCustomForm* form_;  // not owned: the form whose window holds the bar, and so outlives it
+};
+
+// Whether the menu is a main menu whose form a modal form blocks.
+bool BlockedMainMenu(const TMenu* menu) {
+    const auto* main = dynamic_cast<const TMainMenu*>(menu);
+    const auto* form = main ? dynamic_cast<const TCustomForm*>(main->Owner()) : nullptr;
+    return form && !TakesInput(form);
+}
+
+}  // namespace
+
 void TMenuItem::UserChoose() {
     for (const TMenuItem* i = this; i && i->parent_; i = i->parent_)
         if (!i->enabled_ || !i->visible_) return;
+    if (BlockedMainMenu(GetParentMenu())) return;
     if (autoCheck_) SetChecked(!checked_);
     Click();
 }
 
 void TMenuItem::UserOpen() {
-    if (enabled_) rtl::Fire(OnClick, this);
+    if (enabled_ && !BlockedMainMenu(GetParentMenu())) rtl::Fire(OnClick, this);
 }
 
 void TMenuItem::UserHover() {
@@ -504,8 +538,9 @@ bool TMenu::IsShortCut(uint16_t key, TShiftState shift) {
 }
 
 // The menu bar of a main menu, built from its items.
-QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent) {
+QMenuBar* MenuBarOf(TMainMenu* menu, QWidget* parent, TCustomForm* form) {
     auto* bar = new QMenuBar(parent);
+    bar->installEventFilter(new BlockedMenuBarFilter(bar, form));
     for (int i = 0; i < menu->Items()->Count(); ++i) {
         TMenuItem* item = menu->Items()->Items(i);
         item->SyncView();

@@ -717,6 +717,24 @@ bool TMaskEdit::ValidateEdit() const {
 
 // ---- TMemo ----
 
+// The view counts a line break as one character, Text() as two: a position in the text as one
+// in the view, and back.
+static int MemoViewPosition(const UString& text, int position, int viewLength) {
+    int crs = 0;
+    for (int i = 0; i < position && i < static_cast<int>(text.size()); ++i)
+        if (text[static_cast<size_t>(i)] == u'\r') ++crs;
+    return std::clamp(position - crs, 0, viewLength);
+}
+
+static int MemoTextPosition(const UString& text, int viewPosition) {
+    int t = 0;
+    for (int v = 0; t < static_cast<int>(text.size()); ++t) {
+        if (text[static_cast<size_t>(t)] == u'\r') continue;
+        if (v++ == viewPosition) break;
+    }
+    return t;
+}
+
 TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
     lines_ = std::make_unique<TControlItems>([this](TControlItems::Change, int) { LinesChanged(); });
     // A batch of line changes (Lines().SetText among them) shows once it ends.
@@ -730,6 +748,17 @@ TMemo::TMemo(TComponent* owner) : TCustomEdit(owner) {
     v->qtInsertsText = true;
     QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this, v, edit] {
         FromQt(v, [&] { UserReplaceText(rtl::StringReplaceAll(FromQt(edit->toPlainText()), u"\n", u"\r\n")); });
+    });
+    // The caret and selection the user sets.
+    QObject::connect(edit, &QPlainTextEdit::cursorPositionChanged, edit, [this, v, edit] {
+        FromQt(v, [&] {
+            const QTextCursor cursor = edit->textCursor();
+            const UString text = Text();
+            const int start = MemoTextPosition(text, cursor.selectionStart());
+            UserSetSelection(start, MemoTextPosition(text, cursor.selectionEnd()) - start);
+            shownSelStart_ = selStart_;
+            shownSelLength_ = selLength_;
+        }, false);
     });
 }
 
@@ -836,16 +865,19 @@ void TMemo::SyncView() {
     if (readOnly_)
         edit->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     {
-        // The view counts a line break as one character, Text() as two.
         QList<QTextEdit::ExtraSelection> selections;
         const UString text = Text();
         const int viewLength = static_cast<int>(q.size());
-        const auto toView = [&](int position) {
-            int crs = 0;
-            for (int i = 0; i < position && i < static_cast<int>(text.size()); ++i)
-                if (text[static_cast<size_t>(i)] == u'\r') ++crs;
-            return std::clamp(position - crs, 0, viewLength);
-        };
+        const auto toView = [&](int position) { return MemoViewPosition(text, position, viewLength); };
+        // A selection set from code (a proposed text selected so that typing replaces it).
+        if (selStart_ != shownSelStart_ || selLength_ != shownSelLength_) {
+            QTextCursor cursor(edit->document());
+            cursor.setPosition(toView(selStart_));
+            cursor.setPosition(toView(selStart_ + selLength_), QTextCursor::KeepAnchor);
+            edit->setTextCursor(cursor);
+            shownSelStart_ = selStart_;
+            shownSelLength_ = selLength_;
+        }
         for (const TTextMark& mark : marks_) {
             const int from = toView(mark.start), to = toView(mark.start + mark.length);
             if (to <= from) continue;
@@ -882,9 +914,8 @@ static void WireComboSelection(TComboBox* box, QLineEdit* line) {
 // Typing in the edit part: the caret stays where the user left it.
 static void ReplaceTextKeepingCaret(TComboBox* box, const ViewLink& v, QComboBox* combo, const QString& text) {
     const int caret = combo->lineEdit() ? combo->lineEdit()->cursorPosition() : static_cast<int>(text.size());
-    box->UserReplaceText(FromQt(text));
+    box->UserReplaceText(FromQt(text), caret);
     if (!Alive(v)) return;
-    box->UserSetSelection(caret, 0);
     box->SyncView();
 }
 
@@ -1003,14 +1034,16 @@ void TComboBox::UserPick(int index) {
     else rtl::Fire(OnChange, this);
 }
 
-void TComboBox::UserReplaceText(const UString& text) {
+void TComboBox::UserReplaceText(const UString& text, int caret) {
     if (style_ == csDropDownList || text == text_) return;
     text_ = maxLength_ > 0 && static_cast<int>(text.size()) > maxLength_ ? text.substr(0, static_cast<size_t>(maxLength_)) : text;
     itemIndex_ = -1;
     for (int i = 0; i < items_->Count(); ++i)
         if (items_->Get(i) == text_) { itemIndex_ = i; break; }
-    selStart_ = static_cast<int>(text_.size());
-    selLength_ = 0;
+    // The caret is set before OnChange: a handler that lets the user interface breathe takes
+    // the next keys then, and those go where this one left the caret. Setting it afterwards
+    // would move it back behind them.
+    UserSetSelection(caret < 0 ? static_cast<int>(text_.size()) : caret, 0);
     SyncView();
     rtl::Fire(OnChange, this);
 }
@@ -1050,11 +1083,7 @@ void TComboBox::KeyPressDefault(char16_t& key) {
     }
     text.replace(start, length, key == u'\b' ? UString() : UString(1, key));
     const int caret = static_cast<int>(start) + (key == u'\b' ? 0 : 1);
-    ViewLink v = LinkOf(this);
-    UserReplaceText(text);
-    if (!Alive(v)) return;
-    UserSetSelection(caret, 0);
-    SyncView();
+    UserReplaceText(text, caret);
 }
 
 TSize TComboBox::NaturalSize(int) const {

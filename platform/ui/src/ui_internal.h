@@ -114,6 +114,12 @@ TShiftState ShiftOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = 
 class TMainMenu;
 bool OpenMenuByMnemonic(TMainMenu* menu, QWidget* window, uint16_t key);
 
+// Whether the form may take the user's input now: no modal form blocks it.
+bool TakesInput(const TCustomForm* form);
+// A click on a window a modal form blocks gives the keyboard back to the modal form (or to the
+// message box or file dialog over it), as the window manager may have activated the blocked one.
+void ReturnInputToModalForm();
+
 // The frame the window manager puts around a top-level window: its own once it is framed, else
 // that of another shown window of the program; empty when none is known yet.
 QMargins FrameMarginsOf(QWidget* window);

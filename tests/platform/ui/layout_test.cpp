@@ -1,6 +1,9 @@
 // Layout without coordinates: rows, alignment, hidden children, geometry reads.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "plat/testkit/sampleforms.h"
 #include "plat/testkit/uitest.h"
 #include "ui_internal.h"
@@ -59,6 +62,42 @@ TEST_F(LayoutTest, ConstraintsLimitSizesAndTheWindow) {
     EXPECT_EQ(WidgetOf(form)->minimumSize(), QSize(240, 300));
     EXPECT_EQ(WidgetOf(form)->maximumWidth(), 400);
     form->Free();
+}
+
+// A window that covers a point moves the shortest way that uncovers it (and the margin around it)
+// while it stays on the screen; one that does not cover it stays where it is.
+TEST_F(LayoutTest, MoveClearOfUncoversThePointAndStaysOnTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint middle = screen.center();
+    struct Case {
+        const char* name;
+        QPoint topLeft;  // of the window, from the screen's middle
+        QPoint point;    // from the screen's middle
+        bool moves;
+    };
+    const Case cases[] = {
+        {"over the point", {-100, -80}, {0, 0}, true},
+        {"its edge on the margin", {25, -80}, {0, 0}, true},
+        {"beside it", {60, -80}, {0, 0}, false},
+        {"at the screen's left edge", {screen.left() - middle.x(), -80}, {screen.left() - middle.x() + 20, 0}, true},
+    };
+    for (const Case& c : cases) {
+        auto* form = new TForm(Application);
+        form->SetClientWidth(200);
+        form->SetClientHeight(160);
+        form->SetPosition(poDesigned);
+        form->SetBounds(middle.x() + c.topLeft.x(), middle.y() + c.topLeft.y(), 200, 160);
+        form->Show();
+        const QRect before = WidgetOf(form)->frameGeometry();
+        const QPoint point = middle + c.point;
+        form->MoveClearOf(TPoint{point.x(), point.y()}, 30);
+        const QRect after = WidgetOf(form)->frameGeometry();
+        EXPECT_EQ(after != before, c.moves) << c.name;
+        EXPECT_FALSE(after.intersects(QRect(point - QPoint(30, 30), QSize(61, 61)))) << c.name;
+        EXPECT_TRUE(screen.contains(after)) << c.name;
+        EXPECT_EQ(form->Left(), after.x()) << c.name;
+        form->Free();
+    }
 }
 
 TEST_F(LayoutTest, HiddenChildrenTakeNoSpaceAndGeometryReadsLayOut) {

@@ -4,9 +4,14 @@
 
 #include <functional>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QTimer>
+#include <QWindow>
 
 #include "plat/testkit/uitest.h"
 #include "plat/ui/dialogs.h"
@@ -334,6 +339,77 @@ TEST_F(ModalTest, AnActivatedWindowThatAModalFormBlocksHandsTheKeyboardBack) {
         main->Hide();
         main->Free();
     }
+}
+
+// While a modal form runs, the main menu of the window it blocks does nothing: a click on the
+// menu bar opens no menu, and its items run nothing; once the modal form is gone they run again.
+TEST_F(ModalTest, AModalFormBlocksTheMainMenuOfTheWindowBehind) {
+    auto* main = new TForm(Application);
+    main->SetCaption(u"Main");
+    auto* menu = new TMainMenu(main);
+    auto* file = new TMenuItem(main);
+    file->SetCaption(u"&File");
+    int opened = 0, chosen = 0;
+    file->OnClick = [&](TObject*) { ++opened; };
+    menu->Items()->Add(file);
+    auto* item = new TMenuItem(main);
+    item->SetCaption(u"&Find");
+    item->OnClick = [&](TObject*) { ++chosen; };
+    file->Add(item);
+    main->SetMenu(menu);
+    main->Show();
+    auto* dialog = new TdlgAsk(main);
+    ModalScript script;
+    script.Form("TdlgAsk", Match::Any(), [&](TForm& f, Driver& d) {
+        d.Choose(item);
+        QMenuBar* bar = WidgetOf(main)->findChild<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(bar, nullptr);
+        ASSERT_FALSE(bar->actions().isEmpty());
+        QAction* title = bar->actions().front();
+        const QPoint at = bar->actionGeometry(title).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, bar->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &press);
+        d.ProcessMessages();
+        EXPECT_FALSE(title->menu() != nullptr && title->menu()->isVisible()) << "the blocked window's menu opened";
+        d.Click(static_cast<TdlgAsk&>(f).bOK);
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(chosen, 0) << "the blocked window's menu item ran behind the modal form";
+    driver.Choose(item);
+    EXPECT_EQ(chosen, 1);
+    dialog->Free();
+    main->Hide();
+    main->Free();
+}
+
+// A stay-on-top form that belongs to a shown window stays above that window as its transient,
+// not above every window of the screen (there it would cover the modal forms opened after it);
+// one with no shown owner window keeps the hint. The style changed around a search makes no new
+// native window.
+TEST_F(ModalTest, AStayOnTopFormOfAWindowIsItsTransient) {
+    auto* main = new TForm(Application);
+    main->Show();
+    auto* owned = new TForm(main);
+    owned->SetFormStyle(fsStayOnTop);
+    owned->Show();
+    QWidget* w = WidgetOf(owned);
+    EXPECT_FALSE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    EXPECT_EQ(w->windowHandle()->transientParent(), WidgetOf(main)->windowHandle());
+    const WId native = w->winId();
+    owned->SetFormStyle(fsNormal);
+    owned->SetFormStyle(fsStayOnTop);
+    EXPECT_EQ(w->winId(), native) << "the style's change made a new native window";
+    auto* alone = new TForm(nullptr);
+    alone->SetFormStyle(fsStayOnTop);
+    alone->Show();
+    EXPECT_TRUE(WidgetOf(alone)->windowFlags() & Qt::WindowStaysOnTopHint);
+    alone->Free();
+    owned->Free();
+    main->Hide();
+    main->Free();
 }
 
 }  // namespace

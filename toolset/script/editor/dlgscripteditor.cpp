@@ -1,6 +1,7 @@
 #include "editor/dlgscripteditor.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "services/reshelperini.h"
 #include "build/resopen.h"
@@ -90,7 +91,7 @@ const char kConditionTemplate[] =
 constexpr int kActionCaretLine = 2, kConditionCaretLine = 4;
 constexpr int kMinTopPanelHeight = 165;
 constexpr uint16_t kVkCloseBracket = 0xDD;  // the key of "]" and "}"
-constexpr uint16_t kVkF7 = 118, kVkF9 = 120;
+constexpr uint16_t kVkF6 = 117, kVkF7 = 118, kVkF9 = 120;
 
 }  // namespace
 
@@ -180,6 +181,8 @@ void TdlgScriptEditor::BuildActions() {
     actExit = AddAction("actExit", 78, 8270, 8270, &TdlgScriptEditor::actExitExecute);
     actFindInFiles = AddAction("actFindInFiles", 10356, 10356, 10356, &TdlgScriptEditor::actFindInFilesExecute);
     actOptions = AddAction("actOptions", 10564, 10564, 10564, &TdlgScriptEditor::actOptionsExecute);
+    actSwitchPane = AddAction("actSwitchPane", -1, -1, -1, &TdlgScriptEditor::actSwitchPaneExecute);
+    actSwitchPane->SetShortCut(ShortCut(kVkF6, 0));
 }
 
 void TdlgScriptEditor::BuildForm() {
@@ -293,6 +296,12 @@ void TdlgScriptEditor::BuildForm() {
     tsBookmarks = infoPage("tsBookmarks", 7905, "pBookmarks", pBookmarks, "seBookmarks", seBookmarks);
     tsSearch = infoPage("tsSearch", 10354, "pSearch", pSearch, "seSearch", seSearch);
     seCompiler->OnDblClick = [this](TObject* s) { seCompilerDblClick(s); };
+    // Return on the messages goes to the failing line, as a double click does.
+    seCompiler->OnKeyDown = [this](TObject* s, uint16_t& key, TShiftState shift) {
+        if (key != VK_RETURN || shift != 0) return;
+        key = 0;
+        seCompilerDblClick(s);
+    };
     seSearch->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) {
         seHighlightLineMouseDown(s, b, sh, x, y);
     };
@@ -510,13 +519,13 @@ int TdlgScriptEditor::OpenScript(const CExoString& name) {
     return index;
 }
 
-bool TdlgScriptEditor::ReadScriptLines(const CExoString& name, plat::rtl::TStrings& lines) {
+bool TdlgScriptEditor::ReadScriptLines(const CExoString& name, plat::rtl::TStrings& lines, bool warn) {
     lines.Clear();
     CResHelperKSS holder;
     const uint8_t* text = nullptr;
     uint32_t size = 0;
     if (!holder.GetResource(name, &text, &size) || !text) {
-        Box(this, FormatTlkString(67231, name), GetTlkString(kCaptionError), MB_OK | MB_ICONWARNING);
+        if (warn) Box(this, FormatTlkString(67231, name), GetTlkString(kCaptionError), MB_OK | MB_ICONWARNING);
         return false;
     }
     const char* chars = reinterpret_cast<const char*>(text);
@@ -908,6 +917,16 @@ void TdlgScriptEditor::seMouseDown(TObject* sender, TMouseButton button, TShiftS
     const TPoint at = popupTarget_->ClientToScreen({x, y});
     pmEdit->SetPopupComponent(popupTarget_);
     pmEdit->Popup(at.X, at.Y);
+}
+
+void TdlgScriptEditor::actSwitchPaneExecute(TObject*) {
+    const TTabSheet* shown = pcInfo->ActivePage();
+    TSEdit* page = nullptr;
+    for (const auto& [sheet, editor] :
+         {std::pair{tsCompiler, seCompiler}, {tsHelp, seHelp}, {tsBookmarks, seBookmarks}, {tsSearch, seSearch}})
+        if (sheet == shown) page = editor;
+    TSEdit* target = page != nullptr && !page->Focused() ? page : currentEditor_;
+    if (target != nullptr && target->CanFocus()) target->SetFocus();
 }
 
 void TdlgScriptEditor::actUndoExecute(TObject*) {

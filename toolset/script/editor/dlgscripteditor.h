@@ -75,8 +75,9 @@ public:
     // Widens the window, within the screen, until the tool bar's buttons fit one row.
     void FitToolRow();
     void MatchBrace();
-    // The lines of the script resource; empty after a warning when it cannot be read.
-    bool ReadScriptLines(const CExoString& name, plat::rtl::TStrings& lines);
+    // The lines of the script resource; empty after a warning (unless `warn` is false) when it
+    // cannot be read.
+    bool ReadScriptLines(const CExoString& name, plat::rtl::TStrings& lines, bool warn = true);
     // The first free name "<base>NNN" for a new tab, `skip` being the new tab itself.
     CExoString MakeNewName(int skip) const;
     CExoString ResultName() const { return resultName_; }
@@ -169,7 +170,7 @@ public:
     plat::ui::TAction *actCompile, *actUndo, *actRedo, *actFind, *actSearchAgain, *actFindInFiles, *actReplace,
         *actToggleBookmark, *actDeleteBookmark, *actShortcutsReparse, *actSave, *actSaveAs, *actSaveAll, *actCut,
         *actCopy, *actPaste, *actEditDelete, *actEditSelectAll, *actOpen, *actClose, *actNew, *actPrint, *actFilter,
-        *actUpdateResources, *actCancel, *actExit, *actOptions;
+        *actUpdateResources, *actCancel, *actExit, *actOptions, *actSwitchPane;
     plat::ui::TToolButton *tbCompile, *tbNew, *tbOpen, *tbClose, *tbSave, *tbSaveAs, *tbSaveAll, *tbToggleBookmark,
         *tbFind, *tbFindInFiles, *tbFindAgain, *tbReplace, *tbOptions;
     plat::ui::TPopupMenu* pmEdit;
@@ -241,6 +242,9 @@ private:
     void actCancelExecute(plat::rtl::TObject* sender);
     void actExitExecute(plat::rtl::TObject* sender);
     void actOptionsExecute(plat::rtl::TObject* sender);
+    // F6: the keyboard from the script to the page shown below it (the compiler's messages, help,
+    // bookmarks, search results) and back; Tab stays the script's own key.
+    void actSwitchPaneExecute(plat::rtl::TObject* sender);
     // CloseCurrentTab, also saying whether the tab was closed (a save that did not happen keeps it).
     bool CloseCurrentTab(bool& closed);
 
@@ -259,6 +263,10 @@ private:
     bool closeAllowed_ = true, cancelRequested_ = false, lastCompileFailed_ = false, compileStartedBySave_ = false;
     int32_t errorLine_ = -1;
     bool includeLoopReported_ = false;
+    // The includes found missing, each warned about once: the side bar is parsed again on every
+    // tab change, compile and save, and the same warning each time would stand between the
+    // designer and the script.
+    std::vector<std::string> missingIncludesReported_;
     CExoString resultName_;
     std::string hd0Folder_, templatesFolder_, saveFolder_, helpBase_;
     TScriptIdentSpec specification_, merged_;

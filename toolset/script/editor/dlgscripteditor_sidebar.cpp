@@ -73,7 +73,10 @@ void TdlgScriptEditor::ParseIdentifiers(TScriptIdentSpec& set, plat::rtl::TStrin
     TScriptDeclarationSources sources;
     sources.ReadScript = [this](const std::string& name, std::vector<std::string>& out) {
         plat::rtl::TStringList read;
-        const bool ok = ReadScriptLines(CExoString(name.c_str()), read);
+        const std::string key = Lower(name);
+        const bool warned = IndexIn(missingIncludesReported_, key) >= 0;
+        const bool ok = ReadScriptLines(CExoString(name.c_str()), read, !warned);
+        if (!ok && !warned) missingIncludesReported_.push_back(key);
         out = ToLines(read);
         return ok;
     };

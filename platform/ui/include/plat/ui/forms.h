@@ -97,6 +97,10 @@ public:
     bool KeyPreview() const { return keyPreview_; }
     void SetKeyPreview(bool preview) { keyPreview_ = preview; }
     bool Active() const;
+    // Moves the shown window, frame and all, the shortest way that leaves this screen point (and
+    // a margin around it) in sight and keeps the window on the screen, when it covers the point:
+    // a window that has just pointed the view at something must not stand over it.
+    void MoveClearOf(TPoint screenPoint, int margin);
     void SetClientWidth(int v) override;
     void SetClientHeight(int v) override;
     // Pixels between the client edge and the aligned controls, on every side.

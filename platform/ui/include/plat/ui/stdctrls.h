@@ -363,6 +363,9 @@ private:
     std::vector<TTextMark> marks_;
     bool settingText_ = false;
     bool userTyping_ = false;  // the text being set came from the keyboard
+    // The selection the view shows as this control last knew it (set from here or moved by the
+    // user): one set from code that differs from it is given to the view.
+    int shownSelStart_ = 0, shownSelLength_ = 0;
     bool wantReturns_ = true;
     bool wantTabs_ = false;
     bool wordWrap_ = true;
@@ -412,8 +415,10 @@ public:
 
     // Pick: OnClick, then OnSelect if set, else OnChange.
     void UserPick(int index);
-    // Typing into a drop-down: OnChange.
-    void UserReplaceText(const UString& text);
+    // Typing into a drop-down: OnChange, with the caret already where the typing left it
+    // (`caret`, or after the text when negative), so that keys a handler lets through meanwhile
+    // land there and not where an earlier key put it.
+    void UserReplaceText(const UString& text, int caret = -1);
 
     TNotifyEvent OnChange, OnSelect, OnDropDown, OnCloseUp;
 
