@@ -299,11 +299,10 @@ protected:
         if (frame.x < 0 || frame.y < 0 || frame.x + frame.width > screen.width ||
             frame.y + frame.height > screen.height)
             Fault(named, "the window it opened is not wholly on the screen");
-        if (x->ActiveWindow() == window) {
-            Layout(title);
-            Tabs(named, title);
-        }
-        CloseWindow(named, window);
+        if (x->ActiveWindow() == window) Inspect(named, title, window);
+        // Unless the inspection closed it already.
+        const std::vector<Window> left = Others();
+        if (std::find(left.begin(), left.end(), window) != left.end()) CloseWindow(named, window);
         if (!WaitFor([&] { return Others().empty(); }, 5s)) {
             // What a person cannot close ends the editor; the sweep goes on in a new one.
             Fault(named, "a window stayed behind when it closed: " + Windows());
@@ -315,6 +314,15 @@ protected:
             Fault(named, "a modal form stayed when it closed: " + State().Get("modal"));
         if (!WaitFor([&] { return x->ActiveWindow() == main_; }, 5s))
             Fault(named, "the main window did not get the activation back");
+    }
+
+    // What is checked of a window a command opened while it has the keyboard, before it is
+    // closed: its layout and a click on each of its tabs. A group that checks more of each window
+    // replaces it (and may close the window).
+    virtual void Inspect(const std::string& named, const std::string& title, Window window) {
+        (void)window;
+        Layout(title);
+        Tabs(named, title);
     }
 
     // What the program's layout check finds on the active window as it is shown now: text

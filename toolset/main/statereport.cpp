@@ -23,6 +23,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -47,6 +48,7 @@
 #include "plat/ui/readwatch.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/glhost.h"
+#include "plat/ui/grids.h"
 #include "plat/ui/layoutfaults.h"
 #include "plat/ui/listview.h"
 #include "plat/ui/stdctrls.h"
@@ -207,7 +209,8 @@ void MenuItemsOf(const TMenuItem* parent, const std::string& path, std::string& 
     for (int i = 0; i < parent->Count(); ++i) {
         const TMenuItem* item = parent->Items(i);
         if (!item->Visible() || item->IsLine()) continue;
-        const std::string at = path + (path.empty() ? "" : ">") + Field(item->Caption());
+        // The caption as the menu shows it, with the access key it was given there.
+        const std::string at = path + (path.empty() ? "" : ">") + Field(ShownCaption(*item));
         items += (items.empty() ? "" : ";") + at + "|" + ((path.empty() ? item->Enabled() : item->ShownEnabled()) ? "1" : "0") + "|" +
                  (item->Checked() ? "1" : "0") + "|" + (item->Count() > 0 ? "1" : "0");
         MenuItemsOf(item, at, items);
@@ -331,13 +334,70 @@ std::string ProgressOf() {
     return words;
 }
 
+// " focusstate=kind|..." : what the keyboard's control holds, by its class's contract: an edit's
+// read-only mark, length limit, letter case, whether a handler filters its keys and the range of
+// the up-down that steps it; a combo box's style, entry, entry count and whether its list is open;
+// a page control's page and page count; a list's, tree's or list view's current item and count; a
+// grid's current cell and size; a check box's or radio button's mark. " focuspopup=1" when a
+// right click there opens a menu.
+std::string FocusStateOf(TWinControl* focus) {
+    if (focus == nullptr) return {};
+    std::string state;
+    const auto number = [](long long n) { return std::to_string(n); };
+    if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) {
+        std::string upDown = "-";
+        const TCustomForm* form = focus->ParentForm();
+        const std::function<void(const TWinControl*)> find = [&](const TWinControl* within) {
+            for (int i = 0; within != nullptr && i < within->ControlCount(); ++i) {
+                if (auto* ud = dynamic_cast<const TUpDown*>(within->Controls(i)); ud && ud->Associate() == edit)
+                    upDown = number(ud->Min()) + "," + number(ud->Max());
+                if (auto* inner = dynamic_cast<const TWinControl*>(within->Controls(i))) find(inner);
+            }
+        };
+        find(form);
+        state = std::string(dynamic_cast<TMemo*>(focus) ? "memo" : "edit") + "|" + (edit->ReadOnly() ? "1" : "0") +
+                "|" + number(edit->MaxLength()) + "|" + number(static_cast<int>(edit->CharCase())) + "|" +
+                (edit->OnKeyPress || (form != nullptr && form->KeyPreview() && form->OnKeyPress) ? "1" : "0") + "|" +
+                upDown;
+    } else if (auto* combo = dynamic_cast<TComboBox*>(focus)) {
+        state = "combo|" + number(static_cast<int>(combo->Style())) + "|" + number(combo->ItemIndex()) + "|" +
+                number(combo->Items().Count()) + "|" + (combo->DroppedDown() ? "1" : "0");
+    } else if (auto* pages = dynamic_cast<TPageControl*>(focus)) {
+        state = "pages|" + number(pages->ActivePageIndex()) + "|" + number(pages->PageCount());
+    } else if (auto* list = dynamic_cast<TCustomListBox*>(focus)) {
+        state = "list|" + number(list->ItemIndex()) + "|" + number(list->Items().Count());
+    } else if (auto* tree = dynamic_cast<TTreeView*>(focus)) {
+        const TTreeNode* node = tree->Selected();
+        state = "tree|" + number(node != nullptr ? node->AbsoluteIndex() : -1) + "|" + number(tree->Items().Count());
+    } else if (auto* view = dynamic_cast<TListView*>(focus)) {
+        const TListItem* item = view->Selected();
+        state = "listview|" + number(item != nullptr ? item->Index() : -1) + "|" + number(view->Items().Count());
+    } else if (auto* grid = dynamic_cast<TCustomGrid*>(focus)) {
+        state = "grid|" + number(grid->Col()) + "," + number(grid->Row()) + "|" + number(grid->ColCount()) + "," +
+                number(grid->RowCount()) + "|" + number(grid->FixedCols()) + "," + number(grid->FixedRows());
+    } else if (auto* check = dynamic_cast<TCheckBox*>(focus)) {
+        state = std::string("check|") + (check->Checked() ? "1" : "0");
+    } else if (auto* radio = dynamic_cast<TRadioButton*>(focus)) {
+        state = std::string("radio|") + (radio->Checked() ? "1" : "0");
+    }
+    std::string line = state.empty() ? std::string() : " focusstate=" + state;
+    // A button's, check box's or radio button's caption as shown, with its access key.
+    if (auto* keyed = dynamic_cast<TButtonControl*>(focus)) line += " focuscaption=" + Field(keyed->ShownCaption());
+    // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
+    if (focus->WantedKeys() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) line += " focustakestab=1";
+    bool popup = false;
+    for (const TControl* c = focus; c != nullptr && !popup; c = c->Parent()) popup = c->PopupMenu() != nullptr;
+    return line + " focuspopup=" + (popup ? "1" : "0");
+}
+
 std::string Line() {
     std::string line = "state";
     line += " form=" + NameOf(Screen != nullptr ? Screen->ActiveForm() : nullptr);
     line += " displayform=" + NameOf(Screen != nullptr ? Screen->DisplayActiveForm() : nullptr);
+    line += " mainform=" + NameOf(Application != nullptr ? Application->MainForm() : nullptr);
     TWinControl* focus = Screen != nullptr ? Screen->ActiveControl() : nullptr;
     line += " focus=" + NameOf(focus) + RectOf("focusrect", focus);
-    if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName();
+    if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName() + FocusStateOf(focus);
     if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) line += " text=" + Word(edit->Text());
     if (auto* combo = dynamic_cast<TComboBox*>(focus)) line += " text=" + Word(combo->Text());
     // The focused tree's selected row and its depth (the root's is 0).
@@ -368,6 +428,8 @@ std::string Line() {
         std::string checks;
         ChecksOf(active, checks);
         line += " checks=" + (checks.empty() ? std::string("-") : checks);
+        // Escape presses the window's cancelling button.
+        if (active->CancelButton() != nullptr) line += " cancelkey=1";
         if (const TControl* cancel = CancelOf(active)) {
             const TPoint at = cancel->ClientToScreen(TPoint{cancel->Width() / 2, cancel->Height() / 2});
             line += " cancel=" + std::to_string(at.X) + "," + std::to_string(at.Y);

@@ -156,6 +156,9 @@ void TfrmViewerArea::BuildDesign() {
     GLPanel->SetAlign(alTop);
     GLPanel->SetHeight(ClientHeight());
     GLPanel->OnRender = [this] { FormPaint(this); };
+    // The keys steer the area's camera and work on its selection: the view is a Tab stop, unlike
+    // the 3-D previews of the dialogs.
+    GLPanel->SetTabStop(true);
 
     OnCreate = [this](TObject* sender) { FormCreate(sender); };
     OnShow = [this](TObject* sender) { FormShow(sender); };

@@ -49,6 +49,27 @@ void FitTabs(QTabBar* bar, int width) {
     const bool crowded = wanted > width;
     if (crowded != (bar->style() == compact)) bar->setStyle(crowded ? static_cast<QStyle*>(compact) : nullptr);
 }
+
+// The tab bar holds the page control's focus: its keys and its focus reach the control's entry
+// points (the mouse stays the bar's own, which reports tab clicks).
+class TabBarKeys : public QObject {
+public:
+    TabBarKeys(ViewLink control, QObject* parent) : QObject(parent), control_(std::move(control)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::FocusIn:
+                return control_ ? control_->eventFilter(watched, event) : false;
+            default:
+                return false;
+        }
+    }
+
+private:
+    ViewLink control_;
+};
 }  // namespace
 
 // ---- TTabSheet ----
@@ -109,6 +130,9 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
     bar->setExpanding(false);
     AttachView(this, w);
     ViewLink v = LinkOf(this);
+    w->setFocusProxy(bar);
+    bar->setFocusPolicy(Qt::TabFocus);
+    bar->installEventFilter(new TabBarKeys(v, bar));
     QObject::connect(bar, &QTabBar::tabBarClicked, bar, [this, v](int index) {
         FromQt(v, [&] {
             if (index >= 0 && index < PageCount()) UserSelectTab(Pages(index));
@@ -250,10 +274,30 @@ void TPageControl::UserSelectTab(TTabSheet* page) {
 }
 
 void TPageControl::KeyDownDefault(uint16_t& key, TShiftState shift) {
-    if (key == VK_TAB && (shift & ssCtrl)) {
-        SelectNextPage(!(shift & ssShift));
-        key = 0;
+    // The tabs hold the focus: Left and Right go to the page beside (no wrap, as a row of tabs
+    // has none), Home and End to the first and the last.
+    if ((shift & (ssCtrl | ssAlt | ssShift)) || (key != VK_LEFT && key != VK_RIGHT && key != VK_HOME && key != VK_END))
+        return;
+    TTabSheet* target = nullptr;
+    if (key == VK_HOME || key == VK_END) {
+        target = FindNextPage(nullptr, key == VK_HOME, true);
+    } else if (TTabSheet* beside = FindNextPage(activePage_, key == VK_RIGHT, true)) {
+        const bool wrapped = key == VK_RIGHT ? beside->PageIndex() < ActivePageIndex()
+                                             : beside->PageIndex() > ActivePageIndex();
+        if (!wrapped) target = beside;
     }
+    key = 0;
+    if (target) UserSelectTab(target);
+}
+
+bool TPageControl::UserSwitchPage(uint16_t key, TShiftState shift) {
+    const bool ctrl = (shift & ssCtrl) && !(shift & ssAlt);
+    const bool tab = key == VK_TAB && ctrl;
+    const bool paging = (key == VK_NEXT || key == VK_PRIOR) && ctrl && !(shift & ssShift);
+    if (!(tab || paging) || !TabBarVisible() || !EnabledChain() || !Showing()) return false;
+    TTabSheet* before = activePage_;
+    SelectNextPage(tab ? !(shift & ssShift) : key == VK_NEXT);
+    return activePage_ != before;
 }
 
 TRect TPageControl::LayoutArea() const {
@@ -358,12 +402,16 @@ void TUpDown::Notification(TComponent* component, rtl::TOperation operation) {
     if (operation == rtl::opRemove && component == associate_) associate_ = nullptr;
 }
 
-void TUpDown::UserClickArrow(TUDBtnType button) {
+void TUpDown::UserClickArrow(TUDBtnType button) { UserStep(button, false); }
+
+void TUpDown::UserStep(TUDBtnType button, bool page) {
     if (!EnabledChain() || !Showing()) return;
     int current = Position();
-    int next = current + (button == btNext ? increment_ : -increment_);
-    if (next > max_) next = wrap_ ? min_ : max_;
-    if (next < min_) next = wrap_ ? max_ : min_;
+    const int step = increment_ * (page ? kPageSteps : 1);
+    int next = current + (button == btNext ? step : -step);
+    // A page stops at the end of the range; a single step wraps where the up-down wraps.
+    if (next > max_) next = wrap_ && !page ? min_ : max_;
+    if (next < min_) next = wrap_ && !page ? max_ : min_;
     bool allow = true;
     if (OnChangingEx) {
         auto handler = OnChangingEx;

@@ -768,6 +768,9 @@ void TWinControl::RemoveControl(TControl* control) {
 
 void TWinControl::VisibleChanged() {
     TControl::VisibleChanged();
+    // What shows in a shown window shares out its access keys again.
+    if (TCustomForm* form = ParentForm(); form && form != static_cast<TControl*>(this) && form->Visible())
+        form->GiveAccessKeys();
     if (!visible_) {
         TCustomForm* form = ParentForm();
         if (form && form != static_cast<TControl*>(this) && form->activeControl_) {

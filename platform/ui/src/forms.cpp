@@ -22,6 +22,7 @@
 #include "plat/sys/clock.h"
 #include "plat/sys/process.h"
 #include "plat/ui/actnlist.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/menus.h"
@@ -31,6 +32,14 @@
 #include "ui_internal.h"
 
 namespace plat::ui {
+
+// A line of text the keyboard moved to is selected whole, so that what is typed replaces the
+// text proposed there.
+static void SelectProposedText(TWinControl* control) {
+    if (auto* edit = dynamic_cast<TCustomEdit*>(control); edit && !edit->Is<TMemo>()) edit->SelectAll();
+    else if (auto* combo = dynamic_cast<TComboBox*>(control); combo && combo->Style() != csDropDownList)
+        combo->SelectAll();
+}
 
 TApplication* Application = nullptr;
 TScreen* Screen = nullptr;
@@ -403,7 +412,11 @@ void TCustomForm::SetShowing(bool showing) {
             else w->show();
         }
         DoShow();
-        if (!activeControl_) SelectNext(nullptr, true);
+        GiveAccessKeys();
+        if (!activeControl_) {
+            SelectNext(nullptr, true);
+            SelectProposedText(activeControl_);
+        }
         if (activeControl_ && WidgetOf(activeControl_) && !embedded) WidgetOf(activeControl_)->setFocus();
         // An embedded form shows inside its host window, which stays the active one.
         if (!embedded) UserActivate(true);
@@ -683,6 +696,9 @@ static void CollectTabStops(TWinControl* container, std::vector<TWinControl*>& o
     for (TWinControl* c : container->TabList()) {
         if (!c->Visible() || !c->Enabled()) continue;
         bool isContainer = c->ControlCount() > 0 && !c->Is<TRadioGroup>() ? true : false;
+        // A page control's tabs are a stop of their own, before the controls of its page.
+        auto* pages = dynamic_cast<TPageControl*>(c);
+        if (pages && pages->TabBarVisible()) isContainer = false;
         if (c->TabStop() && !isContainer) out.push_back(c);
         if (c->ControlCount() > 0) CollectTabStops(c, out);
     }
@@ -713,6 +729,40 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward) {
     else
         next = (it == filtered.begin()) ? filtered.back() : *(it - 1);
     SetActiveControl(next);
+}
+
+// The window's shown buttons, check boxes and radio buttons in Tab order: hidden ones hold no
+// key (a page or panel that shows gives the keys out again).
+static void CollectKeyedControls(const TWinControl* container, std::vector<TButtonControl*>& out) {
+    for (TWinControl* c : container->TabList()) {
+        if (!c->Visible()) continue;
+        if (auto* keyed = dynamic_cast<TButtonControl*>(c)) out.push_back(keyed);
+        if (!dynamic_cast<TCustomForm*>(c)) CollectKeyedControls(c, out);
+    }
+}
+
+static char16_t LowerKey(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
+
+// The shown, enabled control whose access key this is (a virtual key: 'A'..'Z', '0'..'9').
+static TButtonControl* ControlWithAccessKey(const TWinControl* container, uint16_t key) {
+    std::vector<TButtonControl*> controls;
+    CollectKeyedControls(container, controls);
+    for (TButtonControl* c : controls)
+        if (c->EnabledChain() && LowerKey(AccessKeyOf(c->ShownCaption())) == LowerKey(key)) return c;
+    return nullptr;
+}
+
+void TCustomForm::GiveAccessKeys() {
+    std::vector<TButtonControl*> controls;
+    CollectKeyedControls(this, controls);
+    if (controls.empty()) return;
+    // The menu bar's titles hold their keys first: Alt and a title's key opens its menu.
+    std::vector<UString> captions;
+    if (menu_) captions = ShownCaptions(*menu_->Items());
+    const size_t titles = captions.size();
+    for (const TButtonControl* c : controls) captions.push_back(c->Caption());
+    const std::vector<UString> shown = WithAccessKeys(captions);
+    for (size_t i = 0; i < controls.size(); ++i) controls[i]->SetShownCaption(shown[titles + i]);
 }
 
 static TButton* FindButton(TWinControl* container, bool wantDefault) {
@@ -759,6 +809,32 @@ void TCustomForm::UpdateActions() {
 // The form this one is placed in (a document form in a window's panel); none for a window.
 static TCustomForm* PlacedIn(TCustomForm* form) { return form->Parent() ? form->Parent()->ParentForm() : nullptr; }
 
+// Whether the page control shows two tabs or more.
+static bool TurnsPages(const TPageControl* pages) {
+    int tabs = 0;
+    for (int i = 0; i < pages->PageCount(); ++i) tabs += pages->Pages(i)->TabVisible() ? 1 : 0;
+    return tabs > 1;
+}
+
+// The first shown page control with pages to turn at or below `container`.
+static TPageControl* FirstPagesIn(TWinControl* container) {
+    if (auto* pages = dynamic_cast<TPageControl*>(container); pages && pages->Showing() && TurnsPages(pages))
+        return pages;
+    for (int i = 0; i < container->ControlCount(); ++i)
+        if (auto* inner = dynamic_cast<TWinControl*>(container->Controls(i)); inner && inner->Showing())
+            if (TPageControl* found = FirstPagesIn(inner)) return found;
+    return nullptr;
+}
+
+// The page control the page keys turn: the innermost one around the focused control that has
+// pages to turn to, else the window's first.
+static TPageControl* PagesForKeys(TWinControl* control) {
+    for (TControl* c = control; c; c = c->Parent())
+        if (auto* pages = dynamic_cast<TPageControl*>(c); pages && TurnsPages(pages)) return pages;
+    TCustomForm* form = control->ParentForm();
+    return form ? FirstPagesIn(form) : nullptr;
+}
+
 bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftState shift) {
     QPointer<QWidget> guard = WidgetOf(control);
     // 1. Shortcuts: this form's, then those of the forms it is placed in (a document form in
@@ -771,11 +847,18 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
                 return true;
             }
     }
-    // Alt and a letter or digit open the window's menu that has it as its mnemonic.
+    // Alt and a letter or digit open the window's menu that has it as its mnemonic, else press,
+    // check or choose the window's control that has it as its access key.
     if ((shift & ssAlt) && !(shift & ssCtrl) && ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))) {
         for (TCustomForm* form = this; form; form = PlacedIn(form))
             if (form->menu_ && OpenMenuByMnemonic(form->menu_, WidgetOf(form), key)) {
                 key = 0;
+                return true;
+            }
+        for (TCustomForm* form = this; form; form = PlacedIn(form))
+            if (TButtonControl* target = ControlWithAccessKey(form, key)) {
+                key = 0;
+                target->UserClick();
                 return true;
             }
     }
@@ -785,6 +868,7 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
         // The keyboard moved the focus: the window shows it from now on, until a click.
         if (QWidget* w = WidgetOf(this)) w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
         SelectNext(control, !(shift & ssShift));
+        if (activeControl_ != control) SelectProposedText(activeControl_);
         key = 0;
         return true;
     }
@@ -826,7 +910,22 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
     }
     // 4. The control's handler, 5. its own handling.
     if (!guard && WidgetOf(control) == nullptr) return true;
+    QPointer<QWidget> window = WidgetOf(this);
     control->KeyDown(key, shift);
+    // 6. Ctrl+Tab and Ctrl+Page Down/Up that nothing took turn the pages of the page control the
+    // focus is in, or of the window's first, even from a control that takes Tab.
+    if ((shift & ssCtrl) && (key == VK_TAB || key == VK_NEXT || key == VK_PRIOR) && window)
+        if (TPageControl* pages = PagesForKeys(control)) {
+            bool onPage = false;
+            for (TControl* c = control; c && !onPage; c = c->Parent()) onPage = c != pages && c->Parent() == pages;
+            if (pages->UserSwitchPage(key, shift)) {
+                key = 0;
+                window->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
+                // The focus was on the page that went: the tabs take it, showing where it is.
+                if (onPage && pages->CanFocus()) SetActiveControl(pages);
+                return true;
+            }
+        }
     return key == 0;
 }
 

@@ -73,6 +73,9 @@ void PaintGLHostFrames(QWidget* root, QImage& picture) {
 }
 
 TGLHost::TGLHost(TComponent* owner) : TCustomControl(owner) {
+    // A 3-D panel shows a picture and draws no focus: it is a Tab stop only where its window
+    // makes it one (a view that the keys steer).
+    tabStop_ = false;
     auto* w = new GLHostWidget();
     w->host = this;
     w->setFocusPolicy(Qt::StrongFocus);

@@ -275,6 +275,22 @@ void TCustomGrid::PaintTo(TBitmap& bitmap) {
             }
         }
     }
+    // Where the keyboard is: the current cell (its row where whole rows are chosen), over what
+    // a cell's own drawing put there.
+    if (ShowsKeyboardFocus(this) && row_ >= fixedRows_ && col_ >= fixedCols_ && shownRow(row_) && shownCol(col_)) {
+        TRect frame = CellRect(col_, row_);
+        if (options_ & goRowSelect) {
+            frame.Left = fixedCols_ > 0 ? CellRect(fixedCols_ - 1, row_).Right + 1 : 0;
+            frame.Right = bitmap.Width();
+        }
+        if (frame.Right > frame.Left && frame.Bottom > frame.Top) DrawFocusFrame(bitmap, frame);
+    }
+}
+
+TPoint TCustomGrid::DefaultContextPoint() const {
+    const TRect cell = CellRect(col_, row_);
+    if (cell.Right <= cell.Left || cell.Bottom <= cell.Top) return TCustomControl::DefaultContextPoint();
+    return TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2};
 }
 
 bool TCustomGrid::MoveTo(int col, int row) {

@@ -83,14 +83,27 @@ std::vector<UString> WithAccessKeys(const std::vector<UString>& captions) {
     // matched to free keys: first greedily to letters that start a word, in menu order, then by
     // augmenting paths, so that a caption is left without a key only when no assignment of the
     // free keys could give it one.
+    // A mark that an earlier item of another caption holds already is given up: the later item
+    // takes a free key like an unmarked one, so that no key stands for two items.
     std::vector<char16_t> reserved;
-    std::vector<UString> pending;  // distinct captions without a mark
-    for (const UString& caption : captions) {
+    std::vector<UString> markedBy;  // the caption that holds each reserved key
+    std::vector<UString> plain = captions;
+    for (UString& caption : plain) {
         const size_t at = MarkedPosition(caption);
-        if (at != UString::npos) reserved.push_back(KeyOf(caption[at]));
-        else if (caption != u"-" && std::find(pending.begin(), pending.end(), caption) == pending.end())
-            pending.push_back(caption);
+        if (at == UString::npos) continue;
+        const auto held = std::find(reserved.begin(), reserved.end(), KeyOf(caption[at]));
+        if (held == reserved.end()) {
+            reserved.push_back(KeyOf(caption[at]));
+            markedBy.push_back(caption);
+        } else if (markedBy[static_cast<size_t>(held - reserved.begin())] != caption) {
+            caption.erase(at - 1, 1);
+        }
     }
+    std::vector<UString> pending;  // distinct captions without a mark
+    for (const UString& caption : plain)
+        if (MarkedPosition(caption) == UString::npos && caption != u"-" &&
+            std::find(pending.begin(), pending.end(), caption) == pending.end())
+            pending.push_back(caption);
     auto isReserved = [&](char16_t key) { return std::find(reserved.begin(), reserved.end(), key) != reserved.end(); };
     // Each pending caption's candidate positions, word starts first.
     std::vector<std::vector<size_t>> candidates(pending.size());
@@ -142,7 +155,7 @@ std::vector<UString> WithAccessKeys(const std::vector<UString>& captions) {
             std::vector<char16_t> seen;
             augment(i, seen);
         }
-    std::vector<UString> shown = captions;
+    std::vector<UString> shown = plain;
     for (UString& caption : shown) {
         const auto it = std::find(pending.begin(), pending.end(), caption);
         if (it == pending.end()) continue;
@@ -159,6 +172,20 @@ std::vector<UString> ShownCaptions(const TMenuItem& menu) {
         if (item->Visible() && !MenuLineHidden(*item)) captions.push_back(item->Caption());
     }
     return WithAccessKeys(captions);
+}
+
+UString ShownCaption(const TMenuItem& item) {
+    const TMenuItem* menu = item.Parent();
+    if (!menu || !item.Visible() || MenuLineHidden(item)) return item.Caption();
+    const std::vector<UString> shown = ShownCaptions(*menu);
+    size_t listed = 0;
+    for (int i = 0; i < menu->Count(); ++i) {
+        const TMenuItem* sibling = menu->Items(i);
+        if (!sibling->Visible() || MenuLineHidden(*sibling)) continue;
+        if (sibling == &item) return listed < shown.size() ? shown[listed] : item.Caption();
+        ++listed;
+    }
+    return item.Caption();
 }
 
 UString ShortCutToText(TShortCut s) {
@@ -434,15 +461,18 @@ void TMenuItem::SyncView() {
 
 void TMenuItem::ViewRef::ShowTexts(TMenuItem& menu) {
     // Every item's access key depends on its siblings' captions: a caption change may move them.
-    std::vector<UString> captions;
-    for (const TMenuItem* item : menu.items_) captions.push_back(item->caption_);
-    const std::vector<UString> shown = WithAccessKeys(captions);
+    // Only the items shown share out the keys: a hidden item holds none (showing it gives them
+    // out again, as every change of an item does).
+    const std::vector<UString> shown = ShownCaptions(menu);
+    size_t next = 0;
     for (size_t i = 0; i < menu.items_.size(); ++i) {
         const TMenuItem* item = menu.items_[i];
+        const bool listed = item->Visible() && !MenuLineHidden(*item);
+        const UString caption = listed && next < shown.size() ? shown[next++] : item->caption_;
         QAction* action = item->view_->action;
         if (!action) continue;
         // A menu shows the text after a tab as the item's right-hand shortcut text.
-        QString text = item->IsLine() ? QString() : ToQt(shown[i]);
+        QString text = item->IsLine() ? QString() : ToQt(caption);
         if (item->shortCut_ && !item->IsLine()) text += QLatin1Char('\t') + ToQt(ShortCutToText(item->shortCut_));
         if (action->text() != text) {
             QSignalBlocker block(action);

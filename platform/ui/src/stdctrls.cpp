@@ -24,6 +24,7 @@
 
 #include "plat/rtl/exceptions.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/forms.h"
 #include "plat/ui/graphics.h"
 #include "editmask.h"
@@ -237,11 +238,24 @@ void TButton::KeyUpDefault(uint16_t& key, TShiftState shift) {
 
 TSize TButton::NaturalSize(int) const { return {std::max(75, TextWidth(font_, caption_) + 20), 25}; }
 
+void TButtonControl::SetShownCaption(const UString& shown) {
+    if (keyedFor_ == caption_ && keyed_ == shown) return;
+    keyed_ = shown;
+    keyedFor_ = caption_;
+    SyncView();
+}
+
+void TButtonControl::CaptionChanged() {
+    SyncView();
+    RequestLayout();
+    if (TCustomForm* form = ParentForm(); form && form->Showing()) form->GiveAccessKeys();
+}
+
 void TButton::SyncView() {
     TButtonControl::SyncView();
     auto* button = WidgetAs<QPushButton>(this);
     if (!button) return;
-    button->setText(CaptionToQt(caption_));
+    button->setText(CaptionToQt(ShownCaption()));
     button->setDefault(default_);
 }
 
@@ -389,7 +403,7 @@ void TCheckBox::SyncView() {
     auto* box = WidgetAs<QCheckBox>(this);
     if (!box) return;
     QSignalBlocker block(box);
-    box->setText(CaptionToQt(caption_));
+    box->setText(CaptionToQt(ShownCaption()));
     box->setTristate(allowGrayed_ || state_ == cbGrayed);
     box->setCheckState(state_ == cbChecked ? Qt::Checked : state_ == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked);
     box->setLayoutDirection(alignment_ == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
@@ -425,6 +439,23 @@ void TRadioButton::UserClick() {
     if (!checked_) SetChecked(true);
 }
 
+void TRadioButton::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    // The arrows move to the group's next or previous button, round the ends, and choose it.
+    if ((key != VK_UP && key != VK_DOWN && key != VK_LEFT && key != VK_RIGHT) || (shift & (ssAlt | ssCtrl)) ||
+        !parent_)
+        return;
+    std::vector<TRadioButton*> group;
+    for (TWinControl* c : parent_->TabList())
+        if (auto* radio = dynamic_cast<TRadioButton*>(c); radio && radio->CanFocus()) group.push_back(radio);
+    const bool forward = key == VK_DOWN || key == VK_RIGHT;
+    key = 0;
+    const auto at = std::find(group.begin(), group.end(), this);
+    if (group.size() < 2 || at == group.end()) return;
+    const size_t here = static_cast<size_t>(at - group.begin());
+    const size_t next = forward ? (here + 1) % group.size() : (here + group.size() - 1) % group.size();
+    group[next]->UserClick();
+}
+
 TSize TRadioButton::NaturalSize(int) const { return {TextWidth(font_, caption_) + 24, 17}; }
 
 void TRadioButton::SyncView() {
@@ -432,7 +463,7 @@ void TRadioButton::SyncView() {
     auto* radio = WidgetAs<QRadioButton>(this);
     if (!radio) return;
     QSignalBlocker block(radio);
-    radio->setText(CaptionToQt(caption_));
+    radio->setText(CaptionToQt(ShownCaption()));
     radio->setChecked(checked_);
 }
 
@@ -520,8 +551,42 @@ void TCustomEdit::KeyPressDefault(char16_t& key) {
     UserInsertText(UString(1, key));
 }
 
+TPoint TCustomEdit::DefaultContextPoint() const {
+    QWidget* widget = WidgetOf(this);
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget)) {
+        const QRect caret = memo->cursorRect();
+        const QPoint at = memo->viewport()->mapTo(memo, caret.center());
+        if (memo->rect().contains(at)) return TPoint{at.x(), at.y()};
+    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
+        const QString shown = line->displayText().left(line->cursorPosition());
+        const int x = line->contentsRect().left() + line->textMargins().left() + 2 +
+                      line->fontMetrics().horizontalAdvance(shown);
+        return TPoint{std::clamp(x, 0, std::max(Width() - 1, 0)), Height() / 2};
+    }
+    return TWinControl::DefaultContextPoint();
+}
+
+// The up-down below `within` whose number the edit shows, if any.
+static TUpDown* UpDownOf(const TCustomEdit* edit, const TWinControl* within) {
+    for (int i = 0; within && i < within->ControlCount(); ++i) {
+        TControl* control = within->Controls(i);
+        if (auto* upDown = dynamic_cast<TUpDown*>(control); upDown && upDown->Associate() == edit) return upDown;
+        if (auto* inner = dynamic_cast<TWinControl*>(control))
+            if (TUpDown* found = UpDownOf(edit, inner)) return found;
+    }
+    return nullptr;
+}
+
 void TCustomEdit::KeyDownDefault(uint16_t& key, TShiftState shift) {
-    (void)shift;
+    // The number box of an up-down steps by the arrows and pages by Page Up and Page Down, as its
+    // arrow buttons do by the mouse.
+    if ((key == VK_UP || key == VK_DOWN || key == VK_PRIOR || key == VK_NEXT) && !(shift & (ssAlt | ssCtrl)))
+        if (TUpDown* upDown = UpDownOf(this, ParentForm()); upDown && !readOnly_) {
+            const bool up = key == VK_UP || key == VK_PRIOR, page = key == VK_PRIOR || key == VK_NEXT;
+            key = 0;
+            upDown->UserStep(up ? btNext : btPrev, page);
+            return;
+        }
     int n = static_cast<int>(text_.size());
     switch (key) {
         case VK_DELETE:
@@ -983,7 +1048,23 @@ void TComboBox::UserReplaceText(const UString& text, int caret) {
     rtl::Fire(OnChange, this);
 }
 
-void TComboBox::KeyDownDefault(uint16_t& key, TShiftState) {
+bool TComboBox::DroppedDown() const {
+    auto* combo = WidgetAs<QComboBox>(this);
+    return combo && combo->view() && combo->view()->isVisible();
+}
+
+void TComboBox::KeyDownDefault(uint16_t& key, TShiftState shift) {
+    // Alt+Down, Alt+Up and F4 open the list: a look at the choices changes nothing until one is
+    // taken from it.
+    if (((key == VK_UP || key == VK_DOWN) && (shift & ssAlt)) || (key == VK_F4 && !(shift & (ssAlt | ssCtrl)))) {
+        key = 0;
+        auto* combo = WidgetAs<QComboBox>(this);
+        if (!combo || DroppedDown() || items_->Count() == 0) return;
+        ViewLink v = LinkOf(this);
+        rtl::Fire(OnDropDown, this);
+        if (Alive(v)) combo->showPopup();
+        return;
+    }
     if (key != VK_UP && key != VK_DOWN) return;
     int next = itemIndex_ + (key == VK_DOWN ? 1 : -1);
     if (next >= 0 && next < items_->Count()) UserPick(next);
@@ -1122,7 +1203,7 @@ namespace {
 // point, an item's rectangle, the rows a height holds) is what is drawn.
 class ListRowDelegate : public QStyledItemDelegate {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    ListRowDelegate(const TControl* owner, QObject* parent) : QStyledItemDelegate(parent), owner_(owner) {}
     int RowHeight() const { return height_; }
     void SetRowHeight(int height) { height_ = height; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -1130,9 +1211,41 @@ public:
         if (height_ > 0) size.setHeight(height_);
         return size;
     }
+    // The current row shows the keyboard's dotted frame while the list has the focus and its
+    // window shows where the focus is.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(painter, option, index);
+        const auto* view = qobject_cast<const QAbstractItemView*>(parent());
+        if (!view || index != view->currentIndex() || !ShowsKeyboardFocus(owner_)) return;
+        const bool selected = option.state & QStyle::State_Selected;
+        painter->save();
+        painter->setPen(QPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+        painter->restore();
+    }
 
 private:
     int height_ = 0;  // set at the first show
+    const TControl* owner_;  // the list box; the widget goes first
+};
+
+// A list with no current row shows the keyboard's frame round its whole view instead.
+class FocusFramedList : public QListWidget {
+public:
+    explicit FocusFramedList(const TControl* owner) : owner_(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QListWidget::paintEvent(event);
+        if (currentIndex().isValid() || !ShowsKeyboardFocus(owner_)) return;
+        QPainter painter(viewport());
+        painter.setPen(QPen(palette().color(QPalette::Text), 1, Qt::DotLine));
+        painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+    }
+
+private:
+    const TControl* owner_;  // the list box; the widget goes first
 };
 
 }  // namespace
@@ -1140,9 +1253,9 @@ private:
 TCustomListBox::TCustomListBox(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     items_ = std::make_unique<TControlItems>([this](TControlItems::Change c, int i) { ItemsChanged(c, i); });
-    auto* list = new QListWidget();
+    auto* list = new FocusFramedList(this);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setItemDelegate(new ListRowDelegate(list));
+    list->setItemDelegate(new ListRowDelegate(this, list));
     // The rows follow the font: a new size is a new row height.
     Font().OnChange = [this](TObject*) { SyncView(); };
     AttachView(this, list);
@@ -1315,6 +1428,13 @@ void TCustomListBox::KeyDownDefault(uint16_t& key, TShiftState shift) {
     }
     key = 0;
     if (next >= 0 && next < items_->Count() && next != itemIndex_) UserSelect(next, shift & ssShift);
+}
+
+TPoint TCustomListBox::DefaultContextPoint() const {
+    if (itemIndex_ < 0) return TWinControl::DefaultContextPoint();
+    const TRect row = ItemRect(itemIndex_);
+    if (row.Bottom <= 0 || row.Top >= ClientHeight()) return TWinControl::DefaultContextPoint();
+    return TPoint{std::min(row.Left + 20, std::max(ClientWidth() - 1, 0)), (row.Top + row.Bottom) / 2};
 }
 
 TSize TCustomListBox::NaturalSize(int) const { return {121, 97}; }

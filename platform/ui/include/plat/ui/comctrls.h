@@ -54,6 +54,10 @@ public:
     void SelectNextPage(bool forward);
     // A tab click: OnChanging(allow), OnHide/OnShow, OnChange.
     void UserSelectTab(TTabSheet* page);
+    // Ctrl+Tab and Ctrl+Page Down go to the next page, Ctrl+Shift+Tab and Ctrl+Page Up to the
+    // one before, wherever the focus is in the window; false when no page was turned (other
+    // keys, no other tab to go to, OnChanging refused).
+    bool UserSwitchPage(uint16_t key, TShiftState shift);
     TTabChangingEvent OnChanging;
     TNotifyEvent OnChange;
 
@@ -108,6 +112,10 @@ public:
     void SetAssociate(TCustomEdit* edit);
     // An arrow press: OnChangingEx / OnChanging may refuse; then text, OnClick.
     void UserClickArrow(TUDBtnType button);
+    // The keyboard's step: Up/Down in the number box as an arrow press, Page Up/Page Down
+    // (`page`) as kPageSteps of them, stopping at the range's end.
+    void UserStep(TUDBtnType button, bool page);
+    static constexpr int kPageSteps = 10;
 
     std::function<void(TObject* sender, bool& allowChange, int16_t newValue, TUpDownDirection direction)>
         OnChangingEx;

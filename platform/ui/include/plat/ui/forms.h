@@ -58,6 +58,10 @@ public:
 
     void Show();
     void Hide();
+    // Gives the window's buttons, check boxes and radio buttons access keys of their own (marks
+    // their captions carry are kept where no menu title or earlier control holds the key); done
+    // as the window shows and whenever such a caption changes.
+    void GiveAccessKeys();
     void SetVisible(bool visible) override;
     void Close();
     // Runs the form modally through the modal host; returns its ModalResult.

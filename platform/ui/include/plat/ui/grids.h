@@ -103,6 +103,7 @@ public:
 protected:
     void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+    TPoint DefaultContextPoint() const override;  // on the current cell
     void KeyPressDefault(char16_t& key) override;
     void DoEnter() override;
     void DoExit() override;

@@ -21,13 +21,16 @@ UString StripHotkey(const UString& caption);
 // written; 0 when it has none.
 char16_t AccessKeyOf(const UString& caption);
 // The captions of one menu's items as the menu shows them, every item with an access key unique
-// in the menu: a mark the caption carries is kept; an item without one is given the first free
+// in the menu: a mark the caption carries is kept unless an earlier item of another caption holds
+// its key (then it is given another like an unmarked item); an item without one is given the first free
 // letter that starts one of its words, else any free letter or digit of it; items of one caption
 // share one key (they stand for one command and never show together). Separators ("-") stay.
 std::vector<UString> WithAccessKeys(const std::vector<UString>& captions);
 class TMenuItem;
 // The captions of the menu's visible items (and separators), as the menu shows them.
 std::vector<UString> ShownCaptions(const TMenuItem& menu);
+// The item's caption as its menu shows it, with the access key it was given there.
+UString ShownCaption(const TMenuItem& item);
 
 class TMenu;
 

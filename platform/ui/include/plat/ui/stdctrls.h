@@ -102,10 +102,24 @@ protected:
     void CaptionChanged() override { SyncView(); RequestLayout(); }
 };
 
+// Buttons, check boxes and radio buttons: each shows its caption with an access key of its own
+// in its window (Alt and the key presses, checks or chooses it), given by the window among its
+// captions and menu titles as a menu gives its items theirs.
 class TButtonControl : public TWinControl {
     PLAT_CLASS(TButtonControl, TWinControl)
 public:
     explicit TButtonControl(TComponent* owner) : TWinControl(owner) {}
+    // The caption as shown, with the access key the window gave it (the caption itself until
+    // the window gives one, and again once the caption changes).
+    UString ShownCaption() const { return keyedFor_ == caption_ ? keyed_ : caption_; }
+    void SetShownCaption(const UString& shown);
+
+protected:
+    // A new caption may move the keys of every control of the window.
+    void CaptionChanged() override;
+
+private:
+    UString keyed_, keyedFor_;
 };
 
 class TButton : public TButtonControl {
@@ -127,7 +141,6 @@ public:
     void SyncView() override;
 
 protected:
-    void CaptionChanged() override { SyncView(); RequestLayout(); }
     void KeyUpDefault(uint16_t& key, TShiftState shift) override;
     bool default_ = false;
     bool cancel_ = false;
@@ -207,7 +220,6 @@ public:
     void SyncView() override;
 
 protected:
-    void CaptionChanged() override { SyncView(); RequestLayout(); }
     void KeyUpDefault(uint16_t& key, TShiftState shift) override;
     TCheckBoxState state_ = cbUnchecked;
     bool allowGrayed_ = false;
@@ -227,7 +239,7 @@ public:
     void SyncView() override;
 
 protected:
-    void CaptionChanged() override { SyncView(); RequestLayout(); }
+    void KeyDownDefault(uint16_t& key, TShiftState shift) override;
     bool checked_ = false;
 };
 
@@ -273,6 +285,8 @@ public:
 protected:
     void KeyPressDefault(char16_t& key) override;
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+    // The caret: the Menu key opens the context menu where typing goes.
+    TPoint DefaultContextPoint() const override;
     UString ApplyCharCase(const UString& text) const;
     virtual void Change() { rtl::Fire(OnChange, this); }
     UString text_;
@@ -386,7 +400,9 @@ public:
     void SetAutoComplete(bool a) { autoComplete_ = a; }
     int MaxLength() const { return maxLength_; }
     void SetMaxLength(int n) { maxLength_ = n; }
-    bool DroppedDown() const { return false; }
+    // Whether the list is open (Alt+Down, Alt+Up, F4 or the arrow open it; nothing changes until
+    // an entry is chosen from it).
+    bool DroppedDown() const;
     void Clear();
     // The selection in the edit part; setting the text from code puts the caret after it.
     int SelStart() const { return selStart_; }
@@ -495,6 +511,7 @@ public:
 
 protected:
     void KeyDownDefault(uint16_t& key, TShiftState shift) override;
+    TPoint DefaultContextPoint() const override;  // on the current item
     virtual void ItemsChanged(TControlItems::Change change, int index);
     std::unique_ptr<TControlItems> items_;
     std::vector<uint8_t> selected_;
