@@ -1,7 +1,8 @@
 // Pack and unpack of a generated work directory (3000 files, about 30 MB) in bytes per second,
 // beside copying the same files; erf reading beside reading the package's bytes whole. The unpack
-// runs at 1,000, 3,000 and 10,000 files beside `tar -xf` of the same files, and the pack beside
-// `tar -cf`, in the same run.
+// runs at 1,000, 3,000 and 10,000 files beside `tar -xf` of the same files, in a watched folder and
+// in one without a change watch (as where the host has none left, or on a shared file system), and
+// the pack beside `tar -cf`, in the same run.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "exobase/exoaliaslist.h"
+#include "folderindex_internal.h"
 #include "hosttool.h"
 #include "module/erffile.h"
 #include "module/module.h"
@@ -104,7 +106,7 @@ void BM_TarCreate(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * kTotalBytes);
 }
 
-void BM_UnpackModule(benchmark::State& state) {
+void UnpackModule(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     Workspace& w = Shared(count);
     for (auto _ : state) {
@@ -117,6 +119,15 @@ void BM_UnpackModule(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * int64_t{count} * int64_t{kFileSize});
+}
+
+void BM_UnpackModule(benchmark::State& state) { UnpackModule(state); }
+
+// Without a watch the folder's index cannot know that nobody else wrote beside the unpack.
+void BM_UnpackModuleUnwatched(benchmark::State& state) {
+    plat::sys::detail::SetFolderWatching(false);
+    UnpackModule(state);
+    plat::sys::detail::SetFolderWatching(true);
 }
 
 void BM_TarExtract(benchmark::State& state) {
@@ -167,10 +178,13 @@ void BM_ReadPackageBytesWhole(benchmark::State& state) {
 
 // Each size's workspace is made once: its unpack and tar's extraction run one after the other.
 BENCHMARK(BM_UnpackModule)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnpackModuleUnwatched)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TarExtract)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackModule)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnpackModuleUnwatched)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TarExtract)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackModule)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnpackModuleUnwatched)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TarExtract)->Arg(3000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackWorkDirectory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TarCreate)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 
+#include "folderindex_internal.h"
 #include "module/module.h"
 #include "moduletestkit.h"
 #include "plat/rtl/streams.h"
@@ -241,6 +242,44 @@ TEST_F(ModuleFileTest, UnpacksThousandsOfFilesAndLargeOnesWithEveryByteInPlace) 
     EXPECT_EQ(files.size(), expected.size());
     for (const auto& [name, bytes] : expected)
         ASSERT_EQ(ToBytes(krtest::ReadHostFile(temp.HostPathOf("user/modules/temp0/" + name))), bytes) << name;
+}
+
+// Without a change watch (none left on the host, or a shared file system) the folder index trusts
+// no miss after the process's own change, so an unpack that looked each new name up in its folder
+// would read the folder again for every file.
+TEST_F(ModuleFileTest, UnpackingWithoutAFolderWatchReadsNoListingPerFile) {
+    struct Unwatched {
+        Unwatched() { plat::sys::detail::SetFolderWatching(false); }
+        ~Unwatched() { plat::sys::detail::SetFolderWatching(true); }
+    } unwatched;
+    std::vector<size_t> listings;  // read during each unpack
+    // Both stay open, each in a work folder of its own.
+    TModule readers[2];
+    plat::rtl::TMemoryStream streams[2];
+    for (const int count : {40, 400}) {
+        krtest::ErfContents contents;
+        contents.signature = "MOD ";
+        for (int i = 0; i < count; ++i)
+            contents.entries.push_back({"Res_" + std::to_string(i), 2027, krtest::BytesOf(std::to_string(i))});
+        // Names that differ in case only are still one file, holding the later entry's bytes.
+        contents.entries.push_back({"Twin", 2027, krtest::BytesOf("first twin")});
+        contents.entries.push_back({"TWIN", 2027, krtest::BytesOf("second")});
+
+        TModule& reader = readers[listings.size()];
+        const std::string folder = "user/modules/temp" + std::to_string(listings.size()) + "/";
+        const size_t before = plat::sys::detail::FolderListingsRead();
+        ASSERT_EQ(Read(reader, krtest::WriteEncapsulatedFile(contents), streams[listings.size()]), kModuleOk) << count;
+        listings.push_back(plat::sys::detail::FolderListingsRead() - before);
+        std::vector<CExoString> files;
+        reader.ListWorkDirFiles(&files);
+        EXPECT_EQ(files.size(), static_cast<size_t>(count) + 1) << count;
+        EXPECT_EQ(temp.ReadFile(folder + "Res_" + std::to_string(count - 1) + ".utc"), std::to_string(count - 1));
+        EXPECT_EQ(temp.ReadFile(folder + "Twin.utc"), "second") << count;
+        EXPECT_FALSE(temp.Exists(folder + "TWIN.utc")) << count;
+    }
+    // A few listings go to the modules folder, as the free work folder is chosen and made, and one
+    // to the work folder for the name met twice; how many depends on the clock, never on the count.
+    for (size_t i = 0; i < listings.size(); ++i) EXPECT_LE(listings[i], 4u) << "unpack " << i;
 }
 
 TEST_F(ModuleFileTest, FailedSaveKeepsTheModuleFile) {

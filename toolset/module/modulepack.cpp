@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
@@ -384,6 +385,11 @@ int TModule::ExtractResources() {
 
     ModuleProgress progress(kLoadingTitleStrRef, static_cast<int>(EntryCount));
     std::unique_ptr<uint8_t[]> buffer;  // for resources larger than a block
+    // The folder was made empty just now, so a file name not met before in this unpack is made as
+    // it stands, with no search of the folder for the same name in another case: without a change
+    // watch that search reads the whole folder again after every file made. A name met again in
+    // another case goes through the usual open, which finds the earlier file and writes over it.
+    std::unordered_set<std::string> made;  // upper-cased file names
     bool failed = false;
     try {
         EntryLists lists(*Stream, OffsetToKeyList, OffsetToResourceList, EntryCount);
@@ -410,6 +416,7 @@ int TModule::ExtractResources() {
                 failed = true;
                 break;
             }
+            const bool firstOfName = made.insert(TextOf(path.UpperCase())).second;
             if (resource.ResourceSize > DataWindow::kBlock) {
                 if (!SeekTo(*Stream, resource.OffsetToResource)) {
                     failed = true;
@@ -426,7 +433,8 @@ int TModule::ExtractResources() {
                 break;
             }
             // One write per file, past any buffer.
-            auto file = plat::sys::File::Open(TextOf(path), "wb", plat::sys::Share::Exclusive);
+            auto file = firstOfName ? plat::sys::File::CreateAsSpelled(TextOf(path), plat::sys::Share::Exclusive)
+                                    : plat::sys::File::Open(TextOf(path), "wb", plat::sys::Share::Exclusive);
             const plat::sys::WritePiece piece{bytes, resource.ResourceSize};
             if (!file || file->WriteGathered(&piece, 1) != resource.ResourceSize || file->Close() != 0)
                 failed = true;

@@ -291,6 +291,25 @@ bool CopyDescriptor(int from, int to) {
     }
 }
 
+// Opens a resolved path as `parsed` asks: the open file, or null with LastError set.
+std::unique_ptr<File::Impl> OpenImpl(detail::ResolvedPath&& resolved, const OpenMode& parsed, Share share) {
+    const int fd = OpenShared(resolved, parsed, share);
+    if (fd < 0) return nullptr;
+    FILE* stream = fdopen(fd, parsed.stdioMode);
+    if (!stream) {
+        SetLastError(detail::ErrorFromErrno(errno));
+        close(fd);
+        return nullptr;
+    }
+    auto impl = std::make_unique<File::Impl>();
+    impl->stream = stream;
+    impl->text = parsed.text;
+    impl->writer = parsed.writer;
+    impl->path = std::move(resolved.windows);
+    impl->host = std::move(resolved.host);
+    return impl;
+}
+
 }  // namespace
 
 std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, Share share) {
@@ -301,21 +320,39 @@ std::unique_ptr<File> File::Open(std::string_view path, std::string_view mode, S
     }
     detail::ResolvedPath resolved;
     if (!detail::Resolve(path, resolved)) return nullptr;
-    const int fd = OpenShared(resolved, parsed, share);
-    if (fd < 0) return nullptr;
-    FILE* stream = fdopen(fd, parsed.stdioMode);
-    if (!stream) {
-        SetLastError(detail::ErrorFromErrno(errno));
-        close(fd);
+    std::unique_ptr<Impl> impl = OpenImpl(std::move(resolved), parsed, share);
+    return impl ? std::unique_ptr<File>(new File(std::move(impl))) : nullptr;
+}
+
+std::unique_ptr<File> File::CreateAsSpelled(std::string_view path, Share share) {
+    char drive = 'Z';
+    std::string normal, rest;
+    if (!detail::NormalizeInto(path, drive, normal, &rest)) return nullptr;
+    if (rest.empty()) {
+        SetLastError(kErrorAccessDenied);  // the drive's root is a folder
         return nullptr;
     }
-    auto impl = std::make_unique<Impl>();
-    impl->stream = stream;
-    impl->text = parsed.text;
-    impl->writer = parsed.writer;
-    impl->path = resolved.windows;
-    impl->host = std::move(resolved.host);
-    return std::unique_ptr<File>(new File(std::move(impl)));
+    // Only the folder is resolved ignoring case; the name is joined to it as it stands.
+    const size_t slash = normal.rfind('\\');
+    detail::ResolvedPath folder;
+    if (!detail::Resolve(normal.substr(0, std::max<size_t>(slash, 3)), folder)) return nullptr;
+    struct stat st {};
+    if (!folder.exists || (!S_ISDIR(folder.entryMode) && (stat(folder.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))) {
+        SetLastError(kErrorPathNotFound);
+        return nullptr;
+    }
+    const std::string name = normal.substr(slash + 1);
+    detail::ResolvedPath target;
+    target.host = folder.host.back() == '/' ? folder.host : folder.host + '/';
+    target.host += AnsiToHost(name);
+    target.windows = std::move(folder.windows);
+    if (target.windows.back() != '\\') target.windows += '\\';
+    target.windows += name;
+    target.parentExists = true;
+    OpenMode parsed;
+    ParseMode("wb", parsed);
+    std::unique_ptr<Impl> impl = OpenImpl(std::move(target), parsed, share);
+    return impl ? std::unique_ptr<File>(new File(std::move(impl))) : nullptr;
 }
 
 size_t File::Read(void* buffer, size_t itemSize, size_t count) {

@@ -110,6 +110,7 @@ struct Indexes {
     bool eventsTried = false;
     bool watching = true;
     uint64_t uses = 0;
+    size_t listingsRead = 0;
     size_t names = 0;
 };
 
@@ -237,6 +238,7 @@ bool ReadFolder(Indexes& s, const std::string& hostDir, FolderIndex& out) {
         close(fd);
         return false;
     }
+    ++s.listingsRead;
     out.stamps = Stamps::Of(st);
     out.codePage = AnsiCodePage();
     out.watch = s.watching ? Watch(s, fd) : -1;
@@ -355,6 +357,11 @@ size_t IndexedFolderCount() {
 size_t IndexedNameCount() {
     std::lock_guard lock(gIndexMutex);
     return State().names;
+}
+
+size_t FolderListingsRead() {
+    std::lock_guard lock(gIndexMutex);
+    return State().listingsRead;
 }
 
 }  // namespace plat::sys::detail

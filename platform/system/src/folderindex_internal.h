@@ -38,5 +38,7 @@ void SetFolderWatching(bool enabled);
 // Folders indexed and names held across them.
 size_t IndexedFolderCount();
 size_t IndexedNameCount();
+// Folder listings read since the process started, to show which work reads them again.
+size_t FolderListingsRead();
 
 }  // namespace plat::sys::detail

@@ -60,6 +60,51 @@ TEST_F(FileTest, CreatingInAFolderNamedAsOnDiskReusesAnEntryThatDiffersOnlyInCas
     EXPECT_EQ(HostNames("Modules"), (std::vector<std::string>{"Module.IFO", "NewFile.Txt"}));
 }
 
+// Made as spelled: the folder is found ignoring case, the name is taken as it stands.
+TEST_F(FileTest, CreatingAsSpelledTakesTheNameAsItStands) {
+    WriteHostFile("Modules/Module.IFO", "old");
+    WriteHostFile("Modules/same.txt", "old");
+    struct Case {
+        const char* path;
+        const char* made;
+    };
+    const Case cases[] = {
+        {"MODULES\\New.Txt", "Modules\\New.Txt"},      // new, below the folder's own case
+        {"modules\\same.txt", "Modules\\same.txt"},    // the same name: written over
+        {"Modules\\MODULE.ifo", "Modules\\MODULE.ifo"},  // another case: a file of its own
+    };
+    for (const Case& c : cases) {
+        auto file = File::CreateAsSpelled(Win(c.path), Share::Exclusive);
+        ASSERT_NE(file, nullptr) << c.path;
+        EXPECT_EQ(file->Path(), Win(c.made)) << c.path;
+        ASSERT_EQ(file->Write("new", 1, 3), 3u);
+        ASSERT_EQ(file->Close(), 0);
+    }
+    EXPECT_EQ(HostNames("Modules"), (std::vector<std::string>{"MODULE.ifo", "Module.IFO", "New.Txt", "same.txt"}));
+    EXPECT_EQ(ReadHostFile("Modules/same.txt"), "new");
+    EXPECT_EQ(ReadHostFile("Modules/Module.IFO"), "old");
+
+    auto held = File::Open(Win("Modules\\New.Txt"), "rb", Share::Exclusive);
+    ASSERT_NE(held, nullptr);
+    struct Failure {
+        std::string path;
+        uint32_t error;
+    };
+    const Failure failures[] = {
+        {Win("nodir\\x.txt"), kErrorPathNotFound},
+        {Win("Modules\\same.txt\\x.txt"), kErrorPathNotFound},
+        {Win("Modules"), kErrorAccessDenied},
+        {Win("Modules\\bad|name"), kErrorInvalidName},
+        {Win("Modules\\New.Txt"), kErrorSharingViolation},
+    };
+    for (const Failure& f : failures) {
+        SetLastError(0);
+        EXPECT_EQ(File::CreateAsSpelled(f.path), nullptr) << f.path;
+        EXPECT_EQ(LastError(), f.error) << f.path;
+    }
+    EXPECT_EQ(ReadHostFile("Modules/New.Txt"), "new");
+}
+
 TEST_F(FileTest, ReportsWhyAnOpenFails) {
     MakeHostFolder("dir");
     WriteHostFile("present.txt", "x");

@@ -137,6 +137,19 @@ TEST_P(FolderIndexTest, ThreadsFindTheNamesEachOtherMade) {
     for (const std::string& name : names) EXPECT_EQ(ReadHostFile("dir/" + name).size(), 2u) << name;
 }
 
+// A name made as spelled is not searched for in another case, so filling a folder reads no listing
+// of it, watched or not; later look-ups still see every name, made there or behind the layer.
+TEST_P(FolderIndexTest, MakingFilesAsSpelledReadsNoListing) {
+    ASSERT_FALSE(FileExists(Win("dir/missing.txt")));
+    const size_t before = detail::FolderListingsRead();
+    for (int i = 0; i < 50; ++i) ASSERT_NE(File::CreateAsSpelled(Win("dir/Made" + std::to_string(i) + ".txt")), nullptr);
+    EXPECT_EQ(detail::FolderListingsRead(), before);
+    MakeBehind("Behind.TXT");
+    EXPECT_TRUE(FileExists(Win("dir/behind.txt")));
+    EXPECT_TRUE(FileExists(Win("dir/MADE49.TXT")));
+    EXPECT_FALSE(FileExists(Win("dir/missing.txt")));
+}
+
 TEST_P(FolderIndexTest, HoldsABoundedNumberOfFolders) {
     for (int i = 0; i < 300; ++i) {
         MakeHostFolder("many/f" + std::to_string(i));

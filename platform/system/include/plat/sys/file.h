@@ -38,6 +38,11 @@ public:
     // LastError() (2, 3, 5, 32 when another opener's sharing forbids it).
     static std::unique_ptr<File> Open(std::string_view path, std::string_view mode,
                                       Share share = Share::DenyNone);
+    // As Open(path, "wb", share), but under the last name as spelled: no file whose name differs
+    // from it in case only is looked for. Without a change watch on the folder such a search reads
+    // the whole folder after every file the process made there, so this is for a caller that knows
+    // the folder holds none: one filling a folder it has just made with names it kept distinct.
+    static std::unique_ptr<File> CreateAsSpelled(std::string_view path, Share share = Share::DenyNone);
     ~File();
     File(const File&) = delete;
     File& operator=(const File&) = delete;
