@@ -213,6 +213,7 @@ TEST_F(ObjectPopupInFrame, ARightClickOffersWhatFitsThePointerAndTheSelection) {
         {"a waypoint of the wayfarer's path", 22.0f, 12.0f, false, true,
          {"actInstanceProperties", "actNewTemplateFromInstance", "actVariables", "actInstanceDelete",
           "actLocationAdjust", "actWaypointCreateSet"}},
+        // With the view centred on it: looked at from straight above.
         {"the blade lying in the grass", 16.0f, 24.0f, false, true,
          {"actInstanceProperties", "actNewTemplateFromInstance", "actVariables", "actInstanceDelete",
           "actLocationAdjust"}},
@@ -242,11 +243,18 @@ TEST_F(ObjectPopupInFrame, ARightClickOffersWhatFitsThePointerAndTheSelection) {
         if (std::string(c.name) == "a waypoint of the wayfarer's path") at = OnObject(WaypointTagged("WP_KR_WAYFARER_01"));
         TKRItemInstance* const blade = First<TKRItemInstance>(git->ItemList);
         const bool onBlade = std::string(c.name) == "the blade lying in the grass";
-        if (onBlade) at = OnObject(blade);
+        const Vector lookAt = viewer->CameraLookAt;
+        if (onBlade) {
+            viewer->CenterCameraOn(blade->Position);
+            driver.ProcessMessages();
+            at = OnObject(blade);
+        }
         RightClick(at, c.menu);
         // The right click picks the item under the pointer, as it does any other placed object.
         if (onBlade) {
             EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{blade});
+            viewer->CenterCameraOn(lookAt);
+            driver.ProcessMessages();
         }
         if (c.menu) {
             EXPECT_EQ(Shown(), c.shown);
