@@ -213,6 +213,10 @@ TEST_F(ObjectPopupInFrame, ARightClickOffersWhatFitsThePointerAndTheSelection) {
         {"a waypoint of the wayfarer's path", 22.0f, 12.0f, false, true,
          {"actInstanceProperties", "actNewTemplateFromInstance", "actVariables", "actInstanceDelete",
           "actLocationAdjust", "actWaypointCreateSet"}},
+        // With the view centred on it: looked at from straight above.
+        {"the blade lying in the grass", 16.0f, 24.0f, false, true,
+         {"actInstanceProperties", "actNewTemplateFromInstance", "actVariables", "actInstanceDelete",
+          "actLocationAdjust"}},
         {"inside the encounter's outline", 45.0f, 41.0f, false, true,
          {"actInstanceDelete", "actInstanceProperties", "actNewTemplateFromInstance", "actPolygonRedraw",
           "actVariables", "actEncounterAddSpawnPoint"}},
@@ -237,7 +241,21 @@ TEST_F(ObjectPopupInFrame, ARightClickOffersWhatFitsThePointerAndTheSelection) {
         }
         std::pair<int, int> at = Over(c.x, c.y);
         if (std::string(c.name) == "a waypoint of the wayfarer's path") at = OnObject(WaypointTagged("WP_KR_WAYFARER_01"));
+        TKRItemInstance* const blade = First<TKRItemInstance>(git->ItemList);
+        const bool onBlade = std::string(c.name) == "the blade lying in the grass";
+        const Vector lookAt = viewer->CameraLookAt;
+        if (onBlade) {
+            viewer->CenterCameraOn(blade->Position);
+            driver.ProcessMessages();
+            at = OnObject(blade);
+        }
         RightClick(at, c.menu);
+        // The right click picks the item under the pointer, as it does any other placed object.
+        if (onBlade) {
+            EXPECT_EQ(viewer->SelectionList, std::vector<TKRBase*>{blade});
+            viewer->CenterCameraOn(lookAt);
+            driver.ProcessMessages();
+        }
         if (c.menu) {
             EXPECT_EQ(Shown(), c.shown);
         }

@@ -88,12 +88,6 @@ const Exception kRewritesOnOk[] = {
     {"Tools > Journal Editor", "the journal is written anew in the editor's layout, the same entries"},
 };
 
-// Rows a fault another change is mending still fails; each to be taken out once it is mended.
-const Exception kKnownFaults[] = {
-    {"the first item", "the sample's placed item is the staff filed as an amulet, whose model the sample lacks, so "
-                       "nothing shows it to pick; the sample's items are being mended with their categories"},
-};
-
 bool Listed(const Exception* begin, const Exception* end, const std::string& command) {
     return std::any_of(begin, end, [&](const Exception& e) { return command == e.command; });
 }
@@ -417,7 +411,7 @@ TEST_F(ResultChecks, TheViewsMenuOnEachKindOfObject) {
                 TInstanceList& list = *KindsOf(*viewer->InstanceFile)[k].second;
                 return list.empty() ? nullptr : list.front().get();
             };
-            if (object() == nullptr || Listed(kKnownFaults, "the first " + kind)) continue;
+            if (object() == nullptr) continue;
             int px = 0, py = 0;
             if (!PixelOn(object(), px, py)) {
                 Fault("the first " + kind, "no pixel of the view picks it");
@@ -432,7 +426,6 @@ TEST_F(ResultChecks, TheViewsMenuOnEachKindOfObject) {
             for (const std::string& name : names) {
                 const std::string row = "the view's menu on a " + kind + " > " + name +
                                         (cancelForms ? " (dialogs cancelled)" : " (dialogs closed with OK)");
-                if (Listed(kKnownFaults, name)) continue;
                 SCOPED_TRACE(row);
                 ++rows;
                 const Saved before = Save();
@@ -515,7 +508,6 @@ TEST_F(ResultChecks, TheMainMenusItems) {
             if (path.rfind("File > ", 0) == 0 && (leaf == " Exit" || (leaf.size() > 2 && std::isdigit(
                                                                               static_cast<unsigned char>(leaf[1])))))
                 continue;
-            if (Listed(kKnownFaults, path)) continue;
             const std::string row = path + (cancelForms ? " (dialogs cancelled)" : " (dialogs closed with OK)");
             SCOPED_TRACE(row);
             ObjectMode();

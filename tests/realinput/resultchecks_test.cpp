@@ -33,9 +33,6 @@ const char* const kAnimateMenu = "Animate";
 
 // Rows a fault another change is mending still fails; each to be taken out once it is mended.
 const std::set<std::string> kKnownFaults = {};
-// Kinds of object nothing shows to click: the sample's placed item is the staff filed as an
-// amulet, whose model the sample lacks; the sample's items are being mended with their categories.
-const std::set<std::string> kKnownUnshownKinds = {"item"};
 
 class ResultChecks : public Sweep {
 protected:
@@ -140,7 +137,6 @@ protected:
         ASSERT_GT(kinds.size(), 3u) << "the area has too few kinds of object: " << Last();
         size_t index = 0;
         for (const std::string& kind : kinds) {
-            if (kKnownUnshownKinds.count(kind) != 0) continue;
             const Where at = [&](int& px, int& py) { return PlacedAt(kind, px, py); };
             const auto ready = [&] {
                 int px = 0, py = 0;

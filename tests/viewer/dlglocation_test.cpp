@@ -127,6 +127,40 @@ TEST_F(LocationDialogTest, KindsWithoutTransformsHideThemAndAnEmptiedBoxAppliesN
     EXPECT_FLOAT_EQ(waypoint.Position.x, 9.0f);
 }
 
+// An item lying on the ground shows its heading, and OK with or without a new bearing leaves it
+// lying: only the heading about the vertical is the designer's.
+TEST_F(LocationDialogTest, ALyingItemKeepsLyingWithItsHeading) {
+    struct Case {
+        const char* name;
+        int32_t baseItem;
+        const char16_t* typed;  // the bearing typed, or none
+        float heading;          // the heading it is placed with
+        const char16_t* shown;  // the bearing box as the dialog opens
+        float after;            // the heading after OK
+    };
+    const Case cases[] = {
+        {"the blade, lying turned about X, OK untouched", 0, nullptr, 30.0f, u"30.0", 30.0f},
+        {"the blade turned to 120", 0, u"120", 30.0f, u"30.0", 120.0f},
+        {"the crossbow, lying turned about Y, turned to 200", 6, u"200", -60.0f, u"300.0", 200.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Quaternion lying = GroundRotation(c.baseItem);
+        ASSERT_FALSE(lying == Quaternion()) << "the sample's base item lies on the ground";
+        TKRItemInstance item(nullptr);
+        item.BaseItem = c.baseItem;
+        const Quaternion placed = Quaternion::Multiply(EulerDegreesToQuaternion(c.heading, 0.0f, 0.0f), lying);
+        item.SetOrientation(placed.w, placed.x, placed.y, placed.z);
+        std::vector<TKRBase*> objects{&item};
+        auto dialog = Open(objects);
+        EXPECT_EQ(dialog->eBearing->Text(), c.shown);
+        if (c.typed != nullptr) Leave(*dialog, dialog->eBearing, c.typed);
+        dialog->Apply();
+        const Quaternion expected = Quaternion::Multiply(EulerDegreesToQuaternion(c.after, 0.0f, 0.0f), lying);
+        EXPECT_NEAR(std::fabs(Quaternion::Dot(item.Orientation, expected)), 1.0f, 1e-4f);
+    }
+}
+
 TEST(BearingPanelGeometry, TheLineAndThePointFollowTheDialAroundTheCircle) {
     // A client of 80 x 60: centre (41, 31), radius 30.
     EXPECT_EQ(TBearingPanel::Centre(80, 60).X, 41);

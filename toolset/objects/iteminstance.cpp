@@ -37,16 +37,6 @@ void AppendName(CExoStringList* names, const CExoString& name) {
 
 TKRItemTemplate* ItemBlueprint(TKRTemplate* blueprint) { return blueprint ? blueprint->AsItem() : nullptr; }
 
-// The heading to store: that of the orientation with the base item's ground rotation taken
-// off, so that an item lying turned about X does not always store heading 0. An orientation
-// that does not hold the ground rotation gives its own heading.
-float StoredHeading(const Quaternion& orientation, int32_t baseItem) {
-    const Quaternion facing = Quaternion::Multiply(orientation, Quaternion::Inverse(GroundRotation(baseItem)));
-    const Vector forward = Quaternion::Rotate(facing, Vector(0.0f, 1.0f, 0.0f));
-    if (std::fabs(forward.x) + std::fabs(forward.y) > 1e-3f) return QuaternionYawDegrees(facing);
-    return QuaternionYawDegrees(orientation);
-}
-
 }  // namespace
 
 Quaternion GroundRotation(int32_t baseItem) {
@@ -56,6 +46,13 @@ Quaternion GroundRotation(int32_t baseItem) {
     if (row && row->RotateOnGround == 1) return Quaternion(c, 0.0f, s, 0.0f);
     if (row && row->RotateOnGround == 2) return Quaternion(c, s, 0.0f, 0.0f);
     return Quaternion();
+}
+
+float GroundHeading(const Quaternion& orientation, int32_t baseItem) {
+    const Quaternion facing = Quaternion::Multiply(orientation, Quaternion::Inverse(GroundRotation(baseItem)));
+    const Vector forward = Quaternion::Rotate(facing, Vector(0.0f, 1.0f, 0.0f));
+    if (std::fabs(forward.x) + std::fabs(forward.y) > 1e-3f) return QuaternionYawDegrees(facing);
+    return QuaternionYawDegrees(orientation);
 }
 
 TKRItemInstance::TKRItemInstance(Scene* scene) {
@@ -262,7 +259,7 @@ void TKRItemInstance::SaveGIT(CResGFF* gff, CResStruct* structure, CResStruct* g
     gff->SetFloat(structure, Position.x, "XPosition");
     gff->SetFloat(structure, Position.y, "YPosition");
     gff->SetFloat(structure, Position.z, "ZPosition");
-    const float angle = -StoredHeading(Orientation, BaseItem) * kRadiansPerDegree;
+    const float angle = -GroundHeading(Orientation, BaseItem) * kRadiansPerDegree;
     gff->SetFloat(structure, std::sin(angle), "XOrientation");
     gff->SetFloat(structure, std::cos(angle), "YOrientation");
     if (gicStructure && gic) gic->SetString(gicStructure, Comment, "Comment");

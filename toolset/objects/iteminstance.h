@@ -42,3 +42,7 @@ public:
 
 // The rotation a base item's RotateOnGround gives a placed item lying on the ground.
 Quaternion GroundRotation(int32_t baseItem);
+// The heading of a placed item's orientation with its base item's ground rotation taken off, so
+// that an item lying turned about X does not always read heading 0. An orientation that does not
+// hold the ground rotation gives its own heading.
+float GroundHeading(const Quaternion& orientation, int32_t baseItem);

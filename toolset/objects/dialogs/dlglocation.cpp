@@ -27,9 +27,12 @@ const LocalizationEntry kLocationTable[] = {
     {7088, -1, -1},
 };
 
-// The bearing of an orientation in 0 to 360.
-float BearingOf(const Quaternion& orientation) {
-    float heading = QuaternionYawDegrees(orientation);
+// The bearing of a placed object in 0 to 360; an item's is read with its lying on the ground
+// taken off.
+float BearingOf(TKRBase& object) {
+    TKRItemInstance* item = object.AsItem();
+    float heading = item != nullptr ? GroundHeading(object.Orientation, static_cast<int32_t>(item->BaseItem))
+                                    : QuaternionYawDegrees(object.Orientation);
     if (heading < 0.0f) heading += 360.0f;
     return heading;
 }
@@ -243,7 +246,7 @@ float TdlgLocation::ValueOf(TKRBase* object, int field) {
         case kPositionX: return object->Position.x;
         case kPositionY: return object->Position.y;
         case kPositionZ: return object->Position.z;
-        case kBearing: return BearingOf(object->Orientation);
+        case kBearing: return BearingOf(*object);
         default: return object->VisualTransform[field - kScale + (field > kScale ? 2 : 0)];
     }
 }
@@ -385,7 +388,10 @@ void TdlgLocation::Apply() {
                                 set[kPositionY] ? values[kPositionY] : object->Position.y,
                                 set[kPositionZ] ? values[kPositionZ] : object->Position.z);
         if (set[kBearing]) {
-            const Quaternion turn = EulerDegreesToQuaternion(values[kBearing], 0.0f, 0.0f);
+            Quaternion turn = EulerDegreesToQuaternion(values[kBearing], 0.0f, 0.0f);
+            // A lying item keeps lying: only its heading is the designer's.
+            if (TKRItemInstance* item = object->AsItem())
+                turn = Quaternion::Multiply(turn, GroundRotation(static_cast<int32_t>(item->BaseItem)));
             object->SetOrientation(turn.w, turn.x, turn.y, turn.z);
         }
         if (Offered) {
