@@ -161,6 +161,26 @@ TEST_F(ClipboardFrameTest, CopiesObjectsIntoAnotherAreaThenATileBlockRefusedByAn
     EXPECT_TRUE(viewer->PasteList.empty());
 }
 
+// Ctrl+C and Ctrl+V that arrive together, with no idle pass after the choice in the view nor
+// between them: Copy sees the new selection and Paste the copy, and the placing starts.
+TEST_F(ClipboardFrameTest, CtrlCThenCtrlVTogetherFromTheContentsStartPlacingTheCopy) {
+    driver.Click(frame->sbModeObject);
+    ASSERT_EQ(viewer->EditMode, 7);
+    driver.Idle();
+    ASSERT_FALSE(frame->actCopy->Enabled());
+    ASSERT_FALSE(frame->actPaste->Enabled());
+    TGITFile& clearing = *viewer->InstanceFile;
+    ASSERT_FALSE(clearing.CreatureList.empty());
+    viewer->SelectionList = {clearing.CreatureList.back().get()};
+    const size_t before = Instances();
+    driver.Key(frame->fraInventory->tvMain, 'C', ssCtrl);
+    driver.Key(frame->fraInventory->tvMain, 'V', ssCtrl);
+    EXPECT_EQ(frame->ClipBoard->Objects.size(), 1u);
+    EXPECT_EQ(viewer->EditMode, 11);
+    EXPECT_EQ(viewer->PasteList.size(), 1u);
+    EXPECT_EQ(Instances(), before);
+}
+
 TEST_F(ClipboardFrameTest, CutOfObjectsIsOneUndoStepAndThePasteSurvivesTheSourceArea) {
     driver.Click(frame->sbModeObject);
     TGITFile& clearing = *viewer->InstanceFile;

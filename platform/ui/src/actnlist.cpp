@@ -129,6 +129,10 @@ bool TActionList::IsShortCut(uint16_t key, TShiftState shift) {
     auto actions = actions_;
     for (TContainedAction* a : actions)
         if (auto* action = dynamic_cast<TAction*>(a); action && action->ShortCut() == s && s != 0) {
+            // The enabled state is otherwise refreshed only when the program goes idle, which it
+            // does not between keys that arrive together: the key acts on what the command
+            // before it left (a copy that enables Paste), not on the state of the last idle pass.
+            UpdateAction(action);
             if (!action->Enabled()) return false;
             action->SetActionComponent(nullptr);
             action->Execute();
@@ -141,13 +145,17 @@ void TActionList::UpdateActions() {
     auto actions = actions_;
     for (TContainedAction* a : actions) {
         if (std::find(actions_.begin(), actions_.end(), a) == actions_.end()) continue;
-        bool handled = false;
-        if (OnUpdate) {
-            auto handler = OnUpdate;
-            handler(a, handled);
-        }
-        if (!handled) a->Update();
+        UpdateAction(a);
     }
+}
+
+void TActionList::UpdateAction(TContainedAction* action) {
+    bool handled = false;
+    if (OnUpdate) {
+        auto handler = OnUpdate;
+        handler(action, handled);
+    }
+    if (!handled) action->Update();
 }
 
 }  // namespace plat::ui

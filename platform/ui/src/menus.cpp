@@ -530,8 +530,25 @@ TMenu::~TMenu() {
     items_->Free();
 }
 
+// Brings the actions of the items below `item` that have the shortcut up to date, so that the
+// search sees the state the command before this key left, not that of the last idle pass.
+static void UpdateShortCutActions(TMenuItem* item, TShortCut s) {
+    for (int i = 0; i < item->Count(); ++i) {
+        TMenuItem* child = item->Items(i);
+        if (child->ShortCut() == s)
+            if (auto* action = dynamic_cast<TContainedAction*>(child->Action())) {
+                if (action->ActionList()) action->ActionList()->UpdateAction(action);
+                else action->Update();
+            }
+        UpdateShortCutActions(child, s);
+    }
+}
+
 bool TMenu::IsShortCut(uint16_t key, TShiftState shift) {
-    TMenuItem* item = items_->FindShortCut(ShortCut(key, shift));
+    const TShortCut s = ShortCut(key, shift);
+    if (s == 0) return false;
+    UpdateShortCutActions(items_, s);
+    TMenuItem* item = items_->FindShortCut(s);
     if (!item) return false;
     item->UserChoose();
     return true;

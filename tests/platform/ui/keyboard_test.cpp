@@ -116,6 +116,57 @@ TEST_F(KeyboardTest, ShortcutsOfEnabledActionsComeFirstAndMayChangeAtRunTime) {
     EXPECT_EQ(Take(), "edit-down-113");
 }
 
+// Two shortcuts back to back, with no idle pass between them (keys that arrive together): the
+// first's action is enabled by a change no idle pass has seen, the second's only by what the first
+// did. Each key acts on the state its action has at that moment, whether the window's menu or only
+// the action list carries the shortcut.
+TEST_F(KeyboardTest, AShortcutActsOnTheStateTheCommandBeforeItLeft) {
+    for (const bool inMenu : {false, true}) {
+        SCOPED_TRACE(inMenu ? "menu item" : "action list");
+        auto* list = new TActionList(form);
+        bool selected = false, copied = false;
+        auto* copy = new TAction(form);
+        copy->SetActionList(list);
+        copy->SetShortCut(ShortCut('C', ssCtrl));
+        copy->OnUpdate = [&](TObject*) { copy->SetEnabled(selected); };
+        copy->OnExecute = [&](TObject*) { copied = true; log.push_back("copy"); };
+        auto* paste = new TAction(form);
+        paste->SetActionList(list);
+        paste->SetShortCut(ShortCut('V', ssCtrl));
+        paste->OnUpdate = [&](TObject*) { paste->SetEnabled(copied); };
+        paste->OnExecute = [&](TObject*) { log.push_back("paste"); };
+        auto* menu = inMenu ? new TMainMenu(form) : nullptr;
+        if (menu) {
+            auto* edit = new TMenuItem(form);
+            menu->Items()->Add(edit);
+            for (TAction* action : {copy, paste}) {
+                auto* item = new TMenuItem(form);
+                item->SetAction(action);
+                edit->Add(item);
+            }
+            form->SetMenu(menu);
+        }
+        driver.Idle();
+        ASSERT_FALSE(copy->Enabled());
+        ASSERT_FALSE(paste->Enabled());
+        selected = true;
+        driver.Key(edit, 'C', ssCtrl);
+        driver.Key(edit, 'V', ssCtrl);
+        EXPECT_EQ(Take(), "copy,paste");
+        // Disabled by a change no idle pass has seen, the action lets the key through.
+        copied = false;
+        driver.Key(edit, 'V', ssCtrl);
+        EXPECT_EQ(Take(), "edit-down-86");
+        if (menu) {
+            form->SetMenu(nullptr);
+            menu->Free();
+        }
+        list->Free();
+        copy->Free();
+        paste->Free();
+    }
+}
+
 TEST_F(KeyboardTest, TypingRespectsMaxLengthCharCaseAndReadOnly) {
     edit->SetMaxLength(3);
     edit->SetCharCase(ecUpperCase);

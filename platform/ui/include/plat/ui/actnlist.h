@@ -108,10 +108,12 @@ public:
     TContainedAction* Actions(int index) const { return actions_.at(static_cast<size_t>(index)); }
     void AddAction(TContainedAction* action);
     void RemoveAction(TContainedAction* action);
-    // Executes the enabled action that has the shortcut.
+    // Executes the action that has the shortcut if, brought up to date, it is enabled.
     bool IsShortCut(uint16_t key, TShiftState shift);
     // OnUpdate of the list, else of each action.
     void UpdateActions();
+    // The same for one action of the list.
+    void UpdateAction(TContainedAction* action);
     TImageList* Images() const { return images_; }
     void SetImages(TImageList* images) { images_ = images; }
     std::function<void(TBasicAction* action, bool& handled)> OnExecute, OnUpdate;
