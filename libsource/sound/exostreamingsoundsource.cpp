@@ -311,8 +311,14 @@ void CExoSoundStreamThread::StopAndJoin() {
 void CExoSoundStreamThread::Run() {
     while (!m_bStop.load()) {
         ServeAll();
+        ++m_nPasses;
         std::unique_lock<std::mutex> guard(m_mWake);
-        m_cvWake.wait_for(guard, std::chrono::milliseconds(10), [this] { return m_bStop.load(); });
+        // With no stream there is nothing to refill: the thread sleeps until one is added, so an
+        // editor at rest with no ambience or music playing is not woken a hundred times a second.
+        if (m_nStreams.load() == 0)
+            m_cvWake.wait(guard, [this] { return m_bStop.load() || m_nStreams.load() != 0; });
+        else
+            m_cvWake.wait_for(guard, std::chrono::milliseconds(10), [this] { return m_bStop.load(); });
     }
 }
 
@@ -328,6 +334,12 @@ ALuint CExoSoundStreamThread::AddStream(CExoStreamingSoundSourceInternal* stream
     CExoStreamLock lock(m_cLock);
     stream->m_pThreadListPosition = m_lStreams.AddHead(stream);
     CreateSourceAndBuffers(stream);
+    {
+        // Counted under the wake lock: the sleeping thread cannot miss it between its look and its wait.
+        std::lock_guard<std::mutex> guard(m_mWake);
+        ++m_nStreams;
+    }
+    m_cvWake.notify_all();
     return stream->m_nSource;
 }
 
@@ -345,6 +357,7 @@ void CExoSoundStreamThread::RemoveStream(CExoStreamingSoundSourceInternal* strea
     if (stream->m_pThreadListPosition != nullptr) {
         m_lStreams.Remove(stream->m_pThreadListPosition);
         stream->m_pThreadListPosition = nullptr;
+        --m_nStreams;
     }
 }
 

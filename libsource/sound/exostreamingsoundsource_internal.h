@@ -89,6 +89,8 @@ public:
     void ServeAll();
     // Forgets every stream's OpenAL names after a context switch; under the lock.
     void ForgetOpenALNames();
+    // How many serving passes the thread has run.
+    uint64_t Passes() const { return m_nPasses.load(); }
 
     CExoCriticalSection m_cLock;  // the stream-list lock; re-entrant
     CExoLinkedList<CExoStreamingSoundSourceInternal> m_lStreams;
@@ -100,6 +102,8 @@ private:
 
     CExoSoundInternal* m_pSystem;  // not owned: the system that owns this thread
     std::atomic<bool> m_bStop{false};
+    std::atomic<size_t> m_nStreams{0};  // how many streams the list holds
+    std::atomic<uint64_t> m_nPasses{0};
     std::mutex m_mWake;
     std::condition_variable m_cvWake;
     std::thread m_cThread;

@@ -400,9 +400,11 @@ TEST_F(AreaHostingTest, AStillViewIsDrawnAgainOnlyAfterAChangeOrWhileSomethingMo
     const auto framesIn = [&](int count) {
         const uint32_t before = viewer->ViewScene->FrameNumber();
         for (int i = 0; i < count; ++i) {
+            const uint32_t drawn = viewer->ViewScene->FrameNumber();
             bool done = false;
             Application->OnIdle(Application, done);
-            EXPECT_FALSE(done) << "the loop keeps asking for idle passes while active";
+            EXPECT_EQ(done, viewer->ViewScene->FrameNumber() == drawn)
+                << "the loop is asked for the next pass exactly while the view draws";
         }
         return static_cast<int>(viewer->ViewScene->FrameNumber() - before);
     };

@@ -15,6 +15,8 @@
 #include "module/undomanager.h"
 #include "dialogs/dlgsituated.h"
 #include "objects/gitfile.h"
+#include "plat/sys/clock.h"
+#include "plat/ui/windowstate.h"
 #include "plat/testkit/modalscript.h"
 #include "plat/testkit/driver.h"
 #include "viewer/frmarearesize.h"
@@ -164,6 +166,41 @@ TEST_F(AreaViewTest, TheViewKeepsItsLightBehindADialogWithAPreview) {
     // Animated markers move between any two frames; the ground's light is what must not change.
     EXPECT_LT(changedBehind, static_cast<int>(before.pixels.size() / 20)) << "while the dialog is open";
     EXPECT_LT(changedAfter, static_cast<int>(before.pixels.size() / 20)) << "once it is closed";
+}
+
+
+// A clock the case moves on by hand, from the system's time when it is made.
+struct SteppedClock : plat::sys::ClockSource {
+    uint64_t ns = 0;
+    SteppedClock() {
+        plat::sys::SetClockSource(nullptr);
+        ns = static_cast<uint64_t>(plat::sys::GetTickCount()) * 1000000u;
+    }
+    ~SteppedClock() override { plat::sys::SetClockSource(nullptr); }
+    uint64_t MonotonicNs() override { return ns; }
+    int64_t WallNs() override { return static_cast<int64_t>(ns); }
+};
+
+// The idle pass asks the loop for the next frame only while a view draws: once the animated
+// clearing has come to rest the loop may sleep (else it ran every action's update sixty times a
+// second with nothing to show), and the next change asks for frames again.
+TEST_F(AreaViewTest, TheIdlePassLetsTheLoopSleepWhileTheViewRests) {
+    SteppedClock clock;
+    plat::sys::SetClockSource(&clock);
+    const auto idle = [this] {
+        bool done = false;
+        frame->RenderOnIdle(nullptr, done);
+        return done;
+    };
+    plat::ui::NoteDisplayActivity();
+    EXPECT_FALSE(idle()) << "a change asks for frames";
+    clock.ns += 1000000000u;
+    EXPECT_FALSE(idle()) << "the view still settles (and its grass animates)";
+    clock.ns += 10000000000u;
+    ASSERT_TRUE(viewer->Still());
+    EXPECT_TRUE(idle()) << "a resting view still asks the loop for frames";
+    plat::ui::NoteDisplayActivity();
+    EXPECT_FALSE(idle()) << "the next change does not reach the screen";
 }
 
 

@@ -51,13 +51,16 @@ void CheckThePreviewCommand(TfrmFrame* frame) {
 
 class PreviewFrameTest : public krtest::FrameTest {
 protected:
-    // One run of the idle handler with the application active.
-    void Idle() {
+    // One run of the idle handler with the application active; whether it lets the loop sleep.
+    bool Idle() {
         Application->UserSetActive(true);
         bool done = false;
-        ASSERT_TRUE(static_cast<bool>(Application->OnIdle));
+        if (!Application->OnIdle) {
+            ADD_FAILURE() << "no idle handler";
+            return true;
+        }
         Application->OnIdle(Application, done);
-        EXPECT_FALSE(done);
+        return done;
     }
     TfrmPreview* preview = nullptr;
 };
@@ -120,7 +123,12 @@ TEST_F(PreviewFrameTest, AStillPreviewIsDrawnOnlyAfterAChange) {
     ASSERT_NE(scene, nullptr);
     const auto framesIn = [&](int count) {
         const uint32_t before = scene->FrameNumber();
-        for (int i = 0; i < count; ++i) Idle();
+        for (int i = 0; i < count; ++i) {
+            const uint32_t drawn = scene->FrameNumber();
+            const bool sleeps = Idle();
+            // The next pass is asked for exactly while the preview draws.
+            EXPECT_EQ(sleeps, scene->FrameNumber() == drawn) << "frame " << i;
+        }
         return static_cast<int>(scene->FrameNumber() - before);
     };
     const auto settle = [&] {

@@ -225,7 +225,7 @@ TEST_F(FrameTest, IdleHandlerTicksTheClockOnlyWhileActive) {
     EXPECT_TRUE(done);
     Application->UserSetActive(true);
     Application->OnIdle(Application, done);
-    EXPECT_FALSE(done);
+    EXPECT_TRUE(done) << "with no view drawing the loop may sleep";
     g_fakeTicks = 1050;
     Application->OnIdle(Application, done);
     EXPECT_FLOAT_EQ(VeyFrameTime, 0.05f);

@@ -59,6 +59,20 @@ TEST_F(StreamThreadTest, ThreadRefillsAndStopsWhileStreamsPlay) {
     EXPECT_EQ(stopped.wait_for(kGenerous), std::future_status::ready);
 }
 
+// With nothing to stream the thread sleeps (an editor at rest must not be woken every 10 ms);
+// the first stream wakes it and is served.
+TEST_F(StreamThreadTest, ThreadSleepsUntilAStreamIsAdded) {
+    CExoSoundStreamThread& thread = *Internal().m_pStreamThread;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // past the pass at its start
+    const uint64_t before = thread.Passes();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LE(thread.Passes() - before, 1u) << "serving passes over 300 ms with no stream";
+    CExoStreamingSoundSource ambience;
+    ambience.SetLooping(1);
+    ASSERT_EQ(ambience.Play(CResRef("wind"), 4), 1);
+    EXPECT_TRUE(WaitForRefill(*ambience.m_pcExoStreamingSoundSourceInternal));
+}
+
 TEST_F(StreamThreadTest, StreamsCanBeDestroyedWhileServed) {
     for (int round = 0; round < 5; ++round) {
         auto ambience = std::make_unique<CExoStreamingSoundSource>();

@@ -33,13 +33,22 @@ void TfrmFrame::RenderOnIdle(TObject*, bool& done) {
         done = true;
         return;
     }
-    done = false;
     VeyFrameClockTick();
     // The area view is drawn again only when something may have changed or it moves by itself:
     // a still software-drawn view would otherwise cost most of a core.
-    if (AreaViewer != nullptr && AreaViewer->FrameWanted()) AreaViewer->FormPaint(AreaViewer);
-    if (TfrmPreview* preview = PreviewForm(); preview != nullptr && preview->Visible() && preview->FrameWanted())
+    bool drawing = false;
+    if (AreaViewer != nullptr && AreaViewer->FrameWanted()) {
+        AreaViewer->FormPaint(AreaViewer);
+        drawing = true;
+    }
+    if (TfrmPreview* preview = PreviewForm(); preview != nullptr && preview->Visible() && preview->FrameWanted()) {
         preview->FormPaint(preview);
+        drawing = true;
+    }
+    // Only views that drew ask for the next frame. Still ones let the loop sleep until input, a
+    // timer or posted work wakes it, and each wake runs this pass again, so a change is drawn
+    // then; asking every frame would refresh every action's state sixty times a second.
+    done = !drawing;
 }
 
 void TfrmFrame::FormResize(TObject*) {
