@@ -100,8 +100,12 @@ void EditorTest::Start(bool withModule, const std::string& module, const std::st
         return x->ActiveWindow() == main_;
     }, 20s)) << "the main window is not active";
     if (withModule) OpenedModule(module);
-    // Ready for a person's keys: the window holds the keyboard and the program counts it active.
-    ASSERT_TRUE(WaitFor([&] { return x->KeyboardWindow() == main_ && State().Get("form") == "frmFrame"; }, 20s))
+    // Ready for a person's keys: the window holds the keyboard, the program counts it active and
+    // has done starting (the title names the module before the start-up has ended).
+    ASSERT_TRUE(WaitFor([&] {
+        const EditorState state = State();
+        return x->KeyboardWindow() == main_ && state.Get("form") == "frmFrame" && state.Get("startup") == "0";
+    }, 20s))
         << "the main window does not have the keyboard: " << Windows() << "; " << Last();
 }
 

@@ -406,7 +406,11 @@ std::string Line() {
         line += " treeselected=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-")) +
                 " treelevel=" + std::to_string(chosen != nullptr ? chosen->Level() : -1);
     }
-    if (frmFrame != nullptr) line += " caption=" + Word(frmFrame->Caption());
+    if (frmFrame != nullptr) {
+        line += " caption=" + Word(frmFrame->Caption());
+        // Still starting: the module of the command line, the recovery and welcome questions.
+        line += std::string(" startup=") + (frmFrame->StartUpPending || frmFrame->StartUpRunning ? "1" : "0");
+    }
     // What Undo and Redo would take back or give back: the steps on each stack.
     if (g_pUndoManager != nullptr)
         line += " undo=" + std::to_string(g_pUndoManager->GetUndoCount()) + "," +
