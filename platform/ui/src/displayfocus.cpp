@@ -1,8 +1,10 @@
 // Activation kept in line with the display's keyboard.
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <cstdlib>
 
 #include <xcb/xcb.h>
@@ -36,7 +38,43 @@ void Sync() {
         if (TCustomForm* form = Screen->DisplayActiveForm()) form->UserActivate(true);
 }
 
+// The shown window that takes the keys Qt would give a closed one: the one holding the display's
+// keyboard, else Qt's active window, else the active form's.
+QWidget* KeysWindowInsteadOf(const QWidget* closed) {
+    if (QWidget* top = KeyboardWindow(); top && top != closed) return top;
+    if (QWidget* active = QApplication::activeWindow(); active && active != closed && active->isVisible()) return active;
+    if (TCustomForm* form = Screen ? Screen->ActiveForm() : nullptr; form && form->Showing())
+        if (QWidget* w = WidgetOf(form); w && w->isWindow() && w != closed) return w;
+    return nullptr;
+}
+
 }  // namespace
+
+bool ForwardKeyOfClosedWindow(QObject* receiver, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+    // A key comes to a window first, then to the window's focus widget.
+    auto* window = qobject_cast<QWindow*>(receiver);
+    if (!window) return false;
+    QWidget* closed = nullptr;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->windowHandle() == window) closed = top;
+    if (!closed || closed->isVisible()) return false;
+    // A window shown for a moment (a progress box) may get the keyboard from the window manager
+    // after the program has closed it; Qt counts it as holding the keyboard until the display says
+    // otherwise, and keys typed meanwhile would reach no one.
+    QWidget* target = KeysWindowInsteadOf(closed);
+    if (!target) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
+                   key->nativeModifiers(), key->text(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
+    copy.setAccepted(event->isAccepted());
+    // To the window's focus widget, as the window itself would pass it on.
+    QWidget* focus = target->focusWidget() ? target->focusWidget() : target;
+    QCoreApplication::sendEvent(focus, &copy);
+    event->setAccepted(copy.isAccepted());
+    return true;
+}
 
 void SyncActivationWithDisplay() {
     if (!qApp) return;

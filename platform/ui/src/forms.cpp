@@ -939,11 +939,13 @@ char* g_fallbackArgv[] = {g_fallbackName, nullptr};
 // Counts the events after which a window may show something else: input, and changes of a
 // window's exposure, size, state or activation. Paints, timers and Qt's own bookkeeping are not
 // counted, so a view that draws when the count moves does not keep itself drawing.
+// It also passes the keys Qt hands a closed window on to the window that holds the keyboard.
 uint64_t g_activity = 0;
 
 class ActivityFilter : public QObject {
 protected:
-    bool eventFilter(QObject*, QEvent* event) override {
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (ForwardKeyOfClosedWindow(receiver, event)) return true;
         switch (event->type()) {
             case QEvent::KeyPress:
             case QEvent::KeyRelease:

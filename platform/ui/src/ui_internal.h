@@ -207,4 +207,8 @@ bool MenuItemShownEnabled(const TMenuItem& item);
 // display sends none again: the window then holds the keyboard while nothing counts as active.
 void SyncActivationWithDisplay();
 
+// Sends a key that Qt hands to a closed window (one the window manager gave the keyboard to after
+// it was closed) on to the shown window that holds the keyboard; true when it was (displayfocus.cpp).
+bool ForwardKeyOfClosedWindow(QObject* receiver, QEvent* event);
+
 }  // namespace plat::ui

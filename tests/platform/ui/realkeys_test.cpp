@@ -305,6 +305,42 @@ TEST_F(RealKeysTest, AltAndALetterNoMenuHasTypeNothing) {
     }
 }
 
+// A box shown for a moment can get the keyboard from the window manager after the program closed
+// it, and Qt then hands it the keys typed until the display moves the keyboard on: they reach the
+// window that holds the keyboard instead, shortcuts and typing alike.
+TEST_F(RealKeysTest, KeysQtHandsAClosedBoxReachTheWindowThatHoldsTheKeyboard) {
+    form = new TForm(Application);
+    auto* list = new TActionList(form);
+    auto* wizard = new TAction(form);
+    wizard->SetShortCut(ShortCut('A', ssCtrl | ssAlt));
+    wizard->SetActionList(list);
+    int opened = 0;
+    wizard->OnExecute = [&](TObject*) { ++opened; };
+    auto* edit = New<TEdit>(form, form, "eName");
+    form->Show();
+    edit->SetFocus();
+    auto* box = new TForm(Application);
+    box->SetCaption(u"Loading plots");
+    box->Show();
+    box->Hide();
+    // The window holds the keyboard again (offscreen, where no display can be asked, Qt's active
+    // window stands for it); Qt still hands the closed box the keys.
+    QApplication::setActiveWindow(WidgetOf(form));
+    QWindow* closed = WidgetOf(box)->windowHandle();
+    ASSERT_NE(closed, nullptr);
+    const auto send = [&](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+        for (QEvent::Type type : {QEvent::ShortcutOverride, QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent event(type, key, modifiers, text);
+            QApplication::sendEvent(closed, &event);
+        }
+    };
+    send(Qt::Key_A, Qt::ControlModifier | Qt::AltModifier, QString());
+    EXPECT_EQ(opened, 1) << "the shortcut typed while the closed box held the keyboard was lost";
+    send(Qt::Key_N, Qt::NoModifier, "n");
+    EXPECT_EQ(edit->Text(), u"n");
+    box->Free();
+}
+
 TEST_F(RealKeysTest, ACaptionChangeKeepsTheWindow) {
     form = new TForm(Application);
     form->SetCaption(u"Module Editor");
