@@ -59,7 +59,7 @@ void ShowCells(TStringGrid* grid, const std::vector<std::vector<CExoString>>& ce
 // --- construction ----------------------------------------------------------------------------------
 
 void TdlgCreatureEdit::BuildFeatSpellPages() {
-    const auto named = [this](auto* control, const char* name) {
+    const auto named = [](auto* control, const char* name) {
         control->SetTag(CreatureEditTagOf(name));
         return control;
     };

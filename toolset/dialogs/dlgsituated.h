@@ -27,7 +27,7 @@
 #include "veymath/vector.h"
 
 class C2DA;
-class Camera;
+struct Camera;
 class DialogHost;
 class Gob;
 class TdlgPaletteChooser;

@@ -8,7 +8,7 @@
 #include "plat/ui/glhost.h"
 
 class CVeyra;
-class Camera;
+struct Camera;
 class Scene;
 
 class TVeyraPanel : public plat::ui::TGLHost {

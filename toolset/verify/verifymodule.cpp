@@ -54,11 +54,6 @@ const LocalizationEntry kLocalization[] = {
     {65994, -1, -1}, {83467, -1, -1},
 };
 
-// The tags of the nine kinds' boxes, in kVerifyKinds order.
-constexpr int32_t kKindTags[kVerifyKindCount] = {16, 17, 6, 18, 19, 20, 21, 22, 23};
-constexpr const char* kKindNames[kVerifyKindCount] = {"Creatures", "Doors",  "Encounters", "Items",    "Placeables",
-                                                      "Sounds",    "Stores", "Triggers",   "Waypoints"};
-
 constexpr int kFilterHeight = 45;
 constexpr int kFilterAdvancedHeight = 300;
 // The spelling column's panel: its main box alone, folded; every box, unfolded.

@@ -22,7 +22,7 @@ using namespace material_internal;
 
 namespace {
 
-constexpr int kBlendSourceAlpha = 0, kBlendOneMinusSourceAlpha = 1, kBlendOne = 2, kBlendZero = 3;
+constexpr int kBlendSourceAlpha = 0, kBlendOne = 2, kBlendZero = 3;
 constexpr int kTextureKind2D = 4;
 
 // Set by the first additive material and never cleared, so every later
