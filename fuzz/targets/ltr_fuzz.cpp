@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!services.ResMan().AddResourceDirectory(CExoString(override.c_str()))) return 0;
   plat::sys::CrtSrand(1);
   CKRNameGen generator;
-  for (int i = 0; i < 3; ++i) generator.GetRandomName(CKRNameGen::kRaceFamiliar, 0);
+  // A table that gives a name is asked again (the loaded table kept); one that gives none has
+  // spent every attempt the request allows, and asking again would only repeat them.
+  if (!generator.GetRandomName(CKRNameGen::kRaceFamiliar, 0).IsEmpty())
+    generator.GetRandomName(CKRNameGen::kRaceFamiliar, 0);
   return 0;
 }
