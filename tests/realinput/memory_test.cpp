@@ -78,6 +78,14 @@ protected:
         x->Key(XK_Return);
         OpenedModule("kr_sample");
     }
+    // The resident memory from the second reading to the last stays within `boundKb`; the growth
+    // is recorded beside the case.
+    void ExpectLevelledOff(const std::vector<long>& resident, long boundKb, const char* over) {
+        ASSERT_GT(resident[1], 0) << "the editor's memory could not be read";
+        const long growth = resident.back() - resident[1];
+        RecordProperty("resident_growth_kb", std::to_string(growth));
+        EXPECT_LT(growth, boundKb) << "the resident memory grew by " << growth << " kB in " << over;
+    }
 };
 
 TEST_F(Memory, ClosingTheModuleGivesBackWhatItsAreasHeld) {
@@ -102,10 +110,7 @@ TEST_F(Memory, ClosingTheModuleGivesBackWhatItsAreasHeld) {
     // The first cycle fills what the editor keeps for the rest of its run (the game's tables, its
     // resource budget, Qt's caches); from the second on, a cycle that kept what it made would add
     // the more the bigger the module (as a closed module kept about 4 MB a cycle once).
-    ASSERT_GT(resident[1], 0) << "the editor's memory could not be read";
-    RecordProperty("resident_growth_kb", std::to_string(resident.back() - resident[1]));
-    EXPECT_LT(resident.back() - resident[1], 12 * 1024) << "the resident memory grew by "
-                                                        << (resident.back() - resident[1]) << " kB in eight cycles";
+    ExpectLevelledOff(resident, 12 * 1024, "eight cycles");
 }
 
 TEST_F(Memory, SwitchingAreasKeepsNothingOfTheAreaLeft) {
@@ -127,10 +132,7 @@ TEST_F(Memory, SwitchingAreasKeepsNothingOfTheAreaLeft) {
     // The first switches fill what the editor keeps for its run (the models and textures every
     // area shares, within the resource budget); from the second on, a switch that kept what its
     // area made (its resources, its scene, its undo steps) would add with every switch.
-    ASSERT_GT(resident[1], 0) << "the editor's memory could not be read";
-    RecordProperty("resident_growth_kb", std::to_string(resident.back() - resident[1]));
-    EXPECT_LT(resident.back() - resident[1], 6 * 1024) << "the resident memory grew by "
-                                                       << (resident.back() - resident[1]) << " kB in eighteen switches";
+    ExpectLevelledOff(resident, 6 * 1024, "eighteen switches");
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Activation kept in line with the display's keyboard.
 #include <QApplication>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <cstdlib>
+#include <memory>
 
 #include <xcb/xcb.h>
 
@@ -55,7 +55,7 @@ bool ForwardKeyOfClosedWindow(QObject* receiver, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
     // A key comes to a window first, then to the window's focus widget.
     auto* window = qobject_cast<QWindow*>(receiver);
-    if (!window) return false;
+    if (!window || window->isVisible()) return false;
     QWidget* closed = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
         if (top->windowHandle() == window) closed = top;
@@ -65,14 +65,12 @@ bool ForwardKeyOfClosedWindow(QObject* receiver, QEvent* event) {
     // otherwise, and keys typed meanwhile would reach no one.
     QWidget* target = KeysWindowInsteadOf(closed);
     if (!target) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    QKeyEvent copy(type, key->key(), key->modifiers(), key->nativeScanCode(), key->nativeVirtualKey(),
-                   key->nativeModifiers(), key->text(), key->isAutoRepeat(), static_cast<quint16>(key->count()));
-    copy.setAccepted(event->isAccepted());
-    // To the window's focus widget, as the window itself would pass it on.
+    // To the window's focus widget, as the window itself would pass it on; the copy carries the
+    // key's accepted state there and back.
+    const std::unique_ptr<QEvent> copy(event->clone());
     QWidget* focus = target->focusWidget() ? target->focusWidget() : target;
-    QCoreApplication::sendEvent(focus, &copy);
-    event->setAccepted(copy.isAccepted());
+    QCoreApplication::sendEvent(focus, copy.get());
+    event->setAccepted(copy->isAccepted());
     return true;
 }
 
