@@ -386,9 +386,28 @@ std::u16string Utf8ToUtf16(std::string_view text) {
     return out;
 }
 
-std::string AnsiToHost(std::string_view text) { return Utf16ToUtf8(AnsiToUtf16(text)); }
+namespace {
 
-std::string HostToAnsi(std::string_view hostText) { return Utf16ToAnsi(Utf8ToUtf16(hostText)); }
+// Every page maps the bytes below 0x80 to ASCII, and UTF-8 keeps them as they are: most names
+// are spelled in them alone, and need no round trip through UTF-16.
+bool IsAscii(std::string_view text) {
+    for (char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string AnsiToHost(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
+    return Utf16ToUtf8(AnsiToUtf16(text));
+}
+
+std::string HostToAnsi(std::string_view hostText) {
+    if (IsAscii(hostText)) return std::string(hostText);
+    return Utf16ToAnsi(Utf8ToUtf16(hostText));
+}
 
 unsigned char AnsiUpperChar(unsigned char c) {
     const SingleBytePage* page = SinglePage(AnsiCodePage());

@@ -71,7 +71,8 @@ struct FolderIndex {
     Stamps stamps;
     int codePage = 0;
     bool exact = false;          // a miss holds for as long as the stamps do
-    bool stampsPending = false;  // the process changed the folder after the stamps were taken
+    bool stampsPending = false;  // the folder changed after the stamps were taken (by the process
+                                 // or as its watch reported)
     int watch = -1;              // the change watch on the folder, or -1
     uint64_t lastUse = 0;
     size_t names = 0;
@@ -167,7 +168,12 @@ void Apply(Indexes& s, const inotify_event& event) {
         if (index.Add(name)) ++s.names;
     } else if (event.mask & (IN_DELETE | IN_MOVED_FROM)) {
         if (index.Remove(name)) --s.names;
+    } else {
+        return;
     }
+    // The folder's stamps moved with the change, which the index now holds: as for a change the
+    // process made, the next look-up takes the stamps it finds.
+    index.stampsPending = true;
 }
 
 // Applies every change the watches reported. Each report is queued before the call that made the

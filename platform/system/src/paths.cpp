@@ -74,7 +74,7 @@ bool NormalizeInto(std::string_view path, char& drive, std::string& windowsOut, 
         rest = path;
     }
 
-    std::vector<std::string> components;
+    std::vector<std::string_view> components;  // views of `base` and `path`
     const auto addComponents = [&](std::string_view text) {
         size_t i = 0;
         while (i < text.size()) {
@@ -101,13 +101,12 @@ bool NormalizeInto(std::string_view path, char& drive, std::string& windowsOut, 
     }
     windowsOut.assign(1, drive);
     windowsOut += ":\\";
-    std::string joined;
+    const size_t restStart = windowsOut.size();
     for (size_t k = 0; k < components.size(); ++k) {
-        if (k) joined += '\\';
-        joined += components[k];
+        if (k) windowsOut += '\\';
+        windowsOut += components[k];
     }
-    windowsOut += joined;
-    if (restOut) *restOut = joined;
+    if (restOut) restOut->assign(windowsOut, restStart);
     return true;
 }
 
@@ -126,6 +125,7 @@ bool Resolve(std::string_view path, ResolvedPath& out) {
         // A path whose every component exists as spelled takes one call: the host walked
         // every folder on the way, which is what the walk below would find one by one.
         std::string host = *root;
+        host.reserve(host.size() + rest.size() + 1);
         std::string parentHost;
         size_t lastStart = 0;
         for (size_t start = 0;;) {
@@ -134,7 +134,8 @@ bool Resolve(std::string_view path, ResolvedPath& out) {
                 parentHost = host;
                 lastStart = start;
             }
-            host = JoinHost(host, AnsiToHost(std::string_view(rest).substr(start, end - start)));
+            if (host.empty() || host.back() != '/') host += '/';
+            host += AnsiToHost(std::string_view(rest).substr(start, end - start));
             if (end == rest.size()) break;
             start = end + 1;
         }

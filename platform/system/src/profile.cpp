@@ -82,6 +82,21 @@ std::vector<Line> ParseLines(std::string_view text) {
     return lines;
 }
 
+// The lines of `text`, from the text parsed last when it is the same: a caller reading key after
+// key of one file parses it once. The names and values view the kept copy, so they hold until the
+// next call. Caller holds the mutex.
+const std::vector<Line>& ParsedLocked(std::string_view text) {
+    static std::string& parsedText = *new std::string;
+    static std::vector<Line>& parsedLines = *new std::vector<Line>;
+    static bool parsed = false;
+    if (!parsed || text != parsedText) {
+        parsedText.assign(text);
+        parsedLines = ParseLines(parsedText);
+        parsed = true;
+    }
+    return parsedLines;
+}
+
 // Index of the first header named `section`, or npos.
 size_t FindSection(const std::vector<Line>& lines, std::string_view section) {
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -316,7 +331,7 @@ bool ProfileReadHost(const std::string& hostPath, std::string_view section, std:
     std::lock_guard lock(gProfileMutex);
     const std::optional<std::string> text = LoadLocked(hostPath);
     if (text) {
-        const std::vector<Line> lines = ParseLines(*text);
+        const std::vector<Line>& lines = ParsedLocked(*text);
         const size_t header = FindSection(lines, section);
         const size_t line = header == std::string::npos ? header : FindKey(lines, header, key);
         if (line != std::string::npos) {
@@ -363,7 +378,7 @@ bool ProfileWrite(std::string_view file, std::string_view section, std::string_v
         return StoreLocked(host, text);
     }
     std::string text = *existing;
-    const std::vector<Line> lines = ParseLines(text);
+    const std::vector<Line>& lines = ParsedLocked(text);
     const std::string lineEnd(FileLineEnd(text, lines));
     const size_t header = FindSection(lines, section);
     if (header == std::string::npos) {
@@ -408,7 +423,7 @@ bool ProfileEraseSection(std::string_view file, std::string_view section) {
     const std::optional<std::string> existing = LoadLocked(host);
     if (!existing) return true;
     std::string text = *existing;
-    const std::vector<Line> lines = ParseLines(text);
+    const std::vector<Line>& lines = ParsedLocked(text);
     const size_t header = FindSection(lines, section);
     if (header == std::string::npos) return true;
     const size_t end = SectionEnd(lines, header);
@@ -425,7 +440,7 @@ std::vector<std::string> ProfileKeys(std::string_view file, std::string_view sec
     std::lock_guard lock(gProfileMutex);
     const std::optional<std::string> text = LoadLocked(host);
     if (!text) return keys;
-    const std::vector<Line> lines = ParseLines(*text);
+    const std::vector<Line>& lines = ParsedLocked(*text);
     const size_t header = FindSection(lines, section);
     if (header == std::string::npos) return keys;
     const size_t end = SectionEnd(lines, header);
@@ -446,7 +461,7 @@ std::vector<std::string> detail::ProfileSectionsHost(const std::string& host) {
     std::lock_guard lock(gProfileMutex);
     const std::optional<std::string> text = LoadLocked(host);
     if (!text) return sections;
-    for (const Line& line : ParseLines(*text)) {
+    for (const Line& line : ParsedLocked(*text)) {
         if (line.kind == LineKind::Section) sections.emplace_back(line.name);
     }
     return sections;
@@ -492,7 +507,7 @@ ProfileEntries ProfileSectionValues(std::string_view file, std::string_view sect
     std::lock_guard lock(gProfileMutex);
     const std::optional<std::string> text = LoadLocked(host);
     if (!text) return entries;
-    const std::vector<Line> lines = ParseLines(*text);
+    const std::vector<Line>& lines = ParsedLocked(*text);
     const size_t header = FindSection(lines, section);
     if (header == std::string::npos) return entries;
     const size_t end = SectionEnd(lines, header);
@@ -530,7 +545,7 @@ bool ProfileWriteKeys(std::string_view file, std::string_view section, const Pro
     };
     if (!existing) return StoreLocked(host, "[" + std::string(section) + "]\r\n" + keyLines("\r\n", {}));
     const std::string& before = *existing;
-    const std::vector<Line> lines = ParseLines(before);
+    const std::vector<Line>& lines = ParsedLocked(before);
     const std::string lineEnd(FileLineEnd(before, lines));
     const size_t header = FindSection(lines, section);
     std::string text;

@@ -44,6 +44,20 @@ TEST_F(CodePageTest, EveryByteRoundTripsOnSingleBytePages) {
     }
 }
 
+TEST_F(CodePageTest, HostNamesMatchTheUtf16RoundTripOnEveryPage) {
+    std::string ascii;
+    for (int b = 1; b < 0x80; ++b) ascii += static_cast<char>(b);
+    const std::string texts[] = {ascii, "", "name\xE9.erf", "\x93\xFA\x96\x7B" "A", "dir/x\x81"};
+    for (int codePage : {1252, 1250, 932, 936, 949, 950}) {
+        SetAnsiCodePage(codePage);
+        for (const std::string& text : texts) {
+            EXPECT_EQ(AnsiToHost(text), Utf16ToUtf8(AnsiToUtf16(text))) << codePage << " " << text;
+            const std::string host = Utf16ToUtf8(AnsiToUtf16(text));
+            EXPECT_EQ(HostToAnsi(host), Utf16ToAnsi(Utf8ToUtf16(host))) << codePage << " " << text;
+        }
+    }
+}
+
 TEST_F(CodePageTest, UnmappableCharactersBecomeTheDefault) {
     EXPECT_EQ(Utf16ToAnsi(u"a\u4E00b"), "a?b");
     EXPECT_EQ(Utf16ToAnsi(u"\u0105", '#'), "#");  // not in 1252

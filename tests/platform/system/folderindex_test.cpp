@@ -150,6 +150,22 @@ TEST_P(FolderIndexTest, MakingFilesAsSpelledReadsNoListing) {
     EXPECT_FALSE(FileExists(Win("dir/missing.txt")));
 }
 
+// Names made and removed behind the layer in a watched folder come in with the watch's reports:
+// the look-ups after them read the folder no more, and still see it as it is.
+TEST_P(FolderIndexTest, ChangesBehindAWatchedFolderReadNoListing) {
+    ASSERT_FALSE(FileExists(Win("dir/missing.txt")));
+    const size_t before = detail::FolderListingsRead();
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string n = std::to_string(round);
+        MakeBehind("Behind" + n + ".TXT");
+        EXPECT_TRUE(FileExists(Win("dir/behind" + n + ".txt"))) << round;
+        EXPECT_FALSE(FileExists(Win("dir/missing.txt"))) << round;
+        ASSERT_EQ(::unlink(Host("dir/Behind" + n + ".TXT").c_str()), 0);
+        EXPECT_FALSE(FileExists(Win("dir/behind" + n + ".txt"))) << round;
+    }
+    if (GetParam()) EXPECT_EQ(detail::FolderListingsRead(), before);
+}
+
 TEST_P(FolderIndexTest, HoldsABoundedNumberOfFolders) {
     for (int i = 0; i < 300; ++i) {
         MakeHostFolder("many/f" + std::to_string(i));
