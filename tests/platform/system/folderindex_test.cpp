@@ -163,7 +163,9 @@ TEST_P(FolderIndexTest, ChangesBehindAWatchedFolderReadNoListing) {
         ASSERT_EQ(::unlink(Host("dir/Behind" + n + ".TXT").c_str()), 0);
         EXPECT_FALSE(FileExists(Win("dir/behind" + n + ".txt"))) << round;
     }
-    if (GetParam()) EXPECT_EQ(detail::FolderListingsRead(), before);
+    if (GetParam()) {
+        EXPECT_EQ(detail::FolderListingsRead(), before);
+    }
 }
 
 TEST_P(FolderIndexTest, HoldsABoundedNumberOfFolders) {
