@@ -2,13 +2,13 @@
 // made, listed, and every file copied by its Windows name), beside `cp -r` of the same folder in
 // the same run. Each pass copies into a folder that does not exist yet; its removal is not timed.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "benchfolder.h"
 #include "hosttool.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
@@ -21,8 +21,6 @@ constexpr int64_t kTotalBytes = int64_t{kFiles} * kFileSize;
 
 struct Folder {
     Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plat-folder-bench-XXXXXX").string();
-        root = mkdtemp(pattern.data()) ? pattern : std::string();
         source = root + "/source";
         std::filesystem::create_directories(source);
         std::vector<char> bytes(kFileSize);
@@ -32,11 +30,9 @@ struct Folder {
                 .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         }
     }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root, source;
+    krbench::BenchFolder folder{"plat-folder-bench"};
+    const std::string root = folder.Root();
+    std::string source;
 };
 
 Folder& Shared() {

@@ -3,13 +3,13 @@
 // watched folder of 3,000 files right after another program made and removed a file there.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "benchfolder.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 #include "plat/sys/profile.h"
@@ -21,23 +21,18 @@ constexpr int kIniKeys = 200;
 
 struct Tree {
     Tree() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plat-lookup-bench-XXXXXX").string();
-        root = mkdtemp(pattern.data()) ? pattern : std::string();
-        deep = root + "/install/lang/en/data/modules/temp0";
         std::filesystem::create_directories(deep);
         std::ofstream(deep + "/module.ifo") << "IFO V3.2";
-        wide = root + "/override";
         std::filesystem::create_directories(wide);
         for (int i = 0; i < kFolderFiles; ++i) std::ofstream(wide + "/Res" + std::to_string(i) + ".uti") << i;
         std::ofstream ini(root + "/krv.ini");
         ini << "[Alias]\r\n";
         for (int i = 0; i < kIniKeys; ++i) ini << "KEY" << i << "=value" << i << "\r\n";
     }
-    ~Tree() {
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    std::string root, deep, wide;
+    krbench::BenchFolder folder{"plat-lookup-bench"};
+    const std::string root = folder.Root();
+    const std::string deep = root + "/install/lang/en/data/modules/temp0";
+    const std::string wide = root + "/override";
 };
 
 Tree& Shared() {

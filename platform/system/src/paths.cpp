@@ -37,9 +37,16 @@ bool FindFoldedEntry(const std::string& hostDir, std::string_view ansiName, std:
     return FindFoldedEntryIn(hostDir, st, ansiName, hostNameOut);
 }
 
+// Adds a name to a host folder path in place.
+void AppendHostName(std::string& dir, std::string_view name) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    dir += name;
+}
+
 std::string JoinHost(const std::string& dir, const std::string& name) {
-    if (!dir.empty() && dir.back() == '/') return dir + name;
-    return dir + "/" + name;
+    std::string joined = dir;
+    AppendHostName(joined, name);
+    return joined;
 }
 
 }  // namespace
@@ -134,8 +141,7 @@ bool Resolve(std::string_view path, ResolvedPath& out) {
                 parentHost = host;
                 lastStart = start;
             }
-            if (host.empty() || host.back() != '/') host += '/';
-            host += AnsiToHost(std::string_view(rest).substr(start, end - start));
+            AppendHostName(host, AnsiToHost(std::string_view(rest).substr(start, end - start)));
             if (end == rest.size()) break;
             start = end + 1;
         }

@@ -86,13 +86,12 @@ std::vector<Line> ParseLines(std::string_view text) {
 // key of one file parses it once. The names and values view the kept copy, so they hold until the
 // next call. Caller holds the mutex.
 const std::vector<Line>& ParsedLocked(std::string_view text) {
+    // Empty at first, as the lines of an empty text are.
     static std::string& parsedText = *new std::string;
     static std::vector<Line>& parsedLines = *new std::vector<Line>;
-    static bool parsed = false;
-    if (!parsed || text != parsedText) {
+    if (text != parsedText) {
         parsedText.assign(text);
         parsedLines = ParseLines(parsedText);
-        parsed = true;
     }
     return parsedLines;
 }
