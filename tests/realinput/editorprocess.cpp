@@ -137,7 +137,8 @@ EditorState EditorProcess::State() {
     // Every request is answered by one line, in turn: the lines of requests that timed out come
     // first and are passed over, or each answer would be taken for the next request's.
     ++owed_;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(4) * Patience());
     std::string line;
     while (owed_ > 0) {
         size_t newline = std::string::npos;

@@ -13,14 +13,26 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <set>
 #include <thread>
 
 namespace realinput {
 
+double Patience() {
+    double load = 0;
+    std::ifstream("/proc/loadavg") >> load;
+    const double processors = std::max(1u, std::thread::hardware_concurrency());
+    const char* scale = std::getenv("KR_TIME_SCALE");
+    const double build = scale ? std::max(1.0, std::atof(scale)) : 1.0;
+    return std::clamp(load / processors, 1.0, 8.0) * build;
+}
+
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto end = std::chrono::steady_clock::now() + timeout;
+    const auto end = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(timeout * Patience());
     for (;;) {
         if (condition()) return true;
         if (std::chrono::steady_clock::now() >= end) return false;

@@ -26,6 +26,12 @@ struct Box {
 // Polls the condition every 20 ms until it holds or the time is up.
 bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
 
+// How many times longer than on a quiet machine a state may take to come: the load on each
+// processor (1 at least, 8 at most), times the time scale of the build (KR_TIME_SCALE: the
+// sanitized build's programs run several times slower). Every wait for a state and for the
+// editor's answer is that much longer; a state that comes returns at once all the same.
+double Patience();
+
 // Waits until `where` finds a screen point and finds the same one again 300 ms later (the window
 // has settled where the window manager put it, the rows below an expanded one have moved), and
 // leaves it in x, y; false when that does not happen in time.
