@@ -132,8 +132,12 @@ std::string EditorProcess::SettingsFile() const {
 bool EditorProcess::Running() { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
 
 EditorState EditorProcess::State() {
+    return StateAnswering([&] { return request_ >= 0 && write(request_, "?", 1) == 1; });
+}
+
+EditorState EditorProcess::StateAnswering(const std::function<bool()>& ask) {
     EditorState state;
-    if (request_ < 0 || write(request_, "?", 1) != 1) return state;
+    if (report_ < 0 || !ask()) return state;
     // Every request is answered by one line, in turn: the lines of requests that timed out come
     // first and are passed over, or each answer would be taken for the next request's.
     ++owed_;

@@ -45,6 +45,9 @@ public:
     std::string SettingsFile() const;
     // Asks for one state line; not ok when the program does not answer within a few seconds.
     EditorState State();
+    // The state line that answers a request `ask` makes some other way (a mark sent through the
+    // display); not ok when `ask` fails or no answer comes in time.
+    EditorState StateAnswering(const std::function<bool()>& ask);
     // User plus system CPU seconds the process has used so far.
     double CpuSeconds() const;
 

@@ -162,6 +162,13 @@ EditorState EditorTest::State() {
     return state;
 }
 
+EditorState EditorTest::Settled() {
+    if (main_ == 0) return State();
+    EditorState state = editor_->StateAnswering([&] { return x->SendMark(main_, ++marks_); });
+    if (state.ok) last_ = state;
+    return state;
+}
+
 std::string EditorTest::Last() const {
     std::string text;
     for (const auto& [key, value] : last_.values)

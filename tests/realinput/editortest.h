@@ -46,6 +46,11 @@ protected:
     std::string Windows();
     // One state line; the last one answered is kept for a failure's message.
     EditorState State();
+    // The state line once the editor has handled all the input sent so far (and what that input
+    // started in the same turn: a menu shown, a modal window opened, a value changed): the
+    // answer to a mark sent through the display after that input. Waits for the answer as
+    // State() does; before the main window is known, State().
+    EditorState Settled();
     // The last answered state line, shortened.
     std::string Last() const;
     static Box Rect(const EditorState& state, const std::string& key);
@@ -66,6 +71,7 @@ protected:
     XSession* x = nullptr;
     std::unique_ptr<EditorProcess> editor_;
     Window main_ = 0;
+    long marks_ = 0;  // input marks sent
     EditorState last_;
     Box view_;  // the open area view on the screen
 };

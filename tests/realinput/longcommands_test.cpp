@@ -9,6 +9,7 @@
 #include <X11/keysym.h>  // the key names only (macros)
 
 #include <algorithm>
+#include <fstream>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
@@ -176,14 +177,20 @@ protected:
               std::chrono::seconds bound = 120s) {
         Outcome run(what);
         const auto start = Clock::now();
+        const Window started = Top();  // the window the command was started from
         run.ended = WaitFor([&] {
             const EditorState state = State();
             run.mostBoxes = std::max(run.mostBoxes, std::atoi(state.Get("progress").c_str()));
             const std::string at = state.Get("progresscancel");
             run.cancelShown = run.cancelShown || !at.empty();
-            if (cancel && !run.cancelled && !at.empty()) {
+            // Clicked once the box is on the screen above that window, or the click would land
+            // on the window below.
+            if (cancel && !run.cancelled && !at.empty() && Top() != started && Top() != 0) {
                 x->Click(std::atoi(at.c_str()), std::atoi(at.c_str() + at.find(',') + 1));
-                run.cancelled = true;
+                // Judged once the click has been handled: a box that grew after it was shown
+                // moved its Cancel from under the pointer, and is clicked again where it is now.
+                const std::string now = Settled().Get("progresscancel");
+                run.cancelled = now.empty() || now == at;
             }
             // A notice the command gives on its way (OK its only answer) is read and answered.
             const Window active = x->ActiveWindow();
@@ -368,6 +375,23 @@ protected:
     }
 
     std::vector<Listed> Boxes() { return ListOf(State().Get("checks")); }
+
+    // Writes the scripts into the work folder and saves the module, which lists them in it.
+    void MakeTheBuildLong() {
+        const std::string folder = editor_->UserFolder() + "/modules/temp0/";
+        std::ofstream include(folder + "kr_long_inc.kss");
+        for (int f = 0; f < 3000; ++f)
+            include << "int LongStep" << f << "(int n) { int m = n * " << f << " + 1; if (m > 9) { m = m - 9; } return m; }\n";
+        include.close();
+        for (int n = 0; n < 400; ++n)
+            std::ofstream(folder + "kr_long_" + std::to_string(n) + ".kss")
+                << "#include \"kr_long_inc\"\nvoid main() { int n = LongStep" << n << "(" << n << "); }\n";
+        const long long saved = ModifiedTime(ModulePath());
+        Choose({"File", "Save"});
+        ASSERT_TRUE(WaitFor([&] {
+            return ModifiedTime(ModulePath()) != saved && State().Get("modal") == "-" && Others().empty();
+        }, 60s)) << "the module was not saved: " << Windows() << "; " << Last();
+    }
     // The boxes a click reaches now, by their names.
     std::vector<std::string> Reachable() {
         std::vector<std::string> names;
@@ -382,11 +406,12 @@ protected:
             if (box.name == name && box.checked != checked) {
                 ASSERT_TRUE(box.enabled && box.shown) << name << " cannot be clicked: " << State().Get("checks");
                 x->Click(box.x, box.y);
-                ASSERT_TRUE(WaitFor([&] {
-                    for (const Listed& now : Boxes())
-                        if (now.name == name) return now.checked == checked;
-                    return false;
-                }, 5s)) << "a click on " << name << " did not " << (checked ? "tick" : "untick") << " it";
+                // Judged once the editor has handled the click.
+                bool now = !checked;
+                for (const Listed& after : ListOf(Settled().Get("checks")))
+                    if (after.name == name) now = after.checked;
+                ASSERT_EQ(now, checked) << "a click on " << name << " did not " << (checked ? "tick" : "untick")
+                                        << " it: " << Last();
             }
     }
 
@@ -478,17 +503,14 @@ TEST_F(Build, EachBoxInTurnThenAllThenCancelled) {
     }
     TickEverything();
     RunBuild("Build with every box", false);
-    // The Build on the sample module is short: Cancel is clicked the moment its box takes a
-    // click, and again on a later Build when the work had ended before the click was read.
-    bool cancelled = false;
-    int tries = 0;
-    while (!cancelled && tries < 10) {
-        ++tries;
-        const Outcome run = RunBuild("Build with every box, cancelled", true);
-        cancelled = run.cancelled && Lower(State().Get("lastmessage")).find("cancel") != std::string::npos;
-    }
-    std::cout << "[ cancel   ] " << (cancelled ? "cancelled" : "not cancelled") << " after " << tries
-              << " Builds: " << State().Get("lastmessage") << "\n";
+    // A Build long enough for Cancel, whatever the machine's pace: 400 scripts more, each
+    // including 3,000 functions, saved into the module so that the Build compiles them all.
+    ASSERT_TRUE(ClickButton("Done") || ClickButton("Close")) << State().Get("windowbuttons");
+    ASSERT_TRUE(WaitFor([&] { return Others().empty() && State().Get("modal") == "-"; }, 10s)) << Windows();
+    MakeTheBuildLong();
+    ASSERT_NE(OpenDialog(), 0u);
+    const Outcome run = RunBuild("Build with every box, cancelled", true);
+    const bool cancelled = run.cancelled && Lower(State().Get("lastmessage")).find("cancel") != std::string::npos;
     x->SaveScreenshot(Screenshot("cancelled"));
     EXPECT_TRUE(cancelled) << "a click on the progress box's Cancel never cancelled the Build: "
                            << State().Get("lastmessage");

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -284,6 +285,40 @@ std::vector<unsigned> XSession::Pixels(const Box& region) {
 }
 
 void XSession::Sync() { XSync(display_, False); }
+
+bool XSession::SendMark(Window window, long mark) {
+    if (window == 0) return false;
+    Sync();
+    const long pid = Pid(window);
+    // Over one of the program's windows, a press of the mark button: it waits behind the input
+    // before it where a window manager's grab holds that back. Elsewhere (a title bar, another
+    // program's window) the press would go to someone else: a message straight to the window.
+    Window under = 0, child = root_, through = 0;
+    int rootX = 0, rootY = 0, atX = 0, atY = 0;
+    unsigned mask = 0;
+    bool over = false;
+    while (child != 0 && XQueryPointer(display_, child, &through, &under, &rootX, &rootY, &atX, &atY, &mask)) {
+        if (under != 0 && Pid(under) == pid) over = true;
+        child = under;
+    }
+    if (std::getenv("KR_MARK_TRACE")) std::fprintf(stderr, "MARKSEND over=%d\n", over ? 1 : 0);
+    if (over) {
+        XTestFakeButtonEvent(display_, kMarkButton, True, CurrentTime);
+        XTestFakeButtonEvent(display_, kMarkButton, False, CurrentTime);
+        XFlush(display_);
+        return true;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = AtomOf("_KR_INPUT_MARK");
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = mark;
+    // With no event mask the server gives the message to the program that made the window.
+    const bool sent = XSendEvent(display_, window, False, NoEventMask, &event) != 0;
+    XFlush(display_);
+    return sent;
+}
 
 void XSession::ModifierKeys(unsigned modifiers, bool press) {
     const std::pair<unsigned, KeySym> keys[] = {{kControl, XK_Control_L}, {kShift, XK_Shift_L}, {kAlt, XK_Alt_L}};

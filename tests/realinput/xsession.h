@@ -100,6 +100,14 @@ public:
     // Minimises the window as a task bar does, through the window manager.
     void Minimise(Window window);
 
+    // ---- Marks in the input stream.
+    // Sends the window's program a mark after all the input sent so far, which it answers once
+    // it has handled that input: a press of pointer button kMarkButton where the pointer is over
+    // one of its windows, else a client message to `window` carrying `mark`. False when it could
+    // not be sent.
+    bool SendMark(Window window, long mark);
+    static constexpr unsigned kMarkButton = 9;
+
     // ---- A window of another program: this session's own, blank, with this title and place
     // (the window manager may move it), for the editor to lose the keyboard to.
     Window OpenWindow(const std::string& title, const Box& place);

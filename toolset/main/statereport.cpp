@@ -48,6 +48,7 @@
 #include "plat/ui/readwatch.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/glhost.h"
+#include "plat/ui/inputmark.h"
 #include "plat/ui/grids.h"
 #include "plat/ui/layoutfaults.h"
 #include "plat/ui/listview.h"
@@ -628,6 +629,10 @@ StateReport::StateReport() {
     fcntl(request_, F_SETFL, fcntl(request_, F_GETFL) | O_NONBLOCK);
     // Answered in every event loop, also while a pop-up menu or a message box runs its own.
     watch_ = std::make_unique<ReadWatch>(request_, [this] { Answer(); });
+    // A mark the test sent through the display after its input is answered like a request, once
+    // that input has been handled: what the line says is what the input did. Only here, for a
+    // test, does the mark's pointer button mean anything.
+    marks_ = std::make_unique<plat::ui::InputMarkWatch>([this](long) { Write(Line()); });
 }
 
 StateReport::~StateReport() = default;
@@ -636,8 +641,14 @@ void StateReport::Answer() {
     char requests[64];
     const ssize_t count = read(request_, requests, sizeof requests);
     if (count == 0) watch_->Stop();  // the other end has gone
-    for (ssize_t i = 0; i < count; ++i) {
-        const std::string line = Line();
-        if (write(report_, line.data(), line.size()) < 0) return;
+    for (ssize_t i = 0; i < count; ++i) Write(Line());
+}
+
+void StateReport::Write(const std::string& line) {
+    // The reader takes whole lines; a line cut short by a full pipe is finished.
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t n = write(report_, line.data() + done, line.size() - done);
+        if (n < 0) return;
+        done += static_cast<size_t>(n);
     }
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 namespace plat::ui {
+class InputMarkWatch;
 class ReadWatch;
 }
 
@@ -16,7 +18,9 @@ public:
 
 private:
     void Answer();
+    void Write(const std::string& line);
     int request_ = -1;
     int report_ = -1;
     std::unique_ptr<plat::ui::ReadWatch> watch_;
+    std::unique_ptr<plat::ui::InputMarkWatch> marks_;  // answers a mark once the input before it is handled
 };
