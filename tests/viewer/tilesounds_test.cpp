@@ -27,6 +27,25 @@ public:
         ASSERT_NE(area, nullptr);
         ASSERT_NE(area->m_pTileSet, nullptr);
         viewer->SetObjectKind(TfrmViewerArea::kKindTerrain);
+        // The sample's rock makes no sound; here its one-corner tile carries one, so that a rock
+        // stroke replaces tiles with sounds more than once.
+        for (TTileSetTile* tile : area->m_pTileSet->m_lTiles)
+            if (tile->m_cModel == CResRef("tsm_r1")) rockCorner = tile;
+        ASSERT_NE(rockCorner, nullptr);
+        ASSERT_TRUE(rockCorner->m_lSounds.empty());
+        auto* sound = new TTileSound();
+        sound->m_nType = 3;
+        sound->m_fX = 2.0f, sound->m_fY = 3.0f, sound->m_fZ = 1.0f;
+        rockCorner->m_lSounds.push_back(sound);
+    }
+
+    void TearDown() override {
+        // The tileset outlives the test in the tileset list.
+        if (rockCorner != nullptr) {
+            for (TTileSound* sound : rockCorner->m_lSounds) delete sound;
+            rockCorner->m_lSounds.clear();
+        }
+        ViewerTest::TearDown();
     }
 
     size_t Sounds() const { return viewer->InstanceFile->SoundList.size(); }
@@ -51,6 +70,7 @@ public:
     }
 
     TArea* area = nullptr;
+    TTileSetTile* rockCorner = nullptr;  // not owned
 };
 
 constexpr int16_t kGrass = 0, kRock = 1;
