@@ -106,6 +106,15 @@ TEST_F(CreatureWizardTest, LevelTextsMustEqualTheirUpDown) {
     }
 }
 
+// A class row without a name is never offered, not even before the list is first refilled.
+TEST_F(CreatureWizardTest, TheClassListNeverOffersANamelessClass) {
+    NewWizard();
+    EXPECT_EQ(wizard->lbClasses->Items().IndexOf(u"--INVALID--"), -1);
+    ASSERT_NO_FATAL_FAILURE(PassRacialType(krtest::kHumanRace));
+    EXPECT_EQ(wizard->lbClasses->Items().IndexOf(u"--INVALID--"), -1);
+    EXPECT_GE(wizard->lbClasses->Items().IndexOf(u"Rogue"), 0);
+}
+
 TEST_F(CreatureWizardTest, DeletingSlotOneClosesTheSlotsUp) {
     NewWizard();
     ASSERT_NO_FATAL_FAILURE(PassRacialType(krtest::kHumanRace));
