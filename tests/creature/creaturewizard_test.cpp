@@ -154,6 +154,23 @@ TEST_F(CreatureWizardTest, AFailedLevelIsReportedPerSlotAndTheRaceIsAppliedAgain
     EXPECT_EQ(Text(wizard->eClass[0]->Text()), "Fighter") << "the form keeps the designer's choice";
 }
 
+// The refusal says that the levels could not be given and why; it does not read as a prerequisite
+// of the class on itself ("Needs level 3 in Sorcerer").
+TEST_F(CreatureWizardTest, ARefusedClassIsNotNamedAsItsOwnPrerequisite) {
+    NewWizard();
+    ASSERT_NO_FATAL_FAILURE(PassRacialType(krtest::kHumanRace));
+    ASSERT_NO_FATAL_FAILURE(AddClass(krtest::kSorcererClass));
+    SetLevel(1, 3);
+    ModalScript script;
+    script.Box(Match::Contains(u"Sorcerer"), Match::Exact(Tlk(63838)), IDOK);
+    driver.Click(wizard->bNext);
+    script.VerifyAllUsed();
+    ASSERT_EQ(script.Log().size(), 1u);
+    const std::string text = Text(script.Log()[0].text);
+    EXPECT_EQ(text.find("in Sorcerer"), std::string::npos) << text;
+    EXPECT_EQ(wizard->CurrentPage(), Page::kClassLevelPage);
+}
+
 TEST(CreatureHitPoints, RoundingAndOnePointPerLevel) {
     struct Rounding {
         float accumulated;
