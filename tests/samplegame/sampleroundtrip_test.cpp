@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -29,6 +31,8 @@
 
 namespace krtest {
 namespace {
+
+constexpr uint16_t kModuleInfoType = 2014;
 
 // A difference the round trip may show: the member's "name.ext" and the field's path (both
 // shell patterns; a path of "" allows the member's bytes to differ when it is no GFF file).
@@ -51,18 +55,15 @@ const AllowedDifference kAllowedDifferences[] = {
     {"*palcus.itp", "", "the save writes every custom palette, also those a module did not hold"},
 };
 
-struct RoundTripModule {
-    const char* file;
-    bool haks;           // the open asks whether to load the module's haks
-    const char* copyAs;  // the name it is opened and saved under, when not its own
-};
-
-// The crossing is also a module of the installed game, a name the editor saves nothing under.
-const RoundTripModule kModules[] = {
-    {"kr_sample.mod", true, nullptr},       {"kr_crossing.mod", false, "kr_crossing2.mod"},
-    {"kr_buildcheck.mod", false, nullptr},  {"kr_share.mod", false, nullptr},
-    {"kr_spelling.mod", false, nullptr},
-};
+// The module files of the sample's user folder, by name.
+std::vector<std::string> SampleModules() {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(KR_SAMPLEUSER_DIR) + "/modules", error))
+        if (entry.path().extension() == ".mod") files.push_back(entry.path().filename().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 std::string ExtensionOf(uint16_t type) {
     const CExoString& extension = ExoExtensionOfType(type);
@@ -115,22 +116,19 @@ std::map<std::string, std::string> FlattenGff(const Bytes& bytes) {
     return fields;
 }
 
-bool Allowed(const std::string& member, const std::string& path, std::set<const AllowedDifference*>& used) {
+bool Allowed(const std::string& member, const std::string& path) {
     for (const AllowedDifference& allowed : kAllowedDifferences) {
-        if (fnmatch(allowed.member, member.c_str(), 0) != 0 || fnmatch(allowed.path, path.c_str(), 0) != 0) continue;
-        used.insert(&allowed);
-        return true;
+        if (fnmatch(allowed.member, member.c_str(), 0) == 0 && fnmatch(allowed.path, path.c_str(), 0) == 0) return true;
     }
     return false;
 }
 
 // The differences of one member that the table does not allow, one line each.
-std::vector<std::string> Differences(const std::string& member, const Bytes& before, const Bytes& after,
-                                     std::set<const AllowedDifference*>& used) {
+std::vector<std::string> Differences(const std::string& member, const Bytes& before, const Bytes& after) {
     std::vector<std::string> found;
     if (before == after) return found;
     if (!IsGff(before) || !IsGff(after)) {
-        if (!Allowed(member, "", used)) found.push_back(member + ": its bytes differ");
+        if (!Allowed(member, "")) found.push_back(member + ": its bytes differ");
         return found;
     }
     const std::map<std::string, std::string> old = FlattenGff(before), saved = FlattenGff(after);
@@ -141,28 +139,43 @@ std::vector<std::string> Differences(const std::string& member, const Bytes& bef
         const auto was = old.find(path), is = saved.find(path);
         const std::string from = was == old.end() ? "(none)" : was->second;
         const std::string to = is == saved.end() ? "(none)" : is->second;
-        if (from == to || Allowed(member, path, used)) continue;
+        if (from == to || Allowed(member, path)) continue;
         found.push_back(member + " " + path + ": " + from + " -> " + to);
     }
     return found;
 }
 
-class SampleRoundTripTest : public ModuleFrameTest, public ::testing::WithParamInterface<RoundTripModule> {};
+// Whether the module names haks, which its opening asks about.
+bool NamesHaks(const ErfContents& module) {
+    const ErfEntry* info = FindErfEntry(module, "module", kModuleInfoType);
+    if (info == nullptr) return false;
+    GffFromBytes file(info->bytes);
+    CResStruct top;
+    return file.Loaded() && file.Gff().GetTopLevelStruct(&top) &&
+           !GffListElements(file.Gff(), top, "Mod_HakList").empty();
+}
+
+class SampleRoundTripTest : public ModuleFrameTest, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(SampleRoundTripTest, SavingWithoutAnEditKeepsEveryMember) {
-    const RoundTripModule& module = GetParam();
-    const std::string built = std::string(KR_SAMPLEUSER_DIR) + "/modules/" + module.file;
+    const std::string& file = GetParam();
+    const std::string built = std::string(KR_SAMPLEUSER_DIR) + "/modules/" + file;
     const std::optional<ErfContents> before = ReadEncapsulatedFile(built);
     ASSERT_TRUE(before.has_value()) << built;
 
-    const std::string opened = module.copyAs != nullptr ? module.copyAs : module.file;
-    if (module.copyAs != nullptr) std::filesystem::copy_file(built, UserModule(opened));
+    // A module of the installed game has a name the editor saves nothing under: its copy is
+    // opened and saved under another.
+    std::string opened = file;
+    if (std::filesystem::exists(InstalledModule(file))) {
+        opened = std::filesystem::path(file).stem().string() + "2.mod";
+        std::filesystem::copy_file(built, UserModule(opened));
+    }
     StartFrame();
     frame->Show();
     driver.ProcessMessages();
     {
         plat::testkit::ModalScript script;
-        if (module.haks) ExpectHakQuestion(script, plat::ui::IDYES);
+        if (NamesHaks(*before)) ExpectHakQuestion(script, plat::ui::IDYES);
         frame->OpenModule(CExoString(Win(UserModule(opened)).c_str()));
     }
     ASSERT_NE(frame->Module, nullptr);
@@ -185,7 +198,6 @@ TEST_P(SampleRoundTripTest, SavingWithoutAnEditKeepsEveryMember) {
     std::map<std::string, const Bytes*> saved;
     for (const ErfEntry& entry : after->entries)
         if (!entry.name.empty()) saved[entry.name + "." + ExtensionOf(entry.type)] = &entry.bytes;
-    std::set<const AllowedDifference*> used;
     std::vector<std::string> found;
     for (const ErfEntry& entry : before->entries) {
         const std::string member = entry.name + "." + ExtensionOf(entry.type);
@@ -194,20 +206,19 @@ TEST_P(SampleRoundTripTest, SavingWithoutAnEditKeepsEveryMember) {
             found.push_back(member + ": dropped by the save");
             continue;
         }
-        for (const std::string& line : Differences(member, entry.bytes, *it->second, used)) found.push_back(line);
+        for (const std::string& line : Differences(member, entry.bytes, *it->second)) found.push_back(line);
         saved.erase(it);
     }
     for (const auto& [member, bytes] : saved)
-        if (!Allowed(member, "", used)) found.push_back(member + ": added by the save");
+        if (!Allowed(member, "")) found.push_back(member + ": added by the save");
     std::string report;
     for (const std::string& line : found) report += "\n  " + line;
-    EXPECT_TRUE(found.empty()) << module.file << ":" << report;
+    EXPECT_TRUE(found.empty()) << file << ":" << report;
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySampleModule, SampleRoundTripTest, ::testing::ValuesIn(kModules),
-                         [](const ::testing::TestParamInfo<RoundTripModule>& info) {
-                             std::string name = info.param.file;
-                             return name.substr(0, name.find('.'));
+INSTANTIATE_TEST_SUITE_P(EverySampleModule, SampleRoundTripTest, ::testing::ValuesIn(SampleModules()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return std::filesystem::path(info.param).stem().string();
                          });
 
 }  // namespace
