@@ -10,12 +10,15 @@
 #include "objects/baseitems.h"
 #include "objects/creaturetemplate.h"
 #include "objects/ruletables.h"
+#include "exobase/exoresman.h"
 #include "exobase/tlktable.h"
 #include "services/tlkstrings.h"
 #include "samplerules.h"
 #include "support/samplegamefixture.h"
 
 namespace {
+
+constexpr uint16_t kScriptSourceType = 2009;
 
 std::vector<int> Feats(const TKRCreature& creature) { return {creature.Feats.begin(), creature.Feats.end()}; }
 
@@ -100,6 +103,9 @@ TEST_F(SampleCreatureRules, AFreshFighterTakesTheClassRowAndItsScripts) {
     EXPECT_EQ(fighter->Str, 10);
     EXPECT_STREQ(fighter->Scripts[0].CopyToString().Text(), "kr_c_heartbeat");
     EXPECT_STREQ(fighter->Scripts[12].CopyToString().Text(), "kr_c_blocked");
+    // The game ships every event script its class gives a new creature.
+    for (const CResRef& script : fighter->Scripts)
+        EXPECT_TRUE(g_pExoResMan->Exists(script, kScriptSourceType)) << script.CopyToString().Text();
     EXPECT_EQ(Feats(*fighter), (std::vector<int>{7, 10, 11, 13, 15, 8, 6}));
     EXPECT_EQ(fighter->Skills[3], 4);
     EXPECT_EQ(fighter->Skills[10], 4);

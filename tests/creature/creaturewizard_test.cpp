@@ -106,6 +106,15 @@ TEST_F(CreatureWizardTest, LevelTextsMustEqualTheirUpDown) {
     }
 }
 
+// A class row without a name is never offered, not even before the list is first refilled.
+TEST_F(CreatureWizardTest, TheClassListNeverOffersANamelessClass) {
+    NewWizard();
+    EXPECT_EQ(wizard->lbClasses->Items().IndexOf(u"--INVALID--"), -1);
+    ASSERT_NO_FATAL_FAILURE(PassRacialType(krtest::kHumanRace));
+    EXPECT_EQ(wizard->lbClasses->Items().IndexOf(u"--INVALID--"), -1);
+    EXPECT_GE(wizard->lbClasses->Items().IndexOf(u"Rogue"), 0);
+}
+
 TEST_F(CreatureWizardTest, DeletingSlotOneClosesTheSlotsUp) {
     NewWizard();
     ASSERT_NO_FATAL_FAILURE(PassRacialType(krtest::kHumanRace));
@@ -143,6 +152,23 @@ TEST_F(CreatureWizardTest, AFailedLevelIsReportedPerSlotAndTheRaceIsAppliedAgain
     EXPECT_EQ(b.Race, krtest::kHumanRace);
     EXPECT_EQ(b.PortraitId, 1);
     EXPECT_EQ(Text(wizard->eClass[0]->Text()), "Fighter") << "the form keeps the designer's choice";
+}
+
+// The refusal says that the levels could not be given and why; it does not read as a prerequisite
+// of the class on itself ("Needs level 3 in Sorcerer").
+TEST_F(CreatureWizardTest, ARefusedClassIsNotNamedAsItsOwnPrerequisite) {
+    NewWizard();
+    ASSERT_NO_FATAL_FAILURE(PassRacialType(krtest::kHumanRace));
+    ASSERT_NO_FATAL_FAILURE(AddClass(krtest::kSorcererClass));
+    SetLevel(1, 3);
+    ModalScript script;
+    script.Box(Match::Contains(u"Sorcerer"), Match::Exact(Tlk(63838)), IDOK);
+    driver.Click(wizard->bNext);
+    script.VerifyAllUsed();
+    ASSERT_EQ(script.Log().size(), 1u);
+    const std::string text = Text(script.Log()[0].text);
+    EXPECT_EQ(text.find("in Sorcerer"), std::string::npos) << text;
+    EXPECT_EQ(wizard->CurrentPage(), Page::kClassLevelPage);
 }
 
 TEST(CreatureHitPoints, RoundingAndOnePointPerLevel) {

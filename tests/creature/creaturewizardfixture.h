@@ -35,6 +35,7 @@ inline constexpr int kBeastRace = 7;
 inline constexpr int kClericClass = 2;
 inline constexpr int kFighterClass = 4;
 inline constexpr int kRogueClass = 8;
+inline constexpr int kSorcererClass = 9;
 inline constexpr int kWardkeeperClass = 11;
 
 }  // namespace krtest

@@ -171,6 +171,22 @@ TEST_F(BuildFrameTest, SampleModulesConditionIncludeAndChatScriptsGiveNoLines) {
     frame->SetModuleModified(0);
 }
 
+// The encounter kr_dep_band spawns a creature kept in the older blueprint form, which a module
+// save does not pack: saved and opened again, the sample still finds it, in the game.
+TEST_F(BuildFrameTest, TheSampleSavedAndOpenedAgainMissesNoCreature) {
+    StartShownWithSampleModule();
+    ASSERT_TRUE(frame->SaveModule());
+    OpenSampleModule(UserModule("kr_sample.mod"));
+    ShowBuildDialog([&](TdlgVerifyModule& dialog, Driver& d) {
+        CheckEverything(dialog);
+        d.Click(dialog.bVerify);
+        for (const std::string& line : krtest::VerifyLines(dialog))
+            EXPECT_EQ(line.find("kr_dep_oldkin"), std::string::npos) << line;
+        d.Click(dialog.bDone);
+    });
+    frame->SetModuleModified(0);
+}
+
 // Each finding is one line, however many passes or references lead to it; a script that does
 // not compile says why, with the compiler's message and its line; a Build that changes nothing
 // in the module leaves it unmodified.

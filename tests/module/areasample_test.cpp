@@ -69,7 +69,7 @@ TEST_F(SampleAreaTest, TheSampleTilesetIsPlacedAndLit) {
     EXPECT_EQ(area->ShadowOpacity, 99);
     ASSERT_NE(area->m_pSun, nullptr);
     ASSERT_GE(VeyConsoleHistoryCount(), 3);
-    EXPECT_STREQ(VeyConsoleHistoryLine(0), "controlpart sun gidy_sun_amb color 0.000000 0.501961 1.000000");
+    EXPECT_STREQ(VeyConsoleHistoryLine(0), "controlpart sun gidy_sun_amb color 0.078431 0.098039 0.176471");
     EXPECT_STREQ(VeyConsoleHistoryLine(2), "enableshadowing sun");
     VeyConsoleClearHistory();
     // The grass tile is animated and loops; only the rock tile offers flames, both of them.
@@ -82,11 +82,21 @@ TEST_F(SampleAreaTest, TheSampleTilesetIsPlacedAndLit) {
     EXPECT_NE(rock->m_pSourceLight1, nullptr);
     EXPECT_NE(rock->m_pSourceLight2, nullptr);
     EXPECT_EQ(grass->m_pSourceLight1, nullptr);
+    C2DA lights{CResRef("lightcolor")};
+    ASSERT_TRUE(lights.Load());
     for (TAreaTile* tile : area->m_lTiles) {
         if (tile == nullptr) continue;
-        const uint8_t choices[4] = {3, 12, 13, 28};
+        const uint8_t choices[4] = {19, 19, 27, 28};
         EXPECT_TRUE(tile->m_nMainLight1 == choices[0] || tile->m_nMainLight1 == choices[1] ||
                     tile->m_nMainLight1 == choices[2] || tile->m_nMainLight1 == choices[3]);
+        // A dark night is lit in dim cool colours: tile by tile the random pick never turns a
+        // stroke of rock into red and blue stripes.
+        for (const uint8_t row : {tile->m_nMainLight1, tile->m_nMainLight2}) {
+            float red = 0.0f, blue = 0.0f;
+            ASSERT_TRUE(lights.GetFloat(row, CExoString("RED"), red) && lights.GetFloat(row, CExoString("BLUE"), blue));
+            EXPECT_LE(red, blue) << int(row);
+            EXPECT_LE(blue, 0.5f) << int(row);
+        }
     }
 }
 

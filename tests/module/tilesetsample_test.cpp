@@ -48,7 +48,14 @@ TEST_F(SampleTileSetTest, TheCurrentLayoutSampleHasEveryCornerShapeAndItsPieces)
     EXPECT_EQ(std::string(GetTlkString(static_cast<uint32_t>(set->m_lGroups[0]->m_nStrRef)).Text()), "Pond");
     EXPECT_EQ(set->m_lGroups[0]->m_lMembers.size(), 4u);
     EXPECT_EQ(set->m_lTiles[0]->m_lDoors.size(), 1u);
-    EXPECT_EQ(set->m_lTiles[1]->m_lSounds.size(), 1u);
+    // Water makes a sound, grass and rock none: only the pond's first tile carries one, at the
+    // middle of the group.
+    for (const TTileSetTile* tile : set->m_lTiles) {
+        const std::string model = tile->m_cModel.CopyToString().Text();
+        const bool pond = model == "tsm_pond0";
+        ASSERT_EQ(tile->m_lSounds.size(), pond ? 1u : 0u) << model;
+        if (pond) EXPECT_EQ(tile->m_lSounds[0]->m_nType, 4);
+    }
     EXPECT_FLOAT_EQ(set->m_fTransition, 2.5f);
     EXPECT_EQ(std::string(GetTileSetDefaultAreaProperties("tsample").Text()), "sample_outdoor");
     // Every corner combination of the two terrains, in every rotation, can be shown.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "exobase/exoresman.h"
 #include "support/modelcleanup.h"
@@ -101,6 +102,34 @@ TEST_F(SampleModels, CreatureBodiesCarryTheirNodesPartsAndTextures) {
         EXPECT_NE(Model::FindOrLoad(name), nullptr) << name;
     for (const char* node : {"rhand", "lhand", "wings", "tail"})
         EXPECT_NE(MaxTree::FindNode(Model::FindCached("c_skywyrm"), node), nullptr) << node;
+    EXPECT_EQ(VeyModelWarningCount(), warningsBefore);
+}
+
+// A placed pond is seen for what it is: none of its tiles is drawn in the grass texture, and the
+// water half of its first tile, which nothing walks on, in a texture of its own.
+TEST_F(SampleModels, PondTilesLookUnlikeGrass) {
+    for (const char* name : {"tsm_pond0", "tsm_pond1", "tsm_pond2", "tsm_pond3"}) {
+        SCOPED_TRACE(name);
+        Model* model = Model::FindOrLoad(name);
+        ASSERT_NE(model, nullptr);
+        int meshes = 0;
+        std::vector<MdlNode*> pending{model->root};
+        while (!pending.empty()) {
+            MdlNode* node = pending.back();
+            pending.pop_back();
+            for (int i = 0; i < node->children.count; ++i) pending.push_back(node->children[i]);
+            MdlNodeTriMesh* mesh = MdlNode::AsTriMesh(node);
+            if (mesh == nullptr || MdlNode::AsAABB(node) != nullptr) continue;
+            ++meshes;
+            EXPECT_STRNE(mesh->texture0, "tsm_grass") << node->name;
+        }
+        EXPECT_GT(meshes, 0);
+    }
+    MdlNodeTriMesh* water = MdlNode::AsTriMesh(MaxTree::FindNode(Model::FindCached("tsm_pond0"), "tsm_pond0_water"));
+    ASSERT_NE(water, nullptr);
+    EXPECT_STREQ(water->texture0, "tsm_water");
+    EXPECT_TRUE(services.ResMan().Exists(CResRef("tsm_water"), 3));
+    EXPECT_TRUE(services.ResMan().Exists(CResRef("tsm_shore"), 3));
     EXPECT_EQ(VeyModelWarningCount(), warningsBefore);
 }
 

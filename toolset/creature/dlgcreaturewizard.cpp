@@ -105,6 +105,8 @@ TdlgCreatureWizard::TdlgCreatureWizard(plat::rtl::TComponent* owner, plat::gl::C
     };
     fill(cbAppearance->Items(), rules_->AppearanceNames);
     fill(lbClasses->Items(), rules_->ClassNames);
+    // A class row without a name is listed for its row but never offered, here as on every refill.
+    RemoveInvalidClassItems(lbClasses);
     fill(cbGender->Items(), rules_->GenderNames);
     fill(lbRacialType->Items(), rules_->RaceNames);
     cbAppearance->SetItemIndex(-1);

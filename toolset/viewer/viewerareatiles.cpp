@@ -220,6 +220,15 @@ void TfrmViewerArea::ReconcileTileDoors(std::vector<TWorldTileDoor>& before, std
 
 void TfrmViewerArea::ReconcileTileSounds(std::vector<TWorldTileSound>& before, std::vector<TWorldTileSound>& after) {
     DropPairs(before, after);
+    // A tile replaced again before its stroke ends takes away sounds that are still pending: they
+    // never became instances, so no instance stands for them.
+    std::erase_if(before, [&](const TWorldTileSound& sound) {
+        const auto pending = std::find_if(PendingTileSounds.begin(), PendingTileSounds.end(),
+                                          [&](const TWorldTileSound& other) { return other.Equals(sound); });
+        if (pending == PendingTileSounds.end()) return false;
+        PendingTileSounds.erase(pending);
+        return true;
+    });
     PendingTileSounds.insert(PendingTileSounds.end(), after.begin(), after.end());
     if (InstanceFile && !InstanceFile->SoundList.empty()) {
         for (const TWorldTileSound& sound : before) {
