@@ -358,7 +358,11 @@ bool GenerateCastMember(TPlotCastMember* member, bool writeMode, const TPlotProg
     TKRObject* object = ObjectOf(blueprint);
     const uint16_t type = TypeOfKind(member->Kind);
     if (!object || type == 0xFFFF) return allWritten;
-    if (member->CopyBlueprint && g_pExoResMan) {
+    bool ownCopy = false;
+    if (plot)
+        for (const TPlotNamedValue& replaced : plot->ReplacedResList)
+            ownCopy = ownCopy || (replaced.Value == type && object->TemplateResRef == CResRef(replaced.Name));
+    if (member->CopyBlueprint && !ownCopy && g_pExoResMan) {
         CResRef unique;
         if (g_pExoResMan->MakeUniqueResRef(object->TemplateResRef, type, unique)) object->TemplateResRef = unique;
     }

@@ -326,6 +326,10 @@ public:
     int32_t AcquireInsertLine = -1;
     std::vector<TPlotNamedValue> ResList;     // (name, resource type), each pair once
     std::vector<TPlotNamedValue> ScriptList;  // (script name, 1 condition / 0 action)
+    // The resources of the plot file this save replaces. A cast blueprint copy listed there was
+    // made by an earlier save of this plot: the save writes over it rather than making another
+    // copy under a new number.
+    std::vector<TPlotNamedValue> ReplacedResList;
 
 private:
     // Sets the member's blueprint after freeing a different old one, and refreshes the

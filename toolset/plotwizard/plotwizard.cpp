@@ -675,17 +675,23 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
         return false;
     }
     bool replacedSource = false;
+    Plot->ReplacedResList.clear();
     if (modulePlot && target.Overwrite) {
         replacedSource = SourcePlot != nullptr && SourcePlot->PlotResRef == target.Name;
+        // The plot file as it stands: an earlier save of this session may have changed it since
+        // the source plot was read.
+        TPlotSummary old;
+        TPlotFile reader;
+        reader.ReadPTM(&old, target.Name);
+        TPlotSummary* replaced = &old;
         if (replacedSource) {
-            SourcePlot->DeletePlot();
+            SourcePlot->ResList = old.ResList;
+            replaced = SourcePlot;
         } else {
-            TPlotSummary old;
-            TPlotFile files;
-            files.ReadPTM(&old, target.Name);
             old.SetAcquireScript(ModuleAcquireScript());
-            old.DeletePlot();
         }
+        Plot->ReplacedResList = old.ResList;
+        replaced->DeletePlot();
         Plot->SetAcquireScript(ModuleAcquireScript());
     }
     TPlotFile files;
@@ -702,6 +708,10 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
     Plot->JournalName = JournalNameEdit->LocString;
     SetJournalTag();
     Plot->WizCreated = true;
+    // What this save generates, and only that: the lists of an earlier save would name files of
+    // another plot, or files no longer made.
+    Plot->ResList.clear();
+    Plot->ScriptList.clear();
     bool saved = Plot->Prewrite();
     if (saved) {
         if (modulePlot) {
@@ -710,6 +720,7 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
             saved = Plot->Write(false) && files.WritePTT(Plot, target.Name);
         }
     }
+    Plot->ReplacedResList.clear();
     plothost::SetModified();
     g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
     if (!saved) {

@@ -1,0 +1,137 @@
+// Saving a plot again in the plot wizard on the sample module: the cast copies an earlier save
+// made are written over rather than copied anew.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "areaframefixture.h"
+#include "build/resopen.h"
+#include "exobase/exoaliaslist.h"
+#include "exobase/exobase.h"
+#include "frame/framaininventory.h"
+#include "frame/framainpalette.h"
+#include "plat/rtl/sysutils.h"
+#include "plat/sys/paths.h"
+#include "plot/plotfile.h"
+#include "plot/plotsummary.h"
+#include "plotwizard/plotmanager.h"
+#include "plotwizard/plotwizard.h"
+#include "services/tlkstrings.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace plat::ui;
+using plat::testkit::Driver;
+using plat::testkit::Match;
+using plat::testkit::ModalScript;
+
+std::string SaveWork() { return plat::sys::ToHost(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")).Text()); }
+
+std::string LowerText(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The work folder's files of a blueprint kind whose names start with the stem.
+std::vector<std::string> FilesLike(const std::string& stem, const std::string& extension) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(SaveWork())) {
+        const std::string name = LowerText(entry.path().filename().string());
+        if (name.rfind(stem, 0) == 0 && entry.path().extension() == "." + extension) found.push_back(name);
+    }
+    return found;
+}
+
+class PlotWizardSave : public krtest::AreaFrameTest {
+protected:
+    void TearDown() override {
+        if (frame) frame->SetModified(0);
+        AreaFrameTest::TearDown();
+    }
+    // The wizard on the sample template, as the designer applies it from the first page.
+    static void ApplyAmuletTemplate(TdlgPlotWizard& w, Driver& u) {
+        for (size_t i = 0; i < w.TemplateResRefs.size(); ++i)
+            if (w.TemplateResRefs[i] == CExoString("kr_amulet_tmpl")) u.ClickItem(w.lbBasic_Templates, int(i));
+        u.Click(w.bBasic_ApplyTemplate);
+    }
+    // Save under the name: the browser answered and the name's overwrite question (when it is
+    // taken) answered Yes.
+    void Save(ModalScript& script, Driver& u, TdlgPlotWizard& w, const char* name, bool taken) {
+        script.Form("TdlgResOpen", Match::Any(), [name](TForm& form, Driver& b) {
+            auto& browser = static_cast<TdlgResOpen&>(form);
+            browser.cbResRef->SetText(plat::rtl::FromUtf8(name));
+            b.Click(browser.bOK);
+        });
+        if (taken) script.Box(Match::Contains(plat::rtl::FromUtf8(name)), Match::Any(), IDYES);
+        u.Click(w.bSave);
+    }
+    // The text of the last box shown that holds the words; "" when none did.
+    static UString Shown(const ModalScript& script, const UString& words) {
+        for (auto record = script.Log().rbegin(); record != script.Log().rend(); ++record)
+            if (record->kind == plat::testkit::ModalKind::Box && record->text.find(words) != UString::npos)
+                return record->text;
+        return u"";
+    }
+};
+
+// Two saves over the plot, and one from the plot pane over its own file, leave one copy of each
+// cast blueprint under the name the first save gave it.
+TEST_F(PlotWizardSave, ASaveAgainWritesOverTheCastCopiesItMade) {
+    StartShownWithSampleModule();
+    std::vector<std::string> copies;
+    ModalScript script;
+    auto* w = new TdlgPlotWizard(frame);
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm&, Driver& u) {
+        ApplyAmuletTemplate(*w, u);
+        ASSERT_EQ(w->Plot->GetCastCount(), 3);
+        Save(script, u, *w, "p_resave", false);
+        for (const auto& member : w->Plot->CastList)
+            copies.push_back(LowerText(TPlotFile::GetTemplateResRefText(member->Template).Text()));
+        Save(script, u, *w, "p_resave", true);
+        for (size_t i = 0; i < copies.size(); ++i)
+            EXPECT_EQ(LowerText(TPlotFile::GetTemplateResRefText(w->Plot->CastList[i]->Template).Text()), copies[i]);
+        u.Click(w->bClose);
+    });
+    w->ShowModal();
+    w->Free();
+    script.VerifyAllUsed();
+    ASSERT_EQ(copies.size(), 3u);
+    EXPECT_NE(copies[0], "kr_wayfarer") << "a blueprint from the template is saved as a copy";
+
+    // Reopened from the pane and saved over its own file.
+    frame->fraPalettes->LoadPlotManager();
+    auto* pane = dynamic_cast<TfraPlotManager*>(frame->fraPalettes->PlotManager->Control());
+    ASSERT_NE(pane, nullptr);
+    TTreeNode* node = nullptr;
+    for (TTreeNode* n = pane->PlotsRoot->getFirstChild(); n; n = n->getNextSibling())
+        if (static_cast<TPlotSummary*>(n->Data())->PlotResRef == CResRef("p_resave")) node = n;
+    ASSERT_NE(node, nullptr);
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm& form, Driver& u) {
+        auto& edited = static_cast<TdlgPlotWizard&>(form);
+        Save(script, u, edited, "p_resave", true);
+        EXPECT_TRUE(edited.ReplacedSource);
+        u.Click(edited.bClose);
+    });
+    pane->tvMain->SetSelected(node);
+    pane->actEdit->Execute();
+    script.VerifyAllUsed();
+
+    const char* const extensions[] = {"utc", "utd", "utp"};
+    for (const std::string& copy : copies) {
+        const std::string stem = copy.substr(0, copy.size() - 3);
+        std::vector<std::string> found;
+        for (const char* extension : extensions)
+            for (const std::string& file : FilesLike(stem, extension))
+                if (file.size() == copy.size() + 4) found.push_back(file);
+        ASSERT_EQ(found.size(), 1u) << copy << ": " << ::testing::PrintToString(found);
+        EXPECT_EQ(found[0].substr(0, copy.size()), copy);
+    }
+}
+
+}  // namespace
