@@ -1,5 +1,6 @@
 // Saving a plot again in the plot wizard on the sample module: the cast copies an earlier save
-// made are written over rather than copied anew.
+// made are written over rather than copied anew, and the conversations and scripts changed by
+// hand since are named and kept or written anew as the designer answers.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -38,6 +39,18 @@ std::string LowerText(std::string text) {
     return text;
 }
 
+// The work folder's file of that name, matched without case; "" when there is none.
+std::string WorkPath(const std::string& file) {
+    for (const auto& entry : fs::directory_iterator(SaveWork()))
+        if (LowerText(entry.path().filename().string()) == LowerText(file)) return entry.path().string();
+    return "";
+}
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // The work folder's files of a blueprint kind whose names start with the stem.
 std::vector<std::string> FilesLike(const std::string& stem, const std::string& extension) {
     std::vector<std::string> found;
@@ -46,6 +59,16 @@ std::vector<std::string> FilesLike(const std::string& stem, const std::string& e
         if (name.rfind(stem, 0) == 0 && entry.path().extension() == "." + extension) found.push_back(name);
     }
     return found;
+}
+
+// The resource of that type the plot file lists; "" when none.
+std::string Listed(const char* plot, int32_t type) {
+    TPlotSummary saved;
+    TPlotFile files;
+    if (!files.ReadPTM(&saved, CResRef(plot))) return "";
+    for (const TPlotNamedValue& resource : saved.ResList)
+        if (resource.Value == type) return resource.Name.Text();
+    return "";
 }
 
 class PlotWizardSave : public krtest::AreaFrameTest {
@@ -60,15 +83,16 @@ protected:
             if (w.TemplateResRefs[i] == CExoString("kr_amulet_tmpl")) u.ClickItem(w.lbBasic_Templates, int(i));
         u.Click(w.bBasic_ApplyTemplate);
     }
-    // Save under the name: the browser answered and the name's overwrite question (when it is
-    // taken) answered Yes.
-    void Save(ModalScript& script, Driver& u, TdlgPlotWizard& w, const char* name, bool taken) {
+    // Save under the name: the browser answered, the name's overwrite question (when it is
+    // taken) answered Yes and the question about changed files (when one is due) answered.
+    void Save(ModalScript& script, Driver& u, TdlgPlotWizard& w, const char* name, bool taken, int changedAnswer = 0) {
         script.Form("TdlgResOpen", Match::Any(), [name](TForm& form, Driver& b) {
             auto& browser = static_cast<TdlgResOpen&>(form);
             browser.cbResRef->SetText(plat::rtl::FromUtf8(name));
             b.Click(browser.bOK);
         });
         if (taken) script.Box(Match::Contains(plat::rtl::FromUtf8(name)), Match::Any(), IDYES);
+        if (changedAnswer) script.Box(Match::Contains(u"changed since"), Match::Any(), changedAnswer);
         u.Click(w.bSave);
     }
     // The text of the last box shown that holds the words; "" when none did.
@@ -132,6 +156,53 @@ TEST_F(PlotWizardSave, ASaveAgainWritesOverTheCastCopiesItMade) {
         ASSERT_EQ(found.size(), 1u) << copy << ": " << ::testing::PrintToString(found);
         EXPECT_EQ(found[0].substr(0, copy.size()), copy);
     }
+}
+
+// The conversation changed by hand since the plot was saved: the next save names it; No keeps
+// the hand edit, Yes writes it anew, and a script changed by hand with Cancel saves nothing.
+TEST_F(PlotWizardSave, FilesChangedByHandAreNamedAndKeptOrWrittenAnew) {
+    StartShownWithSampleModule();
+    std::string conversation, generated, script_;
+    ModalScript script;
+    auto* w = new TdlgPlotWizard(frame);
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm&, Driver& u) {
+        ApplyAmuletTemplate(*w, u);
+        Save(script, u, *w, "p_handedit", false);
+        conversation = WorkPath(Listed("p_handedit", kPlotTypeConversation) + ".dlg");
+        ASSERT_FALSE(conversation.empty());
+        generated = Bytes(conversation);
+        // A save with nothing changed by hand asks nothing.
+        Save(script, u, *w, "p_handedit", true);
+        EXPECT_EQ(Bytes(conversation), generated);
+
+        const std::string edited = generated + "hand edit";
+        std::ofstream(conversation, std::ios::binary) << edited;
+        const std::string file = LowerText(fs::path(conversation).filename().string());
+        Save(script, u, *w, "p_handedit", true, IDNO);
+        script.VerifyAllUsed();
+        EXPECT_NE(LowerText(plat::rtl::ToUtf8(Shown(script, u"changed since"))).find(file), std::string::npos)
+            << "the file is named";
+        EXPECT_EQ(Bytes(conversation), edited) << "No keeps the hand edit";
+        // Still changed: asked again, and Yes writes it anew.
+        Save(script, u, *w, "p_handedit", true, IDYES);
+        EXPECT_EQ(Bytes(conversation), generated);
+
+        // A generated script changed by hand, and Cancel: nothing is deleted or written.
+        script_ = WorkPath(Listed("p_handedit", kPlotTypeScriptSource) + ".kss");
+        ASSERT_FALSE(script_.empty());
+        const std::string plotFile = WorkPath("p_handedit.ptm");
+        const std::string plotBefore = Bytes(plotFile);
+        std::ofstream(script_, std::ios::app) << "// hand edit\n";
+        const std::string handScript = Bytes(script_);
+        Save(script, u, *w, "p_handedit", true, IDCANCEL);
+        EXPECT_EQ(Bytes(script_), handScript);
+        EXPECT_EQ(Bytes(conversation), generated);
+        EXPECT_EQ(Bytes(plotFile), plotBefore);
+        u.Click(w->bClose);
+    });
+    w->ShowModal();
+    w->Free();
+    script.VerifyAllUsed();
 }
 
 }  // namespace

@@ -233,12 +233,14 @@ namespace {
 bool WritePlotScript(TPlotSummary* plot, const TPlotProgress& progress, bool& allWritten, const CResRef& name,
                      const std::string& text, bool conditional) {
     if (text.empty()) return false;
-    if (!WriteScriptSource(name, text)) {
+    // A script the designer changed by hand and chose to keep is compiled as it stands.
+    const bool kept = plot && plot->IsKept(name.CopyToString(), kPlotTypeScriptSource);
+    if (!kept && !WriteScriptSource(name, text)) {
         allWritten = false;
         return false;
     }
     if (plot) plot->AddScript(name, conditional);
-    Report(progress, TPlotWriteStep::FileWritten, FileName(name, kPlotTypeScriptSource));
+    if (!kept) Report(progress, TPlotWriteStep::FileWritten, FileName(name, kPlotTypeScriptSource));
     return true;
 }
 
@@ -330,7 +332,9 @@ bool GenerateCastMember(TPlotCastMember* member, bool writeMode, const TPlotProg
     CResRef conversation;
     if (writeMode && member->ConvNodeCount > 0 && data) {
         conversation = MemberConversationName(member);
-        if (WriteConversationFile(data->Conversation.get(), conversation.CopyToString())) {
+        if (plot && plot->IsKept(conversation.CopyToString(), kResTypeDlg)) {
+            plot->AddResource(conversation, kResTypeDlg);
+        } else if (WriteConversationFile(data->Conversation.get(), conversation.CopyToString())) {
             if (plot) plot->AddResource(conversation, kResTypeDlg);
             Report(progress, TPlotWriteStep::FileWritten, FileName(conversation, kResTypeDlg));
         } else {
@@ -505,6 +509,7 @@ bool TPlotSummary::Write(bool writeMode, const TPlotProgress& progress) {
         }
         RescanWorkFolder();
         CompileScripts(progress);
+        RecordDigests();
         if (Journal->Save())
             Report(progress, TPlotWriteStep::FileWritten,
                    FileName(CResRef(TJournalFile::kJournalFileName), kJournalFileType));

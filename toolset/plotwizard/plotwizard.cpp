@@ -38,6 +38,7 @@ constexpr uint32_t kCaptionQuestion = 58002;
 constexpr uint32_t kNoPlotIdText = 3776;
 constexpr uint32_t kWriteFailedText = 3777;
 constexpr uint32_t kJournalUnreadableText = 68829;
+constexpr uint32_t kChangedFilesText = 114160;   // files changed by hand: write them anew?
 
 using plotui::TlkText;
 UString U(const CExoString& text) { return plotui::Text(text); }
@@ -614,6 +615,26 @@ void TdlgPlotWizard::ShowPlotIdError() {
     Box(this, kNoPlotIdText, FormatTlkString(kCaptionError), MB_OK | MB_ICONERROR);
 }
 
+// One "name.extension" a line.
+CExoString FileLines(const std::vector<TPlotNamedValue>& files) {
+    std::string lines;
+    for (const TPlotNamedValue& file : files)
+        lines += std::string(file.Name.Text()) + "." + ExoExtensionOfType(static_cast<uint16_t>(file.Value)).Text() + "\n";
+    return CExoString(lines.c_str());
+}
+
+bool TdlgPlotWizard::AskAboutChangedFiles(const TPlotSummary& replaced, std::vector<TPlotNamedValue>& kept) {
+    kept.clear();
+    const std::vector<TPlotNamedValue> changed = replaced.ChangedFiles();
+    if (changed.empty()) return true;
+    switch (ShowMessageBoxHidePreview(this, FormatTlkString(kChangedFilesText, FileLines(changed)).Text(),
+                                      GetTlkString(kCaptionWizard).Text(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES: return true;
+        case IDNO: kept = changed; return true;
+        default: return false;
+    }
+}
+
 bool TdlgPlotWizard::WriteModulePlot(const CResRef& name) {
     // Generation writes many files and compiles scripts; it cannot be cancelled halfway, or a
     // half-written plot would stay behind.
@@ -675,6 +696,7 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
         return false;
     }
     bool replacedSource = false;
+    std::vector<TPlotNamedValue> kept;
     Plot->ReplacedResList.clear();
     if (modulePlot && target.Overwrite) {
         replacedSource = SourcePlot != nullptr && SourcePlot->PlotResRef == target.Name;
@@ -690,8 +712,15 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
         } else {
             old.SetAcquireScript(ModuleAcquireScript());
         }
+        // Asked before anything is deleted, so that Cancel leaves every file as it was.
+        if (!AskAboutChangedFiles(old, kept)) {
+            SetModalResult(mrNone);
+            return false;
+        }
         Plot->ReplacedResList = old.ResList;
+        replaced->KeptFiles = kept;
         replaced->DeletePlot();
+        replaced->KeptFiles.clear();
         Plot->SetAcquireScript(ModuleAcquireScript());
     }
     TPlotFile files;
@@ -712,6 +741,7 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
     // another plot, or files no longer made.
     Plot->ResList.clear();
     Plot->ScriptList.clear();
+    Plot->KeptFiles = kept;
     bool saved = Plot->Prewrite();
     if (saved) {
         if (modulePlot) {
@@ -720,6 +750,7 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
             saved = Plot->Write(false) && files.WritePTT(Plot, target.Name);
         }
     }
+    Plot->KeptFiles.clear();
     Plot->ReplacedResList.clear();
     plothost::SetModified();
     g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));

@@ -25,6 +25,7 @@ class TKRItemTemplate;
 class TPlotSummary;
 class TPlotNode;
 class TPlotCastMember;
+struct TPlotNamedValue;
 class TdlgResourceSelection;
 class TfraProgress;
 class TdlgPlotWizard;
@@ -234,6 +235,9 @@ private:
     plat::ui::TTabSheet* PageSheet(int32_t page) const;
     // Generation and the plot file, with the progress dialog showing; false when it failed.
     bool WriteModulePlot(const CResRef& name);
+    // Before a save writes over a plot: the files changed by hand since it was generated are
+    // named and either written anew or kept (their list returned). False: the designer cancelled.
+    bool AskAboutChangedFiles(const TPlotSummary& replaced, std::vector<TPlotNamedValue>& kept);
     void ShowPlotIdError();
     CResRef ModuleAcquireScript() const;
     int32_t ExtraRow() const;  // the current data row's extra number (row - 1), -1 on the empty row
