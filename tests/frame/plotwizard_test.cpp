@@ -135,6 +135,8 @@ protected:
         script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
         u.Click(w.bClose);
     }
+    // The notice after a module plot is saved, answered OK.
+    static void Saved(ModalScript& script) { script.Box(Match::Contains(u"The plot is saved"), Match::Any(), IDOK); }
     // Answers the browser with a name (and the type, when given) and OK.
     static void SaveAs(ModalScript& script, const char* name, uint16_t type = 0) {
         script.Form("TdlgResOpen", Match::Any(), [name, type](TForm& form, Driver& b) {
@@ -212,6 +214,7 @@ TEST_F(PlotWizardInFrame, FromWizardsPlotWizardToAGeneratedPlotInThePaneAndDelet
         EXPECT_EQ(w.lbPlotNodes->Items().Count(), 1);
         // Save as a module plot: generated with the progress dialog showing.
         SaveAs(script, "p_e2e_amulet");
+        Saved(script);
         u.Click(w.bSave);
         EXPECT_TRUE(w.RefreshNeeded);
         EXPECT_FALSE(w.ReplacedSource);
@@ -812,6 +815,7 @@ TEST_F(PlotWizardInFrame, PlotWizardScreens) {
             u.Screenshot(&progress, "plot wizard generating");
         };
         SaveAs(script, "p_screens");
+        Saved(script);
         u.Click(w->bSave);
         EXPECT_TRUE(taken);
         u.Click(w->bClose);
@@ -860,6 +864,7 @@ TEST_F(PlotWizardInFrame, SavingAsTemplateOverAnExistingPlotAndOverTheSource) {
         // Saved again as a module plot, then once more: the name is taken, No opens the browser
         // again, where Cancel keeps everything.
         SaveAs(script, "p_twice");
+        Saved(script);
         u.Click(w->bSave);
         EXPECT_TRUE(w->RefreshNeeded);
         script.Form("TdlgResOpen", Match::Any(), [](TForm& form, Driver& b) {
@@ -909,6 +914,7 @@ TEST_F(PlotWizardInFrame, SavingAsTemplateOverAnExistingPlotAndOverTheSource) {
         EXPECT_EQ(edited.ePlot_JournalName->Text(), edited.ePlotName->Text()) << "the journal name follows";
         SaveAs(script, "P_TWICE");
         script.Box(Match::Contains(u"P_TWICE"), Match::Any(), IDYES);
+        Saved(script);
         u.Click(edited.bSave);
         replaced = edited.ReplacedSource;
         u.Click(edited.bClose);

@@ -1,6 +1,8 @@
 // Saving a plot again in the plot wizard on the sample module: the cast copies an earlier save
-// made are written over rather than copied anew, and the conversations and scripts changed by
-// hand since are named and kept or written anew as the designer answers.
+// made are written over rather than copied anew, the conversations and scripts changed by hand
+// since are named and kept or written anew as the designer answers, and every save ends with a
+// notice naming the files written and the blueprints to place, the contents pane listing the
+// new conversation at once.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -84,7 +86,8 @@ protected:
         u.Click(w.bBasic_ApplyTemplate);
     }
     // Save under the name: the browser answered, the name's overwrite question (when it is
-    // taken) answered Yes and the question about changed files (when one is due) answered.
+    // taken) answered Yes, the question about changed files (when one is due) answered, and the
+    // notice after the save kept for checking.
     void Save(ModalScript& script, Driver& u, TdlgPlotWizard& w, const char* name, bool taken, int changedAnswer = 0) {
         script.Form("TdlgResOpen", Match::Any(), [name](TForm& form, Driver& b) {
             auto& browser = static_cast<TdlgResOpen&>(form);
@@ -93,7 +96,9 @@ protected:
         });
         if (taken) script.Box(Match::Contains(plat::rtl::FromUtf8(name)), Match::Any(), IDYES);
         if (changedAnswer) script.Box(Match::Contains(u"changed since"), Match::Any(), changedAnswer);
+        if (changedAnswer != IDCANCEL) script.Box(Match::Contains(u"The plot is saved"), Match::Any(), IDOK);
         u.Click(w.bSave);
+        notice = Shown(script, u"The plot is saved");
     }
     // The text of the last box shown that holds the words; "" when none did.
     static UString Shown(const ModalScript& script, const UString& words) {
@@ -102,6 +107,7 @@ protected:
                 return record->text;
         return u"";
     }
+    UString notice;
 };
 
 // Two saves over the plot, and one from the plot pane over its own file, leave one copy of each
@@ -183,9 +189,11 @@ TEST_F(PlotWizardSave, FilesChangedByHandAreNamedAndKeptOrWrittenAnew) {
         EXPECT_NE(LowerText(plat::rtl::ToUtf8(Shown(script, u"changed since"))).find(file), std::string::npos)
             << "the file is named";
         EXPECT_EQ(Bytes(conversation), edited) << "No keeps the hand edit";
+        EXPECT_EQ(LowerText(plat::rtl::ToUtf8(notice)).find(file), std::string::npos) << "a kept file is not written";
         // Still changed: asked again, and Yes writes it anew.
         Save(script, u, *w, "p_handedit", true, IDYES);
         EXPECT_EQ(Bytes(conversation), generated);
+        EXPECT_NE(LowerText(plat::rtl::ToUtf8(notice)).find(file), std::string::npos);
 
         // A generated script changed by hand, and Cancel: nothing is deleted or written.
         script_ = WorkPath(Listed("p_handedit", kPlotTypeScriptSource) + ".kss");
@@ -198,6 +206,35 @@ TEST_F(PlotWizardSave, FilesChangedByHandAreNamedAndKeptOrWrittenAnew) {
         EXPECT_EQ(Bytes(script_), handScript);
         EXPECT_EQ(Bytes(conversation), generated);
         EXPECT_EQ(Bytes(plotFile), plotBefore);
+        u.Click(w->bClose);
+    });
+    w->ShowModal();
+    w->Free();
+    script.VerifyAllUsed();
+}
+
+// The notice after a save names the plot file, the conversation and the cast blueprints to
+// place; the contents pane lists the conversation while the wizard is still open.
+TEST_F(PlotWizardSave, TheNoticeNamesWhatWasWrittenAndWhatToPlace) {
+    StartShownWithSampleModule();
+    ModalScript script;
+    auto* w = new TdlgPlotWizard(frame);
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm&, Driver& u) {
+        ApplyAmuletTemplate(*w, u);
+        Save(script, u, *w, "p_notice", false);
+        const std::string talk = Listed("p_notice", kPlotTypeConversation);
+        ASSERT_FALSE(talk.empty());
+        EXPECT_NE(notice.find(u"p_notice.ptm"), UString::npos) << plat::rtl::ToUtf8(notice);
+        EXPECT_NE(notice.find(plat::rtl::FromUtf8(talk + ".dlg")), UString::npos) << plat::rtl::ToUtf8(notice);
+        const UString place = notice.substr(notice.find(u"place its cast"));
+        for (const auto& member : w->Plot->CastList) {
+            const std::string blueprint = TPlotFile::GetTemplateResRefText(member->Template).Text();
+            EXPECT_NE(place.find(plat::rtl::FromUtf8(blueprint + ".")), UString::npos) << blueprint;
+        }
+        TTreeNode* listed = nullptr;
+        for (TTreeNode* n = frame->fraInventory->tvMain->Items().GetFirstNode(); n && !listed; n = n->GetNext())
+            if (LowerText(plat::rtl::ToUtf8(n->Text())) == LowerText(talk)) listed = n;
+        EXPECT_NE(listed, nullptr) << talk << " is in the contents pane at once";
         u.Click(w->bClose);
     });
     w->ShowModal();

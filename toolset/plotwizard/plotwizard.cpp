@@ -5,6 +5,7 @@
 
 #include "build/resopen.h"
 #include "build/resourceselection.h"
+#include "dialogs/dialoghost.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
@@ -39,6 +40,7 @@ constexpr uint32_t kNoPlotIdText = 3776;
 constexpr uint32_t kWriteFailedText = 3777;
 constexpr uint32_t kJournalUnreadableText = 68829;
 constexpr uint32_t kChangedFilesText = 114160;   // files changed by hand: write them anew?
+constexpr uint32_t kPlotSavedText = 114161;      // the files written and the blueprints to place
 
 using plotui::TlkText;
 UString U(const CExoString& text) { return plotui::Text(text); }
@@ -635,6 +637,22 @@ bool TdlgPlotWizard::AskAboutChangedFiles(const TPlotSummary& replaced, std::vec
     }
 }
 
+void TdlgPlotWizard::ReportSaved() {
+    std::string written;
+    for (const CExoString& file : WrittenFiles) written += std::string(file.Text()) + "\n";
+    // The creatures, doors and placeables placed before keep what they had: only the saved
+    // blueprints carry the plot's conversations and scripts.
+    std::vector<TPlotNamedValue> blueprints;
+    for (const auto& member : Plot->CastList) {
+        const int32_t type = TPlotFile::GetTemplateResType(member->Template);
+        const CExoString name = TPlotFile::GetTemplateResRefText(member->Template);
+        if (member->Template && Plot->IndexOfResource(name, type) >= 0) blueprints.push_back({name, type});
+    }
+    ShowMessageBoxHidePreview(this,
+                              FormatTlkString(kPlotSavedText, CExoString(written.c_str()), FileLines(blueprints)).Text(),
+                              GetTlkString(kCaptionWizard).Text(), MB_OK | MB_ICONINFORMATION);
+}
+
 bool TdlgPlotWizard::WriteModulePlot(const CResRef& name) {
     // Generation writes many files and compiles scripts; it cannot be cancelled halfway, or a
     // half-written plot would stay behind.
@@ -644,7 +662,9 @@ bool TdlgPlotWizard::WriteModulePlot(const CResRef& name) {
     progress->SetTaskRange(0, Plot->GetNodeCount() + Plot->GetCastCount() + 8);
     progress->ShowCancel(false);
     progress->Show();
-    const bool written = Plot->Write(true, [&](TPlotWriteStep, const CExoString& file) {
+    WrittenFiles.clear();
+    const bool written = Plot->Write(true, [&](TPlotWriteStep step, const CExoString& file) {
+        if (step == TPlotWriteStep::FileWritten) WrittenFiles.push_back(file);
         progress->SetTaskText(file);
         progress->StepTask();
         if (OnGenerateProgress) OnGenerateProgress(*progress);
@@ -653,6 +673,7 @@ bool TdlgPlotWizard::WriteModulePlot(const CResRef& name) {
     TPlotFile files;
     const bool filed = written && files.WritePTM(Plot, name);
     progress->Free();
+    if (filed) WrittenFiles.push_back(name.CopyToString() + "." + ExoExtensionOfType(kModulePlot));
     return filed;
 }
 
@@ -764,6 +785,12 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
     if (modulePlot) {
         RefreshNeeded = true;
         if (replacedSource) ReplacedSource = true;
+        // The module's contents list the new conversations and scripts at once.
+        if (DialogHost* host = plothost::ObjectDialogHost()) {
+            host->RefreshContentsConversations();
+            host->RefreshContentsScripts();
+        }
+        ReportSaved();
     }
     Modified = false;
     SetModalResult(mrNone);
