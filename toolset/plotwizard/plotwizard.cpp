@@ -41,6 +41,7 @@ constexpr uint32_t kWriteFailedText = 3777;
 constexpr uint32_t kJournalUnreadableText = 68829;
 constexpr uint32_t kChangedFilesText = 114160;   // files changed by hand: write them anew?
 constexpr uint32_t kPlotSavedText = 114161;      // the files written and the blueprints to place
+constexpr uint32_t kDeleteNeededStepText = 114162;  // delete a step that others need done first?
 
 using plotui::TlkText;
 UString U(const CExoString& text) { return plotui::Text(text); }
@@ -567,9 +568,16 @@ void TdlgPlotWizard::bPlot_NodeEditClick(TObject*) {
 
 void TdlgPlotWizard::bPlot_NodeDeleteClick(TObject*) {
     const int at = lbPlotNodes->ItemIndex();
-    if (Plot->GetNode(at) != nullptr &&
-        ShowMessageBox(this, FormatTlkString(9060).Text(), FormatTlkString(kCaptionQuestion).Text(),
-                       MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, nullptr) == IDYES) {
+    const TPlotNode* deleted = Plot->GetNode(at);
+    // Steps that need this one done first lose that need with it: the question says so.
+    std::string following;
+    for (int32_t i = 0; deleted && i < Plot->GetNodeCount(); ++i)
+        if (Plot->GetNode(i)->PreReq == deleted)
+            following += std::string(following.empty() ? "" : ", ") + GetNodeNameText(Plot->GetNode(i)).Text();
+    const CExoString question =
+        following.empty() ? FormatTlkString(9060) : FormatTlkString(kDeleteNeededStepText, CExoString(following.c_str()));
+    if (deleted != nullptr && ShowMessageBox(this, question.Text(), FormatTlkString(kCaptionQuestion).Text(),
+                                             MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, nullptr) == IDYES) {
         Modified = true;
         Plot->DeleteNode(at);
         lbPlotNodes->Items().Delete(at);
