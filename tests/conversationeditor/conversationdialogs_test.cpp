@@ -264,7 +264,7 @@ TEST_F(InputDialog, AddingWithThePopupTakesTheTypedTextOrNothing) {
   EXPECT_EQ(text, EscapeExtendedChars(CExoString("Fine \xA9 then")));
   EXPECT_NE(text, CExoString("Fine \xA9 then"));
   EXPECT_EQ(frame->AddNode(NodeAt(*frame, {0})), nullptr);
-  EXPECT_EQ(NodeAt(*frame, {0})->Count(), 4);
+  EXPECT_EQ(NodeAt(*frame, {0})->Count(), 5);  // the four replies and the one added
 }
 
 using PopupText = ConversationTreeTest;
