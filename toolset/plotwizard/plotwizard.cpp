@@ -625,6 +625,8 @@ void TdlgPlotWizard::ShowPlotIdError() {
     Box(this, kNoPlotIdText, FormatTlkString(kCaptionError), MB_OK | MB_ICONERROR);
 }
 
+namespace {
+
 // One "name.extension" a line.
 CExoString FileLines(const std::vector<TPlotNamedValue>& files) {
     std::string lines;
@@ -632,6 +634,8 @@ CExoString FileLines(const std::vector<TPlotNamedValue>& files) {
         lines += std::string(file.Name.Text()) + "." + ExoExtensionOfType(static_cast<uint16_t>(file.Value)).Text() + "\n";
     return CExoString(lines.c_str());
 }
+
+}  // namespace
 
 bool TdlgPlotWizard::AskAboutChangedFiles(const TPlotSummary& replaced, std::vector<TPlotNamedValue>& kept) {
     kept.clear();
