@@ -50,15 +50,12 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-std::string Work() { return plat::sys::ToHost(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")).Text()); }
-std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using krtest::LowerAscii;
+using krtest::WorkFolderPath;
 // Resource names are matched without case, as the resource manager matches them.
 bool InWork(const std::string& file) {
-    for (const auto& entry : fs::directory_iterator(Work()))
-        if (Lowered(entry.path().filename().string()) == Lowered(file)) return true;
+    for (const auto& entry : fs::directory_iterator(WorkFolderPath()))
+        if (LowerAscii(entry.path().filename().string()) == LowerAscii(file)) return true;
     return false;
 }
 UString U(const char* text) { return plat::rtl::FromUtf8(text); }
@@ -433,7 +430,7 @@ TEST_F(PlotWizardInFrame, PaneTreeMenuGroupsAndTheBlueprintQuestion) {
     pane->actDelete->Execute();
 
     // Groups are written at module save, named by the first free "_%dptm".
-    std::FILE* taken = std::fopen((fs::path(Work()) / "_0ptm.ptm").c_str(), "wb");
+    std::FILE* taken = std::fopen((fs::path(WorkFolderPath()) / "_0ptm.ptm").c_str(), "wb");
     ASSERT_NE(taken, nullptr);
     std::fclose(taken);
     g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
@@ -445,8 +442,8 @@ TEST_F(PlotWizardInFrame, PaneTreeMenuGroupsAndTheBlueprintQuestion) {
     ASSERT_TRUE(files.ReadPTM(&read, CResRef("_1ptm")));
     EXPECT_FALSE(read.WizCreated);
     ASSERT_NE(read.GetPlotGiverTemplate(), nullptr);
-    fs::remove(fs::path(Work()) / "_0ptm.ptm");
-    fs::remove(fs::path(Work()) / "_1ptm.ptm");
+    fs::remove(fs::path(WorkFolderPath()) / "_0ptm.ptm");
+    fs::remove(fs::path(WorkFolderPath()) / "_1ptm.ptm");
     script.VerifyAllUsed();
 
     // Editing a plot and closing without saving leaves the tree and runs no refresh.
@@ -463,7 +460,7 @@ TEST_F(PlotWizardInFrame, PaneTreeMenuGroupsAndTheBlueprintQuestion) {
     script.VerifyAllUsed();
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(Child(pane->PlotsRoot, U("The lost amulet")), plot);
-    fs::remove(fs::path(Work()) / "kr_wiz_amulet.ptm");
+    fs::remove(fs::path(WorkFolderPath()) / "kr_wiz_amulet.ptm");
 }
 
 TEST_F(PlotWizardInFrame, CastAndPropsPagesWithStandInDialogs) {
@@ -944,7 +941,7 @@ TEST_F(PlotWizardInFrame, SavingAsTemplateOverAnExistingPlotAndOverTheSource) {
 TEST_F(PlotWizardInFrame, AnAcquireScriptWithoutMainClosesTheWizard) {
     StartShownWithSampleModule();
     {
-        std::FILE* file = std::fopen((fs::path(Work()) / "kr_nomain.kss").c_str(), "wb");
+        std::FILE* file = std::fopen((fs::path(WorkFolderPath()) / "kr_nomain.kss").c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fputs("// no main here\nint StartingConditional() { return 1; }\n", file);
         std::fclose(file);
@@ -966,7 +963,7 @@ TEST_F(PlotWizardInFrame, AnAcquireScriptWithoutMainClosesTheWizard) {
     w->Free();
     script.VerifyAllUsed();
     frame->SetModuleAcquireScript(kept);
-    fs::remove(fs::path(Work()) / "kr_nomain.kss");
+    fs::remove(fs::path(WorkFolderPath()) / "kr_nomain.kss");
 }
 
 }  // namespace
@@ -984,7 +981,7 @@ TEST_F(PlotWizardInFrame, NoFreePlotIdIsReportedAndTheWizardStaysOpen) {
         TPlotFile files;
         ASSERT_TRUE(files.WritePTM(&plot, CResRef("zz_idmark")));
     }
-    const fs::path marked = fs::path(Work()) / "zz_idmark.ptm";
+    const fs::path marked = fs::path(WorkFolderPath()) / "zz_idmark.ptm";
     std::string bytes;
     {
         std::FILE* file = std::fopen(marked.c_str(), "rb");
@@ -1003,7 +1000,7 @@ TEST_F(PlotWizardInFrame, NoFreePlotIdIsReportedAndTheWizardStaysOpen) {
         for (int b = 0; b < 4; ++b) copy[at + b] = static_cast<char>((id >> (8 * b)) & 0xFF);
         char name[32];
         std::snprintf(name, sizeof name, "zz_id%03d.ptm", id);
-        written.push_back(fs::path(Work()) / name);
+        written.push_back(fs::path(WorkFolderPath()) / name);
         std::FILE* file = std::fopen(written.back().c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(copy.data(), 1, copy.size(), file);

@@ -34,17 +34,13 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-std::string SaveWork() { return plat::sys::ToHost(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")).Text()); }
-
-std::string LowerText(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using krtest::LowerAscii;
+using krtest::WorkFolderPath;
 
 // The work folder's file of that name, matched without case; "" when there is none.
 std::string WorkPath(const std::string& file) {
-    for (const auto& entry : fs::directory_iterator(SaveWork()))
-        if (LowerText(entry.path().filename().string()) == LowerText(file)) return entry.path().string();
+    for (const auto& entry : fs::directory_iterator(WorkFolderPath()))
+        if (LowerAscii(entry.path().filename().string()) == LowerAscii(file)) return entry.path().string();
     return "";
 }
 
@@ -56,8 +52,8 @@ std::string Bytes(const std::string& path) {
 // The work folder's files of a blueprint kind whose names start with the stem.
 std::vector<std::string> FilesLike(const std::string& stem, const std::string& extension) {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(SaveWork())) {
-        const std::string name = LowerText(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(WorkFolderPath())) {
+        const std::string name = LowerAscii(entry.path().filename().string());
         if (name.rfind(stem, 0) == 0 && entry.path().extension() == "." + extension) found.push_back(name);
     }
     return found;
@@ -122,10 +118,10 @@ TEST_F(PlotWizardSave, ASaveAgainWritesOverTheCastCopiesItMade) {
         ASSERT_EQ(w->Plot->GetCastCount(), 3);
         Save(script, u, *w, "p_resave", false);
         for (const auto& member : w->Plot->CastList)
-            copies.push_back(LowerText(TPlotFile::GetTemplateResRefText(member->Template).Text()));
+            copies.push_back(LowerAscii(TPlotFile::GetTemplateResRefText(member->Template).Text()));
         Save(script, u, *w, "p_resave", true);
         for (size_t i = 0; i < copies.size(); ++i)
-            EXPECT_EQ(LowerText(TPlotFile::GetTemplateResRefText(w->Plot->CastList[i]->Template).Text()), copies[i]);
+            EXPECT_EQ(LowerAscii(TPlotFile::GetTemplateResRefText(w->Plot->CastList[i]->Template).Text()), copies[i]);
         u.Click(w->bClose);
     });
     w->ShowModal();
@@ -183,17 +179,17 @@ TEST_F(PlotWizardSave, FilesChangedByHandAreNamedAndKeptOrWrittenAnew) {
 
         const std::string edited = generated + "hand edit";
         std::ofstream(conversation, std::ios::binary) << edited;
-        const std::string file = LowerText(fs::path(conversation).filename().string());
+        const std::string file = LowerAscii(fs::path(conversation).filename().string());
         Save(script, u, *w, "p_handedit", true, IDNO);
         script.VerifyAllUsed();
-        EXPECT_NE(LowerText(plat::rtl::ToUtf8(Shown(script, u"changed since"))).find(file), std::string::npos)
+        EXPECT_NE(LowerAscii(plat::rtl::ToUtf8(Shown(script, u"changed since"))).find(file), std::string::npos)
             << "the file is named";
         EXPECT_EQ(Bytes(conversation), edited) << "No keeps the hand edit";
-        EXPECT_EQ(LowerText(plat::rtl::ToUtf8(notice)).find(file), std::string::npos) << "a kept file is not written";
+        EXPECT_EQ(LowerAscii(plat::rtl::ToUtf8(notice)).find(file), std::string::npos) << "a kept file is not written";
         // Still changed: asked again, and Yes writes it anew.
         Save(script, u, *w, "p_handedit", true, IDYES);
         EXPECT_EQ(Bytes(conversation), generated);
-        EXPECT_NE(LowerText(plat::rtl::ToUtf8(notice)).find(file), std::string::npos);
+        EXPECT_NE(LowerAscii(plat::rtl::ToUtf8(notice)).find(file), std::string::npos);
 
         // A generated script changed by hand, and Cancel: nothing is deleted or written.
         script_ = WorkPath(Listed("p_handedit", kPlotTypeScriptSource) + ".kss");
@@ -233,7 +229,7 @@ TEST_F(PlotWizardSave, TheNoticeNamesWhatWasWrittenAndWhatToPlace) {
         }
         TTreeNode* listed = nullptr;
         for (TTreeNode* n = frame->fraInventory->tvMain->Items().GetFirstNode(); n && !listed; n = n->GetNext())
-            if (LowerText(plat::rtl::ToUtf8(n->Text())) == LowerText(talk)) listed = n;
+            if (LowerAscii(plat::rtl::ToUtf8(n->Text())) == LowerAscii(talk)) listed = n;
         EXPECT_NE(listed, nullptr) << talk << " is in the contents pane at once";
         u.Click(w->bClose);
     });
