@@ -29,22 +29,26 @@ using plat::ui::TForm;
 using plat::ui::TTreeNode;
 using plat::ui::UString;
 
-// Hello offers Ask, Leave and Pay; Ask leads to Again, which links back to Ask.
+// Hello offers Ask, Leave, Pay and Wait; Ask leads to Again, which links back to Ask; Leave leads
+// to Bye, and Wait links to it; nothing answers Pay.
 DlgLayout FerryLayout() {
   DlgLayout layout;
   layout.entries.resize(3);
-  layout.replies.resize(3);
+  layout.replies.resize(4);
   layout.entries[0].text = "Hello";
   layout.entries[0].speaker = "KR_DOCKHAND";
-  layout.entries[0].children = {Child(0), Child(1), Child(2)};
+  layout.entries[0].children = {Child(0), Child(1), Child(2), Child(3)};
   layout.entries[1].text = "Bye";
   layout.entries[2].text = "Again";
+  layout.entries[2].speaker = "KR_FERRYMAN";
   layout.entries[2].children = {Link(0)};
   layout.replies[0].text = "Ask";
   layout.replies[0].children = {Child(2)};
   layout.replies[1].text = "Leave";
   layout.replies[1].children = {Child(1)};
   layout.replies[2].text = "Pay";
+  layout.replies[3].text = "Wait";
+  layout.replies[3].children = {Link(1)};
   layout.starting = {Child(0)};
   return layout;
 }
@@ -57,47 +61,80 @@ std::vector<UString> Options(const TdlgConversationTest& dialog) {
 
 using ConversationTestDialog = ConversationTreeTest;
 
+// What a page shows: the speaker, the line, and the options offered.
+struct TestPage {
+  UString speaker, line;
+  std::vector<UString> options;
+};
+
+void ExpectPage(const TdlgConversationTest& dialog, const TestPage& page, const char* where) {
+  EXPECT_EQ(dialog.lPortrait->Caption(), page.speaker) << where;
+  EXPECT_EQ(dialog.lCurrentText->Caption(), page.line) << where;
+  EXPECT_EQ(Options(dialog), page.options) << where;
+}
+
+TEST_F(ConversationTestDialog, StartsAtTheLineItIsGiven) {
+  TfraConversationTree* frame = LoadLayout(FerryLayout(), "ferry");
+  struct Case {
+    const char* what;
+    std::vector<int> start;
+    std::vector<int> shown;  // the node the history holds
+    TestPage page;
+  };
+  const Case cases[] = {
+      {"a link to a line: the line", {0, 3, 0}, {0, 1, 0}, {u"", u"Bye", {}}},
+      {"a player's line: the line it answers", {0, 1}, {0}, {u"KR_DOCKHAND", u"Hello", {u"Ask", u"Leave", u"Pay", u"Wait"}}},
+      {"a link to a player's line: the line offering the link", {0, 0, 0, 0}, {0, 0, 0},
+       {u"KR_FERRYMAN", u"Again", {u"Ask"}}},
+  };
+  for (const Case& c : cases) {
+    TdlgConversationTest* dialog = plat::ui::Create<TdlgConversationTest>(frame);
+    dialog->SetSpeakerList(&frame->SpeakerList);
+    dialog->ShowNode(NodeAt(*frame, c.start));
+    ASSERT_EQ(dialog->History().size(), 1u) << c.what;
+    EXPECT_EQ(dialog->History()[0], NodeAt(*frame, c.shown)) << c.what;
+    ExpectPage(*dialog, c.page, c.what);
+    EXPECT_FALSE(dialog->bBack->Enabled()) << c.what;
+    delete dialog;
+  }
+}
+
+// The NPC's lines are the lines shown, the player's the options, on every page: a chosen reply
+// leads on to the line that answers it.
 TEST_F(ConversationTestDialog, StepsThroughLinesAndBack) {
   TfraConversationTree* frame = LoadLayout(FerryLayout(), "ferry");
   frame->SpeakerList.push_back({CExoString("KR_OTHER"), CResRef("po_missing")});
   TdlgConversationTest* dialog = plat::ui::Create<TdlgConversationTest>(frame);
   dialog->SetSpeakerList(&frame->SpeakerList);
-  // A test started on a link starts at the line it links to.
-  dialog->ShowNode(NodeAt(*frame, {0, 0, 0, 0}));
-  ASSERT_EQ(dialog->History().size(), 1u);
-  EXPECT_EQ(dialog->History()[0], NodeAt(*frame, {0, 0}));
-  EXPECT_EQ(dialog->lCurrentText->Caption(), u"Ask");
-  EXPECT_FALSE(dialog->bBack->Enabled());
-  delete dialog;
-
-  dialog = plat::ui::Create<TdlgConversationTest>(frame);
-  dialog->SetSpeakerList(&frame->SpeakerList);
   dialog->ShowNode(frame->RootNode());
+  const TestPage hello{u"KR_DOCKHAND", u"Hello", {u"Ask", u"Leave", u"Pay", u"Wait"}};
+  const TestPage again{u"KR_FERRYMAN", u"Again", {u"Ask"}};
   plat::testkit::ModalScript script;
   script.Form("dlgConversationTest", Match::Any(), [&](TForm&, Driver& d) {
-    EXPECT_EQ(dialog->lCurrentText->Caption(), u"");
-    ASSERT_EQ(Options(*dialog), (std::vector<UString>{u"Hello"}));
+    ExpectPage(*dialog, {u"", u"", {u"Hello"}}, "the start");
     d.Click(dialog->OptionLabels()[0]);
-    EXPECT_EQ(dialog->lCurrentText->Caption(), u"Hello");
-    EXPECT_EQ(dialog->lPortrait->Caption(), u"KR_DOCKHAND");
+    ExpectPage(*dialog, hello, "the greeting");
     EXPECT_EQ(dialog->imgPortrait->Picture().Width(), 0);  // the speaker carries no portrait
-    ASSERT_EQ(Options(*dialog), (std::vector<UString>{u"Ask", u"Leave", u"Pay"}));
     d.Click(dialog->OptionLabels()[0]);
-    ASSERT_EQ(Options(*dialog), (std::vector<UString>{u"Again"}));
+    ExpectPage(*dialog, again, "after Ask");
     d.Click(dialog->OptionLabels()[0]);
-    EXPECT_EQ(dialog->lCurrentText->Caption(), u"Again");
-    EXPECT_EQ(Options(*dialog), (std::vector<UString>{u"Ask"}));  // the link offers its target
+    ExpectPage(*dialog, again, "after Ask again, through the link");
     EXPECT_EQ(dialog->History().size(), 4u);
     d.Click(dialog->bBack);
     d.Click(dialog->bBack);
-    EXPECT_EQ(dialog->lCurrentText->Caption(), u"Hello");
+    ExpectPage(*dialog, hello, "back twice");
     d.Click(dialog->bBack);
     EXPECT_EQ(dialog->History().size(), 1u);
     EXPECT_FALSE(dialog->bBack->Enabled());
     d.Click(dialog->OptionLabels()[0]);
+    d.Click(dialog->OptionLabels()[3]);
+    ExpectPage(*dialog, {u"", u"Bye", {}}, "after Wait, through the link");
+    d.Click(dialog->bBack);
     d.Click(dialog->OptionLabels()[2]);
-    EXPECT_EQ(dialog->lCurrentText->Caption(), u"Pay");
-    EXPECT_TRUE(Options(*dialog).empty());  // the end: only Back and Done
+    ExpectPage(*dialog, {u"", u"", {}}, "after Pay: the end, only Back and Done");
+    EXPECT_TRUE(dialog->bBack->Enabled());
+    d.Click(dialog->bBack);
+    ExpectPage(*dialog, hello, "back from the end");
     d.Click(dialog->bDone);
   });
   EXPECT_EQ(dialog->ShowModal(), plat::ui::mrOk);
@@ -119,12 +156,12 @@ TEST_F(ConversationTestDialog, ALongSpeakerTagStaysBesideTheLine) {
 
 TEST_F(ConversationTestDialog, TheFramesTestActionOpensItAtTheSelection) {
   TfraConversationTree* frame = LoadLayout(FerryLayout(), "ferry");
-  frame->SelectNode(NodeAt(*frame, {0, 1}));
+  frame->SelectNode(NodeAt(*frame, {0, 1, 0}));
   plat::testkit::ModalScript script;
   script.Form("dlgConversationTest", Match::Any(), [](TForm& form, Driver& d) {
     auto& dialog = static_cast<TdlgConversationTest&>(form);
-    EXPECT_EQ(dialog.lCurrentText->Caption(), u"Leave");
-    EXPECT_EQ(Options(dialog), (std::vector<UString>{u"Bye"}));
+    EXPECT_EQ(dialog.lCurrentText->Caption(), u"Bye");
+    EXPECT_TRUE(Options(dialog).empty());
     d.Click(dialog.bDone);
   });
   frame->actTest->Execute();
@@ -227,7 +264,7 @@ TEST_F(InputDialog, AddingWithThePopupTakesTheTypedTextOrNothing) {
   EXPECT_EQ(text, EscapeExtendedChars(CExoString("Fine \xA9 then")));
   EXPECT_NE(text, CExoString("Fine \xA9 then"));
   EXPECT_EQ(frame->AddNode(NodeAt(*frame, {0})), nullptr);
-  EXPECT_EQ(NodeAt(*frame, {0})->Count(), 4);
+  EXPECT_EQ(NodeAt(*frame, {0})->Count(), 5);  // the four replies and the one added
 }
 
 using PopupText = ConversationTreeTest;

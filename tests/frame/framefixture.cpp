@@ -1,9 +1,12 @@
 #include "framefixture.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "exobase/exoaliaslist.h"
+#include "exobase/exobase.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/directory.h"
 #include "plat/sys/paths.h"
@@ -79,6 +82,15 @@ void SaveFormPicture(plat::ui::TForm* form, plat::testkit::Driver& d, const char
         return;
     }
     d.Screenshot(form, name);
+}
+
+std::string WorkFolderPath() {
+    return plat::sys::ToHost(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")).Text());
+}
+
+std::string LowerAscii(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 }  // namespace krtest

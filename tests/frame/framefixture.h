@@ -42,4 +42,9 @@ private:
 // Xvfb (GL panels included), else the layer's own picture.
 void SaveFormPicture(plat::ui::TForm* form, plat::testkit::Driver& d, const char* name);
 
+// The host path of the open module's work folder.
+std::string WorkFolderPath();
+// The text with its ASCII letters lowered: resource names are matched without case.
+std::string LowerAscii(std::string text);
+
 }  // namespace krtest

@@ -50,15 +50,12 @@ using plat::testkit::Driver;
 using plat::testkit::Match;
 using plat::testkit::ModalScript;
 
-std::string Work() { return plat::sys::ToHost(g_pExoBase->Aliases->GetAliasPath(CExoString("WORKTEMP")).Text()); }
-std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using krtest::LowerAscii;
+using krtest::WorkFolderPath;
 // Resource names are matched without case, as the resource manager matches them.
 bool InWork(const std::string& file) {
-    for (const auto& entry : fs::directory_iterator(Work()))
-        if (Lowered(entry.path().filename().string()) == Lowered(file)) return true;
+    for (const auto& entry : fs::directory_iterator(WorkFolderPath()))
+        if (LowerAscii(entry.path().filename().string()) == LowerAscii(file)) return true;
     return false;
 }
 UString U(const char* text) { return plat::rtl::FromUtf8(text); }
@@ -135,6 +132,8 @@ protected:
         script.Box(Match::Exact(Tlk(3633)), Match::Any(), IDNO);
         u.Click(w.bClose);
     }
+    // The notice after a module plot is saved, answered OK.
+    static void Saved(ModalScript& script) { script.Box(Match::Contains(u"The plot is saved"), Match::Any(), IDOK); }
     // Answers the browser with a name (and the type, when given) and OK.
     static void SaveAs(ModalScript& script, const char* name, uint16_t type = 0) {
         script.Form("TdlgResOpen", Match::Any(), [name, type](TForm& form, Driver& b) {
@@ -212,6 +211,7 @@ TEST_F(PlotWizardInFrame, FromWizardsPlotWizardToAGeneratedPlotInThePaneAndDelet
         EXPECT_EQ(w.lbPlotNodes->Items().Count(), 1);
         // Save as a module plot: generated with the progress dialog showing.
         SaveAs(script, "p_e2e_amulet");
+        Saved(script);
         u.Click(w.bSave);
         EXPECT_TRUE(w.RefreshNeeded);
         EXPECT_FALSE(w.ReplacedSource);
@@ -430,7 +430,7 @@ TEST_F(PlotWizardInFrame, PaneTreeMenuGroupsAndTheBlueprintQuestion) {
     pane->actDelete->Execute();
 
     // Groups are written at module save, named by the first free "_%dptm".
-    std::FILE* taken = std::fopen((fs::path(Work()) / "_0ptm.ptm").c_str(), "wb");
+    std::FILE* taken = std::fopen((fs::path(WorkFolderPath()) / "_0ptm.ptm").c_str(), "wb");
     ASSERT_NE(taken, nullptr);
     std::fclose(taken);
     g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
@@ -442,8 +442,8 @@ TEST_F(PlotWizardInFrame, PaneTreeMenuGroupsAndTheBlueprintQuestion) {
     ASSERT_TRUE(files.ReadPTM(&read, CResRef("_1ptm")));
     EXPECT_FALSE(read.WizCreated);
     ASSERT_NE(read.GetPlotGiverTemplate(), nullptr);
-    fs::remove(fs::path(Work()) / "_0ptm.ptm");
-    fs::remove(fs::path(Work()) / "_1ptm.ptm");
+    fs::remove(fs::path(WorkFolderPath()) / "_0ptm.ptm");
+    fs::remove(fs::path(WorkFolderPath()) / "_1ptm.ptm");
     script.VerifyAllUsed();
 
     // Editing a plot and closing without saving leaves the tree and runs no refresh.
@@ -460,7 +460,7 @@ TEST_F(PlotWizardInFrame, PaneTreeMenuGroupsAndTheBlueprintQuestion) {
     script.VerifyAllUsed();
     EXPECT_EQ(refreshes, 0);
     EXPECT_EQ(Child(pane->PlotsRoot, U("The lost amulet")), plot);
-    fs::remove(fs::path(Work()) / "kr_wiz_amulet.ptm");
+    fs::remove(fs::path(WorkFolderPath()) / "kr_wiz_amulet.ptm");
 }
 
 TEST_F(PlotWizardInFrame, CastAndPropsPagesWithStandInDialogs) {
@@ -812,6 +812,7 @@ TEST_F(PlotWizardInFrame, PlotWizardScreens) {
             u.Screenshot(&progress, "plot wizard generating");
         };
         SaveAs(script, "p_screens");
+        Saved(script);
         u.Click(w->bSave);
         EXPECT_TRUE(taken);
         u.Click(w->bClose);
@@ -860,6 +861,7 @@ TEST_F(PlotWizardInFrame, SavingAsTemplateOverAnExistingPlotAndOverTheSource) {
         // Saved again as a module plot, then once more: the name is taken, No opens the browser
         // again, where Cancel keeps everything.
         SaveAs(script, "p_twice");
+        Saved(script);
         u.Click(w->bSave);
         EXPECT_TRUE(w->RefreshNeeded);
         script.Form("TdlgResOpen", Match::Any(), [](TForm& form, Driver& b) {
@@ -909,6 +911,7 @@ TEST_F(PlotWizardInFrame, SavingAsTemplateOverAnExistingPlotAndOverTheSource) {
         EXPECT_EQ(edited.ePlot_JournalName->Text(), edited.ePlotName->Text()) << "the journal name follows";
         SaveAs(script, "P_TWICE");
         script.Box(Match::Contains(u"P_TWICE"), Match::Any(), IDYES);
+        Saved(script);
         u.Click(edited.bSave);
         replaced = edited.ReplacedSource;
         u.Click(edited.bClose);
@@ -938,7 +941,7 @@ TEST_F(PlotWizardInFrame, SavingAsTemplateOverAnExistingPlotAndOverTheSource) {
 TEST_F(PlotWizardInFrame, AnAcquireScriptWithoutMainClosesTheWizard) {
     StartShownWithSampleModule();
     {
-        std::FILE* file = std::fopen((fs::path(Work()) / "kr_nomain.kss").c_str(), "wb");
+        std::FILE* file = std::fopen((fs::path(WorkFolderPath()) / "kr_nomain.kss").c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fputs("// no main here\nint StartingConditional() { return 1; }\n", file);
         std::fclose(file);
@@ -960,7 +963,7 @@ TEST_F(PlotWizardInFrame, AnAcquireScriptWithoutMainClosesTheWizard) {
     w->Free();
     script.VerifyAllUsed();
     frame->SetModuleAcquireScript(kept);
-    fs::remove(fs::path(Work()) / "kr_nomain.kss");
+    fs::remove(fs::path(WorkFolderPath()) / "kr_nomain.kss");
 }
 
 }  // namespace
@@ -978,7 +981,7 @@ TEST_F(PlotWizardInFrame, NoFreePlotIdIsReportedAndTheWizardStaysOpen) {
         TPlotFile files;
         ASSERT_TRUE(files.WritePTM(&plot, CResRef("zz_idmark")));
     }
-    const fs::path marked = fs::path(Work()) / "zz_idmark.ptm";
+    const fs::path marked = fs::path(WorkFolderPath()) / "zz_idmark.ptm";
     std::string bytes;
     {
         std::FILE* file = std::fopen(marked.c_str(), "rb");
@@ -997,7 +1000,7 @@ TEST_F(PlotWizardInFrame, NoFreePlotIdIsReportedAndTheWizardStaysOpen) {
         for (int b = 0; b < 4; ++b) copy[at + b] = static_cast<char>((id >> (8 * b)) & 0xFF);
         char name[32];
         std::snprintf(name, sizeof name, "zz_id%03d.ptm", id);
-        written.push_back(fs::path(Work()) / name);
+        written.push_back(fs::path(WorkFolderPath()) / name);
         std::FILE* file = std::fopen(written.back().c_str(), "wb");
         ASSERT_NE(file, nullptr);
         std::fwrite(copy.data(), 1, copy.size(), file);

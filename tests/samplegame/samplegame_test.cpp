@@ -240,8 +240,11 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
         {113501, true, "These hak paks could not be attached again: %s"},
         {114007, true,
          "The item could not be made: no free blueprint name is left for \"%s\". Go back and choose another name; "
-         "nothing was lost."},  // the highest StrRef the editor shows
-        {114008, false, "unchanged"},
+         "nothing was lost."},
+        {114162, true,
+         "Delete this plot node? These steps need it done first: %s. They will then need no step done first and can "
+         "be done from the start of the plot."},  // the highest StrRef the editor shows
+        {114163, false, "unchanged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strRef);

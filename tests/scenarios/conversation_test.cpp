@@ -184,22 +184,21 @@ TEST_F(Conversation, WrittenTestPlayedGivenToTheCreatureAndSaved) {
             EXPECT_EQ(editor.FileTab(0)->FileName, CExoString(kTalk));
             Picture(form, driver, "03-conversation-written");
 
-            // Test play from the first line: the line, the reply, the last line, Done.
+            // Test play from the first line: the line with the reply to choose, then the last
+            // line, Done.
             ASSERT_TRUE(d.SelectNode(firstLine));
             ModalScript play;
             play.Popup("pmMain", "miTest");
             play.Form("dlgConversationTest", Match::Any(), [&](TForm& testForm, Driver& t) {
                 auto& test = static_cast<TdlgConversationTest&>(testForm);
-                for (int step = 0; step < 2; ++step) {
-                    EXPECT_EQ(test.lCurrentText->Caption(), kLines[step]);
-                    const std::vector<TLabel*> options = test.OptionLabels();
-                    ASSERT_EQ(options.size(), 1u) << step;
-                    EXPECT_EQ(options[0]->Caption(), kLines[step + 1]);
-                    t.Click(options[0]);
-                }
-                EXPECT_EQ(test.lCurrentText->Caption(), kLines[2]);
+                EXPECT_EQ(test.lCurrentText->Caption(), kLines[0]);
+                const std::vector<TLabel*> options = test.OptionLabels();
+                ASSERT_EQ(options.size(), 1u);
+                EXPECT_EQ(options[0]->Caption(), kLines[1]);
+                t.Click(options[0]);
+                EXPECT_EQ(test.lCurrentText->Caption(), kLines[2]) << "the line that answers the reply";
                 EXPECT_TRUE(test.OptionLabels().empty()) << "the conversation ends here";
-                EXPECT_EQ(test.History().size(), 3u);
+                EXPECT_EQ(test.History().size(), 2u);
                 Picture(testForm, driver, "04-test-played");
                 t.Click(test.bDone);
             });

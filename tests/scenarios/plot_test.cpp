@@ -188,6 +188,8 @@ TEST_F(Plot, AQuestFromThePlotWizardToTheSavedModule) {
             open.cbResRef->SetText(plat::rtl::FromUtf8(kPlotFile));
             b.Click(open.bOK);
         });
+        // The notice names the cast's blueprints to place.
+        script.Box(Match::Contains(u"place its cast"), Match::Any(), IDOK);
         d.Click(w.bSave);
         EXPECT_TRUE(w.RefreshNeeded);
         EXPECT_FALSE(w.Modified);

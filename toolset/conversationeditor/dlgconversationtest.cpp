@@ -102,7 +102,25 @@ void TdlgConversationTest::ClearPage() {
   shownOptions_.clear();
 }
 
+namespace {
+
+// The line a tree node stands for: a link's target, else the node itself.
+TTreeNode* LineOf(TTreeNode* node) {
+  const TTreeLink* data = TfraConversationTree::DataOf(node);
+  return data != nullptr && data->LinkNode != nullptr ? data->LinkNode : node;
+}
+
+bool IsPlayerLine(TTreeNode* node) {
+  const TTreeLink* data = TfraConversationTree::DataOf(LineOf(node));
+  return data != nullptr && data->IsReply;
+}
+
+}  // namespace
+
 void TdlgConversationTest::BuildOptions(TTreeNode* node) {
+  // A player's line ends the page it is chosen on; what follows it is offered on the next.
+  const TTreeLink* shown = TfraConversationTree::DataOf(node);
+  if (shown != nullptr && shown->IsReply) return;
   for (TTreeNode* child = node->getFirstChild(); child; child = child->getNextSibling()) {
     const TTreeLink* data = TfraConversationTree::DataOf(child);
     if (data == nullptr) continue;
@@ -115,7 +133,7 @@ void TdlgConversationTest::BuildOptions(TTreeNode* node) {
     label->SetCaption(Wide(GetDialogueText(data->Dialogue.get())));
     const int width = sbOptions->ClientWidth() > 8 ? sbOptions->ClientWidth() - 4 : 400;
     label->SetHeight(label->NaturalSize(width).cy + 2);
-    label->OnClick = [this, child](TObject*) { ShowNode(child); };
+    label->OnClick = [this, child](TObject*) { Choose(child); };
     shownOptions_.push_back(label);
   }
   sbOptions->RequestLayout();
@@ -123,13 +141,38 @@ void TdlgConversationTest::BuildOptions(TTreeNode* node) {
 
 void TdlgConversationTest::ShowNode(TTreeNode* node) {
   if (node == nullptr || node->Deleted()) return;
-  const TTreeLink* data = TfraConversationTree::DataOf(node);
-  if (data != nullptr && data->LinkNode != nullptr) {
-    if (!data->LinkNode->Deleted()) ShowNode(data->LinkNode);
+  TTreeNode* line = LineOf(node);
+  if (line->Deleted()) return;
+  // The player's lines are the options of the line they answer, never the line shown: a test
+  // started on one (or on a link to one) starts at the line that offers it.
+  if (IsPlayerLine(line)) {
+    if (node->Parent() != nullptr) ShowNode(node->Parent());
     return;
   }
+  ShowPage(line);
+}
+
+void TdlgConversationTest::Choose(TTreeNode* option) {
+  TTreeNode* line = LineOf(option);
+  if (line->Deleted()) return;
+  if (!IsPlayerLine(line)) {
+    ShowPage(line);
+    return;
+  }
+  // The player has said the line: the first line after it is spoken next (the test runs no
+  // condition scripts). With none the conversation ends, and the page stays empty.
+  for (TTreeNode* child = line->getFirstChild(); child; child = child->getNextSibling()) {
+    if (TfraConversationTree::DataOf(child) == nullptr || LineOf(child)->Deleted()) continue;
+    ShowPage(LineOf(child));
+    return;
+  }
+  ShowPage(line);
+}
+
+void TdlgConversationTest::ShowPage(TTreeNode* node) {
   ClearPage();
-  if (data != nullptr) {
+  const TTreeLink* data = TfraConversationTree::DataOf(node);
+  if (data != nullptr && !data->IsReply) {
     // Shown as stored: the talk table's fetch has no token substitution, so tokens such as
     // <FirstName> appear as written, in the line and in its options alike.
     lCurrentText->SetCaption(Wide(GetDialogueText(data->Dialogue.get())));

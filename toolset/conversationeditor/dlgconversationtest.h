@@ -16,7 +16,8 @@ class TdlgConversationTest : public plat::ui::TForm {
   explicit TdlgConversationTest(plat::rtl::TComponent* owner);
 
   void SetSpeakerList(const std::vector<TConversationSpeaker>* speakers) { speakers_ = speakers; }
-  // Shows the line (a link: its target) and appends it to the history.
+  // Shows the line (a link: its target) and appends it to the history; a player's line is
+  // shown as an option of the line it answers.
   void ShowNode(plat::ui::TTreeNode* node);
   void bBackClick(plat::rtl::TObject* sender);
   void FormShow(plat::rtl::TObject* sender);
@@ -34,6 +35,11 @@ class TdlgConversationTest : public plat::ui::TForm {
 
  private:
   void ClearPage();
+  // The page of a line: the line with its speaker and the lines that may follow as options; a
+  // player's line that nothing follows gives the empty page at the conversation's end.
+  void ShowPage(plat::ui::TTreeNode* node);
+  // An option clicked: a player's line leads on to the line that answers it.
+  void Choose(plat::ui::TTreeNode* option);
   void BuildOptions(plat::ui::TTreeNode* node);
 
   std::vector<plat::ui::TTreeNode*> History_;  // not owned: nodes of the frame's tree

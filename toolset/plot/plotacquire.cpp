@@ -185,7 +185,8 @@ void TPlotSummary::AddAcquireLine(const CExoString& line) {
 
 bool TPlotSummary::DeletePlot() {
     if (WizCreated) {
-        for (const TPlotNamedValue& resource : ResList) DeleteWorkFile(resource.Name, resource.Value);
+        for (const TPlotNamedValue& resource : ResList)
+            if (!IsKept(resource.Name, resource.Value)) DeleteWorkFile(resource.Name, resource.Value);
 
         Journal = std::make_unique<TJournalFile>();
         JournalCategory = nullptr;

@@ -155,7 +155,10 @@ bool TPlotFile::ReadPlot(TPlotSummary* plot, const CResRef& resRef, uint16_t typ
         if (!gff.GetListElement(&element, &list, i)) continue;
         const CResRef name = gff.GetResRef(&element, "ResRef", ok);
         const int32_t resType = gff.GetInt(&element, "ResType", ok, 0);
-        plot->ResList.push_back({name.CopyToString(), resType});
+        // A plot written before digests were kept has none; its absence is no failure.
+        bool hasDigest = true;
+        const uint32_t digest = gff.GetDword(&element, "Digest", hasDigest, 0);
+        plot->ResList.push_back({name.CopyToString(), resType, hasDigest ? digest : 0});
     }
 
     count = ListCount(gff, top, "Cast_List", list);
@@ -325,6 +328,7 @@ bool TPlotFile::WritePlot(const TPlotSummary* plot, const CResRef& resRef, uint1
                 gff.AddListElement(&element, &list, kResListStructId);
                 gff.SetResRef(&element, CResRef(resource.Name), "ResRef");
                 gff.SetInt(&element, resource.Value, "ResType");
+                if (resource.Digest != 0) gff.SetDword(&element, resource.Digest, "Digest");
             }
 
             gff.AddList(&list, &top, "Cast_List");

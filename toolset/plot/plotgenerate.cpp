@@ -233,12 +233,14 @@ namespace {
 bool WritePlotScript(TPlotSummary* plot, const TPlotProgress& progress, bool& allWritten, const CResRef& name,
                      const std::string& text, bool conditional) {
     if (text.empty()) return false;
-    if (!WriteScriptSource(name, text)) {
+    // A script the designer changed by hand and chose to keep is compiled as it stands.
+    const bool kept = plot && plot->IsKept(name.CopyToString(), kPlotTypeScriptSource);
+    if (!kept && !WriteScriptSource(name, text)) {
         allWritten = false;
         return false;
     }
     if (plot) plot->AddScript(name, conditional);
-    Report(progress, TPlotWriteStep::FileWritten, FileName(name, kPlotTypeScriptSource));
+    if (!kept) Report(progress, TPlotWriteStep::FileWritten, FileName(name, kPlotTypeScriptSource));
     return true;
 }
 
@@ -330,7 +332,9 @@ bool GenerateCastMember(TPlotCastMember* member, bool writeMode, const TPlotProg
     CResRef conversation;
     if (writeMode && member->ConvNodeCount > 0 && data) {
         conversation = MemberConversationName(member);
-        if (WriteConversationFile(data->Conversation.get(), conversation.CopyToString())) {
+        if (plot && plot->IsKept(conversation.CopyToString(), kResTypeDlg)) {
+            plot->AddResource(conversation, kResTypeDlg);
+        } else if (WriteConversationFile(data->Conversation.get(), conversation.CopyToString())) {
             if (plot) plot->AddResource(conversation, kResTypeDlg);
             Report(progress, TPlotWriteStep::FileWritten, FileName(conversation, kResTypeDlg));
         } else {
@@ -358,7 +362,11 @@ bool GenerateCastMember(TPlotCastMember* member, bool writeMode, const TPlotProg
     TKRObject* object = ObjectOf(blueprint);
     const uint16_t type = TypeOfKind(member->Kind);
     if (!object || type == 0xFFFF) return allWritten;
-    if (member->CopyBlueprint && g_pExoResMan) {
+    bool ownCopy = false;
+    if (plot)
+        for (const TPlotNamedValue& replaced : plot->ReplacedResList)
+            ownCopy = ownCopy || (replaced.Value == type && object->TemplateResRef == CResRef(replaced.Name));
+    if (member->CopyBlueprint && !ownCopy && g_pExoResMan) {
         CResRef unique;
         if (g_pExoResMan->MakeUniqueResRef(object->TemplateResRef, type, unique)) object->TemplateResRef = unique;
     }
@@ -501,6 +509,7 @@ bool TPlotSummary::Write(bool writeMode, const TPlotProgress& progress) {
         }
         RescanWorkFolder();
         CompileScripts(progress);
+        RecordDigests();
         if (Journal->Save())
             Report(progress, TPlotWriteStep::FileWritten,
                    FileName(CResRef(TJournalFile::kJournalFileName), kJournalFileType));

@@ -41,6 +41,7 @@ inline constexpr uint16_t kPlotTypeItem = 2025;
 inline constexpr uint16_t kPlotTypeScriptSource = 2009;
 inline constexpr uint16_t kPlotTypeScriptCode = 2010;
 inline constexpr uint16_t kPlotTypeScriptDebug = 2064;
+inline constexpr uint16_t kPlotTypeConversation = 2029;
 
 // A name read from a plot file or the module may only touch a file when this holds: letters,
 // digits and underscores, 1 to 16 characters, and a resource type with an extension.
@@ -199,10 +200,13 @@ inline constexpr int32_t kAcquireScriptReady = 1;
 inline constexpr int32_t kAcquireScriptNoMain = 2;
 inline constexpr int32_t kAcquireScriptUnbalanced = 3;
 
-// A (name, integer) pair of the plot's resource and script lists.
+// A (name, integer) pair of the plot's resource and script lists. A conversation or script
+// source of the resource list also carries the digest of the file as generation wrote it (0:
+// not known), by which a later save tells a file changed by hand.
 struct TPlotNamedValue {
     CExoString Name;
     int32_t Value = 0;
+    uint32_t Digest = 0;
 };
 
 class TPlotSummary {
@@ -305,8 +309,18 @@ public:
     // A tab and the line at AcquireInsertLine, which stays where it is; nothing without one.
     void AddAcquireLine(const CExoString& line);
     // Removes a generated plot's files, journal category and item-acquired lines (only names
-    // that are plain resource names touch a file), then the plot file; always true.
+    // that are plain resource names touch a file), then the plot file; always true. The files
+    // of KeptFiles stay.
     bool DeletePlot();
+
+    // The generated conversations and script sources of ResList whose files differ from what
+    // generation wrote, in list order (with the digests generation wrote).
+    std::vector<TPlotNamedValue> ChangedFiles() const;
+    // Whether generation leaves the file as it stands (it is still listed and compiled).
+    bool IsKept(const CExoString& name, int32_t type) const;
+    // Gives the conversations and script sources of ResList the digests of their files now; a
+    // kept file keeps the digest it had, so that it still counts as changed.
+    void RecordDigests();
 
     CResRef PlotResRef;
     int32_t ID = 0;
@@ -326,6 +340,13 @@ public:
     int32_t AcquireInsertLine = -1;
     std::vector<TPlotNamedValue> ResList;     // (name, resource type), each pair once
     std::vector<TPlotNamedValue> ScriptList;  // (script name, 1 condition / 0 action)
+    // Files changed by hand that the designer chose to keep: neither deleted with the plot it
+    // replaces nor written anew.
+    std::vector<TPlotNamedValue> KeptFiles;
+    // The resources of the plot file this save replaces. A cast blueprint copy listed there was
+    // made by an earlier save of this plot: the save writes over it rather than making another
+    // copy under a new number.
+    std::vector<TPlotNamedValue> ReplacedResList;
 
 private:
     // Sets the member's blueprint after freeing a different old one, and refreshes the

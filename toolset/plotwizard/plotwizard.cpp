@@ -5,6 +5,7 @@
 
 #include "build/resopen.h"
 #include "build/resourceselection.h"
+#include "dialogs/dialoghost.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
@@ -38,6 +39,9 @@ constexpr uint32_t kCaptionQuestion = 58002;
 constexpr uint32_t kNoPlotIdText = 3776;
 constexpr uint32_t kWriteFailedText = 3777;
 constexpr uint32_t kJournalUnreadableText = 68829;
+constexpr uint32_t kChangedFilesText = 114160;   // files changed by hand: write them anew?
+constexpr uint32_t kPlotSavedText = 114161;      // the files written and the blueprints to place
+constexpr uint32_t kDeleteNeededStepText = 114162;  // delete a step that others need done first?
 
 using plotui::TlkText;
 UString U(const CExoString& text) { return plotui::Text(text); }
@@ -564,9 +568,16 @@ void TdlgPlotWizard::bPlot_NodeEditClick(TObject*) {
 
 void TdlgPlotWizard::bPlot_NodeDeleteClick(TObject*) {
     const int at = lbPlotNodes->ItemIndex();
-    if (Plot->GetNode(at) != nullptr &&
-        ShowMessageBox(this, FormatTlkString(9060).Text(), FormatTlkString(kCaptionQuestion).Text(),
-                       MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, nullptr) == IDYES) {
+    const TPlotNode* deleted = Plot->GetNode(at);
+    // Steps that need this one done first lose that need with it: the question says so.
+    std::string following;
+    for (int32_t i = 0; deleted && i < Plot->GetNodeCount(); ++i)
+        if (Plot->GetNode(i)->PreReq == deleted)
+            following += std::string(following.empty() ? "" : ", ") + GetNodeNameText(Plot->GetNode(i)).Text();
+    const CExoString question =
+        following.empty() ? FormatTlkString(9060) : FormatTlkString(kDeleteNeededStepText, CExoString(following.c_str()));
+    if (deleted != nullptr && ShowMessageBox(this, question.Text(), FormatTlkString(kCaptionQuestion).Text(),
+                                             MB_YESNO | MB_DEFBUTTON2 | MB_ICONQUESTION, nullptr) == IDYES) {
         Modified = true;
         Plot->DeleteNode(at);
         lbPlotNodes->Items().Delete(at);
@@ -614,6 +625,46 @@ void TdlgPlotWizard::ShowPlotIdError() {
     Box(this, kNoPlotIdText, FormatTlkString(kCaptionError), MB_OK | MB_ICONERROR);
 }
 
+namespace {
+
+// One "name.extension" a line.
+CExoString FileLines(const std::vector<TPlotNamedValue>& files) {
+    std::string lines;
+    for (const TPlotNamedValue& file : files)
+        lines += std::string(file.Name.Text()) + "." + ExoExtensionOfType(static_cast<uint16_t>(file.Value)).Text() + "\n";
+    return CExoString(lines.c_str());
+}
+
+}  // namespace
+
+bool TdlgPlotWizard::AskAboutChangedFiles(const TPlotSummary& replaced, std::vector<TPlotNamedValue>& kept) {
+    kept.clear();
+    const std::vector<TPlotNamedValue> changed = replaced.ChangedFiles();
+    if (changed.empty()) return true;
+    switch (ShowMessageBoxHidePreview(this, FormatTlkString(kChangedFilesText, FileLines(changed)).Text(),
+                                      GetTlkString(kCaptionWizard).Text(), MB_YESNOCANCEL | MB_ICONQUESTION)) {
+        case IDYES: return true;
+        case IDNO: kept = changed; return true;
+        default: return false;
+    }
+}
+
+void TdlgPlotWizard::ReportSaved() {
+    std::string written;
+    for (const CExoString& file : WrittenFiles) written += std::string(file.Text()) + "\n";
+    // The creatures, doors and placeables placed before keep what they had: only the saved
+    // blueprints carry the plot's conversations and scripts.
+    std::vector<TPlotNamedValue> blueprints;
+    for (const auto& member : Plot->CastList) {
+        const int32_t type = TPlotFile::GetTemplateResType(member->Template);
+        const CExoString name = TPlotFile::GetTemplateResRefText(member->Template);
+        if (member->Template && Plot->IndexOfResource(name, type) >= 0) blueprints.push_back({name, type});
+    }
+    ShowMessageBoxHidePreview(this,
+                              FormatTlkString(kPlotSavedText, CExoString(written.c_str()), FileLines(blueprints)).Text(),
+                              GetTlkString(kCaptionWizard).Text(), MB_OK | MB_ICONINFORMATION);
+}
+
 bool TdlgPlotWizard::WriteModulePlot(const CResRef& name) {
     // Generation writes many files and compiles scripts; it cannot be cancelled halfway, or a
     // half-written plot would stay behind.
@@ -623,7 +674,9 @@ bool TdlgPlotWizard::WriteModulePlot(const CResRef& name) {
     progress->SetTaskRange(0, Plot->GetNodeCount() + Plot->GetCastCount() + 8);
     progress->ShowCancel(false);
     progress->Show();
-    const bool written = Plot->Write(true, [&](TPlotWriteStep, const CExoString& file) {
+    WrittenFiles.clear();
+    const bool written = Plot->Write(true, [&](TPlotWriteStep step, const CExoString& file) {
+        if (step == TPlotWriteStep::FileWritten) WrittenFiles.push_back(file);
         progress->SetTaskText(file);
         progress->StepTask();
         if (OnGenerateProgress) OnGenerateProgress(*progress);
@@ -632,6 +685,7 @@ bool TdlgPlotWizard::WriteModulePlot(const CResRef& name) {
     TPlotFile files;
     const bool filed = written && files.WritePTM(Plot, name);
     progress->Free();
+    if (filed) WrittenFiles.push_back(name.CopyToString() + "." + ExoExtensionOfType(kModulePlot));
     return filed;
 }
 
@@ -675,17 +729,31 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
         return false;
     }
     bool replacedSource = false;
+    std::vector<TPlotNamedValue> kept;
+    Plot->ReplacedResList.clear();
     if (modulePlot && target.Overwrite) {
         replacedSource = SourcePlot != nullptr && SourcePlot->PlotResRef == target.Name;
+        // The plot file as it stands: an earlier save of this session may have changed it since
+        // the source plot was read.
+        TPlotSummary old;
+        TPlotFile reader;
+        reader.ReadPTM(&old, target.Name);
+        TPlotSummary* replaced = &old;
         if (replacedSource) {
-            SourcePlot->DeletePlot();
+            SourcePlot->ResList = old.ResList;
+            replaced = SourcePlot;
         } else {
-            TPlotSummary old;
-            TPlotFile files;
-            files.ReadPTM(&old, target.Name);
             old.SetAcquireScript(ModuleAcquireScript());
-            old.DeletePlot();
         }
+        // Asked before anything is deleted, so that Cancel leaves every file as it was.
+        if (!AskAboutChangedFiles(old, kept)) {
+            SetModalResult(mrNone);
+            return false;
+        }
+        Plot->ReplacedResList = old.ResList;
+        replaced->KeptFiles = kept;
+        replaced->DeletePlot();
+        replaced->KeptFiles.clear();
         Plot->SetAcquireScript(ModuleAcquireScript());
     }
     TPlotFile files;
@@ -702,6 +770,11 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
     Plot->JournalName = JournalNameEdit->LocString;
     SetJournalTag();
     Plot->WizCreated = true;
+    // What this save generates, and only that: the lists of an earlier save would name files of
+    // another plot, or files no longer made.
+    Plot->ResList.clear();
+    Plot->ScriptList.clear();
+    Plot->KeptFiles = kept;
     bool saved = Plot->Prewrite();
     if (saved) {
         if (modulePlot) {
@@ -710,6 +783,8 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
             saved = Plot->Write(false) && files.WritePTT(Plot, target.Name);
         }
     }
+    Plot->KeptFiles.clear();
+    Plot->ReplacedResList.clear();
     plothost::SetModified();
     g_pExoResMan->RefreshResourceDirectory(CExoString("WORKTEMP:"));
     if (!saved) {
@@ -722,6 +797,12 @@ bool TdlgPlotWizard::SavePlot(uint16_t type) {
     if (modulePlot) {
         RefreshNeeded = true;
         if (replacedSource) ReplacedSource = true;
+        // The module's contents list the new conversations and scripts at once.
+        if (DialogHost* host = plothost::ObjectDialogHost()) {
+            host->RefreshContentsConversations();
+            host->RefreshContentsScripts();
+        }
+        ReportSaved();
     }
     Modified = false;
     SetModalResult(mrNone);

@@ -25,6 +25,7 @@ class TKRItemTemplate;
 class TPlotSummary;
 class TPlotNode;
 class TPlotCastMember;
+struct TPlotNamedValue;
 class TdlgResourceSelection;
 class TfraProgress;
 class TdlgPlotWizard;
@@ -124,6 +125,8 @@ public:
     bool RefreshNeeded = false;
     bool ReplacedSource = false;
     bool Modified = false;
+    // The files the last module save wrote ("name.extension"), in the order written.
+    std::vector<CExoString> WrittenFiles;
     // The acquire-script check stopped construction.
     bool Broken() const { return broken_; }
 
@@ -234,6 +237,11 @@ private:
     plat::ui::TTabSheet* PageSheet(int32_t page) const;
     // Generation and the plot file, with the progress dialog showing; false when it failed.
     bool WriteModulePlot(const CResRef& name);
+    // Before a save writes over a plot: the files changed by hand since it was generated are
+    // named and either written anew or kept (their list returned). False: the designer cancelled.
+    bool AskAboutChangedFiles(const TPlotSummary& replaced, std::vector<TPlotNamedValue>& kept);
+    // After a module save: the files written and the blueprints to place for the quest.
+    void ReportSaved();
     void ShowPlotIdError();
     CResRef ModuleAcquireScript() const;
     int32_t ExtraRow() const;  // the current data row's extra number (row - 1), -1 on the empty row

@@ -276,26 +276,38 @@ TEST_F(ScriptEditorTest, ErrorTextsAreLocatedSafely) {
     EXPECT_EQ(w->CurrentEditor()->SpecialLine(), 1);
 }
 
-TEST_F(ScriptEditorTest, AMissingEntryPointOffersTheOtherKind) {
+// A condition script opened as an action script is compiled as what it is, without a question
+// (the modal script would fail on any box); the tab keeps the kind.
+TEST_F(ScriptEditorTest, AScriptOfTheOtherKindCompilesAsThatKind) {
     WriteScript("mod_cond", "int StartingConditional()\n{\n    return TRUE;\n}\n");
     TdlgScriptEditor* w = Window();
     w->OpenScript(CExoString("mod_cond"));
     ModalScript script;
-    script.Box(Match::Exact(Tlk(67243)), Match::Exact(Tlk(63838)), IDYES);
     w->actCompile->Execute();
-    script.VerifyAllUsed();
     EXPECT_EQ(w->File(0)->Kind, 1);
     EXPECT_FALSE(w->LastCompileFailed());
-    w->actCompile->Execute();  // now a condition script: no question
+    w->actCompile->Execute();
     EXPECT_FALSE(w->LastCompileFailed());
+    EXPECT_TRUE(script.Log().empty());
 
-    // Started by a save the retry runs without asking; an include file fails both ways silently.
+    // An include file, with neither entry point, fails as the kind its tab has.
+    w->SelectTab(w->OpenScriptInTab(CExoString("visit_counter"), 0, true), true);
+    w->actCompile->Execute();
+    EXPECT_TRUE(w->LastCompileFailed());
+    EXPECT_EQ(w->CurrentFile()->Kind, 0);
+    EXPECT_NE(Page(w->seCompiler).find(ToAnsi(Tlk(623))), std::string::npos) << Page(w->seCompiler);
+    EXPECT_TRUE(script.Log().empty());
+    w->Free();
+    window = nullptr;
+    w = Window();
+
+    // Started by a save, an include file fails silently.
     KRTOptions->AutoCompile = 1;
     w->ApplyOptions();
     w->SelectTab(w->OpenScriptInTab(CExoString("visit_counter"), 0, true), true);
     ASSERT_TRUE(w->Save());
     w->CompileAfterSave();
-    EXPECT_EQ(w->File(1)->Kind, 1);
+    EXPECT_EQ(w->File(0)->Kind, 0);
     EXPECT_TRUE(Blank(w->seCompiler));
 
     // The caller's own script keeps its kind: the failure is reported without a question.
@@ -857,20 +869,14 @@ TEST_F(ScriptEditorTest, AnIncludeLoopIsBoxedOnceUntilTheNextReparse) {
     EXPECT_EQ(script.Log().size(), 2u);
 }
 
-// A condition tab holding an action script: the compile offers the action kind and Yes recompiles.
-TEST_F(ScriptEditorTest, AnActionScriptInAConditionTabOffersTheActionKind) {
+// A condition tab holding an action script: compiled as an action script, without a question.
+TEST_F(ScriptEditorTest, AnActionScriptInAConditionTabCompilesAsAnActionScript) {
     TdlgScriptEditor* w = Window();
     w->SelectTab(w->OpenScriptInTab(CExoString("visit_greet"), 1, true), true);
     ASSERT_EQ(w->File(0)->CallersScript, 0);
     ModalScript script;
-    script.Box(Match::Exact(Tlk(67246)), Match::Exact(Tlk(63838)), IDNO);
     w->actCompile->Execute();
-    script.VerifyAllUsed();
-    EXPECT_TRUE(w->LastCompileFailed());
-    EXPECT_EQ(w->File(0)->Kind, 1);
-    script.Box(Match::Exact(Tlk(67246)), Match::Exact(Tlk(63838)), IDYES);
-    w->actCompile->Execute();
-    script.VerifyAllUsed();
+    EXPECT_TRUE(script.Log().empty());
     EXPECT_FALSE(w->LastCompileFailed());
     EXPECT_EQ(w->File(0)->Kind, 0);
     EXPECT_TRUE(fs::exists(work + "/visit_greet.kcs"));

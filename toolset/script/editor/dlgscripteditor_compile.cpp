@@ -111,22 +111,26 @@ void TdlgScriptEditor::actCompileExecute(TObject*) {
             holder.Refresh(name);
         }
         int32_t result;
+        CExoString error;
         {
             plat::sys::ScopedCurrentDirectory inHD0(hd0Folder_);
             result = compiler.CompileFile(name);
+            error = compiler.GetLastErrorText();
             if (!file->CallersScript && (result == kNoActionEntryPoint || result == kNoConditionEntryPoint)) {
-                const bool toCondition = result == kNoActionEntryPoint;
-                bool yes = compileStartedBySave_;
-                if (!yes)
-                    yes = Box(this, GetTlkString(toCondition ? 67243 : 67246), GetTlkString(kCaptionError),
-                              MB_YESNO | MB_ICONQUESTION) == IDYES;
-                if (yes) {
-                    file->Kind = toCondition ? 1 : 0;
-                    compiler.SetCompileConditional(file->Kind);
-                    result = compiler.CompileFile(name);
-                }
-                if (compileStartedBySave_ && (result == kNoActionEntryPoint || result == kNoConditionEntryPoint))
+                // A script with the other kind's entry point is of the other kind: it is compiled
+                // as such without a question, and the tab keeps that kind. One with neither (an
+                // include file) keeps its kind and its first failure.
+                const int32_t otherKind = result == kNoActionEntryPoint ? 1 : 0;
+                const int32_t otherMissing = otherKind == 1 ? kNoConditionEntryPoint : kNoActionEntryPoint;
+                compiler.SetCompileConditional(otherKind);
+                const int32_t retried = compiler.CompileFile(name);
+                if (retried != otherMissing) {
+                    file->Kind = otherKind;
+                    result = retried;
+                    error = compiler.GetLastErrorText();
+                } else if (compileStartedBySave_) {
                     reported = false;
+                }
             }
         }
         if (reported) {
@@ -135,7 +139,6 @@ void TdlgScriptEditor::actCompileExecute(TObject*) {
                 lastCompileFailed_ = false;
             } else {
                 lastCompileFailed_ = true;
-                const CExoString error = compiler.GetLastErrorText();
                 std::string text = error.Text() ? error.Text() : "";
                 while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
                 seCompiler->SetText(Wide(FormatTlkString(67226, NowText())) + u"\n" + Wide(text));
