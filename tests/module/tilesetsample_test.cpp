@@ -54,7 +54,9 @@ TEST_F(SampleTileSetTest, TheCurrentLayoutSampleHasEveryCornerShapeAndItsPieces)
         const std::string model = tile->m_cModel.CopyToString().Text();
         const bool pond = model == "tsm_pond0";
         ASSERT_EQ(tile->m_lSounds.size(), pond ? 1u : 0u) << model;
-        if (pond) EXPECT_EQ(tile->m_lSounds[0]->m_nType, 4);
+        if (pond) {
+            EXPECT_EQ(tile->m_lSounds[0]->m_nType, 4);
+        }
     }
     EXPECT_FLOAT_EQ(set->m_fTransition, 2.5f);
     EXPECT_EQ(std::string(GetTileSetDefaultAreaProperties("tsample").Text()), "sample_outdoor");
