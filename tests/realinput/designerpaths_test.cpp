@@ -369,7 +369,7 @@ TEST_F(PlotStep, ChoosingTheCastTypeShowsItsNameList) {
     for (int i = 0; i < 12 && State().Get("form") == "dlgPlotNodeWizard"; ++i) {
         const bool finish = State().Get("windowbuttons").find("Finish|1") != std::string::npos;
         ClickButton(finish ? "bFinish" : "bNext");
-        WaitFor([] { return false; }, 300ms);
+        Settled();
     }
     ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotWizard"; }, 10s)) << Last();
 

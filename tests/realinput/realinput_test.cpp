@@ -343,14 +343,8 @@ INSTANTIATE_TEST_SUITE_P(FromEveryControl, Shortcuts, ::testing::Values("view", 
 
 class ViewShortcuts : public RealInputTest {
 protected:
-    // F11 hides the panes and brings them back: once it has, every key pressed before it was
-    // handled.
-    void KeysHandled() {
-        x->Key(XK_F11);
-        EXPECT_TRUE(WaitFor([&] { return State().Get("contents").empty(); }, 10s)) << "F11 did not hide the panes";
-        x->Key(XK_F11);
-        EXPECT_TRUE(WaitFor([&] { return !State().Get("contents").empty(); }, 10s)) << "F11 did not bring them back";
-    }
+    // Once the mark after them is answered, every key pressed before it was handled.
+    void KeysHandled() { EXPECT_TRUE(Settled().ok) << "the editor did not answer the mark after the keys"; }
 };
 
 TEST_F(ViewShortcuts, DeleteUndoAndSaveFromTheKeyboard) {
