@@ -656,20 +656,21 @@ void TfrmIFOProp::RunOk(TShiftState shift) {
         std::vector<CExoString> failed;
         const bool attached = ReloadHaks(moduleInfo->RegisteredHaks, moduleInfo->Haks, &failed);
         moduleInfo->MissingHaks = failed;
-        if (attached) {
-            if (frmFrame) {
-                frmFrame->CloseAreaViewer(false);
-                frmFrame->HidePaletteWithoutViewer();
-                frmFrame->ReloadGameData();
-                if ((shift & ssShift) == 0) frmFrame->RunBuildCheck(false);
-            }
-            m_bCancel->SetEnabled(false);
-        } else {
+        if (!attached) {
             CExoString names;
             for (const CExoString& name : failed) names = names.IsEmpty() ? name : names + CExoString(", ") + name;
             ShowMessageBox(this, FormatTlkString(kStrRefHaksNotAttached, names).Text(),
                            GetTlkString(kStrRefErrorCaption).Text(), MB_OK | MB_ICONWARNING, nullptr);
         }
+        // The haks that did attach are read now, as the next open would read them, whether or
+        // not another one failed: what the tables hold follows from the files alone.
+        if (frmFrame) {
+            frmFrame->CloseAreaViewer(false);
+            frmFrame->HidePaletteWithoutViewer();
+            frmFrame->ReloadGameData();
+            if (attached && (shift & ssShift) == 0) frmFrame->RunBuildCheck(false);
+        }
+        if (attached) m_bCancel->SetEnabled(false);
     }
     SetModalResult(mrOk);
     committed = true;
