@@ -331,8 +331,8 @@ void TIFO::GenerateModuleID(uint8_t (&id)[16]) {
 }
 
 bool TIFO::RegisterHaks() {
-    // Registering again (after a save to a savegame took the sources away) must not forget
-    // what is still attached from before.
+    // Registering again (after a second module naming the same haks took them away on its
+    // close, as a save to a savegame does) must not forget what is still attached from before.
     std::vector<CExoString> added;
     const bool complete = RegisterHakFiles(Haks, &MissingHaks, &added);
     for (const CExoString& name : added) {
