@@ -55,9 +55,9 @@ TEST_F(BuildAppearanceTest, PlacedObjectsWhoseAppearanceRowIsMissingAreListed) {
     TdlgVerifyModule dialog(frame, true, frame->Module->ModuleInfo.get());
     dialog.ShowModal();
     const std::vector<std::string> expected = {
-        std::string(FormatTlkString(114590, "Gate Yard", ResourceTypeDisplayName(2027), 0, 7, "appearance").Text()) +
+        std::string(FormatTlkString(114008, "Gate Yard", ResourceTypeDisplayName(2027), 0, 7, "appearance").Text()) +
             " {1 kr_sh_yard 2027 0}",
-        std::string(FormatTlkString(114590, "Gate Yard", ResourceTypeDisplayName(2044), 0, 250, "placeables").Text()) +
+        std::string(FormatTlkString(114008, "Gate Yard", ResourceTypeDisplayName(2044), 0, 250, "placeables").Text()) +
             " {1 kr_sh_yard 2044 0}",
     };
     for (const std::string& line : expected)

@@ -240,8 +240,10 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
         {113501, true, "These hak paks could not be attached again: %s"},
         {114007, true,
          "The item could not be made: no free blueprint name is left for \"%s\". Go back and choose another name; "
-         "nothing was lost."},  // the highest StrRef the editor shows
-        {114008, false, "unchanged"},
+         "nothing was lost."},
+        {114008, true,
+         "In area %s, %s number %d has the appearance %d, which %s.2da does not have."},  // the highest StrRef the editor shows
+        {114009, false, "unchanged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strRef);

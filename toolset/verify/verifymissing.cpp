@@ -28,7 +28,7 @@ constexpr uint32_t kStrRefConversations = 67099;
 constexpr uint32_t kStrRefBlueprints = 67100;
 constexpr uint32_t kStrRefMissingOfResource = 67104;
 constexpr uint32_t kStrRefMissingOfPlaced = 67106;
-constexpr uint32_t kStrRefAppearanceRowMissing = 114590;
+constexpr uint32_t kStrRefAppearanceRowMissing = 114008;
 
 // Whether the table has the row: a row past its end is one that a hak gone took with it.
 bool HasRow(const C2DA* table, uint32_t row) { return table && row < static_cast<uint32_t>(table->m_nNumRows); }
