@@ -138,9 +138,11 @@ TEST_F(ModuleCycleTest, OpenResultsShowTheirMessagesAndLeaveNoModule) {
         {"newer game version",
          [&](const std::string& p) { WriteModuleFile(p, [](TIFO& info) { info.MinGameVersion = "9.99"; }); },
          {Match::Contains(u"9.99")}, false},
+        // The module opens (modulehaks_test); the question every module with haks asks,
+        // answered No here, closes it again.
         {"missing hak",
          [&](const std::string& p) { WriteModuleFile(p, [](TIFO& info) { info.Haks = {CExoString("kr_nohak")}; }); },
-         {Match::Contains(u"kr_nohak"), Match::Exact(Tlk(67408))}, false},
+         {Match::Contains(u"kr_nohak"), Match::Exact(Tlk(67422))}, false},
         {"missing custom talk table",
          [&](const std::string& p) { WriteModuleFile(p, [](TIFO& info) { info.CustomTlk = "kr_notlk"; }); },
          {Match::Contains(u"kr_notlk")}, true},

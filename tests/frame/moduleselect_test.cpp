@@ -62,7 +62,8 @@ TEST_F(ModuleSelectTest, ListsBothFoldersAndOpensTheUsersCopyFirst) {
         EXPECT_EQ(std::count(names.begin(), names.end(), "kr_buildcheck"), 1);
         EXPECT_EQ(std::count(names.begin(), names.end(), "kr_share"), 1);
         EXPECT_EQ(std::count(names.begin(), names.end(), "kr_spelling"), 1);
-        EXPECT_EQ(names.size(), 6u);
+        EXPECT_EQ(std::count(names.begin(), names.end(), "kr_haks"), 1);
+        EXPECT_EQ(names.size(), 7u);
         EXPECT_TRUE(d.rbNormal->Checked());
         EXPECT_TRUE(d.pModuleType->Visible());  // the player has reached a chapter
         EXPECT_EQ(d.Caption(), WindowTitle(Tlk(67307)));  // the Open command, not the OK button

@@ -158,7 +158,7 @@ TEST_F(ResourceDialogsTest, HakAnalysisOverTheSampleHaksPutsTheModuleBack) {
     script.Form("TdlgHakPak", Match::Exact(Tlk(83725)), [&](TForm&, Driver& drv) {
         std::vector<std::string> offered;
         for (int i = 0; i < dlg->cbHakFile->Items().Count(); ++i) offered.push_back(ToAnsi(dlg->cbHakFile->Items()[i]));
-        EXPECT_EQ(offered, (std::vector<std::string>{"", "kr_extra", "kr_sample"}));
+        EXPECT_EQ(offered, (std::vector<std::string>{"", "kr_content", "kr_damaged", "kr_extra", "kr_sample"}));
         drv.Click(dlg->bReport);
         EXPECT_EQ(Rows(dlg->lvConflicts), (std::vector<std::string>{"kr_sample_hak|2da|kr_sample, kr_extra"}));
         EXPECT_EQ(Rows(dlg->lvOverrides), (std::vector<std::string>{"tailmodel|2da|kr_sample"}));

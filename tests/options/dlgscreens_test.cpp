@@ -58,7 +58,8 @@ TEST_F(SampleGameScreens, WelcomeListsTheSampleModules) {
     dlg->ShowModal();
     dlg->Free();
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<UString>{u"kr_buildcheck", u"kr_crossing", u"kr_sample", u"kr_share", u"kr_spelling"}));
+    EXPECT_EQ(names, (std::vector<UString>{u"kr_buildcheck", u"kr_crossing", u"kr_haks", u"kr_sample", u"kr_share",
+                                           u"kr_spelling"}));
 }
 
 TEST_F(SampleGameScreens, EveryOptionsPage) {

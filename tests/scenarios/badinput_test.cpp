@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "module/ifo.h"
+#include "module/module.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/testkit/modalscript.h"
 #include "scenariofixture.h"
@@ -118,13 +119,16 @@ TEST_F(BadInput, EachGetsAClearMessageAndNothingIsWrittenOutside) {
     for (const auto& entry : fs::recursive_directory_iterator(folder.HostPath()))
         EXPECT_EQ(entry.path().filename().string().find("kr_esc"), std::string::npos) << entry.path();
 
-    // A module whose hak pak is missing: named in the message, not opened.
+    // A module whose hak pak is missing: named in the message, opened without it, its hak list
+    // as stored.
     WriteModuleFile(UserModule("kr_nohakmod.mod"), [](TIFO& info) { info.Haks = {CExoString("kr_gonehak")}; });
     OpenThroughTheMenu("kr_nohakmod", [](ModalScript& s) {
         s.Box(Match::Contains(u"kr_gonehak"), Match::Any(), IDOK);
-        s.Box(Match::Exact(Tlk(67408)), Match::Any(), IDOK);
+        ExpectHakQuestion(s, IDYES);
     });
-    EXPECT_EQ(frame->Module, nullptr);
+    ASSERT_NE(frame->Module, nullptr);
+    EXPECT_EQ(frame->Module->ModuleInfo->Haks.size(), 1u);
+    frame->CloseModule(false);
 
     // The program goes on: the sample module opens and shows an area.
     OpenThroughTheMenu("kr_sample", [](ModalScript& s) { ExpectHakQuestion(s, IDYES); });

@@ -349,7 +349,9 @@ void TCreatureForm::LoadObject(const TKRCreature& data) {
     Race.SelectObject(FRace);
     RandomNamesEnabled = RacePlayable();
     FAppearance = data.Appearance;
-    Appearance.SelectObject(FAppearance);
+    LoadedAppearance = data.Appearance;
+    LoadedPhenotype = data.Phenotype;
+    AppearanceShown = Appearance.SelectObject(FAppearance);
     FGender = data.Gender;
     Gender.Index = FGender < Gender.Count() ? FGender : -1;
     if (PartBased()) {
@@ -512,12 +514,23 @@ void TCreatureForm::SaveObject(TKRCreature& data) const {
     data.LastName = LastName;
     data.Description = Description;
     data.Race = FRace;
-    data.SetAppearance(FAppearance);
+    // An appearance row the dialog could not show, left as it was: what depends on it is kept
+    // rather than made again from a row the tables do not have.
+    const bool keepAppearance = !AppearanceShown && FAppearance == LoadedAppearance;
+    if (keepAppearance) {
+        data.Appearance = FAppearance;
+        data.BodyPartCount = FBodyPartCount;
+        data.BodyParts =
+            FBodyPartCount != 0 ? std::make_unique<uint8_t[]>(static_cast<size_t>(FBodyPartCount)) : nullptr;
+    } else {
+        data.SetAppearance(FAppearance);
+    }
     data.Subrace = SubRace;
     data.Deity = Deity;
     data.Wings = FWings;
     data.Tail = FTail;
-    data.Phenotype = static_cast<uint8_t>(PhenotypeEnabled ? Phenotype.SelectedObject(0) : 0);
+    data.Phenotype = keepAppearance ? LoadedPhenotype
+                                    : static_cast<uint8_t>(PhenotypeEnabled ? Phenotype.SelectedObject(0) : 0);
     if (Gender.HasSelection()) data.Gender = static_cast<uint8_t>(Gender.Index);
     data.Tag = Tag;
     data.PortraitId = FPortraitId;

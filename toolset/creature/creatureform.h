@@ -244,6 +244,11 @@ public:
     bool SoundSetShown = false;  // the loaded sound set had a name to show
     int32_t LoadedWalkRate = 0;
     std::vector<uint8_t> LoadedSkills;
+    // The loaded appearance row, and whether the list could show it: a row the tables lack (its
+    // hak gone) is stored again as it was, with the phenotype and body parts that go with it.
+    uint16_t LoadedAppearance = 0;
+    uint8_t LoadedPhenotype = 0;
+    bool AppearanceShown = true;
 
     std::unique_ptr<VoiceSetFile> VoiceSets;  // read at set-up
     std::unique_ptr<TKRContainer> FContainer;

@@ -12,6 +12,7 @@
 #include "frame/framecontentscommands.h"
 #include "exobase/tlktable.h"
 #include "frame/dlgfindinstance.h"
+#include "frame/frame_internal.h"
 #include "module/expansions.h"
 #include "module/undomanager.h"
 #include "objects/baseitems.h"
@@ -120,9 +121,7 @@ TfrmFrame::TfrmFrame(plat::rtl::TComponent* owner) : TForm(owner) {
     g_pExoResMan->AddKeyTable("HD0INSTALL:data\\krv_base_loc;HD0INSTALL:data\\krv_base");
     if (g_pExoBase->InstalledExpansions & 1) InstalledExpansions |= 1;
     if (g_pExoBase->InstalledExpansions & 2) InstalledExpansions |= 2;
-    g_pExoResMan->AddResourceDirectory("OVERRIDEINSTALL:");
-    g_pExoResMan->AddResourceDirectory("OVERRIDELOCINSTALL:");
-    g_pExoResMan->AddResourceDirectory("OVERRIDE:");
+    for (const char* source : kOverrideSources) g_pExoResMan->AddResourceDirectory(source);
 
     const bool talkTableOpen = g_pTlkTable->OpenFile("HD0:dialog") || g_pTlkTable->OpenFile("HD0LOCINSTALL:data\\dialog");
     if (registryKeyMissing) {

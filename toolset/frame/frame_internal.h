@@ -13,6 +13,9 @@ namespace plat::ui { class TWinControl; }
 inline constexpr int kContentsDesignWidth = 201;
 inline constexpr int kPaletteDesignWidth = 219;
 inline constexpr int kFrameLocalizationRows = 111;
+// The override folders as resource sources, in the order they are added: the one added last
+// (the user's) is searched first.
+inline constexpr const char* kOverrideSources[] = {"OVERRIDEINSTALL:", "OVERRIDELOCINSTALL:", "OVERRIDE:"};
 
 // Caption, short hint and long hint StrRefs of the main window, by Tag.
 extern const LocalizationEntry kFrameLocalization[kFrameLocalizationRows];

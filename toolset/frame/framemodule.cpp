@@ -50,6 +50,7 @@ constexpr uint32_t kStrRefFileHeld = 67399;
 constexpr uint32_t kStrRefCustomTlkMissing = 84358;
 constexpr uint32_t kStrRefExpansionsMissing = 66725;
 constexpr uint32_t kStrRefHaksMissing = 3890;
+constexpr uint32_t kStrRefHakUnreadable = 113500;
 constexpr uint32_t kStrRefNotAModule = 67409;
 constexpr uint32_t kStrRefNoWorkDirectory = 67410;
 constexpr uint32_t kStrRefExtractFailed = 67411;
@@ -78,6 +79,35 @@ std::string Joined(const std::vector<CExoString>& names) {
         text += ModuleText(name);
     }
     return text;
+}
+
+// The haks an open could not attach: those whose file is gone, then one line for each file
+// that is there but cannot be read as a hak.
+std::string MissingHaksText(const std::vector<CExoString>& notAttached) {
+    std::vector<CExoString> gone;
+    std::string unreadable;
+    for (const CExoString& name : notAttached) {
+        if (!HakFilePresent(name)) {
+            gone.push_back(name);
+            continue;
+        }
+        if (!unreadable.empty()) unreadable += "\n";
+        unreadable += ModuleText(FormatTlkString(kStrRefHakUnreadable, name));
+    }
+    std::string text = gone.empty() ? std::string() : ModuleText(FormatTlkString(kStrRefHaksMissing, Joined(gone)));
+    if (!text.empty() && !unreadable.empty()) text += "\n\n";
+    return text + unreadable;
+}
+
+// The hak list without the haks the open could not attach, which were named then.
+std::vector<CExoString> AttachedHaks(const TIFO& info) {
+    std::vector<CExoString> attached;
+    for (const CExoString& name : info.Haks) {
+        bool missing = false;
+        for (const CExoString& gone : info.MissingHaks) missing = missing || gone.CompareNoCase(name);
+        if (!missing) attached.push_back(name);
+    }
+    return attached;
 }
 
 // The plain system box, which hides no window.
@@ -340,6 +370,14 @@ void TfrmFrame::OpenModule(const CExoString& path) {
             ~Enable() { frame->SetEnabled(true); }
         } enable{this};
         result = openFolder ? Module->OpenDirectory(CExoString(folder.c_str())) : Module->Open(path, LockStream.get());
+        // A hak that is gone or damaged must not lock the designer out of the module: it opens
+        // as with a missing talk table, the hak list as stored, so Module Properties can mend it.
+        if (result == kModuleHakMissing && Module->ModuleInfo) {
+            SystemBox(this, MissingHaksText(Module->ModuleInfo->MissingHaks),
+                      ModuleText(GetTlkString(kStrRefWarningCaption)).c_str(), MB_OK | MB_ICONWARNING);
+            if (Module->CustomTlkMissing) result = kModuleCustomTlkMissing;
+            else result = kModuleOk;
+        }
         if (result == kModuleCustomTlkMissing) {
             const CExoString text = FormatTlkString(kStrRefCustomTlkMissing, Module->ModuleInfo->CustomTlk);
             SystemBox(this, ModuleText(text), ModuleText(GetTlkString(kStrRefWarningCaption)).c_str(),
@@ -350,11 +388,6 @@ void TfrmFrame::OpenModule(const CExoString& path) {
                 ListMissingExpansions(Module->ModuleInfo ? Module->ModuleInfo->RequiredExpansions : 0, &names);
                 SystemBox(this, ModuleText(FormatTlkString(kStrRefExpansionsMissing, Joined(names))),
                           ModuleText(GetTlkString(kStrRefErrorCaption)).c_str(), MB_OK | MB_ICONERROR);
-            } else if (result == kModuleHakMissing) {
-                const std::vector<CExoString> missing =
-                    Module->ModuleInfo ? Module->ModuleInfo->MissingHaks : std::vector<CExoString>();
-                SystemBox(this, ModuleText(FormatTlkString(kStrRefHaksMissing, Joined(missing))), nullptr,
-                          MB_OK | MB_ICONWARNING);
             }
             const std::string minimum =
                 Module->ModuleInfo ? ModuleText(Module->ModuleInfo->MinGameVersion) : std::string();
@@ -428,6 +461,9 @@ void TfrmFrame::ReloadGameData() {
         if (!ToolsetGlobals.HakPaks) ToolsetGlobals.HakPaks = new TKRHakPakList();
         ToolsetGlobals.HakPaks->Clear();
         if (g_pExoResMan) {
+            // The folders are read as they are now: a file put into or taken out of an
+            // override folder while the editor runs counts from the next open on.
+            for (const char* source : kOverrideSources) g_pExoResMan->RefreshResourceDirectory(source);
             g_pExoResMan->RefreshResourceDirectory("WORKTEMP:");
             const std::vector<CExoString>& haks = Module->ModuleInfo->Haks;
             for (auto it = haks.rbegin(); it != haks.rend(); ++it)
@@ -435,7 +471,7 @@ void TfrmFrame::ReloadGameData() {
         }
         progress->SetTitle(GetTlkString(kStrRefLoadingHaks));
         try {
-            ToolsetGlobals.HakPaks->LoadHaks(Module->ModuleInfo->Haks, progress);
+            ToolsetGlobals.HakPaks->LoadHaks(AttachedHaks(*Module->ModuleInfo), progress);
         } catch (const std::exception& error) {
             // The haks before the failing one stay listed; the module stays open.
             ShowMessageBoxHidePreview(this, error.what(), ModuleText(GetTlkString(kStrRefWarningCaption)).c_str(),

@@ -36,7 +36,7 @@ namespace {
 constexpr uint16_t kScriptType = 2009, kCompiledScriptType = 2010, kMovieType = 2071;
 constexpr uint32_t kStrRefErrorCaption = 63838, kStrRefWarningCaption = 63840, kStrRefEmptyName = 67257,
                    kStrRefHakChange = 67258, kStrRefMissingHak = 67259, kStrRefBadXPScale = 52979,
-                   kStrRefHaksNotAttached = 67261;
+                   kStrRefHaksNotAttached = 67261, kStrRefHakUnreadable = 113500;
 
 UString Wide(const CExoString& text) { return plat::rtl::ToUString(text.Text() ? text.Text() : ""); }
 CExoString Narrow(const UString& text) { return CExoString(plat::rtl::ToAnsi(text).c_str()); }
@@ -510,14 +510,11 @@ bool TfrmIFOProp::SameHakList(const std::vector<CExoString>& haks, const plat::r
     return true;
 }
 
-bool TfrmIFOProp::ReloadHaks(const std::vector<CExoString>& oldHaks, const std::vector<CExoString>& newHaks,
+bool TfrmIFOProp::ReloadHaks(std::vector<CExoString>& registered, const std::vector<CExoString>& newHaks,
                              std::vector<CExoString>* failed) {
-    std::vector<CExoString> present;
-    for (const CExoString& name : oldHaks)
-        if (HakFileExists(name)) present.push_back(name);
-    UnregisterHakFiles(present);
+    UnregisterHakFiles(registered);
     std::vector<CExoString> missing;
-    const bool attached = RegisterHakFiles(newHaks, &missing);
+    const bool attached = RegisterHakFiles(newHaks, &missing, &registered);
     if (failed) *failed = missing;
     return attached && missing.empty();
 }
@@ -648,7 +645,6 @@ void TfrmIFOProp::RunOk(TShiftState shift) {
     }
     bool changed = false;
     if (!ConfirmHakChange(changed)) return;
-    const std::vector<CExoString> oldHaks = changed ? moduleInfo->Haks : std::vector<CExoString>();
     Update();
     if (g_pTlkTable) {
         if (moduleInfo->CustomTlk.IsEmpty() || !IsPlainFileName(moduleInfo->CustomTlk))
@@ -658,20 +654,23 @@ void TfrmIFOProp::RunOk(TShiftState shift) {
     }
     if (changed) {
         std::vector<CExoString> failed;
-        if (ReloadHaks(oldHaks, moduleInfo->Haks, &failed)) {
-            if (frmFrame) {
-                frmFrame->CloseAreaViewer(false);
-                frmFrame->HidePaletteWithoutViewer();
-                frmFrame->ReloadGameData();
-                if ((shift & ssShift) == 0) frmFrame->RunBuildCheck(false);
-            }
-            m_bCancel->SetEnabled(false);
-        } else {
+        const bool attached = ReloadHaks(moduleInfo->RegisteredHaks, moduleInfo->Haks, &failed);
+        moduleInfo->MissingHaks = failed;
+        if (!attached) {
             CExoString names;
             for (const CExoString& name : failed) names = names.IsEmpty() ? name : names + CExoString(", ") + name;
             ShowMessageBox(this, FormatTlkString(kStrRefHaksNotAttached, names).Text(),
                            GetTlkString(kStrRefErrorCaption).Text(), MB_OK | MB_ICONWARNING, nullptr);
         }
+        // The haks that did attach are read now, as the next open would read them, whether or
+        // not another one failed: what the tables hold follows from the files alone.
+        if (frmFrame) {
+            frmFrame->CloseAreaViewer(false);
+            frmFrame->HidePaletteWithoutViewer();
+            frmFrame->ReloadGameData();
+            if (attached && (shift & ssShift) == 0) frmFrame->RunBuildCheck(false);
+        }
+        if (attached) m_bCancel->SetEnabled(false);
     }
     SetModalResult(mrOk);
     committed = true;
@@ -799,6 +798,12 @@ void TfrmIFOProp::bHakAddClick(TObject*) {
     const int chosen = cbHakFile->ItemIndex();
     if (chosen < 0 || cbHakFile->Items()[chosen].empty()) return;
     const UString name = cbHakFile->Items()[chosen];
+    // A file with a hak's signature that cannot be read would only fail to attach.
+    if (!IsReadableHakFile(Narrow(name))) {
+        ShowMessageBox(this, FormatTlkString(kStrRefHakUnreadable, Narrow(name)).Text(),
+                       GetTlkString(kStrRefErrorCaption).Text(), MB_OK | MB_ICONWARNING, nullptr);
+        return;
+    }
     const int existing = IndexOfNoCase(lbHakFiles->Items(), Narrow(name));
     if (existing >= 0) {
         lbHakFiles->SetItemIndex(existing);

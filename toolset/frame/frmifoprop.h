@@ -43,10 +43,10 @@ public:
     static void FillMovies(plat::rtl::TStrings& list);
     // Same count and equal entries position by position, ignoring case.
     static bool SameHakList(const std::vector<CExoString>& haks, const plat::rtl::TStrings& list);
-    // Detaches the old haks whose file exists (in order, until a failure), then attaches the
-    // new list from its last entry to its first; false when any could not be attached, whose
-    // names go to `failed`.
-    static bool ReloadHaks(const std::vector<CExoString>& oldHaks, const std::vector<CExoString>& newHaks,
+    // Detaches the haks `registered` names (every one, whatever the others do), then attaches
+    // the new list from its last entry to its first, `registered` receiving those attached;
+    // false when any could not be attached, whose names go to `failed`.
+    static bool ReloadHaks(std::vector<CExoString>& registered, const std::vector<CExoString>& newHaks,
                            std::vector<CExoString>* failed);
 
     // The OK logic: only the space key, and nothing after the committed flag.

@@ -40,6 +40,7 @@
 #include "module/undomanager.h"
 #include "objects/placedbase.h"
 #include "plat/ui/bars.h"
+#include "plat/ui/dialogs.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/forms.h"
@@ -489,6 +490,8 @@ std::string Line() {
     line += MenusOf(frmFrame);
     line += " windowbuttons=" + ShownItems(ActiveWindowButtons());
     line += " tooltip=" + Word(ShownToolTip());
+    // " boxtext=..." : the text of the message box on the screen, '-' when none.
+    line += " boxtext=" + Word(ShownMessageBoxText());
     // What the clipboard holds: its kind, its count and where its first object stood.
     if (frmFrame != nullptr && frmFrame->ClipBoard != nullptr) {
         const TMainClipBoard& clip = *frmFrame->ClipBoard;

@@ -330,9 +330,24 @@ void TIFO::GenerateModuleID(uint8_t (&id)[16]) {
     }
 }
 
-bool TIFO::RegisterHaks() { return RegisterHakFiles(Haks, &MissingHaks); }
+bool TIFO::RegisterHaks() {
+    // Registering again (after a second module naming the same haks took them away on its
+    // close, as a save to a savegame does) must not forget what is still attached from before.
+    std::vector<CExoString> added;
+    const bool complete = RegisterHakFiles(Haks, &MissingHaks, &added);
+    for (const CExoString& name : added) {
+        bool known = false;
+        for (const CExoString& held : RegisteredHaks) known = known || held.CompareNoCase(name);
+        if (!known) RegisteredHaks.push_back(name);
+    }
+    return complete;
+}
 
-bool TIFO::UnregisterHaks() { return UnregisterHakFiles(Haks); }
+bool TIFO::UnregisterHaks() {
+    const bool complete = UnregisterHakFiles(RegisteredHaks);
+    RegisteredHaks.clear();
+    return complete;
+}
 
 CExoString TIFO::GetMissingHaksText() const {
     std::string text;

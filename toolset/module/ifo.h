@@ -41,8 +41,10 @@ public:
     void RaiseMinGameVersion();
     static void GenerateModuleID(uint8_t (&id)[16]);
 
-    // True when every non-empty hak was registered; the others go to MissingHaks.
+    // True when every non-empty hak was registered; the others go to MissingHaks, the
+    // registered ones to RegisteredHaks.
     bool RegisterHaks();
+    // Removes the haks RegisteredHaks names, and only those.
     bool UnregisterHaks();
     CExoString GetMissingHaksText() const;
 
@@ -65,6 +67,7 @@ public:
     std::vector<std::unique_ptr<TExpansion>> Expansions;
     std::vector<std::unique_ptr<TGlobalVar>> GlobalVars;
     std::vector<CExoString> MissingHaks;
+    std::vector<CExoString> RegisteredHaks;  // what RegisterHaks attached, not stored
     CExoString CustomTlk;
     uint16_t RequiredExpansions = 0;
     uint8_t DawnHour = 6, DuskHour = 18, MinutesPerHour = 2;
@@ -87,10 +90,16 @@ bool IsVersionSupported(const CExoString& version);
 void RaiseToGameVersion(CExoString& version);
 
 // Registers "HAK:" + name for each entry, last to first, with "HD0" as the current directory.
-// `missing` (emptied first) receives the names not registered. Names that would build a path
-// elsewhere (separators, ":" or "..") count as missing.
-bool RegisterHakFiles(const std::vector<CExoString>& haks, std::vector<CExoString>* missing = nullptr);
-// Removes them first to last; stops at the first failure.
+// `missing` (emptied first) receives the names not registered, `registered` (emptied first)
+// those that were. Names that would build a path elsewhere (separators, ":" or "..") count as
+// missing.
+bool RegisterHakFiles(const std::vector<CExoString>& haks, std::vector<CExoString>* missing = nullptr,
+                      std::vector<CExoString>* registered = nullptr);
+// Removes each hak of a list of registered ones; a failure does not stop the others. True when
+// every one was removed.
 bool UnregisterHakFiles(const std::vector<CExoString>& haks);
+// Whether the hak folder holds the file of a hak name, and whether it reads as a hak.
+bool HakFilePresent(const CExoString& name);
+bool IsReadableHakFile(const CExoString& name);
 // False for a name that holds a path separator, ":" or "..".
 bool IsPlainFileName(const CExoString& name);

@@ -158,11 +158,13 @@ int TModule::LoadModuleInfo() {
     ModuleInfo->RequiredExpansions = static_cast<uint16_t>(ModuleInfo->RequiredExpansions | InstalledExpansions);
 
     int result = kModuleOk;
+    CustomTlkMissing = false;
     if (ModuleInfo->CustomTlk.IsEmpty()) {
         if (g_pTlkTable) g_pTlkTable->CloseCustomFile();
     } else if (!IsPlainFileName(ModuleInfo->CustomTlk) || !g_pTlkTable ||
                !g_pTlkTable->OpenCustomFile(CExoString("TLK:") + ModuleInfo->CustomTlk)) {
         result = kModuleCustomTlkMissing;
+        CustomTlkMissing = true;
     }
     if (!ModuleInfo->RegisterHaks()) return kModuleHakMissing;
     return result;

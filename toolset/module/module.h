@@ -27,6 +27,9 @@ enum ModuleResult : int {
     kModuleHeaderNotWritten = 10,
     kModuleExtractFailed = 11,
     kModuleTooNew = 13,
+    // A hak is missing or cannot be read: everything else is loaded, the other haks are
+    // registered and the hak list is kept as stored, so the module opens and the list can be
+    // mended. It wins over 16; CustomTlkMissing says whether the talk table failed too.
     kModuleHakMissing = 14,
     kModuleCustomTlkMissing = 16,
 };
@@ -91,6 +94,7 @@ public:
     CExoString FileName;
     CExoString WorkDirectory;  // full path without a trailing "\"; empty when none
     uint8_t OwnsWorkDirectory = 1;
+    bool CustomTlkMissing = false;  // the last LoadModuleInfo could not open the custom talk table
     std::vector<std::unique_ptr<TModuleString>> Strings;
     plat::rtl::TStream* Stream = nullptr;  // the caller's, not owned
     std::unique_ptr<TIFO> ModuleInfo;

@@ -6,12 +6,16 @@
 #include <string>
 
 #include "verify/verifymodule_internal.h"
+#include "exobase/c2da.h"
 #include "exobase/exobase.h"
 #include "exobase/exostringlist.h"
 #include "module/area.h"
 #include "module/ifo.h"
+#include "objects/creatureinstance.h"
 #include "objects/displaynames.h"
 #include "objects/gitfile.h"
+#include "objects/placeableinstance.h"
+#include "objects/ruletables.h"
 #include "services/dlgprogress.h"
 #include "services/tlkstrings.h"
 
@@ -24,6 +28,10 @@ constexpr uint32_t kStrRefConversations = 67099;
 constexpr uint32_t kStrRefBlueprints = 67100;
 constexpr uint32_t kStrRefMissingOfResource = 67104;
 constexpr uint32_t kStrRefMissingOfPlaced = 67106;
+constexpr uint32_t kStrRefAppearanceRowMissing = 114008;
+
+// Whether the table has the row: a row past its end is one that a hak gone took with it.
+bool HasRow(const C2DA* table, uint32_t row) { return table && row < static_cast<uint32_t>(table->m_nNumRows); }
 
 }  // namespace
 
@@ -143,7 +151,41 @@ bool TdlgVerifyModule::CheckAreaMissing(TGITFile* instances, bool& stop) {
         else dependencies->AddArea(CResRef(currentAreaResRef), nullptr, nullptr);
     }
     ReportNewMissing();
+    if (Options().missingAreas && instances) ReportMissingAppearances(*instances);
     return false;
+}
+
+void TdlgVerifyModule::ReportMissingAppearances(TGITFile& instances) {
+    if (!g_pTwoDimArrays) return;
+    const struct {
+        TInstanceList* list;
+        uint16_t type;
+        const C2DA* table;
+        const char* tableName;
+    } kinds[] = {
+        {&instances.CreatureList, kTypeCreature, g_pTwoDimArrays->AppearanceTable, "appearance"},
+        {&instances.PlaceableList, kTypePlaceable, g_pTwoDimArrays->PlaceablesTable, "placeables"},
+    };
+    for (const auto& kind : kinds) {
+        if (!kind.table || !kind.table->m_bLoaded) continue;
+        for (size_t i = 0; i < kind.list->size(); ++i) {
+            TKRBase* object = (*kind.list)[i].get();
+            if (!object) continue;
+            uint32_t row = 0;
+            if (TKRCreatureInstance* creature = object->AsCreature()) row = creature->Appearance;
+            else if (TKRPlaceableInstance* placeable = object->AsPlaceable()) row = placeable->Appearance;
+            else continue;
+            if (HasRow(kind.table, row)) continue;
+            auto record = std::make_unique<VerifyReport>();
+            record->Kind = 1;
+            record->Type = kind.type;
+            record->Name = currentAreaResRef;
+            record->Index = static_cast<int32_t>(i);
+            AddLine(FormatTlkString(kStrRefAppearanceRowMissing, currentAreaName, ResourceTypeDisplayName(kind.type),
+                                    static_cast<int32_t>(i), static_cast<int32_t>(row), kind.tableName),
+                    std::move(record), false);
+        }
+    }
 }
 
 void TdlgVerifyModule::ReportNewMissing() {

@@ -252,6 +252,8 @@ private:
     bool CheckAreaMissing(TGITFile* instances, bool& stop);
     void ReportNewMissing();
     void AddMissingResult(const TKRObjectDependencyMissing& entry);
+    // A line for each placed creature and placeable whose appearance row its table lacks.
+    void ReportMissingAppearances(TGITFile& instances);
 
     // Compilation and recalculation.
     void CompilePass();

@@ -145,9 +145,19 @@ UString UntitledBoxCaption(unsigned icon) {
     }
 }
 
+// The texts of the message boxes being shown, outermost first.
+std::vector<UString>& ShownBoxTexts() {
+    static std::vector<UString> texts;
+    return texts;
+}
+
 class QtModalHost : public ModalHost {
 public:
     int MessageBox(TWinControl* owner, const UString& text, const UString& caption, unsigned flags) override {
+        ShownBoxTexts().push_back(text);
+        struct Shown {
+            ~Shown() { ShownBoxTexts().pop_back(); }
+        } shown;
         QMessageBox box(WindowOf(owner));
         box.setWindowTitle(ToQt(caption.empty() ? UntitledBoxCaption(flags & 0xF0) : caption));
         box.setText(ToQt(text));
@@ -292,6 +302,8 @@ ModalHost* g_host = nullptr;
 }  // namespace
 
 ModalHost& CurrentModalHost() { return g_host ? *g_host : QtHost(); }
+
+UString ShownMessageBoxText() { return ShownBoxTexts().empty() ? UString() : ShownBoxTexts().back(); }
 
 ModalHost* SetModalHost(ModalHost* host) {
     ModalHost* previous = g_host;

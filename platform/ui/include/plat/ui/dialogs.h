@@ -146,6 +146,9 @@ ModalHost& CurrentModalHost();
 // Null restores the Qt host. Returns the previous host.
 ModalHost* SetModalHost(ModalHost* host);
 
+// The text of the message box the Qt host shows now (the innermost one); empty when none.
+UString ShownMessageBoxText();
+
 // Owner null: the application's main form. A null caption shows "Error".
 int MessageBox(TWinControl* owner, const UString& text, const UString* caption, unsigned flags);
 int MessageBox(TWinControl* owner, const UString& text, const UString& caption, unsigned flags);
