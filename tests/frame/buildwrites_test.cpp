@@ -1,5 +1,6 @@
 // What a Build writes into the sample module's work folder: nothing at all when it compiles
-// nothing new and moves no recalculated value.
+// nothing new and moves no recalculated value, and a recalculated creature blueprint with a
+// portrait name that has no row of the table.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -94,6 +95,35 @@ TEST_F(BuildWritesTest, ABuildThatChangesNothingLeavesEveryFileAndTheMarkAlone) 
     }
     for (const auto& [name, state] : after) EXPECT_TRUE(before.count(name)) << name << " came";
     EXPECT_EQ(frame->Modified, 0) << "a Build that changed nothing marked the module";
+}
+
+// The guard names a portrait of custom content, which has no row of the portraits table. A Build
+// that moves its rating writes it, and the name stays: the next Build still finds it missing.
+TEST_F(BuildWritesTest, ARecalculatedCreatureKeepsAPortraitWithoutARow) {
+    StartShownWithSampleModule();
+    const std::string guard = WorkFolder() + "/kr_dep_guard.utc";
+    {
+        CResGFF gff(2027, "UTC ", CResRef("kr_dep_guard"));
+        CResStruct top;
+        ASSERT_TRUE(gff.IsLoaded() && gff.GetTopLevelStruct(&top));
+        ASSERT_TRUE(gff.SetFloat(&top, 99.0f, "ChallengeRating"));
+        ASSERT_TRUE(gff.WriteFile(guard.c_str()));
+    }
+    Rescan();
+    const std::string missing = "kr_dep_guard.utc names po_kr_lostface";
+    EXPECT_TRUE(Lists(Build(), missing));
+    Rescan();
+    CResGFF written(2027, "UTC ", CResRef("kr_dep_guard"));
+    CResStruct top;
+    ASSERT_TRUE(written.IsLoaded() && written.GetTopLevelStruct(&top));
+    bool found = false;
+    EXPECT_NE(written.GetFloat(&top, "ChallengeRating", found, 99.0f), 99.0f) << "the rating was not recalculated";
+    EXPECT_EQ(written.GetResRef(&top, "Portrait", found), CResRef("po_kr_lostface"));
+    EXPECT_TRUE(found);
+    EXPECT_EQ(written.GetWord(&top, "PortraitId", found, 1), 0);
+    frame->SetModuleModified(0);
+    EXPECT_TRUE(Lists(Build(), missing));
+    frame->SetModuleModified(0);
 }
 
 }  // namespace
