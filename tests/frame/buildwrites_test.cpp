@@ -1,6 +1,6 @@
 // What a Build writes into the sample module's work folder: nothing at all when it compiles
-// nothing new and moves no recalculated value, and a recalculated creature blueprint with a
-// portrait name that has no row of the table.
+// nothing new and moves no recalculated value, a recalculated creature blueprint with a portrait
+// name that has no row of the table, and a line for each resource the next save leaves out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +123,23 @@ TEST_F(BuildWritesTest, ARecalculatedCreatureKeepsAPortraitWithoutARow) {
     EXPECT_EQ(written.GetWord(&top, "PortraitId", found, 1), 0);
     frame->SetModuleModified(0);
     EXPECT_TRUE(Lists(Build(), missing));
+    frame->SetModuleModified(0);
+}
+
+// A resource of a type the module file does not pack would be dropped by the next save: the Build
+// names it, with its name and type to act on. A conversation's timed backup is no such resource.
+TEST_F(BuildWritesTest, ABuildNamesTheResourcesTheNextSaveLeavesOut) {
+    StartShownWithSampleModule();
+    for (const char* name : {"kr_bw_oldkin.btc", "kr_bw_talk.bak"}) {
+        std::ofstream out(WorkFolder() + "/" + name, std::ios::binary);
+        out << "GFF body";
+    }
+    Rescan();
+    const std::vector<std::string> lines = Build();
+    const std::string line = FormatTlkString(113318, "kr_bw_oldkin.btc").Text();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line + " {1 kr_bw_oldkin 2026 -1}"), lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_FALSE(Lists(lines, "kr_bw_talk")) << ::testing::PrintToString(lines);
     frame->SetModuleModified(0);
 }
 

@@ -7,6 +7,7 @@
 
 #include "build/buildhost.h"
 #include "verify/verifymodule_internal.h"
+#include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
 #include "exobase/resgff.h"
@@ -43,6 +44,7 @@ constexpr uint32_t kStrRefBuildCancelled = 40049;
 constexpr uint32_t kStrRefNothingFound = 67112;
 constexpr uint32_t kStrRefNoAreas = 67115;
 constexpr uint32_t kStrRefNoEntryArea = 67116;
+constexpr uint32_t kStrRefLeftOutAtSave = 113318;
 constexpr uint32_t kStrRefPlacedObjects = 67107;
 
 // By tag; 1 and 10 to 12 carry none, 7 no control.
@@ -517,6 +519,17 @@ void TdlgVerifyModule::actVerifyExecute(TObject*) {
         record->Type = kTypeModuleInfo;
         AddLine(GetTlkString(entryState == 1 ? kStrRefNoAreas : kStrRefNoEntryArea), std::move(record), false);
     }
+    // A save would drop these without a word the designer is likely to see: the Build names them.
+    if (TModule* module = buildhost::CurrentModule())
+        for (const CExoString& path : module->ResourcesLeftOut()) {
+            const std::string file = plat::rtl::ExtractFileName(path.Text());
+            const size_t dot = file.find_last_of('.');
+            auto record = std::make_unique<VerifyReport>();
+            record->Kind = 1;
+            record->Name = CExoString(file.substr(0, dot).c_str());
+            record->Type = dot == std::string::npos ? 0xFFFF : ExoTypeOfExtension(CExoString(file.substr(dot + 1).c_str()));
+            AddLine(FormatTlkString(kStrRefLeftOutAtSave, file.c_str()), std::move(record), false);
+        }
 
     progress = new TdlgProgress(this, true);
     progress->ShowCancel(true);
