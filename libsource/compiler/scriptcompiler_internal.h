@@ -536,38 +536,19 @@ private:
     CScriptCodeBuffer m_own;  // the room once the given room is full
 };
 
-// Output bytes on their way to a file, gathered in a small buffer so that pieces from anywhere
-// go out in few writes and no output needs a whole copy of its own.
+// Output bytes on their way to a file, gathered whole first: a file that already holds them is
+// not written again. The room is the compiler's, kept from file to file.
 class CScriptOutputWriter {
 public:
-    explicit CScriptOutputWriter(plat::sys::File& file);
-    ~CScriptOutputWriter();
+    explicit CScriptOutputWriter(std::string& bytes) : m_bytes(bytes) { m_bytes.clear(); }
     CScriptOutputWriter(const CScriptOutputWriter&) = delete;
     CScriptOutputWriter& operator=(const CScriptOutputWriter&) = delete;
-    void Append(const void* data, size_t size) {
-        if (size <= kRoom - m_used) {
-            std::memcpy(m_buffer.get() + m_used, data, size);
-            m_used += size;
-        } else {
-            AppendLarge(data, size);
-        }
-    }
-    void Append(std::string_view text) { Append(text.data(), text.size()); }
-    void Append(char c) {
-        if (m_used == kRoom) Send();
-        m_buffer[m_used++] = static_cast<uint8_t>(c);
-    }
-    // Sends what is gathered; whether every byte reached the file.
-    bool Finish();
+    void Append(const void* data, size_t size) { m_bytes.append(static_cast<const char*>(data), size); }
+    void Append(std::string_view text) { m_bytes.append(text); }
+    void Append(char c) { m_bytes.push_back(c); }
 
 private:
-    static constexpr size_t kRoom = 0x10000;
-    void AppendLarge(const void* data, size_t size);
-    void Send();
-    plat::sys::File& m_file;
-    std::unique_ptr<uint8_t[]> m_buffer;
-    size_t m_used = 0;
-    bool m_failed = false;
+    std::string& m_bytes;  // not owned
 };
 
 // A piece of the code buffer in its place in the written file.
@@ -977,6 +958,7 @@ public:
     // The code file as pieces of m_code in file order after the header, when ReorderFunctions
     // found the placed functions to follow each other; empty when m_code holds the file as it is.
     std::vector<ScriptCodeRun> m_codeRuns;
+    std::string m_outputBytes;  // the output file being made, gathered whole
     CScriptCodeBuffer m_layoutBuffer;  // the functions in their final order otherwise, then swapped in
     int32_t m_newCodeLength = 0;
     std::vector<uint8_t> m_typeStack;  // one KCS type byte per slot; grows

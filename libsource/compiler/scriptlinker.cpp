@@ -12,6 +12,7 @@
 #include "exobase/exoaliaslist.h"
 #include "exobase/exobase.h"
 #include "exobase/exoresman.h"
+#include "plat/sys/changedwrite.h"
 #include "plat/sys/file.h"
 
 namespace {
@@ -422,6 +423,15 @@ int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint
     if (path.IsEmpty()) {
         return -4836;
     }
+    {
+        CScriptOutputWriter writer(m_outputBytes);
+        produce(writer);
+    }
+    // An output the file already holds leaves the file as it is, its time too.
+    const plat::sys::WritePiece output{m_outputBytes.data(), m_outputBytes.size()};
+    if (!plat::sys::WriteNeeded(path.Text(), &output, 1)) {
+        return 0;
+    }
     // An existing output is written over in place and then cut to the new length: emptying it
     // first would make the file system free its blocks and cached pages only to take new ones
     // for the same bytes, which costs more than the whole write.
@@ -434,12 +444,7 @@ int32_t CScriptCompilerInternal::WriteOutputFile(const std::string& resref, uint
     if (file == nullptr) {
         return -4836;
     }
-    bool complete = false;
-    {
-        CScriptOutputWriter writer(*file);
-        produce(writer);
-        complete = writer.Finish();
-    }
+    bool complete = m_outputBytes.empty() || file->Write(m_outputBytes.data(), 1, m_outputBytes.size()) == m_outputBytes.size();
     if (overwrite && complete) {
         const int64_t written = file->Tell();
         complete = written >= 0 && file->Truncate(written) == 0;
@@ -482,44 +487,6 @@ int32_t CScriptCompilerInternal::WriteCodeFile(const std::string& resref) {
         FreeCodeBuffer();
     }
     return result;
-}
-
-CScriptOutputWriter::CScriptOutputWriter(plat::sys::File& file)
-    : m_file(file), m_buffer(std::make_unique_for_overwrite<uint8_t[]>(kRoom)) {}
-
-CScriptOutputWriter::~CScriptOutputWriter() = default;
-
-void CScriptOutputWriter::Send() {
-    if (m_used != 0 && !m_failed) {
-        m_failed = m_file.Write(m_buffer.get(), 1, static_cast<uint32_t>(m_used)) != m_used;
-    }
-    m_used = 0;
-}
-
-void CScriptOutputWriter::AppendLarge(const void* data, size_t size) {
-    const uint8_t* bytes = static_cast<const uint8_t*>(data);
-    const size_t fits = kRoom - m_used;
-    std::memcpy(m_buffer.get() + m_used, bytes, fits);
-    m_used = kRoom;
-    Send();
-    bytes += fits;
-    size -= fits;
-    // Whole buffers' worth goes out as it is.
-    while (size >= kRoom) {
-        const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(size, uint32_t{1} << 30));
-        if (!m_failed) {
-            m_failed = m_file.Write(bytes, 1, piece) != piece;
-        }
-        bytes += piece;
-        size -= piece;
-    }
-    std::memcpy(m_buffer.get(), bytes, size);
-    m_used = size;
-}
-
-bool CScriptOutputWriter::Finish() {
-    Send();
-    return !m_failed;
 }
 
 int32_t CScriptCompilerInternal::RunBackEnd(CScriptParseTreeNode* program) {

@@ -20,6 +20,7 @@
 #include "exobase/resgff.h"
 #include "exobase/resgff_internal.h"
 #include "exobase/exoaliaslist.h"
+#include "plat/sys/changedwrite.h"
 #include "plat/sys/file.h"
 #include "plat/sys/paths.h"
 
@@ -1128,6 +1129,9 @@ bool CResGFF::WriteToPath(const CExoString& path) {
   // A read-only target stays as it is, as when it could not be opened for writing.
   const uint32_t attributes = plat::sys::GetFileAttributes(target);
   if (attributes != plat::sys::kInvalidAttributes && (attributes & plat::sys::kAttrReadOnly)) return false;
+  // A file that already holds these bytes is left as it is: its time stays, and a pass that
+  // rewrites what it did not change leaves no trace.
+  if (!plat::sys::WriteNeeded(target, sections, std::size(sections))) return true;
   const std::string temporary = TemporaryPathFor(target);
   bool whole;
   std::string hostTemporary;

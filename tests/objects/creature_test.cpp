@@ -90,6 +90,24 @@ TEST_F(CreatureDataTest, LegacyAndTypeDependentReads) {
              EXPECT_EQ(krtest::NameOf(c.Portrait), "po_el_f_02");
          },
          {{"PortraitId", CResGFF::FIELD_WORD}, {"Portrait", kAbsent}}},
+        // Custom content's portrait has no row: its name stays, and is written beside id 0.
+        {"portrait resref without a row keeps its name",
+         [](CResGFF& g, CResStruct& s) { g.SetResRef(&s, CResRef("po_kr_lostface"), "Portrait"); },
+         [](const TKRCreature& c) {
+             EXPECT_EQ(c.PortraitId, 0);
+             EXPECT_EQ(krtest::NameOf(c.Portrait), "po_kr_lostface");
+         },
+         {{"PortraitId", CResGFF::FIELD_WORD}, {"Portrait", CResGFF::FIELD_RESREF}}},
+        {"portrait resref beside id 0 is read back",
+         [](CResGFF& g, CResStruct& s) {
+             g.SetWord(&s, 0, "PortraitId");
+             g.SetResRef(&s, CResRef("po_kr_lostface"), "Portrait");
+         },
+         [](const TKRCreature& c) {
+             EXPECT_EQ(c.PortraitId, 0);
+             EXPECT_EQ(krtest::NameOf(c.Portrait), "po_kr_lostface");
+         },
+         {{"PortraitId", CResGFF::FIELD_WORD}, {"Portrait", CResGFF::FIELD_RESREF}}},
         {"subrace and deity as localized strings take the talk table's language",
          [](CResGFF& g, CResStruct& s) {
              CExoLocString subrace = Loc(0, "Hillfolk");

@@ -223,6 +223,40 @@ TEST_F(SampleEncounters, MissingBlueprintsAreKeptUntilPurged) {
     EXPECT_STREQ(CExoString(missing.TemplateResRef).Text(), "kr_enc_none");
 }
 
+// Reading notes when an entry's rating or appearance came from its blueprint other than the file
+// held: writing the list back then changes it. A missing blueprint's entry keeps the file's.
+TEST_F(SampleEncounters, ReadingNotesCreaturesTakenAfreshOtherThanStored) {
+    const float rating = RecomputedRating("kr_boulder");
+    struct Case {
+        const char* what;
+        const char* resRef;
+        int appearance;
+        float cr;
+        uint8_t refreshed;
+    };
+    const Case cases[] = {
+        {"as stored", "kr_boulder", 2, rating, 0},
+        {"another rating", "kr_boulder", 2, rating + 1.0f, 1},
+        {"another appearance", "kr_boulder", 5, rating, 1},
+        {"blueprint missing", "kr_gone", 5, 7.0f, 0},
+    };
+    for (const Case& c : cases) {
+        CResGFF gff;
+        CResStruct top, element;
+        CResList list;
+        ASSERT_TRUE(gff.CreateFile(&top, "UTE ", "V3.2"));
+        ASSERT_TRUE(gff.AddList(&list, &top, "CreatureList"));
+        ASSERT_TRUE(gff.AddListElement(&element, &list, 0));
+        gff.SetResRef(&element, CResRef(c.resRef), "ResRef");
+        gff.SetInt(&element, c.appearance, "Appearance");
+        gff.SetFloat(&element, c.cr, "CR");
+        TKREncounter encounter;
+        encounter.CreaturesRefreshed = 1;
+        encounter.ReadGFF(gff, top);
+        EXPECT_EQ(encounter.CreaturesRefreshed, c.refreshed) << c.what;
+    }
+}
+
 TEST_F(SampleEncounters, DefaultDifficultyComesFromTheTable) {
     TKREncounter encounter;
     EXPECT_EQ(encounter.DifficultyIndex, 1);

@@ -6,6 +6,7 @@
 // shows is read from the server and the read-only state report.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -196,8 +197,12 @@ TEST_F(DialogInput, TheModuleBuildShowsOneProgressBoxAndEnds) {
             for (const std::string& t : shown) together += "[" + t + "] ";
         }
         if (!seen && !shown.empty()) x->SaveScreenshot(Screenshot("progress"));
-        seen = seen || !shown.empty();
-        quiet = shown.empty() ? quiet + 1 : 0;
+        // A Build of a few frames may show and hide its box between two looks at the screen; the
+        // editor answers its state from within the Build's loop, so its count of boxes sees it.
+        const int reported = std::atoi(State().Get("progress").c_str());
+        most = std::max(most, static_cast<size_t>(std::max(reported, 0)));
+        seen = seen || !shown.empty() || reported > 0;
+        quiet = shown.empty() && reported == 0 ? quiet + 1 : 0;
         return seen && quiet > 100;
     }, 120s);
     EXPECT_TRUE(seen) << "no progress box was shown";

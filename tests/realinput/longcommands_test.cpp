@@ -14,8 +14,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -554,6 +556,53 @@ TEST_F(BuildAreas, NoToTheSaveQuestionBuildsAndKeepsTheAreaOpenWithItsChanges) {
     EXPECT_EQ(State().Get("areamodified"), "1") << "the area's changes are no longer unsaved";
     EXPECT_EQ(AreaShape(), rotated) << "the area lost its changes";
     EXPECT_NE(x->Title(main_).find('*'), std::string::npos) << "the module lost its mark: " << x->Title(main_);
+}
+
+// A resource of a type the module file does not pack, put in the work folder behind the editor:
+// the Build names it in its results, where the designer reads it before a save drops it. Saved
+// after that Build, the module is unmarked; a second Build has nothing to make, so it leaves the
+// mark off and every file of the work folder as it was.
+TEST_F(BuildAreas, NamesWhatASaveLeavesOutAndABuildWithNothingToMakeMarksNothing) {
+    Start(true);
+    const std::string work = editor_->UserFolder() + "/modules/temp0";
+    std::ofstream(work + "/kr_ri_oldkin.btc", std::ios::binary) << "GFF body";
+    ASSERT_NE(OpenDialog(), 0u);
+    RunBuild("Build with a resource a save leaves out", false);
+    // The keyboard walks to the results and down their lines to the one that names the file.
+    for (int tab = 0; tab < 60 && State().Get("focus") != "lbResults"; ++tab) {
+        const std::string focus = State().Get("focus");
+        x->Key(XK_Tab);
+        WaitFor([&] { return State().Get("focus") != focus; }, 2s);
+    }
+    ASSERT_EQ(State().Get("focus"), "lbResults") << Last();
+    x->Key(XK_Home);
+    const int lines = std::atoi(Fields(State().Get("focusstate"), '|').back().c_str());
+    bool named = false;
+    for (int line = 0; line < lines && !named; ++line) {
+        if (line > 0) x->Key(XK_Down);
+        WaitFor([&] { return State().Get("focusstate") == "list|" + std::to_string(line) + "|" + std::to_string(lines); }, 5s);
+        // The report gives a space as '_', as the name has it too.
+        named = State().Get("text").find("kr_ri_oldkin.btc_will_be_left_out") != std::string::npos;
+    }
+    x->SaveScreenshot(Screenshot("left-out"));
+    EXPECT_TRUE(named) << "no line of the " << lines << " results names the resource a save leaves out: " << Last();
+    ASSERT_TRUE(ClickButton("Done")) << State().Get("windowbuttons");
+    ASSERT_TRUE(WaitFor([&] { return Others().empty() && State().Get("modal") == "-"; }, 10s)) << Windows();
+
+    const long long saved = ModifiedTime(ModulePath());
+    Choose({"File", "Save"});
+    Watch("Save", [&] {
+        return x->Title(main_).find('*') == std::string::npos && ModifiedTime(ModulePath()) != saved;
+    }, false);
+    std::map<std::string, long long> times;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(work))
+        if (entry.is_regular_file()) times[entry.path().string()] = ModifiedTime(entry.path().string());
+    ASSERT_NE(OpenDialog(), 0u);
+    RunBuild("Build with nothing to make", false);
+    EXPECT_EQ(x->Title(main_).find('*'), std::string::npos) << "a Build that made nothing marked the module";
+    for (const auto& [path, time] : times) EXPECT_EQ(ModifiedTime(path), time) << path << " was written again";
+    ASSERT_TRUE(ClickButton("Done")) << State().Get("windowbuttons");
+    EXPECT_TRUE(WaitFor([&] { return Others().empty() && State().Get("modal") == "-"; }, 10s)) << Windows();
 }
 
 // Maximised, the Build dialog fills the screen: its results have the whole width.

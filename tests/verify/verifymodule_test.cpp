@@ -285,7 +285,20 @@ TEST_F(VerifyModuleTest, RecalculationWritesBackAndMarksTheModuleOnlyAsSpecified
         stale.Gff().SetResRef(&creature, CResRef("cr_gone"), "ResRef");
     }
     WriteGff(stale, "WORKTEMP", "ar_one", 2023);
+    // An encounter blueprint that lists the same creature: it is written back without it. The
+    // creatures' ratings do not move here (no rule tables), so their files stay as they are.
+    krtest::BlueprintBuilder band("UTE ");
+    {
+        CResList creatures;
+        CResStruct creature;
+        band.ResRef("TemplateResRef", "en_band");
+        band.Gff().AddList(&creatures, &band.Top(), "CreatureList");
+        band.Gff().AddListElement(&creature, &creatures, 0);
+        band.Gff().SetResRef(&creature, CResRef("cr_gone"), "ResRef");
+    }
+    WriteGff(band, "WORKTEMP", "en_band", 2040);
     Rescan();
+    const std::string bandBefore = ReadFile(temp.HostPathOf("work/en_band.ute"));
     const std::string guardBefore = ReadFile(temp.HostPathOf("work/cr_unused.utc"));
     const std::string areaBefore = ReadFile(temp.HostPathOf("work/ar_one.git"));
     auto dialog = NewDialog();
@@ -294,7 +307,8 @@ TEST_F(VerifyModuleTest, RecalculationWritesBackAndMarksTheModuleOnlyAsSpecified
     dialog->xbAdvanced->SetChecked(true);
     dialog->Box(kBoxCompileEncounter)->SetChecked(true);  // ratings come with encounters
     dialog->actVerifyExecute(nullptr);
-    EXPECT_NE(ReadFile(temp.HostPathOf("work/cr_unused.utc")), guardBefore);
+    EXPECT_NE(ReadFile(temp.HostPathOf("work/en_band.ute")), bandBefore);
+    EXPECT_EQ(ReadFile(temp.HostPathOf("work/cr_unused.utc")), guardBefore);
     EXPECT_NE(ReadFile(temp.HostPathOf("work/ar_one.git")), areaBefore);
     EXPECT_EQ(ReadFile(temp.HostPathOf("work/cr_broken.utc")), "not a blueprint");
     EXPECT_NE(std::find(host.calls.begin(), host.calls.end(), "modified"), host.calls.end());
@@ -309,7 +323,8 @@ TEST_F(VerifyModuleTest, RecalculationWritesBackAndMarksTheModuleOnlyAsSpecified
 
     // Without scripts, blueprints and placed objects of the recalculated kinds nothing is marked.
     for (const char* file : {"sc_chat.kss", "sc_unused.kss", "sc_cond.kss", "sc_inc.kss", "sc_bad.kss",
-                             "sc_enter.kss", "cr_used.utc", "cr_unused.utc", "cr_broken.utc", "ar_one.git"})
+                             "sc_enter.kss", "cr_used.utc", "cr_unused.utc", "cr_broken.utc", "ar_one.git",
+                             "en_band.ute"})
         fs::remove(temp.HostPathOf(std::string("work/") + file));
     Rescan();
     host.calls.clear();

@@ -402,6 +402,10 @@ std::string Line() {
     if (focus != nullptr) line += std::string(" focuskind=") + focus->ClassName() + FocusStateOf(focus);
     if (auto* edit = dynamic_cast<TCustomEdit*>(focus)) line += " text=" + Word(edit->Text());
     if (auto* combo = dynamic_cast<TComboBox*>(focus)) line += " text=" + Word(combo->Text());
+    // A list's selected line, as it reads.
+    if (auto* list = dynamic_cast<TCustomListBox*>(focus); list && list->ItemIndex() >= 0 &&
+                                                           list->ItemIndex() < list->Items().Count())
+        line += " text=" + Word(list->Items()[list->ItemIndex()]);
     // The focused tree's selected row and its depth (the root's is 0).
     if (auto* tree = dynamic_cast<TTreeView*>(focus)) {
         const TTreeNode* chosen = tree->Selected();

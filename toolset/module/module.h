@@ -57,6 +57,10 @@ public:
     void Close();
     int GetEntryState() const;
     void ListWorkDirFiles(std::vector<CExoString>* list) const;
+    // The resources of the work directory that the next save leaves out of the module file: of
+    // a type it knows but does not pack, or too long a name, or information other than
+    // "module". Files of no such type (a conversation's timed backup) are not listed.
+    std::vector<CExoString> ResourcesLeftOut() const;
     // The folder inside the work directory for the timed backups of the open areas: their files
     // as at the last tick of the backup timer, never packed; empty without a work directory.
     std::string BackupDirectory() const;

@@ -171,6 +171,16 @@ std::string FirstFreeWorkDirectory(const std::string& base) {
     }
 }
 
+std::vector<CExoString> TModule::ResourcesLeftOut() const {
+    std::vector<CExoString> listed, left;
+    ListWorkDirFiles(&listed);
+    for (const CExoString& file : listed) {
+        const PackedName name = NameInModule(TextOf(file));
+        if (!name.packed && FindModuleResourceType(name.type)) left.push_back(file);
+    }
+    return left;
+}
+
 bool TModule::WriteHeader(TStream& stream) {
     uint32_t year, day;
     if (LocalBuildDate(year, day)) {

@@ -129,10 +129,13 @@ void TKRCreature::ReadGFF(CResGFF& gff, const CResStruct& structure) {
         FactionID = gff.GetWord(s, "FactionID", found, 1);
 
     PortraitId = gff.GetWord(s, "PortraitId", found, 0);
+    bool named = false;
+    const CResRef portrait = gff.GetResRef(s, "Portrait", named);
     if (found) {
-        Portrait = CResRef();
+        // A portrait of custom content has no row: its name is kept beside the id 0.
+        Portrait = PortraitId == 0 && named ? portrait : CResRef();
     } else {
-        Portrait = gff.GetResRef(s, "Portrait", found);
+        Portrait = portrait;
         PortraitId = GetPortraitIndexFromResRef(Portrait);
     }
 
@@ -302,6 +305,8 @@ void TKRCreature::WriteGFF(CResGFF& gff, const CResStruct& structure) const {
     gff.SetByte(s, Gender, "Gender");
     gff.SetInt(s, Phenotype, "Phenotype");
     gff.SetWord(s, static_cast<uint16_t>(PortraitId), "PortraitId");
+    // The id alone would lose a portrait that has no row of the table.
+    if (PortraitId == 0 && !Portrait.IsEmpty()) gff.SetResRef(s, Portrait, "Portrait");
     gff.SetLocString(s, Description, "Description");
     gff.SetString(s, Tag, "Tag");
     gff.SetResRef(s, Conversation, "Conversation");

@@ -94,7 +94,7 @@ public:
     uint8_t Gender = 0;
     uint16_t Appearance = 0;      // row of the appearance table
     int32_t PortraitId = 0;       // row of the portraits table
-    CResRef Portrait;             // read from old files, never written
+    CResRef Portrait;             // a name without a row (custom content), kept and written beside id 0
     CResRef Conversation;
     uint8_t IsPC = 0;
     uint16_t FactionID = 1;

@@ -112,6 +112,7 @@ void TKREncounter::SetDefaults() {
     OnEntered = OnExhausted = OnExit = OnHeartbeat = OnUserDefined = CResRef();
     DeleteEncounterCreatures(CreatureList);
     AllCreaturesValid = 1;
+    CreaturesRefreshed = 0;
     PlayerOnly = 0;
 }
 
@@ -120,6 +121,7 @@ TKREncounter& TKREncounter::Assign(const TKREncounter& source) {
     TKRObject::Assign(source);
     Active = source.Active;
     AllCreaturesValid = source.AllCreaturesValid;
+    CreaturesRefreshed = source.CreaturesRefreshed;
     PlayerOnly = source.PlayerOnly;
     Reset = source.Reset;
     Difficulty = source.Difficulty;
@@ -189,6 +191,7 @@ void TKREncounter::ReadFields(CResGFF& gff, const CResStruct& structure) {
 }
 
 bool TKREncounter::ReadCreatureList(CResGFF& gff, const CResStruct& structure) {
+    CreaturesRefreshed = 0;
     DeleteEncounterCreatures(CreatureList);
     CResList list;
     if (!gff.GetList(&list, &structure, "CreatureList")) return true;
@@ -207,6 +210,9 @@ bool TKREncounter::ReadCreatureList(CResGFF& gff, const CResStruct& structure) {
             entry->CR = gff.GetFloat(&element, "CR", found, 1.0f);
             entry->Name = CExoString();
             entry->Tag = CExoString();
+        } else if (entry->Appearance != gff.GetInt(&element, "Appearance", found, 0) ||
+                   entry->CR != gff.GetFloat(&element, "CR", found, 1.0f)) {
+            CreaturesRefreshed = 1;
         }
         CreatureList.push_back(std::move(entry));
     }

@@ -92,6 +92,9 @@ public:
     CResRef OnUserDefined;
     TKREncounterCreatureList CreatureList;
     uint8_t AllCreaturesValid = 1;  // not stored: false when the last read met a missing blueprint
+    // Not stored: true when the last read took a rating or appearance from a creature blueprint
+    // that differs from the one the file held, so that writing the list back changes it.
+    uint8_t CreaturesRefreshed = 0;
     int32_t PlayerOnly = 0;
 };
 

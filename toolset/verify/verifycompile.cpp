@@ -46,7 +46,10 @@ bool Recalculate(TKRCreature& creature) {
     creature.ComputeChallengeRating(nullptr, nullptr, nullptr);
     return creature.ChallengeRating != before;
 }
-bool Recalculate(TKREncounter& encounter) { return encounter.PurgeInvalidCreatures() > 0; }
+// The creatures' ratings and appearances were taken afresh from their blueprints when it was read.
+bool Recalculate(TKREncounter& encounter) {
+    return encounter.PurgeInvalidCreatures() > 0 || encounter.CreaturesRefreshed != 0;
+}
 
 }  // namespace
 
@@ -150,13 +153,14 @@ void TdlgVerifyModule::RecalcBlueprints(uint16_t type, uint32_t statusStrRef, in
         const CExoString name = *names->GetString(i);
         SetTask(name);
         std::unique_ptr<TKRTemplate> blueprint = MakeBlueprint(type);
-        // One that does not load is left as it is.
+        // One that does not load is left as it is, and so is one whose values did not move:
+        // writing it would drop what this editor does not read, for no change.
         if (blueprint && blueprint->Load(name.Text(), -1)) {
-            if (TKRItemTemplate* item = blueprint->AsItem()) Recalculate(*item);
-            else if (TKRCreatureTemplate* creature = blueprint->AsCreature()) Recalculate(*creature);
-            else if (TKREncounterTemplate* encounter = blueprint->AsEncounter()) Recalculate(*encounter);
-            const CExoString path = folder + name + CExoString(".") + ExoExtensionOfType(type);
-            blueprint->SaveToFile(path.Text());
+            bool moved = false;
+            if (TKRItemTemplate* item = blueprint->AsItem()) moved = Recalculate(*item);
+            else if (TKRCreatureTemplate* creature = blueprint->AsCreature()) moved = Recalculate(*creature);
+            else if (TKREncounterTemplate* encounter = blueprint->AsEncounter()) moved = Recalculate(*encounter);
+            if (moved) blueprint->SaveToFile((folder + name + CExoString(".") + ExoExtensionOfType(type)).Text());
         }
         blueprint.reset();
         progress->StepTask();

@@ -3,11 +3,11 @@
 #include "verify/verifymodule.h"
 
 #include <algorithm>
-#include <functional>
-#include <map>
+#include <cctype>
 
 #include "build/buildhost.h"
 #include "verify/verifymodule_internal.h"
+#include "exobase/exobase.h"
 #include "exobase/exoresman.h"
 #include "exobase/exostringlist.h"
 #include "exobase/resgff.h"
@@ -17,7 +17,9 @@
 #include "objects/gitfile.h"
 #include "plat/rtl/inifiles.h"
 #include "plat/rtl/sysutils.h"
+#include "plat/sys/changedwrite.h"
 #include "plat/sys/file.h"
+#include "plat/sys/paths.h"
 #include "services/fileservices.h"
 #include "services/dlgprogress.h"
 #include "services/krtoptions.h"
@@ -42,6 +44,7 @@ constexpr uint32_t kStrRefBuildCancelled = 40049;
 constexpr uint32_t kStrRefNothingFound = 67112;
 constexpr uint32_t kStrRefNoAreas = 67115;
 constexpr uint32_t kStrRefNoEntryArea = 67116;
+constexpr uint32_t kStrRefLeftOutAtSave = 113318;
 constexpr uint32_t kStrRefPlacedObjects = 67107;
 
 // By tag; 1 and 10 to 12 carry none, 7 no control.
@@ -63,31 +66,27 @@ constexpr int kDesignedClientHeight = 559;
 constexpr int kWidthWithoutSpellCheck = 424;
 constexpr int kDesignedWidth = 582;
 
-// What the work folder holds, file by file (a digest of each file's bytes): the Build marks the
-// module modified only when it changed something there, not for rewriting a file as it was.
-std::map<std::string, size_t> WorkFolderContents() {
-    std::map<std::string, size_t> contents;
-    const CExoString folder = verify::WorkFolder();
-    if (folder.IsEmpty()) return contents;
-    plat::rtl::TStringList files;
-    FindFilesRecursive(folder, CExoString("*"), files, true, kAllFileAttributes);
-    for (int i = 0; i < files.Count(); ++i) {
-        const std::string path = plat::rtl::ToAnsi(files[i]);
-        std::string bytes;
-        if (std::unique_ptr<plat::sys::File> file = plat::sys::File::Open(path, "rb")) {
-            char buffer[65536];
-            size_t read = 0;
-            while ((read = file->Read(buffer, 1, sizeof(buffer))) > 0) bytes.append(buffer, read);
-        }
-        contents[path] = std::hash<std::string>()(bytes) ^ (bytes.size() << 1);
-    }
-    return contents;
+// A line's text with what its record says, the record's name in lower case: two lines with one
+// key are one finding.
+std::string LineKey(const CExoString& text, const VerifyReport* record) {
+    std::string key = text.Text() ? text.Text() : "";
+    key += '\0';
+    if (!record) return key;
+    std::string name = record->Name.Text() ? record->Name.Text() : "";
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    key += std::to_string(record->Kind) + ' ' + std::to_string(record->Type) + ' ' + std::to_string(record->Index) +
+           ' ' + name + '\0' + (record->Field.Text() ? record->Field.Text() : "");
+    return key;
 }
 
-bool SameRecord(const VerifyReport* a, const VerifyReport* b) {
-    if (a == nullptr || b == nullptr) return a == b;
-    return a->Kind == b->Kind && a->Type == b->Type && a->Index == b->Index && a->Field == b->Field &&
-           a->Name.CompareNoCase(b->Name);
+// Whether a file the Build wrote is one of the work folder's: only those change the module.
+bool InWorkFolder(const std::string& path) {
+    const CExoString work = verify::WorkFolder();
+    std::string folder = plat::sys::ToHost(work.Text() ? work.Text() : "");
+    if (folder.empty()) return false;
+    if (folder.back() != '/') folder += '/';
+    const std::string host = plat::sys::ToHost(path);
+    return host.size() > folder.size() && host.compare(0, folder.size(), folder) == 0;
 }
 
 }  // namespace
@@ -428,9 +427,7 @@ void TdlgVerifyModule::WriteSettings() {
 void TdlgVerifyModule::AddLine(const CExoString& text, std::unique_ptr<VerifyReport> record, bool repaint) {
     // One finding, one line: the passes reach the same reference by several ways (a
     // conversation read for itself and again for each object that names it).
-    const plat::ui::UString line = ToUString(text.Text());
-    for (int i = 0; i < lbResults->Items().Count(); ++i)
-        if (lbResults->Items()[i] == line && SameRecord(records[static_cast<size_t>(i)].get(), record.get())) return;
+    if (!lineKeys.insert(LineKey(text, record.get())).second) return;
     lbResults->Items().AddObject(ToUString(text.Text()), record.get());
     records.push_back(std::move(record));
     Post(text);
@@ -440,6 +437,7 @@ void TdlgVerifyModule::AddLine(const CExoString& text, std::unique_ptr<VerifyRep
 void TdlgVerifyModule::ClearResults() {
     lbResults->Items().Clear();
     records.clear();
+    lineKeys.clear();
 }
 
 void TdlgVerifyModule::Post(const CExoString& text) {
@@ -506,7 +504,9 @@ void TdlgVerifyModule::actVerifyExecute(TObject*) {
 
     Post(GetTlkString(kStrRefBuilding));
     ClearResults();
-    const std::map<std::string, size_t> before = WorkFolderContents();
+    // Every writer the passes call leaves a file that already holds its bytes alone, so what it
+    // lets through is what the Build made or recalculated.
+    const plat::sys::ChangedFiles written;
 
     int entryState = 0;
     if (TModule* module = buildhost::CurrentModule()) entryState = module->GetEntryState();
@@ -519,6 +519,17 @@ void TdlgVerifyModule::actVerifyExecute(TObject*) {
         record->Type = kTypeModuleInfo;
         AddLine(GetTlkString(entryState == 1 ? kStrRefNoAreas : kStrRefNoEntryArea), std::move(record), false);
     }
+    // A save would drop these without a word the designer is likely to see: the Build names them.
+    if (TModule* module = buildhost::CurrentModule())
+        for (const CExoString& path : module->ResourcesLeftOut()) {
+            const std::string file = plat::rtl::ExtractFileName(path.Text());
+            const size_t dot = file.find_last_of('.');
+            auto record = std::make_unique<VerifyReport>();
+            record->Kind = 1;
+            record->Name = CExoString(file.substr(0, dot).c_str());
+            record->Type = dot == std::string::npos ? 0xFFFF : ExoTypeOfExtension(CExoString(file.substr(dot + 1).c_str()));
+            AddLine(FormatTlkString(kStrRefLeftOutAtSave, file.c_str()), std::move(record), false);
+        }
 
     progress = new TdlgProgress(this, true);
     progress->ShowCancel(true);
@@ -542,7 +553,8 @@ void TdlgVerifyModule::actVerifyExecute(TObject*) {
     progress->Hide();
     delete progress;
     progress = nullptr;
-    if (WorkFolderContents() != before) buildhost::MarkModuleModified();
+    const std::vector<std::string> paths = written.Paths();
+    if (std::any_of(paths.begin(), paths.end(), InWorkFolder)) buildhost::MarkModuleModified();
 
     if (lbResults->Items().Count() == 0) {
         AddLine(GetTlkString(kStrRefNothingFound), nullptr, false);

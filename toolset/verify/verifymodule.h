@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "verify/objectdependencies.h"
@@ -274,6 +275,7 @@ private:
 
     std::array<plat::ui::TCheckBox*, kVerifyBoxCount> boxes{};
     std::vector<std::unique_ptr<VerifyReport>> records;  // parallel to the lines; null for none
+    std::unordered_set<std::string> lineKeys;            // each line's text with its record (LineKey)
     TIFO* moduleInfo;  // not owned
     std::unique_ptr<TKRObjectDependencies> dependencies;
     plat::rtl::TStringList foundResources;
