@@ -76,13 +76,6 @@ int IndexOfNoCase(plat::rtl::TStrings& list, const CExoString& name) {
     return -1;
 }
 
-bool HakFileExists(const CExoString& name) {
-    if (!IsPlainFileName(name) || name.IsEmpty()) return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file(AliasFolder("HAK") + "/" + Lower(name.Text()) + ".hak", error) ||
-           std::filesystem::is_regular_file(AliasFolder("HAK") + "/" + std::string(name.Text()) + ".hak", error);
-}
-
 // The size of a compiled script in bytes; 0 when no source has it.
 uint32_t CompiledScriptSize(const CExoString& name) {
     if (!g_pExoResMan) return 0;
