@@ -56,11 +56,17 @@ const AllowedDifference kAllowedDifferences[] = {
 };
 
 // The module files of the sample's user folder, by name.
+// The sample's modules that no save can take as they stand, each with the reason.
+const std::map<std::string, const char*> kNeverSaved = {
+    {"kr_haks.mod", "it holds no area, which a save needs: it is there to open with a damaged and a missing hak"},
+};
+
 std::vector<std::string> SampleModules() {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(KR_SAMPLEUSER_DIR) + "/modules", error))
-        if (entry.path().extension() == ".mod") files.push_back(entry.path().filename().string());
+        if (entry.path().extension() == ".mod" && !kNeverSaved.count(entry.path().filename().string()))
+            files.push_back(entry.path().filename().string());
     std::sort(files.begin(), files.end());
     return files;
 }
