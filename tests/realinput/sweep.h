@@ -277,12 +277,14 @@ protected:
             CloseMenus();
             return;
         }
-        // Let it settle: a progress box may come before the dialog, which has the keyboard.
+        // Let it settle: a progress box may come before the dialog, which has the keyboard. The
+        // window on top is the same before and after the editor has handled what came before,
+        // with no progress box left.
         WaitFor([&] {
             const Window top = TopOther();
-            std::this_thread::sleep_for(300ms);
-            return top != 0 && TopOther() == top && x->ActiveWindow() == top &&
-                   State().ok;  // and the program answers: it may still be busy filling the window
+            const EditorState settled = Settled();
+            return top != 0 && settled.ok && settled.Get("progress") == "0" && TopOther() == top &&
+                   x->ActiveWindow() == top;
         }, 10s);
         window = TopOther();
         if (window == 0) return;
@@ -347,16 +349,10 @@ protected:
         return point;
     }
 
-    // The active window's page controls once its layout has settled: two reports alike.
+    // The active window's page controls once the editor has handled the input before and laid
+    // the window out.
     std::map<std::string, std::vector<std::string>> Pages() {
-        std::string pages;
-        WaitFor([&] {
-            const std::string before = pages;
-            pages = State().Get("pages");
-            if (pages != before) return false;
-            std::this_thread::sleep_for(100ms);
-            return true;
-        }, 3s);
+        const std::string pages = Settled().Get("pages");
         std::map<std::string, std::vector<std::string>> byName;
         if (pages.empty() || pages == "-") return byName;
         for (const std::string& page : Split(pages, ';')) {
