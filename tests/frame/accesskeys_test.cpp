@@ -20,6 +20,8 @@
 #include "services/localize.h"
 #include "services/windowtitle.h"
 #include "services/resrefrules.h"
+#include "item/dlgitemwizard.h"
+#include "plotwizard/plotwizard.h"
 #include "viewer/viewerarea.h"
 
 using namespace plat::ui;
@@ -153,6 +155,46 @@ TEST_F(AccessKeysTest, ACommandHasOneAccessKeyInEveryMenuAndWindow) {
 
     EXPECT_TRUE(book.Seen("Properties"));
     EXPECT_TRUE(book.Seen("No"));
+    for (const std::string& fault : book.Faults()) ADD_FAILURE() << fault;
+}
+
+}  // namespace
+
+namespace {
+
+// The plot wizard's pages with New and Browse buttons beside its Next and Back: each page's
+// buttons each have a key of their own, and the wizard's buttons the keys of every wizard.
+TEST_F(AccessKeysTest, ThePlotWizardsPagesShareNoKeyWithItsButtons) {
+    StartShownWithSampleModule();
+    AccessKeyBook book;
+    auto* w = new TdlgPlotWizard(frame);
+    ModalScript script;
+    script.Form("dlgPlotWizard", Match::Any(), [&](TForm& form, Driver& u) {
+        AddWindow(book, "plot wizard, first page", form);
+        u.Type(w->ePlotName, u"Keys");
+        u.Click(w->bNext);
+        ASSERT_EQ(w->CurrentPage(), pwCast);
+        AddWindow(book, "plot wizard, plot giver", form);
+        // The props page: Next is disabled on the cast pages until they are filled, so the page is
+        // shown as Back and Next show theirs.
+        w->pcMain->SetActivePage(w->tsProps);
+        u.ProcessMessages();
+        AddWindow(book, "plot wizard, props", form);
+        script.Box(Match::Any(), Match::Any(), IDNO);
+        u.Click(w->bClose);
+    });
+    w->ShowModal();
+    w->Free();
+    // Every wizard's Back and Next.
+    auto* items = new TdlgItemWizard(frame);
+    script.Form("TdlgItemWizard", Match::Any(), [&](TForm& form, Driver& u) {
+        AddWindow(book, "item wizard", form);
+        u.Click(items->bCancel);
+    });
+    items->ShowModal();
+    items->Free();
+    EXPECT_EQ(book.KeyOf("Next"), u'n');
+    EXPECT_EQ(book.KeyOf("Back"), u'b');
     for (const std::string& fault : book.Faults()) ADD_FAILURE() << fault;
 }
 
