@@ -132,7 +132,8 @@ TEST_F(OptionsTest, ConstructionBuildsTheTreeAndStartsOnSpellCheck) {
     Run([](TdlgOptions& dlg, Driver& d) {
         EXPECT_EQ(Pages(dlg), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(dlg.tvOptions->Items().GetFirstNode()->Text(), u"General");
-        EXPECT_EQ(dlg.tvOptions->Selected(), nullptr);
+        // The tree shows which page the dialog opened on.
+        EXPECT_EQ(dlg.tvOptions->Selected(), NodeOf(dlg, 4));
         EXPECT_EQ(dlg.pcOptions->ActivePage(), dlg.tsSpellCheck);
         EXPECT_FALSE(dlg.pcOptions->TabBarVisible());
         EXPECT_EQ(dlg.tbVolumeMusic->Ticks(), std::vector<int>{64});

@@ -724,13 +724,15 @@ bool TdlgOptions::NumbersInRange() {
 void TdlgOptions::FormShow(TObject*) {
     // The page shown is one the tree lists: the Spell Check page the dialog starts on is gone
     // from the tree where spelling is unavailable, and an opener may keep only some pages.
-    bool listed = false;
-    for (TTreeNode* node = tvOptions->Items().GetFirstNode(); node && !listed; node = node->getNextSibling())
-        listed = Sheet(PageOf(node)) == pcOptions->ActivePage();
-    if (TTreeNode* first = tvOptions->Items().GetFirstNode(); !listed && first) {
-        tvOptions->SetSelected(first);
+    // The tree highlights the page shown, so that the designer sees where the dialog opened.
+    TTreeNode* shown = nullptr;
+    for (TTreeNode* node = tvOptions->Items().GetFirstNode(); node && !shown; node = node->getNextSibling())
+        if (Sheet(PageOf(node)) == pcOptions->ActivePage()) shown = node;
+    if (TTreeNode* first = tvOptions->Items().GetFirstNode(); !shown && first) {
+        shown = first;
         if (TTabSheet* sheet = Sheet(PageOf(first))) pcOptions->SetActivePage(sheet);
     }
+    if (shown != nullptr && tvOptions->Selected() != shown) tvOptions->SetSelected(shown);
     RecreateHelpWindow();
 }
 
