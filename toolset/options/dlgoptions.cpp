@@ -352,6 +352,20 @@ TdlgOptions::TdlgOptions(plat::rtl::TComponent* owner) : TForm(owner) {
              pPlrTextColor, lPlrTextColor, pNPCTextColor, lNPCTextColor, pConvBackColor, lConvBackColor,
              lSpellingErrorColor, lGrammaticalErrorColor, lSpellingAndGrammaticalErrorsColor})
         control->OnClick = [this](TObject* s) { TextColorClick(s); };
+    // The swatches are reached with Tab as the buttons beside them are: Space opens the colour
+    // dialog a click opens (Return stays the dialog's OK), and the swatch stands out while it has
+    // the keyboard.
+    for (TPanel* panel : {pBackgroundColor, pPlrTextColor, pNPCTextColor, pConvBackColor, pTextColorSpellingError,
+                          pTextColorGrammaticalError, pTextColorSpellingAndGrammaticalError}) {
+        panel->SetTabStop(true);
+        panel->OnKeyDown = [panel](TObject*, uint16_t& key, TShiftState shift) {
+            if (key != VK_SPACE || shift != 0) return;
+            key = 0;
+            plat::rtl::Fire(panel->OnClick, panel);
+        };
+        panel->OnEnter = [panel](TObject*) { panel->SetBevelOuter(bvRaised); };
+        panel->OnExit = [panel](TObject*) { panel->SetBevelOuter(bvLowered); };
+    }
     bScriptFont->OnClick = [this](TObject* s) { bScriptFontClick(s); };
     bScriptTemplateDir->OnClick = [this](TObject* s) { bScriptTemplateDirClick(s); };
 
