@@ -90,6 +90,12 @@ CExoString WorkFolder() {
     return folder;
 }
 
+// The first part of a control's hint: the name of what it shows.
+UString ShortHint(const TControl& control) {
+    const UString hint = control.Hint();
+    return hint.substr(0, hint.find(u'|'));
+}
+
 UString Decimal(int32_t value) { return ItemWide(CExoString(std::to_string(value).c_str())); }
 
 UString ItemName(const TKRItem* item) {
@@ -120,6 +126,7 @@ TdlgInventory::TdlgInventory(TComponent* owner, bool instanceForm, uint8_t kind,
     FRules->SlotChanged = [this](int slot) { DrawSlot(slot); };
     FRules->BackpackGrew = [this] { SyncRows(dgBackpack); };
     Localize();
+    FSelectedCaption = lSelected->Caption();
     ApplyLayout();
     if (FWork) {
         SetupGrid(dgBackpack, FWork->Items.get());
@@ -465,9 +472,7 @@ void TdlgInventory::SelectEntry(KRInventoryObjectRef* entry, int slot) {
     FSelected = entry;
     // A slot's selection is headed by the slot's name, so that the designer knows which slot the
     // keyboard is on also while it is empty.
-    if (FSelectedCaption.empty()) FSelectedCaption = lSelected->Caption();
-    lSelected->SetCaption(slot >= 0 && slot < kShownSlots ? FSlotImages[slot]->Hint().substr(0, FSlotImages[slot]->Hint().find(u'|')) + u":"
-                                                          : FSelectedCaption);
+    lSelected->SetCaption(slot >= 0 && slot < kShownSlots ? ShortHint(*FSlotImages[slot]) + u":" : FSelectedCaption);
     const TKRItem* item = FRules->ItemOf(entry);
     if (entry == nullptr) {
         meSelectedName->SetText(UString());
