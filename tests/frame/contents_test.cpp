@@ -23,6 +23,7 @@
 #include "objects/waypointinstance.h"
 #include "plat/rtl/sysutils.h"
 #include "plat/sys/paths.h"
+#include "plat/ui/menus.h"
 #include "services/dlgprogress.h"
 #include "services/krtoptions.h"
 #include "support/objects/testareaviewer.h"
@@ -396,7 +397,8 @@ TEST_F(ContentsPaneTest, LocalisesItsItemsAndActions) {
         {pane->miRefreshArea, 67392}, {pane->miAddtoPalette, 63781}, {pane->miAreaExport, 67393},
         {pane->miVariables, 7922},   {pane->miProperties, 7095},
     };
-    for (const Case& c : items) EXPECT_EQ(c.item->Caption(), Tlk(c.strRef)) << c.item->Name();
+    // The talk table's texts, with the access key a command has in every menu that shows it.
+    for (const Case& c : items) EXPECT_EQ(StripHotkey(c.item->Caption()), StripHotkey(Tlk(c.strRef))) << c.item->Name();
     struct ActionCase {
         TAction* action;
         uint32_t strRef;
@@ -408,7 +410,7 @@ TEST_F(ContentsPaneTest, LocalisesItsItemsAndActions) {
         {pane->actLocationAdjust, 83298}, {pane->actVariables, 7922},
     };
     for (const ActionCase& c : actions) {
-        EXPECT_EQ(c.action->Caption(), Tlk(c.strRef)) << c.action->Name();
+        EXPECT_EQ(StripHotkey(c.action->Caption()), StripHotkey(Tlk(c.strRef))) << c.action->Name();
         // The main window installs the commands; the selection enables Delete, New and Edit.
         const bool none = c.action == pane->actRemove || c.action == pane->actNew || c.action == pane->actEdit;
         EXPECT_EQ(c.action->Enabled(), !none) << c.action->Name();

@@ -132,7 +132,8 @@ TEST_F(OptionsTest, ConstructionBuildsTheTreeAndStartsOnSpellCheck) {
     Run([](TdlgOptions& dlg, Driver& d) {
         EXPECT_EQ(Pages(dlg), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
         EXPECT_EQ(dlg.tvOptions->Items().GetFirstNode()->Text(), u"General");
-        EXPECT_EQ(dlg.tvOptions->Selected(), nullptr);
+        // The tree shows which page the dialog opened on.
+        EXPECT_EQ(dlg.tvOptions->Selected(), NodeOf(dlg, 4));
         EXPECT_EQ(dlg.pcOptions->ActivePage(), dlg.tsSpellCheck);
         EXPECT_FALSE(dlg.pcOptions->TabBarVisible());
         EXPECT_EQ(dlg.tbVolumeMusic->Ticks(), std::vector<int>{64});
@@ -453,6 +454,29 @@ TEST_F(OptionsTest, ColourPickersKeepCustomColoursEvenWhenCancelled) {
         d.Click(dlg.bOK);
     });
     EXPECT_EQ(options.ColorKeyword, 0x00010101);
+}
+
+// Every colour swatch is a Tab stop of its page, and Space on it opens the colour dialog as a
+// click does (Return stays the dialog's OK).
+TEST_F(OptionsTest, ColourSwatchesAreReachedAndOpenedFromTheKeyboard) {
+    Run([](TdlgOptions& dlg, Driver& d) {
+        const std::pair<int, TPanel*> cases[] = {{1, dlg.pBackgroundColor}, {3, dlg.pNPCTextColor},
+                                                 {3, dlg.pPlrTextColor}, {4, dlg.pTextColorSpellingError}};
+        for (const auto& [page, swatch] : cases) {
+            SCOPED_TRACE(swatch->Name());
+            d.SelectNode(NodeOf(dlg, page));
+            d.Focus(dlg.tvOptions);
+            for (int i = 0; i < 40 && !swatch->Focused() && dlg.ActiveControl(); ++i)
+                d.Key(dlg.ActiveControl(), VK_TAB);
+            ASSERT_TRUE(swatch->Focused()) << "Tab never reached the swatch";
+            ModalScript script;
+            script.Color(0x00102030);
+            d.Key(swatch, VK_SPACE);
+            EXPECT_EQ(swatch->Color(), 0x00102030);
+            script.VerifyAllUsed();
+        }
+        d.Click(dlg.bCancel);
+    });
 }
 
 TEST_F(OptionsTest, FontAndTemplateFolderPickers) {

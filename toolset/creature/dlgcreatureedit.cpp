@@ -305,6 +305,13 @@ void TdlgCreatureEdit::BuildControls() {
     udHitPoints->SetBounds(58, 20, 17, 21);
     eHPBonus = edit(gbHP, "eHPBonus", 100, 20, 50, true);
     eHPTotal = edit(gbHP, "eHPTotal", 180, 20, 60, true);
+    // The totals and bonuses the page works out are displays: Tab passes them by on its way
+    // between the boxes the designer enters.
+    for (int i = 0; i < TCreatureForm::kAbilityCount; ++i)
+        for (TEdit* shown : {eRacialMod[i], eAbilityTotal[i], eAbilityBonus[i]}) shown->SetTabStop(false);
+    for (int s = 0; s < TCreatureForm::kSaveCount; ++s)
+        for (TEdit* shown : {eSaveBase[s], eSaveModifier[s], eSaveTotal[s]}) shown->SetTabStop(false);
+    for (TEdit* shown : {eACBase, eACBonus, eACSize, eACTotal, eHPBonus, eHPTotal}) shown->SetTabStop(false);
     gbMovementRate = group(tsStatistics, "gbMovementRate", 4, 426, 300, 50, u"Movement");
     cbMovementRate = combo(gbMovementRate, "cbMovementRate", 8, 20, 180);
 

@@ -99,7 +99,9 @@ void TfraMainInventory::actGotoExecute(TObject*) {
 void TfraMainInventory::GoToNode(TTreeNode* node) {
     if (node == nullptr) return;
     if (IsChildOf(node, AreasNode)) {
-        EnsureSelectedAreaOpen();
+        // The keyboard goes with the designer to the area, as it goes to an object's, also when
+        // the area was open already: the next key (the Menu key above all) is the view's.
+        if (EnsureSelectedAreaOpen() && g_pContentsFrame != nullptr) g_pContentsFrame->FocusViewerPanel();
         return;
     }
     if (TAreaInstanceData* leaf = LeafOf(node)) {

@@ -149,44 +149,50 @@ void TfraMainInventory::BuildDesign() {
     actNew = AddAction(this, alMain, "actNew", u"New", 2);
     actEdit = AddAction(this, alMain, "actEdit", u"Edit", 3);
     actRescanInstances = AddAction(this, alMain, "actRescanInstances", u"Refresh Area", 13);
-    actAddToPalette = AddAction(this, alMain, "actAddToPalette", u"Add to Palette", 14);
+    actAddToPalette = AddAction(this, alMain, "actAddToPalette", u"Add to Pa&lette", 14);
     actCopy = AddAction(this, alMain, "actCopy", u"Copy", 11);
     actCut = AddAction(this, alMain, "actCut", u"Cut", 10);
     actAreaExport = AddAction(this, alMain, "actAreaExport", u"Export Area", 15);
     actCopyResource = AddAction(this, alMain, "actCopyResource", u"Create Copy", 9);
     actRefreshConversations = AddAction(this, alMain, "actRefreshConversations", u"Refresh Conversations", 1);
-    actLocationAdjust = AddAction(this, alMain, "actLocationAdjust", u"Adjust Location", 17);
-    actVariables = AddAction(this, alMain, "actVariables", u"Variables", 18);
+    actLocationAdjust = AddAction(this, alMain, "actLocationAdjust", u"&Adjust Location", 17);
+    actVariables = AddAction(this, alMain, "actVariables", u"&Variables", 18);
     actGoto->SetOnExecute([this](TObject* s) { actGotoExecute(s); });
     actGoto->SetEnabled(false);
 
+    // The commands the area view's menu offers too are marked with the letter they have there.
     pmMainArea = new TPopupMenu(this);
     pmMainArea->SetName("pmMainArea");
     miNew = AddItem(this, pmMainArea, "miNew", u"New", 5, actNew);
     miObjectFocus = AddItem(this, pmMainArea, "miObjectFocus", u"Focus on Object", 6, actGoto);
-    miLocationAdjust = AddItem(this, pmMainArea, "miLocationAdjust", u"Adjust Location", 17, actLocationAdjust);
+    miLocationAdjust = AddItem(this, pmMainArea, "miLocationAdjust", u"&Adjust Location", 17, actLocationAdjust);
     miAreaView = AddItem(this, pmMainArea, "miAreaView", u"View Area", 7, actGoto);
     miEdit = AddItem(this, pmMainArea, "miEdit", u"Edit", 8, actEdit);
     miSeparatorClipboard = AddItem(this, pmMainArea, "miSeparatorClipboard", u"-", -1, nullptr);
     miCopyResource = AddItem(this, pmMainArea, "miCopyResource", u"Create Copy", 9, actCopyResource);
     miCut = AddItem(this, pmMainArea, "miCut", u"Cut", 10, actCut);
     miCopy = AddItem(this, pmMainArea, "miCopy", u"Copy", 11, actCopy);
-    miPaste = AddItem(this, pmMainArea, "miPaste", u"Paste", 1, nullptr);
+    miPaste = AddItem(this, pmMainArea, "miPaste", u"&Paste", 1, nullptr);
     miPaste->SetVisible(false);
-    miDelete = AddItem(this, pmMainArea, "miDelete", u"Delete", 12, actRemove);
+    miDelete = AddItem(this, pmMainArea, "miDelete", u"&Delete", 12, actRemove);
     miSeparatorResources = AddItem(this, pmMainArea, "miSeparatorResources", u"-", -1, nullptr);
     miRefreshArea = AddItem(this, pmMainArea, "miRefreshArea", u"Refresh Area", 13, actRescanInstances);
     miRefreshArea->SetVisible(false);
-    miAddtoPalette = AddItem(this, pmMainArea, "miAddtoPalette", u"Add to Palette", 14, actAddToPalette);
+    miAddtoPalette = AddItem(this, pmMainArea, "miAddtoPalette", u"Add to Pa&lette", 14, actAddToPalette);
     miAreaExport = AddItem(this, pmMainArea, "miAreaExport", u"Export Area", 15, actAreaExport);
     N1 = AddItem(this, pmMainArea, "N1", u"-", -1, nullptr);
-    miVariables = AddItem(this, pmMainArea, "miVariables", u"Variables", 18, actVariables);
-    miProperties = AddItem(this, pmMainArea, "miProperties", u"Properties", 16, actEdit);
+    miVariables = AddItem(this, pmMainArea, "miVariables", u"&Variables", 18, actVariables);
+    miProperties = AddItem(this, pmMainArea, "miProperties", u"P&roperties", 16, actEdit);
     tvMain->SetPopupMenu(pmMainArea);
     pmMainArea->SetAutoPopup(false);
 }
 
-void TfraMainInventory::Localize() { LocalizeControls(this, kInventoryLocalization); }
+void TfraMainInventory::Localize() {
+    LocalizeControls(this, kInventoryLocalization);
+    // Properties shares Edit's action, whose caption comes to it whenever the action changes: it
+    // keeps the letter the area view's menu gives the command.
+    miProperties->SetCaption(KeepAccessLetter(u"P&roperties", StripHotkey(miProperties->Caption())));
+}
 
 void TfraMainInventory::NodeDeleted(TTreeNode* node) {
     if (node == nullptr) return;

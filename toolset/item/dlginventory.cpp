@@ -90,6 +90,12 @@ CExoString WorkFolder() {
     return folder;
 }
 
+// The first part of a control's hint: the name of what it shows.
+UString ShortHint(const TControl& control) {
+    const UString hint = control.Hint();
+    return hint.substr(0, hint.find(u'|'));
+}
+
 UString Decimal(int32_t value) { return ItemWide(CExoString(std::to_string(value).c_str())); }
 
 UString ItemName(const TKRItem* item) {
@@ -120,6 +126,7 @@ TdlgInventory::TdlgInventory(TComponent* owner, bool instanceForm, uint8_t kind,
     FRules->SlotChanged = [this](int slot) { DrawSlot(slot); };
     FRules->BackpackGrew = [this] { SyncRows(dgBackpack); };
     Localize();
+    FSelectedCaption = lSelected->Caption();
     ApplyLayout();
     if (FWork) {
         SetupGrid(dgBackpack, FWork->Items.get());
@@ -176,6 +183,25 @@ void TdlgInventory::MakeControls() {
                                     &imBullets, &imBolts, &imCWeapon1, &imCWeapon2, &imCWeapon3, &imCArmor};
     for (int slot = 0; slot < kShownSlots; ++slot) {
         const auto& b = kSlotBounds[slot];
+        // A panel under the image, a little larger, takes the keyboard for the slot (Tab reaches
+        // it) and shows the focus as a frame round the picture.
+        TPanel* holder = Put<TPanel>(kSlots[slot].natural ? tsNatural : tsStandard, this,
+                                     (std::string(kSlots[slot].image) + "Slot").c_str(), b[0] - 2, b[1] - 2, b[2] + 4,
+                                     b[3] + 4, kTagNone);
+        holder->SetCaption(u"");
+        holder->SetBevelOuter(bvNone);
+        holder->SetTabStop(true);
+        holder->OnEnter = [this, slot, holder](TObject*) {
+            holder->SetColor(clHighlight);
+            SelectEntry(FRules->SlotEntry(slot), slot);
+        };
+        holder->OnExit = [holder](TObject*) { holder->SetColor(clBtnFace); };
+        holder->OnKeyDown = [this, slot](TObject*, uint16_t& key, TShiftState shift) {
+            if (key != VK_RETURN || shift != 0) return;
+            key = 0;
+            if (!IsNaturalSlot(slot) && FKind != kStore) UnequipToBackpack(slot);
+        };
+        FSlotHolders[slot] = holder;
         TImage* image = Put<TImage>(kSlots[slot].natural ? tsNatural : tsStandard, this, kSlots[slot].image, b[0],
                                     b[1], b[2], b[3], kSlotTags[slot]);
         image->SetStretch(true);
@@ -444,6 +470,9 @@ bool TdlgInventory::Ask(const CExoString& question) {
 
 void TdlgInventory::SelectEntry(KRInventoryObjectRef* entry, int slot) {
     FSelected = entry;
+    // A slot's selection is headed by the slot's name, so that the designer knows which slot the
+    // keyboard is on also while it is empty.
+    lSelected->SetCaption(slot >= 0 && slot < kShownSlots ? ShortHint(*FSlotImages[slot]) + u":" : FSelectedCaption);
     const TKRItem* item = FRules->ItemOf(entry);
     if (entry == nullptr) {
         meSelectedName->SetText(UString());
@@ -655,9 +684,13 @@ void TdlgInventory::RemoveAtRow(TDrawGrid* grid) {
     SelectEntry(row < static_cast<int>(list->size()) ? (*list)[row].get() : nullptr, -1);
 }
 
-void TdlgInventory::dgBackpackKeyDown(TObject* sender, uint16_t& key, TShiftState) {
+void TdlgInventory::dgBackpackKeyDown(TObject* sender, uint16_t& key, TShiftState shift) {
     if (key == VK_DELETE) {
         RemoveAtRow(static_cast<TDrawGrid*>(sender));
+    } else if (key == VK_RETURN && shift == 0 && sender == dgBackpack && FKind == kCreature) {
+        // The list's default action, as a double click: the item goes to its slot.
+        key = 0;
+        EquipBackpackRow();
     } else if ((key == 'I' || key == 'i') && cbInfinite->Enabled() && FKind == kStore && FSelected) {
         cbInfinite->SetChecked(!cbInfinite->Checked());
         cbFlagClick(cbInfinite);
@@ -785,6 +818,10 @@ void TdlgInventory::dgBackpackDblClick(TObject*) { FPendingDblClick = true; }
 void TdlgInventory::dgBackpackMouseUp(TObject*, TMouseButton, TShiftState, int, int) {
     if (!FPendingDblClick) return;
     FPendingDblClick = false;
+    EquipBackpackRow();
+}
+
+void TdlgInventory::EquipBackpackRow() {
     if (!FWork || !FWork->Equipment || !FWork->Items) return;
     const int row = dgBackpack->Row();
     if (row < 0 || row >= static_cast<int>(FWork->Items->size())) return;

@@ -66,6 +66,8 @@ public:
     plat::ui::TDrawGrid* PageGrid(int page) const;
     InventoryEntryList* GridList(plat::ui::TDrawGrid* grid) const;
     plat::ui::TImage* SlotImage(int slot) const { return FSlotImages[slot]; }
+    // The control that takes the keyboard for the slot.
+    plat::ui::TPanel* SlotStop(int slot) const { return FSlotHolders[slot]; }
     int SlotOfImage(plat::rtl::TObject* control) const;
     // The tree of the palette page, 0 standard, 1 custom.
     void CopyPalettes();
@@ -140,6 +142,8 @@ private:
     void EquipFromBackpack(int row, int slot);
     void AfterEquip(int slot);
     void UnequipToBackpack(int slot);
+    // Equips the entry at the backpack's row in the slot the automatic rule picks.
+    void EquipBackpackRow();
     void RemoveAtRow(plat::ui::TDrawGrid* grid);
     void LocateBlueprint(const CResRef& resRef);
     plat::ui::TTreeView* ActivePaletteTree() const;
@@ -161,6 +165,8 @@ private:
     bool FPendingDblClick = false;
     bool FPopupFromCustom = false;
     std::array<plat::ui::TImage*, inventory::kShownSlots> FSlotImages{};
+    std::array<plat::ui::TPanel*, inventory::kShownSlots> FSlotHolders{};  // the slots' keyboard stops
+    plat::ui::UString FSelectedCaption;  // the heading of a backpack entry's selection
     std::array<CExoString, TKRContainer::kEquipmentSlots> FEmptyPictures;
     std::vector<std::unique_ptr<PaletteData>> FRecords;
 };

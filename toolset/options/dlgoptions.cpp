@@ -352,6 +352,20 @@ TdlgOptions::TdlgOptions(plat::rtl::TComponent* owner) : TForm(owner) {
              pPlrTextColor, lPlrTextColor, pNPCTextColor, lNPCTextColor, pConvBackColor, lConvBackColor,
              lSpellingErrorColor, lGrammaticalErrorColor, lSpellingAndGrammaticalErrorsColor})
         control->OnClick = [this](TObject* s) { TextColorClick(s); };
+    // The swatches are reached with Tab as the buttons beside them are: Space opens the colour
+    // dialog a click opens (Return stays the dialog's OK), and the swatch stands out while it has
+    // the keyboard.
+    for (TPanel* panel : {pBackgroundColor, pPlrTextColor, pNPCTextColor, pConvBackColor, pTextColorSpellingError,
+                          pTextColorGrammaticalError, pTextColorSpellingAndGrammaticalError}) {
+        panel->SetTabStop(true);
+        panel->OnKeyDown = [panel](TObject*, uint16_t& key, TShiftState shift) {
+            if (key != VK_SPACE || shift != 0) return;
+            key = 0;
+            plat::rtl::Fire(panel->OnClick, panel);
+        };
+        panel->OnEnter = [panel](TObject*) { panel->SetBevelOuter(bvRaised); };
+        panel->OnExit = [panel](TObject*) { panel->SetBevelOuter(bvLowered); };
+    }
     bScriptFont->OnClick = [this](TObject* s) { bScriptFontClick(s); };
     bScriptTemplateDir->OnClick = [this](TObject* s) { bScriptTemplateDirClick(s); };
 
@@ -724,13 +738,15 @@ bool TdlgOptions::NumbersInRange() {
 void TdlgOptions::FormShow(TObject*) {
     // The page shown is one the tree lists: the Spell Check page the dialog starts on is gone
     // from the tree where spelling is unavailable, and an opener may keep only some pages.
-    bool listed = false;
-    for (TTreeNode* node = tvOptions->Items().GetFirstNode(); node && !listed; node = node->getNextSibling())
-        listed = Sheet(PageOf(node)) == pcOptions->ActivePage();
-    if (TTreeNode* first = tvOptions->Items().GetFirstNode(); !listed && first) {
-        tvOptions->SetSelected(first);
+    // The tree highlights the page shown, so that the designer sees where the dialog opened.
+    TTreeNode* shown = nullptr;
+    for (TTreeNode* node = tvOptions->Items().GetFirstNode(); node && !shown; node = node->getNextSibling())
+        if (Sheet(PageOf(node)) == pcOptions->ActivePage()) shown = node;
+    if (TTreeNode* first = tvOptions->Items().GetFirstNode(); !shown && first) {
+        shown = first;
         if (TTabSheet* sheet = Sheet(PageOf(first))) pcOptions->SetActivePage(sheet);
     }
+    if (shown != nullptr && tvOptions->Selected() != shown) tvOptions->SetSelected(shown);
     RecreateHelpWindow();
 }
 

@@ -18,6 +18,8 @@
 #include "plot/plotsummary.h"
 #include "plotwizard/plotuitext.h"
 #include "plotwizard/progressframe.h"
+#include "plat/ui/menus.h"
+#include "services/localize.h"
 #include "services/dlgprogress.h"
 #include "services/locedit.h"
 #include "services/messageboxes.h"
@@ -144,6 +146,20 @@ TTabSheet* TdlgPlotWizard::NewSheet(const char* name) {
     return sheet;
 }
 
+void TdlgPlotWizard::KeepButtonKeys() {
+    // Next and Back keep the letters they have in every wizard on every page; the New and Browse
+    // buttons of the pages, which would take those letters where they show, have their own.
+    const auto keep = [](TButton* button, const char16_t* design) {
+        button->SetCaption(KeepAccessLetter(design, StripHotkey(button->Caption())));
+    };
+    keep(bNext, u"&Next");
+    keep(bBack, u"&Back");
+    for (TButton* button : {bCast_PlotGiver_New, bCast_Villain_New, bCast_Extras_New, bProps_New, bPlot_NodeNew})
+        keep(button, u"Ne&w");
+    for (TButton* button : {bCast_PlotGiver_Browse, bCast_Villain_Browse, bCast_Extras_Browse, bProps_Browse})
+        keep(button, u"B&rowse...");
+}
+
 TdlgPlotWizard::TdlgPlotWizard(plat::rtl::TComponent* owner) : TForm(owner) {
     SetName("dlgPlotWizard");
     loc_.push_back({-1, -1, -1});
@@ -155,6 +171,7 @@ TdlgPlotWizard::TdlgPlotWizard(plat::rtl::TComponent* owner) : TForm(owner) {
     BuildForm();
     loc_.shrink_to_fit();
     LocalizeControls(this, loc_.data());
+    KeepButtonKeys();
     mDescFinish->Lines().SetText(Tlk(3689));
 
     Plot = new TPlotSummary();

@@ -226,6 +226,7 @@ public:
     plat::ui::TButton* bSummary_SaveTemplate;
 
     int LocTag(int32_t caption, int32_t hint = -1, int32_t longHint = -1);
+    void KeepButtonKeys();
 
 private:
     void BuildForm();

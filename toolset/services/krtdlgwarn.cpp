@@ -43,6 +43,10 @@ TdlgWarning::TdlgWarning(plat::rtl::TComponent* owner) : TForm(owner) {
     bOk->SetDefault(true);
     OnShow = [this](plat::rtl::TObject* s) { FormShow(s); };
     LocalizeControls(this, kWarningTable);
+    // The answers keep the letters of the program's other question boxes; the check box takes a
+    // free one.
+    bYes->SetCaption(KeepAccessLetter(u"&Yes", bYes->Caption()));
+    bNo->SetCaption(KeepAccessLetter(u"&No", bNo->Caption()));
 }
 
 void TdlgWarning::FormShow(plat::rtl::TObject*) {

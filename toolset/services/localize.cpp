@@ -37,17 +37,6 @@ void LocalizeControl(TControl* control, const LocalizationEntry* table) {
 
 char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; }
 
-// A command's talk-table caption without an access mark keeps the design caption's letter,
-// where the text has it: the menus stay reachable from the keyboard, and the letters stay those
-// the design made unique in each menu.
-UString KeepAccessLetter(const UString& design, const UString& text) {
-    const char16_t letter = AccessKeyOf(design);
-    if (letter == 0 || AccessKeyOf(text) != 0) return text;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (Lower(text[i]) == Lower(letter)) return text.substr(0, i) + u"&" + text.substr(i);
-    return text;
-}
-
 void LocalizeMenuItem(TMenuItem* item, const LocalizationEntry* table) {
     if (item->Tag() == -1) return;
     if (item->Tag() == 0) item->SetTag(1);
@@ -67,6 +56,14 @@ void LocalizeAction(TAction* action, const LocalizationEntry* table) {
 }
 
 }  // namespace
+
+UString KeepAccessLetter(const UString& design, const UString& text) {
+    const char16_t letter = AccessKeyOf(design);
+    if (letter == 0 || AccessKeyOf(text) != 0) return text;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (Lower(text[i]) == Lower(letter)) return text.substr(0, i) + u"&" + text.substr(i);
+    return text;
+}
 
 UString WindowTitle(const UString& caption) {
     // A window's title shares its text with the command that opens it, but it is no command: no

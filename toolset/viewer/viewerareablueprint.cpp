@@ -338,6 +338,7 @@ void TfrmViewerArea::AddInstanceToPalette(TKRBase* instance) {
             dialog->CheckResRef(name, true);
             dialog->SetPaletteCategory(category);
             if (InventoryBlueprintsMade) dialog->bCancel->SetEnabled(false);
+            viewer_pending::CaptionAsNewBlueprint(dialog);
             ok = dialog->ShowModal() == mrOk;
             chosen = dialog->ResRef();
             chosenCategory = dialog->PaletteCategory();
@@ -355,6 +356,7 @@ void TfrmViewerArea::AddInstanceToPalette(TKRBase* instance) {
             dialog->LoadFromObject(blueprint);
             dialog->Blueprint()->TemplateResRef = name;
             dialog->SetPaletteCategory(blueprint.PaletteID);
+            viewer_pending::CaptionAsNewBlueprint(dialog);
             ok = dialog->ShowModal() == mrOk;
             chosen = dialog->Blueprint()->TemplateResRef;
             chosenCategory = dialog->Blueprint()->PaletteID;
@@ -370,6 +372,7 @@ void TfrmViewerArea::AddInstanceToPalette(TKRBase* instance) {
             dialog->EncounterToControls(blueprint);
             dialog->Blueprint()->TemplateResRef = name;
             dialog->SetPaletteCategory(blueprint.PaletteID);
+            viewer_pending::CaptionAsNewBlueprint(dialog);
             ok = dialog->ShowModal() == mrOk;
             chosen = dialog->Blueprint()->TemplateResRef;
             chosenCategory = dialog->Blueprint()->PaletteID;

@@ -19,6 +19,8 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/comctrls.h"
 #include "plat/ui/forms.h"
+#include "services/tlkstrings.h"
+#include "services/windowtitle.h"
 
 namespace viewer_pending {
 
@@ -108,6 +110,15 @@ int EditPlaceable(plat::rtl::TComponent* owner, DialogHost* host, TKRPlaceableIn
     return ShowAndFree(dialog);
 }
 
+// The caption of the Add to Palette command.
+constexpr uint32_t kAddToPaletteCaption = 63781;
+
+void CaptionAsNewBlueprint(plat::ui::TCustomForm* dialog) {
+    const CExoString command = GetTlkString(kAddToPaletteCaption);
+    dialog->SetCaption(WindowTitle(plat::rtl::ToUString(command.Text() != nullptr ? command.Text() : "")) + u": " +
+                       dialog->Caption());
+}
+
 int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request) {
     if (request.Blueprint == nullptr) return kNotHandled;
     switch (request.KindCode) {
@@ -121,6 +132,7 @@ int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request) {
             dialog->PlaceableToControls(blueprint);
             dialog->SetPaletteCategory(request.Category);
             dialog->bCancel->SetEnabled(request.CancelEnabled);
+            CaptionAsNewBlueprint(dialog);
             const int result = dialog->ShowModal();
             request.ResRef = dialog->BlueprintResRef;
             request.Category = dialog->PaletteCategory;
@@ -137,6 +149,7 @@ int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request) {
             dialog->DoorToControls(blueprint);
             dialog->SetPaletteCategory(request.Category);
             dialog->bCancel->SetEnabled(request.CancelEnabled);
+            CaptionAsNewBlueprint(dialog);
             const int result = dialog->ShowModal();
             request.ResRef = dialog->BlueprintResRef;
             request.Category = dialog->PaletteCategory;
@@ -154,6 +167,7 @@ int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request) {
             dialog->SetTriggerData(*blueprint);
             dialog->SetPaletteCategory(request.Category);
             dialog->bCancel->SetEnabled(request.CancelEnabled);
+            CaptionAsNewBlueprint(dialog);
             const int result = dialog->ShowModal();
             request.ResRef = dialog->ResRef;
             request.Category = dialog->PaletteCategory;
@@ -173,6 +187,7 @@ int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request) {
             const CExoString name(request.ResRef);
             dialog->eResRef->SetText(plat::rtl::ToUString(name.Text() != nullptr ? name.Text() : ""));
             dialog->bCancel->SetEnabled(request.CancelEnabled);
+            CaptionAsNewBlueprint(dialog);
             const int result = dialog->ShowModal();
             request.ResRef = dialog->ResRef;
             request.Category = dialog->PaletteCategory;
@@ -191,6 +206,7 @@ int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request) {
             dialog->SetInstance(request.InstanceFile);
             dialog->SetPaletteCategory(request.Category);
             dialog->bCancel->SetEnabled(request.CancelEnabled);
+            CaptionAsNewBlueprint(dialog);
             const int result = dialog->ShowModal();
             request.ResRef = dialog->BlueprintResRef;
             request.Category = dialog->PaletteCategory;

@@ -75,5 +75,8 @@ struct BlueprintRequest {
     uint8_t Category = 255;            // in: preselected; out: chosen
 };
 int NewBlueprint(plat::rtl::TComponent* owner, BlueprintRequest& request);
+// Heads a property dialog that makes a new blueprint of a placed object with the command's name,
+// so that it is not taken for the dialog of the object itself.
+void CaptionAsNewBlueprint(plat::ui::TCustomForm* dialog);
 
 }  // namespace viewer_pending

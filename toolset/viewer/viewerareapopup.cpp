@@ -16,6 +16,7 @@
 #include "objects/polygon.h"
 #include "objects/soundinstance.h"
 #include "objects/triggerinstance.h"
+#include "services/localize.h"
 #include "services/tlkstrings.h"
 #include "veyra/model/modeldata.h"
 #include "veyra/render/frameclock.h"
@@ -39,13 +40,16 @@ struct PopupAction {
     const char* name;
     int tag;
     uint32_t caption;
+    // The access key of a command that other menus show too, so that it is the same there; the
+    // rest take free keys of this menu.
+    const char16_t* design = nullptr;
 };
 
 // The entries in the menu's order; the Tag picks the caption.
 constexpr PopupAction kPopupActions[] = {
-    {&TfrmViewerArea::actInstanceProperties, "actInstanceProperties", 14, 7095},
-    {&TfrmViewerArea::actNewTemplateFromInstance, "actNewTemplateFromInstance", 15, 63781},
-    {&TfrmViewerArea::actLocationAdjust, "actLocationAdjust", 43, 83298},
+    {&TfrmViewerArea::actInstanceProperties, "actInstanceProperties", 14, 7095, u"P&roperties"},
+    {&TfrmViewerArea::actNewTemplateFromInstance, "actNewTemplateFromInstance", 15, 63781, u"Add to Pa&lette"},
+    {&TfrmViewerArea::actLocationAdjust, "actLocationAdjust", 43, 83298, u"&Adjust Location"},
     {&TfrmViewerArea::actWaypointCreateSet, "actWaypointCreateSet", 16, 63782},
     {&TfrmViewerArea::actPolygonRedraw, "actPolygonRedraw", 17, 63783},
     {&TfrmViewerArea::actAddPopupText, "actAddPopupText", 39, 2383},
@@ -58,9 +62,9 @@ constexpr PopupAction kPopupActions[] = {
     {&TfrmViewerArea::actDoorReverse, "actDoorReverse", 19, 63785},
     {&TfrmViewerArea::actSoundTurnOff, "actSoundTurnOff", 34, 63800},
     {&TfrmViewerArea::actSoundTurnOn, "actSoundTurnOn", 35, 63801},
-    {&TfrmViewerArea::actInstanceDelete, "actInstanceDelete", 36, 69},
+    {&TfrmViewerArea::actInstanceDelete, "actInstanceDelete", 36, 69, u"&Delete"},
     {&TfrmViewerArea::actTileProperties, "actTileProperties", 37, 7909},
-    {&TfrmViewerArea::actVariables, "actVariables", 44, 7922},
+    {&TfrmViewerArea::actVariables, "actVariables", 44, 7922, u"&Variables"},
 };
 
 // The menu's item names, in the order above (the Animate submenus stand after Reverse Door).
@@ -177,6 +181,7 @@ void TfrmViewerArea::BuildObjectPopup() {
     for (size_t i = 0; i < std::size(kPopupActions); ++i) {
         const PopupAction& entry = kPopupActions[i];
         TAction* made = action(entry.name, entry.tag, entry.caption);
+        if (entry.design != nullptr) made->SetCaption(KeepAccessLetter(entry.design, made->Caption()));
         this->*entry.member = made;
         item(pmViewerArea->Items(), kPopupItemNames[i], entry.tag, made);
         if (entry.member == &TfrmViewerArea::actDoorReverse) {

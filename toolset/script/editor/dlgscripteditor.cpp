@@ -280,6 +280,8 @@ void TdlgScriptEditor::BuildForm() {
     pBottomPaddingPanel->SetWidth(90);
     bOK = Add<TButton>(pBottomPaddingPanel, "bOK", 78, 8270, 8270);
     bOK->SetAction(actExit);
+    // Escape leaves the window as Done does, asking about unsaved work.
+    bOK->SetCancel(true);
     pcInfo = Add<TPageControl>(pBottomPanel, "pcInfo");
     pcInfo->SetAlign(alClient);
     auto infoPage = [&](const char* name, int32_t caption, const char* panelName, TPanel*& panel,
