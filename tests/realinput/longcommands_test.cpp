@@ -785,7 +785,7 @@ TEST_F(Exchange, ExportedAndImportedAgain) {
     }, 5s)) << "no Export in the area's menu: " << State().Get("menu0");
     x->Click(item.x, item.y);
     ASSERT_TRUE(WaitFor([&] { return Top() != 0 && x->ActiveWindow() == Top() && State().ok; }, 10s)) << Windows();
-    std::this_thread::sleep_for(300ms);
+    Settled();
     x->Key(XK_Return);  // the name the file box proposes, in the folder it proposes
     const auto package = [&] {
         std::error_code error;
@@ -811,7 +811,7 @@ TEST_F(Exchange, ExportedAndImportedAgain) {
     // Its import again, the package's path typed into the file box.
     Choose({"File", "Import"});
     ASSERT_TRUE(WaitFor([&] { return Top() != 0 && x->ActiveWindow() == Top() && State().ok; }, 10s)) << Windows();
-    std::this_thread::sleep_for(300ms);
+    Settled();
     x->Type(exported);
     x->Key(XK_Return);
     // Its pages as they come: going on past what it lacks, every resource it holds chosen over

@@ -577,9 +577,12 @@ protected:
     bool RightClick(const Where& at) {
         int px = 0, py = 0;
         if (!at(px, py)) return false;
-        // Two right clicks in a row at one place would be a double click, which opens the object.
-        std::this_thread::sleep_for(600ms);
+        // Two right clicks in a row at one place would be a double click, which opens the object:
+        // the next one comes a double click's time after the last at the earliest.
+        const auto since = std::chrono::steady_clock::now() - lastRightClick_;
+        if (since < 600ms) std::this_thread::sleep_for(600ms - since);
         x->Click(px, py, 3);
+        lastRightClick_ = std::chrono::steady_clock::now();
         return WaitFor([&] { return MenuCount(State()) > 0; }, 5s);
     }
 
@@ -717,6 +720,7 @@ protected:
     std::vector<std::string> noMenu_;
     std::set<std::string> layout_;     // what the layout check found, by window and page
     std::set<std::string> keyFaults_;  // the menus whose opening from the keyboard was found wrong
+    std::chrono::steady_clock::time_point lastRightClick_;
     const bool verbose_ = std::getenv("KR_SWEEP_VERBOSE") != nullptr;  // each item as it is reached
     const bool shots_ = std::getenv("KR_SWEEP_SHOTS") != nullptr;  // a screenshot of each window and page checked
 };

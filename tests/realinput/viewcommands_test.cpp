@@ -142,7 +142,7 @@ TEST_F(ViewCommands, DeleteOnAPondTileIsTakenBackAndGivenAgain) {
     int px = 0, py = 0;
     ASSERT_TRUE(PixelOver(25.0f, 25.0f, px, py)) << Last();
     x->Click(px, py);
-    std::this_thread::sleep_for(300ms);
+    Settled();
     x->Key(XK_Delete);
     std::string erased;
     ASSERT_TRUE(WaitFor([&] { return (erased = State().Get("tiles")) != tiles; }, 10s))

@@ -104,8 +104,7 @@ protected:
         for (const MenuEntry& title : EntriesOf(State().Get("menubar"))) {
             if (!title.shown) continue;
             x->Click(title.x, title.y);
-            std::this_thread::sleep_for(400ms);
-            EXPECT_EQ(MenuCount(State()), 0) << "the main window's " << Plain(title.caption)
+            EXPECT_EQ(MenuCount(Settled()), 0) << "the main window's " << Plain(title.caption)
                                              << " menu opened behind the " << blockedBy << ": " << Last();
             EXPECT_EQ(x->MappedPopupCount(), 0) << Plain(title.caption);
             CloseMenus();
