@@ -28,6 +28,20 @@ protected:
     std::string Modal() { return State().Get("modal"); }
     bool ModalIs(const std::string& names) { return Modal() == names; }
 
+    // A click on the active form's Cancel, judged once it has been handled: a window the window
+    // manager was still placing may have moved the button from under the pointer, and it is
+    // clicked again where it stands now.
+    void ClickCancel() {
+        for (int attempt = 0; attempt < 3 && !ModalIs("-"); ++attempt) {
+            int bx = 0, by = 0;
+            ASSERT_TRUE(WaitFor([&] { return ModalIs("-") || ButtonAt("bCancel", bx, by); }, 10s))
+                << "no Cancel: " << State().Get("buttons");
+            if (ModalIs("-")) return;
+            x->Click(bx, by);
+            Settled();
+        }
+    }
+
     // The screen point of a button of the active form, from the state report; false when the
     // active form has no such button.
     bool ButtonAt(const std::string& name, int& bx, int& by) {
@@ -80,15 +94,14 @@ TEST_F(DialogInput, APropertiesDialogOpenedFromTheViewsMenuTakesTheMouse) {
     int bx = 0, by = 0;
     ASSERT_TRUE(WaitFor([&] { return ButtonAt("bCancel", bx, by); }, 10s)) << "no Cancel: " << State().Get("buttons");
     x->SaveScreenshot(Screenshot("dialog"));
-    x->Click(bx, by);
+    ClickCancel();
     EXPECT_TRUE(WaitFor([&] { return ModalIs("-"); }, 10s))
         << "the click on Cancel did not reach " << dialog << "; active: " << x->Title(x->ActiveWindow());
     // The mouse is the dialogs' again afterwards, not the view's: another one opened from the
     // main window closes by a click too.
     x->Key(XK_a, kControl | kAlt);  // the Area Wizard
     ASSERT_TRUE(WaitFor([&] { return ModalIs("dlgAreaWizard"); }, 10s)) << "no Area Wizard: " << Modal();
-    ASSERT_TRUE(WaitFor([&] { return ButtonAt("bCancel", bx, by); }, 10s)) << State().Get("buttons");
-    x->Click(bx, by);
+    ClickCancel();
     EXPECT_TRUE(WaitFor([&] { return ModalIs("-"); }, 10s)) << "the click on Cancel did not reach the wizard";
 }
 
