@@ -1,0 +1,78 @@
+// The area view under a person's hands where it once let the designer down: a cut tile group
+// pasted somewhere else.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "editortest.h"
+
+#include <X11/keysym.h>  // the key names only (macros)
+
+using namespace realinput;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ViewFaults : public EditorTest {
+protected:
+    // The sample module's clearing open, the view with the keyboard.
+    void OpenClearing() {
+        Start(true, "kr_sample", "[Area]\r\nCamera Controls=1\r\n");
+        if (HasFatalFailure()) return;
+        OpenArea("Sample_Clearing");
+        if (HasFatalFailure()) return;
+        x->Click(view_.CentreX(), view_.CentreY(), 2);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "frmFrame"; }, 10s)) << Last();
+    }
+    void SelectionMode(const std::string& mode) {
+        if (State().Get("mode") == mode) return;
+        x->Key(XK_F10);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s)) << "F10 gave mode " << Last();
+    }
+    void ClickGround(float wx, float wy) {
+        int px = 0, py = 0;
+        ASSERT_TRUE(PixelOver(wx, wy, px, py)) << "the view does not show " << wx << "," << wy << ": " << Last();
+        x->Click(px, py);
+    }
+    // The editor's windows other than the main window.
+    bool BoxShown() {
+        for (Window w : x->Stacking())
+            if (w != main_ && x->Pid(w) == editor_->Pid()) return true;
+        return false;
+    }
+};
+
+// The pond cut in the terrain selection and pasted on free grass in the clearing's far corner
+// lands there: the tiles of the block match among themselves, only its border meets the grass.
+TEST_F(ViewFaults, ACutTileGroupPastesOnFreeGrass) {
+    ASSERT_NO_FATAL_FAILURE(OpenClearing());
+    ASSERT_NO_FATAL_FAILURE(SelectionMode("1"));
+    const std::string tiles = State().Get("tiles");
+    ASSERT_NE(tiles.find("tsm_pond0"), std::string::npos) << "the clearing has no pond: " << tiles;
+    // A band over the pond's four tiles.
+    int ax = 0, ay = 0, bx = 0, by = 0;
+    ASSERT_TRUE(PixelOver(22.0f, 22.0f, ax, ay) && PixelOver(38.0f, 38.0f, bx, by)) << Last();
+    x->MoveTo(ax, ay);
+    x->Press();
+    for (int i = 1; i <= 8; ++i) x->MoveTo(ax + (bx - ax) * i / 8, ay + (by - ay) * i / 8);
+    x->Release();
+    std::this_thread::sleep_for(300ms);
+    x->Key(XK_x, kControl);
+    std::string cut;
+    ASSERT_TRUE(WaitFor([&] { return (cut = State().Get("tiles")).find("tsm_pond") == std::string::npos; }, 10s))
+        << "Ctrl+X cut no pond: " << Last();
+    x->Key(XK_v, kControl);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == "5"; }, 10s)) << "Ctrl+V gave no paste: " << Last();
+    ASSERT_NO_FATAL_FAILURE(ClickGround(45.0f, 45.0f));
+    std::string pasted;
+    ASSERT_TRUE(WaitFor([&] {
+        return BoxShown() || (pasted = State().Get("tiles")).find("tsm_pond") != std::string::npos;
+    }, 10s)) << Last();
+    x->SaveScreenshot(Screenshot("pasted"));
+    EXPECT_FALSE(BoxShown()) << "the paste was refused: " << x->Title(x->ActiveWindow());
+}
+
+}  // namespace
