@@ -1,5 +1,6 @@
 // The area view under a person's hands where it once let the designer down: a cut tile group
-// pasted somewhere else.
+// pasted somewhere else, a refused group stamp that must leave the painting mode armed and show
+// where it failed.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,6 +16,9 @@ using namespace realinput;
 using namespace std::chrono_literals;
 
 namespace {
+
+// The failure marker's colour on the screen.
+constexpr unsigned kMarkerColour = 0xFFFF00;
 
 class ViewFaults : public EditorTest {
 protected:
@@ -36,6 +40,12 @@ protected:
         int px = 0, py = 0;
         ASSERT_TRUE(PixelOver(wx, wy, px, py)) << "the view does not show " << wx << "," << wy << ": " << Last();
         x->Click(px, py);
+    }
+    // Pixels of the view drawn in exactly this colour (0xRRGGBB).
+    size_t PixelsOf(unsigned colour) {
+        size_t count = 0;
+        for (unsigned pixel : ViewPixels()) count += pixel == colour ? 1 : 0;
+        return count;
     }
     // The editor's windows other than the main window.
     bool BoxShown() {
@@ -73,6 +83,37 @@ TEST_F(ViewFaults, ACutTileGroupPastesOnFreeGrass) {
     }, 10s)) << Last();
     x->SaveScreenshot(Screenshot("pasted"));
     EXPECT_FALSE(BoxShown()) << "the paste was refused: " << x->Title(x->ActiveWindow());
+}
+
+// A second pond stamped onto the first is refused: the view stays in the painting mode with the
+// group armed (a left release switches to the selection only after a stamp that was placed), and
+// the failure marker stays on the screen, in a colour the red grid and cursor do not have.
+TEST_F(ViewFaults, ARefusedGroupStampKeepsThePaintingModeAndShowsWhere) {
+    ASSERT_NO_FATAL_FAILURE(OpenClearing());
+    ASSERT_NO_FATAL_FAILURE(ChooseLeaf("Groups", "Pond", "0"));
+    const std::string tiles = State().Get("tiles");
+    // On free grass, the first stamp is placed and switches to the selection, as it should.
+    ASSERT_NO_FATAL_FAILURE(ClickGround(45.0f, 12.0f));
+    ASSERT_TRUE(WaitFor([&] { return State().Get("tiles") != tiles && State().Get("mode") == "1"; }, 10s))
+        << "the pond was not placed: " << Last();
+    const size_t markerPixels = PixelsOf(kMarkerColour);
+    // The pond again, by way of another leaf: the palette keeps the chosen leaf selected.
+    ASSERT_NO_FATAL_FAILURE(ChooseLeaf("Terrain", "Grass", "0"));
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(State().NodeAt("Pond", rx, ry)) << Last();
+    x->Click(rx, ry);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("treeselected") == "Pond"; }, 10s)) << Last();
+    const std::string placed = State().Get("tiles"), messages = State().Get("messages");
+    // Again at the same place, the pointer coming back to the tile it left: no hover test runs.
+    ASSERT_NO_FATAL_FAILURE(ClickGround(45.0f, 12.0f));
+    ASSERT_TRUE(WaitFor([&] { return State().Get("messages") != messages; }, 10s))
+        << "the refused stamp said nothing: " << Last();
+    EXPECT_EQ(State().Get("tiles"), placed) << "the second stamp changed the tiles";
+    EXPECT_EQ(State().Get("mode"), "0") << "the refused stamp left the painting mode: " << Last();
+    EXPECT_NE(State().Get("marker"), "-") << "no failure marker after the refused stamp: " << Last();
+    EXPECT_TRUE(WaitFor([&] { return PixelsOf(kMarkerColour) > markerPixels + 20; }, 10s))
+        << "the failure marker is not to be seen: " << PixelsOf(kMarkerColour) << " pixels of its colour";
+    x->SaveScreenshot(Screenshot("refused"));
 }
 
 }  // namespace

@@ -541,6 +541,13 @@ std::string Line() {
                   viewer->CameraPitch, static_cast<int>(viewer->EditMode));
     line += camera;
     line += std::string(" still=") + (viewer->Still() ? "1" : "0");
+    // Where the last paint failed, as the view marks it.
+    if (viewer->FailureMarkerSet) {
+        std::snprintf(camera, sizeof camera, " marker=%.1f,%.1f", viewer->FailureMarker.x, viewer->FailureMarker.y);
+        line += camera;
+    } else {
+        line += " marker=-";
+    }
     // The camera strip's buttons under the view, where they are drawn.
     if (viewer->pCameraControls != nullptr && viewer->pCameraControls->Showing()) {
         std::string strip;

@@ -470,6 +470,9 @@ public:
     void DragTerrainAlong(const Vector& from, const Vector& to);
     void TestPaintAt(bool force, const Vector& point);
     void EndPaintStroke();
+    // Takes the failure marker away, the painter's too: the painter hands its marker back to the
+    // view after each operation.
+    void ClearFailureMarker();
     void PlaceTileGroup(int32_t row, int32_t column, int32_t orientation, const Vector& position);
     void ReconcileTileDoors(std::vector<TTileDoor>& before, std::vector<TTileDoor>& after);
     void ReconcileTileSounds(std::vector<TTileSound>& before, std::vector<TTileSound>& after);

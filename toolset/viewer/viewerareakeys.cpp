@@ -135,7 +135,7 @@ void TfrmViewerArea::RunKeyCommand(TViewKeyCommand command) {
                 case 0:
                 case 3:
                 case 4:
-                    FailureMarkerSet = false;
+                    ClearFailureMarker();
                     PaintTestResult = 1;
                     SetEditMode(1);
                     break;
