@@ -1,14 +1,16 @@
 // The area view under a person's hands where it once let the designer down: a cut tile group
 // pasted somewhere else, a refused group stamp that must leave the painting mode armed and show
-// where it failed.
+// where it failed, the keyboard's menu on an encounter just drawn.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "editortest.h"
+#include "sweep.h"  // Split
 
 #include <X11/keysym.h>  // the key names only (macros)
 
@@ -46,6 +48,18 @@ protected:
         size_t count = 0;
         for (unsigned pixel : ViewPixels()) count += pixel == colour ? 1 : 0;
         return count;
+    }
+    // The captions of the pop-up menu shown now, with the enabled flag; empty when none is shown.
+    std::vector<std::string> ShownMenu() {
+        std::vector<std::string> items;
+        WaitFor([&] { return std::atoi(State().Get("menus").c_str()) > 0; }, 5s);
+        for (const std::string& item : Split(State().Get("menu0"), ';'))
+            items.push_back(item.substr(0, item.find('|', item.find('|') + 1)));
+        return items;
+    }
+    void CloseMenu() {
+        x->Key(XK_Escape);
+        WaitFor([&] { return State().Get("menus") == "0"; }, 5s);
     }
     // The editor's windows other than the main window.
     bool BoxShown() {
@@ -114,6 +128,39 @@ TEST_F(ViewFaults, ARefusedGroupStampKeepsThePaintingModeAndShowsWhere) {
     EXPECT_TRUE(WaitFor([&] { return PixelsOf(kMarkerColour) > markerPixels + 20; }, 10s))
         << "the failure marker is not to be seen: " << PixelsOf(kMarkerColour) << " pixels of its colour";
     x->SaveScreenshot(Screenshot("refused"));
+}
+
+// An encounter just drawn is selected: Shift+F10 opens the same menu on it as a right click inside
+// its outline, not the spawn point entry alone.
+TEST_F(ViewFaults, TheKeyboardsMenuOnAJustDrawnEncounterIsTheWholeMenu) {
+    ASSERT_NO_FATAL_FAILURE(OpenClearing());
+    const Box button = Rect(State(), "encounterbutton");
+    ASSERT_GT(button.width, 0) << Last();
+    x->Click(button.CentreX(), button.CentreY());
+    ASSERT_NO_FATAL_FAILURE(ChooseLeaf("Wild_Encounters", "Beasts_of_the_Wood", "10"));
+    const int encounters = std::atoi(State().Get("counts").substr(State().Get("counts").find("encounter:") + 10).c_str());
+    int px = 0, py = 0;
+    for (const auto& [wx, wy] : {std::pair{14.0f, 14.0f}, {24.0f, 14.0f}}) {
+        ASSERT_TRUE(PixelOver(wx, wy, px, py)) << Last();
+        x->Click(px, py);
+        std::this_thread::sleep_for(600ms);  // two clicks, not a double click
+    }
+    ASSERT_TRUE(PixelOver(24.0f, 24.0f, px, py)) << Last();
+    x->Click(px, py);
+    x->Click(px, py);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == "7"; }, 10s)) << "the outline did not end: " << Last();
+    const std::string counts = State().Get("counts");
+    ASSERT_EQ(std::atoi(counts.substr(counts.find("encounter:") + 10).c_str()), encounters + 1) << Last();
+    x->Key(XK_F10, kShift);
+    const std::vector<std::string> byKeys = ShownMenu();
+    CloseMenu();
+    ASSERT_TRUE(PixelOver(21.0f, 16.0f, px, py)) << Last();
+    std::this_thread::sleep_for(600ms);
+    x->Click(px, py, 3);
+    const std::vector<std::string> byMouse = ShownMenu();
+    CloseMenu();
+    ASSERT_GT(byMouse.size(), 1u) << "a right click in the outline showed no whole menu: " << Last();
+    EXPECT_EQ(byKeys, byMouse) << "Shift+F10 and the right click show different menus";
 }
 
 }  // namespace

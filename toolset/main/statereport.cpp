@@ -530,7 +530,8 @@ std::string Line() {
         TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
         line += RectOf("palette", palette) + NodesOf("nodes", palette) +
                 RectOf("creaturebutton", frmFrame->fraPalettes->tbCreatures) +
-                RectOf("triggerbutton", frmFrame->fraPalettes->tbTriggers);
+                RectOf("triggerbutton", frmFrame->fraPalettes->tbTriggers) +
+                RectOf("encounterbutton", frmFrame->fraPalettes->tbEncounters);
     }
     TfrmViewerArea* viewer = frmFrame != nullptr ? frmFrame->AreaViewer : nullptr;
     if (viewer == nullptr) return line + " viewer=-\n";
