@@ -1,6 +1,6 @@
 // The area view under a person's hands where it once let the designer down: a cut tile group
 // pasted somewhere else, a refused group stamp that must leave the painting mode armed and show
-// where it failed, the keyboard's menu on an encounter just drawn.
+// where it failed, the keyboard's menu on an encounter just drawn, the middle button's drag.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -161,6 +161,36 @@ TEST_F(ViewFaults, TheKeyboardsMenuOnAJustDrawnEncounterIsTheWholeMenu) {
     CloseMenu();
     ASSERT_GT(byMouse.size(), 1u) << "a right click in the outline showed no whole menu: " << Last();
     EXPECT_EQ(byKeys, byMouse) << "Shift+F10 and the right click show different menus";
+}
+
+// A middle drag turns the camera around the point it looks at, in the tile selection, the object
+// selection and with a terrain armed: the camera's yaw changes, the point it looks at and the
+// mode stay. The first drag's press comes soon after the middle click that gave the view the
+// keyboard, as the toolkit's double click.
+TEST_F(ViewFaults, AMiddleDragOrbitsTheCamera) {
+    ASSERT_NO_FATAL_FAILURE(OpenClearing());
+    for (const std::string mode : {"1", "7", "0"}) {
+        SCOPED_TRACE("mode " + mode);
+        if (mode == "7") {
+            ASSERT_NO_FATAL_FAILURE(SelectionMode("7"));
+        } else if (mode == "0") {
+            ASSERT_NO_FATAL_FAILURE(ChooseLeaf("Terrain", "Grass", "0"));
+        }
+        const std::vector<double> before = State().Numbers("camera");
+        ASSERT_EQ(before.size(), 6u) << Last();
+        const int cx = view_.CentreX(), cy = view_.CentreY();
+        x->MoveTo(cx, cy);
+        x->Press(2);
+        for (int i = 1; i <= 10; ++i) x->MoveTo(cx + 8 * i, cy);
+        x->Release(2);
+        std::vector<double> after;
+        ASSERT_TRUE(WaitFor([&] {
+            after = State().Numbers("camera");
+            return after.size() == 6 && after[4] != before[4];
+        }, 10s)) << "the drag did not turn the camera: " << Last();
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], 0.01) << "the point looked at moved";
+        EXPECT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s)) << "the drag left the mode: " << Last();
+    }
 }
 
 }  // namespace
