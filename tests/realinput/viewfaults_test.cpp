@@ -1,6 +1,7 @@
 // The area view under a person's hands where it once let the designer down: a cut tile group
 // pasted somewhere else, a refused group stamp that must leave the painting mode armed and show
-// where it failed, the keyboard's menu on an encounter just drawn, the middle button's drag.
+// where it failed, the keyboard's menu on an encounter just drawn, the middle button's drag, the
+// turn buttons' tooltips.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -190,6 +191,27 @@ TEST_F(ViewFaults, AMiddleDragOrbitsTheCamera) {
         }, 10s)) << "the drag did not turn the camera: " << Last();
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], 0.01) << "the point looked at moved";
         EXPECT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s)) << "the drag left the mode: " << Last();
+    }
+}
+
+// The strip's selection turn buttons turn while held, a little every frame: their tooltips say
+// so, as a click alone turns by a step too small to see.
+TEST_F(ViewFaults, TheTurnButtonsTooltipsSayToHoldThem) {
+    ASSERT_NO_FATAL_FAILURE(OpenClearing());
+    for (const std::string name : {"bGobRotateClockwise", "bGobRotateCounter"}) {
+        SCOPED_TRACE(name);
+        const std::string strip = State().Get("strip");
+        const size_t at = strip.find(name + "|");
+        ASSERT_NE(at, std::string::npos) << "the strip does not show the button: " << Last();
+        int bx = 0, by = 0;
+        ASSERT_TRUE(PointOf(strip.substr(at + name.size() + 1), bx, by)) << strip;
+        x->MoveTo(view_.CentreX(), view_.CentreY());
+        x->MoveTo(bx, by);
+        std::string tip;
+        EXPECT_TRUE(WaitFor([&] {
+            tip = State().Get("tooltip");
+            return tip.find("Turn") != std::string::npos && tip.find("held") != std::string::npos;
+        }, 10s)) << "the tooltip does not say to hold the button: " << tip;
     }
 }
 
