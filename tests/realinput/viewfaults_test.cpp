@@ -1,7 +1,7 @@
 // The area view under a person's hands where it once let the designer down: a cut tile group
 // pasted somewhere else, a refused group stamp that must leave the painting mode armed and show
 // where it failed, the keyboard's menu on an encounter just drawn, the middle button's drag, the
-// turn buttons' tooltips.
+// turn buttons' tooltips, Resize Area's rows box and its question before objects go.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -213,6 +213,49 @@ TEST_F(ViewFaults, TheTurnButtonsTooltipsSayToHoldThem) {
             return tip.find("Turn") != std::string::npos && tip.find("held") != std::string::npos;
         }, 10s)) << "the tooltip does not say to hold the button: " << tip;
     }
+}
+
+// Resize Area: the rows box cuts 40 to 32 as it is typed; a smaller area asks before the objects
+// beyond its new edge are deleted, and Cancel there keeps the area and its objects as they were.
+class ResizeArea : public Sweep {};
+
+TEST_F(ResizeArea, TheRowsBoxKeepsItsRangeAndObjectsGoOnlyAfterAQuestion) {
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    const std::string tiles = State().Get("tiles"), counts = State().Get("counts"), undo = State().Get("undo");
+    bool checked = false;
+    ASSERT_TRUE(ChooseFromMainMenu({"&Edit", "Resi&ze_Area"}, kMouse, checked)) << Last();
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "frmAreaResize"; }, 10s)) << Last();
+    for (int tab = 0; tab < 12 && State().Get("focus") != "eRows"; ++tab) {
+        const std::string focus = State().Get("focus");
+        x->Key(XK_Tab);
+        WaitFor([&] { return State().Get("focus") != focus; }, 2s);
+    }
+    ASSERT_EQ(State().Get("focus"), "eRows") << Last();
+    const auto typeRows = [&](const std::string& text) {
+        x->Key(XK_End);
+        for (int i = 0; i < 3; ++i) x->Key(XK_BackSpace);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("text").empty() || State().Get("text") == "-"; }, 5s)) << Last();
+        x->Type(text);
+    };
+    ASSERT_NO_FATAL_FAILURE(typeRows("40"));
+    std::string text;
+    EXPECT_TRUE(WaitFor([&] { return (text = State().Get("text")) == "32"; }, 5s)) << "the rows box holds " << text;
+    ASSERT_NO_FATAL_FAILURE(typeRows("3"));
+    ASSERT_TRUE(WaitFor([&] { return State().Get("text") == "3"; }, 5s)) << Last();
+    ASSERT_TRUE(ClickButton("OK")) << Last();
+    // The form closes and a question stands in its place, nothing deleted yet.
+    ASSERT_TRUE(WaitFor([&] {
+        const Window top = TopOther();
+        return top != 0 && State().Get("form") != "frmAreaResize" && x->ActiveWindow() == top;
+    }, 10s)) << "no question after OK: " << Windows();
+    EXPECT_EQ(State().Get("counts"), counts) << "objects were deleted before the question";
+    EXPECT_EQ(State().Get("tiles"), tiles) << "the area changed before the question";
+    ASSERT_TRUE(ClickButton("Cancel")) << "the question offers no Cancel: " << Last();
+    ASSERT_TRUE(WaitFor([&] { return Others().empty(); }, 10s)) << Windows();
+    EXPECT_EQ(State().Get("counts"), counts) << "Cancel did not keep the objects";
+    EXPECT_EQ(State().Get("tiles"), tiles) << "Cancel did not keep the area";
+    EXPECT_EQ(State().Get("undo"), undo) << "Cancel left an undo step";
 }
 
 }  // namespace

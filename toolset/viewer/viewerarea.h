@@ -507,6 +507,11 @@ public:
     int32_t DeleteInstancesInLastRow(bool& newStep);
     int32_t DeleteInstancesInLastColumn(bool& newStep);
     int32_t DeleteInstancesInBand(bool& newStep, float minX, float maxX, float minY, float maxY);
+    // The placed objects in the band (bounds included), in the batches the deletion takes them:
+    // each kind of object, the triggers, the encounters, the spawn points of the others, the doors.
+    std::vector<std::vector<TKRBase*>> InstancesInBand(float minX, float maxX, float minY, float maxY) const;
+    // How many placed objects a resize to `rows` x `columns` would delete.
+    int32_t CountInstancesBeyond(int32_t rows, int32_t columns) const;
     std::vector<TAreaTile*> EraseQueue;  // not owned
 
     // ---- Object editing: picking and selection, moving and rotating, placing and outlines,
