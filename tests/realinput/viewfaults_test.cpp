@@ -1,7 +1,8 @@
 // The area view under a person's hands where it once let the designer down: a cut tile group
 // pasted somewhere else, a refused group stamp that must leave the painting mode armed and show
 // where it failed, the keyboard's menu on an encounter just drawn, the middle button's drag, the
-// turn buttons' tooltips, Resize Area's rows box and its question before objects go.
+// turn buttons' tooltips, Resize Area's rows box and its question before objects go, Undo at the
+// end of its history.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -256,6 +257,45 @@ TEST_F(ResizeArea, TheRowsBoxKeepsItsRangeAndObjectsGoOnlyAfterAQuestion) {
     EXPECT_EQ(State().Get("counts"), counts) << "Cancel did not keep the objects";
     EXPECT_EQ(State().Get("tiles"), tiles) << "Cancel did not keep the area";
     EXPECT_EQ(State().Get("undo"), undo) << "Cancel left an undo step";
+}
+
+// The area keeps its 32 newest steps: 33 strokes leave 32 to undo, and once Ctrl+Z has taken them
+// all back, Undo is greyed on the tool bar and in the Edit menu.
+TEST_F(ResizeArea, UndoGreysOutAtTheEndOfItsKeptSteps) {
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_NO_FATAL_FAILURE(ChooseLeaf("Terrain", "Rock", "0"));
+    const auto undoShown = [&](const EditorState& state) {
+        bool button = false, item = false;
+        for (const MenuEntry& b : EntriesOf(state.Get("toolbuttons")))
+            if (b.caption == "sbUndo") button = b.enabled;
+        for (const MenuEntry& e : EntriesOf(state.Get("mainmenu")))
+            if (Plain(e.caption) == "Edit>Undo") item = e.enabled;
+        return std::pair{button, item};
+    };
+    // A corner away from the pond, painted rock and grass in turn: each click one step.
+    int px = 0, py = 0;
+    ASSERT_TRUE(PixelOver(10.0f, 40.0f, px, py)) << Last();
+    for (int stroke = 1; stroke <= 33; ++stroke) {
+        const std::string terrain = State().Get("terrain");
+        if (stroke > 1) {
+            ASSERT_NO_FATAL_FAILURE(ChooseLeaf("Terrain", stroke % 2 == 1 ? "Rock" : "Grass", "0"));
+        }
+        x->Click(px, py);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("terrain") != terrain; }, 10s))
+            << "stroke " << stroke << " painted nothing: " << Last();
+    }
+    ASSERT_EQ(State().Get("undo"), "32,0") << "the history keeps other than its 32 newest steps";
+    ASSERT_TRUE(WaitFor([&] { return undoShown(State()) == std::pair{true, true}; }, 5s))
+        << "Undo is not enabled with steps to undo: " << Last();
+    for (int step = 31; step >= 0; --step) {
+        x->Key(XK_z, kControl);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("undo") == std::to_string(step) + "," + std::to_string(32 - step); },
+                            10s)) << "Ctrl+Z took back no step: " << Last();
+    }
+    std::pair<bool, bool> shown{true, true};
+    EXPECT_TRUE(WaitFor([&] { return (shown = undoShown(State())) == std::pair{false, false}; }, 5s))
+        << "with nothing left to undo, Undo is enabled: tool button " << shown.first << ", menu item " << shown.second;
 }
 
 }  // namespace
