@@ -2,7 +2,7 @@
 // pasted somewhere else, a refused group stamp that must leave the painting mode armed and show
 // where it failed, the keyboard's menu on an encounter just drawn, the middle button's drag, the
 // turn buttons' tooltips, Resize Area's rows box and its question before objects go, Undo at the
-// end of its history.
+// end of its history, a refused paste's box closed by a click.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -296,6 +296,29 @@ TEST_F(ResizeArea, UndoGreysOutAtTheEndOfItsKeptSteps) {
     std::pair<bool, bool> shown{true, true};
     EXPECT_TRUE(WaitFor([&] { return (shown = undoShown(State())) == std::pair{false, false}; }, 5s))
         << "with nothing left to undo, Undo is enabled: tool button " << shown.first << ", menu item " << shown.second;
+}
+
+// A tile pasted over the pond is refused with a box, which the press that pasted opened while
+// the view held the mouse: a click on its OK closes it, and the paste can go on.
+TEST_F(ResizeArea, ARefusedPastesBoxClosesOnAClick) {
+    Open();
+    ASSERT_FALSE(HasFatalFailure());
+    int px = 0, py = 0;
+    ASSERT_TRUE(PixelOver(45.0f, 45.0f, px, py)) << Last();
+    x->Click(px, py);
+    std::this_thread::sleep_for(600ms);
+    x->Key(XK_c, kControl);
+    x->Key(XK_v, kControl);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == "5"; }, 10s)) << "Ctrl+V gave no paste: " << Last();
+    ASSERT_TRUE(PixelOver(25.0f, 25.0f, px, py)) << Last();
+    x->Click(px, py);
+    Window box = 0;
+    ASSERT_TRUE(WaitFor([&] { return (box = TopOther()) != 0 && x->ActiveWindow() == box && State().ok; }, 10s))
+        << "the paste over the pond was not refused: " << Windows();
+    ASSERT_TRUE(ClickButton("OK")) << Last();
+    EXPECT_TRUE(WaitFor([&] { return Others().empty(); }, 10s)) << "a click on OK left the box: " << Windows();
+    EXPECT_EQ(State().Get("mode"), "5") << "the refused paste ended the paste mode";
+    x->Key(XK_Escape);
 }
 
 }  // namespace
