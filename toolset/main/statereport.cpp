@@ -532,6 +532,9 @@ std::string Line() {
                 RectOf("creaturebutton", frmFrame->fraPalettes->tbCreatures) +
                 RectOf("triggerbutton", frmFrame->fraPalettes->tbTriggers) +
                 RectOf("encounterbutton", frmFrame->fraPalettes->tbEncounters);
+        // The leaf the palette shows chosen, wherever the keyboard is.
+        const TTreeNode* chosen = palette != nullptr ? palette->Selected() : nullptr;
+        line += " palettechosen=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-"));
     }
     TfrmViewerArea* viewer = frmFrame != nullptr ? frmFrame->AreaViewer : nullptr;
     if (viewer == nullptr) return line + " viewer=-\n";
