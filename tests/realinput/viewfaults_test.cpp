@@ -26,20 +26,7 @@ constexpr unsigned kMarkerColour = 0xFFFF00;
 
 class ViewFaults : public EditorTest {
 protected:
-    // The sample module's clearing open, the view with the keyboard.
-    void OpenClearing() {
-        Start(true, "kr_sample", "[Area]\r\nCamera Controls=1\r\n");
-        if (HasFatalFailure()) return;
-        OpenArea("Sample_Clearing");
-        if (HasFatalFailure()) return;
-        x->Click(view_.CentreX(), view_.CentreY(), 2);
-        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "frmFrame"; }, 10s)) << Last();
-    }
-    void SelectionMode(const std::string& mode) {
-        if (State().Get("mode") == mode) return;
-        x->Key(XK_F10);
-        ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s)) << "F10 gave mode " << Last();
-    }
+    void OpenClearing() { OpenClearingWithStrip(); }
     void ClickGround(float wx, float wy) {
         int px = 0, py = 0;
         ASSERT_TRUE(PixelOver(wx, wy, px, py)) << "the view does not show " << wx << "," << wy << ": " << Last();
