@@ -455,7 +455,7 @@ TEST_F(AreaCommandsTest, ResizeWithObjectsAndOneUndo) {
     // Cancelled at the question, the area and its objects stay as they were, with no undo step.
     const int32_t steps = g_pUndoManager->GetUndoCount();
     resize(4, 5);
-    script.Box(Match::Exact(Tlk(114158)), Match::Any(), IDCANCEL);
+    script.Box(Match::Exact(Tlk(114008)), Match::Any(), IDCANCEL);
     frame->actAreaResize->Execute();
     script.VerifyAllUsed();
     EXPECT_EQ(Layout(*area), tiles);
@@ -463,7 +463,7 @@ TEST_F(AreaCommandsTest, ResizeWithObjectsAndOneUndo) {
     EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps);
     // Answered OK, the objects the question counted go, and no warning follows.
     resize(4, 5);
-    script.Box(Match::Exact(Tlk(114158)), Match::Any(), IDOK);
+    script.Box(Match::Exact(Tlk(114008)), Match::Any(), IDOK);
     frame->actAreaResize->Execute();
     script.VerifyAllUsed();
     EXPECT_EQ(area->Width, 5);

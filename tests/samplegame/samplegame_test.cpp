@@ -240,8 +240,11 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
         {113501, true, "These hak paks could not be attached again: %s"},
         {114007, true,
          "The item could not be made: no free blueprint name is left for \"%s\". Go back and choose another name; "
-         "nothing was lost."},  // the highest StrRef the editor shows
-        {114008, false, "unchanged"},
+         "nothing was lost."},
+        {114008, true,
+         "Placed objects stand in the rows or columns the new size removes; they will be deleted with them. Resize "
+         "the area all the same?"},  // the highest StrRef the editor shows
+        {114009, false, "unchanged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.strRef);

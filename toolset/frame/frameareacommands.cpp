@@ -37,7 +37,7 @@ constexpr uint32_t kStrRefNoAreaResRef = 67403;
 constexpr uint32_t kStrRefAreaNotAdded = 67404;
 constexpr uint32_t kStrRefFileNotOpened = 2379;
 constexpr uint32_t kStrRefWarningCaption = 63840;
-constexpr uint32_t kStrRefObjectsBeyondNewEdge = 114158;
+constexpr uint32_t kStrRefObjectsBeyondNewEdge = 114008;
 constexpr uint32_t kStrRefErrorCaption = 63838;
 
 // Frees a form made with an owner once the command is done with it.
