@@ -98,7 +98,8 @@ TEST_F(Overlays, TileCursorsDrawTwelveEdgesInALoopAndFourSegments) {
         EXPECT_EQ(overlaytest::EdgesOf({Draws()[i], Draws()[i + 1]}), overlaytest::BoxEdges(10, 20, 1, 20, 30, 5));
     }
     ExpectColour(Draws()[0], 0, 255, 0, 255);
-    ExpectColour(Draws()[3], 255, 0, 0, 255);
+    // The failure marker in a colour the red grid does not have.
+    ExpectColour(Draws()[3], 255, 255, 0, 255);
     EXPECT_EQ(Draws()[0].id, BufferId::TileCursor);
     EXPECT_EQ(Draws()[2].id, BufferId::TileMarker);
     EXPECT_FLOAT_EQ(overlaytest::CurrentLineWidth(), 2.0f);

@@ -19,6 +19,7 @@
 #include "module/areatile.h"
 #include "module/ifo.h"
 #include "module/module.h"
+#include "module/undomanager.h"
 #include "areaview/dlgsystemusage.h"
 #include "modulefixture.h"
 #include "module/areafile.h"
@@ -429,8 +430,9 @@ TEST_F(AreaCommandsTest, PropertiesOfOpenAndClosedAreas) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(damaged), {}), "damaged");
 }
 
-// Shrinking rows and columns deletes the objects on the cut strips in the same single undo step;
-// one Undo gives tiles and objects back; growth follows.
+// Shrinking rows and columns deletes the objects on the cut strips in the same single undo step,
+// after a question that lets the designer keep them; one Undo gives tiles and objects back;
+// growth follows.
 TEST_F(AreaCommandsTest, ResizeWithObjectsAndOneUndo) {
     StartShownWithSampleModule();
     ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
@@ -448,13 +450,25 @@ TEST_F(AreaCommandsTest, ResizeWithObjectsAndOneUndo) {
             d.Click(f.bOk);
         });
     };
+    const int doomed = frame->AreaViewer->CountInstancesBeyond(4, 5);
+    ASSERT_GT(doomed, 0);
+    // Cancelled at the question, the area and its objects stay as they were, with no undo step.
+    const int32_t steps = g_pUndoManager->GetUndoCount();
     resize(4, 5);
-    script.Box(Match::Exact(Tlk(67276)), Match::Any(), IDOK);
+    script.Box(Match::Exact(Tlk(114009)), Match::Any(), IDCANCEL);
+    frame->actAreaResize->Execute();
+    script.VerifyAllUsed();
+    EXPECT_EQ(Layout(*area), tiles);
+    EXPECT_EQ(ObjectCount(), objects);
+    EXPECT_EQ(g_pUndoManager->GetUndoCount(), steps);
+    // Answered OK, the objects the question counted go, and no warning follows.
+    resize(4, 5);
+    script.Box(Match::Exact(Tlk(114009)), Match::Any(), IDOK);
     frame->actAreaResize->Execute();
     script.VerifyAllUsed();
     EXPECT_EQ(area->Width, 5);
     EXPECT_EQ(area->Height, 4);
-    EXPECT_LT(ObjectCount(), objects);
+    EXPECT_EQ(ObjectCount(), objects - doomed);
     EXPECT_TRUE(frame->AreaViewer->Selection().empty());
     driver.Choose(frame->miUndo);
     EXPECT_EQ(Layout(*area), tiles);

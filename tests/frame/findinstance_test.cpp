@@ -248,4 +248,49 @@ TEST_F(FindInstanceTest, TheFindWindowSearchesSortsClearsAndCloses) {
     EXPECT_EQ(frame->fraInventory->tvMain->Items().Count(), 0);
 }
 
+// Every kind checked and nothing else asked, each placed object of an area is one row: a creature
+// that carries items is found as a creature and as a holder of items, and shown once; the open
+// area, walked from its live instance file, gives the same rows as when it is closed.
+TEST_F(FindInstanceTest, EachInstanceIsOneRowWhateverFindsIt) {
+    OpenSample(true);
+    dlgFindInstance = Create<TdlgFindInstance>(Application);
+    TdlgFindInstance* dialog = dlgFindInstance;
+    driver.Choose(frame->miFindInstance);
+    ASSERT_TRUE(dialog->Visible());
+    const auto rowsNow = [&] {
+        std::vector<std::string> rows;
+        TListItems& items = dialog->lvResults->Items();
+        for (int i = 0; i < items.Count(); ++i) {
+            const auto* result = static_cast<const TFindObject*>(items[i]->Data());
+            rows.push_back(std::to_string(result->ResultKind) + " " + Ansi(result->Area.CopyToString()) + " " +
+                           std::to_string(result->Index));
+        }
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const auto expectEachOnce = [&](const std::vector<std::string>& rows, const char* what) {
+        for (size_t i = 1; i < rows.size(); ++i) EXPECT_NE(rows[i - 1], rows[i]) << what;
+    };
+    for (int i = 0; i < dialog->xlbTypes->Items().Count(); ++i) ASSERT_TRUE(dialog->xlbTypes->Checked(i));
+    driver.Click(dialog->bSearch);
+    const std::vector<std::string> closed = rowsNow();
+    ASSERT_FALSE(closed.empty());
+    expectEachOnce(closed, "every area, none open");
+    ASSERT_TRUE(frame->SelectArea(CExoString("kr_clearing")));
+    driver.Choose(frame->miFindInstance);
+    if (!dialog->Visible()) driver.Choose(frame->miFindInstance);
+    driver.Click(dialog->bSearch);
+    const std::vector<std::string> open = rowsNow();
+    expectEachOnce(open, "every area, the clearing open");
+    EXPECT_EQ(open, closed);
+    driver.Pick(dialog->cbArea, 1);
+    driver.Click(dialog->bSearch);
+    const std::vector<std::string> one = rowsNow();
+    expectEachOnce(one, "the open clearing alone");
+    std::vector<std::string> ofClearing;
+    for (const std::string& row : closed)
+        if (row.find(" kr_clearing ") != std::string::npos) ofClearing.push_back(row);
+    EXPECT_EQ(one, ofClearing);
+}
+
 }  // namespace

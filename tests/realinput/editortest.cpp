@@ -197,6 +197,21 @@ void EditorTest::OpenArea(const std::string& rowText) {
     view_ = Rect(State(), "view");
 }
 
+void EditorTest::OpenClearingWithStrip() {
+    Start(true, "kr_sample", "[Area]\r\nCamera Controls=1\r\n");
+    if (HasFatalFailure()) return;
+    OpenArea("Sample_Clearing");
+    if (HasFatalFailure()) return;
+    x->Click(view_.CentreX(), view_.CentreY(), 2);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "frmFrame"; }, 10s)) << Last();
+}
+
+void EditorTest::SelectionMode(const std::string& mode) {
+    if (State().Get("mode") == mode) return;
+    x->Key(XK_F10);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s)) << "F10 gave mode " << Last();
+}
+
 void EditorTest::ChooseLeaf(const std::string& folder, const std::string& leaf, const std::string& mode) {
     int rx = 0, ry = 0;
     if (!State().NodeAt(leaf, rx, ry)) {

@@ -57,6 +57,11 @@ protected:
 
     // Opens an area of the module with double-clicks on the contents rows, and waits for its view.
     void OpenArea(const std::string& rowText);
+    // The sample module's clearing open, the camera strip under its view, the view with the
+    // keyboard (a middle click there only drags the camera).
+    void OpenClearingWithStrip();
+    // F10 switches between the terrain and the object selection until the mode is `mode`.
+    void SelectionMode(const std::string& mode);
     // Chooses a palette leaf, opening its folder first, and waits until the view is in that mode.
     void ChooseLeaf(const std::string& folder, const std::string& leaf, const std::string& mode);
     // In the open Find Instance window: the tag typed into its tag box, the search run, and its

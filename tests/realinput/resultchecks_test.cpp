@@ -9,8 +9,6 @@
 
 #include <X11/keysym.h>  // the key names only (macros)
 
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -21,58 +19,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The items whose change has no undo step, as they are made: by their captions as the menu reads.
-const std::set<std::string> kNoUndoStep = {
-    "Add to Palette",  // makes a blueprint in the module; blueprints are not area edits
-    "Create Set",      // renames the waypoints as a set, with no undo step
-    "Mute",            // the editor's playing of a sound, kept with the area's comments
-    "Turn On",
-};
-// Items under this submenu set the object's state as they animate it, with no undo step.
-const char* const kAnimateMenu = "Animate";
-
 // Rows a fault another change is mending still fails; each to be taken out once it is mended.
 const std::set<std::string> kKnownFaults = {};
 
 class ResultChecks : public Sweep {
 protected:
-    std::string ModuleBytes() {
-        std::ifstream in(ModulePath(), std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    }
-    bool Marked() {
-        const std::string title = x->Title(main_);
-        return !title.empty() && title.back() == '*';
-    }
-    // Ctrl+S while the module is marked changed, and the wait until the file is written.
-    void SaveByKeys(const std::string& row) {
-        if (!Marked()) return;
-        const long long before = ModifiedTime(ModulePath());
-        x->Key(XK_s, kControl);
-        if (!WaitFor([&] { return !Marked() && ModifiedTime(ModulePath()) != before; }, 15s))
-            Fault(row, "Ctrl+S did not save the module");
-    }
-    int Steps(int which) {
-        const std::vector<std::string> counts = Split(State().Get("undo"), ',');
-        return counts.size() == 2 ? std::atoi(counts[which].c_str()) : -1;
-    }
-
     // A fresh editor on the module, its area saved once by the program, so that a save of the area
     // unchanged writes what `base_` holds (the first save writes what it derives of the sample).
     void Fresh() {
         if (editor_) Restart();
         else Open();
         if (HasFatalFailure()) return;
-        int px = 0, py = 0;
-        ASSERT_TRUE(PressTool("sbModeObject") && WaitFor([&] { return State().Get("mode") != "1"; }, 5s));
-        ASSERT_TRUE(PlacedAt("creature", px, py)) << Last();
-        x->Click(px, py);
-        ASSERT_TRUE(WaitFor([&] { return State().Get("selected") == "1"; }, 5s)) << Last();
-        x->Key(XK_Delete);
-        ASSERT_TRUE(WaitFor([&] { return Steps(0) == 1; }, 5s)) << "Delete made no undo step: " << Last();
-        x->Key(XK_z, kControl);
-        ASSERT_TRUE(WaitFor([&] { return Steps(0) == 0; }, 5s)) << "Ctrl+Z took back nothing: " << Last();
-        SaveByKeys("the first save");
+        ASSERT_NO_FATAL_FAILURE(SaveOnce());
         base_ = ModuleBytes();
     }
 

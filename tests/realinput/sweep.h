@@ -17,8 +17,10 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -98,6 +100,16 @@ inline std::string FileName(const std::string& name) {
 // view is still).
 inline const std::set<std::string> kNotChanges = {"still", "buttons", "windowbuttons", "cancel", "pages", "form", "focus",
                                            "menus", "menubar", "text", "items", "nodes", "itemkinds"};
+
+// The items whose change has no undo step, as they are made: by their captions as the menu reads.
+inline const std::set<std::string> kNoUndoStep = {
+    "Add to Palette",  // makes a blueprint in the module; blueprints are not area edits
+    "Create Set",      // renames the waypoints as a set, with no undo step
+    "Mute",            // the editor's playing of a sound, kept with the area's comments
+    "Turn On",
+};
+// Items under this submenu set the object's state as they animate it, with no undo step.
+inline const char* const kAnimateMenu = "Animate";
 
 class Sweep : public EditorTest {
 protected:
@@ -660,6 +672,45 @@ protected:
             ++popupItems_;
             Judge(item, before, checked);
         }
+    }
+
+    // ---- The saved module and the undo history.
+    std::string ModuleBytes() {
+        std::ifstream in(ModulePath(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+    bool Marked() {
+        const std::string title = x->Title(main_);
+        return !title.empty() && title.back() == '*';
+    }
+    // Ctrl+S while the module is marked changed, and the wait until the file is written.
+    void SaveByKeys(const std::string& row) {
+        if (!Marked()) return;
+        const long long before = ModifiedTime(ModulePath());
+        x->Key(XK_s, kControl);
+        if (!WaitFor([&] { return !Marked() && ModifiedTime(ModulePath()) != before; }, 15s))
+            Fault(row, "Ctrl+S did not save the module");
+    }
+    // The steps Undo (0) or Redo (1) would take; -1 when the report has none.
+    int Steps(int which) {
+        const std::vector<std::string> counts = Split(State().Get("undo"), ',');
+        return counts.size() == 2 ? std::atoi(counts[which].c_str()) : -1;
+    }
+
+    // The area saved once by the program, so that a save of the area unchanged writes what the
+    // module file holds afterwards (the first save writes what it derives of the sample): a
+    // creature deleted, the deletion undone, Ctrl+S.
+    void SaveOnce() {
+        int px = 0, py = 0;
+        ASSERT_TRUE(PressTool("sbModeObject") && WaitFor([&] { return State().Get("mode") != "1"; }, 5s));
+        ASSERT_TRUE(PlacedAt("creature", px, py)) << Last();
+        x->Click(px, py);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("selected") == "1"; }, 5s)) << Last();
+        x->Key(XK_Delete);
+        ASSERT_TRUE(WaitFor([&] { return Steps(0) == 1; }, 5s)) << "Delete made no undo step: " << Last();
+        x->Key(XK_z, kControl);
+        ASSERT_TRUE(WaitFor([&] { return Steps(0) == 0; }, 5s)) << "Ctrl+Z took back nothing: " << Last();
+        SaveByKeys("the first save");
     }
 
     // Clicks the tool-bar button of this name unless it is down already.

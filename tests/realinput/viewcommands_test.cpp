@@ -24,23 +24,7 @@ constexpr double kClearingSize = 60.0;
 
 class ViewCommands : public EditorTest {
 protected:
-    // The sample module's clearing open, the camera strip under its view.
-    void OpenClearing() {
-        Start(true, "kr_sample", "[Area]\r\nCamera Controls=1\r\n");
-        if (HasFatalFailure()) return;
-        OpenArea("Sample_Clearing");
-        if (HasFatalFailure()) return;
-        // The middle button in the view only drags the camera: the view takes the keyboard.
-        x->Click(view_.CentreX(), view_.CentreY(), 2);
-        ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "frmFrame"; }, 10s)) << Last();
-    }
-
-    // F10 switches between the terrain and the object selection until the mode is `mode`.
-    void SelectionMode(const std::string& mode) {
-        if (State().Get("mode") == mode) return;
-        x->Key(XK_F10);
-        ASSERT_TRUE(WaitFor([&] { return State().Get("mode") == mode; }, 10s)) << "F10 gave mode " << Last();
-    }
+    void OpenClearing() { OpenClearingWithStrip(); }
 
     // The clearing's last creature selected by a click on it; its screen point in px, py.
     void SelectCreature(int& px, int& py) {

@@ -242,6 +242,9 @@ TEST_F(SampleInstallation, TalkTableIsDenseWithTheEditorsTexts) {
          "The item could not be made: no free blueprint name is left for \"%s\". Go back and choose another name; "
          "nothing was lost."},
         {114008, true, "In area %s, %s number %d has the appearance %d, which %s.2da does not have."},
+        {114009, true,
+         "Placed objects stand in the rows or columns the new size removes; they will be deleted with them. Resize "
+         "the area all the same?"},
         {114162, true,
          "Delete this plot node? These steps need it done first: %s. They will then need no step done first and can "
          "be done from the start of the plot."},  // the highest StrRef the editor shows

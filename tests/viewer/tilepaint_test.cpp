@@ -2,6 +2,7 @@
 // lowering, crossers on edges and tile groups, each case also run as a test that must change
 // nothing; the changed tiles placed as undo steps; and the door and sound instances that follow
 // the tiles' own doors and sounds.
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -216,7 +217,8 @@ TEST_F(TilePaintTest, PaintCasesChangeTheGridsOnlyWhenNotTesting) {
          }},
         {"a group that sticks out fails before stamping", Op::Group, {55, 55, 0}, true, 0, 0, false, false, 0, false,
          nullptr},
-        {"a group over the pond fails", Op::Group, {15, 15, 0}, true, 0, 0, true, false, 0, false, nullptr},
+        // The marker shows the tile of the group in the way.
+        {"a group over the pond fails", Op::Group, {15, 15, 0}, true, 0, 0, true, false, 0, true, nullptr},
     };
     for (const PaintCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -649,6 +651,41 @@ TEST_F(TilePaintTest, ACrosserDragRetriesThePairOfEdges) {
     EXPECT_EQ(painter.PaintTestResult, 1);
     EXPECT_FALSE(painter.MarkerSet);
     EXPECT_TRUE(link.changed.empty());
+}
+
+// A group stamp refused on the press, the pointer not having left the tile since a hover test
+// passed there: the release keeps the painting mode, and the failure marker stays on the tile of
+// the group in the way until a paint test passes.
+TEST_F(TilePaintTest, ARefusedGroupPressKeepsThePaintingModeAndItsMarker) {
+    viewer->SetEditMode(0);
+    viewer->SetObjectKind(TfrmViewerArea::kKindTileGroup);
+    viewer->SetPaintTile(CExoString("tsm_pond0"));
+    viewer->GroupOrientation = 0;
+    // The pixel over the pond's first tile.
+    int px = -1, py = -1;
+    const int width = viewer->GLPanel->ClientWidth(), height = viewer->GLPanel->ClientHeight();
+    for (int j = 0; j < height && px < 0; j += 2)
+        for (int i = 0; i < width && px < 0; i += 2) {
+            viewer->UpdateGroundPoint(i, j);
+            if (std::fabs(viewer->GroundPoint.x - 25.0f) < 1.0f && std::fabs(viewer->GroundPoint.y - 25.0f) < 1.0f)
+                px = i, py = j;
+        }
+    ASSERT_GE(px, 0) << "no pixel shows the pond";
+    viewer->PaintTestResult = 1;  // a passing hover test on the tile before the pond came there
+    const std::string before = Models();
+    viewer->GLPanelMouseDown(viewer, mbLeft, 0, px, py);
+    viewer->GLPanelMouseUp(viewer, mbLeft, 0, px, py);
+    EXPECT_EQ(Models(), before);
+    EXPECT_EQ(viewer->EditMode, 0) << "the refused press ended the painting mode";
+    EXPECT_EQ(viewer->PaintTestResult, 0);
+    ASSERT_TRUE(viewer->FailureMarkerSet);
+    EXPECT_FLOAT_EQ(viewer->FailureMarker.x, 25.0f);
+    EXPECT_FLOAT_EQ(viewer->FailureMarker.y, 25.0f);
+    // A hover test that passes takes it away, and it does not come back with the next one.
+    viewer->TestPaintAt(true, Vector(5.0f, 5.0f, 0.0f));
+    EXPECT_FALSE(viewer->FailureMarkerSet);
+    viewer->TestPaintAt(true, Vector(15.0f, 5.0f, 0.0f));
+    EXPECT_FALSE(viewer->FailureMarkerSet);
 }
 
 }  // namespace

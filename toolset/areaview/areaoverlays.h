@@ -25,6 +25,8 @@ void DrawTileGrid(int innerLines, int columns, int rows, int originX, int origin
 // A 10 x 10 box over the tile centred at (x, y) from z to z + height, green when
 // valid, red otherwise.
 void DrawTileCursor(float x, float y, float z, float height, int valid);
+// The same box where a paint failed: yellow when not valid, so that it stands out from the red
+// grid and the red cursor.
 void DrawTileMarker(float x, float y, float z, float height, int valid);
 // A box around a snapped point: 10 wide along an axis on which the point lies on
 // a tile boundary, 5 wide otherwise.

@@ -20,6 +20,8 @@ namespace {
 constexpr uint8_t kGreen[4] = {0, 255, 0, 255};
 constexpr uint8_t kRed[4] = {255, 0, 0, 255};
 constexpr uint8_t kBlue[4] = {0, 0, 255, 255};
+// Where a paint failed: the tile grid and the refused cursor are red already.
+constexpr uint8_t kYellow[4] = {255, 255, 0, 255};
 constexpr float kBoxLineWidth = 2.0f;
 constexpr float kGridHeight = 0.005f;
 constexpr int kGridCapacity = 140;
@@ -126,7 +128,7 @@ void DrawTileCursor(float x, float y, float z, float height, int valid) {
 }
 
 void DrawTileMarker(float x, float y, float z, float height, int valid) {
-    DrawWorldBox(BufferId::TileMarker, x, y, z, 5.0f, 5.0f, height, ValidColour(valid));
+    DrawWorldBox(BufferId::TileMarker, x, y, z, 5.0f, 5.0f, height, valid != 0 ? kGreen : kYellow);
 }
 
 void DrawEdgeCursor(float x, float y, float z, float height, int valid) {

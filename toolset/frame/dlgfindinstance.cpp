@@ -253,8 +253,13 @@ void TdlgFindInstance::actSearchExecute(TObject*) {
 void TdlgFindInstance::AddResults(TFindResultList& list) {
     TListItems& rows = lvResults->Items();
     for (const std::unique_ptr<TFindObject>& result : list) {
+        // One row an instance: a creature is found as a creature and again as a holder of items.
         bool shown = false;
-        for (int i = 0; i < rows.Count() && !shown; ++i) shown = rows[i]->Data() == result.get();
+        for (int i = 0; i < rows.Count() && !shown; ++i) {
+            const auto* row = static_cast<const TFindObject*>(rows[i]->Data());
+            shown = row == result.get() || (row != nullptr && row->ResultKind == result->ResultKind &&
+                                            row->Area == result->Area && row->Index == result->Index);
+        }
         if (shown) continue;
         TListItem* row = rows.Add();
         const uint32_t caption = FindResultCaption(result->ResultKind);

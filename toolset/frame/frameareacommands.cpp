@@ -20,6 +20,7 @@
 #include "plat/rtl/sysutils.h"
 #include "plat/ui/comctrls.h"
 #include "services/krtoptions.h"
+#include "services/messageboxes.h"
 #include "services/tlkstrings.h"
 #include "viewer/dlgareaproperties.h"
 #include "viewer/dlgareawizard.h"
@@ -36,6 +37,7 @@ constexpr uint32_t kStrRefNoAreaResRef = 67403;
 constexpr uint32_t kStrRefAreaNotAdded = 67404;
 constexpr uint32_t kStrRefFileNotOpened = 2379;
 constexpr uint32_t kStrRefWarningCaption = 63840;
+constexpr uint32_t kStrRefObjectsBeyondNewEdge = 114009;
 constexpr uint32_t kStrRefErrorCaption = 63838;
 
 // Frees a form made with an owner once the command is done with it.
@@ -215,6 +217,12 @@ void TfrmFrame::actAreaResizeExecute(TObject*) {
     form->SetColumns(area->Width);
     if (form->ShowModal() == mrOk) {
         const int32_t rows = form->GetRows(), columns = form->GetColumns();
+        // Asked before anything is deleted, while the designer can still keep the objects.
+        if (viewer->CountInstancesBeyond(rows, columns) > 0 &&
+            ShowMessageBoxHidePreview(this, GetTlkString(kStrRefObjectsBeyondNewEdge).Text(),
+                                      GetTlkString(kStrRefWarningCaption).Text(),
+                                      MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+            return;
         // Every step of one resize goes into one undo action: the first opens it.
         bool newStep = true;
         int32_t deleted = 0;
@@ -244,7 +252,7 @@ void TfrmFrame::actAreaResizeExecute(TObject*) {
         grow(1, columns);
         viewer->SetModified(true);
         if (deleted > 0) {
-            area->WarnObjectsRemoved(TArea::NewestAction());
+            area->AddObjectsRemovedWarning(TArea::NewestAction());
             viewer->Selection().clear();
             viewer->UpdateObjectPropertiesItem();
         }

@@ -538,7 +538,11 @@ std::string Line() {
         TTreeView* palette = frmFrame->fraPalettes->GetActiveTreeView();
         line += RectOf("palette", palette) + NodesOf("nodes", palette) +
                 RectOf("creaturebutton", frmFrame->fraPalettes->tbCreatures) +
-                RectOf("triggerbutton", frmFrame->fraPalettes->tbTriggers);
+                RectOf("triggerbutton", frmFrame->fraPalettes->tbTriggers) +
+                RectOf("encounterbutton", frmFrame->fraPalettes->tbEncounters);
+        // The leaf the palette shows chosen, wherever the keyboard is.
+        const TTreeNode* chosen = palette != nullptr ? palette->Selected() : nullptr;
+        line += " palettechosen=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-"));
     }
     TfrmViewerArea* viewer = frmFrame != nullptr ? frmFrame->AreaViewer : nullptr;
     if (viewer == nullptr) return line + " viewer=-\n";
@@ -549,6 +553,13 @@ std::string Line() {
                   viewer->CameraPitch, static_cast<int>(viewer->EditMode));
     line += camera;
     line += std::string(" still=") + (viewer->Still() ? "1" : "0");
+    // Where the last paint failed, as the view marks it.
+    if (viewer->FailureMarkerSet) {
+        std::snprintf(camera, sizeof camera, " marker=%.1f,%.1f", viewer->FailureMarker.x, viewer->FailureMarker.y);
+        line += camera;
+    } else {
+        line += " marker=-";
+    }
     // The camera strip's buttons under the view, where they are drawn.
     if (viewer->pCameraControls != nullptr && viewer->pCameraControls->Showing()) {
         std::string strip;

@@ -146,7 +146,11 @@ public:
     bool AddRightColumn();
     bool RestoreTopRow(int32_t fromHistory);
     bool RestoreRightColumn(int32_t fromHistory);
+    // Warns that placed objects went with the removed edges, and records the warning in the action
+    // so that a redo gives it again.
     void WarnObjectsRemoved(TUserAction* action);
+    // Only records it: the designer was asked before the objects were deleted.
+    void AddObjectsRemovedWarning(TUserAction* action);
 
     // ---- Rotation by counter-clockwise quarter turns.
     void RotateWithUndo(int32_t quarterTurns);

@@ -262,8 +262,12 @@ bool TArea::RimAlongOuterEdge(bool row) const {
     return true;
 }
 
-void TArea::WarnObjectsRemoved(TUserAction* action) {
+void TArea::AddObjectsRemovedWarning(TUserAction* action) {
     if (action != nullptr) action->AddStep(nullptr, new WarnStep(this, &TArea::WarnObjectsRemoved, nullptr));
+}
+
+void TArea::WarnObjectsRemoved(TUserAction* action) {
+    AddObjectsRemovedWarning(action);
     plat::ui::TWinControl* owner =
         m_pViewer != nullptr ? dynamic_cast<plat::ui::TWinControl*>(m_pViewer->OwnerWindow()) : nullptr;
     const CExoString text = GetTlkString(kObjectsRemovedStrRef);

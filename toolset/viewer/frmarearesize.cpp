@@ -109,7 +109,15 @@ void TfrmAreaResize::BuildDesign() {
     for (TEdit* edit : {eRows, eColumns}) {
         edit->OnEnter = [this](TObject* s) { eLengthWidthEnter(s); };
         edit->OnExit = [this](TObject* s) { eLengthWidthExit(s); };
-        edit->OnChange = [this](TObject*) { pbIllustration->Invalidate(); };
+        edit->OnChange = [this, edit](TObject*) {
+            // A side past the largest is cut to it as it is typed; one below the smallest may
+            // still be the first digit of a number and waits for the box to be left.
+            if (areaside::Read(plat::rtl::ToAnsi(edit->Text())) > areaside::kMax) {
+                edit->SetText(plat::rtl::ToUString(std::to_string(areaside::kMax)));
+                edit->SetSelStart(static_cast<int>(edit->Text().size()));
+            }
+            pbIllustration->Invalidate();
+        };
     }
     // Enter presses OK before the box sees the key: the box being left is clamped first.
     bOk->OnClick = [this](TObject*) {

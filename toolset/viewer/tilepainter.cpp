@@ -533,7 +533,9 @@ bool TTilePainter::PaintCrosser(const Vector& point, bool leftHeld, bool test) {
 // ---- F. Tile groups.
 
 bool TTilePainter::FootprintFits(int32_t width, int32_t rows, int32_t orientation, int32_t row, int32_t column,
-                                 int32_t& firstRow, int32_t& lastRow, int32_t& firstColumn, int32_t& lastColumn) const {
+                                 int32_t& firstRow, int32_t& lastRow, int32_t& firstColumn, int32_t& lastColumn,
+                                 int32_t* grouped) const {
+    if (grouped != nullptr) *grouped = -1;
     if (width <= 0 || rows <= 0 || column < 0 || row < 0 || column >= area_.Width || row >= area_.Height) return false;
     firstRow = lastRow = row;
     firstColumn = lastColumn = column;
@@ -547,7 +549,10 @@ bool TTilePainter::FootprintFits(int32_t width, int32_t rows, int32_t orientatio
     const int32_t L = CodeRowLength();
     for (int32_t r = firstRow; r <= lastRow; ++r)
         for (int32_t c = firstColumn; c <= lastColumn; ++c)
-            if (TileGroupedAt((2 * r + 1) * L + 2 * c + 1)) return false;
+            if (TileGroupedAt((2 * r + 1) * L + 2 * c + 1)) {
+                if (grouped != nullptr) *grouped = (2 * r + 1) * L + 2 * c + 1;
+                return false;
+            }
     return true;
 }
 
@@ -562,8 +567,12 @@ bool TTilePainter::PaintGroup(const Vector& centre, bool left, bool ctrl, bool t
     if (width <= 0 || rows <= 0 || width > TTileGroup::kMaxSide || rows > TTileGroup::kMaxSide) return false;
     const int32_t ac = Trunc(centre.x / 10.0f), ar = Trunc(centre.y / 10.0f);
     // 1. The turned footprint inside the area, over no grouped tile.
-    int32_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0;
-    if (!FootprintFits(width, rows, o, ar, ac, firstRow, lastRow, firstColumn, lastColumn)) return false;
+    int32_t firstRow = 0, lastRow = 0, firstColumn = 0, lastColumn = 0, grouped = -1;
+    if (!FootprintFits(width, rows, o, ar, ac, firstRow, lastRow, firstColumn, lastColumn, &grouped)) {
+        // The designer is shown which tile of another group stands in the way.
+        if (!test && grouped >= 0) SetMarkerAt(grouped);
+        return false;
+    }
     const int32_t L = CodeRowLength();
     footRow_ = firstRow;
     footColumn_ = firstColumn;

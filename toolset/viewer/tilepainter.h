@@ -112,8 +112,11 @@ public:
     std::vector<int32_t> Work, Settle_, Neighbours;
 
 private:
+    // `grouped`, when given, takes the centre cell of the first grouped tile the footprint covers
+    // (-1 when it covers none).
     bool FootprintFits(int32_t width, int32_t rows, int32_t orientation, int32_t row, int32_t column,
-                       int32_t& firstRow, int32_t& lastRow, int32_t& firstColumn, int32_t& lastColumn) const;
+                       int32_t& firstRow, int32_t& lastRow, int32_t& firstColumn, int32_t& lastColumn,
+                       int32_t* grouped = nullptr) const;
     bool EdgeChange(int32_t edge, int16_t oldCode, const Vector& first, const Vector& second, bool apply, bool test);
     void TilesBesideEdge(const Vector& edge, Vector& first, Vector& second) const;
     bool InsideArea(const Vector& point) const;

@@ -470,6 +470,9 @@ public:
     void DragTerrainAlong(const Vector& from, const Vector& to);
     void TestPaintAt(bool force, const Vector& point);
     void EndPaintStroke();
+    // Takes the failure marker away, the painter's too: the painter hands its marker back to the
+    // view after each operation.
+    void ClearFailureMarker();
     void PlaceTileGroup(int32_t row, int32_t column, int32_t orientation, const Vector& position);
     void ReconcileTileDoors(std::vector<TTileDoor>& before, std::vector<TTileDoor>& after);
     void ReconcileTileSounds(std::vector<TTileSound>& before, std::vector<TTileSound>& after);
@@ -504,6 +507,11 @@ public:
     int32_t DeleteInstancesInLastRow(bool& newStep);
     int32_t DeleteInstancesInLastColumn(bool& newStep);
     int32_t DeleteInstancesInBand(bool& newStep, float minX, float maxX, float minY, float maxY);
+    // The placed objects in the band (bounds included), in the batches the deletion takes them:
+    // each kind of object, the triggers, the encounters, the spawn points of the others, the doors.
+    std::vector<std::vector<TKRBase*>> InstancesInBand(float minX, float maxX, float minY, float maxY) const;
+    // How many placed objects a resize to `rows` x `columns` would delete.
+    int32_t CountInstancesBeyond(int32_t rows, int32_t columns) const;
     std::vector<TAreaTile*> EraseQueue;  // not owned
 
     // ---- Object editing: picking and selection, moving and rotating, placing and outlines,

@@ -2,6 +2,7 @@
 // and the clearing of a shrinking area's last row or column.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "module/area.h"
 #include "module/areageometry.h"
@@ -345,8 +346,10 @@ void TfrmViewerArea::DissolveGroupsInRightColumn(int32_t flags) {
     EraseGroupedTilesOfLastColumn((flags & kApplyNewStep) != 0);
 }
 
-int32_t TfrmViewerArea::DeleteInstancesInBand(bool& newStep, float minX, float maxX, float minY, float maxY) {
-    if (!InstanceFile || InstancesBusy()) return 0;
+std::vector<std::vector<TKRBase*>> TfrmViewerArea::InstancesInBand(float minX, float maxX, float minY,
+                                                                    float maxY) const {
+    std::vector<std::vector<TKRBase*>> batches;
+    if (!InstanceFile) return batches;
     auto inBand = [&](const Vector& p) { return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY; };
     auto outlineInBand = [&](TKRBase* object) {
         TKRPolygon* polygon = dynamic_cast<TKRPolygon*>(object);
@@ -355,24 +358,15 @@ int32_t TfrmViewerArea::DeleteInstancesInBand(bool& newStep, float minX, float m
             if (vertex != nullptr && inBand(object->Position + *vertex)) return true;
         return false;
     };
-    int32_t deleted = 0;
-    auto deleteBatch = [&](const std::vector<TKRBase*>& batch) {
-        if (batch.empty()) return;
-        InstanceFile->DeleteInstancesWithUndo(&batch, newStep ? 1 : 0);
-        newStep = false;
-        deleted += static_cast<int32_t>(batch.size());
-    };
     for (TInstanceList* list : {&InstanceFile->ItemList, &InstanceFile->CreatureList, &InstanceFile->PlaceableList,
                                 &InstanceFile->SoundList, &InstanceFile->StoreList, &InstanceFile->WaypointList}) {
-        std::vector<TKRBase*> batch;
+        std::vector<TKRBase*>& batch = batches.emplace_back();
         for (const auto& object : *list)
             if (object && inBand(object->Position)) batch.push_back(object.get());
-        deleteBatch(batch);
     }
-    std::vector<TKRBase*> triggers;
+    std::vector<TKRBase*>& triggers = batches.emplace_back();
     for (const auto& object : InstanceFile->TriggerList)
         if (object && outlineInBand(object.get())) triggers.push_back(object.get());
-    deleteBatch(triggers);
     std::vector<TKRBase*> encounters, spawnPoints;
     for (const auto& object : InstanceFile->EncounterList) {
         if (!object) continue;
@@ -384,14 +378,39 @@ int32_t TfrmViewerArea::DeleteInstancesInBand(bool& newStep, float minX, float m
             for (const auto& point : encounter->SpawnPoints)
                 if (point && inBand(point->Position)) spawnPoints.push_back(point.get());
     }
-    deleteBatch(encounters);
-    deleteBatch(spawnPoints);
-    std::vector<TKRBase*> doors;
+    batches.push_back(std::move(encounters));
+    batches.push_back(std::move(spawnPoints));
+    std::vector<TKRBase*>& doors = batches.emplace_back();
     for (const auto& object : InstanceFile->DoorList)
         if (object && inBand(object->Position)) doors.push_back(object.get());
-    deleteBatch(doors);
+    return batches;
+}
+
+int32_t TfrmViewerArea::DeleteInstancesInBand(bool& newStep, float minX, float maxX, float minY, float maxY) {
+    if (!InstanceFile || InstancesBusy()) return 0;
+    int32_t deleted = 0;
+    for (const std::vector<TKRBase*>& batch : InstancesInBand(minX, maxX, minY, maxY)) {
+        if (batch.empty()) continue;
+        InstanceFile->DeleteInstancesWithUndo(&batch, newStep ? 1 : 0);
+        newStep = false;
+        deleted += static_cast<int32_t>(batch.size());
+    }
     if (deleted > 0) SetModified(true);
     return deleted;
+}
+
+int32_t TfrmViewerArea::CountInstancesBeyond(int32_t rows, int32_t columns) const {
+    if (!Area) return 0;
+    // The bands the shrinking deletes, rows first, then the columns of the lowered area.
+    const float w = 10.0f * Area->Width, h = 10.0f * Area->Height;
+    const float top = 10.0f * std::min<int32_t>(rows, Area->Height);
+    const float right = 10.0f * std::min<int32_t>(columns, Area->Width);
+    std::set<TKRBase*> doomed;
+    if (top < h)
+        for (const auto& batch : InstancesInBand(0.0f, w, top, h)) doomed.insert(batch.begin(), batch.end());
+    if (right < w)
+        for (const auto& batch : InstancesInBand(right, w, 0.0f, top)) doomed.insert(batch.begin(), batch.end());
+    return static_cast<int32_t>(doomed.size());
 }
 
 int32_t TfrmViewerArea::DeleteInstancesInLastRow(bool& newStep) {

@@ -135,7 +135,7 @@ void TfrmViewerArea::RunKeyCommand(TViewKeyCommand command) {
                 case 0:
                 case 3:
                 case 4:
-                    FailureMarkerSet = false;
+                    ClearFailureMarker();
                     PaintTestResult = 1;
                     SetEditMode(1);
                     break;
@@ -343,7 +343,18 @@ void TfrmViewerArea::ResetCamera() {
 
 void TfrmViewerArea::SelectionContextPoint(plat::ui::TPoint& point, bool& given) {
     if (SelectionList.empty() || ViewCamera == nullptr || SelectionList.front() == nullptr) return;
-    const Vector onScreen = ViewCamera->WorldToScreen(SelectionList.front()->Position, true);
+    Vector at = SelectionList.front()->Position;
+    // An outline's position is its first corner, on its edge, where a click picks nothing: the
+    // menu opens over the middle of its corners instead, as a click inside it would.
+    if (const auto* outline = dynamic_cast<const TKRPolygon*>(SelectionList.front());
+        outline != nullptr && outline->Vertices.Count() > 0) {
+        Vector sum(0.0f, 0.0f, 0.0f);
+        for (int i = 0; i < outline->Vertices.Count(); ++i)
+            if (const Vector* corner = outline->Vertices[i]) sum = sum + *corner;
+        const float count = static_cast<float>(outline->Vertices.Count());
+        at = Vector(at.x + sum.x / count, at.y + sum.y / count, at.z + sum.z / count);
+    }
+    const Vector onScreen = ViewCamera->WorldToScreen(at, true);
     if (!Finite(onScreen) || onScreen.x < 0.0f || onScreen.x > 1.0f || onScreen.y < 0.0f || onScreen.y > 1.0f) return;
     point = plat::ui::TPoint{static_cast<int>(onScreen.x * static_cast<float>(GLPanel->ClientWidth())),
                              static_cast<int>(onScreen.y * static_cast<float>(GLPanel->ClientHeight()))};

@@ -212,12 +212,16 @@ void TfrmViewerArea::GLPanelMouseDown(TObject*, TMouseButton button, TShiftState
                     PaintIndex >= 0)
                     SayWhyNothingChanged(kNothingPaintedStrRef);
             } else if (!PaintAt(GroundPoint, button == mbLeft, (shift & ssShift) != 0, ctrl, false)) {
+                // The press's own result, not the hover test's before it: the pointer may not
+                // have left the tile since that test, whose result the release goes by.
+                PaintTestResult = 0;
+                if (PainterState) PainterState->PaintTestResult = 0;
                 if (button == mbLeft && (PaintIndex >= 0 || ObjectKind == kKindTileGroup))
                     SayWhyNothingChanged(kNothingPaintedStrRef);
             } else {
                 TestPaintAt(true, SnapPointToTile(GroundPoint, centre));
                 if (ObjectKind == kKindTileGroup && (shift & ssShift) == 0) {
-                    FailureMarkerSet = false;
+                    ClearFailureMarker();
                     PaintTestResult = 1;
                     if (FrameLink != nullptr) FrameLink->SetStatusMode(1);
                 }
@@ -420,7 +424,7 @@ void TfrmViewerArea::GLPanelMouseUp(TObject*, TMouseButton button, TShiftState s
         }
         case 3:
             TestPaintAt(false, SnapToTileCentre(GroundPoint.x, GroundPoint.y));
-            FailureMarkerSet = false;
+            ClearFailureMarker();
             break;
         case 1: {
             const Vector centre = SnapToTileCentre(GroundPoint.x, GroundPoint.y);

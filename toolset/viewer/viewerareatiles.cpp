@@ -155,13 +155,20 @@ void TfrmViewerArea::TestPaintAt(bool force, const Vector& point) {
     if (EditMode == 3) result = RaiseLowerAt(point, true, false, false, true);
     else if (ObjectKind == kKindCrosser) result = PaintCrosserAt(point, true);
     else result = PaintAt(point, true, false, false, true);
-    if (result) FailureMarkerSet = false;
+    if (result) ClearFailureMarker();
     PaintTestResult = result ? 1 : 0;
     if (PainterState) PainterState->PaintTestResult = PaintTestResult;
 }
 
 void TfrmViewerArea::EndPaintStroke() {
     if (PainterState) PainterState->StrokeOpen = false;
+    // After a refused paint the marker stays until a paint test passes: cleared with the release
+    // that ends the refused press, it would never be seen.
+    if (PaintTestResult == 0) return;
+    ClearFailureMarker();
+}
+
+void TfrmViewerArea::ClearFailureMarker() {
     FailureMarkerSet = false;
     if (PainterState) PainterState->ClearMarker();
 }

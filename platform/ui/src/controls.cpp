@@ -1117,8 +1117,16 @@ bool ControlEvents::eventFilter(QObject* watched, QEvent* event) {
         }
         case QEvent::MouseButtonDblClick:
             // Only the left button's second press is a double click: two quick right clicks
-            // are two right clicks, each opening its menu on the release, never the object.
-            if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return !wc;
+            // are two right clicks, each opening its menu on the release, never the object, and
+            // a middle press soon after a middle click starts its drag. Qt sends this event in
+            // place of the second press, so it is that press here.
+            if (auto* me = static_cast<QMouseEvent*>(event); me->button() != Qt::LeftButton) {
+                const QPoint p = me->position().toPoint();
+                FromQt(view, [&] {
+                    control_->UserMouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+                });
+                return !wc;
+            }
             doubleClickPressed_ = true;
             FromQt(view, [&] { control_->UserDblClick(); });
             return !wc;

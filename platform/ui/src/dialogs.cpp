@@ -176,6 +176,9 @@ public:
         int escape = MessageBoxEscapeResult(flags);
         for (size_t i = 0; i < ids.size(); ++i)
             if (ids[i] == escape) box.setEscapeButton(buttons[i]);
+        // A box asked from a press handler: the control that holds the mouse would take the
+        // box's every click, as a modal form's.
+        CancelMouseCapture();
         box.exec();
         for (size_t i = 0; i < ids.size(); ++i)
             if (box.clickedButton() == buttons[i]) return ids[i];
@@ -201,6 +204,7 @@ public:
             if (buttons & b.bit) made.push_back({box.addButton(ToQt(b.text), QMessageBox::ActionRole), b.result});
         if (made.empty()) made.push_back({box.addButton("OK", QMessageBox::ActionRole), mrOk});
         box.setDefaultButton(made.front().first);
+        CancelMouseCapture();
         box.exec();
         for (auto& [button, result] : made)
             if (box.clickedButton() == button) return result;
