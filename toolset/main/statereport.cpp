@@ -531,6 +531,8 @@ std::string Line() {
         line += RectOf("palette", palette) + NodesOf("nodes", palette) +
                 RectOf("creaturebutton", frmFrame->fraPalettes->tbCreatures) +
                 RectOf("triggerbutton", frmFrame->fraPalettes->tbTriggers);
+        if (palette != nullptr && palette->Selected() != nullptr)
+            line += " paletteselected=" + Word(palette->Selected()->Text());
     }
     TfrmViewerArea* viewer = frmFrame != nullptr ? frmFrame->AreaViewer : nullptr;
     if (viewer == nullptr) return line + " viewer=-\n";
