@@ -120,13 +120,18 @@ TEST_F(PaletteArming, AClickOnTheSelectedBlueprintArmsIt) {
     ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "eTag"; }, 20s)) << "no wizard: " << Last();
     // Its first page: the tag typed, the first appearance; its second: the first category.
     x->Type("KR_ARMED_WP");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("text") == "KR_ARMED_WP"; }, 10s)) << Last();
     x->Key(XK_Tab);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focuskind") == "TComboBox"; }, 10s)) << Last();
     x->Key(XK_Down);
+    ASSERT_TRUE(WaitFor([&] { return !State().Get("text").empty() && last_.Get("text") != "-"; }, 10s)) << Last();
     const std::string first = State().Get("wizardpage");
     x->Key(XK_Return);
     ASSERT_TRUE(WaitFor([&] { return State().Get("wizardpage") != first; }, 10s)) << "Return kept page " << first;
     x->Key(XK_Tab, kShift);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focuskind") == "TTreeView"; }, 10s)) << Last();
     x->Key(XK_Down);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("treeselected") == "Waypoints"; }, 10s)) << Last();
     x->Key(XK_Return);
     ASSERT_TRUE(WaitFor([&] { return State().Get("modal") == "-"; }, 20s)) << "the wizard did not end: " << Last();
     ASSERT_NO_FATAL_FAILURE(ClickTheSelectedRowArms("KR_ARMED_WP", "the Waypoint Wizard", "waypoint"));
