@@ -3,7 +3,6 @@
 // and after a wizard made a new one, each left selected in the palette with nothing armed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -19,30 +18,6 @@ namespace {
 
 class PaletteArming : public EditorTest {
 protected:
-    // The screen centre of a button the state report lists; false when it is not shown.
-    static bool ButtonAt(const EditorState& state, const std::string& name, int& bx, int& by) {
-        const std::string buttons = state.Get("buttons");
-        const size_t at = buttons.find(name + "@");
-        return at != std::string::npos && std::sscanf(buttons.c_str() + at + name.size() + 1, "%d,%d", &bx, &by) == 2;
-    }
-
-    // The screen point of the open pop-up menu's item with this caption (its access key's mark
-    // left out).
-    static bool PopupItemAt(const EditorState& state, const std::string& caption, int& mx, int& my) {
-        const std::string items = state.Get("menu0");
-        for (size_t start = 0; start < items.size();) {
-            const size_t end = std::min(items.find(';', start), items.size());
-            const std::string item = items.substr(start, end - start);
-            std::string shown = item.substr(0, item.find('|'));
-            shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
-            const size_t at = item.rfind('|');
-            if (shown == caption && at != std::string::npos && std::sscanf(item.c_str() + at + 1, "%d,%d", &mx, &my) == 2)
-                return true;
-            start = end + 1;
-        }
-        return false;
-    }
-
     // How many objects of the kind the area holds; -1 when the report does not say.
     static int CountOf(const EditorState& state, const std::string& kind) {
         const std::string counts = ";" + state.Get("counts");
@@ -101,7 +76,7 @@ TEST_F(PaletteArming, AClickOnTheSelectedBlueprintArmsIt) {
     ASSERT_TRUE(State().NodeAt("Hesper_the_Merchant", rx, ry)) << Last();
     x->Click(rx, ry, 3);
     int mx = 0, my = 0;
-    ASSERT_TRUE(WaitFor([&] { return PopupItemAt(State(), "Edit_Copy", mx, my); }, 10s)) << Last();
+    ASSERT_TRUE(WaitFor([&] { return MenuItemAt(State(), "Edit_Copy", mx, my); }, 10s)) << Last();
     x->Click(mx, my);
     // Clicked once the window manager has put the properties where they stay.
     ASSERT_TRUE(WaitForSettledPoint([&](int& bx, int& by) { return ButtonAt(State(), "bOK", bx, by); }, mx, my, 20s))
@@ -115,7 +90,7 @@ TEST_F(PaletteArming, AClickOnTheSelectedBlueprintArmsIt) {
     int wx = 0, wy = 0;
     ASSERT_TRUE(MenuBarAt(State(), "&Wizards", wx, wy)) << Last();
     x->Click(wx, wy);
-    ASSERT_TRUE(WaitFor([&] { return PopupItemAt(State(), "Waypoint_Wizard", mx, my); }, 10s)) << Last();
+    ASSERT_TRUE(WaitFor([&] { return MenuItemAt(State(), "Waypoint_Wizard", mx, my); }, 10s)) << Last();
     x->Click(mx, my);
     ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "eTag"; }, 20s)) << "no wizard: " << Last();
     // Its first page: the tag typed, the first appearance; its second: the first category.
