@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editortest.h"
@@ -22,16 +23,18 @@ protected:
     // as a hand that takes its time gives the program each move on its own; a fast one's come
     // at once.
     void Stroke(float fromX, float toX, float y, int moves, bool slow) {
-        int px = 0, py = 0;
-        ASSERT_TRUE(PixelOver(fromX, y, px, py)) << "the view does not show the stroke's start: " << Last();
-        ASSERT_TRUE(PixelOver(toX, y, px, py)) << "the view does not show the stroke's end: " << Last();
-        ASSERT_TRUE(PixelOver(fromX, y, px, py));
-        x->MoveTo(px, py);
-        x->Press(1);
-        for (int i = 1; i <= moves; ++i) {
+        // The screen points first: the camera stays where it is through the stroke.
+        std::vector<std::pair<int, int>> way;
+        for (int i = 0; i <= moves; ++i) {
             const float along = fromX + (toX - fromX) * static_cast<float>(i) / static_cast<float>(moves);
-            ASSERT_TRUE(PixelOver(along, y, px, py));
-            x->MoveTo(px, py);
+            int px = 0, py = 0;
+            ASSERT_TRUE(PixelOver(along, y, px, py)) << "the view does not show the stroke at " << along << ": " << Last();
+            way.emplace_back(px, py);
+        }
+        x->MoveTo(way[0].first, way[0].second);
+        x->Press(1);
+        for (size_t i = 1; i < way.size(); ++i) {
+            x->MoveTo(way[i].first, way[i].second);
             if (slow) State();
         }
         x->Release(1);
