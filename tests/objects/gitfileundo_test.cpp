@@ -333,6 +333,37 @@ TEST_F(GitUndoTest, EndMoveRecordsOnlyTheObjectsThatMoved) {
     EXPECT_EQ(b->Orientation, facing);
 }
 
+// A scaling (the view's Ctrl+wheel) between the snapshot and its end is a step of its own, which
+// an undo takes back exactly and leaves the earlier steps alone.
+TEST_F(GitUndoTest, EndMoveRecordsAScaling) {
+    TKRWaypointInstance* a = PasteWaypoint("A");
+    TKRWaypointInstance* b = PasteWaypoint("B");
+    const int32_t steps = undo->GetUndoCount();
+    const std::vector<TKRBase*> scaling = {a, b};
+    file->BeginMove(&scaling);
+    float values[kVisualTransformCount];
+    b->GetVisualTransform(values);
+    values[kVisualScaleX] *= 0.95f;
+    values[kVisualScaleY] *= 0.95f;
+    values[kVisualScaleZ] *= 0.95f;
+    const float before[3] = {1.0f, 1.0f, 1.0f};
+    const float scaled[3] = {values[kVisualScaleX], values[kVisualScaleY], values[kVisualScaleZ]};
+    b->SetVisualTransform(values);
+    file->EndMove();
+    EXPECT_EQ(undo->GetUndoCount(), steps + 1);
+    EXPECT_EQ(NewestStepCount(), 1);  // the object left as it was records nothing
+    const auto scaleOf = [](const TKRBase* object, int axis) {
+        float now[kVisualTransformCount];
+        object->GetVisualTransform(now);
+        return now[kVisualScaleX + axis];
+    };
+    Undo();
+    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(scaleOf(b, axis), before[axis]) << axis;
+    EXPECT_EQ(Tags(file->WaypointList), "A B");
+    Redo();
+    for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(scaleOf(b, axis), scaled[axis]) << axis;
+}
+
 TEST_F(GitUndoTest, SpawnPointReplaysShowTheirEncounterInTheViewer) {
     auto* encounter = new TKREncounterInstance();
     encounter->Tag = CExoString("EN");

@@ -27,13 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The screen centre of a button the state report lists; false when it is not shown.
-bool ButtonAt(const EditorState& state, const std::string& name, int& bx, int& by) {
-    const std::string buttons = state.Get("buttons");
-    const size_t at = buttons.find(name + "@");
-    return at != std::string::npos && std::sscanf(buttons.c_str() + at + name.size() + 1, "%d,%d", &bx, &by) == 2;
-}
-
 class JournalRename : public EditorTest {
 protected:
     // Opens the journal editor with its shortcut from the contents tree and gives its tree the
@@ -184,23 +177,6 @@ TEST_F(TileTip, TheTipNamesTheTileUnderThePointer) {
                 << "off the view the tip still says " << tip;
         }
     }
-}
-
-// The centre of the shown menu's item with this caption (access marks left out).
-bool MenuItemAt(const EditorState& state, const std::string& caption, int& mx, int& my) {
-    std::string items = state.Get("menu0");
-    size_t start = 0;
-    while (start < items.size()) {
-        const size_t end = std::min(items.find(';', start), items.size());
-        const std::string item = items.substr(start, end - start);
-        std::string shown = item.substr(0, item.find('|'));
-        shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
-        const size_t at = item.rfind('|');
-        if (shown == caption && at != std::string::npos && std::sscanf(item.c_str() + at + 1, "%d,%d", &mx, &my) == 2)
-            return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 class StoreWizard : public EditorTest {

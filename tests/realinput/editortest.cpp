@@ -4,7 +4,9 @@
 
 #include <X11/keysym.h>  // the key names only (macros)
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -241,6 +243,28 @@ void EditorTest::GoToFirstFoundByTag(Window search, const std::string& tag) {
     const int rx = client.x + static_cast<int>(row[0]), ry = client.y + static_cast<int>(row[1]);
     x->Click(rx, ry);
     x->Click(rx, ry);
+}
+
+bool ButtonAt(const EditorState& state, const std::string& name, int& bx, int& by) {
+    const std::string buttons = state.Get("buttons");
+    const size_t at = buttons.find(name + "@");
+    return at != std::string::npos && std::sscanf(buttons.c_str() + at + name.size() + 1, "%d,%d", &bx, &by) == 2;
+}
+
+bool MenuItemAt(const EditorState& state, const std::string& caption, int& mx, int& my) {
+    std::string items = state.Get("menu0");
+    size_t start = 0;
+    while (start < items.size()) {
+        const size_t end = std::min(items.find(';', start), items.size());
+        const std::string item = items.substr(start, end - start);
+        std::string shown = item.substr(0, item.find('|'));
+        shown.erase(std::remove(shown.begin(), shown.end(), '&'), shown.end());
+        const size_t at = item.rfind('|');
+        if (shown == caption && at != std::string::npos && std::sscanf(item.c_str() + at + 1, "%d,%d", &mx, &my) == 2)
+            return true;
+        start = end + 1;
+    }
+    return false;
 }
 
 bool EditorTest::PixelOver(float wx, float wy, int& px, int& py) {

@@ -17,6 +17,10 @@ namespace realinput {
 
 // Nanoseconds of the file's last change; -1 when it cannot be read.
 long long ModifiedTime(const std::string& path);
+// The screen centre of a button the state report lists; false when it is not shown.
+bool ButtonAt(const EditorState& state, const std::string& name, int& bx, int& by);
+// The centre of the shown menu's item with this caption (access marks left out).
+bool MenuItemAt(const EditorState& state, const std::string& caption, int& mx, int& my);
 
 class EditorTest : public ::testing::Test {
 protected:

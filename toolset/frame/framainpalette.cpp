@@ -619,6 +619,14 @@ void TfraMainPalette::OnPlotsChanged() {
     }
 }
 
+void TfraMainPalette::SelectQuietly(TTreeView* tree, TTreeNode* node) {
+    SuppressSelection = 1;
+    tree->SetSelected(node);
+    SuppressSelection = 0;
+    // Shown, its folder open: the designer sees which blueprint was saved and can arm it.
+    if (node != nullptr) node->MakeVisible();
+}
+
 PaletteData* TfraMainPalette::UpdateBlueprintNode(const TKRCustomPaletteDataStruct& request) {
     TTreeView* tree = GetTreeView(request.PaletteIndex);
     if (tree == nullptr || Loader == nullptr || request.ResRef == nullptr) return nullptr;
@@ -632,9 +640,7 @@ PaletteData* TfraMainPalette::UpdateBlueprintNode(const TKRCustomPaletteDataStru
             DeletePaletteNode(request.Node);
             result = Loader->AddBlueprintNode(request.CategoryId, request.ResourceType, true, *request.ResRef);
             tree->AlphaSort(true);
-            SuppressSelection = 1;
-            tree->SetSelected(result);
-            SuppressSelection = 0;
+            SelectQuietly(tree, result);
         }
     } else {
         result = Loader->AddBlueprintNode(request.CategoryId, request.ResourceType, false, *request.ResRef);
@@ -647,9 +653,7 @@ PaletteData* TfraMainPalette::UpdateBlueprintNode(const TKRCustomPaletteDataStru
             }
         }
         tree->AlphaSort(true);
-        SuppressSelection = 1;
-        tree->SetSelected(result);
-        SuppressSelection = 0;
+        SelectQuietly(tree, result);
     }
     return NodeData(result);
 }

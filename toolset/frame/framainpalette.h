@@ -152,6 +152,8 @@ public:
     bool CheckDeletableName(const CResRef& resRef);
     // The kind's tool button clicked, by blueprint type.
     void ClickKindButton(int32_t resourceType);
+    // Selects the node (none for no selection) without arming the viewer, and shows it.
+    void SelectQuietly(plat::ui::TTreeView* tree, plat::ui::TTreeNode* node);
 
     // Members.
     PaletteCategoryList* CategoryLists[kPaletteCount] = {};  // not owned: the main window's

@@ -20,7 +20,7 @@ struct PlacingKind {
     int32_t ObjectKind;
     // An outline being drawn is cancelled first.
     bool CancelsOutline;
-    // The same resref armed again is not loaded again.
+    // The same resref armed again is not loaded again while the view holds it.
     bool KeepsSameResRef;
 };
 constexpr PlacingKind kPlacingKinds[] = {
@@ -118,7 +118,11 @@ void TfrmFrame::PaletteSelectionChanged(uint16_t resourceType, TTreeNode* node) 
     }
     AreaViewer->SetObjectKind(kind->ObjectKind);
     AreaViewer->SetEditMode(10);
-    if (kind->KeepsSameResRef && PlacementResRef == data->ResRef.CopyToString()) return;
+    // Escape and the blueprint editors take the blueprint from the view and keep its name: the
+    // name alone does not say the view still holds it.
+    if (kind->KeepsSameResRef && PlacementResRef == data->ResRef.CopyToString() && PlacementBlueprint != nullptr &&
+        AreaViewer->PlacementBlueprint == PlacementBlueprint.get())
+        return;
     SelectPlacementBlueprint(data);
 }
 

@@ -633,6 +633,12 @@ std::string Line() {
             const Quaternion facing = creatures.back()->Orientation;
             std::snprintf(at, sizeof at, " facing=%.9g,%.9g,%.9g,%.9g", facing.w, facing.x, facing.y, facing.z);
             line += at;
+            // Its visual scale along X, Y and Z, likewise.
+            float transform[kVisualTransformCount];
+            creatures.back()->GetVisualTransform(transform);
+            std::snprintf(at, sizeof at, " creaturescale=%.9g,%.9g,%.9g", transform[kVisualScaleX],
+                          transform[kVisualScaleY], transform[kVisualScaleZ]);
+            line += at;
         }
     }
     return line + "\n";

@@ -303,16 +303,20 @@ public:
     // Into the newest action, for the nine kinds (spawn points are skipped).
     void DeleteInstances(const std::vector<TKRBase*>& list);
 
-    // The snapshot of the objects about to move or turn: their positions and orientations.
+    // The snapshot of the objects about to move, turn or scale: their positions, orientations
+    // and visual scales.
     void BeginMove(const std::vector<TKRBase*>* list);
-    // A new action with one move step per snapshot object whose position changed and one turn
-    // step per object whose orientation changed (exactly); none when nothing changed. The record
-    // closes: without a new BeginMove it does nothing.
+    // A new action with one move step per snapshot object whose position changed, one turn
+    // step per object whose orientation changed and one scale step per object whose visual
+    // scale changed (exactly); none when nothing changed. The record closes: without a new
+    // BeginMove it does nothing.
     void EndMove();
     // Sets the position; given an action, records the move back and forth.
     void MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action);
     // Sets the orientation; given an action, records the turn back and forth.
     void TurnInstance(TKRBase* object, Quaternion from, Quaternion to, TUserAction* action);
+    // Sets the visual scale along X, Y and Z; given an action, records the scaling back and forth.
+    void ScaleInstance(TKRBase* object, Vector from, Vector to, TUserAction* action);
 
     // Lays a placed item on its side at the position in the file's scene, its model built, at
     // the end of the item list; the file takes it over. No action, no tree leaf.
@@ -387,6 +391,7 @@ public:
     std::unique_ptr<std::vector<TKRBase*>> MoveObjects;
     std::vector<Vector> MovePositions;  // parallel to MoveObjects: where each was at the start
     std::vector<Quaternion> MoveOrientations;  // parallel to MoveObjects: how each faced at the start
+    std::vector<Vector> MoveScales;            // parallel to MoveObjects: each one's visual scale at the start
     std::unique_ptr<TKRScriptVariableTable> Variables;
     CResRef AreaResRef;
     ListHandlers Handlers[kSlotCount];

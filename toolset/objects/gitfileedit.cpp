@@ -1,5 +1,5 @@
 // The instance file's undoable edits: placing from a blueprint, pasting, deleting, moving,
-// turning and adding spawn points, each recorded as steps of a user action; and laying a placed
+// turning, scaling and adding spawn points, each recorded as steps of a user action; and laying a placed
 // item into the area without undo.
 #include <cmath>
 #include <cstddef>
@@ -13,6 +13,17 @@
 #include "objects/gitfileundo_internal.h"
 
 using namespace gitfile_undo;
+
+namespace {
+
+// An object's visual scale along X, Y and Z.
+Vector VisualScaleOf(const TKRBase& object) {
+    float values[kVisualTransformCount];
+    object.GetVisualTransform(values);
+    return {values[kVisualScaleX], values[kVisualScaleY], values[kVisualScaleZ]};
+}
+
+}  // namespace
 
 // ---- Placing from a blueprint: the new object as one new action.
 
@@ -177,9 +188,11 @@ void TGITFile::BeginMove(const std::vector<TKRBase*>* list) {
     MoveObjects = std::make_unique<std::vector<TKRBase*>>(*list);
     MovePositions.clear();
     MoveOrientations.clear();
+    MoveScales.clear();
     for (TKRBase* object : *MoveObjects) {
         MovePositions.push_back(object->Position);
         MoveOrientations.push_back(object->Orientation);
+        MoveScales.push_back(VisualScaleOf(*object));
     }
 }
 
@@ -189,28 +202,32 @@ void TGITFile::EndMove() {
     const std::unique_ptr<std::vector<TKRBase*>> objects = std::move(MoveObjects);
     const std::vector<Vector> positions = std::move(MovePositions);
     const std::vector<Quaternion> orientations = std::move(MoveOrientations);
+    const std::vector<Vector> scales = std::move(MoveScales);
     MovePositions.clear();
     MoveOrientations.clear();
+    MoveScales.clear();
     // The snapshot outlives the move: objects the file no longer holds are left alone.
     const std::unordered_set<const TKRBase*> held = HeldObjects();
-    std::vector<size_t> moved, turned;
-    for (size_t i = 0; i < objects->size() && i < positions.size() && i < orientations.size(); ++i) {
+    const auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
+    std::vector<size_t> moved, turned, scaled;
+    for (size_t i = 0; i < objects->size() && i < positions.size() && i < orientations.size() && i < scales.size();
+         ++i) {
         const TKRBase* object = (*objects)[i];
         if (held.count(object) == 0) continue;
-        const Vector& from = positions[i];
-        const Vector& to = object->Position;
-        if (from.x != to.x || from.y != to.y || from.z != to.z) moved.push_back(i);
+        if (!same(positions[i], object->Position)) moved.push_back(i);
         const Quaternion& was = orientations[i];
         const Quaternion& is = object->Orientation;
         if (was.w != is.w || was.x != is.x || was.y != is.y || was.z != is.z) turned.push_back(i);
+        if (!same(scales[i], VisualScaleOf(*object))) scaled.push_back(i);
     }
     // A click that only selected is no edit: it must neither add a step that undoes nothing nor
     // throw away what Redo would have given back.
-    if (moved.empty() && turned.empty()) return;
+    if (moved.empty() && turned.empty() && scaled.empty()) return;
     auto* action = new TUserAction;
     RecordAction(action);
     for (size_t i : moved) MoveInstance((*objects)[i], positions[i], (*objects)[i]->Position, action);
     for (size_t i : turned) TurnInstance((*objects)[i], orientations[i], (*objects)[i]->Orientation, action);
+    for (size_t i : scaled) ScaleInstance((*objects)[i], scales[i], VisualScaleOf(*(*objects)[i]), action);
 }
 
 void TGITFile::MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action) {
@@ -229,6 +246,20 @@ void TGITFile::TurnInstance(TKRBase* object, Quaternion from, Quaternion to, TUs
     using Step = TBMemFuncP6<TGITFile, void, TKRBase*, Quaternion, Quaternion, TUserAction*>;
     action->AddStep(new Step(this, &TGITFile::TurnInstance, object, to, from, nullptr),
                     new Step(this, &TGITFile::TurnInstance, object, from, to, nullptr));
+}
+
+void TGITFile::ScaleInstance(TKRBase* object, Vector from, Vector to, TUserAction* action) {
+    if (object == nullptr) return;
+    float values[kVisualTransformCount];
+    object->GetVisualTransform(values);
+    values[kVisualScaleX] = to.x;
+    values[kVisualScaleY] = to.y;
+    values[kVisualScaleZ] = to.z;
+    object->SetVisualTransform(values);
+    if (action == nullptr) return;
+    using Step = TBMemFuncP6<TGITFile, void, TKRBase*, Vector, Vector, TUserAction*>;
+    action->AddStep(new Step(this, &TGITFile::ScaleInstance, object, to, from, nullptr),
+                    new Step(this, &TGITFile::ScaleInstance, object, from, to, nullptr));
 }
 
 // ---- Without undo.

@@ -468,6 +468,14 @@ public:
     // A drag from one ground point to the next: every corner nearest to a point of the way
     // between them is painted in order, however far apart the two pointer events came.
     void DragTerrainAlong(const Vector& from, const Vector& to);
+    // The same for a crosser: every edge nearest to a point of the way, from the last painted one;
+    // gives the edge the way ends at.
+    Vector DragCrosserAlong(const Vector& from, const Vector& to);
+    // Walks the way from one ground point to the next; `paint` gets each snapped point that
+    // differs from the one before, starting after `last`. Gives the last snapped point.
+    Vector WalkDrag(const Vector& from, const Vector& to, Vector last,
+                  const std::function<Vector(const Vector& ground, const Vector& last)>& snap,
+                  const std::function<void(const Vector& point)>& paint);
     void TestPaintAt(bool force, const Vector& point);
     void EndPaintStroke();
     // Takes the failure marker away, the painter's too: the painter hands its marker back to the

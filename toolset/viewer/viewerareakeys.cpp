@@ -212,6 +212,8 @@ void TfrmViewerArea::MouseWheelUp(TObject*, TShiftState shift, bool& handled, TP
 
 bool TfrmViewerArea::ScaleSelection(bool up) {
     if (InstancesBusy()) return false;
+    // Each notch is an undo step of its own (with a turn still in progress, that turn too).
+    OpenTurnRecord();
     bool changed = false;
     for (TKRBase* object : SelectionList) {
         TKRPlaceableInstance* placeable = object->AsPlaceable();
@@ -228,7 +230,7 @@ bool TfrmViewerArea::ScaleSelection(bool up) {
         object->SetVisualTransform(values);
         changed = true;
     }
-    // No undo step; the mark keeps a scale-only change from being closed without a question.
+    CloseMoveRecord();
     if (changed) SetModified(true);
     return changed;
 }

@@ -330,11 +330,13 @@ void TfrmViewerArea::GLPanelMouseMove(TObject*, TShiftState shift, int x, int y)
     switch (EditMode) {
         case 0:
             if (LeftDown && (shift & (ssShift | ssCtrl)) == 0) {
-                if (ObjectKind == kKindTerrain && InsideArea(paint.x, paint.y) && !Same(paint, LastSnapped)) {
+                // The way from the last event is walked even when this one ends where the last
+                // did, outside the area or (for a crosser) at no edge: the hand passed over more.
+                if (ObjectKind == kKindTerrain) {
                     DragTerrainAlong(previousGround, GroundPoint);
-                } else if (ObjectKind == kKindCrosser && !Same(paint, LastSnapped)) {
+                } else if (ObjectKind == kKindCrosser) {
                     CrosserDrag = true;
-                    PaintCrosserAt(paint, false);
+                    paint = DragCrosserAlong(previousGround, GroundPoint);
                 }
             } else if (!LeftDown) {
                 TestPaintAt(false, paint);

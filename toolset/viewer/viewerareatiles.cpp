@@ -129,23 +129,42 @@ void TfrmViewerArea::DragTerrainAt(const Vector& corner) {
 }
 
 void TfrmViewerArea::DragTerrainAlong(const Vector& from, const Vector& to) {
-    // The pointer's moves come once a frame at most, so a slow frame lets the pointer cross many
-    // corners between two of them: the way is walked in steps finer than a corner's reach.
-    constexpr float kStep = TArea::kTileSize / 4.0f;
-    constexpr int kLongestWalk = 4096;
+    WalkDrag(from, to, SnapPointToTile(from, SnapToTileCentre(from.x, from.y)),
+             [](const Vector& ground, const Vector&) { return SnapPointToTile(ground, SnapToTileCentre(ground.x, ground.y)); },
+             [this](const Vector& corner) {
+                 if (InsideArea(corner.x, corner.y)) DragTerrainAt(corner);
+             });
+}
+
+Vector TfrmViewerArea::DragCrosserAlong(const Vector& from, const Vector& to) {
+    // Near a tile's centre the way is at no edge: the last edge stands, as it does for the pointer.
+    return WalkDrag(from, to, LastSnapped,
+             [](const Vector& ground, const Vector& last) {
+                 return SnapPointToTileEdge(ground, last, SnapToTileCentre(ground.x, ground.y));
+             },
+             [this](const Vector& edge) { PaintCrosserAt(edge, false); });
+}
+
+Vector TfrmViewerArea::WalkDrag(const Vector& from, const Vector& to, Vector last,
+                              const std::function<Vector(const Vector& ground, const Vector& last)>& snap,
+                              const std::function<void(const Vector& point)>& paint) {
+    // The pointer's moves come once a frame at most, and a quick hand crosses many tiles between
+    // two of them: the way is walked in steps finer than the narrowest reach of an edge or corner
+    // along it, so that a stroke paints what it passes over, however few its events.
+    constexpr float kStep = TArea::kTileSize / 8.0f;
+    constexpr int kLongestWalk = 8192;
     const float dx = to.x - from.x, dy = to.y - from.y;
     const float length = std::max(std::fabs(dx), std::fabs(dy));
-    if (!std::isfinite(length)) return;
+    if (!std::isfinite(length)) return last;
     const int steps = std::clamp(static_cast<int>(std::ceil(length / kStep)), 1, kLongestWalk);
-    Vector last = SnapPointToTile(from, SnapToTileCentre(from.x, from.y));
     for (int i = 1; i <= steps; ++i) {
         const float t = static_cast<float>(i) / static_cast<float>(steps);
-        const Vector ground(from.x + dx * t, from.y + dy * t, 0.0f);
-        const Vector corner = SnapPointToTile(ground, SnapToTileCentre(ground.x, ground.y));
-        if (corner.x == last.x && corner.y == last.y) continue;
-        last = corner;
-        if (InsideArea(corner.x, corner.y)) DragTerrainAt(corner);
+        const Vector point = snap(Vector(from.x + dx * t, from.y + dy * t, 0.0f), last);
+        if (point.x == last.x && point.y == last.y) continue;
+        last = point;
+        paint(point);
     }
+    return last;
 }
 
 void TfrmViewerArea::TestPaintAt(bool force, const Vector& point) {

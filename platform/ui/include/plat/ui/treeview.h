@@ -218,6 +218,9 @@ public:
     bool IsEditing() const { return editNode_ != nullptr; }
     void UserHot(TTreeNode* node);
     void UserDblClick() override;
+    // A left press and release fire OnClick, also on the node already selected, whose selection
+    // (and so OnChange) does not change.
+    bool ClicksOnRelease() const override { return true; }
 
     // Inside the scroll bars: the vertical one shows while the rows exceed the
     // client height, the horizontal one while the widest shown row (indent,
