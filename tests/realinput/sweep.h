@@ -282,8 +282,14 @@ protected:
             return changed = Snapshot() != before;
         }, 3s);
         if (!editor_->Running()) return;
-        // A change may come before the window: a progress box, then the dialog.
-        if (window == 0 && changed) WaitFor([&] { return !Others().empty(); }, 300ms);
+        // A change may come before the window: a progress box, then the dialog. Once the editor
+        // has handled the command, a window still to come is a modal form it has opened or long
+        // work it is doing.
+        if (window == 0 && changed) {
+            const EditorState settled = Settled();
+            if (settled.Get("modal") != "-" || settled.Get("progress") != "0")
+                WaitFor([&] { return !Others().empty(); }, 10s);
+        }
         if (Others().empty()) {
             if (!changed && !wasChecked && ModuleOpen()) Fault(item, "opened nothing and changed nothing");
             CloseMenus();
