@@ -276,11 +276,19 @@ protected:
         if (verbose_) std::cout << "[ reached  ] " << item << "\n";
         Window window = 0;
         bool changed = false;
-        WaitFor([&] {
+        const auto opensOrChanges = [&] {
             window = TopOther();
             if (window != 0 || !editor_->Running()) return true;
             return changed = Snapshot() != before;
-        }, 3s);
+        };
+        // An item checked already is a mode or a panel chosen again: once the editor has handled
+        // it, it has changed what it changes, or nothing, unless it opened a modal form or works on.
+        bool settledAlready = false;
+        if (wasChecked) {
+            const EditorState settled = Settled();
+            settledAlready = settled.ok && settled.Get("modal") == "-" && settled.Get("progress") == "0";
+        }
+        if (!(settledAlready && !opensOrChanges())) WaitFor(opensOrChanges, 3s);
         if (!editor_->Running()) return;
         // A change may come before the window: a progress box, then the dialog. Once the editor
         // has handled the command, a window still to come is a modal form it has opened or long
