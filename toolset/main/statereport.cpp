@@ -11,7 +11,8 @@
 // and whether it holds an item, and its backpack's size, and of an active journal editor its rows,
 // the selected one, its name box and how many categories it holds, an active wizard's page and the
 // store wizard's blueprint rows, the plot wizard's page, a blueprint chooser's rows and a plot
-// step's cast type with the member list shown beside it, and the steps Undo and Redo hold. It only
+// step's cast type with the member list shown beside it, the Conversation Test's speaker, line
+// and options, a message box's text, and the steps Undo and Redo hold. It only
 // reads; the real-input tests drive the program through the display server and read these lines
 // beside what the server shows.
 #include "statereport.h"
@@ -28,6 +29,7 @@
 #include <string>
 
 #include "build/resourceselection.h"
+#include "conversationeditor/dlgconversationtest.h"
 #include "dialogs/dlgstoresetupwizard.h"
 #include "frame/frame.h"
 #include "frame/dlgfindinstance.h"
@@ -485,8 +487,26 @@ std::string Line() {
                 " journalselected=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-")) +
                 " journalcategories=" + std::to_string(root != nullptr ? root->Count() : 0);
     }
+    // The Conversation Test's page: the speaker's tag, the line spoken and the options below it.
+    if (auto* test = dynamic_cast<TdlgConversationTest*>(activeForm)) {
+        std::string options;
+        for (const TLabel* option : test->OptionLabels()) {
+            if (!option->Showing()) continue;
+            const TPoint at = option->ClientToScreen(TPoint{option->Width() / 2, option->Height() / 2});
+            options += (options.empty() ? "" : ";") + Field(option->Caption()) + "@" + std::to_string(at.X) + "," +
+                       std::to_string(at.Y);
+        }
+        line += " convspeaker=" + Word(test->lPortrait->Caption()) + " convline=" + Word(test->lCurrentText->Caption()) +
+                " convoptions=" + (options.empty() ? std::string("-") : options);
+    }
     line += MenusOf(frmFrame);
     line += " windowbuttons=" + ShownItems(ActiveWindowButtons());
+    // A message box's text, its lines split by '|'.
+    if (const UString shown = ShownMessageText(); !shown.empty()) {
+        std::string text = plat::rtl::ToUtf8(shown);
+        std::replace(text.begin(), text.end(), '\n', '|');
+        line += " messagetext=" + Word(text);
+    }
     line += " tooltip=" + Word(ShownToolTip());
     // What the clipboard holds: its kind, its count and where its first object stood.
     if (frmFrame != nullptr && frmFrame->ClipBoard != nullptr) {
