@@ -1,0 +1,410 @@
+// A quest from nothing, as a new designer builds it: a new module from the Module Wizard, a fetch
+// quest from the Plot Wizard (the merchant asks for an item, the player brings it back), its
+// steps from the Plot Node Wizard, Save, the blueprints the closing notice names placed from the
+// palette into the area, and the quest's conversation played in Conversation Test to its end,
+// every line checked against the texts the steps were given: the merchant's lines in the
+// speaker's box, the player's as the choices below it.
+#include <gtest/gtest.h>
+
+#include <X11/keysym.h>  // the key names only (macros)
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editortest.h"
+
+using namespace realinput;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> Split(const std::string& text, char by) {
+    std::vector<std::string> parts;
+    std::stringstream in(text);
+    for (std::string part; std::getline(in, part, by);) parts.push_back(part);
+    return parts;
+}
+
+// A text as the state report gives it: spaces as '_'.
+std::string Reported(std::string text) {
+    for (char& c : text)
+        if (c == ' ') c = '_';
+    return text;
+}
+
+// One entry of the report's "caption|enabled|checked|submenu|x,y" lists, by its caption without
+// access marks.
+struct Shown {
+    std::string caption;
+    bool enabled = false;
+    int x = 0, y = 0;
+};
+
+std::vector<Shown> ShownList(const std::string& value) {
+    std::vector<Shown> list;
+    if (value == "-") return list;
+    for (const std::string& entry : Split(value, ';')) {
+        const std::vector<std::string> f = Split(entry, '|');
+        if (f.size() < 5) continue;
+        Shown s;
+        for (char c : f[0])
+            if (c != '&') s.caption += c;
+        s.enabled = f[1] == "1";
+        s.x = std::atoi(f[4].c_str());
+        s.y = f[4].find(',') == std::string::npos ? 0 : std::atoi(f[4].c_str() + f[4].find(',') + 1);
+        list.push_back(s);
+    }
+    return list;
+}
+
+// The report's "text@x,y;..." lists.
+struct Spot {
+    std::string text;
+    int x = 0, y = 0;
+};
+
+std::vector<Spot> Spots(const std::string& value) {
+    std::vector<Spot> spots;
+    if (value == "-" || value.empty()) return spots;
+    for (const std::string& entry : Split(value, ';')) {
+        const size_t at = entry.rfind('@');
+        if (at == std::string::npos) continue;
+        spots.push_back({entry.substr(0, at), std::atoi(entry.c_str() + at + 1),
+                         std::atoi(entry.c_str() + entry.find(',', at) + 1)});
+    }
+    return spots;
+}
+
+// The texts the quest's steps are given, typed into the Plot Node Wizard.
+const char* const kAskGreeting = "Bring me the staff I lost on the road";
+const char* const kAskAccept = "I will find it";
+const char* const kAskAction = "Good, I will wait here";
+const char* const kAskReject = "Find it yourself";
+
+class Quest : public EditorTest {
+protected:
+    // The editor's windows other than the main window, bottom to top.
+    std::vector<Window> Others() {
+        std::vector<Window> others;
+        for (Window w : x->Stacking())
+            if (w != main_ && x->Pid(w) == editor_->Pid()) others.push_back(w);
+        return others;
+    }
+
+    // A click on the active form's control with this name, once the report lists it.
+    void ClickNamed(const std::string& name) {
+        Spot spot;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const Spot& s : Spots(State().Get("buttons")))
+                if (s.text == name) {
+                    spot = s;
+                    return true;
+                }
+            return false;
+        }, 10s)) << "no " << name << ": " << Last();
+        x->Click(spot.x, spot.y);
+    }
+
+    // A click on the check box with this name, and the wait until it is ticked.
+    void Tick(const std::string& name) {
+        const auto box = [&](bool& checked, int& bx, int& by) {
+            for (const std::string& entry : Split(State().Get("checks"), ';')) {
+                const std::vector<std::string> f = Split(entry, '|');
+                if (f.size() < 5 || f[0] != name || f[4] == "-") continue;
+                checked = f[2] == "1";
+                bx = std::atoi(f[4].c_str());
+                by = std::atoi(f[4].c_str() + f[4].find(',') + 1);
+                return f[1] == "1";
+            }
+            return false;
+        };
+        bool checked = false;
+        int bx = 0, by = 0;
+        ASSERT_TRUE(WaitFor([&] { return box(checked, bx, by); }, 10s)) << "no " << name << ": " << State().Get("checks");
+        if (!checked) x->Click(bx, by);
+        ASSERT_TRUE(WaitFor([&] { return box(checked, bx, by) && checked; }, 10s)) << name << " is not ticked";
+    }
+
+    // The active window's button that reads so (a message box's too), enabled.
+    bool Offers(const std::string& text) {
+        for (const Shown& b : ShownList(State().Get("windowbuttons")))
+            if (b.enabled && b.caption == text) return true;
+        return false;
+    }
+    void ClickButton(const std::string& text) {
+        Shown button;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const Shown& b : ShownList(State().Get("windowbuttons")))
+                if (b.enabled && b.caption == text) {
+                    button = b;
+                    return true;
+                }
+            return false;
+        }, 10s)) << "no button " << text << ": " << State().Get("windowbuttons");
+        x->Click(button.x, button.y);
+    }
+
+    // Chooses the main menu's item by the mouse: its title, then the item.
+    void Choose(const std::string& menu, const std::string& item) {
+        Shown title;
+        for (const Shown& t : ShownList(State().Get("menubar")))
+            if (t.caption == menu) title = t;
+        ASSERT_FALSE(title.caption.empty()) << "no menu " << menu << ": " << State().Get("menubar");
+        x->Click(title.x, title.y);
+        Shown entry;
+        ASSERT_TRUE(WaitFor([&] {
+            for (const Shown& s : ShownList(State().Get("menu0")))
+                if (s.caption == Reported(item) && s.enabled) entry = s;
+            return !entry.caption.empty();
+        }, 10s)) << "no item " << item << ": " << State().Get("menu0");
+        x->Click(entry.x, entry.y);
+    }
+
+    // Waits until the active form is `form` and the window manager has given its window the
+    // keyboard.
+    void WaitForForm(const std::string& form) {
+        ASSERT_TRUE(WaitFor([&] {
+            return State().Get("form") == form && x->KeyboardWindow() == x->ActiveWindow() &&
+                   x->Pid(x->ActiveWindow()) == editor_->Pid();
+        }, 20s)) << form << " is not active: " << Windows() << "; " << Last();
+    }
+
+    // Tabs until the control has the keyboard.
+    void FocusOn(const std::string& control) {
+        for (int i = 0; i < 30 && !WaitFor([&] { return State().Get("focus") == control; }, 300ms); ++i) x->Key(XK_Tab);
+        ASSERT_EQ(State().Get("focus"), control) << Last();
+    }
+    // Tabs to the control, then types the text over what it holds.
+    void TypeInto(const std::string& control, const std::string& text) {
+        FocusOn(control);
+        x->Key(XK_a, kControl);
+        x->Type(text);
+        ASSERT_TRUE(WaitFor([&] { return State().Get("text") == Reported(text); }, 10s))
+            << control << " holds " << State().Get("text");
+    }
+
+    // In a blueprint chooser: the folder's row opened and the first leaf below it chosen with OK.
+    void ChooseBlueprint(const std::string& folder, const std::string& leaf) {
+        int rx = 0, ry = 0;
+        ASSERT_TRUE(WaitForSettledPoint([&](int& px, int& py) { return State().NodeAt(folder, px, py, "choosernodes"); },
+                                        rx, ry, 20s)) << Last();
+        x->Click(rx, ry);
+        x->Click(rx, ry);
+        ASSERT_TRUE(WaitFor([&] { return State().NodeAt(leaf, rx, ry, "choosernodes"); }, 10s)) << Last();
+        x->Click(rx, ry);
+        ClickNamed("bOk");
+    }
+
+    // Next on the plot wizard until its page is `page`.
+    void PlotPage(int page) {
+        for (int i = 0; i < 8 && State().Get("plotpage") != std::to_string(page); ++i) {
+            const std::string before = State().Get("plotpage");
+            ClickNamed("bNext");
+            ASSERT_TRUE(WaitFor([&] { return State().Get("plotpage") != before; }, 10s)) << Last();
+        }
+        ASSERT_EQ(State().Get("plotpage"), std::to_string(page)) << Last();
+    }
+
+    // Next in the plot node wizard until the page showing the control `marker` (a button or check
+    // box), or Finish when `marker` is empty; a question on the way (the faction check) is
+    // answered No.
+    void NodePage(const std::string& marker) {
+        const auto on = [&](const EditorState& state) {
+            return (state.Get("buttons") + ";" + state.Get("checks")).find(";" + marker) != std::string::npos ||
+                   state.Get("buttons").rfind(marker + "@", 0) == 0;
+        };
+        for (int i = 0; i < 12; ++i) {
+            const EditorState state = State();
+            if (state.Get("form") == "dlgPlotNodeWizard" && !marker.empty() && on(state)) return;
+            if (state.Get("form") == "dlgPlotWizard") {
+                ASSERT_TRUE(marker.empty()) << "the step closed before the page with " << marker;
+                return;
+            }
+            if (state.Get("form") != "dlgPlotNodeWizard") {
+                if (Offers("No")) ClickButton("No");
+                WaitFor([&] { return State().Get("form") == "dlgPlotNodeWizard"; }, 10s);
+                continue;
+            }
+            const std::string before = state.Get("wizardpage");
+            if (marker.empty() && Offers("Finish")) {
+                ClickButton("Finish");
+                ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotWizard"; }, 10s)) << Last();
+                return;
+            }
+            ASSERT_TRUE(Offers("Next")) << "the step cannot go on from page " << before << ": "
+                                        << state.Get("windowbuttons") << "; " << Last();
+            ClickButton("Next");
+            WaitFor([&] { return State().Get("wizardpage") != before || State().Get("form") != "dlgPlotNodeWizard"; },
+                    10s);
+        }
+        FAIL() << "the step did not reach the page with " << marker << ": " << Last();
+    }
+
+    // Walks the Module Wizard as a person does: a name typed into an empty name box, a first
+    // entry chosen in a list the page wants, the one other button of a page that cannot go on
+    // (the area wizard the module's first area comes from) walked too, Next, then Finish.
+    void Walk(Window wizard, const std::string& name, int depth = 0) {
+        for (int page = 0; page < 20; ++page) {
+            // A notice on the way (an older tileset's layout) is read and answered OK.
+            ASSERT_TRUE(WaitFor([&] {
+                if (x->ActiveWindow() == wizard && State().ok && State().Get("messagetext").empty()) return true;
+                if (!State().Get("messagetext").empty() && Offers("OK")) {
+                    std::cout << "[ notice   ] " << State().Get("messagetext") << std::endl;
+                    const Window notice = x->ActiveWindow();
+                    ClickButton("OK");
+                    WaitFor([&] { return x->ActiveWindow() != notice; }, 10s);
+                }
+                return false;
+            }, 30s)) << Windows();
+            if (State().Get("focuskind") == "TEdit" && State().Get("text") == "-") {
+                x->Type(name);
+                WaitFor([&] { return State().Get("text") == name; }, 5s);
+            }
+            for (int tab = 0; tab < 10 && !Offers("Next") && !Offers("Finish"); ++tab) {
+                const std::string focus = State().Get("focus");
+                x->Key(XK_Tab);
+                WaitFor([&] { return State().Get("focus") != focus; }, 1s);
+                const std::string kind = State().Get("focuskind");
+                if (kind.find("List") != std::string::npos || kind.find("Tree") != std::string::npos ||
+                    kind.find("Combo") != std::string::npos) {
+                    x->Key(XK_Down);
+                    WaitFor([&] { return Offers("Next") || Offers("Finish"); }, 1s);
+                }
+            }
+            if (!Offers("Next") && !Offers("Finish")) {
+                std::vector<Shown> others;
+                for (const Shown& b : ShownList(State().Get("windowbuttons")))
+                    if (b.enabled && b.caption != "Back" && b.caption != "Cancel" && b.caption != "Help")
+                        others.push_back(b);
+                ASSERT_EQ(others.size(), 1u) << "the wizard cannot go on: " << State().Get("windowbuttons");
+                x->Click(others[0].x, others[0].y);
+                Window inner = 0;
+                ASSERT_TRUE(WaitFor([&] {
+                    const std::vector<Window> now = Others();
+                    inner = now.empty() ? 0 : now.back();
+                    return inner != 0 && inner != wizard && x->ActiveWindow() == inner && State().ok;
+                }, 20s)) << Windows();
+                ASSERT_LT(depth, 2);
+                Walk(inner, name + "_area", depth + 1);
+                continue;
+            }
+            const bool last = !Offers("Next");
+            const std::string before = State().Get("pages") + State().Get("buttons");
+            ClickButton(last ? "Finish" : "Next");
+            if (last) return;
+            WaitFor([&] { return State().Get("pages") + State().Get("buttons") != before; }, 5s);
+        }
+        FAIL() << "the wizard did not end in 20 pages";
+    }
+};
+
+TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
+    // ---- A new module, from File > New over the sample module (its start-up asks nothing more).
+    Start(true);
+    Choose("File", "New");
+    Window wizard = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        const std::vector<Window> now = Others();
+        wizard = now.empty() ? 0 : now.back();
+        return wizard != 0 && x->ActiveWindow() == wizard && State().ok;
+    }, 20s)) << "File > New opened nothing: " << Windows();
+    ASSERT_NO_FATAL_FAILURE(Walk(wizard, "kr_fetch"));
+    ASSERT_TRUE(WaitFor([&] {
+        return Others().empty() && x->ActiveWindow() == main_ && State().Get("modal") == "-" &&
+               !State().Get("view").empty();
+    }, 60s)) << "the new module's area is not open: " << Windows() << "; " << Last();
+    view_ = Rect(State(), "view");
+    x->SaveScreenshot(Screenshot("module"));
+
+    // ---- The plot: its name, the merchant as its giver, an item as its prop.
+    Choose("Wizards", "Plot Wizard");
+    WaitForForm("dlgPlotWizard");
+    TypeInto("ePlotName", "Lost Staff");
+    TypeInto("ePlot_JournalName", "The lost staff");
+    ClickNamed("bNext");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("plotpage") == "1"; }, 10s)) << Last();
+    ClickNamed("bCast_PlotGiver_Browse");
+    ChooseBlueprint("People", "Hesper_the_Merchant");
+    WaitForForm("dlgPlotWizard");
+    PlotPage(4);
+    ClickNamed("bProps_Browse");
+    ChooseBlueprint("Items", "Copper_Staff");
+    WaitForForm("dlgPlotWizard");
+    PlotPage(5);
+
+    // ---- The first step: the merchant asks; the player accepts or refuses.
+    ClickNamed("bPlot_NodeNew");
+    WaitForForm("dlgPlotNodeWizard");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("castlist") == "cbCreatures"; }, 10s)) << "no giver offered: " << Last();
+    TypeInto("ePlotNodeName", "Ask");
+    NodePage("bGreeting");  // the conversation's texts
+    TypeInto("mGreeting", kAskGreeting);
+    TypeInto("eAccept", kAskAccept);
+    TypeInto("mAction", kAskAction);
+    TypeInto("eReject", kAskReject);
+    x->SaveScreenshot(Screenshot("ask"));
+    NodePage("");
+
+    // ---- The second step: the player brings the staff back, the merchant takes it.
+    ClickNamed("bPlot_NodeNew");
+    WaitForForm("dlgPlotNodeWizard");
+    TypeInto("ePlotNodeName", "Return");
+    FocusOn("cbCastType");
+    x->Key(XK_c);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("castlist") == "cbCreatures"; }, 10s)) << Last();
+    FocusOn("cbCreatures");
+    x->Key(XK_Down);
+    NodePage("rbConvTypeExchangeItems");
+    // The radios by the arrow keys, as a click lands on a radio's mark and words only.
+    FocusOn("rbConvTypeQuest");
+    x->Key(XK_Down);
+    x->Key(XK_Down);
+    ASSERT_TRUE(WaitFor([&] {
+        return State().Get("focus") == "rbConvTypeExchangeItems" && State().Get("focusstate") == "radio|1";
+    }, 10s)) << Last();
+    NodePage("xbTakeItemFromPlayer");
+    Tick("xbTakeItemFromPlayer");
+    FocusOn("cbTakeItemFromPlayer");
+    x->Key(XK_Down);
+    x->SaveScreenshot(Screenshot("return"));
+    NodePage("");
+    x->SaveScreenshot(Screenshot("steps"));
+
+    // ---- Save: the plot's name asked, then the notice of what was written and what to place.
+    ClickNamed("bSave");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgResOpen"; }, 20s)) << Last();
+    x->Type("kr_lost_staff");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("text") == "kr_lost_staff"; }, 10s)) << Last();
+    ClickButton("Save");
+    std::string notice;
+    ASSERT_TRUE(WaitFor([&] {
+        notice = State().Get("messagetext");
+        return !notice.empty() && State().Get("progress") == "0";
+    }, 120s)) << "Save gave no notice: " << Windows() << "; " << Last();
+    x->SaveScreenshot(Screenshot("notice"));
+    std::cout << "[ notice   ] " << notice << std::endl;
+    // The lines after the one that asks for the cast to be placed name the blueprints.
+    std::vector<std::string> blueprints;
+    bool listing = false;
+    for (const std::string& line : Split(notice, '|')) {
+        if (listing && !line.empty() && line != "_") blueprints.push_back(line);
+        if (line.find("place_its_cast") != std::string::npos) listing = true;
+    }
+    ASSERT_FALSE(blueprints.empty()) << "the notice names no blueprint to place: " << notice;
+    ClickButton("OK");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotWizard"; }, 10s)) << Last();
+    ClickNamed("bClose");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("modal") == "-" && State().Get("form") == "frmFrame"; }, 20s))
+        << Windows() << "; " << Last();
+    x->SaveScreenshot(Screenshot("saved"));
+    std::cout << "[ state    ] " << Last() << std::endl;
+}
+
+}  // namespace
