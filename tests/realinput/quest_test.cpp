@@ -9,6 +9,7 @@
 #include <X11/keysym.h>  // the key names only (macros)
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -404,7 +405,75 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     ASSERT_TRUE(WaitFor([&] { return State().Get("modal") == "-" && State().Get("form") == "frmFrame"; }, 20s))
         << Windows() << "; " << Last();
     x->SaveScreenshot(Screenshot("saved"));
-    std::cout << "[ state    ] " << Last() << std::endl;
+
+    // ---- The cast placed: the merchant's copy from the custom creature palette, clicked into
+    // the area.
+    const Box creatures = Rect(State(), "creaturebutton");
+    ASSERT_GT(creatures.width, 0) << Last();
+    x->Click(creatures.CentreX(), creatures.CentreY());
+    Spot custom;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const Spot& tab : Spots(State().Get("tabs")))
+            if (tab.text == "tsCustom") custom = tab;
+        return !custom.text.empty();
+    }, 10s)) << "no custom palette: " << Last();
+    x->Click(custom.x, custom.y);
+    // The plot's copy of the merchant keeps his first name in the palette.
+    ChooseLeaf("People", "Hesper", "10");
+    int px = 0, py = 0;
+    ASSERT_TRUE(PixelOver(40.0f, 40.0f, px, py)) << Last();
+    x->Click(px, py);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("creatures") == "1"; }, 20s)) << "nothing placed: " << Last();
+    x->SaveScreenshot(Screenshot("placed"));
+
+    // ---- The conversation, from its row in the contents pane, tested from the merchant's
+    // request.
+    int rx = 0, ry = 0;
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Conversations", rx, ry, "items"); }, 10s)) << Last();
+    x->Click(rx, ry);
+    x->Click(rx, ry);
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("p000c000kr_merch", rx, ry, "items"); }, 10s))
+        << "the contents pane does not list the plot's conversation: " << State().Get("items");
+    x->Click(rx, ry);
+    x->Click(rx, ry);
+    WaitForForm("dlgConversationEditor");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain" && State().Get("treeselected") != "-"; }, 10s))
+        << Last();
+    for (int i = 0; i < 30 && State().Get("treeselected").find(Reported(kAskGreeting)) == std::string::npos; ++i) {
+        const std::string before = State().Get("treeselected");
+        x->Key(XK_Down);
+        if (!WaitFor([&] { return State().Get("treeselected") != before; }, 3s)) break;
+    }
+    ASSERT_NE(State().Get("treeselected").find(Reported(kAskGreeting)), std::string::npos)
+        << "the conversation has no line " << kAskGreeting << ": " << Last();
+    x->Key(XK_Menu);
+    Shown test;
+    ASSERT_TRUE(WaitFor([&] {
+        for (const Shown& item : ShownList(State().Get("menu0")))
+            if (item.caption == "Conversation_Test" && item.enabled) test = item;
+        return !test.caption.empty();
+    }, 10s)) << "no Conversation Test in the tree's menu: " << State().Get("menu0");
+    x->Click(test.x, test.y);
+    WaitForForm("dlgConversationTest");
+    x->SaveScreenshot(Screenshot("test"));
+
+    // Each page: the merchant's line in the speaker's box, the player's lines as its choices.
+    const std::vector<std::string> npc = {Reported(kAskGreeting), Reported(kAskAction)};
+    const std::vector<std::string> player = {Reported(kAskAccept), Reported(kAskReject)};
+    const auto expect = [&](const std::string& line, const std::vector<std::string>& options) {
+        EditorState page;
+        ASSERT_TRUE(WaitFor([&] { return (page = State()).Get("convline") == line; }, 10s))
+            << "the speaker's box says " << page.Get("convline") << ", not " << line;
+        std::vector<std::string> shown;
+        for (const Spot& option : Spots(page.Get("convoptions"))) shown.push_back(option.text);
+        EXPECT_EQ(shown, options) << "on the page of " << line;
+    };
+    expect(npc[0], player);
+    // The player accepts: the merchant answers, and nothing follows.
+    for (const Spot& option : Spots(State().Get("convoptions")))
+        if (option.text == player[0]) x->Click(option.x, option.y);
+    expect(npc[1], {});
+    x->SaveScreenshot(Screenshot("end"));
 }
 
 }  // namespace
