@@ -7,14 +7,14 @@
 // tool-bar buttons, the kind of each contents row, the progress boxes shown and their Cancel, the
 // first placed object of each kind, the current viewer's camera, edit mode, how many objects it has
 // selected and whether it is still (no frame due), a digest of its area's terrain, its tiles'
-// models and its creatures, and of an active inventory editor its palette's rows, its helmet slot
-// and whether it holds an item, and its backpack's size, and of an active journal editor its rows,
-// the selected one, its name box and how many categories it holds, an active wizard's page and the
-// store wizard's blueprint rows, the plot wizard's page, a blueprint chooser's rows and a plot
-// step's cast type with the member list shown beside it, the Conversation Test's speaker, line
-// and options, a message box's text, and the steps Undo and Redo hold. It only
-// reads; the real-input tests drive the program through the display server and read these lines
-// beside what the server shows.
+// models and its creatures (the last one's blueprint too), and of an active inventory editor its
+// palette's rows, its helmet slot and whether it holds an item, and its backpack's size, and of an
+// active journal editor its rows, the selected one, its name box and how many categories it
+// holds, an active wizard's page and the store wizard's blueprint rows, the plot wizard's page, a
+// blueprint chooser's rows and a plot step's cast type with the member list shown beside it, the
+// Conversation Test's speaker, line and options, a message box's text, and the steps Undo and
+// Redo hold. It only reads; the real-input tests drive the program through the display server
+// and read these lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -57,6 +57,7 @@
 #include "plat/ui/tabhit.h"
 #include "plat/ui/treeview.h"
 #include "services/dlgprogress.h"
+#include "objects/creatureinstance.h"
 #include "objects/doorinstance.h"
 #include "objects/placeableinstance.h"
 #include "objects/soundinstance.h"
@@ -630,6 +631,9 @@ std::string Line() {
             const Vector position = creatures.back()->Position;
             std::snprintf(at, sizeof at, " creature=%.3f,%.3f", position.x, position.y);
             line += at;
+            // The blueprint it was placed from.
+            if (TKRCreatureInstance* creature = creatures.back()->AsCreature())
+                line += " creatureblueprint=" + Word(CExoString(creature->TemplateResRef).Text());
             // Its facing, to the last digit a float holds: an undo gives it back exactly.
             const Quaternion facing = creatures.back()->Orientation;
             std::snprintf(at, sizeof at, " facing=%.9g,%.9g,%.9g,%.9g", facing.w, facing.x, facing.y, facing.z);
