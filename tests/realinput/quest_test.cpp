@@ -83,6 +83,51 @@ std::vector<Spot> Spots(const std::string& value) {
     return spots;
 }
 
+// One line of a conversation as its file holds it: the merchant's (an entry) or the player's (a
+// reply), with the lines that may follow it.
+struct Line {
+    bool npc = false;
+    std::string text;
+    std::vector<Line> next;
+};
+
+// The conversation file's tree, as the project's dump tool prints it ("E0 \"text\"" and
+// "R0 \"text\"", two spaces deeper a level).
+std::vector<Line> ConversationOf(const std::string& file) {
+    std::vector<Line> roots;
+    FILE* dump = popen((std::string("'") + KR_DLGDUMP + "' '" + file + "'").c_str(), "r");
+    if (dump == nullptr) return roots;
+    std::vector<std::vector<Line>*> levels{&roots};
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, dump) != nullptr) {
+        const std::string text(buffer);
+        const size_t first = text.find_first_not_of(' ');
+        if (first == std::string::npos || (text[first] != 'E' && text[first] != 'R')) continue;
+        const size_t open = text.find('"', first), close = text.find('"', open + 1);
+        if (open == std::string::npos || close == std::string::npos) continue;
+        const size_t level = first / 2;
+        if (level >= levels.size()) continue;
+        levels.resize(level + 1);
+        levels[level]->push_back({text[first] == 'E', text.substr(open + 1, close - open - 1), {}});
+        levels.push_back(&levels[level]->back().next);
+    }
+    pclose(dump);
+    return roots;
+}
+
+// A text as the report gives a line (spaces as '_') and an option (also the list's separators).
+std::string AsLine(std::string text) {
+    for (char& c : text)
+        if (c == ' ' || c == ';' || c == '@' || c == '\n' || c == '\t') c = '_';
+    return text.empty() ? std::string("-") : text;
+}
+std::string AsOption(std::string text) {
+    text = AsLine(text);
+    for (char& c : text)
+        if (c == '|' || c == '>' || c == ',' || c == '=') c = '_';
+    return text;
+}
+
 // The texts the quest's steps are given, typed into the Plot Node Wizard.
 const char* const kAskGreeting = "Bring me the staff I lost on the road";
 const char* const kAskAccept = "I will find it";
@@ -246,6 +291,48 @@ protected:
                     10s);
         }
         FAIL() << "the step did not reach the page with " << marker << ": " << Last();
+    }
+
+    // The Conversation Test's page: `line` in the speaker's box ("-": none), `options` below it.
+    void ExpectPage(const std::string& line, const std::vector<Line>& options, const std::string& after) {
+        std::vector<std::string> wanted;
+        for (const Line& option : options) wanted.push_back(AsOption(option.text));
+        std::vector<std::string> shown;
+        const bool matched = WaitFor([&] {
+            const EditorState page = State();
+            shown.clear();
+            for (const Spot& option : Spots(page.Get("convoptions"))) shown.push_back(option.text);
+            return page.Get("convline") == line && shown == wanted;
+        }, 10s);
+        EXPECT_TRUE(matched) << "after " << after << " the speaker's box says " << State().Get("convline") << ", not "
+                             << line << "; the options: " << State().Get("convoptions");
+    }
+
+    // Chooses each option of the page in turn, checks the page it leads to, plays on from there
+    // and comes back with Back; `pages` counts the pages shown.
+    void Play(const std::vector<Line>& options, int& pages, int depth = 0) {
+        ASSERT_LT(depth, 8) << "the conversation goes deeper than it should";
+        for (size_t i = 0; i < options.size(); ++i) {
+            const Line& option = options[i];
+            // What the option leads to: the merchant's line itself, or after the player's the
+            // merchant's next line; nothing after the player's last.
+            const Line* shown = option.npc ? &option : option.next.empty() ? nullptr : &option.next[0];
+            const std::vector<Spot> spots = Spots(State().Get("convoptions"));
+            ASSERT_EQ(spots.size(), options.size()) << Last();
+            x->Click(spots[i].x, spots[i].y);
+            ExpectPage(shown != nullptr ? AsLine(shown->text) : "-", shown != nullptr ? shown->next : std::vector<Line>{},
+                       "\"" + option.text + "\"");
+            ++pages;
+            if (HasFailure()) return;
+            // The merchant's lines are his: the speaker's box never shows an answer of the player.
+            EXPECT_TRUE(shown == nullptr || shown->npc) << "the player's line " << shown->text << " was shown as spoken";
+            if (shown != nullptr) Play(shown->next, pages, depth + 1);
+            if (HasFailure()) return;
+            const std::string before = State().Get("convline") + State().Get("convoptions");
+            ClickNamed("bBack");
+            ASSERT_TRUE(WaitFor([&] { return State().Get("convline") + State().Get("convoptions") != before; }, 10s))
+                << "Back did not go back: " << Last();
+        }
     }
 
     // Walks the Module Wizard as a person does: a name typed into an empty name box, a first
@@ -421,9 +508,12 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     // The plot's copy of the merchant keeps his first name in the palette.
     ChooseLeaf("People", "Hesper", "10");
     int px = 0, py = 0;
-    ASSERT_TRUE(PixelOver(40.0f, 40.0f, px, py)) << Last();
+    // A tile's middle, away from the seams between tiles.
+    ASSERT_TRUE(PixelOver(35.0f, 35.0f, px, py)) << Last();
     x->Click(px, py);
-    ASSERT_TRUE(WaitFor([&] { return State().Get("creatures") == "1"; }, 20s)) << "nothing placed: " << Last();
+    ASSERT_TRUE(WaitFor([&] { return State().Get("creatures") == "1"; }, 20s)) << "nothing placed: " << State().Get("lastmessage");
+    // The palette's row is the blueprint the notice named: the plot's only cast member.
+    EXPECT_EQ(blueprints, std::vector<std::string>{State().Get("creatureblueprint") + ".utc"});
     x->SaveScreenshot(Screenshot("placed"));
 
     // ---- The conversation, from its row in the contents pane, tested from the merchant's
@@ -439,13 +529,9 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     WaitForForm("dlgConversationEditor");
     ASSERT_TRUE(WaitFor([&] { return State().Get("focus") == "tvMain" && State().Get("treeselected") != "-"; }, 10s))
         << Last();
-    for (int i = 0; i < 30 && State().Get("treeselected").find(Reported(kAskGreeting)) == std::string::npos; ++i) {
-        const std::string before = State().Get("treeselected");
-        x->Key(XK_Down);
-        if (!WaitFor([&] { return State().Get("treeselected") != before; }, 3s)) break;
-    }
-    ASSERT_NE(State().Get("treeselected").find(Reported(kAskGreeting)), std::string::npos)
-        << "the conversation has no line " << kAskGreeting << ": " << Last();
+    // From the conversation's root, as the tree opens on it.
+    x->Key(XK_Home);
+    ASSERT_TRUE(WaitFor([&] { return State().Get("treelevel") == "0"; }, 10s)) << "the root is not selected: " << Last();
     x->Key(XK_Menu);
     Shown test;
     ASSERT_TRUE(WaitFor([&] {
@@ -457,22 +543,25 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     WaitForForm("dlgConversationTest");
     x->SaveScreenshot(Screenshot("test"));
 
-    // Each page: the merchant's line in the speaker's box, the player's lines as its choices.
-    const std::vector<std::string> npc = {Reported(kAskGreeting), Reported(kAskAction)};
-    const std::vector<std::string> player = {Reported(kAskAccept), Reported(kAskReject)};
-    const auto expect = [&](const std::string& line, const std::vector<std::string>& options) {
-        EditorState page;
-        ASSERT_TRUE(WaitFor([&] { return (page = State()).Get("convline") == line; }, 10s))
-            << "the speaker's box says " << page.Get("convline") << ", not " << line;
-        std::vector<std::string> shown;
-        for (const Spot& option : Spots(page.Get("convoptions"))) shown.push_back(option.text);
-        EXPECT_EQ(shown, options) << "on the page of " << line;
-    };
-    expect(npc[0], player);
-    // The player accepts: the merchant answers, and nothing follows.
-    for (const Spot& option : Spots(State().Get("convoptions")))
-        if (option.text == player[0]) x->Click(option.x, option.y);
-    expect(npc[1], {});
+    // Every path of the conversation as its saved file holds it: the root offers the merchant's
+    // opening lines; each of his lines is shown in the speaker's box with the player's answers
+    // below it; an answer leads on to the merchant's line after it.
+    const std::string file = editor_->UserFolder() + "/modules/temp0/p000c000kr_merch.dlg";
+    const std::vector<Line> lines = ConversationOf(file);
+    ASSERT_FALSE(lines.empty()) << "no lines read from " << file;
+    // The file holds the request as the merchant's and its answers as the player's.
+    const Line* request = nullptr;
+    for (const Line& line : lines)
+        if (line.text == kAskGreeting) request = &line;
+    ASSERT_TRUE(request != nullptr && request->npc) << "the conversation does not open with the merchant's request";
+    std::vector<std::string> answers;
+    for (const Line& answer : request->next)
+        if (!answer.npc) answers.push_back(answer.text);
+    EXPECT_EQ(answers, (std::vector<std::string>{kAskAccept, kAskReject}));
+    ExpectPage("-", lines, "the root");
+    int pages = 0;
+    Play(lines, pages);
+    std::cout << "[ played   ] " << pages << " pages" << std::endl;
     x->SaveScreenshot(Screenshot("end"));
 }
 
