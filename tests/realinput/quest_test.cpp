@@ -1,15 +1,15 @@
 // A quest from nothing, as a new designer builds it: a new module from the Module Wizard, a fetch
 // quest from the Plot Wizard (the merchant asks for an item, the player brings it back), its
 // steps from the Plot Node Wizard, Save, the blueprints the closing notice names placed from the
-// palette into the area, and the quest's conversation played in Conversation Test to its end,
-// every line checked against the texts the steps were given: the merchant's lines in the
-// speaker's box, the player's as the choices below it.
+// palette into the area, and the quest's conversation played in Conversation Test down every
+// path to its end, every page checked against the conversation file as the plot saved it: the
+// merchant's lines in the speaker's box, the player's as the choices below it.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>  // the key names only (macros)
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,10 +33,16 @@ std::vector<std::string> Split(const std::string& text, char by) {
     return parts;
 }
 
-// A text as the state report gives it: spaces as '_'.
-std::string Reported(std::string text) {
+// A text as the report gives a line (spaces as '_') and an option (also the list's separators).
+std::string AsLine(std::string text) {
     for (char& c : text)
-        if (c == ' ') c = '_';
+        if (c == ' ' || c == ';' || c == '@' || c == '\n' || c == '\t') c = '_';
+    return text.empty() ? std::string("-") : text;
+}
+std::string AsOption(std::string text) {
+    text = AsLine(text);
+    for (char& c : text)
+        if (c == '|' || c == '>' || c == ',' || c == '=') c = '_';
     return text;
 }
 
@@ -113,19 +119,6 @@ std::vector<Line> ConversationOf(const std::string& file) {
     }
     pclose(dump);
     return roots;
-}
-
-// A text as the report gives a line (spaces as '_') and an option (also the list's separators).
-std::string AsLine(std::string text) {
-    for (char& c : text)
-        if (c == ' ' || c == ';' || c == '@' || c == '\n' || c == '\t') c = '_';
-    return text.empty() ? std::string("-") : text;
-}
-std::string AsOption(std::string text) {
-    text = AsLine(text);
-    for (char& c : text)
-        if (c == '|' || c == '>' || c == ',' || c == '=') c = '_';
-    return text;
 }
 
 // The texts the quest's steps are given, typed into the Plot Node Wizard.
@@ -207,7 +200,7 @@ protected:
         Shown entry;
         ASSERT_TRUE(WaitFor([&] {
             for (const Shown& s : ShownList(State().Get("menu0")))
-                if (s.caption == Reported(item) && s.enabled) entry = s;
+                if (s.caption == AsOption(item) && s.enabled) entry = s;
             return !entry.caption.empty();
         }, 10s)) << "no item " << item << ": " << State().Get("menu0");
         x->Click(entry.x, entry.y);
@@ -232,7 +225,7 @@ protected:
         FocusOn(control);
         x->Key(XK_a, kControl);
         x->Type(text);
-        ASSERT_TRUE(WaitFor([&] { return State().Get("text") == Reported(text); }, 10s))
+        ASSERT_TRUE(WaitFor([&] { return State().Get("text") == AsLine(text); }, 10s))
             << control << " holds " << State().Get("text");
     }
 
@@ -478,14 +471,20 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     }, 120s)) << "Save gave no notice: " << Windows() << "; " << Last();
     x->SaveScreenshot(Screenshot("notice"));
     std::cout << "[ notice   ] " << notice << std::endl;
-    // The lines after the one that asks for the cast to be placed name the blueprints.
-    std::vector<std::string> blueprints;
-    bool listing = false;
-    for (const std::string& line : Split(notice, '|')) {
-        if (listing && !line.empty() && line != "_") blueprints.push_back(line);
-        if (line.find("place_its_cast") != std::string::npos) listing = true;
-    }
+    // Its lines: what it is, the files written up to an empty line, the request to place the
+    // cast, and the blueprints to place it from.
+    const std::vector<std::string> parts = Split(notice, '|');
+    std::vector<std::string> written, blueprints;
+    size_t at = 1;
+    for (; at < parts.size() && !parts[at].empty(); ++at) written.push_back(parts[at]);
+    for (at += 2; at < parts.size(); ++at)
+        if (!parts[at].empty()) blueprints.push_back(parts[at]);
+    ASSERT_FALSE(written.empty()) << "the notice names no file written: " << notice;
     ASSERT_FALSE(blueprints.empty()) << "the notice names no blueprint to place: " << notice;
+    std::vector<std::string> missing;
+    for (const std::string& file : written)
+        if (ModifiedTime(editor_->UserFolder() + "/modules/temp0/" + file) < 0) missing.push_back(file);
+    EXPECT_TRUE(missing.empty()) << "the notice names files the module lacks: " << ::testing::PrintToString(missing);
     ClickButton("OK");
     ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotWizard"; }, 10s)) << Last();
     ClickNamed("bClose");
