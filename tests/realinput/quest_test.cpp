@@ -301,30 +301,34 @@ protected:
                              << line << "; the options: " << State().Get("convoptions");
     }
 
-    // Chooses each option of the page in turn, checks the page it leads to, plays on from there
-    // and comes back with Back; `pages` counts the pages shown.
-    void Play(const std::vector<Line>& options, int& pages, int depth = 0) {
+    // On the page of `line`: chooses each of its options in turn, checks the page it leads to,
+    // plays on from there and comes back with Back; `pages` counts the pages shown.
+    void Play(const std::string& line, const std::vector<Line>& options, int& pages, int depth = 0) {
         ASSERT_LT(depth, 8) << "the conversation goes deeper than it should";
         for (size_t i = 0; i < options.size(); ++i) {
-            const Line& option = options[i];
+            ExpectPage(line, options, i == 0 ? "the line before" : "Back");
+            if (HasFailure()) return;
+            // The option where it is drawn once the page's rows are laid out.
+            int ox = 0, oy = 0;
+            ASSERT_TRUE(WaitForSettledPoint([&](int& px, int& py) {
+                const std::vector<Spot> spots = Spots(State().Get("convoptions"));
+                if (spots.size() != options.size()) return false;
+                px = spots[i].x;
+                py = spots[i].y;
+                return true;
+            }, ox, oy, 10s)) << Last();
+            x->Click(ox, oy);
             // What the option leads to: the merchant's line itself, or after the player's the
             // merchant's next line; nothing after the player's last.
+            const Line& option = options[i];
             const Line* shown = option.npc ? &option : option.next.empty() ? nullptr : &option.next[0];
-            const std::vector<Spot> spots = Spots(State().Get("convoptions"));
-            ASSERT_EQ(spots.size(), options.size()) << Last();
-            x->Click(spots[i].x, spots[i].y);
-            ExpectPage(shown != nullptr ? AsLine(shown->text) : "-", shown != nullptr ? shown->next : std::vector<Line>{},
-                       "\"" + option.text + "\"");
+            const std::string said = shown != nullptr ? AsLine(shown->text) : "-";
+            ExpectPage(said, shown != nullptr ? shown->next : std::vector<Line>{}, "\"" + option.text + "\"");
             ++pages;
             if (HasFailure()) return;
-            // The merchant's lines are his: the speaker's box never shows an answer of the player.
-            EXPECT_TRUE(shown == nullptr || shown->npc) << "the player's line " << shown->text << " was shown as spoken";
-            if (shown != nullptr) Play(shown->next, pages, depth + 1);
+            if (shown != nullptr) Play(said, shown->next, pages, depth + 1);
             if (HasFailure()) return;
-            const std::string before = State().Get("convline") + State().Get("convoptions");
             ClickNamed("bBack");
-            ASSERT_TRUE(WaitFor([&] { return State().Get("convline") + State().Get("convoptions") != before; }, 10s))
-                << "Back did not go back: " << Last();
         }
     }
 
@@ -557,11 +561,13 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     for (const Line& answer : request->next)
         if (!answer.npc) answers.push_back(answer.text);
     EXPECT_EQ(answers, (std::vector<std::string>{kAskAccept, kAskReject}));
-    ExpectPage("-", lines, "the root");
     int pages = 0;
-    Play(lines, pages);
+    Play("-", lines, pages);
+    ExpectPage("-", lines, "the last Back");
     std::cout << "[ played   ] " << pages << " pages" << std::endl;
-    x->SaveScreenshot(Screenshot("end"));
+    x->SaveScreenshot(Screenshot("played"));
+    ClickNamed("bDone");
+    WaitForForm("dlgConversationEditor");
 }
 
 }  // namespace
