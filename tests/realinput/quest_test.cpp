@@ -8,12 +8,9 @@
 
 #include <X11/keysym.h>  // the key names only (macros)
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -93,7 +90,7 @@ std::vector<Spot> Spots(const std::string& value) {
 // reply), with the lines that may follow it.
 struct Line {
     bool npc = false;
-    std::string text;
+    std::string text, speaker;  // no speaker: the conversation's owner
     std::vector<Line> next;
 };
 
@@ -114,7 +111,10 @@ std::vector<Line> ConversationOf(const std::string& file) {
         const size_t level = first / 2;
         if (level >= levels.size()) continue;
         levels.resize(level + 1);
-        levels[level]->push_back({text[first] == 'E', text.substr(open + 1, close - open - 1), {}});
+        std::string speaker;
+        if (const size_t at = text.find(" speaker=", close); at != std::string::npos)
+            speaker = text.substr(at + 9, text.find_first_of(" \n", at + 9) - at - 9);
+        levels[level]->push_back({text[first] == 'E', text.substr(open + 1, close - open - 1), speaker, {}});
         levels.push_back(&levels[level]->back().next);
     }
     pclose(dump);
@@ -129,14 +129,6 @@ const char* const kAskReject = "Find it yourself";
 
 class Quest : public EditorTest {
 protected:
-    // The editor's windows other than the main window, bottom to top.
-    std::vector<Window> Others() {
-        std::vector<Window> others;
-        for (Window w : x->Stacking())
-            if (w != main_ && x->Pid(w) == editor_->Pid()) others.push_back(w);
-        return others;
-    }
-
     // A click on the active form's control with this name, once the report lists it.
     void ClickNamed(const std::string& name) {
         Spot spot;
@@ -166,7 +158,8 @@ protected:
         };
         bool checked = false;
         int bx = 0, by = 0;
-        ASSERT_TRUE(WaitFor([&] { return box(checked, bx, by); }, 10s)) << "no " << name << ": " << State().Get("checks");
+        ASSERT_TRUE(WaitFor([&] { return box(checked, bx, by); }, 10s))
+            << "no " << name << ": " << State().Get("checks");
         if (!checked) x->Click(bx, by);
         ASSERT_TRUE(WaitFor([&] { return box(checked, bx, by) && checked; }, 10s)) << name << " is not ticked";
     }
@@ -217,7 +210,8 @@ protected:
 
     // Tabs until the control has the keyboard.
     void FocusOn(const std::string& control) {
-        for (int i = 0; i < 30 && !WaitFor([&] { return State().Get("focus") == control; }, 300ms); ++i) x->Key(XK_Tab);
+        for (int i = 0; i < 30 && !WaitFor([&] { return State().Get("focus") == control; }, 300ms); ++i)
+            x->Key(XK_Tab);
         ASSERT_EQ(State().Get("focus"), control) << Last();
     }
     // Tabs to the control, then types the text over what it holds.
@@ -286,8 +280,11 @@ protected:
         FAIL() << "the step did not reach the page with " << marker << ": " << Last();
     }
 
-    // The Conversation Test's page: `line` in the speaker's box ("-": none), `options` below it.
-    void ExpectPage(const std::string& line, const std::vector<Line>& options, const std::string& after) {
+    // The Conversation Test's page: the line `said` and its speaker in the speaker's box (none:
+    // an empty page), `options` below it; a page that differs ends the case.
+    void ExpectPage(const Line* said, const std::vector<Line>& options, const std::string& after) {
+        const std::string line = said != nullptr ? AsLine(said->text) : "-";
+        const std::string speaker = said != nullptr ? AsLine(said->speaker) : "-";
         std::vector<std::string> wanted;
         for (const Line& option : options) wanted.push_back(AsOption(option.text));
         std::vector<std::string> shown;
@@ -295,19 +292,19 @@ protected:
             const EditorState page = State();
             shown.clear();
             for (const Spot& option : Spots(page.Get("convoptions"))) shown.push_back(option.text);
-            return page.Get("convline") == line && shown == wanted;
+            return page.Get("convline") == line && page.Get("convspeaker") == speaker && shown == wanted;
         }, 10s);
-        EXPECT_TRUE(matched) << "after " << after << " the speaker's box says " << State().Get("convline") << ", not "
-                             << line << "; the options: " << State().Get("convoptions");
+        ASSERT_TRUE(matched) << "after " << after << " the speaker's box says " << State().Get("convline") << " by "
+                             << State().Get("convspeaker") << ", not " << line << " by " << speaker
+                             << "; the options: " << State().Get("convoptions");
     }
 
-    // On the page of `line`: chooses each of its options in turn, checks the page it leads to,
-    // plays on from there and comes back with Back; `pages` counts the pages shown.
-    void Play(const std::string& line, const std::vector<Line>& options, int& pages, int depth = 0) {
+    // On the page of `line` (none: the root's): chooses each of its options in turn, checks the
+    // page it leads to, plays on from there and comes back with Back; `pages` counts the pages.
+    void Play(const Line* line, const std::vector<Line>& options, int& pages, int depth = 0) {
         ASSERT_LT(depth, 8) << "the conversation goes deeper than it should";
         for (size_t i = 0; i < options.size(); ++i) {
             ExpectPage(line, options, i == 0 ? "the line before" : "Back");
-            if (HasFailure()) return;
             // The option where it is drawn once the page's rows are laid out.
             int ox = 0, oy = 0;
             ASSERT_TRUE(WaitForSettledPoint([&](int& px, int& py) {
@@ -322,71 +319,45 @@ protected:
             // merchant's next line; nothing after the player's last.
             const Line& option = options[i];
             const Line* shown = option.npc ? &option : option.next.empty() ? nullptr : &option.next[0];
-            const std::string said = shown != nullptr ? AsLine(shown->text) : "-";
-            ExpectPage(said, shown != nullptr ? shown->next : std::vector<Line>{}, "\"" + option.text + "\"");
+            ExpectPage(shown, shown != nullptr ? shown->next : std::vector<Line>{}, "\"" + option.text + "\"");
             ++pages;
-            if (HasFailure()) return;
-            if (shown != nullptr) Play(said, shown->next, pages, depth + 1);
-            if (HasFailure()) return;
+            if (shown != nullptr) Play(shown, shown->next, pages, depth + 1);
             ClickNamed("bBack");
         }
     }
 
-    // Walks the Module Wizard as a person does: a name typed into an empty name box, a first
-    // entry chosen in a list the page wants, the one other button of a page that cannot go on
-    // (the area wizard the module's first area comes from) walked too, Next, then Finish.
-    void Walk(Window wizard, const std::string& name, int depth = 0) {
-        for (int page = 0; page < 20; ++page) {
-            // A notice on the way (an older tileset's layout) is read and answered OK.
-            ASSERT_TRUE(WaitFor([&] {
-                if (x->ActiveWindow() == wizard && State().ok && State().Get("messagetext").empty()) return true;
-                if (!State().Get("messagetext").empty() && Offers("OK")) {
-                    std::cout << "[ notice   ] " << State().Get("messagetext") << std::endl;
-                    const Window notice = x->ActiveWindow();
-                    ClickButton("OK");
-                    WaitFor([&] { return x->ActiveWindow() != notice; }, 10s);
-                }
-                return false;
-            }, 30s)) << Windows();
-            if (State().Get("focuskind") == "TEdit" && State().Get("text") == "-") {
-                x->Type(name);
-                WaitFor([&] { return State().Get("text") == name; }, 5s);
-            }
-            for (int tab = 0; tab < 10 && !Offers("Next") && !Offers("Finish"); ++tab) {
-                const std::string focus = State().Get("focus");
-                x->Key(XK_Tab);
-                WaitFor([&] { return State().Get("focus") != focus; }, 1s);
-                const std::string kind = State().Get("focuskind");
-                if (kind.find("List") != std::string::npos || kind.find("Tree") != std::string::npos ||
-                    kind.find("Combo") != std::string::npos) {
-                    x->Key(XK_Down);
-                    WaitFor([&] { return Offers("Next") || Offers("Finish"); }, 1s);
-                }
-            }
-            if (!Offers("Next") && !Offers("Finish")) {
-                std::vector<Shown> others;
-                for (const Shown& b : ShownList(State().Get("windowbuttons")))
-                    if (b.enabled && b.caption != "Back" && b.caption != "Cancel" && b.caption != "Help")
-                        others.push_back(b);
-                ASSERT_EQ(others.size(), 1u) << "the wizard cannot go on: " << State().Get("windowbuttons");
-                x->Click(others[0].x, others[0].y);
-                Window inner = 0;
-                ASSERT_TRUE(WaitFor([&] {
-                    const std::vector<Window> now = Others();
-                    inner = now.empty() ? 0 : now.back();
-                    return inner != 0 && inner != wizard && x->ActiveWindow() == inner && State().ok;
-                }, 20s)) << Windows();
-                ASSERT_LT(depth, 2);
-                Walk(inner, name + "_area", depth + 1);
-                continue;
-            }
-            const bool last = !Offers("Next");
-            const std::string before = State().Get("pages") + State().Get("buttons");
-            ClickButton(last ? "Finish" : "Next");
-            if (last) return;
-            WaitFor([&] { return State().Get("pages") + State().Get("buttons") != before; }, 5s);
+    // A notice on the screen (an older tileset's layout, as its area is made) read and answered
+    // OK; false when none is shown.
+    bool AnswerNotice() {
+        const std::string text = State().Get("messagetext");
+        if (text.empty() || !Offers("OK")) return false;
+        std::cout << "[ notice   ] " << text << std::endl;
+        const Window notice = x->ActiveWindow();
+        ClickButton("OK");
+        WaitFor([&] { return x->ActiveWindow() != notice; }, 10s);
+        return true;
+    }
+
+    // Waits until `form` is active with the keyboard, answering the notices on the way.
+    void ActiveAfterNotices(const std::string& form) {
+        ASSERT_TRUE(WaitFor([&] {
+            if (AnswerNotice()) return false;
+            const EditorState state = State();
+            return state.Get("form") == form && state.Get("messagetext").empty() &&
+                   x->KeyboardWindow() == x->ActiveWindow();
+        }, 60s)) << form << " is not active: " << Windows() << "; " << Last();
+    }
+
+    // Next on a wizard once it offers it, and the wait for its page `page`; a notice that came
+    // meanwhile is answered first.
+    void WizardNext(int page) {
+        for (int tries = 0; tries < 3 && State().Get("wizardpage") != std::to_string(page); ++tries) {
+            ASSERT_TRUE(WaitFor([&] { return !AnswerNotice() && State().Get("messagetext").empty() && Offers("Next"); },
+                                30s)) << "no Next: " << Windows() << "; " << Last();
+            ClickButton("Next");
+            WaitFor([&] { return State().Get("wizardpage") == std::to_string(page); }, 10s);
         }
-        FAIL() << "the wizard did not end in 20 pages";
+        ASSERT_EQ(State().Get("wizardpage"), std::to_string(page)) << Windows() << "; " << Last();
     }
 };
 
@@ -394,15 +365,26 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     // ---- A new module, from File > New over the sample module (its start-up asks nothing more).
     Start(true);
     Choose("File", "New");
-    Window wizard = 0;
+    ActiveAfterNotices("dlgModuleWizard");
+    WizardNext(1);
+    TypeInto("eModuleName", "kr_fetch");
+    WizardNext(2);
+    // Its first area, from the Area Wizard the areas page opens.
+    ClickNamed("bNewArea");
+    ActiveAfterNotices("dlgAreaWizard");
+    TypeInto("eName", "Crossroads");
+    FocusOn("lbTileSets");
+    x->Key(XK_Down);
+    WizardNext(1);
+    WizardNext(2);
+    ActiveAfterNotices("dlgAreaWizard");
+    ClickButton("Finish");
+    ActiveAfterNotices("dlgModuleWizard");
+    WizardNext(3);
+    ClickButton("Finish");
     ASSERT_TRUE(WaitFor([&] {
-        const std::vector<Window> now = Others();
-        wizard = now.empty() ? 0 : now.back();
-        return wizard != 0 && x->ActiveWindow() == wizard && State().ok;
-    }, 20s)) << "File > New opened nothing: " << Windows();
-    ASSERT_NO_FATAL_FAILURE(Walk(wizard, "kr_fetch"));
-    ASSERT_TRUE(WaitFor([&] {
-        return Others().empty() && x->ActiveWindow() == main_ && State().Get("modal") == "-" &&
+        if (AnswerNotice()) return false;
+        return x->ActiveWindow() == main_ && State().Get("modal") == "-" &&
                !State().Get("view").empty();
     }, 60s)) << "the new module's area is not open: " << Windows() << "; " << Last();
     view_ = Rect(State(), "view");
@@ -427,7 +409,8 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     // ---- The first step: the merchant asks; the player accepts or refuses.
     ClickNamed("bPlot_NodeNew");
     WaitForForm("dlgPlotNodeWizard");
-    ASSERT_TRUE(WaitFor([&] { return State().Get("castlist") == "cbCreatures"; }, 10s)) << "no giver offered: " << Last();
+    ASSERT_TRUE(WaitFor([&] { return State().Get("castlist") == "cbCreatures"; }, 10s))
+        << "no giver offered: " << Last();
     TypeInto("ePlotNodeName", "Ask");
     NodePage("bGreeting");  // the conversation's texts
     TypeInto("mGreeting", kAskGreeting);
@@ -446,6 +429,7 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     ASSERT_TRUE(WaitFor([&] { return State().Get("castlist") == "cbCreatures"; }, 10s)) << Last();
     FocusOn("cbCreatures");
     x->Key(XK_Down);
+    ASSERT_TRUE(WaitFor([&] { return Offers("Next"); }, 10s)) << "no member chosen: " << Last();
     NodePage("rbConvTypeExchangeItems");
     // The radios by the arrow keys, as a click lands on a radio's mark and words only.
     FocusOn("rbConvTypeQuest");
@@ -458,6 +442,7 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     Tick("xbTakeItemFromPlayer");
     FocusOn("cbTakeItemFromPlayer");
     x->Key(XK_Down);
+    ASSERT_TRUE(WaitFor([&] { return Offers("Next"); }, 10s)) << "no item to take: " << Last();
     x->SaveScreenshot(Screenshot("return"));
     NodePage("");
     x->SaveScreenshot(Screenshot("steps"));
@@ -489,6 +474,11 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     for (const std::string& file : written)
         if (ModifiedTime(editor_->UserFolder() + "/modules/temp0/" + file) < 0) missing.push_back(file);
     EXPECT_TRUE(missing.empty()) << "the notice names files the module lacks: " << ::testing::PrintToString(missing);
+    // The quest's conversation among them.
+    std::string conversation;
+    for (const std::string& file : written)
+        if (file.size() > 4 && file.substr(file.size() - 4) == ".dlg") conversation = file.substr(0, file.size() - 4);
+    ASSERT_FALSE(conversation.empty()) << "the notice names no conversation: " << notice;
     ClickButton("OK");
     ASSERT_TRUE(WaitFor([&] { return State().Get("form") == "dlgPlotWizard"; }, 10s)) << Last();
     ClickNamed("bClose");
@@ -514,18 +504,18 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     // A tile's middle, away from the seams between tiles.
     ASSERT_TRUE(PixelOver(35.0f, 35.0f, px, py)) << Last();
     x->Click(px, py);
-    ASSERT_TRUE(WaitFor([&] { return State().Get("creatures") == "1"; }, 20s)) << "nothing placed: " << State().Get("lastmessage");
+    ASSERT_TRUE(WaitFor([&] { return State().Get("creatures") == "1"; }, 20s))
+        << "nothing placed: " << State().Get("lastmessage");
     // The palette's row is the blueprint the notice named: the plot's only cast member.
     EXPECT_EQ(blueprints, std::vector<std::string>{State().Get("creatureblueprint") + ".utc"});
     x->SaveScreenshot(Screenshot("placed"));
 
-    // ---- The conversation, from its row in the contents pane, tested from the merchant's
-    // request.
+    // ---- The conversation, from its row in the contents pane, tested from its root.
     int rx = 0, ry = 0;
     ASSERT_TRUE(WaitFor([&] { return State().NodeAt("Conversations", rx, ry, "items"); }, 10s)) << Last();
     x->Click(rx, ry);
     x->Click(rx, ry);
-    ASSERT_TRUE(WaitFor([&] { return State().NodeAt("p000c000kr_merch", rx, ry, "items"); }, 10s))
+    ASSERT_TRUE(WaitFor([&] { return State().NodeAt(conversation, rx, ry, "items"); }, 10s))
         << "the contents pane does not list the plot's conversation: " << State().Get("items");
     x->Click(rx, ry);
     x->Click(rx, ry);
@@ -534,7 +524,8 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
         << Last();
     // From the conversation's root, as the tree opens on it.
     x->Key(XK_Home);
-    ASSERT_TRUE(WaitFor([&] { return State().Get("treelevel") == "0"; }, 10s)) << "the root is not selected: " << Last();
+    ASSERT_TRUE(WaitFor([&] { return State().Get("treelevel") == "0"; }, 10s))
+        << "the root is not selected: " << Last();
     x->Key(XK_Menu);
     Shown test;
     ASSERT_TRUE(WaitFor([&] {
@@ -549,7 +540,7 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
     // Every path of the conversation as its saved file holds it: the root offers the merchant's
     // opening lines; each of his lines is shown in the speaker's box with the player's answers
     // below it; an answer leads on to the merchant's line after it.
-    const std::string file = editor_->UserFolder() + "/modules/temp0/p000c000kr_merch.dlg";
+    const std::string file = editor_->UserFolder() + "/modules/temp0/" + conversation + ".dlg";
     const std::vector<Line> lines = ConversationOf(file);
     ASSERT_FALSE(lines.empty()) << "no lines read from " << file;
     // The file holds the request as the merchant's and its answers as the player's.
@@ -562,8 +553,8 @@ TEST_F(Quest, AFetchQuestFromNothingPlaysToItsEnd) {
         if (!answer.npc) answers.push_back(answer.text);
     EXPECT_EQ(answers, (std::vector<std::string>{kAskAccept, kAskReject}));
     int pages = 0;
-    Play("-", lines, pages);
-    ExpectPage("-", lines, "the last Back");
+    Play(nullptr, lines, pages);
+    ExpectPage(nullptr, lines, "the last Back");
     std::cout << "[ played   ] " << pages << " pages" << std::endl;
     x->SaveScreenshot(Screenshot("played"));
     ClickNamed("bDone");
