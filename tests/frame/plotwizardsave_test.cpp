@@ -95,6 +95,8 @@ protected:
         if (changedAnswer != IDCANCEL) script.Box(Match::Contains(u"The plot is saved"), Match::Any(), IDOK);
         u.Click(w.bSave);
         notice = Shown(script, u"The plot is saved");
+        for (const auto& record : script.Log())
+            if (record.kind == plat::testkit::ModalKind::Box && record.text == notice) noticeTitle = record.caption;
     }
     // The text of the last box shown that holds the words; "" when none did.
     static UString Shown(const ModalScript& script, const UString& words) {
@@ -103,7 +105,7 @@ protected:
                 return record->text;
         return u"";
     }
-    UString notice;
+    UString notice, noticeTitle;
 };
 
 // Two saves over the plot, and one from the plot pane over its own file, leave one copy of each
@@ -209,8 +211,9 @@ TEST_F(PlotWizardSave, FilesChangedByHandAreNamedAndKeptOrWrittenAnew) {
     script.VerifyAllUsed();
 }
 
-// The notice after a save names the plot file, the conversation and the cast blueprints to
-// place; the contents pane lists the conversation while the wizard is still open.
+// The notice after a save, under the wizard's title, names the plot file, the conversation and
+// the cast blueprints to place; the contents pane lists the conversation while the wizard is
+// still open.
 TEST_F(PlotWizardSave, TheNoticeNamesWhatWasWrittenAndWhatToPlace) {
     StartShownWithSampleModule();
     ModalScript script;
@@ -221,6 +224,8 @@ TEST_F(PlotWizardSave, TheNoticeNamesWhatWasWrittenAndWhatToPlace) {
         const std::string talk = Listed("p_notice", kPlotTypeConversation);
         ASSERT_FALSE(talk.empty());
         EXPECT_NE(notice.find(u"p_notice.ptm"), UString::npos) << plat::rtl::ToUtf8(notice);
+        // A notice under the wizard's title, not a question's.
+        EXPECT_EQ(noticeTitle, w->Caption());
         EXPECT_NE(notice.find(plat::rtl::FromUtf8(talk + ".dlg")), UString::npos) << plat::rtl::ToUtf8(notice);
         const UString place = notice.substr(notice.find(u"place its cast"));
         for (const auto& member : w->Plot->CastList) {

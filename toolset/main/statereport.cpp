@@ -7,13 +7,14 @@
 // tool-bar buttons, the kind of each contents row, the progress boxes shown and their Cancel, the
 // first placed object of each kind, the current viewer's camera, edit mode, how many objects it has
 // selected and whether it is still (no frame due), a digest of its area's terrain, its tiles'
-// models and its creatures, and of an active inventory editor its palette's rows, its helmet slot
-// and whether it holds an item, and its backpack's size, and of an active journal editor its rows,
-// the selected one, its name box and how many categories it holds, an active wizard's page and the
-// store wizard's blueprint rows, the plot wizard's page, a blueprint chooser's rows and a plot
-// step's cast type with the member list shown beside it, and the steps Undo and Redo hold. It only
-// reads; the real-input tests drive the program through the display server and read these lines
-// beside what the server shows.
+// models and its creatures (the last one's blueprint too), and of an active inventory editor its
+// palette's rows, its helmet slot and whether it holds an item, and its backpack's size, and of an
+// active journal editor its rows, the selected one, its name box and how many categories it
+// holds, an active wizard's page and the store wizard's blueprint rows, the plot wizard's page, a
+// blueprint chooser's rows and a plot step's cast type with the member list shown beside it, the
+// Conversation Test's speaker, line and options, a message box's text, and the steps Undo and
+// Redo hold. It only reads; the real-input tests drive the program through the display server
+// and read these lines beside what the server shows.
 #include "statereport.h"
 
 #include <fcntl.h>
@@ -28,6 +29,7 @@
 #include <string>
 
 #include "build/resourceselection.h"
+#include "conversationeditor/dlgconversationtest.h"
 #include "dialogs/dlgstoresetupwizard.h"
 #include "frame/frame.h"
 #include "frame/dlgfindinstance.h"
@@ -57,6 +59,7 @@
 #include "plat/ui/tabhit.h"
 #include "plat/ui/treeview.h"
 #include "services/dlgprogress.h"
+#include "objects/creatureinstance.h"
 #include "objects/doorinstance.h"
 #include "objects/placeableinstance.h"
 #include "objects/soundinstance.h"
@@ -491,8 +494,26 @@ std::string Line() {
                 " journalselected=" + (chosen != nullptr ? Word(chosen->Text()) : std::string("-")) +
                 " journalcategories=" + std::to_string(root != nullptr ? root->Count() : 0);
     }
+    // The Conversation Test's page: the speaker's tag, the line spoken and the options below it.
+    if (auto* test = dynamic_cast<TdlgConversationTest*>(activeForm)) {
+        std::string options;
+        for (const TLabel* option : test->OptionLabels()) {
+            if (!option->Showing()) continue;
+            const TPoint at = option->ClientToScreen(TPoint{option->Width() / 2, option->Height() / 2});
+            options += (options.empty() ? "" : ";") + Field(option->Caption()) + "@" + std::to_string(at.X) + "," +
+                       std::to_string(at.Y);
+        }
+        line += " convspeaker=" + Word(test->lPortrait->Caption()) + " convline=" + Word(test->lCurrentText->Caption()) +
+                " convoptions=" + (options.empty() ? std::string("-") : options);
+    }
     line += MenusOf(frmFrame);
     line += " windowbuttons=" + ShownItems(ActiveWindowButtons());
+    // A message box's text, its lines split by '|'.
+    if (const UString shown = ShownMessageText(); !shown.empty()) {
+        std::string text = plat::rtl::ToUtf8(shown);
+        std::replace(text.begin(), text.end(), '\n', '|');
+        line += " messagetext=" + Word(text);
+    }
     line += " tooltip=" + Word(ShownToolTip());
     // " boxtext=..." : the text of the message box on the screen, '-' when none.
     line += " boxtext=" + Word(ShownMessageBoxText());
@@ -629,6 +650,9 @@ std::string Line() {
             const Vector position = creatures.back()->Position;
             std::snprintf(at, sizeof at, " creature=%.3f,%.3f", position.x, position.y);
             line += at;
+            // The blueprint it was placed from.
+            if (TKRCreatureInstance* creature = creatures.back()->AsCreature())
+                line += " creatureblueprint=" + Word(CExoString(creature->TemplateResRef).Text());
             // Its facing, to the last digit a float holds: an undo gives it back exactly.
             const Quaternion facing = creatures.back()->Orientation;
             std::snprintf(at, sizeof at, " facing=%.9g,%.9g,%.9g,%.9g", facing.w, facing.x, facing.y, facing.z);

@@ -677,9 +677,10 @@ void TdlgPlotWizard::ReportSaved() {
         const CExoString name = TPlotFile::GetTemplateResRefText(member->Template);
         if (member->Template && Plot->IndexOfResource(name, type) >= 0) blueprints.push_back({name, type});
     }
+    // A notice, not a question: under the wizard's own title.
     ShowMessageBoxHidePreview(this,
                               FormatTlkString(kPlotSavedText, CExoString(written.c_str()), FileLines(blueprints)).Text(),
-                              GetTlkString(kCaptionWizard).Text(), MB_OK | MB_ICONINFORMATION);
+                              plat::rtl::ToUtf8(Caption()).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
 bool TdlgPlotWizard::WriteModulePlot(const CResRef& name) {

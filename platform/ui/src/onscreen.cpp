@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QToolTip>
 
 #include "plat/ui/forms.h"
@@ -82,5 +83,10 @@ std::vector<ShownMenuItem> ActiveWindowButtons() {
 }
 
 UString ShownToolTip() { return QToolTip::isVisible() ? FromQt(QToolTip::text()) : UString(); }
+
+UString ShownMessageText() {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
+    return box != nullptr ? FromQt(box->text()) : UString();
+}
 
 }  // namespace plat::ui

@@ -26,5 +26,7 @@ std::vector<std::vector<ShownMenuItem>> ShownMenus(std::vector<int>* highlighted
 std::vector<ShownMenuItem> ActiveWindowButtons();
 // The text of the tool tip now shown; empty when none is.
 UString ShownToolTip();
+// The text of the message box that is the active window; empty when none is.
+UString ShownMessageText();
 
 }  // namespace plat::ui
