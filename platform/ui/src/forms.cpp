@@ -728,7 +728,9 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward) {
         next = (it + 1 == filtered.end()) ? filtered.front() : *(it + 1);
     else
         next = (it == filtered.begin()) ? filtered.back() : *(it - 1);
-    SetActiveControl(next);
+    // Through the form the control is on, which tells the forms it is placed in.
+    TCustomForm* holder = next->ParentForm();
+    (holder ? holder : this)->SetActiveControl(next);
 }
 
 // The window's shown buttons, check boxes and radio buttons in Tab order: hidden ones hold no
@@ -867,8 +869,12 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
     if (key == VK_TAB && !(wanted & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && !(shift & (ssCtrl | ssAlt))) {
         // The keyboard moved the focus: the window shows it from now on, until a click.
         if (QWidget* w = WidgetOf(this)) w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
-        SelectNext(control, !(shift & ssShift));
-        if (activeControl_ != control) SelectProposedText(activeControl_);
+        // A form placed in another (a chooser in a dialog's page) is a part of its window's Tab
+        // order: Tab leaves it for the window's next control.
+        TCustomForm* window = this;
+        while (TCustomForm* outer = PlacedIn(window)) window = outer;
+        window->SelectNext(control, !(shift & ssShift));
+        if (window->activeControl_ != control) SelectProposedText(window->activeControl_);
         key = 0;
         return true;
     }
