@@ -181,10 +181,34 @@ protected:
             if (g.size() > 2 && (g[2] != field(2) || now.Get("text") != text))
                 Fault(where, "Alt+Down changed the choice from " + field(2) + " \"" + text + "\" to " + g[2] + " \"" +
                                  now.Get("text") + "\"");
+            // The open list takes Escape and Return: neither reaches the window (its Cancel, its
+            // OK, a question about closing it).
+            const auto closed = [&] {
+                return WaitFor([&] { const auto h = Split(State().Get("focusstate"), '|');
+                                     return h.size() > 4 && h[4] == "0"; }, 2s);
+            };
+            const auto stayed = [&](const char* key) {
+                // Two looks a moment apart: what the key would press comes after the list closes.
+                std::this_thread::sleep_for(200ms);
+                if (Still(window) && State().Get("focus") == stop.name) return true;
+                Fault(where, std::string(key) + " in the open list reached the window (" +
+                                 (TopOther() == window ? "the keyboard left the box" : "\"" + x->Title(TopOther()) + "\" is on top") + ")");
+                return false;
+            };
             if (open) {
                 x->Key(XK_Escape);
-                WaitFor([&] { const auto h = Split(State().Get("focusstate"), '|');
-                              return h.size() > 4 && h[4] == "0"; }, 2s);
+                closed();
+                if (!stayed("Escape")) return false;
+                x->Key(XK_Down, kAlt);
+                if (WaitFor([&] { const auto h = Split(State().Get("focusstate"), '|');
+                                  return h.size() > 4 && h[4] == "1"; }, 2s)) {
+                    x->Key(XK_Return);
+                    closed();
+                    if (!stayed("Return")) return false;
+                    const std::vector<std::string> after = Split(State().Get("focusstate"), '|');
+                    if (after.size() > 2 && after[2] != field(2))
+                        Fault(where, "Return in the open list changed the choice from " + field(2) + " to " + after[2]);
+                }
             }
         } else if (kind == "pages" && std::atoi(field(2).c_str()) > 1) {
             const bool last = std::atoi(field(1).c_str()) + 1 >= std::atoi(field(2).c_str());
@@ -274,94 +298,138 @@ protected:
             }
             start = StopOf(Settled());
         }
-        if (verbose_) std::cout << "[ start    ] " << named << ", " << start.name << " (" << start.kind << ") " << start.Id() << "\n";
-        // Tab round the window, each stop checked by its class.
-        std::set<std::string> seen{start.Id()};
+        // Tab round the page shown, each stop checked by its class; a stop met on a page before
+        // is only passed. The count of stops met.
         std::map<char, std::string> keys;  // the access keys the stops show, and whose they are
-        std::string firstAfterStart;
-        Stop at = start;
-        bool typing = cancels;  // typed names are thrown away with the window
-        for (int tab = 0; tab < 80; ++tab) {
-            if (!Still(window)) return;
-            const std::vector<unsigned> screen = x->Pixels(x->Screen());
-            // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
-            const std::string pagesBefore = pageIndexes();
-            x->Key(XK_Tab, at.takesTab ? kControl : 0u);
-            EditorState now;
-            const auto left = [&] {
-                return StopOf(now = State()).Id() != at.Id();
-            };
-            if (!WaitFor(left, 2s)) {
-                if (at.Id() == start.Id() && seen.size() == 1) break;  // the window's one stop
-                // Ctrl+Tab may turn a page instead of leaving the text.
-                if (!at.takesTab || pageIndexes() == pagesBefore)
-                    Fault(named, std::string(at.takesTab ? "Ctrl+Tab" : "Tab") + " left the keyboard on " + at.name +
-                                     " (" + at.kind + ")");
-                break;
-            }
-            now = Settled();
-            const Stop stop = StopOf(now);
-            if (stop.Id() == start.Id()) {
-                ++rounds_;
-                break;
-            }
-            ++stops_;
-            const std::string where = named + ", " + stop.name + " (" + stop.kind + ")";
-            if (verbose_) std::cout << "[ stop     ] " << where << " " << stop.state << " " << stop.Id() << "\n";
-            // A button, check box or radio button shows an access key of its own in the window.
-            const std::string caption = now.Get("focuscaption");
-            if (!caption.empty() && caption != "-" &&
-                std::any_of(caption.begin(), caption.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
-                const char key = AccessKeyOf(caption);
-                if (key == 0) Fault(where, "\"" + Plain(caption) + "\" has no access key");
-                else if (const auto [held, fresh] = keys.emplace(key, caption); !fresh && held->second != caption)
-                    Fault(where, "\"" + Plain(held->second) + "\" and \"" + Plain(caption) + "\" share the access key " +
-                                     std::string(1, key));
-            }
-            if (!seen.insert(stop.Id()).second) {
-                // The start was a radio button whose group's choice the checks moved (a list that
-                // chooses its option): the group's stop is the button chosen now, and the walk has
-                // come round when it is back at the stop after the start.
-                if (start.kind == "TRadioButton" && stop.Id() == firstAfterStart) {
+        std::set<std::string> checked;     // the stops checked, over every page
+        const auto walk = [&](Stop start) -> size_t {
+            if (verbose_) std::cout << "[ start    ] " << named << ", " << start.name << " (" << start.kind << ") " << start.Id() << "\n";
+            std::set<std::string> seen{start.Id()};
+            std::string firstAfterStart;
+            Stop at = start;
+            bool typing = cancels;  // typed names are thrown away with the window
+            for (int tab = 0; tab < 80; ++tab) {
+                if (!Still(window)) return seen.size();
+                const std::vector<unsigned> screen = x->Pixels(x->Screen());
+                // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
+                const std::string pagesBefore = pageIndexes();
+                x->Key(XK_Tab, at.takesTab ? kControl : 0u);
+                EditorState now;
+                const auto left = [&] {
+                    return StopOf(now = State()).Id() != at.Id();
+                };
+                if (!WaitFor(left, 2s)) {
+                    if (at.Id() == start.Id() && seen.size() == 1) break;  // the page's one stop
+                    // Ctrl+Tab may turn a page instead of leaving the text.
+                    if (!at.takesTab || pageIndexes() == pagesBefore)
+                        Fault(named, std::string(at.takesTab ? "Ctrl+Tab" : "Tab") + " left the keyboard on " + at.name +
+                                         " (" + at.kind + ")");
+                    break;
+                }
+                now = Settled();
+                const Stop stop = StopOf(now);
+                if (stop.Id() == start.Id()) {
                     ++rounds_;
                     break;
                 }
-                Fault(named, "Tab reached " + stop.name + " (" + stop.kind + ") twice before coming round");
-                break;
-            }
-            if (firstAfterStart.empty()) firstAfterStart = stop.Id();
-            if (stop.rect.width <= 2 || stop.rect.height <= 2 || stop.rect.x < frame.x || stop.rect.y < frame.y ||
-                stop.rect.x + stop.rect.width > frame.x + frame.width ||
-                stop.rect.y + stop.rect.height > frame.y + frame.height) {
-                Fault(where, "a stop of the Tab order that is not shown in the window");
-                at = stop;
-                continue;
-            }
-            // The stop shows the focus: its pixels changed with it.
-            const std::vector<unsigned> without = PixelsIn(screen, stop.rect);
-            if (!WaitFor([&] { return x->Pixels(stop.rect) != without; }, 1500ms))
-                Fault(where, "the focus on it changed no pixel of it");
-            if (!ClassKeys(named, stop, window, typing)) {
-                // Its keys made the window say something (a choice it refuses): the box is
-                // answered by Escape, and the walk goes on.
-                for (int tries = 0; tries < 3 && TopOther() != window && TopOther() != 0; ++tries) {
-                    const Window box = TopOther();
-                    if (verbose_) std::cout << "[ answered ] " << where << ": \"" << x->Title(box) << "\"\n";
-                    Activate(box);
-                    x->Key(XK_Escape);
-                    WaitFor([&] { return TopOther() != box; }, 3s);
+                const std::string where = named + ", " + stop.name + " (" + stop.kind + ")";
+                if (verbose_) std::cout << "[ stop     ] " << where << " " << stop.state << " " << stop.Id() << "\n";
+                // A button, check box or radio button shows an access key of its own in the window.
+                const std::string caption = now.Get("focuscaption");
+                if (!caption.empty() && caption != "-" &&
+                    std::any_of(caption.begin(), caption.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+                    const char key = AccessKeyOf(caption);
+                    if (key == 0) Fault(where, "\"" + Plain(caption) + "\" has no access key");
+                    else if (const auto [held, fresh] = keys.emplace(key, caption); !fresh && held->second != caption)
+                        Fault(where, "\"" + Plain(held->second) + "\" and \"" + Plain(caption) + "\" share the access key " +
+                                         std::string(1, key));
                 }
-                if (!Still(window)) return;
+                if (!seen.insert(stop.Id()).second) {
+                    // The start was a radio button whose group's choice the checks moved (a list that
+                    // chooses its option): the group's stop is the button chosen now, and the walk has
+                    // come round when it is back at the stop after the start.
+                    if (start.kind == "TRadioButton" && stop.Id() == firstAfterStart) {
+                        ++rounds_;
+                        break;
+                    }
+                    Fault(named, "Tab reached " + stop.name + " (" + stop.kind + ") twice before coming round");
+                    break;
+                }
+                if (firstAfterStart.empty()) firstAfterStart = stop.Id();
+                if (!checked.insert(stop.Id()).second) {
+                    at = stop;
+                    continue;
+                }
+                ++stops_;
+                if (stop.rect.width <= 2 || stop.rect.height <= 2 || stop.rect.x < frame.x || stop.rect.y < frame.y ||
+                    stop.rect.x + stop.rect.width > frame.x + frame.width ||
+                    stop.rect.y + stop.rect.height > frame.y + frame.height) {
+                    Fault(where, "a stop of the Tab order that is not shown in the window");
+                    at = stop;
+                    continue;
+                }
+                // The stop shows the focus: its pixels changed with it.
+                const std::vector<unsigned> without = PixelsIn(screen, stop.rect);
+                if (!WaitFor([&] { return x->Pixels(stop.rect) != without; }, 1500ms))
+                    Fault(where, "the focus on it changed no pixel of it");
+                if (!ClassKeys(named, stop, window, typing)) {
+                    // Its keys made the window say something (a choice it refuses): the box is
+                    // answered by Escape, and the walk goes on.
+                    for (int tries = 0; tries < 3 && TopOther() != window && TopOther() != 0; ++tries) {
+                        const Window box = TopOther();
+                        if (verbose_) std::cout << "[ answered ] " << where << ": \"" << x->Title(box) << "\"\n";
+                        Activate(box);
+                        x->Key(XK_Escape);
+                        WaitFor([&] { return TopOther() != box; }, 3s);
+                    }
+                    if (!Still(window)) return seen.size();
+                }
+                at = StopOf(Settled());
             }
-            at = StopOf(Settled());
-        }
+            return seen.size();
+        };
+        const size_t firstPage = walk(start);
         // Shift+Tab goes back to the last stop before the first.
-        if (Still(window) && seen.size() > 1) {
+        if (Still(window) && firstPage > 1) {
             const std::string before = State().Get("focus");
             x->Key(XK_Tab, kShift);
             if (!WaitFor([&] { return State().Get("focus") != before; }, 2s))
                 Fault(named, "Shift+Tab left the keyboard on " + before);
         }
+        // Every other page, of every page control as it shows (the pages within pages too):
+        // chosen by a click on its tab, then Tabbed round in its turn.
+        std::set<std::string> visited, tried;  // the pages walked; the tabs clicked to find more
+        const auto choose = [&](const std::string& tab, int px, int py) {
+            const std::string name = tab.substr(0, tab.find('=')), index = tab.substr(tab.find('=') + 1);
+            x->Click(px, py);
+            return WaitFor([&] { const auto now = Pages(); const auto it = now.find(name);
+                                 return it != now.end() && it->second[0] == index; }, 3s);
+        };
+        // A tab shown now that is not yet `in` the set, and where it is.
+        const auto shownTab = [&](const std::set<std::string>& in, std::string& tab, int& px, int& py) {
+            for (const auto& [name, fields] : Pages())
+                for (size_t t = 1; t < fields.size(); ++t)
+                    if (!in.count(name + "=" + std::to_string(t - 1)) && PointOf(fields[t], px, py)) {
+                        tab = name + "=" + std::to_string(t - 1);
+                        return true;
+                    }
+            return false;
+        };
+        for (const auto& [name, fields] : Pages()) visited.insert(name + "=" + fields[0]);
+        for (int turn = 0; turn < 60 && Still(window); ++turn) {
+            std::string tab;
+            int px = 0, py = 0;
+            if (shownTab(visited, tab, px, py)) {
+                visited.insert(tab);
+                if (choose(tab, px, py)) walk(StopOf(Settled()));
+                continue;
+            }
+            // The pages of a page control on a page now hidden: back to a page walked before.
+            if (!shownTab(tried, tab, px, py)) break;
+            tried.insert(tab);
+            choose(tab, px, py);
+        }
+        if (!Still(window)) return;
         // Escape closes a window that has a cancelling button; else its Cancel or Close is
         // clicked. A question on the way out is answered No: what the checks typed is not kept.
         // What is left is closed as the sweep closes every window.
