@@ -385,6 +385,12 @@ std::string FocusStateOf(TWinControl* focus) {
     if (auto* keyed = dynamic_cast<TButtonControl*>(focus)) line += " focuscaption=" + Field(keyed->ShownCaption());
     // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
     if (focus->WantedKeys() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) line += " focustakestab=1";
+    // Whether it holds something to enter or choose, and the control of its window that does first.
+    line += std::string(" focusinput=") + (TakesInput(focus) ? "1" : "0");
+    if (TCustomForm* form = focus->ParentForm()) {
+        while (form->Parent() != nullptr && form->Parent()->ParentForm() != nullptr) form = form->Parent()->ParentForm();
+        line += " firstinput=" + NameOf(form->FirstInputStop());
+    }
     bool popup = false;
     for (const TControl* c = focus; c != nullptr && !popup; c = c->Parent()) popup = c->PopupMenu() != nullptr;
     return line + " focuspopup=" + (popup ? "1" : "0");

@@ -1,10 +1,11 @@
-// Where the keyboard goes as windows show and controls are left: Tab out of a form placed in
-// another, as a window's own controls.
+// Where the keyboard goes as windows show and controls are left: a window opens on its first
+// control that takes input; Tab leaves a form placed in another as a window's own controls.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "plat/testkit/uitest.h"
+#include "plat/ui/comctrls.h"
 #include "plat/ui/extctrls.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/treeview.h"
@@ -49,6 +50,40 @@ TEST_F(FocusOrderTest, TabLeavesAFormPlacedInAnother) {
     (void)filter;
     window->Hide();
     window->Free();
+}
+
+// Buttons and a page control's tabs before the fields are passed over; a control named by code
+// on a page not shown counts as none; a window of buttons only opens on its first.
+TEST_F(FocusOrderTest, AWindowOpensOnItsFirstControlThatTakesInput) {
+    struct Case {
+        const char* name;
+        bool namesHidden, buttonsOnly;
+        const char* focus;
+    };
+    for (const Case& c : {Case{"buttons and tabs first", false, false, "eName"},
+                          Case{"named on a page not shown", true, false, "eName"},
+                          Case{"only buttons", false, true, "bFirst"}}) {
+        SCOPED_TRACE(c.name);
+        auto* window = new TForm(Application);
+        New<TButton>(window, window, "bFirst");
+        if (!c.buttonsOnly) {
+            auto* pages = New<TPageControl>(window, window, "pcPages");
+            auto* basic = New<TTabSheet>(window, pages, "tsBasic");
+            basic->SetPageControl(pages);
+            auto* other = New<TTabSheet>(window, pages, "tsOther");
+            other->SetPageControl(pages);
+            New<TEdit>(window, basic, "eName");
+            auto* hidden = New<TEdit>(window, other, "eHidden");
+            pages->SetActivePage(basic);
+            if (c.namesHidden) window->SetActiveControl(hidden);
+        }
+        New<TButton>(window, window, "bLast");
+        window->Show();
+        ASSERT_NE(Screen->ActiveControl(), nullptr);
+        EXPECT_EQ(Screen->ActiveControl()->Name(), c.focus);
+        window->Hide();
+        window->Free();
+    }
 }
 
 }  // namespace
