@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -271,7 +272,15 @@ protected:
             x->Key(XK_Tab);
             WaitFor([&] { return State().Get("focus") != "-"; }, 2s);
             start = StopOf(Settled());
+        } else if (first.Get("focusinput") == "0" && first.Get("firstinput") != start.name) {
+            // It opens on its first control that takes input, not on a button, tabs or a 3-D view.
+            Fault(named, "it opened with the keyboard on " + start.name + " (" + start.kind + "), not on " +
+                             first.Get("firstinput"));
         }
+        // The focus it opened with is drawn: the control looks otherwise once the focus leaves it.
+        const std::vector<unsigned> opened = x->Pixels(start.rect);
+        const Stop openedOn = start;
+        bool openedDrawn = start.rect.width <= 0;
         // Ctrl+Tab and Ctrl+Page Down turn the pages of a page control that shows tabs, and back.
         const auto pageIndexes = [&] {
             std::string pages;
@@ -298,16 +307,56 @@ protected:
             }
             start = StopOf(Settled());
         }
-        // Tab round the page shown, each stop checked by its class; a stop met on a page before
-        // is only passed. The count of stops met.
-        std::map<char, std::string> keys;  // the access keys the stops show, and whose they are
-        std::set<std::string> checked;     // the stops checked, over every page
-        const auto walk = [&](Stop start) -> size_t {
+        // Tab round the window, each stop checked by its class. A page control's other pages are
+        // turned to by the arrows on its tabs where the walk meets them, and each is walked from
+        // the tabs until Tab leaves it (comes to a stop met before): every page, those within
+        // pages too, and each stop checked once.
+        std::set<std::string> checked{start.Id()};  // the stops met, over every page
+        std::function<size_t(const Stop&, bool)> walk;
+        // Every page of the tabs that hold the keyboard, from the first, walked from the tabs; the
+        // keyboard back on the tabs at the end.
+        const auto turnPages = [&](const Stop& tabs) {
+            const auto backToTabs = [&] {
+                for (int back = 0; back < 40 && Still(window) && State().Get("focus") != tabs.name; ++back) {
+                    const std::string was = State().Get("focus");
+                    x->Key(XK_Tab, kShift);
+                    if (!WaitFor([&] { return State().Get("focus") != was; }, 2s)) break;
+                }
+                return State().Get("focus") == tabs.name;
+            };
+            const auto page = [&] {
+                const std::vector<std::string> f = Split(State().Get("focusstate"), '|');
+                return f.size() > 2 && f[0] == "pages" ? std::atoi(f[1].c_str()) : -1;
+            };
+            const auto turn = [&](unsigned long key) {
+                const int was = page();
+                x->Key(key);
+                return WaitFor([&] { return page() != was; }, 1500ms);
+            };
+            for (int left = 0; left < 40 && page() > 0 && turn(XK_Left); ++left) {
+            }
+            for (int turned = 0; turned < 40 && Still(window); ++turned) {
+                walk(StopOf(Settled()), false);
+                if (!backToTabs() || !turn(XK_Right)) break;
+            }
+            backToTabs();
+        };
+        const auto turns = [](const Stop& stop) {
+            const std::vector<std::string> f = Split(stop.state, '|');
+            return f.size() > 2 && f[0] == "pages" && std::atoi(f[2].c_str()) > 1;
+        };
+        walk = [&](const Stop& start, bool whole) -> size_t {
             if (verbose_) std::cout << "[ start    ] " << named << ", " << start.name << " (" << start.kind << ") " << start.Id() << "\n";
+            const std::set<std::string> before = checked;  // a page's walk ends at a stop met before it
+            std::map<char, std::string> keys;  // the access keys the stops show, and whose they are
             std::set<std::string> seen{start.Id()};
             std::string firstAfterStart;
             Stop at = start;
             bool typing = cancels;  // typed names are thrown away with the window
+            if (whole && turns(start)) {
+                turnPages(start);
+                at = StopOf(Settled());
+            }
             for (int tab = 0; tab < 80; ++tab) {
                 if (!Still(window)) return seen.size();
                 const std::vector<unsigned> screen = x->Pixels(x->Screen());
@@ -319,21 +368,41 @@ protected:
                     return StopOf(now = State()).Id() != at.Id();
                 };
                 if (!WaitFor(left, 2s)) {
-                    if (at.Id() == start.Id() && seen.size() == 1) break;  // the page's one stop
+                    if (at.Id() == start.Id() && seen.size() == 1) break;  // the window's one stop
                     // Ctrl+Tab may turn a page instead of leaving the text.
                     if (!at.takesTab || pageIndexes() == pagesBefore)
                         Fault(named, std::string(at.takesTab ? "Ctrl+Tab" : "Tab") + " left the keyboard on " + at.name +
                                          " (" + at.kind + ")");
                     break;
                 }
-                now = Settled();
+                if (!openedDrawn) {
+                    openedDrawn = true;
+                    if (at.Id() == openedOn.Id() && !WaitFor([&] { return x->Pixels(openedOn.rect) != opened; }, 1500ms))
+                        Fault(named, "the keyboard it opened with on " + openedOn.name + " (" + openedOn.kind +
+                                         ") is not drawn: the control looks the same without it");
+                }
+                const bool met = checked.count(StopOf(now).Id()) != 0;
+                if (!met) now = Settled();
                 const Stop stop = StopOf(now);
                 if (stop.Id() == start.Id()) {
-                    ++rounds_;
+                    if (whole) ++rounds_;
                     break;
                 }
                 const std::string where = named + ", " + stop.name + " (" + stop.kind + ")";
                 if (verbose_) std::cout << "[ stop     ] " << where << " " << stop.state << " " << stop.Id() << "\n";
+                if (!seen.insert(stop.Id()).second) {
+                    // The start was a radio button whose group's choice the checks moved (a list that
+                    // chooses its option): the group's stop is the button chosen now, and the walk has
+                    // come round when it is back at the stop after the start.
+                    if (start.kind == "TRadioButton" && stop.Id() == firstAfterStart) {
+                        if (whole) ++rounds_;
+                        break;
+                    }
+                    Fault(named, "Tab reached " + stop.name + " (" + stop.kind + ") twice before coming round");
+                    break;
+                }
+                if (firstAfterStart.empty()) firstAfterStart = stop.Id();
+                if (!whole && before.count(stop.Id())) break;  // Tab left the page
                 // A button, check box or radio button shows an access key of its own in the window.
                 const std::string caption = now.Get("focuscaption");
                 if (!caption.empty() && caption != "-" &&
@@ -344,18 +413,6 @@ protected:
                         Fault(where, "\"" + Plain(held->second) + "\" and \"" + Plain(caption) + "\" share the access key " +
                                          std::string(1, key));
                 }
-                if (!seen.insert(stop.Id()).second) {
-                    // The start was a radio button whose group's choice the checks moved (a list that
-                    // chooses its option): the group's stop is the button chosen now, and the walk has
-                    // come round when it is back at the stop after the start.
-                    if (start.kind == "TRadioButton" && stop.Id() == firstAfterStart) {
-                        ++rounds_;
-                        break;
-                    }
-                    Fault(named, "Tab reached " + stop.name + " (" + stop.kind + ") twice before coming round");
-                    break;
-                }
-                if (firstAfterStart.empty()) firstAfterStart = stop.Id();
                 if (!checked.insert(stop.Id()).second) {
                     at = stop;
                     continue;
@@ -385,49 +442,20 @@ protected:
                     if (!Still(window)) return seen.size();
                 }
                 at = StopOf(Settled());
+                if (turns(at) && at.name == stop.name) {
+                    turnPages(at);
+                    at = StopOf(Settled());
+                }
             }
             return seen.size();
         };
-        const size_t firstPage = walk(start);
+        const size_t firstPage = walk(start, true);
         // Shift+Tab goes back to the last stop before the first.
         if (Still(window) && firstPage > 1) {
             const std::string before = State().Get("focus");
             x->Key(XK_Tab, kShift);
             if (!WaitFor([&] { return State().Get("focus") != before; }, 2s))
                 Fault(named, "Shift+Tab left the keyboard on " + before);
-        }
-        // Every other page, of every page control as it shows (the pages within pages too):
-        // chosen by a click on its tab, then Tabbed round in its turn.
-        std::set<std::string> visited, tried;  // the pages walked; the tabs clicked to find more
-        const auto choose = [&](const std::string& tab, int px, int py) {
-            const std::string name = tab.substr(0, tab.find('=')), index = tab.substr(tab.find('=') + 1);
-            x->Click(px, py);
-            return WaitFor([&] { const auto now = Pages(); const auto it = now.find(name);
-                                 return it != now.end() && it->second[0] == index; }, 3s);
-        };
-        // A tab shown now that is not yet `in` the set, and where it is.
-        const auto shownTab = [&](const std::set<std::string>& in, std::string& tab, int& px, int& py) {
-            for (const auto& [name, fields] : Pages())
-                for (size_t t = 1; t < fields.size(); ++t)
-                    if (!in.count(name + "=" + std::to_string(t - 1)) && PointOf(fields[t], px, py)) {
-                        tab = name + "=" + std::to_string(t - 1);
-                        return true;
-                    }
-            return false;
-        };
-        for (const auto& [name, fields] : Pages()) visited.insert(name + "=" + fields[0]);
-        for (int turn = 0; turn < 60 && Still(window); ++turn) {
-            std::string tab;
-            int px = 0, py = 0;
-            if (shownTab(visited, tab, px, py)) {
-                visited.insert(tab);
-                if (choose(tab, px, py)) walk(StopOf(Settled()));
-                continue;
-            }
-            // The pages of a page control on a page now hidden: back to a page walked before.
-            if (!shownTab(tried, tab, px, py)) break;
-            tried.insert(tab);
-            choose(tab, px, py);
         }
         if (!Still(window)) return;
         // Escape closes a window that has a cancelling button; else its Cancel or Close is
@@ -452,6 +480,11 @@ protected:
             if (!ClickButton("No")) x->Key(XK_Escape);
             WaitFor([&] { return TopOther() != question; }, 3s);
         }
+        // Closing it gives the keyboard back to the control of the main window that had it.
+        if (!there() && Others().empty() && focusBefore_ != "-" && !focusBefore_.empty() &&
+            !WaitFor([&] { return x->ActiveWindow() == main_ && State().Get("focus") == focusBefore_; }, 3s))
+            Fault(named, "closing it left the keyboard on " + State().Get("focus") + ", not on " + focusBefore_ +
+                             " that had it");
     }
 
     void Report() {
@@ -465,20 +498,21 @@ protected:
     int windows_ = 0, stops_ = 0, rounds_ = 0, menus_ = 0;
 };
 
-// The main menu's commands, by the mouse, in parts that run beside each other (every fourth
-// menu of the menu bar).
-constexpr int kMenuParts = 4;
+// The main menu's commands, by the mouse, in parts that run beside each other (every eighth
+// item of the menu).
+constexpr int kMenuParts = 8;
 class ContractMenu : public Contract, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ContractMenu, EveryWindowItOpensKeepsTheContract) {
-    SweepMainMenu(kMouse, GetParam(), kMenuParts);
+    SweepMainMenu(kMouse, GetParam(), kMenuParts, true);
     Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Part, ContractMenu, ::testing::Range(0, kMenuParts));
 
 // The property windows of the placed objects, from the view's menu on the first object of each
-// kind, in two halves (every other kind).
+// kind, in parts (every fourth kind).
+constexpr int kObjectParts = 4;
 class ContractObjects : public Contract, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ContractObjects, EveryPropertyWindowKeepsTheContract) {
@@ -487,7 +521,7 @@ TEST_P(ContractObjects, EveryPropertyWindowKeepsTheContract) {
     std::vector<std::string> kinds;
     for (const std::string& entry : Split(State().Get("placed"), ';')) kinds.push_back(entry.substr(0, entry.find('@')));
     ASSERT_GT(kinds.size(), 3u) << "the area has too few kinds of object: " << Last();
-    for (size_t k = static_cast<size_t>(GetParam()); k < kinds.size(); k += 2) {
+    for (size_t k = static_cast<size_t>(GetParam()); k < kinds.size(); k += kObjectParts) {
         const std::string kind = kinds[k];
         const Where at = [&](int& px, int& py) { return PlacedAt(kind, px, py); };
         const auto ready = [&] {
@@ -508,7 +542,7 @@ TEST_P(ContractObjects, EveryPropertyWindowKeepsTheContract) {
     Report();
 }
 
-INSTANTIATE_TEST_SUITE_P(Half, ContractObjects, ::testing::Range(0, 2));
+INSTANTIATE_TEST_SUITE_P(Part, ContractObjects, ::testing::Range(0, kObjectParts));
 
 // The window the editor opens with when its settings ask for it, before any module.
 TEST_F(Contract, TheWelcomeWindowKeepsTheContract) {
