@@ -1,12 +1,15 @@
-// The keyboard's contract, checked on every window the sweep opens: each window opens with the
-// keyboard on one of its controls; Tab visits every stop once, each shown and drawing the focus,
-// and comes round; Shift+Tab goes back; Ctrl+Tab and Ctrl+Page Down turn the pages; each stop
-// answers its class's keys (a number box steps by the arrows, a combo box opens by Alt+Down and
-// changes nothing, tabs turn by the arrows, lists, trees and grids move their current item, radio
-// buttons move the choice); a name typed into a text box at 15 keys a second is what the box
-// holds; the Menu key opens the stop's menu where it stands, its items each on an access key of
-// their own; Escape closes a window that has Cancel or Close. The windows and their controls come
-// from the program's own tables, so that one added later is checked without a new case.
+// The keyboard's contract, checked on every window the sweep opens, on each of its pages: each
+// window opens with the keyboard drawn on its first control that takes input; Tab visits every
+// stop once, each shown and drawing the focus, leaves every list and comes round; Shift+Tab goes
+// back; Ctrl+Tab and Ctrl+Page Down turn the pages; each stop answers its class's keys (a number
+// box steps by the arrows, a combo box opens by Alt+Down and changes nothing and its open list
+// takes Escape and Return, tabs turn by the arrows, lists, trees and grids move their current
+// item, a grid's check cells turn by a click and Space and not by the arrows, radio buttons move
+// the choice); a name typed into a text box at 15 keys a second is what the box holds; the Menu
+// key opens the stop's menu where it stands, its items each on an access key of their own; Escape
+// closes a window that has Cancel or Close, and the keyboard goes back to the control of the main
+// window that had it. The windows and their controls come from the program's own tables, so that
+// one added later is checked without a new case.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>  // the key names only (macros)
@@ -221,10 +224,34 @@ protected:
                 Fault(where, std::string(last ? "Up" : "Down") + " did not move the current item from " + field(1));
             else moved(last ? XK_Down : XK_Up);
         } else if (kind == "grid") {
+            // The arrows move and change no check cell; a click on the row's check cell turns it,
+            // the arrows after it still only move, and Space turns it back.
             const std::vector<std::string> cell = Split(field(1), ','), size = Split(field(2), ',');
-            if (cell.size() == 2 && size.size() == 2 && std::atoi(size[1].c_str()) - std::atoi(cell[1].c_str()) > 1) {
-                if (!moved(XK_Down)) Fault(where, "Down did not move the current cell");
-                else moved(XK_Up);
+            const bool down = cell.size() == 2 && size.size() == 2 &&
+                              std::atoi(size[1].c_str()) - std::atoi(cell[1].c_str()) > 1;
+            const auto marks = [&] { const auto g = Split(State().Get("focusstate"), '|');
+                                     return g.size() > 4 ? g[4] : std::string(); };
+            const auto downAndBack = [&](const std::string& want, const char* after) {
+                if (!moved(XK_Down)) {
+                    Fault(where, "Down did not move the current cell");
+                    return;
+                }
+                if (marks() != want) Fault(where, std::string("Down") + after + " turned a check cell");
+                moved(XK_Up);
+            };
+            if (down) downAndBack(field(4), "");
+            int px = 0, py = 0;
+            if (field(5) != "-" && PointOf(field(5), px, py)) {
+                x->Click(px, py);
+                if (!WaitFor([&] { return marks() != field(4); }, 1500ms)) {
+                    Fault(where, "a click on a check cell did not turn it");
+                } else {
+                    const std::string clicked = marks();
+                    if (down) downAndBack(clicked, " after a click on a check cell");
+                    x->Key(XK_space);
+                    if (!WaitFor([&] { return marks() == field(4); }, 1500ms))
+                        Fault(where, "Space did not turn the check cell back");
+                }
             }
         } else if (kind == "radio") {
             const std::string before = State().Get("focus");
