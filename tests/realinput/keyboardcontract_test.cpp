@@ -344,7 +344,7 @@ protected:
         // keyboard back on the tabs at the end.
         const auto turnPages = [&](const Stop& tabs) {
             const auto backToTabs = [&] {
-                for (int back = 0; back < 40 && Still(window) && State().Get("focus") != tabs.name; ++back) {
+                for (int back = 0; back < 200 && Still(window) && State().Get("focus") != tabs.name; ++back) {
                     const std::string was = State().Get("focus");
                     x->Key(XK_Tab, kShift);
                     if (!WaitFor([&] { return State().Get("focus") != was; }, 2s)) break;
@@ -360,10 +360,33 @@ protected:
                 x->Key(key);
                 return WaitFor([&] { return page() != was; }, 1500ms);
             };
+            // The page of these tabs as the report lists the window's pages, wherever the keyboard is.
+            const auto shown = [&] {
+                for (const std::string& entry : Split(State().Get("pages"), ';'))
+                    if (entry.rfind(tabs.name + "|", 0) == 0) return std::atoi(entry.c_str() + tabs.name.size() + 1);
+                return -1;
+            };
             for (int left = 0; left < 40 && page() > 0 && turn(XK_Left); ++left) {
             }
-            for (int turned = 0; turned < 40 && Still(window); ++turned) {
+            const int count = [&] { const auto f = Split(State().Get("focusstate"), '|');
+                                    return f.size() > 2 ? std::atoi(f[2].c_str()) : 0; }();
+            for (int turned = 0; turned < count && Still(window); ++turned) {
                 walk(StopOf(Settled()), false);
+                if (turned + 1 >= count) break;
+                // On to the next page: Shift+Tab back onto the page walked, where Ctrl+Tab turns it
+                // and gives the tabs the keyboard; else back over the page to the tabs and Right.
+                const int was = shown();
+                const std::string at = State().Get("focus");
+                x->Key(XK_Tab, kShift);
+                WaitFor([&] { return State().Get("focus") != at; }, 2s);
+                if (State().Get("focus") != tabs.name) {
+                    x->Key(XK_Tab, kControl);
+                    if (WaitFor([&] { return State().Get("focus") == tabs.name && shown() != was; }, 2s)) continue;
+                }
+                if (shown() != was) {
+                    if (backToTabs()) continue;
+                    break;
+                }
                 if (!backToTabs() || !turn(XK_Right)) break;
             }
             backToTabs();
@@ -538,8 +561,8 @@ TEST_P(ContractMenu, EveryWindowItOpensKeepsTheContract) {
 INSTANTIATE_TEST_SUITE_P(Part, ContractMenu, ::testing::Range(0, kMenuParts));
 
 // The property windows of the placed objects, from the view's menu on the first object of each
-// kind, in parts (every fourth kind).
-constexpr int kObjectParts = 4;
+// kind, in parts (every eighth kind: the creature's pages alone take long).
+constexpr int kObjectParts = 8;
 class ContractObjects : public Contract, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ContractObjects, EveryPropertyWindowKeepsTheContract) {
