@@ -167,7 +167,11 @@ protected:
                 if (limit > 0 && static_cast<size_t>(limit) < want.size()) want.resize(static_cast<size_t>(limit));
                 if (field(3) == "1")
                     for (char& c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                const std::string held = Settled().Get("text");
+                const EditorState after = Settled();
+                const std::string held = after.Get("text");
+                // The box refused what was typed and the window says so (a box of its own, which
+                // the window manager may map a moment later): answered as the window's word.
+                if (after.Get("focus") != stop.name && WaitFor([&] { return TopOther() != window; }, 2s)) return false;
                 if (!Still(window)) return false;
                 const bool filtered = field(4) == "1";
                 if (filtered ? !InOrderWithin(held, want) : held != want)
@@ -342,12 +346,24 @@ protected:
         std::function<size_t(const Stop&, bool)> walk;
         // Every page of the tabs that hold the keyboard, from the first, walked from the tabs; the
         // keyboard back on the tabs at the end.
+        // A box the window showed as the keyboard left a control (a value it refuses) is
+        // answered by Escape, and the walk goes on.
+        const auto answer = [&](const std::string& where) {
+            for (int tries = 0; tries < 3 && TopOther() != window && TopOther() != 0; ++tries) {
+                const Window box = TopOther();
+                if (verbose_) std::cout << "[ answered ] " << where << ": \"" << x->Title(box) << "\"\n";
+                Activate(box);
+                x->Key(XK_Escape);
+                WaitFor([&] { return TopOther() != box; }, 3s);
+            }
+            return Still(window);
+        };
         const auto turnPages = [&](const Stop& tabs) {
             const auto backToTabs = [&] {
                 for (int back = 0; back < 200 && Still(window) && State().Get("focus") != tabs.name; ++back) {
                     const std::string was = State().Get("focus");
                     x->Key(XK_Tab, kShift);
-                    if (!WaitFor([&] { return State().Get("focus") != was; }, 2s)) break;
+                    if (!WaitFor([&] { return State().Get("focus") != was; }, 2s) && !answer(named)) break;
                 }
                 return State().Get("focus") == tabs.name;
             };
@@ -379,9 +395,11 @@ protected:
                 const std::string at = State().Get("focus");
                 x->Key(XK_Tab, kShift);
                 WaitFor([&] { return State().Get("focus") != at; }, 2s);
+                if (!answer(named)) break;
                 if (State().Get("focus") != tabs.name) {
                     x->Key(XK_Tab, kControl);
                     if (WaitFor([&] { return State().Get("focus") == tabs.name && shown() != was; }, 2s)) continue;
+                    if (!answer(named)) break;
                 }
                 if (shown() != was) {
                     if (backToTabs()) continue;
@@ -417,7 +435,13 @@ protected:
                 const auto left = [&] {
                     return StopOf(now = State()).Id() != at.Id();
                 };
-                if (!WaitFor(left, 2s)) {
+                bool moved = WaitFor(left, 2s);
+                if (!moved) {
+                    // A box the control's exit showed holds the keyboard first.
+                    if (!answer(named)) return seen.size();
+                    moved = WaitFor(left, 2s);
+                }
+                if (!moved) {
                     if (at.Id() == start.Id() && seen.size() == 1) break;  // the window's one stop
                     // Ctrl+Tab may turn a page instead of leaving the text.
                     if (!at.takesTab || pageIndexes() == pagesBefore)
@@ -479,18 +503,8 @@ protected:
                 const std::vector<unsigned> without = PixelsIn(screen, stop.rect);
                 if (!WaitFor([&] { return x->Pixels(stop.rect) != without; }, 1500ms))
                     Fault(where, "the focus on it changed no pixel of it");
-                if (!ClassKeys(named, stop, window, typing)) {
-                    // Its keys made the window say something (a choice it refuses): the box is
-                    // answered by Escape, and the walk goes on.
-                    for (int tries = 0; tries < 3 && TopOther() != window && TopOther() != 0; ++tries) {
-                        const Window box = TopOther();
-                        if (verbose_) std::cout << "[ answered ] " << where << ": \"" << x->Title(box) << "\"\n";
-                        Activate(box);
-                        x->Key(XK_Escape);
-                        WaitFor([&] { return TopOther() != box; }, 3s);
-                    }
-                    if (!Still(window)) return seen.size();
-                }
+                // Its keys may make the window say something (a choice it refuses).
+                if (!ClassKeys(named, stop, window, typing) && !answer(where)) return seen.size();
                 at = StopOf(Settled());
                 if (turns(at) && at.name == stop.name) {
                     turnPages(at);
