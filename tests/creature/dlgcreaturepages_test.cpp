@@ -106,6 +106,32 @@ TEST_F(CreaturePagesDialog, FeatsAreTickedFilteredAndExplained) {
     EXPECT_EQ(saved->Feats, (std::vector<uint16_t>{7, 6, 40})) << "ticked in name order, then the unshown one";
 }
 
+// After a click on a Has Feat box the arrows only move; Space on a row gives or takes its feat.
+TEST_F(CreaturePagesDialog, FeatsTurnBySpaceAndNotByTheArrows) {
+    TdlgCreatureEdit* dialog = TwoClassDialog();
+    ModalScript script;
+    script.Form("dlgCreatureEdit", Match::Any(), [&](TForm&, Driver& d) {
+        d.SelectTab(dialog->pcProperties, dialog->tsFeats1);
+        TStringGrid* grid = dialog->sgFeatsTable;
+        ASSERT_GT(grid->RowCount() - 2, 3);  // the feats, and a blank row below them
+        const UString loaded = dialog->meFeatsSummary->Text();
+        ASSERT_TRUE(d.SelectCell(grid, 2, 1));
+        const UString clicked = dialog->meFeatsSummary->Text();
+        EXPECT_NE(clicked, loaded) << "the click on the box gave or took no feat";
+        for (int step = 0; step < 3; ++step) d.Key(grid, VK_DOWN);
+        EXPECT_EQ(grid->Row(), 4);
+        EXPECT_EQ(dialog->meFeatsSummary->Text(), clicked) << "the arrows gave or took feats";
+        const bool had = MemoHas(dialog->meFeatsSummary, u"     " + grid->Cells(0, 4));
+        d.Key(grid, VK_SPACE);
+        EXPECT_NE(MemoHas(dialog->meFeatsSummary, u"     " + grid->Cells(0, 4)), had) << "Space did not turn the feat";
+        d.Key(grid, VK_SPACE);
+        EXPECT_EQ(dialog->meFeatsSummary->Text(), clicked) << "Space twice";
+        d.Click(dialog->bOK);
+    });
+    ASSERT_EQ(dialog->ShowModal(), mrOk);
+    delete dialog;
+}
+
 TEST_F(CreaturePagesDialog, SpellCountsAreEditedSortedSavedAndLoaded) {
     TdlgCreatureEdit* dialog = TwoClassDialog();
     const std::string file = work + "/wizard.ini";

@@ -144,6 +144,8 @@ TEST_F(ScriptsFrame, ListsFillWhenEnteredAndRefreshOnlyFilledBoxes) {
     frame->SetParent(Host());
     frame->SetAlign(alClient);
     frame->SetObjectKind(0);
+    // Opened on a button, not on its first box (which a window opens on), no box is entered yet.
+    Host()->SetActiveControl(frame->RowAt(R::kOnHeartbeat).edit);
     Host()->Show();
     for (int row = 0; row < TfraSituatedScripts::kRowCount; ++row) EXPECT_EQ(frame->Box(row)->Items().Count(), 0);
     driver.Focus(frame->Box(R::kOnOpen));

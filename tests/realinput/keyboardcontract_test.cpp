@@ -1,12 +1,15 @@
-// The keyboard's contract, checked on every window the sweep opens: each window opens with the
-// keyboard on one of its controls; Tab visits every stop once, each shown and drawing the focus,
-// and comes round; Shift+Tab goes back; Ctrl+Tab and Ctrl+Page Down turn the pages; each stop
-// answers its class's keys (a number box steps by the arrows, a combo box opens by Alt+Down and
-// changes nothing, tabs turn by the arrows, lists, trees and grids move their current item, radio
-// buttons move the choice); a name typed into a text box at 15 keys a second is what the box
-// holds; the Menu key opens the stop's menu where it stands, its items each on an access key of
-// their own; Escape closes a window that has Cancel or Close. The windows and their controls come
-// from the program's own tables, so that one added later is checked without a new case.
+// The keyboard's contract, checked on every window the sweep opens, on each of its pages: each
+// window opens with the keyboard drawn on its first control that takes input; Tab visits every
+// stop once, each shown and drawing the focus, leaves every list and comes round; Shift+Tab goes
+// back; Ctrl+Tab and Ctrl+Page Down turn the pages; each stop answers its class's keys (a number
+// box steps by the arrows, a combo box opens by Alt+Down and changes nothing and its open list
+// takes Escape and Return, tabs turn by the arrows, lists, trees and grids move their current
+// item, a grid's check cells turn by a click and Space and not by the arrows, radio buttons move
+// the choice); a name typed into a text box at 15 keys a second is what the box holds; the Menu
+// key opens the stop's menu where it stands, its items each on an access key of their own; Escape
+// closes a window that has Cancel or Close, and the keyboard goes back to the control of the main
+// window that had it. The windows and their controls come from the program's own tables, so that
+// one added later is checked without a new case.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>  // the key names only (macros)
@@ -15,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -163,7 +167,11 @@ protected:
                 if (limit > 0 && static_cast<size_t>(limit) < want.size()) want.resize(static_cast<size_t>(limit));
                 if (field(3) == "1")
                     for (char& c : want) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                const std::string held = Settled().Get("text");
+                const EditorState after = Settled();
+                const std::string held = after.Get("text");
+                // The box refused what was typed and the window says so (a box of its own, which
+                // the window manager may map a moment later): answered as the window's word.
+                if (after.Get("focus") != stop.name && WaitFor([&] { return TopOther() != window; }, 2s)) return false;
                 if (!Still(window)) return false;
                 const bool filtered = field(4) == "1";
                 if (filtered ? !InOrderWithin(held, want) : held != want)
@@ -181,10 +189,34 @@ protected:
             if (g.size() > 2 && (g[2] != field(2) || now.Get("text") != text))
                 Fault(where, "Alt+Down changed the choice from " + field(2) + " \"" + text + "\" to " + g[2] + " \"" +
                                  now.Get("text") + "\"");
+            // The open list takes Escape and Return: neither reaches the window (its Cancel, its
+            // OK, a question about closing it).
+            const auto closed = [&] {
+                return WaitFor([&] { const auto h = Split(State().Get("focusstate"), '|');
+                                     return h.size() > 4 && h[4] == "0"; }, 2s);
+            };
+            const auto stayed = [&](const char* key) {
+                // Two looks a moment apart: what the key would press comes after the list closes.
+                std::this_thread::sleep_for(200ms);
+                if (Still(window) && State().Get("focus") == stop.name) return true;
+                Fault(where, std::string(key) + " in the open list reached the window (" +
+                                 (TopOther() == window ? "the keyboard left the box" : "\"" + x->Title(TopOther()) + "\" is on top") + ")");
+                return false;
+            };
             if (open) {
                 x->Key(XK_Escape);
-                WaitFor([&] { const auto h = Split(State().Get("focusstate"), '|');
-                              return h.size() > 4 && h[4] == "0"; }, 2s);
+                closed();
+                if (!stayed("Escape")) return false;
+                x->Key(XK_Down, kAlt);
+                if (WaitFor([&] { const auto h = Split(State().Get("focusstate"), '|');
+                                  return h.size() > 4 && h[4] == "1"; }, 2s)) {
+                    x->Key(XK_Return);
+                    closed();
+                    if (!stayed("Return")) return false;
+                    const std::vector<std::string> after = Split(State().Get("focusstate"), '|');
+                    if (after.size() > 2 && after[2] != field(2))
+                        Fault(where, "Return in the open list changed the choice from " + field(2) + " to " + after[2]);
+                }
             }
         } else if (kind == "pages" && std::atoi(field(2).c_str()) > 1) {
             const bool last = std::atoi(field(1).c_str()) + 1 >= std::atoi(field(2).c_str());
@@ -196,10 +228,34 @@ protected:
                 Fault(where, std::string(last ? "Up" : "Down") + " did not move the current item from " + field(1));
             else moved(last ? XK_Down : XK_Up);
         } else if (kind == "grid") {
+            // The arrows move and change no check cell; a click on the row's check cell turns it,
+            // the arrows after it still only move, and Space turns it back.
             const std::vector<std::string> cell = Split(field(1), ','), size = Split(field(2), ',');
-            if (cell.size() == 2 && size.size() == 2 && std::atoi(size[1].c_str()) - std::atoi(cell[1].c_str()) > 1) {
-                if (!moved(XK_Down)) Fault(where, "Down did not move the current cell");
-                else moved(XK_Up);
+            const bool down = cell.size() == 2 && size.size() == 2 &&
+                              std::atoi(size[1].c_str()) - std::atoi(cell[1].c_str()) > 1;
+            const auto marks = [&] { const auto g = Split(State().Get("focusstate"), '|');
+                                     return g.size() > 4 ? g[4] : std::string(); };
+            const auto downAndBack = [&](const std::string& want, const char* after) {
+                if (!moved(XK_Down)) {
+                    Fault(where, "Down did not move the current cell");
+                    return;
+                }
+                if (marks() != want) Fault(where, std::string("Down") + after + " turned a check cell");
+                moved(XK_Up);
+            };
+            if (down) downAndBack(field(4), "");
+            int px = 0, py = 0;
+            if (field(5) != "-" && PointOf(field(5), px, py)) {
+                x->Click(px, py);
+                if (!WaitFor([&] { return marks() != field(4); }, 1500ms)) {
+                    Fault(where, "a click on a check cell did not turn it");
+                } else {
+                    const std::string clicked = marks();
+                    if (down) downAndBack(clicked, " after a click on a check cell");
+                    x->Key(XK_space);
+                    if (!WaitFor([&] { return marks() == field(4); }, 1500ms))
+                        Fault(where, "Space did not turn the check cell back");
+                }
             }
         } else if (kind == "radio") {
             const std::string before = State().Get("focus");
@@ -247,7 +303,15 @@ protected:
             x->Key(XK_Tab);
             WaitFor([&] { return State().Get("focus") != "-"; }, 2s);
             start = StopOf(Settled());
+        } else if (first.Get("focusinput") == "0" && first.Get("firstinput") != start.name) {
+            // It opens on its first control that takes input, not on a button, tabs or a 3-D view.
+            Fault(named, "it opened with the keyboard on " + start.name + " (" + start.kind + "), not on " +
+                             first.Get("firstinput"));
         }
+        // The focus it opened with is drawn: the control looks otherwise once the focus leaves it.
+        const std::vector<unsigned> opened = x->Pixels(start.rect);
+        const Stop openedOn = start;
+        bool openedDrawn = start.rect.width <= 0;
         // Ctrl+Tab and Ctrl+Page Down turn the pages of a page control that shows tabs, and back.
         const auto pageIndexes = [&] {
             std::string pages;
@@ -274,94 +338,190 @@ protected:
             }
             start = StopOf(Settled());
         }
-        if (verbose_) std::cout << "[ start    ] " << named << ", " << start.name << " (" << start.kind << ") " << start.Id() << "\n";
-        // Tab round the window, each stop checked by its class.
-        std::set<std::string> seen{start.Id()};
-        std::map<char, std::string> keys;  // the access keys the stops show, and whose they are
-        std::string firstAfterStart;
-        Stop at = start;
-        bool typing = cancels;  // typed names are thrown away with the window
-        for (int tab = 0; tab < 80; ++tab) {
-            if (!Still(window)) return;
-            const std::vector<unsigned> screen = x->Pixels(x->Screen());
-            // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
-            const std::string pagesBefore = pageIndexes();
-            x->Key(XK_Tab, at.takesTab ? kControl : 0u);
-            EditorState now;
-            const auto left = [&] {
-                return StopOf(now = State()).Id() != at.Id();
+        // Tab round the window, each stop checked by its class. A page control's other pages are
+        // turned to by the arrows on its tabs where the walk meets them, and each is walked from
+        // the tabs until Tab leaves it (comes to a stop met before): every page, those within
+        // pages too, and each stop checked once.
+        std::set<std::string> checked{start.Id()};  // the stops met, over every page
+        std::function<size_t(const Stop&, bool)> walk;
+        // Every page of the tabs that hold the keyboard, from the first, walked from the tabs; the
+        // keyboard back on the tabs at the end.
+        // A box the window showed as the keyboard left a control (a value it refuses) is
+        // answered by Escape, and the walk goes on.
+        const auto answer = [&](const std::string& where) {
+            for (int tries = 0; tries < 3 && TopOther() != window && TopOther() != 0; ++tries) {
+                const Window box = TopOther();
+                if (verbose_) std::cout << "[ answered ] " << where << ": \"" << x->Title(box) << "\"\n";
+                Activate(box);
+                x->Key(XK_Escape);
+                WaitFor([&] { return TopOther() != box; }, 3s);
+            }
+            return Still(window);
+        };
+        const auto turnPages = [&](const Stop& tabs) {
+            const auto backToTabs = [&] {
+                for (int back = 0; back < 200 && Still(window) && State().Get("focus") != tabs.name; ++back) {
+                    const std::string was = State().Get("focus");
+                    x->Key(XK_Tab, kShift);
+                    if (!WaitFor([&] { return State().Get("focus") != was; }, 2s) && !answer(named)) break;
+                }
+                return State().Get("focus") == tabs.name;
             };
-            if (!WaitFor(left, 2s)) {
-                if (at.Id() == start.Id() && seen.size() == 1) break;  // the window's one stop
-                // Ctrl+Tab may turn a page instead of leaving the text.
-                if (!at.takesTab || pageIndexes() == pagesBefore)
-                    Fault(named, std::string(at.takesTab ? "Ctrl+Tab" : "Tab") + " left the keyboard on " + at.name +
-                                     " (" + at.kind + ")");
-                break;
+            const auto page = [&] {
+                const std::vector<std::string> f = Split(State().Get("focusstate"), '|');
+                return f.size() > 2 && f[0] == "pages" ? std::atoi(f[1].c_str()) : -1;
+            };
+            const auto turn = [&](unsigned long key) {
+                const int was = page();
+                x->Key(key);
+                return WaitFor([&] { return page() != was; }, 1500ms);
+            };
+            // The page of these tabs as the report lists the window's pages, wherever the keyboard is.
+            const auto shown = [&] {
+                for (const std::string& entry : Split(State().Get("pages"), ';'))
+                    if (entry.rfind(tabs.name + "|", 0) == 0) return std::atoi(entry.c_str() + tabs.name.size() + 1);
+                return -1;
+            };
+            for (int left = 0; left < 40 && page() > 0 && turn(XK_Left); ++left) {
             }
-            now = Settled();
-            const Stop stop = StopOf(now);
-            if (stop.Id() == start.Id()) {
-                ++rounds_;
-                break;
-            }
-            ++stops_;
-            const std::string where = named + ", " + stop.name + " (" + stop.kind + ")";
-            if (verbose_) std::cout << "[ stop     ] " << where << " " << stop.state << " " << stop.Id() << "\n";
-            // A button, check box or radio button shows an access key of its own in the window.
-            const std::string caption = now.Get("focuscaption");
-            if (!caption.empty() && caption != "-" &&
-                std::any_of(caption.begin(), caption.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
-                const char key = AccessKeyOf(caption);
-                if (key == 0) Fault(where, "\"" + Plain(caption) + "\" has no access key");
-                else if (const auto [held, fresh] = keys.emplace(key, caption); !fresh && held->second != caption)
-                    Fault(where, "\"" + Plain(held->second) + "\" and \"" + Plain(caption) + "\" share the access key " +
-                                     std::string(1, key));
-            }
-            if (!seen.insert(stop.Id()).second) {
-                // The start was a radio button whose group's choice the checks moved (a list that
-                // chooses its option): the group's stop is the button chosen now, and the walk has
-                // come round when it is back at the stop after the start.
-                if (start.kind == "TRadioButton" && stop.Id() == firstAfterStart) {
-                    ++rounds_;
+            const int count = [&] { const auto f = Split(State().Get("focusstate"), '|');
+                                    return f.size() > 2 ? std::atoi(f[2].c_str()) : 0; }();
+            for (int turned = 0; turned < count && Still(window); ++turned) {
+                walk(StopOf(Settled()), false);
+                if (turned + 1 >= count) break;
+                // On to the next page: Shift+Tab back onto the page walked, where Ctrl+Tab turns it
+                // and gives the tabs the keyboard; else back over the page to the tabs and Right.
+                const int was = shown();
+                const std::string at = State().Get("focus");
+                x->Key(XK_Tab, kShift);
+                WaitFor([&] { return State().Get("focus") != at; }, 2s);
+                if (!answer(named)) break;
+                if (State().Get("focus") != tabs.name) {
+                    x->Key(XK_Tab, kControl);
+                    if (WaitFor([&] { return State().Get("focus") == tabs.name && shown() != was; }, 2s)) continue;
+                    if (!answer(named)) break;
+                }
+                if (shown() != was) {
+                    if (backToTabs()) continue;
                     break;
                 }
-                Fault(named, "Tab reached " + stop.name + " (" + stop.kind + ") twice before coming round");
-                break;
+                if (!backToTabs() || !turn(XK_Right)) break;
             }
-            if (firstAfterStart.empty()) firstAfterStart = stop.Id();
-            if (stop.rect.width <= 2 || stop.rect.height <= 2 || stop.rect.x < frame.x || stop.rect.y < frame.y ||
-                stop.rect.x + stop.rect.width > frame.x + frame.width ||
-                stop.rect.y + stop.rect.height > frame.y + frame.height) {
-                Fault(where, "a stop of the Tab order that is not shown in the window");
-                at = stop;
-                continue;
+            backToTabs();
+        };
+        const auto turns = [](const Stop& stop) {
+            const std::vector<std::string> f = Split(stop.state, '|');
+            return f.size() > 2 && f[0] == "pages" && std::atoi(f[2].c_str()) > 1;
+        };
+        walk = [&](const Stop& start, bool whole) -> size_t {
+            if (verbose_) std::cout << "[ start    ] " << named << ", " << start.name << " (" << start.kind << ") " << start.Id() << "\n";
+            const std::set<std::string> before = checked;  // a page's walk ends at a stop met before it
+            std::map<char, std::string> keys;  // the access keys the stops show, and whose they are
+            std::set<std::string> seen{start.Id()};
+            std::string firstAfterStart;
+            Stop at = start;
+            bool typing = cancels;  // typed names are thrown away with the window
+            if (whole && turns(start)) {
+                turnPages(start);
+                at = StopOf(Settled());
             }
-            // The stop shows the focus: its pixels changed with it.
-            const std::vector<unsigned> without = PixelsIn(screen, stop.rect);
-            if (!WaitFor([&] { return x->Pixels(stop.rect) != without; }, 1500ms))
-                Fault(where, "the focus on it changed no pixel of it");
-            if (!ClassKeys(named, stop, window, typing)) {
-                // Its keys made the window say something (a choice it refuses): the box is
-                // answered by Escape, and the walk goes on.
-                for (int tries = 0; tries < 3 && TopOther() != window && TopOther() != 0; ++tries) {
-                    const Window box = TopOther();
-                    if (verbose_) std::cout << "[ answered ] " << where << ": \"" << x->Title(box) << "\"\n";
-                    Activate(box);
-                    x->Key(XK_Escape);
-                    WaitFor([&] { return TopOther() != box; }, 3s);
+            for (int tab = 0; tab < 80; ++tab) {
+                if (!Still(window)) return seen.size();
+                const std::vector<unsigned> screen = x->Pixels(x->Screen());
+                // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
+                const std::string pagesBefore = pageIndexes();
+                x->Key(XK_Tab, at.takesTab ? kControl : 0u);
+                EditorState now;
+                const auto left = [&] {
+                    return StopOf(now = State()).Id() != at.Id();
+                };
+                bool moved = WaitFor(left, 2s);
+                if (!moved) {
+                    // A box the control's exit showed holds the keyboard first.
+                    if (!answer(named)) return seen.size();
+                    moved = WaitFor(left, 2s);
                 }
-                if (!Still(window)) return;
+                if (!moved) {
+                    if (at.Id() == start.Id() && seen.size() == 1) break;  // the window's one stop
+                    // Ctrl+Tab may turn a page instead of leaving the text.
+                    if (!at.takesTab || pageIndexes() == pagesBefore)
+                        Fault(named, std::string(at.takesTab ? "Ctrl+Tab" : "Tab") + " left the keyboard on " + at.name +
+                                         " (" + at.kind + ")");
+                    break;
+                }
+                if (!openedDrawn) {
+                    openedDrawn = true;
+                    if (at.Id() == openedOn.Id() && !WaitFor([&] { return x->Pixels(openedOn.rect) != opened; }, 1500ms))
+                        Fault(named, "the keyboard it opened with on " + openedOn.name + " (" + openedOn.kind +
+                                         ") is not drawn: the control looks the same without it");
+                }
+                const bool met = checked.count(StopOf(now).Id()) != 0;
+                if (!met) now = Settled();
+                const Stop stop = StopOf(now);
+                if (stop.Id() == start.Id()) {
+                    if (whole) ++rounds_;
+                    break;
+                }
+                const std::string where = named + ", " + stop.name + " (" + stop.kind + ")";
+                if (verbose_) std::cout << "[ stop     ] " << where << " " << stop.state << " " << stop.Id() << "\n";
+                if (!seen.insert(stop.Id()).second) {
+                    // The start was a radio button whose group's choice the checks moved (a list that
+                    // chooses its option): the group's stop is the button chosen now, and the walk has
+                    // come round when it is back at the stop after the start.
+                    if (start.kind == "TRadioButton" && stop.Id() == firstAfterStart) {
+                        if (whole) ++rounds_;
+                        break;
+                    }
+                    Fault(named, "Tab reached " + stop.name + " (" + stop.kind + ") twice before coming round");
+                    break;
+                }
+                if (firstAfterStart.empty()) firstAfterStart = stop.Id();
+                if (!whole && before.count(stop.Id())) break;  // Tab left the page
+                // A button, check box or radio button shows an access key of its own in the window.
+                const std::string caption = now.Get("focuscaption");
+                if (!caption.empty() && caption != "-" &&
+                    std::any_of(caption.begin(), caption.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); })) {
+                    const char key = AccessKeyOf(caption);
+                    if (key == 0) Fault(where, "\"" + Plain(caption) + "\" has no access key");
+                    else if (const auto [held, fresh] = keys.emplace(key, caption); !fresh && held->second != caption)
+                        Fault(where, "\"" + Plain(held->second) + "\" and \"" + Plain(caption) + "\" share the access key " +
+                                         std::string(1, key));
+                }
+                if (!checked.insert(stop.Id()).second) {
+                    at = stop;
+                    continue;
+                }
+                ++stops_;
+                if (stop.rect.width <= 2 || stop.rect.height <= 2 || stop.rect.x < frame.x || stop.rect.y < frame.y ||
+                    stop.rect.x + stop.rect.width > frame.x + frame.width ||
+                    stop.rect.y + stop.rect.height > frame.y + frame.height) {
+                    Fault(where, "a stop of the Tab order that is not shown in the window");
+                    at = stop;
+                    continue;
+                }
+                // The stop shows the focus: its pixels changed with it.
+                const std::vector<unsigned> without = PixelsIn(screen, stop.rect);
+                if (!WaitFor([&] { return x->Pixels(stop.rect) != without; }, 1500ms))
+                    Fault(where, "the focus on it changed no pixel of it");
+                // Its keys may make the window say something (a choice it refuses).
+                if (!ClassKeys(named, stop, window, typing) && !answer(where)) return seen.size();
+                at = StopOf(Settled());
+                if (turns(at) && at.name == stop.name) {
+                    turnPages(at);
+                    at = StopOf(Settled());
+                }
             }
-            at = StopOf(Settled());
-        }
+            return seen.size();
+        };
+        const size_t firstPage = walk(start, true);
         // Shift+Tab goes back to the last stop before the first.
-        if (Still(window) && seen.size() > 1) {
+        if (Still(window) && firstPage > 1) {
             const std::string before = State().Get("focus");
             x->Key(XK_Tab, kShift);
             if (!WaitFor([&] { return State().Get("focus") != before; }, 2s))
                 Fault(named, "Shift+Tab left the keyboard on " + before);
         }
+        if (!Still(window)) return;
         // Escape closes a window that has a cancelling button; else its Cancel or Close is
         // clicked. A question on the way out is answered No: what the checks typed is not kept.
         // What is left is closed as the sweep closes every window.
@@ -384,6 +544,11 @@ protected:
             if (!ClickButton("No")) x->Key(XK_Escape);
             WaitFor([&] { return TopOther() != question; }, 3s);
         }
+        // Closing it gives the keyboard back to the control of the main window that had it.
+        if (!there() && Others().empty() && focusBefore_ != "-" && !focusBefore_.empty() &&
+            !WaitFor([&] { return x->ActiveWindow() == main_ && State().Get("focus") == focusBefore_; }, 3s))
+            Fault(named, "closing it left the keyboard on " + State().Get("focus") + ", not on " + focusBefore_ +
+                             " that had it");
     }
 
     void Report() {
@@ -397,20 +562,21 @@ protected:
     int windows_ = 0, stops_ = 0, rounds_ = 0, menus_ = 0;
 };
 
-// The main menu's commands, by the mouse, in parts that run beside each other (every fourth
-// menu of the menu bar).
-constexpr int kMenuParts = 4;
+// The main menu's commands, by the mouse, in parts that run beside each other (every eighth
+// item of the menu).
+constexpr int kMenuParts = 8;
 class ContractMenu : public Contract, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ContractMenu, EveryWindowItOpensKeepsTheContract) {
-    SweepMainMenu(kMouse, GetParam(), kMenuParts);
+    SweepMainMenu(kMouse, GetParam(), kMenuParts, true);
     Report();
 }
 
 INSTANTIATE_TEST_SUITE_P(Part, ContractMenu, ::testing::Range(0, kMenuParts));
 
 // The property windows of the placed objects, from the view's menu on the first object of each
-// kind, in two halves (every other kind).
+// kind, in parts (every eighth kind: the creature's pages alone take long).
+constexpr int kObjectParts = 8;
 class ContractObjects : public Contract, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ContractObjects, EveryPropertyWindowKeepsTheContract) {
@@ -419,7 +585,7 @@ TEST_P(ContractObjects, EveryPropertyWindowKeepsTheContract) {
     std::vector<std::string> kinds;
     for (const std::string& entry : Split(State().Get("placed"), ';')) kinds.push_back(entry.substr(0, entry.find('@')));
     ASSERT_GT(kinds.size(), 3u) << "the area has too few kinds of object: " << Last();
-    for (size_t k = static_cast<size_t>(GetParam()); k < kinds.size(); k += 2) {
+    for (size_t k = static_cast<size_t>(GetParam()); k < kinds.size(); k += kObjectParts) {
         const std::string kind = kinds[k];
         const Where at = [&](int& px, int& py) { return PlacedAt(kind, px, py); };
         const auto ready = [&] {
@@ -440,7 +606,7 @@ TEST_P(ContractObjects, EveryPropertyWindowKeepsTheContract) {
     Report();
 }
 
-INSTANTIATE_TEST_SUITE_P(Half, ContractObjects, ::testing::Range(0, 2));
+INSTANTIATE_TEST_SUITE_P(Part, ContractObjects, ::testing::Range(0, kObjectParts));
 
 // The window the editor opens with when its settings ask for it, before any module.
 TEST_F(Contract, TheWelcomeWindowKeepsTheContract) {

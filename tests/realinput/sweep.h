@@ -197,6 +197,8 @@ protected:
         for (const auto& [key, value] : state.values)
             if (!kNotChanges.count(key) && key.rfind("menu", 0) != 0) words[key] = value;
         words["title"] = x->Title(main_);
+        // Only the main window's: not once the command's window is open, nor while the last one closes.
+        if (state.Get("form") == state.Get("mainform") && Others().empty()) focusBefore_ = state.Get("focus");
         // An item's check mark is a change too.
         words["mainmenu"] = state.Get("mainmenu");
         return words;
@@ -538,18 +540,22 @@ protected:
     // An item that would close what is open beside the commands.
     virtual bool SkippedBeside(const std::vector<std::string>& path) { return (void)path, false; }
 
-    // The items of every `parts`-th menu of the menu bar, from the `part`-th on.
-    void SweepMainMenu(Route route, int part, int parts) {
+    // The items of every `parts`-th menu of the menu bar, from the `part`-th on (`byItem`: every
+    // `parts`-th item of the whole menu, for parts of a like length).
+    void SweepMainMenu(Route route, int part, int parts, bool byItem = false) {
         Open();
         ASSERT_FALSE(HasFatalFailure());
         std::vector<std::string> titles;
         for (const MenuEntry& t : EntriesOf(State().Get("menubar"))) titles.push_back(t.caption);
         std::vector<std::vector<std::string>> leaves;
+        size_t items = 0;
         for (const std::vector<std::string>& path : MenuLeaves()) {
             const auto title = std::find(titles.begin(), titles.end(), path[0]);
-            if (title != titles.end() && (title - titles.begin()) % parts == part) leaves.push_back(path);
+            if (title == titles.end()) continue;
+            const long index = byItem ? static_cast<long>(++items) - 1 : title - titles.begin();
+            if (index % parts == part) leaves.push_back(path);
         }
-        ASSERT_GT(leaves.size(), 10u) << "the main menu lists too few items: " << Last();
+        ASSERT_GT(leaves.size(), byItem ? 3u : 10u) << "the main menu lists too few items: " << Last();
         const char* only = std::getenv("KR_SWEEP_ONLY");  // a part of the items' names, to sweep those alone
         for (const std::vector<std::string>& path : leaves) {
             if (Skipped(path) || SkippedBeside(path) ||
@@ -779,6 +785,7 @@ protected:
     }
 
     std::vector<std::string> faults_;
+    std::string focusBefore_;  // where the keyboard was at the last snapshot, before a command
     std::vector<Window> beside_;  // windows left open beside the commands (the window rule's)
     int reached_ = 0, tabs_ = 0, layoutChecks_ = 0, restarts_ = 0, disabled_ = 0, popupItems_ = 0;
     std::map<std::string, int> popups_;

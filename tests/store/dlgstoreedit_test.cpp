@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -261,6 +262,27 @@ TEST_F(SampleStoreDialog, RestrictionsKeepIdsWithoutNames) {
     driver.Click(dlg->bRestrictedItemsRemoveAll);
     dlg->SaveToStore(out);
     EXPECT_EQ(out.WillNotBuy, (std::vector<int32_t>{200, 999}));
+    dlg->Free();
+}
+
+// Tab and Shift+Tab leave the Item Types list (a chooser on a form of its own) for the page's
+// other controls and the window's buttons.
+TEST_F(SampleStoreDialog, TabLeavesTheItemTypesList) {
+    WriteStore("shopfixture", [](TKRStoreTemplate& s) { s.WillOnlyBuy = {36}; });
+    ScriptedStoreEdit* dlg = OpenBlueprint("shopfixture");
+    dlg->Show();
+    driver.SelectTab(dlg->pcProperties, dlg->tsRestrictions);
+    driver.Focus(dlg->BaseItemChooser->tvDisplay);
+    std::set<std::string> reached;
+    for (int tab = 0; tab < 12; ++tab) {
+        driver.Tab(Screen->ActiveControl());
+        reached.insert(Screen->ActiveControl()->Name());
+    }
+    for (const char* name : {"lbRestrictedItems", "bOk", "rbWillOnlyBuy"}) EXPECT_TRUE(reached.count(name)) << name;
+    driver.Focus(dlg->BaseItemChooser->tvDisplay);
+    driver.Tab(dlg->BaseItemChooser->tvDisplay, false);
+    EXPECT_EQ(Screen->ActiveControl()->Name(), "rbWillOnlyBuy");
+    dlg->Hide();
     dlg->Free();
 }
 

@@ -76,17 +76,22 @@ void TCreatureFeatPage::FillFeatTable() {
     Cells.push_back(std::vector<CExoString>(kColumnCount));
 }
 
-bool TCreatureFeatPage::SelectCell(int col, int row) {
+bool TCreatureFeatPage::SelectCell(int col, int row) { return col == kTickColumn ? ToggleFeat(row) : ChooseRow(row); }
+
+bool TCreatureFeatPage::ChooseRow(int row) {
     if (row < 1 || row > ListedCount()) return false;
+    HelpContext = static_cast<int32_t>(RowList[static_cast<size_t>(row - 1)]->Description);
+    return true;
+}
+
+bool TCreatureFeatPage::ToggleFeat(int row) {
+    if (!ChooseRow(row)) return false;
     TKRFeatStructDef& feat = *RowList[static_cast<size_t>(row - 1)];
-    if (col == kTickColumn) {
-        // The cell's "1"/"0" stays until the next fill; the tick box is drawn from the flag.
-        feat.Selected = feat.Selected ? 0 : 1;
-        UpdateFeatSummary();
-        if (feat.Category == kMetamagicCategory && !feat.Selected && OnMetamagicUnticked)
-            OnMetamagicUnticked(feat.FeatId);
-    }
-    HelpContext = static_cast<int32_t>(feat.Description);
+    // The cell's "1"/"0" stays until the next fill; the tick box shows the flag.
+    feat.Selected = feat.Selected ? 0 : 1;
+    UpdateFeatSummary();
+    if (feat.Category == kMetamagicCategory && !feat.Selected && OnMetamagicUnticked)
+        OnMetamagicUnticked(feat.FeatId);
     return true;
 }
 

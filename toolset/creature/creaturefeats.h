@@ -48,6 +48,10 @@ public:
     int ListedCount() const { return static_cast<int>(RowList.size()); }
     // A click on cell (col, row): false for a row that lists no feat. Column 2 ticks or unticks.
     bool SelectCell(int col, int row);
+    // The row becomes the current one (its feat's help); false for a row that lists no feat.
+    bool ChooseRow(int row);
+    // Ticks or unticks the row's feat; false for a row that lists no feat.
+    bool ToggleFeat(int row);
     void UpdateFeatSummary();
 
     // --- the creature's feats ---

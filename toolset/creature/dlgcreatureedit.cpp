@@ -342,6 +342,9 @@ void TdlgCreatureEdit::BuildControls() {
     sgSkills->SetColWidths(0, 179);
     sgSkills->SetColWidths(1, 63);
     sgSkills->SetOptions(sgSkills->Options() | goEditing);
+    // The current cell on the ranks, the one column whose cells are chosen: from the names'
+    // column no arrow could move.
+    sgSkills->SetCol(1);
 
     // Scripts
     gbScripts = group(tsScripts, "gbScripts", 4, 4, 452, 13 * 26 + 60, u"Scripts");

@@ -269,8 +269,7 @@ public:
     void SpellsPageActivated();
     void cbFeatsFilterChange(plat::rtl::TObject* sender);
     void sgFeatsTableSelectCell(plat::rtl::TObject* sender, int col, int row, bool& canSelect);
-    void sgFeatsTableDrawCell(plat::rtl::TObject* sender, int col, int row, plat::ui::TRect rect,
-                              plat::ui::TGridDrawState state);
+    void sgFeatsTableCheckCell(plat::rtl::TObject* sender, int col, int row, bool& allow);
     void rbClassClick(plat::rtl::TObject* sender);
     void cbSpellLevelsChange(plat::rtl::TObject* sender);
     void cbMetamagicChange(plat::rtl::TObject* sender);

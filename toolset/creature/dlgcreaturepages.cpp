@@ -26,7 +26,6 @@ UString Tlk(uint32_t strRef) { return Wide(GetTlkString(strRef)); }
 
 constexpr uint32_t kEmptySlotCaptions[TCreatureForm::kClassSlots] = {7560, 7561, 7562};
 constexpr uint32_t kNoSpellsInFileText = 3749;
-constexpr int kCheckBoxSize = 13;
 
 // The whole text at once, which the memo shows from its first line.
 void ShowLines(TMemo* memo, const std::vector<CExoString>& lines) {
@@ -114,6 +113,7 @@ void TdlgCreatureEdit::BuildFeatSpellPages() {
     sgFeatsTable->SetColWidths(2, 66);
     sgFeatsTable->SetOptions((sgFeatsTable->Options() | goRowSelect) & ~goEditing);
     sgFeatsTable->SetHelpContext(TCreatureFeatPage::kDefaultHelpContext);
+    sgFeatsTable->SetCheckColumn(TCreatureFeatPage::kTickColumn, true);
     summary(tsFeats1, "gbFeatSummary", "meFeatsSummary", 342, 150, gbFeatSummary, meFeatsSummary);
 
     // Spells
@@ -177,9 +177,7 @@ void TdlgCreatureEdit::BuildFeatSpellPages() {
 void TdlgCreatureEdit::BindFeatSpellPageEvents() {
     cbFeatsFilter->OnChange = [this](TObject* s) { cbFeatsFilterChange(s); };
     sgFeatsTable->OnSelectCell = [this](TObject* s, int c, int r, bool& ok) { sgFeatsTableSelectCell(s, c, r, ok); };
-    sgFeatsTable->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState state) {
-        sgFeatsTableDrawCell(s, c, r, rect, state);
-    };
+    sgFeatsTable->OnCheckCell = [this](TObject* s, int c, int r, bool& ok) { sgFeatsTableCheckCell(s, c, r, ok); };
     bFeatsHelp->OnClick = [this](TObject*) { ShowContextHelp(sgFeatsTable->HelpContext()); };
 
     for (TRadioButton* button : rbClass) button->OnClick = [this](TObject* s) { rbClassClick(s); };
@@ -261,6 +259,14 @@ void TdlgCreatureEdit::ShowFeatSpellPages() {
 
 void TdlgCreatureEdit::ShowFeatTable() {
     ShowCells(sgFeatsTable, Form.FeatPage.Cells);
+    // Each feat's tick box; the blank row below the feats has none.
+    const int listed = Form.FeatPage.ListedCount();
+    for (int row = 1; row < sgFeatsTable->RowCount(); ++row) {
+        if (row <= listed)
+            sgFeatsTable->SetCellChecked(TCreatureFeatPage::kTickColumn, row,
+                                         Form.FeatPage.RowList[static_cast<size_t>(row - 1)]->Selected != 0);
+        else sgFeatsTable->ClearCheckCell(TCreatureFeatPage::kTickColumn, row);
+    }
     ShowLines(meFeatsSummary, Form.FeatPage.Summary);
     sgFeatsTable->Invalidate();
 }
@@ -347,44 +353,16 @@ void TdlgCreatureEdit::cbFeatsFilterChange(TObject*) {
     ShowFeatTable();
 }
 
-void TdlgCreatureEdit::sgFeatsTableSelectCell(TObject*, int col, int row, bool& canSelect) {
-    canSelect = Form.FeatPage.SelectCell(col, row);
-    if (!canSelect) return;
-    sgFeatsTable->SetHelpContext(Form.FeatPage.HelpContext);
-    if (col == TCreatureFeatPage::kTickColumn) {
-        ShowLines(meFeatsSummary, Form.FeatPage.Summary);
-        sgFeatsTable->Invalidate();
-    }
+void TdlgCreatureEdit::sgFeatsTableSelectCell(TObject*, int, int row, bool& canSelect) {
+    canSelect = Form.FeatPage.ChooseRow(row);
+    if (canSelect) sgFeatsTable->SetHelpContext(Form.FeatPage.HelpContext);
 }
 
-void TdlgCreatureEdit::sgFeatsTableDrawCell(TObject*, int col, int row, TRect rect, TGridDrawState) {
-    if (col != TCreatureFeatPage::kTickColumn || row < 1 || row > Form.FeatPage.ListedCount()) return;
-    TCanvas& canvas = sgFeatsTable->Canvas();
-    const int left = rect.Left + 2, top = rect.Top + 2;
-    const int right = left + kCheckBoxSize, bottom = top + kCheckBoxSize;
-    canvas.Brush().Color = clWindow;
-    canvas.Brush().Style = bsSolid;
-    canvas.FillRect(Rect(left, top, right, bottom));
-    // A sunken frame: shadow and dark shadow above and left, light and highlight below and right.
-    const auto line = [&](TColor color, int x1, int y1, int x2, int y2) {
-        canvas.Pen().Color = color;
-        canvas.MoveTo(x1, y1);
-        canvas.LineTo(x2, y2);
-    };
-    line(clBtnShadow, left, bottom - 1, left, top);
-    line(clBtnShadow, left, top, right, top);
-    line(cl3DDkShadow, left + 1, bottom - 2, left + 1, top + 1);
-    line(cl3DDkShadow, left + 1, top + 1, right - 1, top + 1);
-    line(cl3DLight, left + 1, bottom - 2, right - 2, bottom - 2);
-    line(cl3DLight, right - 2, bottom - 2, right - 2, top);
-    line(clBtnHighlight, left, bottom - 1, right - 1, bottom - 1);
-    line(clBtnHighlight, right - 1, bottom - 1, right - 1, top - 1);
-    if (!Form.FeatPage.RowList[static_cast<size_t>(row - 1)]->Selected) return;
-    // The tick: three parallel strokes down to the right, then up.
-    for (int stroke = 0; stroke < 3; ++stroke) {
-        line(clBtnText, left + 3, top + 5 + stroke, left + 5, top + 7 + stroke);
-        line(clBtnText, left + 5, top + 7 + stroke, left + 10, top + 2 + stroke);
-    }
+void TdlgCreatureEdit::sgFeatsTableCheckCell(TObject*, int, int row, bool& allow) {
+    allow = Form.FeatPage.ToggleFeat(row);
+    if (!allow) return;
+    sgFeatsTable->SetHelpContext(Form.FeatPage.HelpContext);
+    ShowLines(meFeatsSummary, Form.FeatPage.Summary);
 }
 
 // --- spells ----------------------------------------------------------------------------------------

@@ -343,7 +343,8 @@ std::string ProgressOf() {
 // read-only mark, length limit, letter case, whether a handler filters its keys and the range of
 // the up-down that steps it; a combo box's style, entry, entry count and whether its list is open;
 // a page control's page and page count; a list's, tree's or list view's current item and count; a
-// grid's current cell and size; a check box's or radio button's mark. " focuspopup=1" when a
+// grid's current cell, size, fixed lines, its check cells' marks and where the current row's first
+// check cell is; a check box's or radio button's mark. " focuspopup=1" when a
 // right click there opens a menu.
 std::string FocusStateOf(TWinControl* focus) {
     if (focus == nullptr) return {};
@@ -380,6 +381,19 @@ std::string FocusStateOf(TWinControl* focus) {
     } else if (auto* grid = dynamic_cast<TCustomGrid*>(focus)) {
         state = "grid|" + number(grid->Col()) + "," + number(grid->Row()) + "|" + number(grid->ColCount()) + "," +
                 number(grid->RowCount()) + "|" + number(grid->FixedCols()) + "," + number(grid->FixedRows());
+        // The marks of its check cells, and where the current row's first one is on the screen.
+        std::string marks, box = "-";
+        for (int col = 0; col < grid->ColCount(); ++col)
+            for (int row = grid->FixedRows(); row < grid->RowCount(); ++row) {
+                if (!grid->IsCheckCell(col, row)) continue;
+                marks += grid->CellChecked(col, row) ? '1' : '0';
+                const TRect cell = grid->CellRect(col, row);
+                if (row == grid->Row() && box == "-" && cell.Right > cell.Left) {
+                    const TPoint at = grid->ClientToScreen(TPoint{(cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2});
+                    box = number(at.X) + "," + number(at.Y);
+                }
+            }
+        state += "|" + (marks.empty() ? std::string("-") : marks) + "|" + box;
     } else if (auto* check = dynamic_cast<TCheckBox*>(focus)) {
         state = std::string("check|") + (check->Checked() ? "1" : "0");
     } else if (auto* radio = dynamic_cast<TRadioButton*>(focus)) {
@@ -390,6 +404,12 @@ std::string FocusStateOf(TWinControl* focus) {
     if (auto* keyed = dynamic_cast<TButtonControl*>(focus)) line += " focuscaption=" + Field(keyed->ShownCaption());
     // A control that takes Tab itself (a text that holds tabs) is left by Ctrl+Tab.
     if (focus->WantedKeys() & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) line += " focustakestab=1";
+    // Whether it holds something to enter or choose, and the control of its window that does first.
+    line += std::string(" focusinput=") + (TakesInput(focus) ? "1" : "0");
+    if (TCustomForm* form = focus->ParentForm()) {
+        while (form->Parent() != nullptr && form->Parent()->ParentForm() != nullptr) form = form->Parent()->ParentForm();
+        line += " firstinput=" + NameOf(form->FirstInputStop());
+    }
     bool popup = false;
     for (const TControl* c = focus; c != nullptr && !popup; c = c->Parent()) popup = c->PopupMenu() != nullptr;
     return line + " focuspopup=" + (popup ? "1" : "0");

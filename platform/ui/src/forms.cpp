@@ -25,6 +25,7 @@
 #include "plat/ui/comctrls.h"
 #include "plat/ui/dialogs.h"
 #include "plat/ui/extctrls.h"
+#include "plat/ui/glhost.h"
 #include "plat/ui/menus.h"
 #include "plat/ui/stdctrls.h"
 #include "plat/ui/windowstate.h"
@@ -411,10 +412,17 @@ void TCustomForm::SetShowing(bool showing) {
             else if (windowState_ == wsMinimized) w->showMinimized();
             else w->show();
         }
+        // A window opens showing where the keyboard is, however it was opened.
+        if (w && !embedded) w->setAttribute(Qt::WA_KeyboardFocusChange, true);
         DoShow();
         GiveAccessKeys();
-        if (!activeControl_) {
-            SelectNext(nullptr, true);
+        // A form placed in a window leaves the keyboard to the window; a window whose keyboard
+        // control is not shown (on a page not shown) opens as one without.
+        if (!embedded && (!activeControl_ || !activeControl_->Showing())) {
+            if (TWinControl* first = FirstInputStop()) {
+                TCustomForm* holder = first->ParentForm();
+                (holder ? holder : this)->SetActiveControl(first);
+            }
             SelectProposedText(activeControl_);
         }
         if (activeControl_ && WidgetOf(activeControl_) && !embedded) WidgetOf(activeControl_)->setFocus();
@@ -633,16 +641,26 @@ int TCustomForm::ShowModal() {
     modal_ = true;
     Application->DisableTaskWindows(this);
     Application->PushModal(this);
+    // The control that had the keyboard gets it back when the form closes, in its window, which
+    // the window manager activates again.
+    TWinControl* had = Screen ? Screen->ActiveControl() : nullptr;
     struct Restore {
         TCustomForm* form;
+        TWinControl* had;
+        ViewLink hadLink;
         ~Restore() {
             Application->PopModal(form);
             Application->EnableTaskWindows();
             form->modal_ = false;
             form->SetShowing(false);
             form->visible_ = false;
+            if (!had || !Alive(hadLink) || had == static_cast<TWinControl*>(form) || !had->CanFocus()) return;
+            if (TCustomForm* holder = had->ParentForm(); holder && holder != form) {
+                holder->SetActiveControl(had);
+                if (QWidget* w = WidgetOf(had)) w->setFocus(Qt::OtherFocusReason);
+            }
         }
-    } restore{this};
+    } restore{this, had, LinkOf(had)};
     // A control of another window holding the mouse (a press whose release never came to it)
     // would take the form's every click.
     CancelMouseCapture();
@@ -704,9 +722,11 @@ static void CollectTabStops(TWinControl* container, std::vector<TWinControl*>& o
     }
 }
 
-void TCustomForm::SelectNext(TWinControl* current, bool forward) {
+// The window's stops in Tab order: of a radio group only its checked button, unless none is
+// checked (or `current` is one of them).
+static std::vector<TWinControl*> TabStopsOf(TWinControl* container, TWinControl* current) {
     std::vector<TWinControl*> stops;
-    CollectTabStops(this, stops);
+    CollectTabStops(container, stops);
     // Only the checked radio button of a group is a stop, unless none is checked.
     std::vector<TWinControl*> filtered;
     for (TWinControl* c : stops) {
@@ -719,6 +739,22 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward) {
         }
         filtered.push_back(c);
     }
+    return filtered;
+}
+
+bool TakesInput(const TWinControl* stop) {
+    return !dynamic_cast<const TButton*>(stop) && !dynamic_cast<const TPageControl*>(stop) &&
+           !dynamic_cast<const TGLHost*>(stop);
+}
+
+TWinControl* TCustomForm::FirstInputStop() {
+    const std::vector<TWinControl*> stops = TabStopsOf(this, nullptr);
+    const auto input = std::find_if(stops.begin(), stops.end(), [](const TWinControl* c) { return TakesInput(c); });
+    return input != stops.end() ? *input : stops.empty() ? nullptr : stops.front();
+}
+
+void TCustomForm::SelectNext(TWinControl* current, bool forward) {
+    const std::vector<TWinControl*> filtered = TabStopsOf(this, current);
     if (filtered.empty()) return;
     auto it = std::find(filtered.begin(), filtered.end(), current);
     TWinControl* next;
@@ -728,7 +764,9 @@ void TCustomForm::SelectNext(TWinControl* current, bool forward) {
         next = (it + 1 == filtered.end()) ? filtered.front() : *(it + 1);
     else
         next = (it == filtered.begin()) ? filtered.back() : *(it - 1);
-    SetActiveControl(next);
+    // Through the form the control is on, which tells the forms it is placed in.
+    TCustomForm* holder = next->ParentForm();
+    (holder ? holder : this)->SetActiveControl(next);
 }
 
 // The window's shown buttons, check boxes and radio buttons in Tab order: hidden ones hold no
@@ -867,8 +905,12 @@ bool TCustomForm::DispatchKeyDown(TWinControl* control, uint16_t& key, TShiftSta
     if (key == VK_TAB && !(wanted & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) && !(shift & (ssCtrl | ssAlt))) {
         // The keyboard moved the focus: the window shows it from now on, until a click.
         if (QWidget* w = WidgetOf(this)) w->window()->setAttribute(Qt::WA_KeyboardFocusChange, true);
-        SelectNext(control, !(shift & ssShift));
-        if (activeControl_ != control) SelectProposedText(activeControl_);
+        // A form placed in another (a chooser in a dialog's page) is a part of its window's Tab
+        // order: Tab leaves it for the window's next control.
+        TCustomForm* window = this;
+        while (TCustomForm* outer = PlacedIn(window)) window = outer;
+        window->SelectNext(control, !(shift & ssShift));
+        if (window->activeControl_ != control) SelectProposedText(window->activeControl_);
         key = 0;
         return true;
     }

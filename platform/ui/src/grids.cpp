@@ -25,6 +25,74 @@ TCustomGrid::~TCustomGrid() {
 
 TSize TCustomGrid::NaturalSize(int) const { return {320, 120}; }
 
+void TCustomGrid::SetCheckColumn(int col, bool check) {
+    if (check == CheckColumn(col)) return;
+    if (check) checkCols_.insert(col);
+    else checkCols_.erase(col);
+    Invalidate();
+}
+
+bool TCustomGrid::IsCheckCell(int col, int row) const {
+    return CheckColumn(col) && col >= fixedCols_ && col < colCount_ && row >= fixedRows_ && row < rowCount_ && marks_.count({col, row}) != 0;
+}
+
+bool TCustomGrid::CellChecked(int col, int row) const {
+    const auto it = marks_.find({col, row});
+    return it != marks_.end() && it->second;
+}
+
+void TCustomGrid::SetCellChecked(int col, int row, bool checked) {
+    const auto [it, fresh] = marks_.emplace(std::pair{col, row}, checked);
+    if (!fresh && it->second == checked) return;
+    it->second = checked;
+    Invalidate();
+}
+
+void TCustomGrid::ClearCheckCell(int col, int row) {
+    if (marks_.erase({col, row}) != 0) Invalidate();
+}
+
+bool TCustomGrid::UserToggleCell(int col, int row) {
+    if (!EnabledChain() || !IsCheckCell(col, row)) return false;
+    ViewLink link = LinkOf(this);
+    const bool was = CellChecked(col, row);
+    bool allow = true;
+    rtl::Fire(OnCheckCell, this, col, row, allow);
+    if (!Alive(link) || !allow) return false;
+    SetCellChecked(col, row, !was);
+    rtl::Fire(OnClick, this);
+    return true;
+}
+
+// A check cell's box: a sunken frame, and the tick when it is checked.
+static void DrawCheckBox(TCanvas& canvas, const TRect& cell, bool checked) {
+    constexpr int kSize = 13;
+    const int left = cell.Left + 2, top = cell.Top + 2, right = left + kSize, bottom = top + kSize;
+    canvas.Brush().Color = clWindow;
+    canvas.Brush().Style = bsSolid;
+    canvas.FillRect(Rect(left, top, right, bottom));
+    const auto line = [&](TColor color, int x1, int y1, int x2, int y2) {
+        canvas.Pen().Color = color;
+        canvas.MoveTo(x1, y1);
+        canvas.LineTo(x2, y2);
+    };
+    // Shadow and dark shadow above and left, light and highlight below and right.
+    line(clBtnShadow, left, bottom - 1, left, top);
+    line(clBtnShadow, left, top, right, top);
+    line(cl3DDkShadow, left + 1, bottom - 2, left + 1, top + 1);
+    line(cl3DDkShadow, left + 1, top + 1, right - 1, top + 1);
+    line(cl3DLight, left + 1, bottom - 2, right - 2, bottom - 2);
+    line(cl3DLight, right - 2, bottom - 2, right - 2, top);
+    line(clBtnHighlight, left, bottom - 1, right - 1, bottom - 1);
+    line(clBtnHighlight, right - 1, bottom - 1, right - 1, top - 1);
+    if (!checked) return;
+    // Three parallel strokes down to the right, then up.
+    for (int stroke = 0; stroke < 3; ++stroke) {
+        line(clBtnText, left + 3, top + 5 + stroke, left + 5, top + 7 + stroke);
+        line(clBtnText, left + 5, top + 7 + stroke, left + 10, top + 2 + stroke);
+    }
+}
+
 // Enter opens the editor; while it is open Escape and Tab are the editor's too.
 unsigned TCustomGrid::WantedKeys() const {
     return DLGC_WANTARROWS | DLGC_WANTCHARS | ((options_ & goTabs) ? DLGC_WANTTAB : 0) |
@@ -261,7 +329,8 @@ void TCustomGrid::PaintTo(TBitmap& bitmap) {
             if (selected) canvas.Font().SetColor(clHighlightText);
             if (defaultDrawing_) {
                 canvas.FillRect(rect);
-                DrawCellText(c, r, rect, state);
+                if (!fixed && IsCheckCell(c, r)) DrawCheckBox(canvas, rect, CellChecked(c, r));
+                else DrawCellText(c, r, rect, state);
             }
             // Grid lines right of and below the cell.
             bool vertical = (options_ & (fixed ? goFixedVertLine : goVertLine)) != 0;
@@ -318,17 +387,23 @@ bool TCustomGrid::MoveTo(int col, int row) {
 
 bool TCustomGrid::UserSelectCell(int col, int row) {
     if (!EnabledChain()) return false;
+    ViewLink link = LinkOf(this);
+    bool selected = false;
     if (col == col_ && row == row_) {
-        // Clicking the current cell asks again (a check column toggles on each click).
+        // Clicking the current cell asks again.
         bool canSelect = true;
         rtl::Fire(OnSelectCell, this, col, row, canSelect);
+        if (!Alive(link)) return false;
         if (canSelect) {
             Invalidate();
             rtl::Fire(OnClick, this);
         }
-        return canSelect;
+        selected = canSelect;
+    } else {
+        selected = MoveTo(col, row);
     }
-    return MoveTo(col, row);
+    if (selected && Alive(link) && IsCheckCell(col, row) && col == col_ && row == row_) UserToggleCell(col, row);
+    return selected;
 }
 
 bool TCustomGrid::UserEditCell(const UString& text) {
@@ -423,6 +498,17 @@ void TCustomGrid::DoExit() {
 }
 
 void TCustomGrid::KeyPressDefault(char16_t& key) {
+    if (!editing_ && key == u' ' && row_ >= fixedRows_) {
+        // Space turns the row's check cell: the current cell, else the row's first.
+        int col = IsCheckCell(col_, row_) ? col_ : -1;
+        for (auto it = checkCols_.begin(); col < 0 && it != checkCols_.end(); ++it)
+            if (*it >= fixedCols_ && *it < colCount_ && IsCheckCell(*it, row_)) col = *it;
+        if (col >= 0) {
+            key = 0;
+            UserToggleCell(col, row_);
+            return;
+        }
+    }
     if (!editing_) {
         // A typed character opens the editor and replaces the cell text.
         if (key < u' ' || !(options_ & goEditing) || (options_ & goRowSelect)) return;

@@ -1,5 +1,6 @@
 #include "plat/ui/stdctrls.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -919,6 +920,40 @@ static void ReplaceTextKeepingCaret(TComboBox* box, const ViewLink& v, QComboBox
     box->SyncView();
 }
 
+// The open list of a combo box takes Return (the highlighted entry is picked) and Escape (the
+// list closes, the choice stays), their presses and releases both: neither reaches the window,
+// whose OK or Cancel they would press once the list has closed.
+class ComboListKeys : public QObject {
+public:
+    ComboListKeys(TComboBox* box, QComboBox* combo) : QObject(combo), box_(box), combo_(combo), link_(LinkOf(box)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Escape) return false;
+        event->accept();
+        if (type != QEvent::KeyPress) return true;
+        // The entry the list highlights: none in a list opened on no choice, until an arrow.
+        QAbstractItemView* list = combo_->view();
+        const QModelIndex at = list->currentIndex();
+        const bool highlighted = at.isValid() && list->selectionModel() && list->selectionModel()->isSelected(at);
+        const int row = key == Qt::Key_Escape || !highlighted ? -1 : at.row();
+        combo_->hidePopup();
+        if (row >= 0 && Alive(link_)) {
+            FromQt(link_, [&] { box_->UserPick(row); });
+            if (Alive(link_)) box_->SyncView();
+        }
+        return true;
+    }
+
+private:
+    TComboBox* box_;
+    QComboBox* combo_;
+    ViewLink link_;
+};
+
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
     color_ = clWindow;
     items_ = std::make_unique<TControlItems>([this](TControlItems::Change c, int i) { ItemsChanged(c, i); });
@@ -933,6 +968,9 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner) {
         FromQt(v, [&] { UserPick(index); });
         if (Alive(v)) SyncView();
     });
+    auto* listKeys = new ComboListKeys(this, combo);
+    combo->view()->installEventFilter(listKeys);
+    if (QWidget* container = combo->view()->parentWidget()) container->installEventFilter(listKeys);
     if (combo->lineEdit()) {
         combo->lineEdit()->installEventFilter(v);
         v->passNavigationKeys = true;

@@ -92,9 +92,9 @@ TEST_F(MultiSelectTest, GridRowsTickByClickAndSpaceAndOkReturnsThem) {
         // The check mark of a ticked row, the window colour inside an empty box, the 3-D rims.
         EXPECT_EQ(image.Pixel(gx + tickedBox.Left + 5, gy + tickedBox.Top + 8), clBlack);
         EXPECT_EQ(image.Pixel(gx + emptyBox.Left + 5, gy + emptyBox.Top + 8), clWhite);
-        EXPECT_EQ(image.Pixel(gx + emptyBox.Left + 1, gy + emptyBox.Top + 6), ColorToRGB(clBtnShadow));
-        EXPECT_EQ(image.Pixel(gx + emptyBox.Left + 2, gy + emptyBox.Top + 6), ColorToRGB(cl3DDkShadow));
-        EXPECT_EQ(image.Pixel(gx + emptyBox.Left + 12, gy + emptyBox.Top + 6), ColorToRGB(cl3DLight));
+        EXPECT_EQ(image.Pixel(gx + emptyBox.Left + 2, gy + emptyBox.Top + 6), ColorToRGB(clBtnShadow));
+        EXPECT_EQ(image.Pixel(gx + emptyBox.Left + 3, gy + emptyBox.Top + 6), ColorToRGB(cl3DDkShadow));
+        EXPECT_EQ(image.Pixel(gx + emptyBox.Left + 13, gy + emptyBox.Top + 6), ColorToRGB(cl3DLight));
         u.Click(d.bOK);
     });
     EXPECT_EQ(result, mrOk);

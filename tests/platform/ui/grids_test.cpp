@@ -43,6 +43,7 @@ public:
     TStringGrid* grid = nullptr;
     std::vector<std::string> log;
     int refuseCol = -1, refuseRow = -1;
+    bool refuseCheck = false;
 };
 
 TEST_F(GridsTest, SelectionRules) {
@@ -169,6 +170,89 @@ TEST_F(GridsTest, OwnerDrawingRunsAfterTheDefaultDrawing) {
     EXPECT_EQ(states[1 * 3 + 1], gdSelected | gdFocused);
     EXPECT_EQ(states[1 * 3 + 2], gdSelected);
     EXPECT_EQ(states[2 * 3 + 2], 0u);
+}
+
+// A check column's cells turn only by a click on them or by Space on their row; the arrow keys
+// move over them and change no mark, wherever the last click left the current cell.
+TEST_F(GridsTest, CheckCellsTurnBySpaceAndClickOnly) {
+    struct Case {
+        const char* name;
+        TGridOptions extra;
+        std::function<void(GridsTest&)> act;
+        std::vector<int> checked;  // the rows ticked in the check column afterwards
+        const char* expectedLog;
+    };
+    const Case cases[] = {
+        {"a click on a check cell", 0, [](GridsTest& t) { t.Drive().SelectCell(t.grid, 2, 2); }, {2},
+         "select 2,2, click, check 2,2, click"},
+        {"a second click on it", 0,
+         [](GridsTest& t) { t.Drive().SelectCell(t.grid, 2, 2); t.Drive().SelectCell(t.grid, 2, 2); }, {},
+         "select 2,2, click, check 2,2, click, select 2,2, click, check 2,2, click"},
+        {"a click on a text cell", 0, [](GridsTest& t) { t.Drive().SelectCell(t.grid, 1, 2); }, {},
+         "select 1,2, click"},
+        {"the arrows after a click on a check cell", 0,
+         [](GridsTest& t) {
+             t.Drive().SelectCell(t.grid, 2, 1);
+             t.log.clear();
+             t.Drive().Key(t.grid, VK_DOWN);
+             t.Drive().Key(t.grid, VK_DOWN);
+             t.Drive().Key(t.grid, VK_UP);
+         },
+         {1}, "select 2,2, click, select 2,3, click, select 2,2, click"},
+        {"Space on a check cell", 0, [](GridsTest& t) { t.grid->SetCol(2); t.log.clear(); t.Drive().Key(t.grid, VK_SPACE); },
+         {1}, "check 2,1, click"},
+        {"Space on a row chosen as a whole", goRowSelect,
+         [](GridsTest& t) { t.Drive().Key(t.grid, VK_DOWN); t.log.clear(); t.Drive().Key(t.grid, VK_SPACE); }, {2},
+         "check 2,2, click"},
+        {"Space on a row whose cell has no box", 0,
+         [](GridsTest& t) { t.grid->SetRow(3); t.log.clear(); t.Drive().Key(t.grid, VK_SPACE); }, {}, ""},
+        {"a refused turn", 0,
+         [](GridsTest& t) { t.refuseCheck = true; t.Drive().SelectCell(t.grid, 2, 2); }, {}, "select 2,2, click, check 2,2"},
+        {"a typed letter", goEditing, [](GridsTest& t) { t.grid->SetCol(2); t.Drive().Key(t.grid, 'X'); }, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        grid->SetOptions(grid->Options() | c.extra);
+        grid->SetCheckColumn(2, true);
+        for (int row = 1; row < 3; ++row) grid->SetCellChecked(2, row, false);  // row 3 shows no box
+        grid->OnCheckCell = [this](TObject*, int col, int row, bool& allow) {
+            log.push_back("check " + std::to_string(col) + "," + std::to_string(row));
+            allow = !refuseCheck;
+        };
+        form->Show();
+        log.clear();
+        c.act(*this);
+        std::vector<int> checked;
+        for (int row = 1; row < grid->RowCount(); ++row)
+            if (grid->CellChecked(2, row)) checked.push_back(row);
+        EXPECT_EQ(checked, c.checked);
+        if (c.expectedLog) EXPECT_EQ(Log(), c.expectedLog);
+        form->Hide();
+    }
+}
+
+TEST_F(GridsTest, CheckCellsShowTheirMark) {
+    grid->SetCheckColumn(2, true);
+    grid->SetCellChecked(2, 1, true);
+    grid->SetCellChecked(2, 2, false);
+    grid->SetCells(2, 3, u"");
+    form->Show();
+    auto image = driver.Grab(form);
+    // The box's white inside, with the tick's dark strokes in the ticked one only.
+    const auto darkIn = [&](int row) {
+        const TRect cell = grid->CellRect(2, row);
+        int dark = 0;
+        for (int y = cell.Top + 4; y < cell.Top + 14; ++y)
+            for (int x = cell.Left + 4; x < cell.Left + 14; ++x) dark += image.Pixel(x, y) == ColorToRGB(clBtnText);
+        return dark;
+    };
+    EXPECT_GT(darkIn(1), 10);
+    EXPECT_EQ(darkIn(2), 0);
+    const TRect blank = grid->CellRect(2, 3);
+    EXPECT_EQ(image.Pixel(blank.Left + 1, blank.Top + 2), ColorToRGB(clWindow)) << "a cell without a mark has no box";
+    EXPECT_EQ(image.Pixel(grid->CellRect(2, 2).Left + 2, grid->CellRect(2, 2).Top + 2), ColorToRGB(clBtnShadow));
 }
 
 }  // namespace

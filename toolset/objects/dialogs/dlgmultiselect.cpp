@@ -48,9 +48,9 @@ TdlgMultiSelect::TdlgMultiSelect(plat::rtl::TComponent* owner) : TForm(owner) {
     sgItems->SetColWidths(0, 27);
     sgItems->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect | goColSizing |
                         goRowSelect | goThumbTracking);
-    sgItems->OnDrawCell = [this](TObject* s, int c, int r, TRect rect, TGridDrawState st) { sgItemsDrawCell(s, c, r, rect, st); };
+    // Column 0 ticks the row: a click on its box or Space on the row.
+    sgItems->SetCheckColumn(0, true);
     sgItems->OnSelectCell = [this](TObject* s, int c, int r, bool& can) { sgItemsSelectCell(s, c, r, can); };
-    sgItems->OnKeyPress = [this](TObject* s, char16_t& key) { sgItemsKeyPress(s, key); };
 
     bSelectAll = New<TButton>(this, this, "bSelectAll");
     bSelectAll->SetTag(4);
@@ -125,8 +125,12 @@ void TdlgMultiSelect::SetColumnTitle(int i, const UString& text) {
 }
 
 void TdlgMultiSelect::SetRowCount(int n) {
+    const int before = sgItems->RowCount();
     sgItems->SetRowCount(n + 1);
-    rowChecked_.assign(n > 0 ? static_cast<size_t>(n) : 0, 0);
+    for (int row = 1; row < std::max(before, n + 1); ++row) {
+        if (row <= n) sgItems->SetCellChecked(0, row, false);
+        else sgItems->ClearCheckCell(0, row);
+    }
 }
 
 void TdlgMultiSelect::SetColumn(int i, const plat::rtl::TStrings* strings) {
@@ -155,69 +159,19 @@ void TdlgMultiSelect::ShowList() {
 bool TdlgMultiSelect::IsSelected(int index) const {
     if (index < 0) return false;
     if (lbItems->Visible()) return index < lbItems->Items().Count() && lbItems->Selected(index);
-    if (sgItems->Visible()) return index < sgItems->RowCount() - 1 && static_cast<size_t>(index) < rowChecked_.size() &&
-                                   rowChecked_[static_cast<size_t>(index)] != 0;
+    if (sgItems->Visible()) return index < sgItems->RowCount() - 1 && sgItems->CellChecked(0, index + 1);
     return false;
 }
 
-void TdlgMultiSelect::DrawCheckBox(TCanvas& canvas, int x, int y, bool checked) {
-    canvas.Brush().Color = clWindow;
-    canvas.Brush().Style = bsSolid;
-    canvas.FillRect(Rect(x + 1, y + 1, x + 14, y + 15));
-    auto line = [&](TColor color, int x0, int y0, int x1, int y1) {
-        canvas.Pen().Color = color;
-        canvas.MoveTo(x0, y0);
-        canvas.LineTo(x1, y1);
-    };
-    line(clBtnShadow, x + 1, y + 13, x + 1, y + 1);
-    line(clBtnShadow, x + 1, y + 2, x + 13, y + 2);
-    line(cl3DLight, x + 12, y + 3, x + 12, y + 14);
-    line(cl3DLight, x + 12, y + 13, x + 1, y + 13);
-    line(cl3DDkShadow, x + 2, y + 12, x + 2, y + 2);
-    line(cl3DDkShadow, x + 2, y + 3, x + 12, y + 3);
-    line(clBtnHighlight, x + 11, y + 4, x + 11, y + 13);
-    line(clBtnHighlight, x + 11, y + 12, x + 2, y + 12);
-    if (!checked) return;
-    for (int k = 0; k < 3; ++k) {
-        line(clBtnText, x + 4, y + 7 + k, x + 7, y + 10 + k);
-        line(clBtnText, x + 6, y + 9 + k, x + 11, y + 4 + k);
-    }
-}
+void TdlgMultiSelect::sgItemsSelectCell(TObject*, int, int row, bool& canSelect) { canSelect = row != 0; }
 
-void TdlgMultiSelect::sgItemsDrawCell(TObject*, int col, int row, TRect rect, TGridDrawState) {
-    if (col != 0 || row <= 0 || row >= sgItems->RowCount()) return;
-    DrawCheckBox(sgItems->Canvas(), rect.Left, rect.Top, static_cast<size_t>(row - 1) < rowChecked_.size() &&
-                                                             rowChecked_[static_cast<size_t>(row - 1)] != 0);
-}
-
-void TdlgMultiSelect::sgItemsSelectCell(TObject*, int col, int row, bool& canSelect) {
-    if (row == 0) {
-        canSelect = false;
-        return;
-    }
-    canSelect = true;
-    size_t tick = static_cast<size_t>(row - 1);
-    if (col == 0 && tick < rowChecked_.size()) {
-        rowChecked_[tick] = rowChecked_[tick] == 0 ? 1 : 0;
-        sgItems->Invalidate();
-    }
-}
-
-// Space ticks or unticks the current row, as a click on its check box does.
-void TdlgMultiSelect::sgItemsKeyPress(TObject*, char16_t& key) {
-    if (key != u' ') return;
-    key = 0;
-    size_t tick = static_cast<size_t>(sgItems->Row() - 1);
-    if (sgItems->Row() > 0 && tick < rowChecked_.size()) {
-        rowChecked_[tick] = rowChecked_[tick] == 0 ? 1 : 0;
-        sgItems->Invalidate();
-    }
+void TdlgMultiSelect::TickAll(bool ticked) {
+    for (int row = 1; row < sgItems->RowCount(); ++row) sgItems->SetCellChecked(0, row, ticked);
 }
 
 void TdlgMultiSelect::bSelectAllClick(TObject*) {
     if (sgItems->Visible()) {
-        std::fill(rowChecked_.begin(), rowChecked_.end(), uint8_t(1));
-        sgItems->Invalidate();
+        TickAll(true);
     } else if (lbItems->Visible()) {
         lbItems->SelectAll();
     }
@@ -225,8 +179,7 @@ void TdlgMultiSelect::bSelectAllClick(TObject*) {
 
 void TdlgMultiSelect::bSelectNoneClick(TObject*) {
     if (sgItems->Visible()) {
-        std::fill(rowChecked_.begin(), rowChecked_.end(), uint8_t(0));
-        sgItems->Invalidate();
+        TickAll(false);
     } else if (lbItems->Visible()) {
         lbItems->ClearSelection();
         lbItems->SetItemIndex(-1);

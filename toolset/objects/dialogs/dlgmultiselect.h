@@ -1,4 +1,4 @@
-// A modal chooser: the user ticks rows of a grid (drawn check boxes in
+// A modal chooser: the user ticks rows of a grid (the check cells of
 // column 0) or selects items of a multi-select list, then confirms with OK.
 #pragma once
 #include <cstdint>
@@ -32,10 +32,7 @@ public:
     bool IsSelected(int index) const;
 
     void FormResize(plat::rtl::TObject* sender);
-    void sgItemsDrawCell(plat::rtl::TObject* sender, int col, int row, plat::ui::TRect rect,
-                         plat::ui::TGridDrawState state);
     void sgItemsSelectCell(plat::rtl::TObject* sender, int col, int row, bool& canSelect);
-    void sgItemsKeyPress(plat::rtl::TObject* sender, char16_t& key);
     void bSelectAllClick(plat::rtl::TObject* sender);
     void bSelectNoneClick(plat::rtl::TObject* sender);
     void bOKClick(plat::rtl::TObject* sender);
@@ -48,10 +45,7 @@ public:
     plat::ui::TBevel* bvBottom;
 
 private:
-    // The 13 x 13 three-dimensional check box with its origin at (x, y).
-    void DrawCheckBox(plat::ui::TCanvas& canvas, int x, int y, bool checked);
+    // Ticks or unticks every data row.
+    void TickAll(bool ticked);
     void LayOutInstructions(const plat::ui::UString& text);
-
-    // One tick per data row: 1 ticked, 0 not; empty without data rows.
-    std::vector<uint8_t> rowChecked_;
 };

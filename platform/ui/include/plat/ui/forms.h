@@ -113,6 +113,9 @@ public:
     void SetActiveControl(TWinControl* control);
     // Moves the focus to the next (or previous) tab stop.
     void SelectNext(TWinControl* current, bool forward);
+    // The stop the window opens with the keyboard on when code named none: its first control
+    // that takes input (not a button, the tabs of a page control or a 3-D view), else its first.
+    TWinControl* FirstInputStop();
     TMainMenu* Menu() const { return menu_; }
     void SetMenu(TMainMenu* menu);
     // Enabled, showing Default / Cancel buttons of the form.
@@ -176,6 +179,10 @@ protected:
     // Never becomes the active form (floating tool windows leave their owner active).
     bool neverActive_ = false;
 };
+
+// Whether a window should open with the keyboard on the stop: a control that holds something to
+// enter or choose, not a button, a page control's tabs or a 3-D view.
+bool TakesInput(const TWinControl* stop);
 
 class TForm : public TCustomForm {
     PLAT_CLASS(TForm, TCustomForm)

@@ -1,10 +1,12 @@
 // Draw grids and string grids: fixed rows and columns, owner drawing,
-// refusable cell selection and in-place cell editing.
+// refusable cell selection, check cells and in-place cell editing.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "plat/rtl/strings.h"
@@ -27,6 +29,7 @@ using TSelectCellEvent = std::function<void(TObject* sender, int col, int row, b
 using TDrawCellEvent = std::function<void(TObject* sender, int col, int row, TRect rect, TGridDrawState state)>;
 using TGetEditEvent = std::function<void(TObject* sender, int col, int row, UString& value)>;
 using TSetEditEvent = std::function<void(TObject* sender, int col, int row, const UString& value)>;
+using TCheckCellEvent = std::function<void(TObject* sender, int col, int row, bool& allow)>;
 
 class TCustomGrid : public TCustomControl {
     PLAT_CLASS(TCustomGrid, TCustomControl)
@@ -77,8 +80,23 @@ public:
     // reports the text it stored on closing.
     bool EditorMode() const { return editing_; }
 
+    // Check cells: below the fixed rows, a cell of a check column that code gave a mark shows a
+    // check box (the others, a blank row's, show nothing). Only a click on one or Space on its
+    // row turns it (the current cell's, else the row's first check cell); the arrows only move.
+    bool CheckColumn(int col) const { return checkCols_.count(col) != 0; }
+    void SetCheckColumn(int col, bool check);
+    bool IsCheckCell(int col, int row) const;
+    bool CellChecked(int col, int row) const;
+    // Fires nothing.
+    void SetCellChecked(int col, int row, bool checked);
+    // The cell shows no box again.
+    void ClearCheckCell(int col, int row);
+
     // User entry points.
+    // A click on the cell: selects it, and turns it when it is a check cell.
     bool UserSelectCell(int col, int row);
+    // OnCheckCell may refuse; then the mark turns and OnClick fires.
+    bool UserToggleCell(int col, int row);
     // Opens the editor on the current cell (OnGetEditMask, OnGetEditText),
     // types `text` over the cell text (OnSetEditText per change) and closes it
     // with Enter (OnSetEditText once more, EditorMode false).
@@ -99,6 +117,8 @@ public:
     TDrawCellEvent OnDrawCell;
     TGetEditEvent OnGetEditMask, OnGetEditText;
     TSetEditEvent OnSetEditText;
+    // Before a check cell turns by the user; CellChecked still says the mark it had.
+    TCheckCellEvent OnCheckCell;
 
 protected:
     void MouseDownDefault(TMouseButton button, TShiftState shift, int x, int y) override;
@@ -139,6 +159,8 @@ private:
     int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
     int defaultColWidth_ = 64, defaultRowHeight_ = 24;
     std::map<int, int> colWidths_, rowHeights_;
+    std::set<int> checkCols_;
+    std::map<std::pair<int, int>, bool> marks_;  // the check cells' marks, by column and row
     TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     bool defaultDrawing_ = true;
     int row_ = 1, col_ = 1, topRow_ = 1, leftCol_ = 1;
