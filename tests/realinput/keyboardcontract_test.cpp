@@ -156,8 +156,12 @@ protected:
                 x->Key(up ? XK_Down : XK_Up);
                 WaitFor([&] { return State().Get("text") == before; }, 1500ms);
             } else if (typing) {
-                // A name typed at 15 keys a second replaces what was proposed, every key in order.
-                const std::string name = "kr_gate_guard";
+                // A name typed at 15 keys a second replaces what was proposed, every key in order;
+                // into a box that holds a number, a number.
+                const std::string proposed = State().Get("text");
+                const bool number = !proposed.empty() && proposed != "-" &&
+                                    std::all_of(proposed.begin(), proposed.end(), ::isdigit);
+                const std::string name = number ? "1234567" : "kr_gate_guard";
                 for (const char c : name) {
                     x->Type(std::string(1, c));
                     std::this_thread::sleep_for(66ms);
@@ -436,10 +440,13 @@ protected:
                     return StopOf(now = State()).Id() != at.Id();
                 };
                 bool moved = WaitFor(left, 2s);
-                if (!moved) {
-                    // A box the control's exit showed holds the keyboard first.
+                if (!moved || now.Get("focus") == "-") {
+                    // A box the control's exit showed holds the keyboard first (the window's
+                    // keyboard is on no control meanwhile; the window manager may map the box a
+                    // moment later).
+                    WaitFor([&] { return TopOther() != window || State().Get("focus") != "-"; }, 2s);
                     if (!answer(named)) return seen.size();
-                    moved = WaitFor(left, 2s);
+                    moved = WaitFor([&] { return left() && now.Get("focus") != "-"; }, 2s);
                 }
                 if (!moved) {
                     if (at.Id() == start.Id() && seen.size() == 1) break;  // the window's one stop

@@ -1,6 +1,7 @@
 #include "plat/ui/dialogs.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -151,6 +152,13 @@ std::vector<UString>& ShownBoxTexts() {
     return texts;
 }
 
+// The control that had the keyboard before a box gets it back when the box closes, in its window,
+// which the window manager activates again: a box shown while the keyboard moved on (a box
+// leaving warns about) would leave it on no control.
+void GiveFocusBack(const QPointer<QWidget>& had) {
+    if (had && had->isVisible() && had->isEnabled()) had->setFocus(Qt::OtherFocusReason);
+}
+
 class QtModalHost : public ModalHost {
 public:
     int MessageBox(TWinControl* owner, const UString& text, const UString& caption, unsigned flags) override {
@@ -179,7 +187,9 @@ public:
         // A box asked from a press handler: the control that holds the mouse would take the
         // box's every click, as a modal form's.
         CancelMouseCapture();
+        const QPointer<QWidget> had = QApplication::focusWidget();
         box.exec();
+        GiveFocusBack(had);
         for (size_t i = 0; i < ids.size(); ++i)
             if (box.clickedButton() == buttons[i]) return ids[i];
         return escape ? escape : MessageBoxSafeResult(flags);
@@ -205,7 +215,9 @@ public:
         if (made.empty()) made.push_back({box.addButton("OK", QMessageBox::ActionRole), mrOk});
         box.setDefaultButton(made.front().first);
         CancelMouseCapture();
+        const QPointer<QWidget> had = QApplication::focusWidget();
         box.exec();
+        GiveFocusBack(had);
         for (auto& [button, result] : made)
             if (box.clickedButton() == button) return result;
         return mrCancel;

@@ -228,7 +228,9 @@ TEST_F(GridsTest, CheckCellsTurnBySpaceAndClickOnly) {
         for (int row = 1; row < grid->RowCount(); ++row)
             if (grid->CellChecked(2, row)) checked.push_back(row);
         EXPECT_EQ(checked, c.checked);
-        if (c.expectedLog) EXPECT_EQ(Log(), c.expectedLog);
+        if (c.expectedLog) {
+            EXPECT_EQ(Log(), c.expectedLog);
+        }
         form->Hide();
     }
 }
