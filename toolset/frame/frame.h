@@ -258,6 +258,8 @@ public:
     void NewModule(const CExoString& name);
     void ShowOpenedModule();
     void ReleaseModule();
+    // Also with an area open (its Refresh): no window keeps a pointer into the rule-table cache
+    // or the base item table between two commands, and resource data still demanded is kept.
     void ReloadGameData();
     bool SaveModule();
     bool CheckModulePathLength(const CExoString& fileName);

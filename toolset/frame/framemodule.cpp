@@ -461,8 +461,8 @@ void TfrmFrame::ReloadGameData() {
         if (!ToolsetGlobals.HakPaks) ToolsetGlobals.HakPaks = new TKRHakPakList();
         ToolsetGlobals.HakPaks->Clear();
         if (g_pExoResMan) {
-            // The folders are read as they are now: a file put into or taken out of an
-            // override folder while the editor runs counts from the next open on.
+            // The folders are read as they are now: a file put into, changed in or taken out
+            // of an override folder while the editor runs counts from the next open or Refresh on.
             for (const char* source : kOverrideSources) g_pExoResMan->RefreshResourceDirectory(source);
             g_pExoResMan->RefreshResourceDirectory("WORKTEMP:");
             const std::vector<CExoString>& haks = Module->ModuleInfo->Haks;

@@ -104,3 +104,5 @@ void TFrameViewerLink::AddConversationNode(const CResRef& resRef) {
 }
 
 DialogHost* TFrameViewerLink::Dialogs() { return &frame_; }
+
+void TFrameViewerLink::ReloadGameData() { frame_.ReloadGameData(); }

@@ -36,6 +36,7 @@ public:
     void ReapplyEditMode() override;
     void AddConversationNode(const CResRef& resRef) override;
     DialogHost* Dialogs() override;
+    void ReloadGameData() override;
 
 private:
     TfrmFrame& frame_;

@@ -320,6 +320,13 @@ void TfrmViewerArea::UnbindSceneItems(const TViewerFrameItems& items) {
 }
 
 void TfrmViewerArea::miRefreshClick(TObject*) {
+    // A rule table changed on disk while the editor ran is read now; the objects standing in the
+    // scene keep what they were built from. The reload pumps messages, so another view may have
+    // drawn in between: the scene's work below is done in this view's context.
+    if (FrameLink != nullptr) {
+        FrameLink->ReloadGameData();
+        MakeContextCurrent();
+    }
     if (ViewScene != nullptr) ViewScene->RefreshStaticGeometry();
     StaticGeometryFresh = true;
     ReseatObjects();

@@ -115,4 +115,7 @@ public:
     virtual void ReapplyEditMode() {}
     virtual void AddConversationNode(const CResRef& resRef) { (void)resRef; }
     virtual DialogHost* Dialogs() { return nullptr; }
+    // The rule tables and the rest of the game data read again from the files as they stand,
+    // with the open area kept: the viewer's Refresh.
+    virtual void ReloadGameData() {}
 };
