@@ -364,6 +364,35 @@ TEST_F(GitUndoTest, EndMoveRecordsAScaling) {
     for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(scaleOf(b, axis), scaled[axis]) << axis;
 }
 
+// A door moved onto a tile's hook takes the hook's appearance: the move's action gives back the
+// appearance it had with its place, and gives the hook's again on a redo.
+TEST_F(GitUndoTest, EndMoveRecordsADoorsNewAppearance) {
+    auto* door = new TKRDoorInstance();
+    door->Tag = CExoString("DO");
+    door->Appearance = 1;
+    file->AddDoorInstanceUndoable(door, true);
+    const std::vector<TKRBase*> moving = {door};
+    file->BeginMove(&moving);
+    door->SetPosition(30, 20, 0);
+    door->Appearance = 0;
+    file->EndMove();
+    EXPECT_EQ(NewestStepCount(), 2);
+    Undo();
+    EXPECT_EQ(door->Appearance, 1u);
+    EXPECT_EQ(door->Position, (Vector{0, 0, 0}));
+    Redo();
+    EXPECT_EQ(door->Appearance, 0u);
+    EXPECT_EQ(door->Position, (Vector{30, 20, 0}));
+
+    // The appearance alone is a step too.
+    file->BeginMove(&moving);
+    door->Appearance = 2;
+    file->EndMove();
+    EXPECT_EQ(NewestStepCount(), 1);
+    Undo();
+    EXPECT_EQ(door->Appearance, 0u);
+}
+
 TEST_F(GitUndoTest, SpawnPointReplaysShowTheirEncounterInTheViewer) {
     auto* encounter = new TKREncounterInstance();
     encounter->Tag = CExoString("EN");

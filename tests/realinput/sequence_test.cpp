@@ -7,9 +7,9 @@
 // after every run, undoing it all gives back the saved module byte for byte, redoing it gives
 // what the run made, and saving and opening the module again changes nothing.
 //
-// The generator's seed is printed with every run and with every fault. By default one run of 20
-// commands from a fixed seed, which passes; KR_SEQUENCE_RUNS=n gives n runs of 20 to 50 commands
-// from a seed taken from the clock, KR_SEQUENCE_SEED=n a given seed again.
+// The generator's seed is printed with every run and with every fault. By default the fixed runs
+// (a run of 20 commands, then runs that once found a fault); KR_SEQUENCE_RUNS=n gives n runs of 20
+// to 50 commands from a seed taken from the clock, KR_SEQUENCE_SEED=n a given seed again.
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>  // the key names only (macros)
@@ -33,8 +33,16 @@ namespace {
 // Runs give Undo this much room below the history's depth, so that undoing a run takes back all
 // of it.
 constexpr int kMostSteps = 28;
-// The seed of the run `make test` gives.
-constexpr uint32_t kPassingSeed = 1887873011;
+// The runs `make test` gives: a seed and the commands taken from it. The later ones are runs that
+// found a fault, cut after the command that showed it.
+struct FixedRun {
+    uint32_t seed;
+    int commands;
+};
+constexpr FixedRun kFixedRuns[] = {
+    {1887873011, 20},
+    {3722610825, 4},  // a door turned, then moved onto a tile's hook: undone, it kept the hook's look
+};
 // The tool buttons that leave the module or the program's files (they are commands of their own).
 const std::set<std::string> kFileButtons = {"sbFileNew", "sbFileOpen", "sbFileSave"};
 
@@ -292,9 +300,17 @@ protected:
 TEST_F(Sequences, RandomRunsOfCommandsUndoRedoAndSave) {
     const char* seed = std::getenv("KR_SEQUENCE_SEED");
     const char* runs = std::getenv("KR_SEQUENCE_RUNS");
-    seed_ = seed != nullptr   ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10))
-            : runs != nullptr ? static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count())
-                              : kPassingSeed;
+    if (seed == nullptr && runs == nullptr) {
+        for (const FixedRun& run : kFixedRuns) {
+            if (HasFatalFailure()) return;
+            seed_ = run.seed;
+            random_.seed(seed_);
+            OneRun(run.commands);
+        }
+        return;
+    }
+    seed_ = seed != nullptr ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10))
+                            : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count());
     random_.seed(seed_);
     const int count = runs != nullptr ? std::max(1, std::atoi(runs)) : 1;
     for (int run = 0; run < count && !HasFatalFailure(); ++run)

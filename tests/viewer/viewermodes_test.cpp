@@ -381,6 +381,12 @@ TEST_F(ViewerModesTest, AMovedDoorSnapsToTheTileDoorHookUnderItsGhost) {
     EXPECT_EQ(door->Appearance, static_cast<uint32_t>(hook.Door->m_nType));
     EXPECT_NEAR(std::fabs(Quaternion::Dot(door->Orientation, hook.Orientation)), 1.0f, 1e-4f);
     EXPECT_TRUE(viewer->Ghosts.empty());
+    // The snap is the move's undo step: its place, facing and appearance come back together.
+    viewer->UndoClick(viewer);
+    EXPECT_EQ(door->Position, (Vector{1.0f, 1.0f, 0.0f}));
+    EXPECT_EQ(door->Appearance, static_cast<uint32_t>(hook.Door->m_nType) + 1);
+    viewer->RedoClick(viewer);
+    EXPECT_EQ(door->Appearance, static_cast<uint32_t>(hook.Door->m_nType));
     // A door standing on the hook already keeps it: nothing changes, and the moved door is
     // shown where it stood again in place of its ghost.
     door->Appearance = static_cast<uint32_t>(hook.Door->m_nType) + 1;

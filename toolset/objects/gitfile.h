@@ -303,13 +303,14 @@ public:
     // Into the newest action, for the nine kinds (spawn points are skipped).
     void DeleteInstances(const std::vector<TKRBase*>& list);
 
-    // The snapshot of the objects about to move, turn or scale: their positions, orientations
-    // and visual scales.
+    // The snapshot of the objects about to move, turn or scale: their positions, orientations,
+    // visual scales and, of doors, the appearance (a door moved onto a tile's hook takes the
+    // hook's).
     void BeginMove(const std::vector<TKRBase*>* list);
     // A new action with one move step per snapshot object whose position changed, one turn
-    // step per object whose orientation changed and one scale step per object whose visual
-    // scale changed (exactly); none when nothing changed. The record closes: without a new
-    // BeginMove it does nothing.
+    // step per object whose orientation changed, one scale step per object whose visual
+    // scale changed (exactly) and one appearance step per door whose appearance changed; none
+    // when nothing changed. The record closes: without a new BeginMove it does nothing.
     void EndMove();
     // Sets the position; given an action, records the move back and forth.
     void MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action);
@@ -317,6 +318,9 @@ public:
     void TurnInstance(TKRBase* object, Quaternion from, Quaternion to, TUserAction* action);
     // Sets the visual scale along X, Y and Z; given an action, records the scaling back and forth.
     void ScaleInstance(TKRBase* object, Vector from, Vector to, TUserAction* action);
+    // Sets the door's appearance and rebuilds its model; given an action, records the change
+    // back and forth.
+    void SetDoorAppearance(TKRDoorInstance* door, uint32_t from, uint32_t to, TUserAction* action);
 
     // Lays a placed item on its side at the position in the file's scene, its model built, at
     // the end of the item list; the file takes it over. No action, no tree leaf.
@@ -392,6 +396,7 @@ public:
     std::vector<Vector> MovePositions;  // parallel to MoveObjects: where each was at the start
     std::vector<Quaternion> MoveOrientations;  // parallel to MoveObjects: how each faced at the start
     std::vector<Vector> MoveScales;            // parallel to MoveObjects: each one's visual scale at the start
+    std::vector<uint32_t> MoveDoorAppearances;  // parallel to MoveObjects: a door's appearance at the start
     std::unique_ptr<TKRScriptVariableTable> Variables;
     CResRef AreaResRef;
     ListHandlers Handlers[kSlotCount];

@@ -189,10 +189,13 @@ void TGITFile::BeginMove(const std::vector<TKRBase*>* list) {
     MovePositions.clear();
     MoveOrientations.clear();
     MoveScales.clear();
+    MoveDoorAppearances.clear();
     for (TKRBase* object : *MoveObjects) {
         MovePositions.push_back(object->Position);
         MoveOrientations.push_back(object->Orientation);
         MoveScales.push_back(VisualScaleOf(*object));
+        const TKRDoorInstance* door = object->AsDoor();
+        MoveDoorAppearances.push_back(door != nullptr ? door->Appearance : 0);
     }
 }
 
@@ -203,31 +206,52 @@ void TGITFile::EndMove() {
     const std::vector<Vector> positions = std::move(MovePositions);
     const std::vector<Quaternion> orientations = std::move(MoveOrientations);
     const std::vector<Vector> scales = std::move(MoveScales);
+    const std::vector<uint32_t> appearances = std::move(MoveDoorAppearances);
     MovePositions.clear();
     MoveOrientations.clear();
     MoveScales.clear();
+    MoveDoorAppearances.clear();
     // The snapshot outlives the move: objects the file no longer holds are left alone.
     const std::unordered_set<const TKRBase*> held = HeldObjects();
     const auto same = [](const Vector& a, const Vector& b) { return a.x == b.x && a.y == b.y && a.z == b.z; };
-    std::vector<size_t> moved, turned, scaled;
-    for (size_t i = 0; i < objects->size() && i < positions.size() && i < orientations.size() && i < scales.size();
+    std::vector<size_t> moved, turned, scaled, restyled;
+    for (size_t i = 0; i < objects->size() && i < positions.size() && i < orientations.size() && i < scales.size() &&
+                       i < appearances.size();
          ++i) {
-        const TKRBase* object = (*objects)[i];
+        TKRBase* object = (*objects)[i];
         if (held.count(object) == 0) continue;
         if (!same(positions[i], object->Position)) moved.push_back(i);
         const Quaternion& was = orientations[i];
         const Quaternion& is = object->Orientation;
         if (was.w != is.w || was.x != is.x || was.y != is.y || was.z != is.z) turned.push_back(i);
         if (!same(scales[i], VisualScaleOf(*object))) scaled.push_back(i);
+        if (const TKRDoorInstance* door = object->AsDoor(); door != nullptr && door->Appearance != appearances[i])
+            restyled.push_back(i);
     }
     // A click that only selected is no edit: it must neither add a step that undoes nothing nor
     // throw away what Redo would have given back.
-    if (moved.empty() && turned.empty() && scaled.empty()) return;
+    if (moved.empty() && turned.empty() && scaled.empty() && restyled.empty()) return;
     auto* action = new TUserAction;
     RecordAction(action);
     for (size_t i : moved) MoveInstance((*objects)[i], positions[i], (*objects)[i]->Position, action);
     for (size_t i : turned) TurnInstance((*objects)[i], orientations[i], (*objects)[i]->Orientation, action);
     for (size_t i : scaled) ScaleInstance((*objects)[i], scales[i], VisualScaleOf(*(*objects)[i]), action);
+    for (size_t i : restyled) {
+        TKRDoorInstance* door = (*objects)[i]->AsDoor();
+        SetDoorAppearance(door, appearances[i], door->Appearance, action);
+    }
+}
+
+void TGITFile::SetDoorAppearance(TKRDoorInstance* door, uint32_t from, uint32_t to, TUserAction* action) {
+    if (door == nullptr) return;
+    if (door->Appearance != to) {
+        door->Appearance = to;
+        door->RebuildModel();
+    }
+    if (action == nullptr) return;
+    using Step = TBMemFuncP6<TGITFile, void, TKRDoorInstance*, uint32_t, uint32_t, TUserAction*>;
+    action->AddStep(new Step(this, &TGITFile::SetDoorAppearance, door, to, from, nullptr),
+                    new Step(this, &TGITFile::SetDoorAppearance, door, from, to, nullptr));
 }
 
 void TGITFile::MoveInstance(TKRBase* object, Vector from, Vector to, TUserAction* action) {

@@ -113,9 +113,13 @@ void TGITFile::ForgetInstance(const TKRBase* object) {
         for (size_t i = objects.size(); i-- > 0;) {
             if (objects[i] != object) continue;
             objects.erase(objects.begin() + static_cast<std::ptrdiff_t>(i));
-            if (i < MovePositions.size()) MovePositions.erase(MovePositions.begin() + static_cast<std::ptrdiff_t>(i));
-            if (i < MoveOrientations.size())
-                MoveOrientations.erase(MoveOrientations.begin() + static_cast<std::ptrdiff_t>(i));
+            const auto drop = [i](auto& parallel) {
+                if (i < parallel.size()) parallel.erase(parallel.begin() + static_cast<std::ptrdiff_t>(i));
+            };
+            drop(MovePositions);
+            drop(MoveOrientations);
+            drop(MoveScales);
+            drop(MoveDoorAppearances);
         }
     }
     DropFromViewer(object);
