@@ -148,6 +148,9 @@ TdlgInventory::TdlgInventory(TComponent* owner, bool instanceForm, uint8_t kind,
         for (int slot = 0; slot < kShownSlots; ++slot) DrawSlot(slot);
     pgInventory->SetActivePage(tsStandard);
     CopyPalettes();
+    // The window opens on the backpack, which holds the item shown selected: the keyboard on a
+    // slot would select that slot instead.
+    SetActiveControl(dgBackpack);
     OnShow = [this](TObject* s) { FormShow(s); };
 }
 
