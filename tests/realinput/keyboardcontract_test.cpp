@@ -81,19 +81,6 @@ protected:
         return stop;
     }
 
-    // The report once the focus has stopped moving: two answers alike.
-    EditorState Settled() {
-        EditorState now = State();
-        WaitFor([&] {
-            std::this_thread::sleep_for(100ms);
-            const EditorState again = State();
-            const bool same = again.Get("focus") == now.Get("focus") &&
-                              again.Get("focusstate") == now.Get("focusstate") && again.Get("text") == now.Get("text");
-            now = again;
-            return same;
-        }, 2s);
-        return now;
-    }
 
     // The window is still the one on top and has the keyboard.
     bool Still(Window window) { return TopOther() == window && x->ActiveWindow() == window; }
