@@ -193,13 +193,19 @@ TEST_F(ViewFaults, TheTurnButtonsTooltipsSayToHoldThem) {
         ASSERT_NE(at, std::string::npos) << "the strip does not show the button: " << Last();
         int bx = 0, by = 0;
         ASSERT_TRUE(PointOf(strip.substr(at + name.size() + 1), bx, by)) << strip;
-        x->MoveTo(view_.CentreX(), view_.CentreY());
-        x->MoveTo(bx, by);
+        // A tip that did not come (seen once on a machine busy beside the whole suite) is asked
+        // for again as a person does: the pointer away and back.
         std::string tip;
-        EXPECT_TRUE(WaitFor([&] {
-            tip = State().Get("tooltip");
-            return tip.find("Turn") != std::string::npos && tip.find("held") != std::string::npos;
-        }, 10s)) << "the tooltip does not say to hold the button: " << tip;
+        bool says = false;
+        for (int hover = 0; hover < 5 && !says; ++hover) {
+            x->MoveTo(view_.CentreX(), view_.CentreY());
+            x->MoveTo(bx, by);
+            says = WaitFor([&] {
+                tip = State().Get("tooltip");
+                return tip.find("Turn") != std::string::npos && tip.find("held") != std::string::npos;
+            }, 4s);
+        }
+        EXPECT_TRUE(says) << "the tooltip does not say to hold the button: " << tip;
     }
 }
 
